@@ -1,0 +1,38 @@
+#pragma once
+// The desktop seam: screen size, opening documents and starting programs.
+// Tests install a fake that records and answers.
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace os {
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    virtual QSize screenSize() const;
+    // Opens a document with the desktop's viewer or editor.
+    virtual bool openDocument(const QString& path);
+    // Starts a program by absolute path or by name on PATH, never through a shell.
+    virtual bool startProgram(const QString& program, const QStringList& args = {});
+
+    static Desktop& instance();
+    static void setInstance(Desktop* desktop); // not owned; nullptr: the real one
+};
+
+class FakeDesktop : public Desktop {
+public:
+    QSize screen{1920, 1080};
+    QStringList opened;
+    QStringList started;
+    bool startResult = true;
+    QSize screenSize() const override { return screen; }
+    bool openDocument(const QString& path) override { opened << path; return true; }
+    bool startProgram(const QString& program, const QStringList& args = {}) override
+    {
+        started << (args.isEmpty() ? program : program + QLatin1Char(' ') + args.join(QLatin1Char(' ')));
+        return startResult;
+    }
+};
+
+} // namespace os

@@ -1,0 +1,160 @@
+#include "platform/os/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+namespace os {
+
+namespace {
+QString g_documents, g_program, g_programFile, g_appData;
+int g_removable = -1;
+} // namespace
+
+QString withSlash(const QString& path)
+{
+    QString p = path.trimmed();
+    if (p.isEmpty())
+        return p;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (p.endsWith(QLatin1String("//")))
+        p.chop(1);
+    if (!p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('/');
+    return p;
+}
+
+QString documentsFolder()
+{
+    if (!g_documents.isEmpty())
+        return withSlash(g_documents);
+    QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (d.isEmpty() || d == QDir::homePath())
+        d = QDir::homePath() + QStringLiteral("/Documents");
+    return withSlash(d);
+}
+
+QString programFile()
+{
+    if (!g_programFile.isEmpty())
+        return g_programFile;
+    if (!g_program.isEmpty())
+        return withSlash(g_program) + QCoreApplication::applicationName();
+    return QCoreApplication::applicationFilePath();
+}
+
+QString programFolder()
+{
+    if (!g_program.isEmpty())
+        return withSlash(g_program);
+    return withSlash(QFileInfo(programFile()).absolutePath());
+}
+
+QString appDataFolder()
+{
+    if (!g_appData.isEmpty())
+        return withSlash(g_appData);
+    QString d = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (d.isEmpty())
+        d = QDir::homePath() + QStringLiteral("/.local/share");
+    return withSlash(d);
+}
+
+bool isRemovableDrive(const QString& path)
+{
+    if (g_removable >= 0)
+        return g_removable == 1;
+    QStorageInfo info(path);
+    if (!info.isValid())
+        return false;
+    // /dev/sdb1 -> sdb; the kernel says whether the whole disk is removable.
+    QString dev = QString::fromLocal8Bit(info.device());
+    if (!dev.startsWith(QLatin1String("/dev/")))
+        return false;
+    QString name = dev.mid(5);
+    for (QString candidate = name; !candidate.isEmpty(); candidate.chop(1)) {
+        QFile f(QStringLiteral("/sys/block/%1/removable").arg(candidate));
+        if (f.open(QIODevice::ReadOnly))
+            return f.readAll().trimmed() == "1";
+    }
+    return false;
+}
+
+void setDocumentsFolder(const QString& folder) { g_documents = folder; }
+void setProgramFolder(const QString& folder) { g_program = folder; }
+void setProgramFile(const QString& file) { g_programFile = file; }
+void setAppDataFolder(const QString& folder) { g_appData = folder; }
+void setRemovableOverride(int removable) { g_removable = removable; }
+
+QString resolve(const QString& input)
+{
+    if (input.isEmpty())
+        return input;
+    QString path = input;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QFileInfo::exists(path))
+        return path;
+    bool absolute = path.startsWith(QLatin1Char('/'));
+    bool trailing = path.endsWith(QLatin1Char('/'));
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("/") : QString();
+    bool resolving = true;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        QString next = current + part;
+        if (resolving && !QFileInfo::exists(next) && part != QLatin1String(".") && part != QLatin1String("..")) {
+            QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
+            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            QString match;
+            for (const QString& e : entries) {
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    match = e;
+                    break;
+                }
+            }
+            if (match.isEmpty())
+                resolving = false;
+            else
+                next = current + match;
+        }
+        current = next;
+        if (i + 1 < parts.size())
+            current += QLatin1Char('/');
+    }
+    if (trailing && !current.endsWith(QLatin1Char('/')))
+        current += QLatin1Char('/');
+    return current;
+}
+
+bool fileExists(const QString& path)
+{
+    QFileInfo fi(resolve(path));
+    return fi.exists() && fi.isFile();
+}
+
+bool dirExists(const QString& path)
+{
+    QFileInfo fi(resolve(path));
+    return fi.exists() && fi.isDir();
+}
+
+bool makePath(const QString& folder)
+{
+    return QDir().mkpath(resolve(folder));
+}
+
+bool makePrivatePath(const QString& folder)
+{
+    QString p = resolve(folder);
+    if (QFileInfo(p).isDir())
+        return true;
+    if (!QDir().mkpath(p))
+        return false;
+    QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
+} // namespace os

@@ -1,0 +1,37 @@
+#pragma once
+// Folders of the operating system and the one case-insensitive resolver that
+// every existence test and open goes through: the program spells one file in
+// several cases ("NUTZER.DBF", "Nutzer.DBF").
+#include <QString>
+
+namespace os {
+
+// Folder paths end with "/".
+QString documentsFolder();   // the desktop's documents folder (XDG), else ~/Documents/
+QString programFolder();     // folder of the running program
+QString programFile();       // full path of the running program
+QString appDataFolder();     // the user's local application-data folder
+bool isRemovableDrive(const QString& path);
+
+// Test and start-up overrides; an empty text restores the system's answer.
+void setDocumentsFolder(const QString& folder);
+void setProgramFolder(const QString& folder);
+void setProgramFile(const QString& file);
+void setAppDataFolder(const QString& folder);
+// -1: ask the system; 0/1: answer for every path.
+void setRemovableOverride(int removable);
+
+// The existing path that matches `path` without regard to letter case, one
+// component at a time (the exact spelling wins where both exist). For a path
+// that does not exist, the existing leading folders are resolved and the rest
+// is kept as written, so a new file is created in the spelling asked for.
+QString resolve(const QString& path);
+bool fileExists(const QString& path);
+bool dirExists(const QString& path);
+// Ends with exactly one "/" (blanks trimmed); empty stays empty.
+QString withSlash(const QString& path);
+bool makePath(const QString& folder);
+// Owner-only permissions: the household's data are nobody else's.
+bool makePrivatePath(const QString& folder);
+
+} // namespace os

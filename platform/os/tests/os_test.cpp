@@ -1,0 +1,46 @@
+#include "platform/os/paths.h"
+#include "platform/testing/testenv.h"
+
+#include <QDir>
+#include <QFile>
+
+class OsTest : public VelkaroTest {};
+
+TEST_F(OsTest, ResolverIgnoresLetterCase)
+{
+    QDir().mkpath(dataRoot + QStringLiteral("Mandant_M0"));
+    QFile f(dataRoot + QStringLiteral("Mandant_M0/nutzer.dbf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(os::fileExists(dataRoot + QStringLiteral("MANDANT_M0/NUTZER.DBF")));
+    EXPECT_TRUE(os::fileExists(dataRoot + QStringLiteral("mandant_m0/Nutzer.DBF")));
+    EXPECT_EQ(os::resolve(dataRoot + QStringLiteral("MANDANT_M0/Nutzer.DBF")),
+              dataRoot + QStringLiteral("Mandant_M0/nutzer.dbf"));
+    // a missing file keeps its own spelling below the resolved folder
+    EXPECT_EQ(os::resolve(dataRoot + QStringLiteral("MANDANT_M0/M0EADB.DBF")),
+              dataRoot + QStringLiteral("Mandant_M0/M0EADB.DBF"));
+    EXPECT_FALSE(os::fileExists(dataRoot + QStringLiteral("Mandant_M0/Mandant.DBF")));
+    EXPECT_TRUE(os::dirExists(dataRoot + QStringLiteral("MANDANT_m0/")));
+    EXPECT_FALSE(os::fileExists(dataRoot + QStringLiteral("MANDANT_m0/")));
+}
+
+TEST_F(OsTest, FoldersEndWithSlashAndAreOverridable)
+{
+    EXPECT_EQ(os::documentsFolder(), documents);
+    EXPECT_EQ(os::programFolder(), programDir);
+    EXPECT_EQ(os::withSlash(QStringLiteral("  /a/b///  ")), QStringLiteral("/a/b/"));
+    EXPECT_EQ(os::withSlash(QStringLiteral("   ")), QString());
+    EXPECT_FALSE(os::isRemovableDrive(programDir));
+    os::setRemovableOverride(1);
+    EXPECT_TRUE(os::isRemovableDrive(programDir));
+}
+
+TEST_F(OsTest, PrivateFoldersAreTheOwnersAlone)
+{
+    QString p = root + QStringLiteral("x/y/");
+    ASSERT_TRUE(os::makePrivatePath(p));
+    auto perms = QFile::permissions(p);
+    EXPECT_TRUE(perms & QFileDevice::WriteOwner);
+    EXPECT_FALSE(perms & QFileDevice::ReadOther);
+    EXPECT_FALSE(perms & QFileDevice::ReadGroup);
+}

@@ -1,0 +1,239 @@
+#include "platform/rt/numbers.h"
+#include "platform/rt/settings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace rt {
+
+namespace {
+
+// Decimal digits of |x| with 15 significant digits: digits "d1d2..." and the
+// power of ten of the first digit. 15 digits is what a double holds exactly,
+// so the text is the value the user or the file meant.
+struct DecimalForm {
+    bool negative = false;
+    std::string digits; // without leading zeros, at least one digit
+    int exp10 = 0;      // value = 0.d1d2... * 10^(exp10)
+};
+
+DecimalForm decimalForm(double x)
+{
+    DecimalForm f;
+    f.negative = std::signbit(x) && x != 0.0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+    // buf: "d.dddddddddddddde[+-]XX"
+    const char* e = std::strchr(buf, 'e');
+    int exp = std::atoi(e + 1);
+    f.digits.push_back(buf[0]);
+    for (const char* p = buf + 2; p < e; ++p)
+        f.digits.push_back(*p);
+    f.exp10 = exp + 1;
+    // trim trailing zeros
+    while (f.digits.size() > 1 && f.digits.back() == '0')
+        f.digits.pop_back();
+    if (f.digits == "0")
+        f.exp10 = 1;
+    return f;
+}
+
+} // namespace
+
+std::optional<std::int64_t> roundScaled(double x, int decimals)
+{
+    if (!std::isfinite(x))
+        return std::nullopt;
+    if (x == 0.0)
+        return 0;
+    DecimalForm f = decimalForm(x);
+    // Integer part of value * 10^decimals is the first (exp10 + decimals) digits.
+    int keep = f.exp10 + decimals;
+    if (keep > 18)
+        return std::nullopt;
+    std::int64_t v = 0;
+    for (int i = 0; i < keep; ++i) {
+        int d = i < int(f.digits.size()) ? f.digits[i] - '0' : 0;
+        v = v * 10 + d;
+    }
+    if (keep >= 0 && keep < int(f.digits.size()) && f.digits[keep] >= '5')
+        ++v;
+    if (keep < 0)
+        v = 0;
+    return f.negative ? -v : v;
+}
+
+double Round(double x, int decimals)
+{
+    if (!std::isfinite(x))
+        return x;
+    if (decimals > 15)
+        return x;
+    auto scaled = roundScaled(x, decimals);
+    if (!scaled) {
+        // Too large for 64 bits: such a number has no fraction worth rounding.
+        return decimals >= 0 ? x : std::round(x / std::pow(10.0, -decimals)) * std::pow(10.0, -decimals);
+    }
+    if (decimals >= 0) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%lldE-%d", static_cast<long long>(*scaled), decimals);
+        return std::strtod(buf, nullptr);
+    }
+    return double(*scaled) * std::pow(10.0, -decimals);
+}
+
+QString fixedText(double x, int decimals)
+{
+    if (decimals < 0)
+        decimals = 0;
+    auto scaled = roundScaled(x, decimals);
+    if (!scaled) {
+        return QString::number(x, 'f', decimals);
+    }
+    std::int64_t v = *scaled;
+    bool neg = v < 0;
+    std::uint64_t a = neg ? std::uint64_t(-(v + 1)) + 1 : std::uint64_t(v);
+    QString digits = QString::number(a);
+    if (decimals > 0) {
+        if (digits.size() <= decimals)
+            digits = QString(decimals + 1 - digits.size(), QLatin1Char('0')) + digits;
+        digits.insert(digits.size() - decimals, QLatin1Char('.'));
+    }
+    return neg ? QLatin1Char('-') + digits : digits;
+}
+
+QString Str(double x, int width, int decimals)
+{
+    QString t = fixedText(x, decimals);
+    if (width < 0)
+        return t;
+    if (t.size() > width)
+        return QString(width, QLatin1Char('*'));
+    return t.rightJustified(width, QLatin1Char(' '));
+}
+
+double Val(const QString& text)
+{
+    int i = 0;
+    const int n = text.size();
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    QString s;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        s += text[i];
+        ++i;
+    }
+    bool point = false;
+    bool digit = false;
+    for (; i < n; ++i) {
+        QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            s += c;
+            digit = true;
+        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !point) {
+            s += QLatin1Char('.');
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digit)
+        return 0.0;
+    return std::strtod(s.toLatin1().constData(), nullptr);
+}
+
+double Integer(double x)
+{
+    return std::trunc(x);
+}
+
+static QString groupDigits(const QString& intDigits, QChar sep)
+{
+    QString out;
+    int n = intDigits.size();
+    for (int i = 0; i < n; ++i) {
+        out += intDigits[i];
+        int rest = n - 1 - i;
+        if (rest > 0 && rest % 3 == 0)
+            out += sep;
+    }
+    return out;
+}
+
+QString formatNumber(double x, int decimals, bool grouped)
+{
+    const auto& s = settings();
+    QString t = fixedText(x, decimals);
+    bool neg = t.startsWith(QLatin1Char('-'));
+    if (neg)
+        t.remove(0, 1);
+    QString intPart = t.section(QLatin1Char('.'), 0, 0);
+    QString frac = t.contains(QLatin1Char('.')) ? t.section(QLatin1Char('.'), 1) : QString();
+    QString out = grouped ? groupDigits(intPart, s.thousandSep) : intPart;
+    if (!frac.isEmpty())
+        out += s.decimalSep + frac;
+    // "-0,00" reads oddly; a value that rounds to zero has no sign.
+    bool allZero = true;
+    for (QChar c : intPart + frac)
+        if (c != QLatin1Char('0'))
+            allZero = false;
+    return (neg && !allZero) ? QLatin1Char('-') + out : out;
+}
+
+QString Transform(double x, const QString& picture)
+{
+    const auto& s = settings();
+    int point = picture.indexOf(QLatin1Char('.'));
+    int decimals = 0;
+    if (point >= 0)
+        for (int i = point + 1; i < picture.size(); ++i)
+            if (picture[i] == QLatin1Char('9') || picture[i] == QLatin1Char('#'))
+                ++decimals;
+    QString t = fixedText(x, decimals);
+    bool neg = t.startsWith(QLatin1Char('-'));
+    if (neg)
+        t.remove(0, 1);
+    QString intDigits = t.section(QLatin1Char('.'), 0, 0);
+    QString frac = t.contains(QLatin1Char('.')) ? t.section(QLatin1Char('.'), 1) : QString();
+
+    QString intPic = point >= 0 ? picture.left(point) : picture;
+    // Fill the integer part of the picture from the right.
+    QString out;
+    int di = intDigits.size() - 1;
+    bool signPlaced = !neg;
+    for (int i = intPic.size() - 1; i >= 0; --i) {
+        QChar p = intPic[i];
+        if (p == QLatin1Char('9') || p == QLatin1Char('#')) {
+            if (di >= 0) {
+                out.prepend(intDigits[di--]);
+            } else if (!signPlaced) {
+                out.prepend(QLatin1Char('-'));
+                signPlaced = true;
+            } else {
+                out.prepend(QLatin1Char(' '));
+            }
+        } else if (p == QLatin1Char(',')) {
+            out.prepend(di >= 0 ? s.thousandSep : QLatin1Char(' '));
+        } else {
+            out.prepend(p);
+        }
+    }
+    if (di >= 0 || !signPlaced)
+        return QString(picture.size(), QLatin1Char('*'));
+    if (point >= 0) {
+        out += s.decimalSep;
+        int fi = 0;
+        for (int i = point + 1; i < picture.size(); ++i) {
+            QChar p = picture[i];
+            if (p == QLatin1Char('9') || p == QLatin1Char('#'))
+                out += fi < frac.size() ? frac[fi++] : QLatin1Char('0');
+            else
+                out += p;
+        }
+    }
+    return out;
+}
+
+} // namespace rt

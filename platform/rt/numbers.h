@@ -1,0 +1,42 @@
+#pragma once
+// Number functions of the run time: rounding half away from zero on the
+// decimal value a double stands for, STR-style fixed-width text, VAL and
+// numeric pictures.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace rt {
+
+// Rounds to `decimals` places, half away from zero, on the shortest decimal
+// form of x (so 2.675 rounds to 2.68 although its binary value is below it).
+double Round(double x, int decimals);
+
+// x scaled by 10^decimals and rounded half away from zero, as an integer.
+// Empty when the result does not fit 64 bits or x is not finite.
+std::optional<std::int64_t> roundScaled(double x, int decimals);
+
+// Text of x with `decimals` places and a decimal point, right-aligned in
+// `width` characters; asterisks when it does not fit (as the run time does).
+QString Str(double x, int width = 10, int decimals = 0);
+// The same without padding or asterisks.
+QString fixedText(double x, int decimals);
+
+// Leading numeric value of a text: blanks, sign, digits, one decimal
+// separator ("." or ","); stops at the first other character; 0 when none.
+double Val(const QString& text);
+
+// Integer part (towards zero).
+double Integer(double x);
+
+// Formats a number through a numeric picture such as "999,999,999.99":
+// "9"/"#" are digit places, "," the thousands separator and "." the decimal
+// point of the picture; the output uses the run time's separators (by
+// default "." for thousands and "," for decimals). Asterisks on overflow.
+QString Transform(double x, const QString& picture);
+
+// Formats with `decimals` places, the run time's decimal separator and,
+// when `grouped`, its thousands separator. No padding.
+QString formatNumber(double x, int decimals, bool grouped);
+
+} // namespace rt

@@ -1,0 +1,183 @@
+#include "platform/rt/cp1252.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/money.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/settings.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/clock.h"
+
+#include <gtest/gtest.h>
+
+using namespace rt;
+
+TEST(RtNumbers, StrPadsRoundsAndOverflows)
+{
+    struct Case { double x; int w; int d; const char* want; };
+    const Case cases[] = {
+        {-12.5, 12, 2, "      -12.50"},
+        {5, 2, 0, " 5"},
+        {2.675, 6, 2, "  2.68"},
+        {-2.675, 6, 2, " -2.68"},
+        {0.5, 3, 0, "  1"},
+        {-0.5, 3, 0, " -1"},
+        {1234.5, 12, 2, "     1234.50"},
+        {0.934579439, 16, 7, "       0.9345794"},
+        {12345678901.0, 12, 2, "************"},
+        {0.0, 5, 1, "  0.0"},
+        {1.005, 5, 2, " 1.01"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Str(c.x, c.w, c.d), QString::fromLatin1(c.want)) << c.x;
+}
+
+TEST(RtNumbers, RoundHalfAwayFromZeroOnTheDecimalValue)
+{
+    EXPECT_DOUBLE_EQ(Round(2.675, 2), 2.68);
+    EXPECT_DOUBLE_EQ(Round(-2.675, 2), -2.68);
+    EXPECT_DOUBLE_EQ(Round(1.15 * 1.5, 2), 1.73); // 1.7249999... stands for 1.725
+    EXPECT_DOUBLE_EQ(Round(2.5, 0), 3.0);
+    EXPECT_DOUBLE_EQ(Round(-2.5, 0), -3.0);
+    EXPECT_DOUBLE_EQ(Round(1234.4999, 2), 1234.5);
+    EXPECT_DOUBLE_EQ(Round(0.0, 2), 0.0);
+}
+
+TEST(RtNumbers, ValReadsLeadingNumber)
+{
+    struct Case { const char* in; double want; };
+    const Case cases[] = {{"12,5", 12.5}, {"  -3.25abc", -3.25}, {"abc", 0}, {"", 0},
+                          {"30", 30}, {"1,2,3", 1.2}, {"+7", 7}, {"-", 0}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Val(QString::fromLatin1(c.in)), c.want) << c.in;
+}
+
+TEST(RtNumbers, PictureUsesGermanSeparators)
+{
+    struct Case { double x; const char* pic; const char* want; };
+    const Case cases[] = {
+        {1234.5, "999,999,999.99", "      1.234,50"},
+        {-1234.5, "999,999,999.99", "     -1.234,50"},
+        {0.5, "999.99", "  0,50"},
+        {1234567.891, "9,999,999.99", "1.234.567,89"},
+        {12345678.0, "9,999,999.99", "************"},
+        {42, "999", " 42"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Transform(c.x, QString::fromLatin1(c.pic)), QString::fromLatin1(c.want)) << c.x;
+    EXPECT_EQ(formatNumber(-0.001, 2, true), QStringLiteral("0,00"));
+    EXPECT_EQ(formatNumber(1234567.5, 2, true), QStringLiteral("1.234.567,50"));
+}
+
+TEST(RtStrings, TextFunctions)
+{
+    EXPECT_EQ(Trim(QStringLiteral("  ab  ")), QStringLiteral("  ab"));
+    EXPECT_EQ(AllTrim(QStringLiteral("  ab  ")), QStringLiteral("ab"));
+    EXPECT_EQ(LTrim(QStringLiteral("  ab ")), QStringLiteral("ab "));
+    EXPECT_EQ(PadR(QStringLiteral("ab"), 4), QStringLiteral("ab  "));
+    EXPECT_EQ(PadR(QStringLiteral("abcdef"), 4), QStringLiteral("abcd"));
+    EXPECT_EQ(PadL(QStringLiteral("7"), 3, QLatin1Char('0')), QStringLiteral("007"));
+    EXPECT_EQ(Upper(QStringLiteral("Geldbörse straße")), QStringLiteral("GELDBÖRSE STRAßE"));
+    EXPECT_EQ(Lower(QStringLiteral("ÄÖÜ")), QStringLiteral("äöü"));
+    EXPECT_EQ(SubStr(QStringLiteral("M0EADB"), 3), QStringLiteral("EADB"));
+    EXPECT_EQ(SubStr(QStringLiteral("M0EADB"), 2, 2), QStringLiteral("0E"));
+    EXPECT_EQ(SubStr(QStringLiteral("ab"), 5, 2), QString());
+    EXPECT_EQ(Left(QStringLiteral("101"), 1), QStringLiteral("1"));
+    EXPECT_EQ(Right(QStringLiteral("101"), 2), QStringLiteral("01"));
+    EXPECT_EQ(At(QStringLiteral("DBF"), QStringLiteral("a.DBF.DBF")), 3);
+    EXPECT_EQ(RAt(QStringLiteral("DBF"), QStringLiteral("a.DBF.DBF")), 7);
+    EXPECT_EQ(At(QStringLiteral("x"), QStringLiteral("abc")), 0);
+    EXPECT_EQ(StrTran(QStringLiteral("a.b.c"), QStringLiteral("."), QString()), QStringLiteral("abc"));
+    EXPECT_TRUE(Empty(QStringLiteral("  \t\r\n")));
+    EXPECT_FALSE(Empty(QStringLiteral(" x")));
+}
+
+TEST(RtDates, ConversionsAndEpoch)
+{
+    resetSettings();
+    EXPECT_EQ(DTOS(QDate(2024, 3, 1)), QStringLiteral("20240301"));
+    EXPECT_EQ(DTOS(QDate()), QString(8, QLatin1Char(' ')));
+    EXPECT_EQ(STOD(QStringLiteral("20240229")), QDate(2024, 2, 29));
+    EXPECT_FALSE(STOD(QStringLiteral("20230229")).isValid());
+    EXPECT_FALSE(STOD(QStringLiteral("        ")).isValid());
+    EXPECT_EQ(DTOC(QDate(2049, 3, 1)), QStringLiteral("01.03.2049"));
+    EXPECT_EQ(DTOC(QDate()), QStringLiteral("  .  .    "));
+    struct Case { const char* in; QDate want; };
+    const Case cases[] = {
+        {"01.03.49", QDate(2049, 3, 1)}, {"01.03.50", QDate(1950, 3, 1)},
+        {"01.03.00", QDate(2000, 3, 1)}, {"31.12.99", QDate(1999, 12, 31)},
+        {"1.3.2024", QDate(2024, 3, 1)}, {"29.02.2023", QDate()}, {"  .  .    ", QDate()},
+        {"", QDate()}, {"12.2024", QDate()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CTOD(QString::fromLatin1(c.in)), c.want) << c.in;
+}
+
+TEST(RtDates, WeekdaysAndMonthEnds)
+{
+    EXPECT_EQ(DOW(QDate(2024, 6, 16)), 1); // Sunday
+    EXPECT_EQ(DOW(QDate(2024, 6, 15)), 7); // Saturday
+    EXPECT_EQ(DOW(QDate()), 0);
+    EXPECT_EQ(EoM(QDate(2024, 2, 10)), QDate(2024, 2, 29));
+    EXPECT_EQ(EoM(QDate(2023, 2, 10)), QDate(2023, 2, 28));
+    EXPECT_EQ(BoM(QDate(2023, 2, 10)), QDate(2023, 2, 1));
+    EXPECT_FALSE(EoM(QDate()).isValid());
+    EXPECT_EQ(CMonth(QDate(2024, 3, 1)), QStringLiteral("März"));
+    EXPECT_EQ(Year(QDate()), 0);
+}
+
+TEST(RtMoney, ParseFormatAndArithmetic)
+{
+    struct Case { const char* in; long long cents; };
+    const Case good[] = {{"1.234,50", 123450}, {"-0,01", -1}, {"12,5", 1250}, {"12", 1200},
+                         {"1234.50", 123450}, {"1.234", 123400}, {" 0,00 ", 0}, {",5", 50},
+                         {"1.234.567,89", 123456789}};
+    for (const auto& c : good) {
+        auto m = Money::parse(QString::fromLatin1(c.in));
+        ASSERT_TRUE(m.has_value()) << c.in;
+        EXPECT_EQ(m->cents(), c.cents) << c.in;
+    }
+    for (const char* bad : {"", "abc", "1,234", "12,345", "1.23,4", "1,2,3", "--1", "12a"})
+        EXPECT_FALSE(Money::parse(QString::fromLatin1(bad)).has_value()) << bad;
+
+    EXPECT_EQ(Money::fromCents(123450).toString(), QStringLiteral("1234,50"));
+    EXPECT_EQ(Money::fromCents(123450).toStringGrouped(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(Money::fromCents(-1).toString(), QStringLiteral("-0,01"));
+    EXPECT_EQ(Money::fromCents(-123456789).toStringGrouped(), QStringLiteral("-1.234.567,89"));
+    EXPECT_EQ(Money::fromCents(5).toPlainString(), QStringLiteral("0.05"));
+
+    Money sum;
+    for (int i = 0; i < 10; ++i)
+        sum += Money::fromDouble(0.10);
+    EXPECT_EQ(sum, Money::fromCents(100));
+    EXPECT_EQ(Money::fromDouble(2.675).cents(), 268);
+    EXPECT_EQ(Money::fromDouble(-2.675).cents(), -268);
+    // 100,00 CHF at 0,9345794 is 93,46 EUR; 200 at that factor 186,92
+    EXPECT_EQ(Money::fromCents(10000).multiplied(0.9345794).cents(), 9346);
+    EXPECT_EQ(Money::fromCents(20000).multiplied(0.9345794).cents(), 18692);
+    EXPECT_EQ(Money::fromCents(101).multiplied(0.5).cents(), 51);
+    EXPECT_EQ(Money::fromCents(-101).multiplied(0.5).cents(), -51);
+}
+
+TEST(RtCp1252, RoundTripAndRefusal)
+{
+    auto b = toCp1252(QStringLiteral("Stück €"));
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(*b, QByteArray("St\xFC" "ck \x80"));
+    EXPECT_EQ(fromCp1252(*b), QStringLiteral("Stück €"));
+    EXPECT_FALSE(toCp1252(QStringLiteral("Ω")).has_value());
+    for (int i = 0; i < 256; ++i) {
+        QByteArray one(1, char(i));
+        EXPECT_EQ(toCp1252(fromCp1252(one)).value(), one) << i;
+    }
+}
+
+TEST(RtClock, FakeClockAdvancesOnSleep)
+{
+    FakeClock fake(QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59)));
+    Clock::setInstance(&fake);
+    EXPECT_EQ(Today(), QDate(2024, 1, 31));
+    Clock::instance().sleep(1000);
+    EXPECT_EQ(Today(), QDate(2024, 2, 1));
+    EXPECT_EQ(fake.sleptMs(), 1000);
+    Clock::setInstance(nullptr);
+    EXPECT_NE(&Clock::instance(), &fake);
+}

@@ -1,0 +1,156 @@
+#include "platform/ui/dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+
+QString defaultTitle()
+{
+    return QStringLiteral("A C H T U N G");
+}
+
+QString displayText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+static void box(QMessageBox::Icon icon, QWidget* owner, const QString& text, const QString& title)
+{
+    QMessageBox mb(icon, title.isEmpty() ? defaultTitle() : title, displayText(text), QMessageBox::Ok, owner);
+    mb.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    mb.exec();
+}
+
+void Dialogs::warning(QWidget* owner, const QString& text, const QString& title)
+{
+    box(QMessageBox::Warning, owner, text, title);
+}
+
+void Dialogs::error(QWidget* owner, const QString& text, const QString& title)
+{
+    box(QMessageBox::Critical, owner, text, title);
+}
+
+void Dialogs::info(QWidget* owner, const QString& text, const QString& title)
+{
+    box(QMessageBox::Information, owner, text, title);
+}
+
+bool Dialogs::question(QWidget* owner, const QString& text, const QString& title)
+{
+    QMessageBox mb(QMessageBox::Question, title.isEmpty() ? defaultTitle() : title, displayText(text),
+                   QMessageBox::Yes | QMessageBox::No, owner);
+    mb.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+    mb.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+    mb.setDefaultButton(QMessageBox::Yes);
+    return mb.exec() == QMessageBox::Yes;
+}
+
+QString Dialogs::openFileName(QWidget* owner, const QString& caption, const QString& dir, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(owner, caption, dir, filter);
+}
+
+QString Dialogs::saveFileName(QWidget* owner, const QString& caption, const QString& dir, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(owner, caption, dir, filter);
+}
+
+QString Dialogs::existingFolder(QWidget* owner, const QString& caption, const QString& dir)
+{
+    return QFileDialog::getExistingDirectory(owner, caption, dir);
+}
+
+int Dialogs::exec(QDialog* dialog)
+{
+    return dialog->exec();
+}
+
+static Dialogs g_real;
+static Dialogs* g_dialogs = nullptr;
+
+Dialogs& Dialogs::instance() { return g_dialogs ? *g_dialogs : g_real; }
+void Dialogs::setInstance(Dialogs* dialogs) { g_dialogs = dialogs; }
+
+// ---- recording fake ----
+
+void RecordingDialogs::warning(QWidget*, const QString& text, const QString& title)
+{
+    shown.append({BoxKind::Warning, title.isEmpty() ? defaultTitle() : title, text});
+}
+
+void RecordingDialogs::error(QWidget*, const QString& text, const QString& title)
+{
+    shown.append({BoxKind::Error, title.isEmpty() ? defaultTitle() : title, text});
+}
+
+void RecordingDialogs::info(QWidget*, const QString& text, const QString& title)
+{
+    shown.append({BoxKind::Info, title.isEmpty() ? defaultTitle() : title, text});
+}
+
+bool RecordingDialogs::question(QWidget*, const QString& text, const QString& title)
+{
+    shown.append({BoxKind::Question, title.isEmpty() ? defaultTitle() : title, text});
+    if (answers.empty())
+        return defaultAnswer;
+    bool a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+static QString nextFile(std::deque<QString>& q)
+{
+    if (q.empty())
+        return {};
+    QString a = q.front();
+    q.pop_front();
+    return a;
+}
+
+QString RecordingDialogs::openFileName(QWidget*, const QString&, const QString&, const QString&)
+{
+    return nextFile(fileAnswers);
+}
+
+QString RecordingDialogs::saveFileName(QWidget*, const QString&, const QString&, const QString&)
+{
+    return nextFile(fileAnswers);
+}
+
+QString RecordingDialogs::existingFolder(QWidget*, const QString&, const QString&)
+{
+    return nextFile(fileAnswers);
+}
+
+int RecordingDialogs::exec(QDialog* dialog)
+{
+    executed.append(dialog);
+    if (!onExec)
+        return 0;
+    return onExec(dialog);
+}
+
+QStringList RecordingDialogs::texts() const
+{
+    QStringList r;
+    for (const auto& s : shown)
+        r << s.text;
+    return r;
+}
+
+int RecordingDialogs::count(BoxKind kind) const
+{
+    int n = 0;
+    for (const auto& s : shown)
+        n += s.kind == kind;
+    return n;
+}
+
+} // namespace ui
