@@ -64,8 +64,16 @@ protected:
     virtual bool writeContents(QIODevice& device, const QByteArray& contents);
 
 private:
-    QStringList readLines(bool* exists = nullptr) const;
-    bool writeLines(const QStringList& lines);
+    struct Content {
+        QStringList lines;
+        QByteArray raw;   // the bytes as read
+        bool exists = false;
+        bool crlf = false;
+    };
+    Content read() const;
+    // Writes the lines when they differ from what was read.
+    bool write(const Content& old, const QStringList& lines);
+    bool writeBytes(const QByteArray& bytes);
 
     QString m_fullPath;
     bool m_lastWriteOk = true;

@@ -1,0 +1,229 @@
+#include "shell/setglobalwerte.h"
+
+#include "platform/os/desktop.h"
+#include "platform/os/paths.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "shell/globals.h"
+#include "shell/inifilespec.h"
+
+#include <QColor>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kRunTime = QStringLiteral("RunTime");
+const QString kJa = QStringLiteral("Ja");
+const QString kNein = QStringLiteral("Nein");
+
+// The INI file object lives for the whole run; goIniDatei points to it.
+std::unique_ptr<INIFILESPEC> g_iniDatei;
+
+// Value of a key; when empty, the default, written back.
+QString readOrDefault(const QString& key, const QString& fallback)
+{
+    QString v = goIniDatei->GETSTRING(kRunTime, key);
+    if (v.isEmpty()) {
+        v = fallback;
+        goIniDatei->WRITESTRING(kRunTime, key, v);
+    }
+    return v;
+}
+
+// Number value of an INI text; text that is no number counts as 0.
+int numberOf(const QString& text)
+{
+    const double v = rt::Round(rt::Val(text), 0);
+    return int(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+void makeFolder(const QString& folder)
+{
+    if (!ISDIR(folder))
+        os::makePrivatePath(folder);
+}
+
+// A folder key of section "RunTime": the default (written back) when empty,
+// else the configured folder with a trailing "/"; created when missing.
+QString folderSetting(const QString& key, const QString& fallback)
+{
+    const QString v = goIniDatei->GETSTRING(kRunTime, key);
+    QString folder;
+    if (v.isEmpty()) {
+        folder = fallback;
+        goIniDatei->WRITESTRING(kRunTime, key, folder);
+    } else {
+        folder = ADDBACKSLASH(v);
+    }
+    makeFolder(folder);
+    return folder;
+}
+
+// Toolbar flags: icon "Ja" gives mode 1; text "Ja" then gives 2 after an
+// icon, else 0; neither gives no toolbar.
+void toolbarSetting(const QString& iconKey, const QString& iconDefault, const QString& textKey,
+                    const QString& textDefault, bool& shown, int& mode)
+{
+    mode = 0;
+    if (readOrDefault(iconKey, iconDefault) == kJa) {
+        shown = true;
+        mode = 1;
+    } else {
+        shown = false;
+    }
+    if (readOrDefault(textKey, textDefault) == kJa) {
+        shown = true;
+        mode = mode == 1 ? 2 : 0;
+    }
+}
+
+} // namespace
+
+int GETSCREENX()
+{
+    return os::Desktop::instance().screenSize().width();
+}
+
+int GETSCREENY()
+{
+    return os::Desktop::instance().screenSize().height();
+}
+
+QString GETAPPNAME()
+{
+    return os::programFile();
+}
+
+QString GETSHELLFOLDER(int nFolder, bool lCreate, int hToken, int nFlags)
+{
+    Q_UNUSED(hToken);
+    Q_UNUSED(nFlags);
+    QString folder;
+    if (nFolder == 5)
+        folder = os::documentsFolder();
+    else if (nFolder == 28)
+        folder = os::appDataFolder();
+    if (folder.isEmpty())
+        return {};
+    if (lCreate && !ISDIR(folder))
+        os::makePath(folder);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+QString ADDBACKSLASH(const QString& path)
+{
+    return os::withSlash(path);
+}
+
+bool ISDIR(const QString& path)
+{
+    return !path.trimmed().isEmpty() && os::dirExists(path.trimmed());
+}
+
+QString iniFolder()
+{
+    const QString programFolder = os::programFolder();
+    if (os::isRemovableDrive(programFolder) || rt::Upper(GETAPPNAME()).contains(QLatin1String(".DBG")))
+        return programFolder;
+    return ADDBACKSLASH(GETSHELLFOLDER(5, false, 0, 0)) + QStringLiteral("Drumel/");
+}
+
+void SETGLOBALWERTE()
+{
+    gcVersion = QStringLiteral("2.8-3.7.1");
+    gcMaskeRechnen = QStringLiteral("1234567890,.+-*/()");
+    gcMaskeZahl = QStringLiteral("1234567890,.");
+    gcAchtung = QStringLiteral("A C H T U N G");
+    gcBereitsVerwendet = QStringLiteral("wurde bereits verwendet");
+    gcPictureBetrag = QString(20, QLatin1Char('X'));
+    gcNutzerSchluessel = QStringLiteral("Schalmeiart");
+
+    goBrushFokus = QBrush(QColor(255, 255, 160));   // light yellow: the field being edited
+    goBrushNormal = QBrush(QColor(255, 255, 255));
+    goBrushHellgelb = QBrush(QColor(255, 255, 220));
+    goBrushGitter1 = QBrush(QColor(128, 128, 128));
+    goBrushGitter2 = QBrush(QColor(0, 0, 0));
+
+    const int screenX = GETSCREENX();
+    const int screenY = GETSCREENY();
+
+    const QString programFolder = os::programFolder();
+    const QString folder = iniFolder();
+    if (!ISDIR(folder))
+        os::makePath(folder);
+
+    const QString iniName = QStringLiteral("Velkaro.INI");
+    g_iniDatei = std::make_unique<INIFILESPEC>(folder + iniName);
+    goIniDatei = g_iniDatei.get();
+
+    // An INI file of an older installation lay in the program folder: take
+    // over its folders once, nothing else.
+    if (!os::fileExists(goIniDatei->FULLPATH())) {
+        INIFILESPEC old(programFolder + iniName);
+        for (const QString& key : {QStringLiteral("Daten"), QStringLiteral("Export")}) {
+            const QString v = old.GETSTRING(kRunTime, key);
+            if (!v.isEmpty())
+                goIniDatei->WRITESTRING(kRunTime, key, v);
+        }
+    }
+
+    // The cipher key of the user table may be set in the INI file; it is
+    // never written there, since another key makes the stored users unreadable.
+    const QString key = goIniDatei->GETSTRING(kRunTime, QStringLiteral("NutzerSchluessel"));
+    if (!key.isEmpty())
+        gcNutzerSchluessel = key;
+
+    // "Daten" naming a folder that is gone (a removed drive) falls back to
+    // the default; "Export" and "Sicherung" keep theirs and create it.
+    const QString daten = goIniDatei->GETSTRING(kRunTime, QStringLiteral("Daten"));
+    if (daten.isEmpty() || !ISDIR(daten)) {
+        gcDatenPfad = folder + QStringLiteral("Velkaro/");
+        goIniDatei->WRITESTRING(kRunTime, QStringLiteral("Daten"), gcDatenPfad);
+    } else {
+        gcDatenPfad = ADDBACKSLASH(daten);
+    }
+    makeFolder(gcDatenPfad);
+    gcExportPfad = folderSetting(QStringLiteral("Export"), gcDatenPfad + QStringLiteral("ExportDat/"));
+    gcSicherungPfad = folderSetting(QStringLiteral("Sicherung"), gcDatenPfad + QStringLiteral("Sicherung/"));
+
+    gnTageSicherung = numberOf(goIniDatei->GETSTRING(kRunTime, QStringLiteral("TageSicherung")));
+    if (gnTageSicherung == 0) {
+        gnTageSicherung = 30;
+        goIniDatei->WRITESTRING(kRunTime, QStringLiteral("TageSicherung"), QStringLiteral("30"));
+    }
+
+    gcMandant = goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("Mandant"));
+    if (gcMandant.isEmpty()) {
+        gcMandant = QStringLiteral("M0");
+        goIniDatei->WRITESTRING(kRunTime, QStringLiteral("Mandant"), gcMandant);
+    }
+
+    toolbarSetting(QStringLiteral("ToolbarIcon"), kJa, QStringLiteral("ToolbarText"), kJa, glShellToolbar,
+                   gnShellToolbarModus);
+    toolbarSetting(QStringLiteral("ToolbarFensterIcon"), kJa, QStringLiteral("ToolbarFensterText"), kNein,
+                   glFensterToolbar, gnFensterToolbarModus);
+
+    gnWinWidth = numberOf(readOrDefault(QStringLiteral("WinWidth"), QStringLiteral("1260")));
+    gnWinHeight = numberOf(readOrDefault(QStringLiteral("WinHeight"), QStringLiteral("720")));
+
+    if (screenY <= 600)
+        gnFensterModus = 3;
+    else if (screenX <= 1280)
+        gnFensterModus = 2;
+    else
+        gnFensterModus = readOrDefault(QStringLiteral("FensterVollBild"), kNein) == kJa ? 2 : 0;
+
+    glFontAnpass = rt::Upper(readOrDefault(QStringLiteral("FontAnpass"), kNein)) == QLatin1String("JA");
+
+    const QString fontMax = goIniDatei->GETSTRING(kRunTime, QStringLiteral("FontMax"));
+    gnFontMax = fontMax.isEmpty() ? 11 : std::min(numberOf(fontMax), 12);
+
+    glFontBrowser = readOrDefault(QStringLiteral("FontBrowser"), kNein) == kJa;
+
+    const int fontKonstant = numberOf(goIniDatei->GETSTRING(kRunTime, QStringLiteral("FontKonstant")));
+    gnFontKonstant = fontKonstant == 0 ? 8 : std::clamp(fontKonstant, 7, 16);
+}
