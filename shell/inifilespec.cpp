@@ -207,7 +207,7 @@ bool INIFILESPEC::write(const Content& old, const QStringList& lines)
     for (const QString& l : lines)
         text += l + eol;
     const QByteArray bytes = text.toUtf8();
-    if (old.exists && bytes == old.raw)
+    if (old.exists ? bytes == old.raw : bytes.isEmpty())
         return true;
     return writeBytes(bytes);
 }
