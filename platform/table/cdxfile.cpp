@@ -1,0 +1,666 @@
+#include "platform/table/cdxfile.h"
+
+#include "platform/table/keyexpr.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace table {
+
+namespace {
+
+constexpr int PageSize = 512;
+constexpr int HeaderSize = 1024;
+constexpr int NameLength = 10;
+constexpr int MaxKeyLength = 240;
+constexpr int LeafHeader = 24;
+constexpr int InteriorHeader = 12;
+constexpr int MaxDepth = 32;
+
+constexpr quint16 AttrRoot = 1;
+constexpr quint16 AttrLeaf = 2;
+
+void put16(char* p, quint16 v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+}
+void put32(char* p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+void put32be(char* p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (24 - 8 * i)) & 0xFF);
+}
+quint16 get16(const char* p)
+{
+    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
+}
+quint32 get32(const char* p)
+{
+    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16)
+        | (quint32(quint8(p[3])) << 24);
+}
+quint32 get32be(const char* p)
+{
+    return (quint32(quint8(p[0])) << 24) | (quint32(quint8(p[1])) << 16) | (quint32(quint8(p[2])) << 8)
+        | quint32(quint8(p[3]));
+}
+
+int bitsFor(quint64 v)
+{
+    int b = 0;
+    while (v) {
+        ++b;
+        v >>= 1;
+    }
+    return std::max(b, 1);
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// ---------------------------------------------------------------- writing
+
+// A tree laid out page by page; offsets are absolute file offsets.
+class TreeWriter {
+public:
+    TreeWriter(int keyLength, char pad, quint32 firstPage)
+        : m_kl(keyLength), m_pad(pad), m_next(firstPage)
+    {
+        m_dupBits = bitsFor(quint64(keyLength));
+    }
+
+    // Builds leaves and interior levels; returns the root's offset.
+    quint32 build(const std::vector<IndexEntry>& entries)
+    {
+        struct Ref {
+            QByteArray key;
+            quint32 recno;
+            quint32 page;
+        };
+        std::vector<Ref> level;
+        // Leaves.
+        size_t i = 0;
+        do {
+            size_t end = fillLeaf(entries, i);
+            quint32 page = allocate();
+            m_leafRanges.push_back({i, end, page});
+            if (end > i)
+                level.push_back({entries[end - 1].key, entries[end - 1].recno, page});
+            else
+                level.push_back({QByteArray(m_kl, m_pad), 0, page});
+            i = end;
+        } while (i < entries.size());
+        for (size_t k = 0; k < m_leafRanges.size(); ++k) {
+            const auto& r = m_leafRanges[k];
+            quint32 left = k ? m_leafRanges[k - 1].page : 0xFFFFFFFF;
+            quint32 right = k + 1 < m_leafRanges.size() ? m_leafRanges[k + 1].page : 0xFFFFFFFF;
+            writeLeaf(entries, r.begin, r.end, page(r.page), left, right, m_leafRanges.size() == 1);
+        }
+        // Interior levels until one node remains.
+        const size_t perNode = size_t((PageSize - InteriorHeader) / (m_kl + 8));
+        while (level.size() > 1) {
+            std::vector<Ref> up;
+            std::vector<quint32> pages;
+            const size_t nodes = (level.size() + perNode - 1) / perNode;
+            for (size_t n = 0; n < nodes; ++n)
+                pages.push_back(allocate());
+            for (size_t n = 0; n < nodes; ++n) {
+                // Spread the entries evenly so that no node is nearly empty.
+                size_t b = level.size() * n / nodes, e = level.size() * (n + 1) / nodes;
+                char* p = page(pages[n]);
+                put16(p, nodes == 1 ? AttrRoot : 0);
+                put16(p + 2, quint16(e - b));
+                put32(p + 4, n ? pages[n - 1] : 0xFFFFFFFF);
+                put32(p + 8, n + 1 < nodes ? pages[n + 1] : 0xFFFFFFFF);
+                char* q = p + InteriorHeader;
+                for (size_t k = b; k < e; ++k) {
+                    std::memcpy(q, level[k].key.constData(), size_t(m_kl));
+                    put32be(q + m_kl, level[k].recno);
+                    put32be(q + m_kl + 4, level[k].page);
+                    q += m_kl + 8;
+                }
+                up.push_back({level[e - 1].key, level[e - 1].recno, pages[n]});
+            }
+            level = std::move(up);
+        }
+        return level.front().page;
+    }
+
+    const QByteArray& bytes() const { return m_bytes; }
+    quint32 nextPage() const { return m_next; }
+
+private:
+    struct LeafRange {
+        size_t begin, end;
+        quint32 page;
+    };
+
+    int m_kl;
+    char m_pad;
+    int m_dupBits;
+    quint32 m_first = 0;
+    quint32 m_next;
+    QByteArray m_bytes;
+    std::vector<LeafRange> m_leafRanges;
+
+    quint32 allocate()
+    {
+        if (m_bytes.isEmpty())
+            m_first = m_next;
+        quint32 off = m_next;
+        m_bytes.append(QByteArray(PageSize, '\0'));
+        m_next += PageSize;
+        return off;
+    }
+    char* page(quint32 off) { return m_bytes.data() + (off - m_first); }
+
+    int entryBytes(quint32 maxRecno) const
+    {
+        const int need = bitsFor(maxRecno) + 2 * m_dupBits;
+        return std::max(3, (need + 7) / 8);
+    }
+
+    int trailing(const QByteArray& key) const
+    {
+        int t = 0;
+        while (t < m_kl && key[m_kl - 1 - t] == m_pad)
+            ++t;
+        return t;
+    }
+    // Shared leading bytes with the previous key, never reaching into the
+    // trailing pad of either key: readers that fill the pad with another
+    // byte (some use NUL for every kind) then still rebuild the key.
+    int duplicate(const QByteArray& prev, const QByteArray& key, int trail) const
+    {
+        const int limit = std::min(m_kl - trail, m_kl - trailing(prev));
+        int d = 0;
+        while (d < limit && prev[d] == key[d])
+            ++d;
+        return d;
+    }
+
+    // End of the entries that fit one leaf starting at `begin`.
+    size_t fillLeaf(const std::vector<IndexEntry>& entries, size_t begin) const
+    {
+        quint32 maxRec = 0;
+        int stored = 0;
+        size_t i = begin;
+        for (; i < entries.size(); ++i) {
+            const auto& e = entries[i];
+            int trail = trailing(e.key);
+            int dup = i > begin ? duplicate(entries[i - 1].key, e.key, trail) : 0;
+            int s = m_kl - dup - trail;
+            quint32 mr = std::max(maxRec, e.recno);
+            int n = int(i - begin) + 1;
+            if (LeafHeader + n * entryBytes(mr) + stored + s > PageSize)
+                break;
+            maxRec = mr;
+            stored += s;
+        }
+        return i;
+    }
+
+    void writeLeaf(const std::vector<IndexEntry>& entries, size_t b, size_t e, char* p, quint32 left,
+                   quint32 right, bool root)
+    {
+        quint32 maxRec = 0;
+        for (size_t i = b; i < e; ++i)
+            maxRec = std::max(maxRec, entries[i].recno);
+        const int n = entryBytes(maxRec);
+        const int recBits = 8 * n - 2 * m_dupBits;
+        put16(p, quint16(AttrLeaf | (root ? AttrRoot : 0)));
+        put16(p + 2, quint16(e - b));
+        put32(p + 4, left);
+        put32(p + 8, right);
+        put32(p + 14, recBits >= 32 ? 0xFFFFFFFFu : quint32((quint64(1) << recBits) - 1));
+        p[18] = char((1 << m_dupBits) - 1);
+        p[19] = char((1 << m_dupBits) - 1);
+        p[20] = char(recBits);
+        p[21] = char(m_dupBits);
+        p[22] = char(m_dupBits);
+        p[23] = char(n);
+        int keyPos = PageSize;
+        char* q = p + LeafHeader;
+        for (size_t i = b; i < e; ++i) {
+            const auto& en = entries[i];
+            int trail = trailing(en.key);
+            int dup = i > b ? duplicate(entries[i - 1].key, en.key, trail) : 0;
+            int s = m_kl - dup - trail;
+            keyPos -= s;
+            std::memcpy(p + keyPos, en.key.constData() + dup, size_t(s));
+            quint64 v = quint64(en.recno) | (quint64(dup) << recBits) | (quint64(trail) << (recBits + m_dupBits));
+            for (int k = 0; k < n; ++k)
+                q[k] = char((v >> (8 * k)) & 0xFF);
+            q += n;
+        }
+        put16(p + 12, quint16(keyPos - (q - p)));
+    }
+};
+
+QByteArray treeHeader(quint32 root, int keyLength, quint8 options, bool descending, const QByteArray& expression,
+                      quint32 version)
+{
+    QByteArray h(HeaderSize, '\0');
+    char* p = h.data();
+    put32(p, root);
+    put32(p + 4, 0);
+    put32(p + 8, version);
+    put16(p + 12, quint16(keyLength));
+    p[14] = char(options);
+    p[15] = 1;
+    put16(p + 16, HeaderSize);
+    put16(p + 18, PageSize);
+    const int keyLen = int(expression.size()) + 1; // with its NUL
+    put16(p + 502, descending ? 1 : 0);
+    put16(p + 504, quint16(keyLen)); // FOR expression: an empty text right after the key expression
+    put16(p + 506, 1);
+    put16(p + 508, 0);
+    put16(p + 510, quint16(keyLen));
+    std::memcpy(p + 512, expression.constData(), size_t(expression.size()));
+    return h;
+}
+
+bool validName(const QByteArray& n)
+{
+    if (n.isEmpty() || n.size() > NameLength)
+        return false;
+    for (char c : n)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return !(n[0] >= '0' && n[0] <= '9');
+}
+
+// ---------------------------------------------------------------- reading
+
+class Reader {
+public:
+    Reader(const QByteArray& data, const QString& path) : d(data), m_path(path) {}
+
+    QString error;
+
+    struct Header {
+        quint32 root = 0;
+        quint32 version = 0;
+        int keyLength = 0;
+        bool descending = false;
+        QString expression;
+    };
+
+    std::optional<Header> header(quint32 off)
+    {
+        if (!validPage(off) || off + HeaderSize > quint32(d.size()))
+            return fail(QStringLiteral("Kopf an Position %1 liegt außerhalb der Datei").arg(off));
+        const char* p = d.constData() + off;
+        Header h;
+        h.root = get32(p);
+        h.version = get32(p + 8);
+        h.keyLength = get16(p + 12);
+        h.descending = get16(p + 502) != 0;
+        if (h.keyLength < 1 || h.keyLength > MaxKeyLength)
+            return fail(QStringLiteral("ungültige Schlüssellänge %1").arg(h.keyLength));
+        int pos = get16(p + 508), len = get16(p + 510);
+        if (pos < 0 || len < 1 || pos + len > PageSize)
+            return fail(QStringLiteral("ungültiger Indexausdruck im Kopf an Position %1").arg(off));
+        QByteArray expr(p + 512 + pos, len);
+        int nul = expr.indexOf('\0');
+        if (nul >= 0)
+            expr.truncate(nul);
+        h.expression = QString::fromLatin1(expr); // ASCII in practice; no change for other bytes
+        return h;
+    }
+
+    // Every entry of a tree in stored order; `pad` fills trailing counts.
+    bool walk(quint32 root, int keyLength, char pad, std::vector<IndexEntry>& out)
+    {
+        m_kl = keyLength;
+        m_pad = pad;
+        return node(root, 0, out, true);
+    }
+
+private:
+    const QByteArray& d;
+    QString m_path;
+    std::unordered_set<quint32> m_seen; // every node belongs to one tree, once
+    int m_kl = 0;
+    char m_pad = ' ';
+
+    std::nullopt_t fail(const QString& why)
+    {
+        if (error.isEmpty())
+            error = why;
+        return std::nullopt;
+    }
+
+    bool validPage(quint32 off) const
+    {
+        return off % PageSize == 0 && quint64(off) + PageSize <= quint64(d.size());
+    }
+
+    bool node(quint32 off, int depth, std::vector<IndexEntry>& out, bool isRoot)
+    {
+        if (depth > MaxDepth) {
+            fail(QStringLiteral("Baum zu tief"));
+            return false;
+        }
+        if (off < HeaderSize || !validPage(off)) {
+            fail(QStringLiteral("Knoten an ungültiger Position %1").arg(off));
+            return false;
+        }
+        if (!m_seen.insert(off).second) {
+            fail(QStringLiteral("Knoten an Position %1 mehrfach verwendet").arg(off));
+            return false;
+        }
+        const char* p = d.constData() + off;
+        const quint16 attr = get16(p);
+        const int count = get16(p + 2);
+        if (bool(attr & AttrRoot) != isRoot || attr > 3) {
+            fail(QStringLiteral("Knoten an Position %1 hat falsche Merkmale").arg(off));
+            return false;
+        }
+        if (attr & AttrLeaf)
+            return leaf(p, off, count, out);
+        if (count < 1 || InteriorHeader + count * (m_kl + 8) > PageSize) {
+            fail(QStringLiteral("innerer Knoten an Position %1 hat %2 Einträge").arg(off).arg(count));
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            const char* e = p + InteriorHeader + i * (m_kl + 8);
+            const size_t before = out.size();
+            if (!node(get32be(e + m_kl + 4), depth + 1, out, false))
+                return false;
+            // An interior key is the last key of its subtree.
+            if (out.size() == before || out.back().recno != get32be(e + m_kl)
+                || std::memcmp(out.back().key.constData(), e, size_t(m_kl)) != 0) {
+                fail(QStringLiteral("innerer Knoten an Position %1 passt nicht zu seinen Blättern").arg(off));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool leaf(const char* p, quint32 off, int count, std::vector<IndexEntry>& out)
+    {
+        const int recBits = quint8(p[20]), dupBits = quint8(p[21]), trailBits = quint8(p[22]), n = quint8(p[23]);
+        if (n < 1 || n > 8 || recBits < 1 || recBits > 32 || dupBits > 8 || trailBits > 8
+            || recBits + dupBits + trailBits > 8 * n || LeafHeader + count * n > PageSize) {
+            fail(QStringLiteral("Blatt an Position %1 hat ungültige Angaben").arg(off));
+            return false;
+        }
+        const quint64 recMask = (quint64(1) << recBits) - 1;
+        const quint64 dupMask = (quint64(1) << dupBits) - 1;
+        const quint64 trailMask = (quint64(1) << trailBits) - 1;
+        int keyPos = PageSize;
+        const int floor = LeafHeader + count * n;
+        QByteArray prev;
+        for (int i = 0; i < count; ++i) {
+            quint64 v = 0;
+            for (int k = n - 1; k >= 0; --k)
+                v = (v << 8) | quint8(p[LeafHeader + i * n + k]);
+            const quint32 recno = quint32(v & recMask);
+            const int dup = int((v >> recBits) & dupMask);
+            const int trail = int((v >> (recBits + dupBits)) & trailMask);
+            const int stored = m_kl - dup - trail;
+            if (stored < 0 || (i == 0 && dup > 0) || keyPos - stored < floor) {
+                fail(QStringLiteral("Blatt an Position %1 ist beschädigt").arg(off));
+                return false;
+            }
+            keyPos -= stored;
+            QByteArray key;
+            key.reserve(m_kl);
+            key.append(prev.constData(), dup);
+            key.append(p + keyPos, stored);
+            key.append(QByteArray(trail, m_pad));
+            out.push_back({key, recno});
+            prev = std::move(key);
+        }
+        return true;
+    }
+};
+
+bool loadFile(const QString& path, QByteArray& data, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Indexdatei %1 kann nicht geöffnet werden: %2").arg(path, f.errorString()));
+        return false;
+    }
+    data = f.readAll();
+    return true;
+}
+
+struct DirEntry {
+    QString name;
+    quint32 header;
+};
+
+// The directory's entries in creation order (by header offset).
+std::optional<std::vector<DirEntry>> readDirectory(Reader& r, const QByteArray& data, quint32* stamp)
+{
+    if (data.size() < HeaderSize + PageSize)
+        return r.error = QStringLiteral("Datei ist zu kurz"), std::nullopt;
+    auto h = r.header(0);
+    if (!h)
+        return std::nullopt;
+    if (h->keyLength != NameLength)
+        return r.error = QStringLiteral("kein Tag-Verzeichnis am Dateianfang"), std::nullopt;
+    std::vector<IndexEntry> raw;
+    if (!r.walk(h->root, NameLength, ' ', raw))
+        return std::nullopt;
+    std::vector<DirEntry> dir;
+    std::unordered_set<quint32> headers;
+    for (const auto& e : raw) {
+        QByteArray n = e.key;
+        while (n.endsWith(' '))
+            n.chop(1);
+        if (!validName(n.toUpper()))
+            return r.error = QStringLiteral("ungültiger Tag-Name im Verzeichnis"), std::nullopt;
+        if (e.recno < HeaderSize || !headers.insert(e.recno).second)
+            return r.error = QStringLiteral("ungültiger Verweis auf den Kopf von Tag %1")
+                                 .arg(QString::fromLatin1(n)),
+                   std::nullopt;
+        dir.push_back({QString::fromLatin1(n), e.recno});
+    }
+    std::sort(dir.begin(), dir.end(), [](const DirEntry& a, const DirEntry& b) { return a.header < b.header; });
+    if (stamp)
+        *stamp = h->version;
+    return dir;
+}
+
+bool isLoneName(const QString& expression)
+{
+    const QString e = expression.trimmed();
+    if (e.isEmpty())
+        return false;
+    for (QChar c : e)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            return false;
+    return true;
+}
+
+QString damaged(const QString& path, const QString& why)
+{
+    return QStringLiteral("Indexdatei %1 ist beschädigt: %2").arg(path, why);
+}
+
+} // namespace
+
+bool entryLess(const IndexEntry& a, const IndexEntry& b)
+{
+    int c = compareKeys(a.key, b.key);
+    return c < 0 || (c == 0 && a.recno < b.recno);
+}
+
+void sortEntries(std::vector<IndexEntry>& entries)
+{
+    std::sort(entries.begin(), entries.end(), entryLess);
+}
+
+QString storedTagName(const QString& name)
+{
+    return name.left(NameLength).toUpper();
+}
+
+bool CdxFile::write(const QString& path, const std::vector<CdxTag>& tags, QString* error, quint32 stamp)
+{
+    auto bad = [&](const QString& why) {
+        setError(error, QStringLiteral("Indexdatei %1 kann nicht geschrieben werden: %2").arg(path, why));
+        return false;
+    };
+    // Check everything before a byte is written.
+    std::vector<QByteArray> names, expressions;
+    for (const auto& t : tags) {
+        QByteArray n = storedTagName(t.name).toLatin1();
+        if (!validName(n))
+            return bad(QStringLiteral("ungültiger Tag-Name \"%1\"").arg(t.name));
+        if (std::find(names.begin(), names.end(), n) != names.end())
+            return bad(QStringLiteral("Tag-Name \"%1\" doppelt").arg(QString::fromLatin1(n)));
+        if (t.keyLength < 1 || t.keyLength > MaxKeyLength || (t.numeric && t.keyLength != NumericKeyLength))
+            return bad(QStringLiteral("ungültige Schlüssellänge in Tag %1").arg(t.name));
+        QByteArray e = t.expression.toLatin1();
+        if (e.isEmpty() || e.size() > PageSize - 2 || QString::fromLatin1(e) != t.expression || e.contains('\0'))
+            return bad(QStringLiteral("ungültiger Ausdruck in Tag %1").arg(t.name));
+        for (size_t i = 0; i < t.entries.size(); ++i) {
+            if (t.entries[i].key.size() != t.keyLength)
+                return bad(QStringLiteral("Schlüssel falscher Länge in Tag %1").arg(t.name));
+            if (i && !entryLess(t.entries[i - 1], t.entries[i]))
+                return bad(QStringLiteral("Schlüssel in Tag %1 nicht sortiert").arg(t.name));
+        }
+        names.push_back(n);
+        expressions.push_back(e);
+    }
+
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return bad(f.errorString());
+    // Directory header first (rewritten at the end), then each tag's header
+    // and tree in creation order, then the directory's own nodes.
+    f.write(QByteArray(HeaderSize, '\0'));
+    quint32 next = HeaderSize;
+    std::vector<IndexEntry> dir;
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const CdxTag& t = tags[i];
+        const quint32 headerAt = next;
+        TreeWriter tw(t.keyLength, t.numeric ? '\0' : ' ', headerAt + HeaderSize);
+        const quint32 root = tw.build(t.entries);
+        f.write(treeHeader(root, t.keyLength, 0x60, t.descending, expressions[i], 0));
+        f.write(tw.bytes());
+        next = tw.nextPage();
+        dir.push_back({names[i].leftJustified(NameLength, ' '), headerAt});
+    }
+    sortEntries(dir);
+    TreeWriter dw(NameLength, ' ', next);
+    const quint32 dirRoot = dw.build(dir);
+    f.write(dw.bytes());
+    if (!f.seek(0))
+        return bad(f.errorString());
+    f.write(treeHeader(dirRoot, NameLength, 0xE0, false, QByteArray(), stamp));
+    if (!f.commit())
+        return bad(f.errorString());
+    return true;
+}
+
+std::optional<std::vector<CdxTag>> CdxFile::readTags(const QString& path, QString* error)
+{
+    QByteArray data;
+    if (!loadFile(path, data, error))
+        return std::nullopt;
+    Reader r(data, path);
+    auto dir = readDirectory(r, data, nullptr);
+    if (!dir) {
+        setError(error, damaged(path, r.error));
+        return std::nullopt;
+    }
+    std::vector<CdxTag> tags;
+    for (const auto& e : *dir) {
+        auto h = r.header(e.header);
+        if (!h) {
+            setError(error, damaged(path, r.error));
+            return std::nullopt;
+        }
+        CdxTag t;
+        t.name = e.name;
+        t.expression = h->expression;
+        t.keyLength = h->keyLength;
+        t.descending = h->descending;
+        tags.push_back(std::move(t));
+    }
+    return tags;
+}
+
+std::optional<std::vector<CdxTag>> CdxFile::read(const QString& path, QString* error, const QList<FieldDef>* fields,
+                                                 quint32* stamp)
+{
+    QByteArray data;
+    if (!loadFile(path, data, error))
+        return std::nullopt;
+    Reader r(data, path);
+    auto dir = readDirectory(r, data, stamp);
+    if (!dir) {
+        setError(error, damaged(path, r.error));
+        return std::nullopt;
+    }
+    std::vector<CdxTag> tags;
+    for (const auto& e : *dir) {
+        auto h = r.header(e.header);
+        if (!h) {
+            setError(error, damaged(path, r.error));
+            return std::nullopt;
+        }
+        CdxTag t;
+        t.name = e.name;
+        t.expression = h->expression;
+        t.keyLength = h->keyLength;
+        t.descending = h->descending;
+        if (fields) {
+            auto k = KeyExpression::compile(t.expression, *fields);
+            t.numeric = k && k->isNumeric() && t.keyLength == NumericKeyLength;
+        } else {
+            t.numeric = t.keyLength == NumericKeyLength && isLoneName(t.expression);
+        }
+        if (!r.walk(h->root, t.keyLength, t.numeric ? '\0' : ' ', t.entries)) {
+            // The parents hold whole keys: a wrong guess of the pad byte
+            // shows there, so try the other kind before giving up.
+            bool retried = false;
+            if (t.keyLength == NumericKeyLength) {
+                Reader again(data, path);
+                t.entries.clear();
+                if (again.walk(h->root, t.keyLength, t.numeric ? ' ' : '\0', t.entries)) {
+                    t.numeric = !t.numeric;
+                    retried = true;
+                    r.error.clear();
+                }
+            }
+            if (!retried) {
+                setError(error, damaged(path, QStringLiteral("Tag %1: %2").arg(t.name, r.error)));
+                return std::nullopt;
+            }
+        }
+        bool ascending = std::is_sorted(t.entries.begin(), t.entries.end(), entryLess);
+        if (!ascending && t.descending) {
+            // Some writers keep a descending tag in descending order.
+            std::reverse(t.entries.begin(), t.entries.end());
+            ascending = std::is_sorted(t.entries.begin(), t.entries.end(), entryLess);
+        }
+        for (size_t i = 1; ascending && i < t.entries.size(); ++i)
+            ascending = entryLess(t.entries[i - 1], t.entries[i]);
+        if (!ascending) {
+            setError(error, damaged(path, QStringLiteral("Tag %1 ist nicht sortiert").arg(t.name)));
+            return std::nullopt;
+        }
+        tags.push_back(std::move(t));
+    }
+    return tags;
+}
+
+} // namespace table
