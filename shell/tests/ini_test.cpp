@@ -107,11 +107,15 @@ TEST_F(IniTest, WriteStringCreatesFileSectionAndKey)
 TEST_F(IniTest, WriteStringReplacesInPlaceAndKeepsTheRest)
 {
     put("; Einstellungen\r\n[Runtime]\r\nmandant=M1\r\nDaten=/d/\r\n\r\n[Sparen]\r\nZins=3\r\n");
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    QFile::setPermissions(file(), ownerOnly);
     INIFILESPEC ini(file());
     ini.WRITESTRING("RunTime", "Mandant", "M2");     // other case: same section and key
     ini.WRITESTRING("RUNTIME", "AutoRun", "Ja");     // new key at the end of its section
     EXPECT_EQ(bytes(), "; Einstellungen\r\n[Runtime]\r\nmandant=M2\r\nDaten=/d/\r\nAutoRun=Ja\r\n\r\n[Sparen]\r\nZins=3\r\n");
     EXPECT_EQ(ini.GETSTRING("Runtime", "MANDANT"), "M2");
+    // The replaced file keeps the permissions the user gave it.
+    EXPECT_EQ(QFile::permissions(file()), ownerOnly);
 }
 
 TEST_F(IniTest, DeleteEntryAndSection)
