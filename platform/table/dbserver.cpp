@@ -1,0 +1,968 @@
+#include "platform/table/dbserver.h"
+
+#include "platform/os/paths.h"
+#include "platform/rt/cp1252.h"
+#include "platform/rt/money.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/settings.h"
+#include "platform/table/cdxfile.h"
+#include "platform/table/dbffile.h"
+#include "platform/table/keyexpr.h"
+#include "platform/table/sharedtable.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <cstring>
+
+namespace table {
+
+namespace {
+
+QString& globalError()
+{
+    static QString e;
+    return e;
+}
+
+} // namespace
+
+QString lastTableError()
+{
+    return globalError();
+}
+
+QString withExtension(const QString& file, const QString& ext)
+{
+    QFileInfo fi(file);
+    return fi.suffix().isEmpty() ? file + ext : file;
+}
+
+bool DBCREATE(const QString& file, const QList<FieldDef>& fields, const QString& driver)
+{
+    Q_UNUSED(driver);
+    const QString path = os::resolve(withExtension(file, QStringLiteral(".DBF")));
+    if (SharedTable::isOpen(path)) {
+        globalError() = QStringLiteral("Die Datei %1 ist geöffnet und kann nicht ersetzt werden").arg(path);
+        return false;
+    }
+    QString error;
+    if (!DbfFile::create(path, fields, &error)) {
+        globalError() = error;
+        return false;
+    }
+    return true;
+}
+
+bool SetExclusive(bool exclusive)
+{
+    bool old = rt::settings().exclusive;
+    rt::settings().exclusive = exclusive;
+    return old;
+}
+
+bool SetDeleted(bool hideDeleted)
+{
+    bool old = rt::settings().deleted;
+    rt::settings().deleted = hideDeleted;
+    return old;
+}
+
+// ---- opening ---------------------------------------------------------------
+
+DBSERVER::DBSERVER() = default;
+
+DBSERVER::DBSERVER(const QString& file, std::optional<bool> shared, bool readOnly, const QString& driver)
+{
+    Q_UNUSED(driver);
+    open(file, shared, readOnly);
+}
+
+DBSERVER::~DBSERVER()
+{
+    CLOSE();
+}
+
+bool DBSERVER::fail(const QString& text)
+{
+    m_lastError = text;
+    globalError() = text;
+    return false;
+}
+
+bool DBSERVER::open(const QString& file, std::optional<bool> shared, bool readOnly)
+{
+    CLOSE();
+    const QString path = os::resolve(withExtension(file, QStringLiteral(".DBF")));
+    m_path = path;
+    m_name = QFileInfo(path).completeBaseName();
+    if (!os::fileExists(path))
+        return fail(QStringLiteral("Die Datei %1 gibt es nicht").arg(path));
+    const bool exclusive = shared.has_value() ? !*shared : rt::settings().exclusive;
+    QString error;
+    m_table = SharedTable::acquire(path, exclusive, !readOnly, &error);
+    if (!m_table)
+        return fail(error);
+    m_readOnly = readOnly;
+    m_order.clear();
+    m_orderStates.clear();
+    m_lastError.clear();
+    GOTOP();
+    return true;
+}
+
+bool DBSERVER::needTable()
+{
+    if (!m_table)
+        return fail(QStringLiteral("Die Tabelle ist nicht geöffnet"));
+    return true;
+}
+
+bool DBSERVER::needRecord()
+{
+    if (!needTable())
+        return false;
+    if (m_eof)
+        return fail(QStringLiteral("Kein aktueller Datensatz in %1").arg(m_name));
+    return true;
+}
+
+// ---- fields ----------------------------------------------------------------
+
+const QList<FieldDef>& DBSERVER::fields() const
+{
+    static const QList<FieldDef> none;
+    return m_table ? m_table->fields() : none;
+}
+
+int DBSERVER::FCOUNT() const
+{
+    return int(fields().size());
+}
+
+QString DBSERVER::FIELDNAME(int position) const
+{
+    if (position < 1 || position > FCOUNT())
+        return {};
+    return fields()[position - 1].name.toUpper();
+}
+
+int DBSERVER::fieldIndex(const QString& name) const
+{
+    return findField(fields(), name.trimmed());
+}
+
+int DBSERVER::FIELDPOS(const QString& name) const
+{
+    return fieldIndex(name) + 1;
+}
+
+const QByteArray* DBSERVER::current()
+{
+    if (!m_table)
+        return nullptr;
+    if (m_eof) {
+        if (m_bufferRecno != 0 || m_buffer.size() != m_table->recordLength()) {
+            m_buffer = m_table->blankRecord();
+            m_bufferRecno = 0;
+        }
+        return &m_buffer;
+    }
+    if (m_bufferRecno != m_recno || m_bufferSerial != m_table->serial()) {
+        if (!m_table->readRecord(m_recno, m_buffer))
+            m_buffer = m_table->blankRecord();
+        m_bufferRecno = m_recno;
+        m_bufferSerial = m_table->serial();
+    }
+    return &m_buffer;
+}
+
+QVariant DBSERVER::FIELDGET(int position)
+{
+    if (!needTable())
+        return {};
+    if (position < 1 || position > FCOUNT()) {
+        fail(QStringLiteral("Feld Nummer %1 gibt es nicht in %2").arg(position).arg(m_name));
+        return {};
+    }
+    return decodeField(fields()[position - 1], current()->constData());
+}
+
+QVariant DBSERVER::FIELDGET(const QString& name)
+{
+    if (!needTable())
+        return {};
+    int i = fieldIndex(name);
+    if (i < 0) {
+        fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name, m_name));
+        return {};
+    }
+    return decodeField(fields()[i], current()->constData());
+}
+
+bool DBSERVER::putBytes(const QByteArray& bytes)
+{
+    if (!m_table->putRecord(m_recno, bytes))
+        return fail(QStringLiteral("Der Datensatz %1 kann nicht geändert werden").arg(m_recno));
+    m_changed = true;
+    m_buffer = bytes;
+    m_bufferRecno = m_recno;
+    m_bufferSerial = m_table->serial();
+    return true;
+}
+
+bool DBSERVER::FIELDPUT(int position, const QVariant& value)
+{
+    if (!needRecord())
+        return false;
+    if (m_readOnly)
+        return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
+    if (position < 1 || position > FCOUNT())
+        return fail(QStringLiteral("Feld Nummer %1 gibt es nicht in %2").arg(position).arg(m_name));
+    QByteArray rec = *current();
+    QString error;
+    if (!encodeField(fields()[position - 1], value, rec.data(), &error))
+        return fail(error);
+    if (!putBytes(rec))
+        return false;
+    notify(Notice::FieldChanged);
+    return true;
+}
+
+bool DBSERVER::FIELDPUT(const QString& name, const QVariant& value)
+{
+    if (!needTable())
+        return false;
+    int i = fieldIndex(name);
+    if (i < 0)
+        return fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name, m_name));
+    return FIELDPUT(i + 1, value);
+}
+
+// ---- moving ----------------------------------------------------------------
+
+std::uint32_t DBSERVER::LASTREC() const
+{
+    return m_table ? m_table->recordCount() : 0;
+}
+
+std::uint32_t DBSERVER::RECNO() const
+{
+    return m_eof ? LASTREC() + 1 : m_recno;
+}
+
+bool DBSERVER::leaveRecord()
+{
+    if (!m_changed || !m_table)
+        return true;
+    m_changed = false;
+    QString error;
+    if (!m_table->flushRecord(m_recno, &error))
+        return fail(error);
+    return true;
+}
+
+void DBSERVER::setEof()
+{
+    m_recno = LASTREC() + 1;
+    m_eof = true;
+    m_bof = false;
+}
+
+void DBSERVER::settle(std::uint32_t recno)
+{
+    m_recno = recno;
+    m_eof = false;
+    m_bof = false;
+}
+
+bool DBSERVER::visible(std::uint32_t recno) const
+{
+    return !rt::settings().deleted || !m_table->isDeleted(recno);
+}
+
+void DBSERVER::notify(Notice n)
+{
+    if (m_suspended == 0)
+        emit notified(n);
+}
+
+void DBSERVER::moved()
+{
+    for (auto& rel : m_relations) {
+        if (!rel.child || !rel.child->USED())
+            continue;
+        if (m_eof) {
+            rel.child->GOTO(0);
+            continue;
+        }
+        QString key;
+        const QByteArray* rec = current();
+        for (int i : rel.fields) {
+            const FieldDef& f = fields()[i];
+            switch (f.type) {
+            case FieldType::Character: key += rt::fromCp1252(rec->constData() + f.offset, f.width); break;
+            default: key += QString::fromLatin1(rec->constData() + f.offset, f.width); break;
+            }
+        }
+        rel.child->SEEK(key);
+    }
+    notify(Notice::RecordChanged);
+}
+
+bool DBSERVER::GOTO(std::uint32_t recno)
+{
+    if (!needTable())
+        return false;
+    leaveRecord();
+    if (recno >= 1 && recno <= LASTREC())
+        settle(recno);
+    else
+        setEof();
+    moved();
+    return !m_eof;
+}
+
+IndexTag* DBSERVER::currentTag() const
+{
+    if (!m_table || m_order.isEmpty())
+        return nullptr;
+    return m_table->findTag(m_order);
+}
+
+DBSERVER::OrderState& DBSERVER::orderState(const IndexTag* tag)
+{
+    return m_orderStates[tag->storedName];
+}
+
+int DBSERVER::scopeSide(const IndexTag* tag, const char* entry) const
+{
+    auto it = m_orderStates.constFind(tag->storedName);
+    if (it == m_orderStates.constEnd())
+        return 0;
+    if (it->hasTop && std::memcmp(entry, it->top.constData(), size_t(it->top.size())) < 0)
+        return -1;
+    if (it->hasBottom && std::memcmp(entry, it->bottom.constData(), size_t(it->bottom.size())) > 0)
+        return 1;
+    return 0;
+}
+
+namespace {
+
+// First acceptable entry from p on in the given ascending direction: hidden
+// records are passed over, so are entries before the scope; the scope's far
+// end stops the walk.
+template <class Accept, class Side>
+MemoryOrder::Pos walk(const MemoryOrder& order, MemoryOrder::Pos p, bool ascForward, Side side, Accept accept)
+{
+    while (p.valid()) {
+        int s = side(order.entry(p));
+        if (ascForward ? s > 0 : s < 0)
+            return {};
+        if (s == 0 && accept(order.recno(p)))
+            return p;
+        p = ascForward ? order.next(p) : order.prev(p);
+    }
+    return {};
+}
+
+} // namespace
+
+bool DBSERVER::orderedTop(bool bottom)
+{
+    IndexTag* tag = currentTag();
+    OrderState& st = orderState(tag);
+    const MemoryOrder& order = tag->order;
+    const bool ascFirst = bottom == st.descending; // logical top of an ascending order, or bottom of a descending one
+    auto side = [&](const char* e) { return scopeSide(tag, e); };
+    auto accept = [&](std::uint32_t r) { return visible(r); };
+    MemoryOrder::Pos p;
+    if (ascFirst) {
+        p = st.hasTop ? order.lowerBound(st.top.constData(), int(st.top.size())) : order.first();
+        p = walk(order, p, true, side, accept);
+    } else {
+        if (st.hasBottom) {
+            MemoryOrder::Pos u = order.upperBound(st.bottom.constData(), int(st.bottom.size()));
+            p = u.valid() ? order.prev(u) : order.last();
+        } else {
+            p = order.last();
+        }
+        p = walk(order, p, false, side, accept);
+    }
+    if (p.valid()) {
+        settle(order.recno(p));
+    } else {
+        setEof();
+        m_bof = true;
+    }
+    return p.valid();
+}
+
+bool DBSERVER::GOTOP()
+{
+    if (!needTable())
+        return false;
+    leaveRecord();
+    m_table->syncKeys();
+    if (currentTag()) {
+        orderedTop(false);
+    } else {
+        std::uint32_t r = 1;
+        const std::uint32_t last = LASTREC();
+        while (r <= last && !visible(r))
+            ++r;
+        if (r <= last) {
+            settle(r);
+        } else {
+            setEof();
+            m_bof = true;
+        }
+    }
+    moved();
+    return !m_eof;
+}
+
+bool DBSERVER::GOBOTTOM()
+{
+    if (!needTable())
+        return false;
+    leaveRecord();
+    m_table->syncKeys();
+    if (currentTag()) {
+        orderedTop(true);
+    } else {
+        std::uint32_t r = LASTREC();
+        while (r >= 1 && !visible(r))
+            --r;
+        if (r >= 1) {
+            settle(r);
+        } else {
+            setEof();
+            m_bof = true;
+        }
+    }
+    moved();
+    return !m_eof;
+}
+
+bool DBSERVER::recordSkip(int n)
+{
+    const std::uint32_t last = LASTREC();
+    if (n > 0) {
+        if (m_eof)
+            return true;
+        std::uint32_t r = m_recno;
+        for (int i = 0; i < n; ++i) {
+            ++r;
+            while (r <= last && !visible(r))
+                ++r;
+            if (r > last) {
+                setEof();
+                return true;
+            }
+        }
+        settle(r);
+        return true;
+    }
+    std::int64_t r = m_eof ? std::int64_t(last) + 1 : std::int64_t(m_recno);
+    for (int i = 0; i < -n; ++i) {
+        --r;
+        while (r >= 1 && !visible(std::uint32_t(r)))
+            --r;
+        if (r < 1) {
+            // Before the first record: stay on it with the beginning flag.
+            std::uint32_t t = 1;
+            while (t <= last && !visible(t))
+                ++t;
+            if (t <= last)
+                settle(t);
+            else
+                setEof();
+            m_bof = true;
+            return true;
+        }
+    }
+    settle(std::uint32_t(r));
+    return true;
+}
+
+bool DBSERVER::orderedSkip(int n)
+{
+    IndexTag* tag = currentTag();
+    OrderState& st = orderState(tag);
+    const MemoryOrder& order = tag->order;
+    const bool forward = n > 0;
+    const bool ascForward = forward != st.descending;
+    auto side = [&](const char* e) { return scopeSide(tag, e); };
+    auto accept = [&](std::uint32_t r) { return visible(r); };
+    int steps = forward ? n : -n;
+    MemoryOrder::Pos p;
+    if (m_eof) {
+        if (forward)
+            return true;
+        if (!orderedTop(true))
+            return true;
+        --steps;
+        p = order.find(tag->expression.evaluate(current()->constData()), m_recno);
+    } else {
+        const QByteArray key = tag->expression.evaluate(current()->constData());
+        p = order.find(key, m_recno);
+        if (!p.valid())
+            return fail(QStringLiteral("Der Satz %1 fehlt im Index %2").arg(m_recno).arg(tag->name));
+    }
+    while (steps-- > 0 && p.valid()) {
+        MemoryOrder::Pos q = ascForward ? order.next(p) : order.prev(p);
+        q = walk(order, q, ascForward, side, accept);
+        if (!q.valid()) {
+            if (forward) {
+                setEof();
+            } else {
+                orderedTop(false);
+                m_bof = true;
+            }
+            return true;
+        }
+        p = q;
+    }
+    if (p.valid())
+        settle(order.recno(p));
+    return true;
+}
+
+bool DBSERVER::SKIP(int count)
+{
+    if (!needTable())
+        return false;
+    leaveRecord();
+    m_table->syncKeys();
+    bool ok = true;
+    if (count != 0) {
+        m_bof = false;
+        ok = currentTag() ? orderedSkip(count) : recordSkip(count);
+    }
+    moved();
+    return ok;
+}
+
+bool DBSERVER::DELETED()
+{
+    if (!m_table || m_eof)
+        return false;
+    return current()->at(0) == '*';
+}
+
+// ---- changes ---------------------------------------------------------------
+
+bool DBSERVER::APPEND()
+{
+    if (!needTable())
+        return false;
+    if (m_readOnly)
+        return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
+    leaveRecord();
+    QString error;
+    const std::uint32_t recno = m_table->appendBlank(&error);
+    if (recno == 0)
+        return fail(error);
+    settle(recno);
+    notify(Notice::Appended);
+    moved();
+    return true;
+}
+
+bool DBSERVER::DELETE()
+{
+    if (!needRecord())
+        return false;
+    if (m_readOnly)
+        return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
+    QByteArray rec = *current();
+    rec[0] = '*';
+    if (!putBytes(rec))
+        return false;
+    notify(Notice::Deleted);
+    return true;
+}
+
+bool DBSERVER::RECALL()
+{
+    if (!needRecord())
+        return false;
+    if (m_readOnly)
+        return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
+    QByteArray rec = *current();
+    rec[0] = ' ';
+    if (!putBytes(rec))
+        return false;
+    notify(Notice::Recalled);
+    return true;
+}
+
+bool DBSERVER::COMMIT()
+{
+    if (!needTable())
+        return false;
+    bool ok = leaveRecord();
+    QString error;
+    if (!m_table->commit(&error))
+        return fail(error);
+    return ok;
+}
+
+bool DBSERVER::CLOSE()
+{
+    if (!m_table)
+        return false;
+    leaveRecord();
+    m_relations.clear();
+    m_table.reset();
+    m_eof = m_bof = true;
+    m_recno = 1;
+    m_bufferRecno = 0;
+    m_buffer.clear();
+    notify(Notice::Closed);
+    return true;
+}
+
+bool DBSERVER::APPENDDB(const QString& file, const QStringList& fieldNames)
+{
+    if (!needTable())
+        return false;
+    if (m_readOnly)
+        return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
+    const QString path = os::resolve(withExtension(file, QStringLiteral(".DBF")));
+    if (!os::fileExists(path))
+        return fail(QStringLiteral("Die Datei %1 gibt es nicht").arg(path));
+    if (QFileInfo(path).canonicalFilePath() == QFileInfo(m_path).canonicalFilePath())
+        return fail(QStringLiteral("Eine Tabelle kann nicht an sich selbst angehängt werden"));
+    QString error;
+    auto source = SharedTable::acquire(path, false, false, &error);
+    if (!source)
+        return fail(error);
+    leaveRecord();
+    struct Pair {
+        int from, to;
+        bool raw;
+    };
+    QList<Pair> pairs;
+    const auto& dst = fields();
+    const auto& src = source->fields();
+    for (int i = 0; i < dst.size(); ++i) {
+        if (!fieldNames.isEmpty() && !fieldNames.contains(dst[i].name, Qt::CaseInsensitive))
+            continue;
+        int j = findField(src, dst[i].name);
+        if (j < 0)
+            continue;
+        const bool raw = src[j].type == dst[i].type && src[j].width == dst[i].width
+                         && src[j].decimals == dst[i].decimals;
+        pairs.append({j, i, raw});
+    }
+    source->flushAll(nullptr);
+    QByteArray in;
+    const std::uint32_t n = source->recordCount();
+    for (std::uint32_t r = 1; r <= n; ++r) {
+        if (!source->readRecord(r, in))
+            return fail(QStringLiteral("Die Datei %1 kann nicht gelesen werden").arg(path));
+        if (in[0] == '*')
+            continue;
+        QByteArray out = m_table->blankRecord();
+        for (const Pair& p : pairs) {
+            const FieldDef& s = src[p.from];
+            const FieldDef& d = dst[p.to];
+            if (p.raw) {
+                std::memcpy(out.data() + d.offset, in.constData() + s.offset, size_t(d.width));
+            } else if (!encodeField(d, decodeField(s, in.constData()), out.data(), &error)) {
+                return fail(error);
+            }
+        }
+        const std::uint32_t recno = m_table->appendBlank(&error);
+        if (recno == 0)
+            return fail(error);
+        if (!m_table->putRecord(recno, out) || !m_table->flushRecord(recno, &error))
+            return fail(error.isEmpty() ? QStringLiteral("Der Satz kann nicht geschrieben werden") : error);
+        settle(recno);
+    }
+    notify(Notice::FileChanged);
+    moved();
+    return true;
+}
+
+// ---- orders ----------------------------------------------------------------
+
+bool DBSERVER::SETINDEX(const QString& file)
+{
+    if (!needTable())
+        return false;
+    const QString path = os::resolve(withExtension(file, QStringLiteral(".CDX")));
+    if (!os::fileExists(path))
+        return fail(QStringLiteral("Die Indexdatei %1 gibt es nicht").arg(path));
+    leaveRecord();
+    QString error, report;
+    if (!m_table->loadIndex(path, &error, &report))
+        return fail(error);
+    if (!report.isEmpty()) {
+        m_lastError = report;
+        globalError() = report;
+        qWarning("%s", qPrintable(report));
+    }
+    SETORDER(1);
+    GOTOP();
+    return true;
+}
+
+void DBSERVER::SETORDERCONDITION(EvalBlock eval)
+{
+    m_eval = std::move(eval);
+}
+
+bool DBSERVER::CREATEORDER(const QString& tag, const QString& file, const QString& expression)
+{
+    if (!needTable())
+        return false;
+    if (m_readOnly)
+        return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
+    QString cdx = file.trimmed().isEmpty() ? m_table->indexPath() : QString();
+    if (cdx.isEmpty()) {
+        QString base = file.trimmed().isEmpty() ? QFileInfo(m_path).path() + QLatin1Char('/') + m_name : file;
+        cdx = os::resolve(withExtension(base, QStringLiteral(".CDX")));
+    }
+    leaveRecord();
+    QString error;
+    if (!m_table->createTag(tag, expression, cdx, m_eval, &error))
+        return fail(error);
+    m_order = storedTagName(tag.trimmed());
+    m_orderStates.remove(m_order);
+    GOTOP();
+    return true;
+}
+
+bool DBSERVER::SETORDER(const QString& tag)
+{
+    if (!needTable())
+        return false;
+    const QString t = tag.trimmed();
+    if (t.isEmpty() || t == QLatin1String("0"))
+        return SETORDER(0);
+    IndexTag* found = m_table->findTag(t);
+    if (!found)
+        return fail(QStringLiteral("Den Index %1 gibt es nicht für %2").arg(t, m_name));
+    leaveRecord();
+    m_order = found->storedName;
+    return true;
+}
+
+bool DBSERVER::SETORDER(int number)
+{
+    if (!needTable())
+        return false;
+    leaveRecord();
+    if (number == 0) {
+        m_order.clear();
+        return true;
+    }
+    IndexTag* found = m_table->tagAt(number);
+    if (!found)
+        return fail(QStringLiteral("Den Index Nummer %1 gibt es nicht für %2").arg(number).arg(m_name));
+    m_order = found->storedName;
+    return true;
+}
+
+QStringList DBSERVER::orderNames() const
+{
+    QStringList names;
+    if (m_table)
+        for (const auto& t : m_table->tags())
+            names << t->name;
+    return names;
+}
+
+QByteArray DBSERVER::seekBytes(const IndexTag* tag, const QVariant& key, bool* ok) const
+{
+    *ok = true;
+    if (tag->expression.isNumeric()) {
+        double x = 0;
+        if (key.metaType() == QMetaType::fromType<Money>())
+            x = key.value<Money>().toDouble();
+        else if (key.typeId() == QMetaType::QString)
+            x = key.toString().trimmed().toDouble(ok);
+        else
+            x = key.toDouble(ok);
+        return *ok ? encodeNumericKey(x) : QByteArray();
+    }
+    QString text;
+    if (key.typeId() == QMetaType::QDate)
+        text = key.toDate().isValid() ? key.toDate().toString(QStringLiteral("yyyyMMdd")) : QString(8, QLatin1Char(' '));
+    else
+        text = key.toString();
+    auto bytes = rt::toCp1252(text);
+    if (!bytes) {
+        *ok = false;
+        return {};
+    }
+    return bytes->left(tag->expression.keyLength());
+}
+
+bool DBSERVER::SEEK(const QVariant& key, bool soft, bool last)
+{
+    if (!needTable())
+        return false;
+    leaveRecord();
+    m_table->syncKeys();
+    m_found = false;
+    IndexTag* tag = currentTag();
+    if (!tag) {
+        setEof();
+        moved();
+        return fail(QStringLiteral("Für %1 ist kein Index gesetzt").arg(m_name));
+    }
+    bool ok = true;
+    const QByteArray probe = seekBytes(tag, key, &ok);
+    if (!ok) {
+        setEof();
+        moved();
+        return false;
+    }
+    if (probe.isEmpty()) {
+        orderedTop(false);
+        m_found = !m_eof;
+        moved();
+        return m_found;
+    }
+    OrderState& st = orderState(tag);
+    const MemoryOrder& order = tag->order;
+    auto side = [&](const char* e) { return scopeSide(tag, e); };
+    auto accept = [&](std::uint32_t r) { return visible(r); };
+    const int m = int(probe.size());
+    MemoryOrder::Pos p;
+    if (st.descending == last) {
+        p = walk(order, order.lowerBound(probe.constData(), m), true, side, accept);
+    } else {
+        MemoryOrder::Pos u = order.upperBound(probe.constData(), m);
+        p = walk(order, u.valid() ? order.prev(u) : order.last(), false, side, accept);
+    }
+    if (p.valid() && std::memcmp(order.entry(p), probe.constData(), size_t(m)) == 0) {
+        settle(order.recno(p));
+        m_found = true;
+    } else if (soft && p.valid()) {
+        settle(order.recno(p));
+    } else {
+        setEof();
+    }
+    moved();
+    return m_found;
+}
+
+QVariant DBSERVER::ORDERSCOPE(int kind, const QVariant& value)
+{
+    if (!needTable())
+        return {};
+    IndexTag* tag = currentTag();
+    if (!tag) {
+        fail(QStringLiteral("Für %1 ist kein Index gesetzt").arg(m_name));
+        return {};
+    }
+    OrderState& st = orderState(tag);
+    QVariant& slot = kind == BOTTOMSCOPE ? st.bottomValue : st.topValue;
+    const QVariant old = slot;
+    const bool remove = !value.isValid() || value.isNull()
+                        || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+    bool ok = true;
+    QByteArray bytes = remove ? QByteArray() : seekBytes(tag, value, &ok);
+    if (!ok) {
+        fail(QStringLiteral("Ungültiger Bereich für %1").arg(tag->name));
+        return old;
+    }
+    if (kind == BOTTOMSCOPE) {
+        st.bottom = bytes;
+        st.hasBottom = !remove;
+    } else {
+        st.top = bytes;
+        st.hasTop = !remove;
+    }
+    slot = remove ? QVariant() : value;
+    return old;
+}
+
+bool DBSERVER::ORDERDESCEND(std::optional<bool> descend, const QString& tagName)
+{
+    if (!needTable())
+        return false;
+    IndexTag* tag = tagName.trimmed().isEmpty() ? currentTag() : m_table->findTag(tagName);
+    if (!tag)
+        return fail(QStringLiteral("Für %1 ist kein Index gesetzt").arg(m_name));
+    OrderState& st = orderState(tag);
+    const bool old = st.descending;
+    if (descend)
+        st.descending = *descend;
+    return old;
+}
+
+QVariant DBSERVER::ORDERINFO(int kind, const QString& tagName)
+{
+    if (!m_table)
+        return {};
+    IndexTag* tag = tagName.trimmed().isEmpty() ? currentTag() : m_table->findTag(tagName);
+    if (!tag) {
+        switch (kind) {
+        case DBOI_ISDESC: return false;
+        case DBOI_NAME:
+        case DBOI_EXPRESSION: return QString();
+        case DBOI_NUMBER:
+        case DBOI_KEYSIZE: return 0;
+        case DBOI_KEYCOUNT: return int(LASTREC());
+        default: return {};
+        }
+    }
+    const OrderState& st = orderState(tag);
+    switch (kind) {
+    case DBOI_ISDESC: return st.descending;
+    case DBOI_NAME: return tag->name;
+    case DBOI_EXPRESSION: return tag->expression.text();
+    case DBOI_KEYSIZE: return tag->expression.keyLength();
+    case DBOI_KEYCOUNT: m_table->syncKeys(); return int(tag->order.size());
+    case DBOI_NUMBER:
+        for (std::size_t i = 0; i < m_table->tags().size(); ++i)
+            if (m_table->tags()[i].get() == tag)
+                return int(i + 1);
+        return 0;
+    case DBOI_SCOPETOP: return st.topValue;
+    case DBOI_SCOPEBOTTOM: return st.bottomValue;
+    default: return {};
+    }
+}
+
+bool DBSERVER::SETRELATION(DBSERVER* child, const QStringList& fieldNames)
+{
+    if (!needTable())
+        return false;
+    if (!child || child == this)
+        return fail(QStringLiteral("Keine Tabelle für die Beziehung"));
+    Relation rel;
+    rel.child = child;
+    for (const QString& name : fieldNames) {
+        int i = fieldIndex(name);
+        if (i < 0)
+            return fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name, m_name));
+        rel.fields.append(i);
+    }
+    m_relations.append(rel);
+    moved();
+    return true;
+}
+
+void DBSERVER::CLEARRELATION()
+{
+    m_relations.clear();
+}
+
+void DBSERVER::SUSPENDNOTIFICATION()
+{
+    ++m_suspended;
+}
+
+void DBSERVER::RESETNOTIFICATION()
+{
+    if (m_suspended > 0)
+        --m_suspended;
+}
+
+} // namespace table

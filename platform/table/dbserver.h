@@ -1,0 +1,199 @@
+#pragma once
+// The data-server cursor over one dBASE table with its compound index: the
+// base of every table server of the program. All cursors on one file share
+// one open table (sharedtable.h), so a write through one is seen by all.
+//
+// Errors: operations answer a logical result (false on failure) and keep the
+// reason in lastError(); nothing throws and nothing shows a box.
+#include "platform/table/fields.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace table {
+
+class SharedTable;
+struct IndexTag;
+
+// Evaluation callback of SETORDERCONDITION: called once per record while a
+// tag is built; a logical false stops the build, anything else goes on.
+using EvalBlock = std::function<QVariant()>;
+
+// ORDERSCOPE kinds.
+enum ScopeKind { TOPSCOPE = 0, BOTTOMSCOPE = 1 };
+// ORDERINFO questions.
+enum OrderInfoKind {
+    DBOI_ISDESC = 1,   // bool: the order runs descending
+    DBOI_NAME,         // QString: tag name as created ("" for record order)
+    DBOI_EXPRESSION,   // QString: key expression as written
+    DBOI_KEYSIZE,      // int: key length
+    DBOI_KEYCOUNT,     // int: entries of the tag (all records)
+    DBOI_NUMBER,       // int: position of the tag in creation order, 0 for record order
+    DBOI_SCOPETOP,     // QVariant: top scope or invalid
+    DBOI_SCOPEBOTTOM,  // QVariant: bottom scope or invalid
+};
+
+// Creates an empty table (".DBF" added when the name has no extension),
+// replacing a file of that name. False, with lastTableError(), on failure.
+bool DBCREATE(const QString& file, const QList<FieldDef>& fields, const QString& driver = QStringLiteral("DBFCDX"));
+// The run time's switches for the table layer; both answer the previous value.
+bool SetExclusive(bool exclusive);
+bool SetDeleted(bool hideDeleted);
+// The reason of the last failure of DBCREATE or of any cursor.
+QString lastTableError();
+
+// File name with the extension added when it has none (".DBF", ".CDX").
+QString withExtension(const QString& file, const QString& ext);
+
+class DBSERVER : public QObject {
+    Q_OBJECT
+public:
+    enum class Notice { RecordChanged, FieldChanged, Appended, Deleted, Recalled, FileChanged, Closed };
+    Q_ENUM(Notice)
+
+    // An unopened server (USED false).
+    DBSERVER();
+    // Opens `file` (".DBF" added when missing): shared unless `shared` is
+    // false; without a value the run time's exclusive setting decides.
+    explicit DBSERVER(const QString& file, std::optional<bool> shared = std::nullopt, bool readOnly = false,
+                      const QString& driver = QStringLiteral("DBFCDX"));
+    ~DBSERVER() override;
+
+    bool open(const QString& file, std::optional<bool> shared = std::nullopt, bool readOnly = false);
+    bool USED() const { return m_table != nullptr; }
+    // Base name of the file ("M0EADB").
+    QString NAME() const { return m_name; }
+    QString fileName() const { return m_path; }
+    QString lastError() const { return m_lastError; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // ---- fields ----
+    int FCOUNT() const;
+    QString FIELDNAME(int position) const;  // upper case; "" past the last field
+    int FIELDPOS(const QString& name) const; // 0 when absent
+    const QList<FieldDef>& fields() const;
+    QVariant FIELDGET(int position);
+    QVariant FIELDGET(const QString& name);
+    bool FIELDPUT(int position, const QVariant& value);
+    bool FIELDPUT(const QString& name, const QVariant& value);
+
+    // ---- position, record order or the current order ----
+    std::uint32_t RECNO() const; // LASTREC()+1 at end-of-file
+    void RECNO(std::uint32_t recno) { GOTO(recno); }
+    std::uint32_t LASTREC() const;
+    std::uint32_t COUNT() const { return LASTREC(); }
+    bool EoF() const { return m_eof; } // EOF itself is a C library macro
+    bool BOF() const { return m_bof; }
+    bool FOUND() const { return m_found; }
+    bool DELETED();
+    bool GOTO(std::uint32_t recno);
+    bool GOTOP();
+    bool GOBOTTOM();
+    bool SKIP(int count = 1);
+
+    // ---- changes ----
+    bool APPEND();
+    bool DELETE();
+    bool RECALL();
+    bool COMMIT();
+    bool CLOSE();
+    // Appends every live record of another table, fields matched by name.
+    bool APPENDDB(const QString& file, const QStringList& fieldNames = {});
+
+    // ---- orders ----
+    bool SETINDEX(const QString& file);
+    void SETORDERCONDITION(EvalBlock eval = {});
+    // Builds tag `tag` in index file `file` (".CDX" added) and makes it the order.
+    bool CREATEORDER(const QString& tag, const QString& file, const QString& expression);
+    // By tag name (any case, first ten characters) or creation number; 0 or
+    // "" is record order. False when there is no such tag (order unchanged).
+    bool SETORDER(const QString& tag);
+    bool SETORDER(int number);
+    QStringList orderNames() const; // in creation order
+    // Exact (a shorter key matches the leading bytes; "" the first record) or
+    // soft (the first key not below); `last` finds the last match instead.
+    bool SEEK(const QVariant& key, bool soft = false, bool last = false);
+    // Sets (or, without a value or with "", removes) a scope of the current
+    // order; answers the previous value.
+    QVariant ORDERSCOPE(int kind, const QVariant& value = {});
+    // Switches the current order (or the named one) descending or back;
+    // answers the setting before the call. Without a value only asks.
+    bool ORDERDESCEND(std::optional<bool> descend = std::nullopt, const QString& tag = {});
+    QVariant ORDERINFO(int kind, const QString& tag = {});
+
+    // Positions `child` on the record whose key (in its current order) is the
+    // concatenation of these fields of this server after every move.
+    bool SETRELATION(DBSERVER* child, const QStringList& fieldNames);
+    void CLEARRELATION();
+
+    void SUSPENDNOTIFICATION();
+    void RESETNOTIFICATION();
+
+signals:
+    void notified(table::DBSERVER::Notice notice);
+
+private:
+    struct OrderState {
+        QByteArray top, bottom;
+        bool hasTop = false, hasBottom = false;
+        bool descending = false;
+        QVariant topValue, bottomValue;
+    };
+
+    bool fail(const QString& text);
+    bool needTable();
+    bool needRecord();
+    bool leaveRecord();
+    const QByteArray* current();
+    void setEof();
+    void settle(std::uint32_t recno);
+    void moved();
+    void notify(Notice n);
+    int fieldIndex(const QString& name) const;
+    bool visible(std::uint32_t recno) const;
+    IndexTag* currentTag() const;
+    OrderState& orderState(const IndexTag* tag);
+    QByteArray seekBytes(const IndexTag* tag, const QVariant& key, bool* ok) const;
+    int scopeSide(const IndexTag* tag, const char* entry) const;
+    bool orderedTop(bool bottom);
+    bool orderedSkip(int n);
+    bool recordSkip(int n);
+    bool putBytes(const QByteArray& bytes);
+
+    std::shared_ptr<SharedTable> m_table;
+    QString m_path;
+    QString m_name;
+    bool m_readOnly = false;
+    QString m_lastError;
+
+    std::uint32_t m_recno = 1;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_found = false;
+    bool m_changed = false;
+
+    QByteArray m_buffer;
+    std::uint32_t m_bufferRecno = 0;
+    quint64 m_bufferSerial = 0;
+
+    QString m_order; // stored tag name; empty = record order
+    QHash<QString, OrderState> m_orderStates;
+    EvalBlock m_eval;
+
+    struct Relation {
+        QPointer<DBSERVER> child;
+        QList<int> fields;
+    };
+    QList<Relation> m_relations;
+    int m_suspended = 0;
+};
+
+} // namespace table

@@ -1,0 +1,197 @@
+#include "platform/table/memoryorder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace table {
+
+namespace {
+constexpr int BlockEntries = 256;
+}
+
+MemoryOrder::MemoryOrder(int keyLength)
+    : m_keyLength(keyLength), m_width(keyLength + 4)
+{
+}
+
+QByteArray MemoryOrder::makeEntry(const QByteArray& key, std::uint32_t recno) const
+{
+    QByteArray e(m_width, '\0');
+    std::memcpy(e.data(), key.constData(), size_t(qMin(int(key.size()), m_keyLength)));
+    if (key.size() < m_keyLength)
+        std::memset(e.data() + key.size(), ' ', size_t(m_keyLength - key.size()));
+    char* r = e.data() + m_keyLength;
+    r[0] = char(recno >> 24);
+    r[1] = char(recno >> 16);
+    r[2] = char(recno >> 8);
+    r[3] = char(recno);
+    return e;
+}
+
+void MemoryOrder::clear()
+{
+    m_blocks.clear();
+    m_size = 0;
+}
+
+void MemoryOrder::assign(std::vector<char> entries)
+{
+    clear();
+    const std::size_t n = entries.size() / m_width;
+    std::vector<std::uint32_t> idx(n);
+    for (std::size_t i = 0; i < n; ++i)
+        idx[i] = std::uint32_t(i);
+    const char* base = entries.data();
+    const int w = m_width;
+    std::sort(idx.begin(), idx.end(), [base, w](std::uint32_t a, std::uint32_t b) {
+        return std::memcmp(base + std::size_t(a) * w, base + std::size_t(b) * w, size_t(w)) < 0;
+    });
+    for (std::size_t i = 0; i < n; i += BlockEntries / 2 * 3 / 2) {
+        std::size_t take = std::min<std::size_t>(BlockEntries / 2 * 3 / 2, n - i);
+        std::vector<char> block(take * w);
+        for (std::size_t j = 0; j < take; ++j)
+            std::memcpy(block.data() + j * w, base + std::size_t(idx[i + j]) * w, size_t(w));
+        m_blocks.push_back(std::move(block));
+    }
+    m_size = n;
+}
+
+template <class Pred>
+MemoryOrder::Pos MemoryOrder::partition(Pred pred) const
+{
+    // First block whose last entry satisfies pred holds the answer.
+    int lo = 0, hi = int(m_blocks.size());
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        const auto& b = m_blocks[mid];
+        if (pred(b.data() + b.size() - m_width))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (lo == int(m_blocks.size()))
+        return {};
+    const auto& b = m_blocks[lo];
+    int l = 0, h = count(lo);
+    while (l < h) {
+        int mid = (l + h) / 2;
+        if (pred(b.data() + std::size_t(mid) * m_width))
+            h = mid;
+        else
+            l = mid + 1;
+    }
+    return {lo, l};
+}
+
+MemoryOrder::Pos MemoryOrder::lowerBound(const char* probe, int len) const
+{
+    len = qMin(len, m_width);
+    return partition([&](const char* e) { return std::memcmp(e, probe, size_t(len)) >= 0; });
+}
+
+MemoryOrder::Pos MemoryOrder::upperBound(const char* probe, int len) const
+{
+    len = qMin(len, m_width);
+    return partition([&](const char* e) { return std::memcmp(e, probe, size_t(len)) > 0; });
+}
+
+MemoryOrder::Pos MemoryOrder::find(const QByteArray& key, std::uint32_t recno) const
+{
+    QByteArray e = makeEntry(key, recno);
+    Pos p = lowerBound(e.constData(), m_width);
+    if (p.valid() && std::memcmp(entry(p), e.constData(), size_t(m_width)) == 0)
+        return p;
+    return {};
+}
+
+void MemoryOrder::insert(const QByteArray& key, std::uint32_t recno)
+{
+    QByteArray e = makeEntry(key, recno);
+    if (m_blocks.empty())
+        m_blocks.emplace_back();
+    Pos p = lowerBound(e.constData(), m_width);
+    if (!p.valid())
+        p = {int(m_blocks.size()) - 1, count(int(m_blocks.size()) - 1)};
+    auto& b = m_blocks[p.block];
+    b.insert(b.begin() + std::ptrdiff_t(p.index) * m_width, e.constData(), e.constData() + m_width);
+    ++m_size;
+    if (count(p.block) > BlockEntries) {
+        const std::size_t half = std::size_t(count(p.block) / 2) * m_width;
+        std::vector<char> tail(b.begin() + std::ptrdiff_t(half), b.end());
+        b.resize(half);
+        m_blocks.insert(m_blocks.begin() + p.block + 1, std::move(tail));
+    }
+}
+
+bool MemoryOrder::remove(const QByteArray& key, std::uint32_t recno)
+{
+    Pos p = find(key, recno);
+    if (!p.valid())
+        return false;
+    auto& b = m_blocks[p.block];
+    auto at = b.begin() + std::ptrdiff_t(p.index) * m_width;
+    b.erase(at, at + m_width);
+    --m_size;
+    if (b.empty())
+        m_blocks.erase(m_blocks.begin() + p.block);
+    return true;
+}
+
+MemoryOrder::Pos MemoryOrder::first() const
+{
+    return m_blocks.empty() ? Pos{} : Pos{0, 0};
+}
+
+MemoryOrder::Pos MemoryOrder::last() const
+{
+    if (m_blocks.empty())
+        return {};
+    int b = int(m_blocks.size()) - 1;
+    return {b, count(b) - 1};
+}
+
+MemoryOrder::Pos MemoryOrder::next(Pos p) const
+{
+    if (!p.valid())
+        return {};
+    if (p.index + 1 < count(p.block))
+        return {p.block, p.index + 1};
+    if (p.block + 1 < int(m_blocks.size()))
+        return {p.block + 1, 0};
+    return {};
+}
+
+MemoryOrder::Pos MemoryOrder::prev(Pos p) const
+{
+    if (!p.valid())
+        return {};
+    if (p.index > 0)
+        return {p.block, p.index - 1};
+    if (p.block > 0)
+        return {p.block - 1, count(p.block - 1) - 1};
+    return {};
+}
+
+const char* MemoryOrder::entry(Pos p) const
+{
+    return m_blocks[p.block].data() + std::size_t(p.index) * m_width;
+}
+
+QByteArray MemoryOrder::key(Pos p) const
+{
+    return QByteArray(entry(p), m_keyLength);
+}
+
+std::uint32_t MemoryOrder::recno(Pos p) const
+{
+    const auto* r = reinterpret_cast<const unsigned char*>(entry(p) + m_keyLength);
+    return (std::uint32_t(r[0]) << 24) | (std::uint32_t(r[1]) << 16) | (std::uint32_t(r[2]) << 8) | r[3];
+}
+
+void MemoryOrder::forEach(const std::function<void(const char*, std::uint32_t)>& fn) const
+{
+    for (Pos p = first(); p.valid(); p = next(p))
+        fn(entry(p), recno(p));
+}
+
+} // namespace table

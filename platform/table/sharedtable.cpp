@@ -1,0 +1,434 @@
+#include "platform/table/sharedtable.h"
+
+#include "platform/table/cdxfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+namespace table {
+
+namespace {
+
+QHash<QString, std::weak_ptr<SharedTable>>& registry()
+{
+    static QHash<QString, std::weak_ptr<SharedTable>> r;
+    return r;
+}
+
+QString registryKey(const QString& path)
+{
+    QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// A stop answer of an evaluation callback: a logical false. Numbers and
+// anything else go on.
+bool stopsBuild(const QVariant& v)
+{
+    return v.typeId() == QMetaType::Bool && !v.toBool();
+}
+
+} // namespace
+
+std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool exclusive, bool needWrite,
+                                                  QString* error)
+{
+    const QString key = registryKey(path);
+    if (auto existing = registry().value(key).lock()) {
+        if (exclusive || existing->m_exclusive) {
+            setError(error, QStringLiteral("Die Datei %1 ist bereits geöffnet").arg(path));
+            return nullptr;
+        }
+        if (needWrite && !existing->isWritable()) {
+            setError(error, QStringLiteral("Die Datei %1 ist schreibgeschützt").arg(path));
+            return nullptr;
+        }
+        return existing;
+    }
+    std::shared_ptr<SharedTable> t(new SharedTable);
+    if (!t->m_file.open(path, exclusive, needWrite, error))
+        return nullptr;
+    t->m_path = path;
+    t->m_key = key;
+    t->m_exclusive = exclusive;
+    registry().insert(key, t);
+    return t;
+}
+
+bool SharedTable::isOpen(const QString& path)
+{
+    return !registry().value(registryKey(path)).expired();
+}
+
+SharedTable::~SharedTable()
+{
+    flushAll(nullptr);
+    if (m_indexDirty)
+        saveIndex(nullptr);
+    m_file.commit();
+    m_file.close();
+    auto it = registry().find(m_key);
+    if (it != registry().end() && it->expired())
+        registry().erase(it);
+}
+
+bool SharedTable::readRecord(std::uint32_t recno, QByteArray& out) const
+{
+    auto it = m_dirty.constFind(recno);
+    if (it != m_dirty.constEnd()) {
+        out = *it;
+        return true;
+    }
+    out.resize(m_file.recordLength());
+    return m_file.readRecord(recno, out.data());
+}
+
+bool SharedTable::isDeleted(std::uint32_t recno) const
+{
+    QByteArray r;
+    return readRecord(recno, r) && r.size() > 0 && r[0] == '*';
+}
+
+bool SharedTable::putRecord(std::uint32_t recno, const QByteArray& bytes)
+{
+    if (recno < 1 || recno > recordCount() || bytes.size() != recordLength())
+        return false;
+    if (!m_tags.empty() && !m_indexed.contains(recno)) {
+        QByteArray before;
+        if (!readRecord(recno, before))
+            return false;
+        m_indexed.insert(recno, before);
+    }
+    m_dirty.insert(recno, bytes);
+    ++m_serial;
+    return true;
+}
+
+bool SharedTable::flushRecord(std::uint32_t recno, QString* error)
+{
+    auto it = m_dirty.find(recno);
+    if (it == m_dirty.end())
+        return true;
+    if (!m_file.writeRecord(recno, it->constData())) {
+        setError(error, QStringLiteral("Der Datensatz %1 von %2 kann nicht geschrieben werden").arg(recno).arg(m_path));
+        return false;
+    }
+    m_dirty.erase(it);
+    return true;
+}
+
+bool SharedTable::flushAll(QString* error)
+{
+    bool ok = true;
+    const auto keys = m_dirty.keys();
+    for (auto recno : keys)
+        ok = flushRecord(recno, error) && ok;
+    return ok;
+}
+
+std::uint32_t SharedTable::appendBlank(QString* error)
+{
+    const QByteArray blank = m_file.blankRecord();
+    if (!m_file.appendRecord(blank.constData())) {
+        setError(error, QStringLiteral("An die Datei %1 kann kein Satz angehängt werden").arg(m_path));
+        return 0;
+    }
+    const std::uint32_t recno = m_file.recordCount();
+    if (!m_tags.empty())
+        m_indexed.insert(recno, QByteArray());
+    ++m_serial;
+    return recno;
+}
+
+bool SharedTable::commit(QString* error)
+{
+    bool ok = flushAll(error);
+    ok = m_file.commit() && ok;
+    syncKeys();
+    if (m_indexDirty)
+        ok = saveIndex(error) && ok;
+    return ok;
+}
+
+// ---- index ----------------------------------------------------------------
+
+IndexTag* SharedTable::findTag(const QString& name) const
+{
+    const QString stored = storedTagName(name.trimmed());
+    for (const auto& t : m_tags)
+        if (t->storedName == stored)
+            return t.get();
+    return nullptr;
+}
+
+IndexTag* SharedTable::tagAt(int oneBased) const
+{
+    if (oneBased < 1 || oneBased > int(m_tags.size()))
+        return nullptr;
+    return m_tags[std::size_t(oneBased - 1)].get();
+}
+
+void SharedTable::syncKeys()
+{
+    if (m_indexed.isEmpty())
+        return;
+    if (m_tags.empty()) {
+        m_indexed.clear();
+        return;
+    }
+    QByteArray now;
+    for (auto it = m_indexed.constBegin(); it != m_indexed.constEnd(); ++it) {
+        const std::uint32_t recno = it.key();
+        if (!readRecord(recno, now))
+            continue;
+        for (auto& tag : m_tags) {
+            const QByteArray newKey = tag->expression.evaluate(now.constData());
+            if (it->isEmpty()) {
+                tag->order.insert(newKey, recno);
+                m_indexDirty = true;
+                continue;
+            }
+            const QByteArray oldKey = tag->expression.evaluate(it->constData());
+            if (oldKey != newKey) {
+                tag->order.remove(oldKey, recno);
+                tag->order.insert(newKey, recno);
+                m_indexDirty = true;
+            }
+        }
+    }
+    m_indexed.clear();
+}
+
+bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eval, bool* stopped)
+{
+    *stopped = false;
+    const std::uint32_t n = recordCount();
+    const int width = tag.order.entryWidth();
+    const int keyLen = tag.order.keyLength();
+    std::vector<char> entries(std::size_t(n) * width);
+    constexpr std::uint32_t Chunk = 2048;
+    QByteArray buf;
+    for (std::uint32_t first = 1; first <= n; first += Chunk) {
+        const std::uint32_t count = qMin(Chunk, n - first + 1);
+        buf.resize(int(count) * recordLength());
+        if (!m_file.readRecords(first, count, buf.data()))
+            return false;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t recno = first + i;
+            if (eval && stopsBuild(eval())) {
+                *stopped = true;
+                return false;
+            }
+            const QByteArray key = tag.expression.evaluate(buf.constData() + std::size_t(i) * recordLength());
+            char* e = entries.data() + std::size_t(recno - 1) * width;
+            std::memcpy(e, key.constData(), size_t(qMin(int(key.size()), keyLen)));
+            e[keyLen] = char(recno >> 24);
+            e[keyLen + 1] = char(recno >> 16);
+            e[keyLen + 2] = char(recno >> 8);
+            e[keyLen + 3] = char(recno);
+        }
+    }
+    tag.order.assign(std::move(entries));
+    return true;
+}
+
+bool SharedTable::validTag(const IndexTag& tag, std::size_t entries) const
+{
+    const std::uint32_t n = recordCount();
+    if (entries != n || tag.order.size() != n)
+        return false;
+    std::vector<bool> seen(std::size_t(n) + 1, false);
+    bool ok = true;
+    tag.order.forEach([&](const char*, std::uint32_t recno) {
+        if (recno < 1 || recno > n || seen[recno])
+            ok = false;
+        else
+            seen[recno] = true;
+    });
+    if (!ok)
+        return false;
+    // A few samples: the stored key must be the record's key.
+    MemoryOrder::Pos samples[3] = {tag.order.first(), tag.order.last(), {}};
+    if (n > 2) {
+        MemoryOrder::Pos p = tag.order.first();
+        for (std::uint32_t i = 0; i < n / 2 && p.valid(); ++i)
+            p = tag.order.next(p);
+        samples[2] = p;
+    }
+    QByteArray rec;
+    for (const auto& p : samples) {
+        if (!p.valid())
+            continue;
+        if (!readRecord(tag.order.recno(p), rec))
+            return false;
+        if (tag.expression.evaluate(rec.constData()) != tag.order.key(p))
+            return false;
+    }
+    return true;
+}
+
+bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* report)
+{
+    syncKeys();
+    if (m_indexPath == cdxPath && (!m_tags.empty() || !QFile::exists(cdxPath)))
+        return !m_tags.empty();
+    flushAll(nullptr);
+    QString why;
+    std::optional<std::vector<CdxTag>> read = CdxFile::read(cdxPath, &why, &fields());
+    bool rebuildAll = false;
+    if (!read) {
+        QString why2;
+        read = CdxFile::readTags(cdxPath, &why2);
+        if (!read) {
+            setError(error, QStringLiteral("Die Indexdatei %1 ist beschädigt: %2").arg(cdxPath, why));
+            return false;
+        }
+        rebuildAll = true;
+    }
+    std::vector<std::unique_ptr<IndexTag>> tags;
+    bool rebuilt = rebuildAll;
+    for (CdxTag& def : *read) {
+        QString exprError;
+        auto expr = KeyExpression::compile(def.expression, fields(), &exprError);
+        if (!expr) {
+            setError(error, QStringLiteral("Die Indexdatei %1 passt nicht zur Tabelle: %2").arg(cdxPath, exprError));
+            return false;
+        }
+        auto tag = std::make_unique<IndexTag>();
+        tag->name = def.name;
+        tag->storedName = storedTagName(def.name);
+        tag->expression = *expr;
+        tag->order = MemoryOrder(expr->keyLength());
+        tag->descending = def.descending;
+        bool fits = !rebuildAll && def.keyLength == expr->keyLength() && def.numeric == expr->isNumeric();
+        if (fits) {
+            const int width = tag->order.entryWidth();
+            const int keyLen = expr->keyLength();
+            std::vector<char> flat(def.entries.size() * width);
+            char* e = flat.data();
+            for (const auto& ie : def.entries) {
+                std::memcpy(e, ie.key.constData(), size_t(qMin(int(ie.key.size()), keyLen)));
+                if (ie.key.size() < keyLen)
+                    std::memset(e + ie.key.size(), expr->isNumeric() ? 0 : ' ', size_t(keyLen - ie.key.size()));
+                e[keyLen] = char(ie.recno >> 24);
+                e[keyLen + 1] = char(ie.recno >> 16);
+                e[keyLen + 2] = char(ie.recno >> 8);
+                e[keyLen + 3] = char(ie.recno);
+                e += width;
+            }
+            const std::size_t count = def.entries.size();
+            def.entries.clear();
+            tag->order.assign(std::move(flat));
+            fits = validTag(*tag, count);
+        }
+        if (!fits) {
+            bool stopped = false;
+            if (!buildOrder(*tag, {}, &stopped)) {
+                setError(error, QStringLiteral("Die Indexdatei %1 kann nicht aufgebaut werden").arg(cdxPath));
+                return false;
+            }
+            rebuilt = true;
+        }
+        tags.push_back(std::move(tag));
+    }
+    m_tags = std::move(tags);
+    m_indexPath = cdxPath;
+    m_indexed.clear();
+    m_indexDirty = false;
+    if (rebuilt) {
+        if (report)
+            *report = QStringLiteral("Die Indexdatei %1 passte nicht zur Tabelle und wurde neu aufgebaut").arg(cdxPath);
+        m_indexDirty = true;
+        saveIndex(nullptr);
+    }
+    return true;
+}
+
+bool SharedTable::createTag(const QString& name, const QString& expression, const QString& cdxPath,
+                            const std::function<QVariant()>& eval, QString* error)
+{
+    if (storedTagName(name.trimmed()).isEmpty()) {
+        setError(error, QStringLiteral("Kein Name für den Index"));
+        return false;
+    }
+    QString why;
+    auto expr = KeyExpression::compile(expression, fields(), &why);
+    if (!expr) {
+        setError(error, QStringLiteral("Ungültiger Indexausdruck %1: %2").arg(expression, why));
+        return false;
+    }
+    syncKeys();
+    if (!flushAll(error))
+        return false;
+    if (cdxPath != m_indexPath || !QFile::exists(cdxPath)) {
+        m_tags.clear();
+        m_indexPath.clear();
+        if (QFile::exists(cdxPath)) {
+            QString report;
+            if (!loadIndex(cdxPath, error, &report))
+                return false;
+        }
+        m_indexPath = cdxPath;
+    }
+    auto tag = std::make_unique<IndexTag>();
+    tag->name = name.trimmed();
+    tag->storedName = storedTagName(tag->name);
+    tag->expression = *expr;
+    tag->order = MemoryOrder(expr->keyLength());
+    bool stopped = false;
+    if (!buildOrder(*tag, eval, &stopped)) {
+        setError(error, stopped ? QStringLiteral("Der Aufbau des Index %1 wurde abgebrochen").arg(name)
+                                : QStringLiteral("Der Index %1 kann nicht aufgebaut werden").arg(name));
+        return false;
+    }
+    bool replaced = false;
+    for (auto& t : m_tags)
+        if (t->storedName == tag->storedName) {
+            t = std::move(tag);
+            replaced = true;
+            break;
+        }
+    if (!replaced)
+        m_tags.push_back(std::move(tag));
+    m_indexDirty = true;
+    return saveIndex(error);
+}
+
+bool SharedTable::saveIndex(QString* error)
+{
+    if (m_indexPath.isEmpty())
+        return true;
+    syncKeys();
+    std::vector<CdxTag> out;
+    out.reserve(m_tags.size());
+    for (const auto& t : m_tags) {
+        CdxTag c;
+        c.name = t->name;
+        c.expression = t->expression.text();
+        c.keyLength = t->expression.keyLength();
+        c.numeric = t->expression.isNumeric();
+        c.descending = t->descending;
+        c.entries.reserve(t->order.size());
+        const int keyLen = c.keyLength;
+        t->order.forEach([&](const char* key, std::uint32_t recno) {
+            c.entries.push_back(IndexEntry{QByteArray(key, keyLen), recno});
+        });
+        out.push_back(std::move(c));
+    }
+    QString why;
+    if (!CdxFile::write(m_indexPath, out, &why, recordCount())) {
+        setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2").arg(m_indexPath, why));
+        return false;
+    }
+    m_indexDirty = false;
+    return true;
+}
+
+} // namespace table
