@@ -1,0 +1,370 @@
+#include "platform/ui/forms.h"
+
+#include "platform/ui/dialogs.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <cmath>
+
+namespace ui {
+
+QFont resourceFont(const FontSpec& spec)
+{
+    QFont f(spec.family);
+    if (spec.pointSize > 0)
+        f.setPointSize(spec.pointSize);
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    return f;
+}
+
+// ---- dialog units ----
+
+DialogUnits::DialogUnits(const QFont& font)
+{
+    QFontMetrics fm(font);
+    // The dialog manager's average: the width of the 52 letters, rounded.
+    const int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    m_cx = (w / 26 + 1) / 2;
+    m_cy = fm.height();
+    if (m_cx < 1)
+        m_cx = 1;
+    if (m_cy < 1)
+        m_cy = 1;
+}
+
+static int mulDiv(int a, int b, int c)
+{
+    return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
+}
+
+int DialogUnits::x(int du) const { return mulDiv(du, m_cx, 4); }
+int DialogUnits::y(int du) const { return mulDiv(du, m_cy, 8); }
+
+QRect DialogUnits::toPixels(const QRect& du) const
+{
+    return QRect(x(du.x()), y(du.y()), x(du.width()), y(du.height()));
+}
+
+QSize DialogUnits::toPixels(const QSize& du) const
+{
+    return QSize(x(du.width()), y(du.height()));
+}
+
+// ---- methods by name ----
+
+void FormHost::setMethod(const QString& name, std::function<void()> method)
+{
+    m_methods.insert(name.toUpper(), std::move(method));
+}
+
+bool FormHost::hasMethod(const QString& name) const
+{
+    return m_methods.contains(name.toUpper());
+}
+
+bool FormHost::callMethod(const QString& name)
+{
+    auto it = m_methods.find(name.toUpper());
+    if (it == m_methods.end() || !it.value())
+        return false;
+    auto method = it.value(); // the method may replace the table entry
+    method();
+    return true;
+}
+
+// ---- building ----
+
+static Qt::Alignment textAlignment(unsigned st)
+{
+    if (st & style::Right)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    if (st & style::Center)
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+static QWidget* makeLibraryControl(const ControlRow& row, QWidget* form)
+{
+    switch (row.kind) {
+    case ControlKind::FixedText: {
+        auto* l = new QLabel(form);
+        l->setTextFormat(Qt::PlainText);
+        // "&" marks a mnemonic in resource texts.
+        QString t = row.caption;
+        t.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+        t.remove(QLatin1Char('&'));
+        t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        l->setText(t);
+        l->setAlignment((textAlignment(row.style) & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+        if (row.style & style::Border)
+            l->setFrameStyle(QFrame::Box | QFrame::Plain);
+        // Left-aligned static texts wrap; short right-aligned and centred ones stay on one line.
+        l->setWordWrap(!(row.style & (style::Right | style::Center)) || (row.style & style::WordWrap));
+        return l;
+    }
+    case ControlKind::Edit:
+        return new QLineEdit(form);
+    case ControlKind::MultiLineEdit:
+        return new QPlainTextEdit(form);
+    case ControlKind::Combo:
+        return new QComboBox(form);
+    case ControlKind::PushButton:
+        return new QPushButton(form);
+    case ControlKind::CheckBox:
+        return new QCheckBox(form);
+    case ControlKind::RadioButton:
+        return new QRadioButton(form);
+    case ControlKind::GroupBox:
+        return new QGroupBox(form);
+    case ControlKind::ListView: {
+        auto* t = new QTreeWidget(form);
+        t->setRootIsDecorated(false);
+        return t;
+    }
+    case ControlKind::Grid:
+    case ControlKind::Image:
+        return new QWidget(form);
+    case ControlKind::DatePicker: {
+        auto* d = new QDateEdit(form);
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        return d;
+    }
+    case ControlKind::ProgressBar:
+        return new QProgressBar(form);
+    case ControlKind::TabControl:
+        return new QTabWidget(form);
+    }
+    return new QWidget(form);
+}
+
+static void applyCaption(QWidget* w, const ControlRow& row)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(row.caption);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(row.caption);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(row.caption);
+    else if (auto* l = qobject_cast<QLabel*>(w); l && l->text().isEmpty())
+        l->setText(row.caption);
+}
+
+static void applyStyle(QWidget* w, const ControlRow& row)
+{
+    const unsigned st = row.style;
+    QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+    auto* combo = qobject_cast<QComboBox*>(w);
+    if (combo) {
+        combo->setEditable(!(st & style::DropDownList));
+        combo->setProperty("sorted", bool(st & style::Sorted));
+        if (combo->isEditable())
+            edit = combo->lineEdit();
+    }
+    if (edit) {
+        if (st & style::Password)
+            edit->setEchoMode(QLineEdit::Password);
+        if (st & style::ReadOnly)
+            edit->setReadOnly(true);
+        if (st & (style::Right | style::Center))
+            edit->setAlignment(textAlignment(st));
+        if (!row.picture.isEmpty())
+            applyPicture(edit, row.picture);
+        if (st & style::UpperCase)
+            applyPicture(edit, row.picture.isEmpty() ? QStringLiteral("@!") : QStringLiteral("@! ") + row.picture);
+    }
+    if (auto* pe = qobject_cast<QPlainTextEdit*>(w); pe && (st & style::ReadOnly))
+        pe->setReadOnly(true);
+    if (auto* pb = qobject_cast<QPushButton*>(w)) {
+        if (st & style::Default)
+            pb->setDefault(true);
+    }
+    if (row.fieldSpec)
+        applyFieldSpec(w, row.fieldSpec());
+    if (st & style::TabStop)
+        w->setFocusPolicy(Qt::StrongFocus);
+    if (st & style::Disabled)
+        w->setEnabled(false);
+    if (!row.toolTip.isEmpty())
+        w->setToolTip(row.toolTip);
+    if (!row.description.isEmpty())
+        w->setProperty("description", row.description);
+    w->setProperty("controlId", row.id);
+}
+
+QList<QWidget*> buildForm(QWidget* form, FormHost* host, const FormSpec& spec)
+{
+    QList<QWidget*> built;
+    if (!form)
+        return built;
+    if (!spec.name.isEmpty() && form->objectName().isEmpty())
+        form->setObjectName(spec.name);
+    if (!spec.font.isNull())
+        form->setFont(resourceFont(spec.font));
+    const DialogUnits du(form->font());
+    form->setProperty("duCx", du.avgCharWidth());
+    form->setProperty("duCy", du.charHeight());
+    if (!spec.caption.isEmpty())
+        form->setWindowTitle(spec.caption);
+    if (spec.place.width() > 0 && spec.place.height() > 0)
+        form->resize(du.toPixels(spec.place.size()));
+
+    QButtonGroup* radios = nullptr;
+    bool lastWasRadio = false;
+    for (const ControlRow& row : spec.controls) {
+        ControlMaker maker = row.make;
+        if (!maker && row.kind == ControlKind::Edit)
+            maker = spec.editMaker;
+        if (!maker && row.kind == ControlKind::Combo)
+            maker = spec.comboMaker;
+        QWidget* w = maker ? maker(form) : makeLibraryControl(row, form);
+        if (w->parentWidget() != form)
+            w->setParent(form);
+        w->setObjectName(row.name);
+        if (!row.font.isNull())
+            w->setFont(resourceFont(row.font));
+        applyCaption(w, row);
+        applyStyle(w, row);
+
+        QRect px = du.toPixels(row.place);
+        if (row.kind == ControlKind::Combo) {
+            // The resource's height includes the drop-down list.
+            QVariant eh = w->property("editHeight");
+            px.setHeight(eh.isValid() ? eh.toInt() : qMax(w->sizeHint().height(), du.y(12)));
+        }
+        w->setGeometry(px);
+
+        if (row.kind == ControlKind::RadioButton) {
+            if (!lastWasRadio || (row.style & style::Group) || !radios) {
+                radios = new QButtonGroup(form);
+                radios->setObjectName(row.name + QStringLiteral("_GROUP"));
+                radios->setExclusive(true);
+            }
+            radios->addButton(static_cast<QAbstractButton*>(w));
+            lastWasRadio = true;
+        } else {
+            lastWasRadio = false;
+        }
+
+        if (row.kind == ControlKind::PushButton && host) {
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                const QString name = row.name;
+                QObject::connect(b, &QAbstractButton::clicked, form, [host, name] { host->callMethod(name); });
+            }
+        }
+        if (row.style & style::Hidden)
+            w->hide();
+        else
+            w->show();
+        built.append(w);
+    }
+    return built;
+}
+
+DialogUnits formUnits(const QWidget* form)
+{
+    if (form) {
+        QVariant cx = form->property("duCx");
+        QVariant cy = form->property("duCy");
+        if (cx.isValid() && cy.isValid())
+            return DialogUnits(cx.toInt(), cy.toInt());
+        return DialogUnits(form->font());
+    }
+    return DialogUnits(QFont());
+}
+
+void showDescriptionsAsToolTips(QWidget* form)
+{
+    if (!form)
+        return;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        QVariant d = w->property("description");
+        if (d.isValid() && !d.toString().isEmpty())
+            w->setToolTip(d.toString());
+    }
+}
+
+static bool takesFocus(QWidget* w, QWidget* target)
+{
+    return w && w->isEnabled() && w->isVisibleTo(target) && (w->focusPolicy() & Qt::TabFocus)
+           && !w->focusProxy() && target->isAncestorOf(w);
+}
+
+void nextDialogControl(QWidget* target, QWidget* from, bool previous)
+{
+    if (!target || !from)
+        return;
+    QWidget* w = from;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = previous ? w->previousInFocusChain() : w->nextInFocusChain();
+        if (!w || w == from)
+            return;
+        if (takesFocus(w, target)) {
+            w->setFocus(previous ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+} // namespace ui
+
+// ---- DIALOGWINDOW ----
+
+DIALOGWINDOW::DIALOGWINDOW(QWidget* owner, bool modal) : QDialog(owner), m_modalForm(modal)
+{
+    setModal(modal);
+}
+
+void DIALOGWINDOW::buildForm(const ui::FormSpec& spec)
+{
+    ui::buildForm(this, this, spec);
+    if (spec.place.width() > 0) {
+        const ui::DialogUnits du = ui::formUnits(this);
+        QPoint at(du.x(spec.place.x()), du.y(spec.place.y()));
+        if (QWidget* p = parentWidget())
+            at = p->window()->mapToGlobal(at);
+        move(at);
+    }
+}
+
+int DIALOGWINDOW::SHOW()
+{
+    if (!m_modalForm) {
+        show();
+        return m_result;
+    }
+    m_ended = false;
+    const int r = ui::Dialogs::instance().exec(this);
+    if (!m_ended)
+        m_result = r;
+    return m_result;
+}
+
+void DIALOGWINDOW::ENDDIALOG(int result)
+{
+    m_result = result;
+    m_ended = true;
+    done(result);
+}
+
+// ---- DATAWINDOW ----
+
+DATAWINDOW::DATAWINDOW(QWidget* owner) : QWidget(owner) {}
+
+void DATAWINDOW::buildForm(const ui::FormSpec& spec)
+{
+    ui::buildForm(this, this, spec);
+}

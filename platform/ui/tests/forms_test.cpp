@@ -1,0 +1,205 @@
+#include "platform/testing/testenv.h"
+#include "platform/ui/fieldspec.h"
+#include "platform/ui/forms.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace ui;
+
+namespace {
+
+// A small dialog as the generated forms write them.
+class DLG_PROBE_FRM : public DIALOGWINDOW {
+public:
+    explicit DLG_PROBE_FRM(QWidget* owner = nullptr, const QVariant& extra = {}) : DIALOGWINDOW(owner, true)
+    {
+        PREINIT(owner, extra);
+        buildForm(spec());
+        POSTINIT(owner, extra);
+    }
+    // The form's own hooks, found without virtual calls from the constructor.
+    void PREINIT(QWidget*, const QVariant& extra) { preinitExtra = extra; }
+    void POSTINIT(QWidget*, const QVariant&) { control<QLabel>("FT_NAME")->setText(QStringLiteral("gesetzt")); }
+
+    static FormSpec spec()
+    {
+        return FormSpec{
+            .name = QStringLiteral("DLG_PROBE_FRM"),
+            .caption = QStringLiteral("Probe"),
+            .place = QRect(10, 20, 200, 100),
+            .font = {QStringLiteral("MS Shell Dlg"), 8},
+            .controls = {
+                {.id = 100, .name = QStringLiteral("FT_NAME"), .kind = ControlKind::FixedText,
+                 .caption = QStringLiteral("&Name"), .place = QRect(8, 8, 40, 10)},
+                {.id = 101, .name = QStringLiteral("SE_NAME"), .kind = ControlKind::Edit,
+                 .place = QRect(50, 8, 80, 12), .picture = QStringLiteral("999999")},
+                {.id = 102, .name = QStringLiteral("RB_1"), .kind = ControlKind::RadioButton,
+                 .caption = QStringLiteral("Liste 1"), .place = QRect(8, 30, 60, 10)},
+                {.id = 103, .name = QStringLiteral("RB_2"), .kind = ControlKind::RadioButton,
+                 .caption = QStringLiteral("Liste 2"), .place = QRect(8, 42, 60, 10)},
+                {.id = 104, .name = QStringLiteral("RB_A"), .kind = ControlKind::RadioButton,
+                 .caption = QStringLiteral("A"), .place = QRect(80, 30, 60, 10), .style = style::Group},
+                {.id = 105, .name = QStringLiteral("RB_B"), .kind = ControlKind::RadioButton,
+                 .caption = QStringLiteral("B"), .place = QRect(80, 42, 60, 10)},
+                {.id = 106, .name = QStringLiteral("CHB_VERSTECKT"), .kind = ControlKind::CheckBox,
+                 .caption = QStringLiteral("x"), .place = QRect(8, 60, 60, 10), .style = style::Hidden},
+                {.id = 107, .name = QStringLiteral("PB_OK"), .kind = ControlKind::PushButton,
+                 .caption = QStringLiteral("Ok"), .place = QRect(140, 70, 50, 14), .style = style::Default,
+                 .toolTip = QStringLiteral("Übernehmen"), .description = QStringLiteral("Daten übernehmen")},
+                {.id = 108, .name = QStringLiteral("PB_OHNE"), .kind = ControlKind::PushButton,
+                 .caption = QStringLiteral("Ohne"), .place = QRect(80, 70, 50, 14)},
+            },
+        };
+    }
+    QVariant preinitExtra;
+};
+
+class DLG_PROBE : public DLG_PROBE_FRM {
+public:
+    explicit DLG_PROBE(QWidget* owner = nullptr) : DLG_PROBE_FRM(owner, 7)
+    {
+        setMethod(QStringLiteral("PB_OK"), [this] { ENDDIALOG(5); });
+    }
+};
+
+} // namespace
+
+class FormsTest : public VelkaroTest {};
+
+TEST_F(FormsTest, DialogUnitsFollowTheWindowsRule)
+{
+    const DialogUnits du(6, 13);
+    EXPECT_EQ(du.toPixels(QRect(8, 23, 202, 79)), QRect(12, 37, 303, 128));
+    EXPECT_EQ(du.x(4), 6);
+    EXPECT_EQ(du.y(8), 13);
+    // From a font: a larger dialog font gives larger units.
+    const DialogUnits small(resourceFont({QStringLiteral("MS Shell Dlg"), 8}));
+    const DialogUnits large(resourceFont({QStringLiteral("MS Shell Dlg"), 16}));
+    EXPECT_GT(small.avgCharWidth(), 0);
+    EXPECT_GT(large.avgCharWidth(), small.avgCharWidth());
+    EXPECT_GT(large.charHeight(), small.charHeight());
+}
+
+TEST_F(FormsTest, BuildsControlsByNameWithCaptionsPlacesAndStyles)
+{
+    DLG_PROBE dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Probe"));
+    EXPECT_EQ(dlg.objectName(), QStringLiteral("DLG_PROBE_FRM"));
+    EXPECT_EQ(dlg.preinitExtra.toInt(), 7);
+    auto* label = dlg.findChild<QLabel*>(QStringLiteral("FT_NAME"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("gesetzt")); // POSTINIT ran after the build
+    const DialogUnits du = formUnits(&dlg);
+    auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("SE_NAME"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->geometry(), du.toPixels(QRect(50, 8, 80, 12)));
+    EXPECT_EQ(dlg.size(), du.toPixels(QSize(200, 100)));
+    auto* ok = dlg.findChild<QPushButton*>(QStringLiteral("PB_OK"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_EQ(ok->toolTip(), QStringLiteral("Übernehmen"));
+    EXPECT_TRUE(dlg.findChild<QCheckBox*>(QStringLiteral("CHB_VERSTECKT"))->isHidden());
+    EXPECT_FALSE(dlg.findChild<QRadioButton*>(QStringLiteral("RB_1"))->isHidden());
+
+    // The picture "999999" admits six digits.
+    QTest::keyClicks(edit, QStringLiteral("12a345678"));
+    EXPECT_EQ(edit->text(), QStringLiteral("123456"));
+}
+
+TEST_F(FormsTest, RadioButtonsFormTheirGroups)
+{
+    DLG_PROBE dlg;
+    auto rb = [&](const char* n) { return dlg.findChild<QRadioButton*>(QString::fromLatin1(n)); };
+    rb("RB_1")->click();
+    rb("RB_A")->click();
+    rb("RB_2")->click();
+    EXPECT_FALSE(rb("RB_1")->isChecked());
+    EXPECT_TRUE(rb("RB_2")->isChecked());
+    EXPECT_TRUE(rb("RB_A")->isChecked()); // other group untouched
+    rb("RB_B")->click();
+    EXPECT_FALSE(rb("RB_A")->isChecked());
+    EXPECT_TRUE(rb("RB_2")->isChecked());
+}
+
+TEST_F(FormsTest, ButtonCallsTheMethodOfItsNameAndModalDialogAnswersResult)
+{
+    DLG_PROBE dlg;
+    dialogs.onExec = [](QDialog* d) {
+        d->findChild<QPushButton*>(QStringLiteral("PB_OHNE"))->click(); // no method: nothing happens
+        d->findChild<QPushButton*>(QStringLiteral("PB_OK"))->click();
+        return 0;
+    };
+    EXPECT_EQ(dlg.SHOW(), 5);
+    EXPECT_EQ(dlg.RESULT(), 5);
+
+    // Closed without a button (system menu, Esc): 0, cancelled.
+    DLG_PROBE other;
+    dialogs.onExec = [](QDialog* d) {
+        d->reject();
+        return 0;
+    };
+    EXPECT_EQ(other.SHOW(), 0);
+    EXPECT_EQ(other.RESULT(), 0);
+    EXPECT_TRUE(other.hasMethod(QStringLiteral("pb_ok")));
+    EXPECT_FALSE(other.hasMethod(QStringLiteral("PB_OHNE")));
+}
+
+TEST_F(FormsTest, DescriptionsBecomeToolTipsOnRequest)
+{
+    DLG_PROBE dlg;
+    auto* ok = dlg.findChild<QPushButton*>(QStringLiteral("PB_OK"));
+    EXPECT_EQ(ok->toolTip(), QStringLiteral("Übernehmen"));
+    showDescriptionsAsToolTips(&dlg);
+    EXPECT_EQ(ok->toolTip(), QStringLiteral("Daten übernehmen"));
+}
+
+TEST_F(FormsTest, NextDialogControlSkipsHiddenAndDisabledControlsAndWraps)
+{
+    QWidget w;
+    auto* a = new QLineEdit(&w);
+    auto* hidden = new QLineEdit(&w);
+    auto* disabled = new QLineEdit(&w);
+    auto* b = new QLineEdit(&w);
+    hidden->hide();
+    disabled->setEnabled(false);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    a->setFocus();
+    nextDialogControl(&w, a, false);
+    EXPECT_TRUE(b->hasFocus());
+    nextDialogControl(&w, b, false);
+    EXPECT_TRUE(a->hasFocus());
+    nextDialogControl(&w, a, true);
+    EXPECT_TRUE(b->hasFocus());
+}
+
+TEST_F(FormsTest, PicturesOfTheLibrary)
+{
+    struct Case {
+        QString picture;
+        QString type;
+        int length;
+        int decimals;
+        QString typed;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("@!"), QStringLiteral("C"), 0, 0, QStringLiteral("abc1"), QStringLiteral("ABC1")},
+        {QStringLiteral("XXX"), QStringLiteral("C"), 3, 0, QStringLiteral("a1-z"), QStringLiteral("a1-")},
+        {QString(), QStringLiteral("N"), 5, 2, QStringLiteral("12,345"), QStringLiteral("12,34")},
+        {QString(), QStringLiteral("N"), 2, 0, QStringLiteral("1,23"), QStringLiteral("12")},
+        {QStringLiteral("@D"), QStringLiteral("D"), 8, 0, QStringLiteral("01.02.2024x9"), QStringLiteral("01.02.2024")},
+    };
+    for (const Case& c : cases) {
+        QLineEdit e;
+        applyPicture(&e, c.picture, c.type, c.length, c.decimals);
+        QTest::keyClicks(&e, c.typed);
+        EXPECT_EQ(e.text(), c.expected) << c.picture.toStdString() << " " << c.type.toStdString();
+    }
+}
