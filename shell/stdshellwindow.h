@@ -1,0 +1,109 @@
+#pragma once
+// The main window of Velkaro: a multiple-document frame for the tabbed
+// work-area windows with the two shell menus, the status bar with its clock,
+// the list of child windows and the exit question with its backup reminder.
+#include "shell/operations.h"
+
+#include <QDate>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QMdiArea;
+class QShortcut;
+class ShellMenu;
+class TABDW_STANDARD;
+
+// First and last entry date of the bookings, in record order.
+struct BookingSpan {
+    QDate firstEntry;
+    QDate lastEntry;
+};
+
+// The reminder rule: the question text when a backup is due, else nothing.
+// `span` reads the bookings (nothing when no client's tables are open);
+// `lastBackup` answers the date of the last backup (null when none).
+std::optional<QString> backupReminderText(const QString& mandant, const std::function<std::optional<BookingSpan>()>& span,
+                                          const std::function<QDate()>& lastBackup, int interval);
+
+class STDSHELLWINDOW : public QMainWindow, public OperationTarget {
+    Q_OBJECT
+public:
+    using ShellHandler = std::function<void(STDSHELLWINDOW& shell, const QVariantList& args)>;
+
+    explicit STDSHELLWINDOW(QWidget* owner = nullptr);
+    ~STDSHELLWINDOW() override;
+
+    // Operations of the shell that other parts of the program provide (work-area
+    // openers, client, backup, tool and print commands). A registered handler
+    // takes precedence over the shell's own operation of the same name.
+    static void registerOperation(const QString& name, ShellHandler handler);
+    static void unregisterOperation(const QString& name);
+
+    // The data layer fills these for the backup reminder: the bookings'
+    // entry-date span (leaving the bookings server in record order on its last
+    // record; nothing when no client is open) and the last backup date.
+    static std::function<std::optional<BookingSpan>()> bookingSpanHook;
+    static std::function<QDate()> lastBackupHook;
+
+    bool hasOperation(const QString& name) const override;
+    bool runOperation(const QString& name, const QVariantList& args = {}) override;
+
+    QMdiArea* mdiArea() const { return m_area; }
+    QSize canvasSize() const;
+    ShellMenu* currentMenu() const { return m_menu.get(); }
+    QLabel* clockLabel() const { return m_clock; }
+
+    void REGISTERCHILD(QWidget* child);
+    void REMOVECHILD(QWidget* child);
+    int FINDCHILD(const QString& className) const;  // 1-based, 0 when none
+    int COUNTCHILD(const QString& className) const;
+    int ANZAHLCHILD() const { return m_children.size(); }
+    QWidget* childAt(int position) const;           // 1-based
+    // Destroys every child window at once; callers inside a child's own
+    // handlers post it to the shell first.
+    void CLOSEALL();
+    void CHILDMENUBROWSE();
+    void CHILDMENULISTVIEW();
+    void SETMENU();
+    void SETTOOLBAR();
+    bool QUERYCLOSE();
+    void FILEEXIT();
+    void FILECLOSE();
+    void FILEPRINT();
+    void WINDOWCASCADE();
+    void WINDOWTILE();
+    void WINDOWICON();
+    // Caption for the open client: "Velkaro - ... -  für " + client name.
+    void setClientCaption();
+
+    // Command routing: to the active tabbed window (or the window whose own
+    // menu sent it) when it has the operation, else to the shell.
+    void executeCommand(const QString& operation, TABDW_STANDARD* from = nullptr);
+    // The same, run from the event loop: menus, toolbars and keys use this.
+    void postCommand(const QString& operation, TABDW_STANDARD* from = nullptr);
+    // A key of the accelerator tables, looked up in the active table.
+    void accelerator(const QKeySequence& key);
+    TABDW_STANDARD* activeTabWindow() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void installMenu(std::unique_ptr<ShellMenu> menu);
+    void installFullMenu();
+    void installEmptyMenu();
+    void updateClock();
+
+    QMdiArea* m_area;
+    QLabel* m_clock;
+    QTimer m_clockTimer;
+    QList<QWidget*> m_children;
+    std::unique_ptr<ShellMenu> m_menu;
+    QList<QShortcut*> m_shortcuts;
+    bool m_dying = false;
+};

@@ -1,0 +1,355 @@
+#include "shell/tabdw_standard.h"
+
+#include "shell/globals.h"
+#include "shell/shellmenus.h"
+#include "shell/stdshellwindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+int zoomedFontSize(double zoomW)
+{
+    const int n = static_cast<int>(std::floor(8.0 * zoomW + 0.5));
+    return std::clamp(n, 8, 11);
+}
+
+QSize dialogUnitsToPixels(const QSize& dlu)
+{
+    QFont font(QStringLiteral("MS Shell Dlg"));
+    font.setPointSize(8);
+    const QFontMetrics fm(font);
+    const int width52 = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int baseX = (width52 / 26 + 1) / 2;
+    const int baseY = fm.height();
+    return QSize(dlu.width() * baseX / 4, dlu.height() * baseY / 8);
+}
+
+namespace {
+
+const bool beendenRegistered = (PageRegistry::registerClass<TAB_BEENDEN>(QStringLiteral("TAB_BEENDEN")), true);
+
+// The MDI frame of a tabbed window: reports size changes and removes the
+// window from the shell's list as soon as it is closed.
+class TabWindowFrame : public QMdiSubWindow {
+public:
+    explicit TabWindowFrame(TABDW_STANDARD* window)
+        : m_window(window)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QMdiSubWindow::resizeEvent(e);
+        if (m_window)
+            m_window->RESIZE(e->size());
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        QMdiSubWindow::closeEvent(e);
+        if (e->isAccepted() && m_window)
+            m_window->DESTROY();
+    }
+
+private:
+    QPointer<TABDW_STANDARD> m_window;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- form
+
+TABDW_STANDARD_FRM::TABDW_STANDARD_FRM(QWidget* oWindow)
+    : QWidget(oWindow)
+{
+    setObjectName(QStringLiteral("TABDW_STANDARD_FRM"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_oDCTabControl = new TABSTANDARD(nullptr, this);
+    m_oDCTabControl->setObjectName(QStringLiteral("TABCONTROL"));
+    layout->addWidget(m_oDCTabControl);
+    setWindowTitle(QStringLiteral("Auswertung"));
+    setWindowIcon(ICONVELKARO::icon());
+    resize(dialogUnitsToPixels(designSizeDlu()));
+}
+
+void TABDW_STANDARD_FRM::setOwnMenu(QWidget* menuBar, QWidget* toolBar)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->setMenuBar(menuBar);
+    layout->insertWidget(0, toolBar);
+}
+
+// ---------------------------------------------------------------- window
+
+TABDW_STANDARD::TABDW_STANDARD(STDSHELLWINDOW* oWindow)
+    : TABDW_STANDARD_FRM(nullptr), m_shell(oWindow)
+{
+    setObjectName(QStringLiteral("TABDW_STANDARD"));
+    generatedTabControl()->setOwner(this);
+    connect(generatedTabControl(), &TABSTANDARD::tabSelected, this, &TABDW_STANDARD::TABSELECT);
+
+    QSize content = size();
+    if (glFensterToolbar) {
+        m_menu = std::make_unique<STDSHELLMENU>([this](const QString& op) {
+            if (m_shell)
+                m_shell->postCommand(op, this);
+        });
+        if (oWindow)
+            m_menu->setWindowList(oWindow->mdiArea());
+        setOwnMenu(m_menu->menuBar(), m_menu->toolBar());
+        content.rheight() += m_menu->menuBar()->sizeHint().height() + m_menu->toolBar()->sizeHint().height();
+    }
+
+    if (oWindow) {
+        m_frame = new TabWindowFrame(this);
+        m_frame->setWidget(this);
+        m_frame->setWindowIcon(ICONVELKARO::icon());
+        oWindow->mdiArea()->addSubWindow(m_frame);
+        const QMargins m = m_frame->contentsMargins();
+        m_frame->resize(content.width() + m.left() + m.right(), content.height() + m.top() + m.bottom());
+        m_designSize = m_frame->size();
+    } else {
+        resize(content);
+        m_designSize = size();
+    }
+    SETWINSIZE();
+
+    addOperation(QStringLiteral("PRINTSCREEN"), [this] { PRINTSCREEN(); });
+    addOperation(QStringLiteral("GOBOTTOM"), [this] { GOBOTTOM(); });
+    addOperation(QStringLiteral("GOTOP"), [this] { GOTOP(); });
+    addOperation(QStringLiteral("SKIPNEXT"), [this] { SKIPNEXT(); });
+    addOperation(QStringLiteral("SKIPPREVIOUS"), [this] { SKIPPREVIOUS(); });
+    addOperation(QStringLiteral("FILECLOSE"), [this] { FILECLOSE(); });
+    addOperation(QStringLiteral("KONTOAENDERN"), [this] { KONTOAENDERN(); });
+    addOperation(QStringLiteral("FILEANSICHT"), [this] { FILEANSICHT(); });
+    addOperation(QStringLiteral("FILEPRINT"), [this] { FILEPRINT(); });
+    addOperation(QStringLiteral("CHILDMENUBROWSE"), [this] { CHILDMENUBROWSE(); });
+    addOperation(QStringLiteral("CHILDMENULISTVIEW"), [this] { CHILDMENULISTVIEW(); });
+}
+
+TABDW_STANDARD::~TABDW_STANDARD()
+{
+    DESTROY();
+}
+
+bool TABDW_STANDARD::isMinimizedWindow() const
+{
+    return m_frame ? m_frame->isMinimized() : isMinimized();
+}
+
+template <class Capability, class Call>
+void TABDW_STANDARD::forward(Call call)
+{
+    if (!m_tabControl)
+        return;
+    if (auto* page = dynamic_cast<Capability*>(m_tabControl->CURRENTPAGE()))
+        call(page);
+}
+
+void TABDW_STANDARD::PRINTSCREEN()
+{
+    // The window picture print lives with the shell's printer.
+    if (m_shell && m_shell->hasOperation(QStringLiteral("PRINTSCREEN")))
+        m_shell->runOperation(QStringLiteral("PRINTSCREEN"), {QVariant::fromValue<QObject*>(this)});
+}
+
+void TABDW_STANDARD::GOBOTTOM() { forward<PageNavigation>([](PageNavigation* p) { p->GOBOTTOM(); }); }
+void TABDW_STANDARD::GOTOP() { forward<PageNavigation>([](PageNavigation* p) { p->GOTOP(); }); }
+void TABDW_STANDARD::SKIPNEXT() { forward<PageNavigation>([](PageNavigation* p) { p->SKIPNEXT(); }); }
+void TABDW_STANDARD::SKIPPREVIOUS() { forward<PageNavigation>([](PageNavigation* p) { p->SKIPPREVIOUS(); }); }
+void TABDW_STANDARD::KONTOAENDERN() { forward<PageKontoAendern>([](PageKontoAendern* p) { p->KONTOAENDERN(); }); }
+
+void TABDW_STANDARD::DESTROY()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (m_shell)
+        m_shell->REMOVECHILD(this);
+}
+
+void TABDW_STANDARD::FILECLOSE()
+{
+    DESTROY();
+    if (m_frame)
+        delete m_frame; // takes this window with it
+    else
+        delete this;
+}
+
+void TABDW_STANDARD::APPENDTAB(const QString& symPage, const QString& cCaption, int nImage)
+{
+    if (m_tabControl)
+        m_tabControl->APPENDTAB(symPage, cCaption, nullptr, nImage);
+}
+
+void TABDW_STANDARD::SELECTTAB(const QString& symPage)
+{
+    if (m_tabControl)
+        m_tabControl->SELECTTAB(symPage);
+}
+
+void TABDW_STANDARD::TABSELECT(int index)
+{
+    Q_UNUSED(index);
+    auto* control = qobject_cast<TABSTANDARD*>(sender());
+    if (!control)
+        control = generatedTabControl();
+    // A tab the user picked before its page existed: create it and show it.
+    if (!control->CURRENTPAGE())
+        control->SELECTTAB(control->SELECTEDTAB());
+    if (m_tabControl && m_tabControl->CURRENTPAGE() && !isMinimizedWindow())
+        if (auto* page = dynamic_cast<PageZoomTest*>(m_tabControl->CURRENTPAGE()))
+            page->ZOOMTEST();
+}
+
+bool TABDW_STANDARD::MENUCOMMAND(const QString& itemName)
+{
+    if (!itemName.startsWith(QLatin1String("TAB"), Qt::CaseInsensitive) || !m_tabControl)
+        return false;
+    bool ok = false;
+    const int n = itemName.mid(3).toInt(&ok);
+    if (!ok)
+        return false;
+    if (n >= 1 && n <= m_tabControl->TABCOUNT()) {
+        const QString sym = m_tabControl->symbolAt(n - 1);
+        if (!sym.isEmpty() && m_tabControl->indexOfSymbol(sym) >= 0 && m_tabControl->SELECTEDTAB() != sym
+            && m_tabControl->ISENABLED(sym))
+            m_tabControl->SELECTTAB(sym);
+    }
+    return true;
+}
+
+void TABDW_STANDARD::FILEANSICHT()
+{
+    FILEREPORT(true);
+}
+
+void TABDW_STANDARD::FILEPRINT()
+{
+    FILEREPORT(false);
+}
+
+void TABDW_STANDARD::FILEREPORT(bool lPreview)
+{
+    QWidget* page = m_tabControl ? m_tabControl->CURRENTPAGE() : nullptr;
+    if (auto* report = dynamic_cast<PageReport*>(page))
+        report->FILEREPORT(lPreview);
+    else if (m_shell)
+        m_shell->runOperation(QStringLiteral("FILEPRINT"));
+}
+
+void TABDW_STANDARD::CHILDMENUBROWSE()
+{
+    if (glFensterToolbar && m_menu)
+        for (int id : {1907, 1908, 1909, 1910})
+            m_menu->enableItem(id, true);
+}
+
+void TABDW_STANDARD::CHILDMENULISTVIEW()
+{
+    if (glFensterToolbar && m_menu)
+        for (int id : {1907, 1908, 1909, 1910})
+            m_menu->enableItem(id, false);
+}
+
+void TABDW_STANDARD::SHOW()
+{
+    if (!m_frame) {
+        show();
+        return;
+    }
+    if (gnFensterModus == 3)
+        m_frame->showNormal();
+    else
+        m_frame->show();
+    if (m_shell)
+        m_shell->mdiArea()->setActiveSubWindow(m_frame);
+}
+
+void TABDW_STANDARD::RESIZE(const QSize& newSize)
+{
+    if (!m_designSize.isValid() || m_designSize.isEmpty())
+        return;
+    NEZOOMW = double(newSize.width()) / m_designSize.width();
+    NEZOOMH = double(newSize.height()) / m_designSize.height();
+    NEFONT = zoomedFontSize(NEZOOMW);
+    if (!glFontAnpass)
+        return;
+    QFont f(QStringLiteral("Microsoft Sans Serif"));
+    f.setPointSizeF(NEFONT);
+    generatedTabControl()->tabBar()->setFont(f); // the captions; pages zoom themselves
+    if (!m_tabControl || isMinimizedWindow())
+        return;
+    for (int i = 1; i <= m_tabControl->TABCOUNT(); ++i)
+        if (auto* page = dynamic_cast<PageZoomFont*>(m_tabControl->GETPAGENUM(i)))
+            page->ZOOMFONT();
+}
+
+void TABDW_STANDARD::SETWINSIZE()
+{
+    if (!m_shell || !m_frame)
+        return;
+    const QSize canvas = m_shell->canvasSize();
+    const int w = std::min(gnWinWidth, canvas.width());
+    const int h = std::min(gnWinHeight, canvas.height());
+    switch (gnFensterModus) {
+    case 0: {
+        // Cascade: 30 pixels further per open window, never past the edges.
+        const int n = m_shell->ANZAHLCHILD();
+        m_frame->setGeometry(std::min(30 * n, canvas.width() - w), std::min(30 * n, canvas.height() - h), w, h);
+        break;
+    }
+    case 2:
+        m_frame->setGeometry(0, 0, canvas.width(), canvas.height());
+        break;
+    default:
+        break; // design size, the area's own placement
+    }
+    // Dragging stops at the design size; a placed window smaller than it stays.
+    m_frame->setMinimumSize(m_designSize.boundedTo(m_frame->size()));
+    RESIZE(m_frame->size());
+}
+
+// ---------------------------------------------------------------- " Beenden "
+
+TAB_BEENDEN_FRM::TAB_BEENDEN_FRM(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TAB_BEENDEN_FRM"));
+    setWindowTitle(QStringLiteral("TabDW-beenden"));
+    resize(dialogUnitsToPixels(QSize(410, 184)));
+}
+
+TAB_BEENDEN::TAB_BEENDEN(TABDW_STANDARD* oOwner)
+    : m_owner(oOwner)
+{
+    setObjectName(QStringLiteral("TAB_BEENDEN"));
+}
+
+void TAB_BEENDEN::SHOW()
+{
+    // Closing from inside the tab signal would delete the tab control under
+    // its own feet: the close runs from the event loop.
+    QPointer<TABDW_STANDARD> owner = m_owner;
+    QObject* context = (owner && owner->shell()) ? static_cast<QObject*>(owner->shell()) : QCoreApplication::instance();
+    QMetaObject::invokeMethod(
+        context,
+        [owner] {
+            if (owner)
+                owner->FILECLOSE();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The base of every work-area window: a child window of the shell holding one
+// tab control whose pages are created on first selection. The window forwards
+// record navigation, the change command, printing and the font zoom to the
+// current page when the page offers them.
+#include "shell/operations.h"
+#include "shell/tabstandard.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+#include <memory>
+
+#include "shell/shellmenus.h"
+#include "shell/stdshellwindow.h"
+
+class QMdiSubWindow;
+
+// The window's layout: one tab control filling it, caption "Auswertung".
+class TABDW_STANDARD_FRM : public QWidget {
+    Q_OBJECT
+public:
+    explicit TABDW_STANDARD_FRM(QWidget* oWindow = nullptr);
+    TABSTANDARD* generatedTabControl() const { return m_oDCTabControl; }
+    static QSize designSizeDlu() { return QSize(525, 278); }
+
+protected:
+    // Order of the layout: own menu bar, toolbar, tab control.
+    void setOwnMenu(QWidget* menuBar, QWidget* toolBar);
+
+private:
+    TABSTANDARD* m_oDCTabControl;
+};
+
+class TABDW_STANDARD : public TABDW_STANDARD_FRM, public OperationTarget {
+    Q_OBJECT
+public:
+    explicit TABDW_STANDARD(STDSHELLWINDOW* oWindow);
+    ~TABDW_STANDARD() override;
+
+    STDSHELLWINDOW* shell() const { return m_shell; }
+    QMdiSubWindow* frame() const { return m_frame; }
+    STDSHELLMENU* ownMenu() const { return m_menu.get(); }
+    QSize designSize() const { return m_designSize; }
+
+    TABSTANDARD* TABCONTROL() const { return m_tabControl; }
+    void TABCONTROL(TABSTANDARD* control) { m_tabControl = control; }
+
+    // Exported for the pages.
+    double NEZOOMH = 0;
+    double NEZOOMW = 0;
+    double NEFONT = 0;
+
+    void PRINTSCREEN();
+    virtual bool ISHAUSHALTSBUCH() const { return false; }
+    virtual bool ISBUDGETPLANUNG() const { return false; }
+    void GOBOTTOM();
+    void GOTOP();
+    void SKIPNEXT();
+    void SKIPPREVIOUS();
+    // Takes the window out of the shell's list at once; safe to call twice.
+    void DESTROY();
+    // Ends the window at once. Run it from the event loop (menus and the
+    // " Beenden " tab post it), never from inside the window's own handlers.
+    void FILECLOSE();
+    void KONTOAENDERN();
+    void APPENDTAB(const QString& symPage, const QString& cCaption, int nImage = 0);
+    void SELECTTAB(const QString& symPage);
+    void TABSELECT(int index);
+    // A command "TAB<n>" selects the n-th tab; answers whether it was one.
+    bool MENUCOMMAND(const QString& itemName);
+    void FILEANSICHT();
+    void FILEPRINT();
+    void FILEREPORT(bool lPreview);
+    void CHILDMENUBROWSE();
+    void CHILDMENULISTVIEW();
+    virtual void SHOW();
+    QString GETCAPTION() const { return windowTitle(); }
+    // Zoom values for a new window size, then the page zoom.
+    void RESIZE(const QSize& newSize);
+    void SETWINSIZE();
+
+    bool isMinimizedWindow() const;
+
+protected:
+    TABSTANDARD* m_tabControl = nullptr;
+
+private:
+    QPointer<STDSHELLWINDOW> m_shell;
+    QMdiSubWindow* m_frame = nullptr;
+    std::unique_ptr<STDSHELLMENU> m_menu;
+    QSize m_designSize;
+    bool m_destroyed = false;
+
+    template <class Capability, class Call>
+    void forward(Call call);
+};
+
+// The page behind the last tab " Beenden ": showing it closes its window.
+class TAB_BEENDEN_FRM : public QWidget {
+    Q_OBJECT
+public:
+    explicit TAB_BEENDEN_FRM(QWidget* parent = nullptr);
+};
+
+class TAB_BEENDEN : public TAB_BEENDEN_FRM, public PageShow {
+    Q_OBJECT
+public:
+    explicit TAB_BEENDEN(TABDW_STANDARD* oOwner);
+    void SHOW() override;
+
+private:
+    QPointer<TABDW_STANDARD> m_owner;
+};
+
+// Zoomed font size for a width factor: 8 x factor, halves up, within 8..11.
+int zoomedFontSize(double zoomW);
+// Pixels of dialog units in the dialog font "MS Shell Dlg" 8.
+QSize dialogUnitsToPixels(const QSize& dlu);
