@@ -1,0 +1,153 @@
+#include "shell/slestandard.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/vkeys.h"
+#include "shell/globals.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+SLESTANDARD::SLESTANDARD(QWidget* owner, int id, const QPoint& pos, const QSize& size, unsigned style)
+    : QLineEdit(owner), m_target(owner)
+{
+    if (id)
+        setProperty("controlId", id);
+    if (!size.isEmpty())
+        setGeometry(QRect(pos, size));
+    if (style & ui::style::ReadOnly)
+        setReadOnly(true);
+    if (style & ui::style::Password)
+        setEchoMode(QLineEdit::Password);
+}
+
+SLESTANDARD* SLESTANDARD::SETKEY(int virtualKey, CodeBlock block)
+{
+    m_keys.append({virtualKey, std::move(block)});
+    return this;
+}
+
+void SLESTANDARD::SETRIGHTMOUSEKEY(CodeBlock block)
+{
+    m_rightMouse = std::move(block);
+}
+
+void SLESTANDARD::FIELDSPEC(std::shared_ptr<const ::FIELDSPEC> spec)
+{
+    ui::applyFieldSpec(this, std::move(spec));
+}
+
+const ::FIELDSPEC* SLESTANDARD::FIELDSPEC() const
+{
+    return ui::fieldSpecOf(this);
+}
+
+QWidget* SLESTANDARD::navigationTarget() const
+{
+    return m_target ? m_target.data() : window();
+}
+
+void SLESTANDARD::postFocusMove(bool previous)
+{
+    // Posted: the move happens after the current key has been handled.
+    QPointer<SLESTANDARD> self(this);
+    QTimer::singleShot(0, this, [self, previous] {
+        if (!self)
+            return;
+        QWidget* target = self->navigationTarget();
+        QWidget* from = QApplication::focusWidget();
+        if (!from || !target->isAncestorOf(from))
+            from = self;
+        ui::nextDialogControl(target, from, previous);
+    });
+}
+
+void SLESTANDARD::keyPressEvent(QKeyEvent* e)
+{
+    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    if (plain && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)) {
+        postFocusMove(e->key() == Qt::Key_Up);
+        QLineEdit::keyPressEvent(e);
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // Still passed on, so the dialog's default button works.
+        postFocusMove(false);
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    // Codes below 25 (backspace, tab, the clipboard keys) always pass; Esc
+    // inserts nothing and stays the dialog's.
+    const int code = ui::windowsCharCode(e);
+    if (code >= 25 && code != 27 && !m_maske.isEmpty() && !m_maske.contains(QChar(code))) {
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void SLESTANDARD::keyReleaseEvent(QKeyEvent* e)
+{
+    QLineEdit::keyReleaseEvent(e);
+    if (e->isAutoRepeat())
+        return;
+    const int vk = ui::virtualKey(e->key());
+    for (const auto& pair : m_keys) {
+        if (pair.first == vk) {
+            if (pair.second)
+                pair.second(this);
+            break;
+        }
+    }
+}
+
+void SLESTANDARD::mousePressEvent(QMouseEvent* e)
+{
+    QLineEdit::mousePressEvent(e);
+    if (e->button() == Qt::RightButton && m_rightMouse)
+        m_rightMouse(this);
+}
+
+void SLESTANDARD::focusInEvent(QFocusEvent* e)
+{
+    if (m_when)
+        m_when(this);
+    QLineEdit::focusInEvent(e);
+    if (!isReadOnly())
+        ui::setFieldBackground(this, goBrushFokus);
+    const ::FIELDSPEC* spec = FIELDSPEC();
+    if (!spec || spec->type() != QLatin1String("N")) {
+        deselect();
+        setCursorPosition(0);
+    }
+}
+
+void SLESTANDARD::focusOutEvent(QFocusEvent* e)
+{
+    // Switching to another window or a popup is no leaving of the field.
+    const bool leaving = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+    if (leaving && m_valid) {
+        QWidget* owner = parentWidget();
+        if (!m_valid(this)) {
+            if (owner) {
+                owner->setProperty("VALID", false);
+                owner->setProperty("CURRENTCONTROL", objectName());
+            }
+            QPointer<SLESTANDARD> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self)
+                    self->setFocus(Qt::OtherFocusReason);
+            });
+            return;
+        }
+        if (owner)
+            owner->setProperty("VALID", true);
+    }
+    QLineEdit::focusOutEvent(e);
+    if (!isReadOnly())
+        ui::setFieldBackground(this, goBrushNormal);
+}
