@@ -1,0 +1,49 @@
+#include "platform/table/fileops.h"
+
+#include "platform/os/paths.h"
+#include "platform/table/sharedtable.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace table {
+
+bool fileExists(const QString& path)
+{
+    return os::fileExists(path);
+}
+
+bool eraseFile(const QString& path)
+{
+    const QString p = os::resolve(path);
+    if (!os::fileExists(p) || SharedTable::isOpen(p))
+        return false;
+    return QFile::remove(p);
+}
+
+bool renameFile(const QString& from, const QString& to)
+{
+    const QString f = os::resolve(from);
+    const QString t = os::resolve(to);
+    if (!os::fileExists(f) || os::fileExists(t) || SharedTable::isOpen(f))
+        return false;
+    return QFile::rename(f, t);
+}
+
+bool copyFile(const QString& from, const QString& to)
+{
+    const QString f = os::resolve(from);
+    const QString t = os::resolve(to);
+    if (!os::fileExists(f) || SharedTable::isOpen(t))
+        return false;
+    if (os::fileExists(t) && !QFile::remove(t))
+        return false;
+    return QFile::copy(f, t);
+}
+
+bool makeFolder(const QString& folder)
+{
+    return os::makePath(os::resolve(folder));
+}
+
+} // namespace table

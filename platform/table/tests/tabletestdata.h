@@ -1,0 +1,66 @@
+#pragma once
+// Field lists and small helpers shared by the cursor tests.
+#include "platform/table/dbserver.h"
+
+#include <QDate>
+#include <QFile>
+#include <QList>
+#include <vector>
+
+namespace tabletest {
+
+using table::FieldDef;
+using table::FieldType;
+
+// The bookings table, field by field as the program creates it.
+inline QList<FieldDef> bookingFields()
+{
+    using T = FieldType;
+    return {
+        {"Datum", T::Date, 8, 0},       {"BA", T::Character, 1, 0},        {"Beleg", T::Character, 8, 0},
+        {"HG", T::Character, 2, 0},      {"UG", T::Character, 2, 0},        {"Bemerkung", T::Character, 24, 0},
+        {"Menge", T::Character, 10, 0},  {"ME", T::Character, 8, 0},        {"Betrag", T::Numeric, 12, 2},
+        {"Saldo", T::Numeric, 12, 2},    {"WE", T::Character, 3, 0},        {"KTO", T::Character, 3, 0},
+        {"STKZ", T::Character, 3, 0},    {"EAK", T::Character, 3, 0},       {"EAName", T::Character, 20, 0},
+        {"ZS2", T::Character, 2, 0},     {"ND", T::Numeric, 2, 0},          {"InvNr", T::Character, 6, 0},
+        {"AusBuchDat", T::Date, 8, 0},   {"Betrag_BW", T::Numeric, 12, 2},  {"Saldo_BW", T::Numeric, 12, 2},
+        {"BWE", T::Character, 3, 0},     {"ErfDatum", T::Date, 8, 0},       {"AndDatum", T::Date, 8, 0},
+        {"ID", T::Character, 2, 0},
+    };
+}
+
+// The budget table.
+inline QList<FieldDef> budgetFields()
+{
+    using T = FieldType;
+    return {
+        {"Beginn", T::Date, 8, 0},        {"Ende", T::Date, 8, 0},          {"PlanBetrag", T::Numeric, 10, 2},
+        {"BuchBetrag", T::Numeric, 10, 2}, {"HK", T::Character, 2, 0},       {"Auto", T::Logical, 1, 0},
+        {"ZP1", T::Logical, 1, 0},         {"ZP2", T::Logical, 1, 0},        {"ZP3", T::Logical, 1, 0},
+        {"Bemerkung", T::Character, 24, 0}, {"Menge", T::Character, 10, 0},  {"ME", T::Character, 8, 0},
+        {"BA", T::Character, 1, 0},        {"HG", T::Character, 2, 0},       {"UG", T::Character, 2, 0},
+        {"KTO", T::Character, 3, 0},       {"STK", T::Character, 3, 0},      {"EAK", T::Character, 3, 0},
+        {"EAName", T::Character, 20, 0},
+    };
+}
+
+// Record numbers met walking the server from the top in its current order.
+inline std::vector<quint32> walk(table::DBSERVER& db)
+{
+    std::vector<quint32> seen;
+    db.GOTOP();
+    while (!db.EoF() && seen.size() < 100000) {
+        seen.push_back(db.RECNO());
+        db.SKIP(1);
+    }
+    return seen;
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace tabletest
