@@ -60,6 +60,20 @@ static QString fontKey(const FontSpec& s)
         .arg(int(s.underline));
 }
 
+// The average character width as fonts stated it before OpenType 1.3 (and as
+// the Windows metrics of Arial still do): lower-case letters and the blank,
+// weighted by their frequency. Newer fonts state an average over all glyphs,
+// which would make columns of the metric-compatible fonts a third wider.
+static double weightedAverageWidth(const QFontMetricsF& fm)
+{
+    static const int weights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
+                                    56, 56, 17, 4, 49, 56, 71, 31, 10, 18, 3, 18, 2};
+    double sum = 166 * fm.horizontalAdvance(QLatin1Char(' '));
+    for (int i = 0; i < 26; ++i)
+        sum += weights[i] * fm.horizontalAdvance(QChar(u'a' + i));
+    return sum / 1000.0;
+}
+
 FontMetricsIn QtPrinterDevice::fontMetrics(const FontSpec& font) const
 {
     const QString key = fontKey(font);
@@ -70,7 +84,7 @@ FontMetricsIn QtPrinterDevice::fontMetrics(const FontSpec& font) const
     QFontMetricsF fm(f, &m_reference);
     FontMetricsIn m;
     m.height = (fm.height() + qMax<qreal>(0, fm.leading())) / referenceDpi;
-    m.avgWidth = fm.averageCharWidth() / referenceDpi;
+    m.avgWidth = weightedAverageWidth(fm) / referenceDpi;
     m.fixedPitch = QFontInfo(f).fixedPitch();
     m_metricsCache.insert(key, m);
     return m;

@@ -1,0 +1,320 @@
+#include "reports/rptstandard.h"
+
+#include "platform/rt/clock.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/strings.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <algorithm>
+
+using print::PrinterDevice;
+namespace colors = print::colors;
+
+static ReportEnvironment& environmentSlot()
+{
+    static ReportEnvironment env;
+    return env;
+}
+
+void setReportEnvironment(ReportEnvironment environment)
+{
+    environmentSlot() = std::move(environment);
+}
+
+const ReportEnvironment& reportEnvironment()
+{
+    return environmentSlot();
+}
+
+namespace {
+
+// The wait cursor while a report sets itself up or prints without a window.
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_on = true;
+        }
+    }
+    ~WaitCursor() { release(); }
+    void release()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = false;
+};
+
+QString dateText()
+{
+    return QStringLiteral("Datum: ") + rt::DTOC(rt::Today());
+}
+
+} // namespace
+
+RPTSTANDARD::RPTSTANDARD(QWidget* owner, bool lPreview, bool lLandscape, const QString& cTitle,
+                         bool lPrintDialog)
+    : m_owner(owner), m_preview(lPreview), m_landscape(lLandscape), m_title(cTitle),
+      m_printDialog(lPrintDialog), m_calculator(reportEnvironment().calculator)
+{
+}
+
+RPTSTANDARD::~RPTSTANDARD() = default;
+
+void RPTSTANDARD::readSwitches()
+{
+    // Missing keys: grid off, row shading on, column shading off.
+    const auto& value = reportEnvironment().runtimeValue;
+    auto read = [&](const char* key) {
+        return value ? rt::Upper(value(QString::fromLatin1(key))) : QString();
+    };
+    lGitter = read("Gitter") == QLatin1String("JA");
+    lZeileGrau = read("ZeileGrau") != QLatin1String("NEIN");
+    lSpalteGrau = read("SpalteGrau") == QLatin1String("JA");
+}
+
+void RPTSTANDARD::setMargins()
+{
+    // Tenths of a millimetre: top, bottom, left, right.
+    struct Margins { double top, bottom, left, right; };
+    Margins m;
+    if (m_calculator)
+        m = m_landscape ? Margins{200, 120, 150, 100} : Margins{100, 100, 150, 100};
+    else
+        m = m_landscape ? Margins{140, 120, 100, 100} : Margins{100, 120, 140, 100};
+    m_device->TOPMARGIN(m.top / nEinheit);
+    m_device->BOTTOMMARGIN(m.bottom / nEinheit);
+    m_device->LEFTMARGIN(m.left / nEinheit);
+    m_device->RIGHTMARGIN(m.right / nEinheit);
+}
+
+RPTSTANDARD& RPTSTANDARD::run()
+{
+    if (m_ran)
+        return *this;
+    m_ran = true;
+    WaitCursor wait;
+    if (!m_calculator)
+        readSwitches();
+    nZeilenFaktor = 1.2;
+    nEinheit = 254.0;
+    aSeiten.clear();
+
+    m_device = print::createPrinterDevice(m_owner, this);
+    if (!m_device || !m_device->ISVALID())
+        return *this; // no usable printer: nothing shown, nothing said
+
+    m_device->UNITOFMEASURE(1);
+    m_device->PAPERSIZE(PrinterDevice::PAPER_A4);
+    m_device->LANDSCAPE(m_landscape);
+    setMargins();
+
+    if (m_preview) {
+        wait.release();
+        runJob();
+    } else if (!m_printDialog) {
+        runJob();
+    } else {
+        wait.release();
+        if (m_device->SHOWPRINTDLG()) {
+            WaitCursor printing;
+            runJob();
+        }
+    }
+    return *this;
+}
+
+void RPTSTANDARD::runJob()
+{
+    const QString status = QStringLiteral("Printing...");
+    if (m_preview) {
+        if (m_calculator)
+            m_device->PRINTPREVIEW(m_title, QStringLiteral("PRINT.PRN"),
+                                   QStringLiteral("Seitenansicht"), status, true, false, false);
+        else
+            m_device->PRINTPREVIEW(m_title, m_title + QStringLiteral(".PRN"),
+                                   QStringLiteral("Seitenansicht"), status, true, false, false,
+                                   m_landscape ? 3 : 1, 0);
+    } else {
+        m_device->PRINT(m_title, QStringLiteral("PRINT.PRN"), QStringLiteral("Ausdruck"), status,
+                        false, false);
+    }
+}
+
+RPTSTANDARD& RPTSTANDARD::DRAWLISTENKOPF(RPPRINTER* p, bool draw, const QString& title,
+                                         const QString& secondLine)
+{
+    const double f = nZeilenFaktor;
+    const double width = p->PRINTAREAWIDTH();
+    double y = 0;
+    if (m_calculator) {
+        p->SETFONT(QStringLiteral("Arial"), 12, true, false, false);
+        if (draw)
+            p->DRAWTEXT(0, 0, title, p->AVGCHARHEIGHT() * f);
+        p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+        const QString date = dateText();
+        if (draw)
+            p->DRAWTEXT(0, width - p->GETTEXTLENGTH(date), date, p->AVGCHARHEIGHT() * f);
+        y = p->AVGCHARHEIGHT() * f;
+        if (draw)
+            p->DRAWTEXT(y, 0, secondLine, p->AVGCHARHEIGHT() * f);
+        p->PROW(y + 2 * p->AVGCHARHEIGHT());
+        return *this;
+    }
+
+    const bool talverona = title.startsWith(QLatin1String("Talverona"));
+    p->SETFONT(QStringLiteral("Arial"), 12, true, false, false);
+    if (draw)
+        p->DRAWTEXT(0, 0, QStringLiteral("Velkaro ") + title, p->AVGCHARHEIGHT() * f);
+    QString right;
+    if (talverona) {
+        p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+        right = dateText();
+    } else {
+        const auto& name = reportEnvironment().clientName;
+        right = QStringLiteral("Mandant: ") + rt::Trim(name ? name() : QString());
+    }
+    if (draw)
+        p->DRAWTEXT(0, width - p->GETTEXTLENGTH(right), right, p->AVGCHARHEIGHT() * f);
+    y = p->AVGCHARHEIGHT() * f;
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    if (draw) {
+        p->DRAWTEXT(y, 0, secondLine, p->AVGCHARHEIGHT() * f);
+        if (!talverona) {
+            const QString date = dateText();
+            p->DRAWTEXT(y, width - p->GETTEXTLENGTH(date), date, p->AVGCHARHEIGHT() * f);
+        }
+    }
+    p->PROW(y + 2 * p->AVGCHARHEIGHT());
+    return *this;
+}
+
+int RPTSTANDARD::PRINTSTART(RPPRINTER*)
+{
+    return -1;
+}
+
+int RPTSTANDARD::PRINTEND(RPPRINTER*)
+{
+    return -1;
+}
+
+int RPTSTANDARD::PRINTPAGEFOOTER(RPPRINTER* p)
+{
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    // A list without data counts no page but still shows one.
+    const qint64 total = nSeiten > 0 ? qint64(nSeiten) : qint64(p->CURRENTPAGENUMBER());
+    const QString text = QStringLiteral("Seite: ") + QString::number(p->CURRENTPAGENUMBER())
+        + QStringLiteral(" von ") + QString::number(total);
+    p->DRAWTEXT(p->PRINTAREALENGTH() - p->AVGCHARHEIGHT() / 3,
+                p->PRINTAREAWIDTH() - p->GETTEXTLENGTH(text), text);
+    return -1;
+}
+
+void RPTSTANDARD::gotoEntry(qint64 k)
+{
+    if (k >= 1 && k <= aSeiten.size())
+        gotoPageStart(aSeiten.at(k - 1));
+}
+
+int RPTSTANDARD::PRINTSETPAGE(RPPRINTER* p, int nPage)
+{
+    const qint64 len = aSeiten.size();
+    const qint64 current = p->CURRENTPAGENUMBER(); // the page being left
+    qint64 page = nPage;
+    if (len == 0)
+        return int(nSeite);
+    if (page == 1) {
+        nSeite = 1;
+        gotoEntry(1);
+    } else if (page == PrinterDevice::LAST_PAGE) {
+        nSeite = quint32(len);
+        gotoEntry(len);
+    } else if (page < current) {
+        page = std::max<qint64>(page, 1);
+        while (page < qint64(nSeite) && nSeite > 1)
+            --nSeite;
+        if (nSeite < 1)
+            nSeite = 1;
+        gotoEntry(nSeite);
+    } else if (page > current) {
+        page = std::min<qint64>(page, nSeiten);
+        if (current == len) {
+            ++nSeite;
+        } else if (page <= len && page >= 1) {
+            nSeite = quint32(page);
+            gotoEntry(page);
+        }
+    }
+    return int(nSeite);
+}
+
+RPTSTANDARD& RPTSTANDARD::COUNTPAGES(RPPRINTER* p)
+{
+    nSeite = 0;
+    nSeiten = 0;
+    countStart();
+    while (dataRemain() && nSeiten < quint32(PrinterDevice::maxPages)) {
+        ++nSeite;
+        ++nSeiten;
+        p->PROW(0);
+        PRINTPAGEHEADER(p, false);
+        // A page that begins where the one before began makes no progress.
+        if (nSeite >= 2 && qint64(nSeite) <= aSeiten.size()
+            && aSeiten.at(nSeite - 1) == aSeiten.at(nSeite - 2))
+            break;
+        if (PRINTPAGEBODY(p, false) != -1)
+            break;
+    }
+    countEnd();
+    return *this;
+}
+
+void RPTSTANDARD::recordPageStart(const QVariantList& entry)
+{
+    if (qint64(nSeite) > aSeiten.size())
+        aSeiten.append(entry);
+}
+
+bool RPTSTANDARD::cellShaded(int rowOnPage, int column) const
+{
+    if (m_calculator)
+        return false;
+    return (lZeileGrau && rowOnPage % 2 == 1) || (lSpalteGrau && column % 2 == 1);
+}
+
+void RPTSTANDARD::drawHeadingCell(RPPRINTER* p, double y, double x, double right, double h,
+                                  double textX, double width, const QString& caption)
+{
+    if (m_calculator || lGitter) {
+        p->DRAWRECTANGLE(y, x, y + h, right, 0, 0, colors::black(), PrinterDevice::FILL_SOLID,
+                         colors::lightGrey());
+        p->DRAWTEXT(y, textX, caption, h, width, 1);
+    } else {
+        p->DRAWTEXT(y, textX, caption, h, width, 1, colors::lightGrey());
+    }
+}
+
+void RPTSTANDARD::drawBodyCell(RPPRINTER* p, double y, double x, double right, double h,
+                               double textX, double width, const QString& text, int alignment,
+                               int rowOnPage, int column)
+{
+    if (m_calculator) {
+        p->DRAWRECTANGLE(y, x, y + h, right, 0, 0, colors::black(), PrinterDevice::FILL_SOLID,
+                         colors::white());
+        p->DRAWTEXT(y, textX, text, h, width, alignment);
+        return;
+    }
+    std::optional<QColor> background;
+    if (cellShaded(rowOnPage, column))
+        background = colors::lightGrey();
+    p->DRAWTEXT(y, textX, text, h, width, alignment, background);
+    if (lGitter)
+        p->DRAWRECTANGLE(y, x, y + h, right, 0, 0, colors::black(), PrinterDevice::FILL_NONE);
+}
