@@ -1,5 +1,6 @@
 #include "shell/tabdw_standard.h"
 
+#include "platform/ui/forms.h"
 #include "shell/globals.h"
 #include "shell/shellmenus.h"
 #include "shell/stdshellwindow.h"
@@ -9,6 +10,7 @@
 #include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QToolBar>
@@ -24,13 +26,7 @@ int zoomedFontSize(double zoomW)
 
 QSize dialogUnitsToPixels(const QSize& dlu)
 {
-    QFont font(QStringLiteral("MS Shell Dlg"));
-    font.setPointSize(8);
-    const QFontMetrics fm(font);
-    const int width52 = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    const int baseX = (width52 / 26 + 1) / 2;
-    const int baseY = fm.height();
-    return QSize(dlu.width() * baseX / 4, dlu.height() * baseY / 8);
+    return ui::DialogUnits(ui::resourceFont({QStringLiteral("MS Shell Dlg"), 8})).toPixels(dlu);
 }
 
 namespace {
@@ -70,7 +66,7 @@ private:
 // ---------------------------------------------------------------- form
 
 TABDW_STANDARD_FRM::TABDW_STANDARD_FRM(QWidget* oWindow)
-    : QWidget(oWindow)
+    : DATAWINDOW(oWindow)
 {
     setObjectName(QStringLiteral("TABDW_STANDARD_FRM"));
     auto* layout = new QVBoxLayout(this);
@@ -116,6 +112,10 @@ TABDW_STANDARD::TABDW_STANDARD(STDSHELLWINDOW* oWindow)
         m_frame = new TabWindowFrame(this);
         m_frame->setWidget(this);
         m_frame->setWindowIcon(ICONVELKARO::icon());
+        // The frame's own keys (Ctrl+F4 among them) would shadow the shell's.
+        if (QMenu* system = m_frame->systemMenu())
+            for (QAction* a : system->actions())
+                a->setShortcuts({});
         oWindow->mdiArea()->addSubWindow(m_frame);
         const QMargins m = m_frame->contentsMargins();
         m_frame->resize(content.width() + m.left() + m.right(), content.height() + m.top() + m.bottom());
@@ -326,7 +326,7 @@ void TABDW_STANDARD::SETWINSIZE()
 // ---------------------------------------------------------------- " Beenden "
 
 TAB_BEENDEN_FRM::TAB_BEENDEN_FRM(QWidget* parent)
-    : QWidget(parent)
+    : DATAWINDOW(parent)
 {
     setObjectName(QStringLiteral("TAB_BEENDEN_FRM"));
     setWindowTitle(QStringLiteral("TabDW-beenden"));

@@ -3,6 +3,7 @@
 // tab control whose pages are created on first selection. The window forwards
 // record navigation, the change command, printing and the font zoom to the
 // current page when the page offers them.
+#include "platform/ui/forms.h"
 #include "shell/operations.h"
 #include "shell/tabstandard.h"
 
@@ -17,7 +18,7 @@
 class QMdiSubWindow;
 
 // The window's layout: one tab control filling it, caption "Auswertung".
-class TABDW_STANDARD_FRM : public QWidget {
+class TABDW_STANDARD_FRM : public DATAWINDOW {
     Q_OBJECT
 public:
     explicit TABDW_STANDARD_FRM(QWidget* oWindow = nullptr);
@@ -97,7 +98,7 @@ private:
 };
 
 // The page behind the last tab " Beenden ": showing it closes its window.
-class TAB_BEENDEN_FRM : public QWidget {
+class TAB_BEENDEN_FRM : public DATAWINDOW {
     Q_OBJECT
 public:
     explicit TAB_BEENDEN_FRM(QWidget* parent = nullptr);

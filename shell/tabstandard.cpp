@@ -158,7 +158,7 @@ void TABSTANDARD::showPage(int index)
 // ---------------------------------------------------------------- page base
 
 STDDTAWINDOW::STDDTAWINDOW(TABDW_STANDARD* oOwner, QWidget* parent)
-    : QWidget(parent), m_owner(oOwner)
+    : DATAWINDOW(parent), m_owner(oOwner)
 {
     m_fontSize = 8;
 }
@@ -183,5 +183,5 @@ bool STDDTAWINDOW::event(QEvent* e)
             if (qobject_cast<QTreeView*>(v) || qobject_cast<QListView*>(v))
                 installRowShading(v, ShadedRows::Even);
     }
-    return QWidget::event(e);
+    return DATAWINDOW::event(e);
 }

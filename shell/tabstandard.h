@@ -2,6 +2,7 @@
 // The tab control of the tabbed windows, whose pages are created the first
 // time their tab is selected, the page protocol (what a page may offer its
 // window) and the page base.
+#include "platform/ui/forms.h"
 #include "shell/rowshading.h"
 
 #include <QPointer>
@@ -117,7 +118,7 @@ private:
 
 // Base of the page forms: carries the font size applied last and shades the
 // rows of list views placed on the page.
-class STDDTAWINDOW : public QWidget {
+class STDDTAWINDOW : public DATAWINDOW {
     Q_OBJECT
 public:
     explicit STDDTAWINDOW(TABDW_STANDARD* oOwner, QWidget* parent = nullptr);
