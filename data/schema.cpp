@@ -268,6 +268,16 @@ const TableDef* tableDef(const QString& stem)
     return nullptr;
 }
 
+const TableDef* tableOfServer(const QString& serverClass)
+{
+    if (serverClass.compare(QLatin1String("DBEXPORTSK"), Qt::CaseInsensitive) == 0)
+        return nullptr;
+    for (const TableDef& t : tables())
+        if (t.serverClass.compare(serverClass, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
 QList<table::FieldDef> sachKontoJahrFields(int firstYear, int lastYear)
 {
     const TableDef* def = tableDef(QStringLiteral("SachKontoJahr"));

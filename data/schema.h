@@ -48,6 +48,8 @@ QList<const TableDef*> indexedTables();
 QList<const TableDef*> clientTables();
 // By stem, any letter case; nullptr when unknown.
 const TableDef* tableDef(const QString& stem);
+// The table a server class opens by default; nullptr for none (DBEXPORTSK).
+const TableDef* tableOfServer(const QString& serverClass);
 
 // Field list of the category export by year: Konto, SachKonto, one column
 // "J" + year for at most 12 years from `firstYear`, Summe, Mittel.
