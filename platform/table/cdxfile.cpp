@@ -646,14 +646,17 @@ std::optional<std::vector<CdxTag>> CdxFile::read(const QString& path, QString* e
                 return std::nullopt;
             }
         }
-        bool ascending = std::is_sorted(t.entries.begin(), t.entries.end(), entryLess);
-        if (!ascending && t.descending) {
-            // Some writers keep a descending tag in descending order.
-            std::reverse(t.entries.begin(), t.entries.end());
-            ascending = std::is_sorted(t.entries.begin(), t.entries.end(), entryLess);
-        }
+        bool ascending = true;
         for (size_t i = 1; ascending && i < t.entries.size(); ++i)
             ascending = entryLess(t.entries[i - 1], t.entries[i]);
+        if (!ascending && t.descending) {
+            // Some writers keep a descending tag in descending order; we
+            // hand out every tag in ascending order.
+            sortEntries(t.entries);
+            ascending = std::adjacent_find(t.entries.begin(), t.entries.end(), [](const auto& a, const auto& b) {
+                            return !entryLess(a, b);
+                        }) == t.entries.end();
+        }
         if (!ascending) {
             setError(error, damaged(path, QStringLiteral("Tag %1 ist nicht sortiert").arg(t.name)));
             return std::nullopt;

@@ -374,14 +374,16 @@ TEST_F(CdxFileTest, AnotherReaderListsOurTags)
              QStringLiteral("my $i = XBase::Index->new($ARGV[0], type => 'C') or die XBase::Index->errstr;"
                             "print join(',', $i->tags), qq(\\n);"
                             "my $t = XBase::Index->new($ARGV[0], tag => 'BAEAKNAME', type => 'C') or die;"
-                            "$t->prepare_select; for (1..3) { my @k = $t->fetch; print qq($k[0]|$k[1]\\n) }"),
+                            "$t->prepare_select; for (1..3) { my @k = $t->fetch; print qq($k[0]|$k[1]\\n) }"
+                            "my $n = 3; $n++ while $t->fetch; print qq($n\\n);"),
              file});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'));
-    ASSERT_GE(lines.size(), 4) << p.readAllStandardError().toStdString();
+    ASSERT_GE(lines.size(), 5) << p.readAllStandardError().toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("BAEAKNAME,BETRAG,EADATUM"));
     for (int i = 0; i < 3; ++i) {
         const auto& e = tags[1].entries[i];
         EXPECT_EQ(lines[1 + i], QString::fromLatin1(e.key).trimmed() + QLatin1Char('|') + QString::number(e.recno));
     }
+    EXPECT_EQ(lines[4].toULongLong(), tags[1].entries.size()); // it walks every leaf
 }
