@@ -1,4 +1,7 @@
 #include "reports/rptstandard.h"
+#include "reports/rptvelkaro.h"
+#include "shell/globals.h"
+#include "shell/inifilespec.h"
 
 #include "platform/print/fakeprinterdevice.h"
 #include "platform/print/qtprinterdevice.h"
@@ -487,4 +490,25 @@ TEST_F(ReportTest, QtPreviewRendersTwiceWithoutLosingRows)
     EXPECT_EQ(list.drawnRows, once + once);
     EXPECT_EQ(list.starts, 1);
     EXPECT_EQ(list.ends, 1);
+}
+
+TEST_F(ReportTest, VelkaroReadsTheIniFileAndTheClient)
+{
+    resetGlobals();
+    QFile f(path("Velkaro.INI"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[RunTime]\r\nGitter=ja\r\nZeileGrau=Nein\r\n");
+    f.close();
+    INIFILESPEC iniFile(path("Velkaro.INI"));
+    goIniDatei = &iniFile;
+    gcMandantName = QStringLiteral("Haushalt Beispiel  ");
+    installVelkaroReportEnvironment();
+    TestList list(1);
+    list.run();
+    goIniDatei = nullptr;
+    EXPECT_TRUE(list.lGitter);
+    EXPECT_FALSE(list.lZeileGrau);
+    EXPECT_FALSE(list.lSpalteGrau);
+    EXPECT_TRUE(device->pages[0].hasText(QStringLiteral("Mandant: Haushalt Beispiel")));
+    resetGlobals();
 }
