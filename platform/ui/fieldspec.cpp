@@ -142,8 +142,10 @@ void applyFieldSpec(QWidget* control, std::shared_ptr<const FIELDSPEC> spec)
 {
     if (!control)
         return;
-    for (auto* old : control->findChildren<FieldSpecHolder*>(QString(), Qt::FindDirectChildrenOnly))
-        delete old;
+    // No meta-object of its own: found by dynamic_cast, not by findChildren.
+    for (QObject* o : control->children())
+        if (auto* old = dynamic_cast<FieldSpecHolder*>(o))
+            delete old;
     QLineEdit* edit = qobject_cast<QLineEdit*>(control);
     if (auto* combo = qobject_cast<QComboBox*>(control))
         edit = combo->lineEdit();

@@ -1,0 +1,56 @@
+#include "shell/hinweisbox.h"
+
+#include <QLabel>
+
+using namespace ui;
+
+const FormSpec& HINWEISBOX_FRM::formSpec()
+{
+    static const FormSpec spec{
+        .name = QStringLiteral("HINWEISBOX_FRM"),
+        .caption = QStringLiteral("Bitte Warten !"),
+        .place = QRect(115, 86, 194, 46),
+        .font = {QStringLiteral("MS Shell Dlg"), 8},
+        .controls = {
+            {.id = 100, .name = QStringLiteral("FT_TEXTZEILE"), .kind = ControlKind::FixedText,
+             .place = QRect(12, 15, 170, 21), .style = style::Center,
+             .font = {QStringLiteral("MS Sans Serif"), 10, true}},
+        },
+    };
+    return spec;
+}
+
+HINWEISBOX_FRM::HINWEISBOX_FRM(QWidget* parent, const QVariant& extra) : DIALOGWINDOW(parent, false)
+{
+    PREINIT(parent, extra);
+    buildForm(formSpec());
+    FT_TEXTZEILE = control<QLabel>(QStringLiteral("FT_TEXTZEILE"));
+    POSTINIT(parent, extra);
+}
+
+HINWEISBOX::HINWEISBOX(QWidget* owner, const QVariant& cCaption) : HINWEISBOX_FRM(owner)
+{
+    setCursor(Qt::WaitCursor);
+    if (cCaption.typeId() == QMetaType::QString && !cCaption.toString().isEmpty())
+        CAPTION(cCaption.toString());
+}
+
+void HINWEISBOX::ENDHINWEIS()
+{
+    ENDDIALOG(0);
+}
+
+void HINWEISBOX::TEXTZEILE(const QVariant& cText)
+{
+    if (cText.typeId() != QMetaType::QString || cText.toString().isEmpty())
+        return;
+    FT_TEXTZEILE->setText(cText.toString());
+    // No event loop runs under the box: paint now.
+    repaint();
+}
+
+void HINWEISBOX::SHOW()
+{
+    DIALOGWINDOW::SHOW();
+    repaint();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Notice box: one bold, centred line while an operation that cannot be
+// cancelled runs; the operation closes it.
+#include "platform/ui/forms.h"
+
+class QLabel;
+
+class HINWEISBOX_FRM : public DIALOGWINDOW {
+    Q_OBJECT
+public:
+    explicit HINWEISBOX_FRM(QWidget* parent = nullptr, const QVariant& extra = {});
+    static const ui::FormSpec& formSpec();
+
+protected:
+    QLabel* FT_TEXTZEILE;
+};
+
+class HINWEISBOX : public HINWEISBOX_FRM {
+    Q_OBJECT
+public:
+    explicit HINWEISBOX(QWidget* owner = nullptr, const QVariant& cCaption = {});
+
+    void ENDHINWEIS();
+    // A non-empty text replaces the line; anything else leaves it.
+    void TEXTZEILE(const QVariant& cText);
+    // Shows the box modeless and paints it at once.
+    void SHOW();
+};
