@@ -43,9 +43,14 @@ void MemoryOrder::assign(std::vector<char> entries)
         idx[i] = std::uint32_t(i);
     const char* base = entries.data();
     const int w = m_width;
-    std::sort(idx.begin(), idx.end(), [base, w](std::uint32_t a, std::uint32_t b) {
-        return std::memcmp(base + std::size_t(a) * w, base + std::size_t(b) * w, size_t(w)) < 0;
-    });
+    // Entries read from an index file come sorted already.
+    bool sorted = true;
+    for (std::size_t i = 1; i < n && sorted; ++i)
+        sorted = std::memcmp(base + (i - 1) * w, base + i * w, size_t(w)) < 0;
+    if (!sorted)
+        std::sort(idx.begin(), idx.end(), [base, w](std::uint32_t a, std::uint32_t b) {
+            return std::memcmp(base + std::size_t(a) * w, base + std::size_t(b) * w, size_t(w)) < 0;
+        });
     for (std::size_t i = 0; i < n; i += BlockEntries / 2 * 3 / 2) {
         std::size_t take = std::min<std::size_t>(BlockEntries / 2 * 3 / 2, n - i);
         std::vector<char> block(take * w);

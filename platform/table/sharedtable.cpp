@@ -367,15 +367,19 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
     syncKeys();
     if (!flushAll(error))
         return false;
-    if (cdxPath != m_indexPath || !QFile::exists(cdxPath)) {
+    if (cdxPath != m_indexPath) {
         m_tags.clear();
         m_indexPath.clear();
+        m_indexDirty = false;
         if (QFile::exists(cdxPath)) {
             QString report;
             if (!loadIndex(cdxPath, error, &report))
                 return false;
         }
         m_indexPath = cdxPath;
+    } else if (!m_indexDirty && !QFile::exists(cdxPath)) {
+        // The file was erased under us: its tags are gone with it.
+        m_tags.clear();
     }
     auto tag = std::make_unique<IndexTag>();
     tag->name = name.trimmed();
@@ -397,8 +401,10 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
         }
     if (!replaced)
         m_tags.push_back(std::move(tag));
+    // Written with the next commit or close, so building a table's tags one
+    // after the other writes the file once.
     m_indexDirty = true;
-    return saveIndex(error);
+    return true;
 }
 
 bool SharedTable::saveIndex(QString* error)
