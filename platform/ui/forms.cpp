@@ -1,6 +1,7 @@
 #include "platform/ui/forms.h"
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/fonts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,6 +23,9 @@ namespace ui {
 
 QFont resourceFont(const FontSpec& spec)
 {
+    // Start-up installs the mapping; a form built before (tests, tools) does it here once.
+    static const bool mapped = (installFontSubstitutions(), true);
+    Q_UNUSED(mapped);
     QFont f(spec.family);
     if (spec.pointSize > 0)
         f.setPointSize(spec.pointSize);

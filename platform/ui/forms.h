@@ -70,7 +70,8 @@ struct FontSpec {
     bool isNull() const { return family.isEmpty(); }
 };
 
-// The font of a resource: Windows names mapped onto the fonts of this system.
+// The font of a resource. It keeps the Windows name (fonts.h maps it onto
+// the fonts of this system), so family() reads as the resource wrote it.
 QFont resourceFont(const FontSpec& spec);
 
 // Dialog units of a dialog font: x * average character width / 4 and

@@ -3,6 +3,7 @@
 #include "platform/ui/forms.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -202,4 +203,15 @@ TEST_F(FormsTest, PicturesOfTheLibrary)
         QTest::keyClicks(&e, c.typed);
         EXPECT_EQ(e.text(), c.expected) << c.picture.toStdString() << " " << c.type.toStdString();
     }
+}
+
+TEST_F(FormsTest, ResourceFontsKeepTheirNameAndUseTheMappedFamily)
+{
+    const QFont f = resourceFont({QStringLiteral("MS Sans Serif"), 10, true});
+    EXPECT_EQ(f.family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(f.pointSize(), 10);
+    EXPECT_TRUE(f.bold());
+    const QString shown = QFontInfo(f).family();
+    EXPECT_TRUE(shown == QStringLiteral("Liberation Sans") || shown == QStringLiteral("MS Sans Serif"))
+        << shown.toStdString();
 }
