@@ -130,7 +130,7 @@ bool STDSHELLWINDOW::runOperation(const QString& name, const QVariantList& args)
 
 QSize STDSHELLWINDOW::canvasSize() const
 {
-    return m_area->viewport()->size();
+    return m_area->contentsRect().size(); // no scroll bars: the viewport fills it
 }
 
 // ---------------------------------------------------------------- menus
