@@ -206,6 +206,7 @@ bool QtPrinterDevice::PRINTPREVIEW(const QString& job, const QString&, const QSt
         ok = renderOn(m_printer.get());
     } else {
         setUpPrinter(m_printer.get());
+        m_printer->setPrintRange(QPrinter::AllPages);
         PreviewDialog dialog(m_owner, this, caption, viewCode);
         ui::Dialogs::instance().exec(&dialog);
     }
@@ -312,6 +313,8 @@ void PreviewDialog::printFromPreview()
     if (!m_device->SHOWPRINTDLG())
         return;
     m_preview->print();
+    // The preview itself always shows every page.
+    m_device->printer()->setPrintRange(QPrinter::AllPages);
 }
 
 } // namespace print
