@@ -331,7 +331,13 @@ IndexTag* DBSERVER::currentTag() const
 
 DBSERVER::OrderState& DBSERVER::orderState(const IndexTag* tag)
 {
-    return m_orderStates[tag->storedName];
+    auto it = m_orderStates.find(tag->storedName);
+    if (it == m_orderStates.end()) {
+        OrderState st;
+        st.descending = tag->descending; // a tag another tool built descending
+        it = m_orderStates.insert(tag->storedName, st);
+    }
+    return *it;
 }
 
 int DBSERVER::scopeSide(const IndexTag* tag, const char* entry) const
@@ -782,6 +788,8 @@ QByteArray DBSERVER::seekBytes(const IndexTag* tag, const QVariant& key, bool* o
         double x = 0;
         if (key.metaType() == QMetaType::fromType<Money>())
             x = key.value<Money>().toDouble();
+        else if (key.typeId() == QMetaType::QString && key.toString().trimmed().isEmpty())
+            return {}; // the first record of the order
         else if (key.typeId() == QMetaType::QString)
             x = key.toString().trimmed().toDouble(ok);
         else

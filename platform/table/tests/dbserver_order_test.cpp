@@ -1,3 +1,4 @@
+#include "platform/rt/money.h"
 #include "platform/rt/settings.h"
 #include "platform/table/cdxfile.h"
 #include "platform/table/dbffile.h"
@@ -150,6 +151,28 @@ TEST_F(OrderTest, DescendingSeekFindsTheLatestBudgetRow)
     EXPECT_TRUE(db->EoF());
     EXPECT_FALSE(db->SEEK("A0103", true));
     EXPECT_EQ(db->RECNO(), 4u);
+}
+
+TEST_F(OrderTest, NumericKeysSeekByValue)
+{
+    const QString file = root + "M0EADB";
+    ASSERT_TRUE(DBCREATE(file, bookingFields()));
+    DBSERVER db(file);
+    for (double x : {12.5, -300.0, 0.0, -12.5, 1000.0}) {
+        db.APPEND();
+        db.FIELDPUT("Betrag", x);
+    }
+    ASSERT_TRUE(db.CREATEORDER("BETRAG", file, "Betrag"));
+    EXPECT_EQ(walk(db), (std::vector<quint32>{2, 4, 3, 1, 5}));
+    struct Seek { QVariant key; bool soft; bool found; quint32 recno; };
+    const Seek seeks[] = {
+        {-12.5, false, true, 4}, {QVariant::fromValue(Money::fromCents(1250)), false, true, 1},
+        {"1000", false, true, 5}, {5.0, false, false, 6}, {5.0, true, false, 1}, {"", false, true, 2},
+    };
+    for (const Seek& s : seeks) {
+        EXPECT_EQ(db.SEEK(s.key, s.soft), s.found) << qPrintable(s.key.toString());
+        EXPECT_EQ(db.RECNO(), s.recno) << qPrintable(s.key.toString());
+    }
 }
 
 TEST_F(OrderTest, ScopesLimitTheOrder)
@@ -371,7 +394,6 @@ TEST_F(OrderTest, PropertyOrdersMatchSortedKeys)
             auto expr = KeyExpression::compile(t.second, db.fields());
             ASSERT_TRUE(expr.has_value());
             std::vector<std::pair<QByteArray, quint32>> expected;
-            QByteArray raw = fileBytes(file + ".DBF");
             for (quint32 r = 1; r <= db.LASTREC(); ++r) {
                 db.GOTO(r);
                 QByteArray rec(db.fields().last().offset + db.fields().last().width, ' ');
