@@ -359,6 +359,49 @@ TEST_F(OrderTest, MissingOrDamagedIndex)
     EXPECT_EQ(db->ORDERINFO(DBOI_NAME).toString(), "EAKTO");
 }
 
+TEST_F(OrderTest, ReadsTheIndexAnotherEngineWrote)
+{
+    const QString fixtures = fixturesFolder();
+    if (fixtures.isEmpty())
+        GTEST_SKIP() << "no fixtures folder";
+    for (const char* ext : {".DBF", ".CDX"})
+        ASSERT_TRUE(QFile::copy(fixtures + "foreign-cdx/M0EADB" + ext, root + "M0EADB" + ext));
+    QFile::setPermissions(root + "M0EADB.DBF", QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(root + "M0EADB.CDX", QFile::ReadOwner | QFile::WriteOwner);
+    auto db = open(root + "M0EADB");
+    EXPECT_TRUE(db->lastError().isEmpty()) << qPrintable(db->lastError());
+    ASSERT_EQ(db->orderNames().size(), 26);
+    EXPECT_EQ(db->orderNames().first(), "EADATUM");
+    EXPECT_EQ(db->ORDERINFO(DBOI_NUMBER).toInt(), 1);
+    db->GOTO(7);
+    EXPECT_EQ(db->FIELDGET("Bemerkung").toString().trimmed(), QStringLiteral("Gemüse 7.00"));
+    rt::settings().deleted = false;
+    struct Start { const char* tag; std::vector<quint32> first; };
+    const Start starts[] = {
+        {"EAKTO", {700, 1400, 2100, 2800, 3500, 4200, 4900, 5600, 4, 704, 1404, 2104}},
+        {"Betrag", {2973, 5946, 1892, 4865, 811, 3784, 2703, 5676, 1622, 4595, 541, 3514}},
+    };
+    for (const Start& s : starts) {
+        ASSERT_TRUE(db->SETORDER(s.tag));
+        std::vector<quint32> seen = walk(*db);
+        EXPECT_EQ(seen.size(), 6000u);
+        seen.resize(s.first.size());
+        EXPECT_EQ(seen, s.first) << s.tag;
+    }
+    rt::settings().deleted = true;
+    EXPECT_EQ(walk(*db).size(), 5880u);
+    // A change goes into the orders and the index file is written back.
+    db->GOTO(4);
+    db->FIELDPUT("KTO", "000");
+    db->COMMIT();
+    db.reset();
+    auto again = open(root + "M0EADB");
+    EXPECT_TRUE(again->lastError().isEmpty()) << qPrintable(again->lastError());
+    again->SETORDER("EAKTO");
+    again->GOTOP();
+    EXPECT_EQ(again->RECNO(), 4u);
+}
+
 // Every tag's walk equals the records sorted by their evaluated keys, then by
 // record number, after random appends, key changes, deletes and recalls
 // through two cursors, and again after reopening.
