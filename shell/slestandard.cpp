@@ -67,8 +67,7 @@ void SLESTANDARD::postFocusMove(bool previous)
 
 void SLESTANDARD::keyPressEvent(QKeyEvent* e)
 {
-    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
-    if (plain && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)) {
+    if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) {
         postFocusMove(e->key() == Qt::Key_Up);
         QLineEdit::keyPressEvent(e);
         e->accept();
