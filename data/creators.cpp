@@ -1,0 +1,171 @@
+#include "data/creators.h"
+
+#include "data/schema.h"
+#include "data/servers.h"
+#include "data/store.h"
+#include "platform/os/paths.h"
+#include "platform/rt/clock.h"
+#include "platform/ui/dialogs.h"
+#include "shell/globals.h"
+#include "shell/hinweisbox.h"
+
+#include <QCoreApplication>
+
+namespace data {
+
+namespace {
+
+bool create(const QString& base, const QList<table::FieldDef>& fields)
+{
+    if (table::DBCREATE(base, fields, QStringLiteral("DBFCDX")))
+        return true;
+    qWarning("%s", qPrintable(table::lastTableError()));
+    return false;
+}
+
+void appendSeeds(table::DBSERVER& server, const TableDef& def)
+{
+    for (const SeedRow& row : def.seeds) {
+        if (!server.APPEND())
+            break;
+        for (const SeedValue& v : row)
+            server.FIELDPUT(v.field, v.value);
+    }
+}
+
+// The three seconds a notice stays at least; the screen keeps painting,
+// input waits.
+void holdNotice(qint64 start, qint64 ms)
+{
+    rt::Clock& clock = rt::Clock::instance();
+    for (qint64 left = ms - (clock.ticks() - start); left > 0; left = ms - (clock.ticks() - start)) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        clock.sleep(int(std::min<qint64>(left, 50)));
+    }
+}
+
+// MANDANTDB_NEU and NUTZERDB_NEU.
+bool createCommon(const QString& stem)
+{
+    const TableDef* def = tableDef(stem);
+    const QString base = tableBase(*def);
+    if (os::fileExists(base + QStringLiteral(".DBF")))
+        return false;
+
+    HINWEISBOX notice;
+    notice.SHOW();
+    notice.TEXTZEILE(QStringLiteral("Die Datei ") + stem + QStringLiteral(".DBF wird neu erstellt"));
+    const qint64 start = rt::Clock::instance().ticks();
+
+    QString failure = QStringLiteral("Die Datei ") + stem + QStringLiteral(".DBF konnte nicht erstellt werden !");
+    bool ok = create(base, def->fields);
+    if (ok) {
+        auto server = newServer(def->serverClass);
+        failure = QStringLiteral("Die Indexdatei ") + stem + QStringLiteral(".CDX konnte nicht erstellt werden !");
+        for (const TagDef& tag : def->tags)
+            ok = server->CREATEORDER(tag.name, base, tag.expression) && ok;
+        if (!ok)
+            qWarning("%s", qPrintable(server->lastError()));
+        // The client table is committed in either case, the user table has
+        // nothing to commit.
+        if (!def->seeds.isEmpty()) {
+            if (ok)
+                appendSeeds(*server, *def);
+            server->COMMIT();
+        }
+        server->CLOSE();
+    }
+
+    holdNotice(start, 3000);
+    notice.ENDHINWEIS();
+    if (!ok)
+        ui::Dialogs::instance().warning(nullptr, failure, QStringLiteral("Dateifehler"));
+    return ok;
+}
+
+bool createExport(const QString& file, const QList<table::FieldDef>& fields)
+{
+    return create(file, fields);
+}
+
+} // namespace
+
+bool createIfMissing(const QString& stem)
+{
+    const TableDef* def = tableDef(stem);
+    if (!def || def->callerNamed)
+        return false;
+    const QString base = tableBase(*def);
+    if (os::fileExists(base + QStringLiteral(".DBF")))
+        return true;
+    if (!create(base, def->fields))
+        return false;
+    // Client tables get their tags from the index builder; the work table
+    // builds its own.
+    const bool ownTags = def->stem == QLatin1String("AutoEA");
+    if (def->seeds.isEmpty() && !ownTags)
+        return true;
+    auto server = newServer(def->serverClass);
+    if (server && server->USED()) {
+        if (ownTags)
+            for (const TagDef& tag : def->tags)
+                server->CREATEORDER(tag.name, base, tag.expression);
+        appendSeeds(*server, *def);
+        server->COMMIT();
+        server->CLOSE();
+    }
+    return true;
+}
+
+} // namespace data
+
+bool EADB_NEU() { return data::createIfMissing(QStringLiteral("EADB")); }
+bool BELEGDB_NEU() { return data::createIfMissing(QStringLiteral("Beleg")); }
+bool TERMINEADB_NEU() { return data::createIfMissing(QStringLiteral("Termin")); }
+bool FINHGDB_NEU() { return data::createIfMissing(QStringLiteral("FinHG")); }
+bool FINUGDB_NEU() { return data::createIfMissing(QStringLiteral("FinUG")); }
+bool ZINSDB_NEU() { return data::createIfMissing(QStringLiteral("ZinsDB")); }
+bool BANKDB_NEU() { return data::createIfMissing(QStringLiteral("BankDB")); }
+bool FSADB_NEU() { return data::createIfMissing(QStringLiteral("FSA")); }
+bool WAEHRUNGDB_NEU() { return data::createIfMissing(QStringLiteral("WKurs")); }
+bool HGDB_NEU() { return data::createIfMissing(QStringLiteral("HGDB")); }
+bool UGDB_NEU() { return data::createIfMissing(QStringLiteral("UGDB")); }
+bool BUDGETDB_NEU() { return data::createIfMissing(QStringLiteral("Budget")); }
+bool BEMERKDB_NEU() { return data::createIfMissing(QStringLiteral("Bemerk")); }
+bool STEUERHGDB_NEU() { return data::createIfMissing(QStringLiteral("StHG")); }
+bool STEUERUGDB_NEU() { return data::createIfMissing(QStringLiteral("StUG")); }
+bool KFZDB_NEU() { return data::createIfMissing(QStringLiteral("KFZDB")); }
+bool EMPFANGDB_NEU() { return data::createIfMissing(QStringLiteral("Empf")); }
+bool EMPZUORDDB_NEU() { return data::createIfMissing(QStringLiteral("EmpZu")); }
+bool AFAOBJ_NEU() { return data::createIfMissing(QStringLiteral("AFAObj")); }
+bool MEDB_NEU() { return data::createIfMissing(QStringLiteral("MEDB")); }
+
+bool MANDANTDB_NEU() { return data::createCommon(QStringLiteral("Mandant")); }
+bool NUTZERDB_NEU() { return data::createCommon(QStringLiteral("Nutzer")); }
+
+bool AUTOEADB_NEU() { return data::createIfMissing(QStringLiteral("AutoEA")); }
+bool DBFDATEN_NEU() { return data::createIfMissing(QStringLiteral("DBFDaten")); }
+
+bool BUCHDATEN_NEU()
+{
+    return data::createExport(data::tableBase(QStringLiteral("BuchDat")), data::tableDef("BuchDat")->fields);
+}
+
+bool BUCHDATEXPORT_NEU(const QString& chosenFile)
+{
+    // Created exactly under the name the user chose (".DBF" only added to a
+    // bare name), so no other file is ever replaced.
+    return data::createExport(data::chosenExportFile(chosenFile), data::tableDef("BuchDat")->fields);
+}
+
+bool SACHKONTOMONAT_NEU(const QString& name)
+{
+    return data::createExport(os::withSlash(gcExportPfad) + name, data::tableDef("SachKontoMonat")->fields);
+}
+
+bool SACHKONTOJAHR_NEU(const QString& name, int firstYear, int lastYear)
+{
+    if (firstYear > lastYear)
+        return false;
+    return data::createExport(os::withSlash(gcExportPfad) + name, data::sachKontoJahrFields(firstYear, lastYear));
+}
