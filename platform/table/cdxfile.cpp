@@ -89,6 +89,13 @@ public:
             quint32 page;
         };
         std::vector<Ref> level;
+        // Trailing pad and bytes shared with the previous entry, once per entry.
+        m_trail.resize(entries.size());
+        m_dup.resize(entries.size());
+        for (size_t k = 0; k < entries.size(); ++k) {
+            m_trail[k] = quint8(trailing(entries[k].key));
+            m_dup[k] = k ? quint8(duplicate(entries[k - 1].key, entries[k].key, m_trail[k - 1], m_trail[k])) : 0;
+        }
         // Leaves.
         size_t i = 0;
         do {
@@ -153,6 +160,7 @@ private:
     quint32 m_next;
     QByteArray m_bytes;
     std::vector<LeafRange> m_leafRanges;
+    std::vector<quint8> m_trail, m_dup;
 
     quint32 allocate()
     {
@@ -181,9 +189,9 @@ private:
     // Shared leading bytes with the previous key, never reaching into the
     // trailing pad of either key: readers that fill the pad with another
     // byte (some use NUL for every kind) then still rebuild the key.
-    int duplicate(const QByteArray& prev, const QByteArray& key, int trail) const
+    int duplicate(const QByteArray& prev, const QByteArray& key, int prevTrail, int trail) const
     {
-        const int limit = std::min(m_kl - trail, m_kl - trailing(prev));
+        const int limit = m_kl - std::max(trail, prevTrail);
         int d = 0;
         while (d < limit && prev[d] == key[d])
             ++d;
@@ -198,8 +206,8 @@ private:
         size_t i = begin;
         for (; i < entries.size(); ++i) {
             const auto& e = entries[i];
-            int trail = trailing(e.key);
-            int dup = i > begin ? duplicate(entries[i - 1].key, e.key, trail) : 0;
+            int trail = m_trail[i];
+            int dup = i > begin ? m_dup[i] : 0;
             int s = m_kl - dup - trail;
             quint32 mr = std::max(maxRec, e.recno);
             int n = int(i - begin) + 1;
@@ -234,8 +242,8 @@ private:
         char* q = p + LeafHeader;
         for (size_t i = b; i < e; ++i) {
             const auto& en = entries[i];
-            int trail = trailing(en.key);
-            int dup = i > b ? duplicate(entries[i - 1].key, en.key, trail) : 0;
+            int trail = m_trail[i];
+            int dup = i > b ? m_dup[i] : 0;
             int s = m_kl - dup - trail;
             keyPos -= s;
             std::memcpy(p + keyPos, en.key.constData() + dup, size_t(s));
@@ -402,7 +410,7 @@ private:
         const quint64 trailMask = (quint64(1) << trailBits) - 1;
         int keyPos = PageSize;
         const int floor = LeafHeader + count * n;
-        QByteArray prev;
+        QByteArray prev(m_kl, m_pad);
         for (int i = 0; i < count; ++i) {
             quint64 v = 0;
             for (int k = n - 1; k >= 0; --k)
@@ -416,11 +424,11 @@ private:
                 return false;
             }
             keyPos -= stored;
-            QByteArray key;
-            key.reserve(m_kl);
-            key.append(prev.constData(), dup);
-            key.append(p + keyPos, stored);
-            key.append(QByteArray(trail, m_pad));
+            QByteArray key(m_kl, Qt::Uninitialized);
+            char* k = key.data();
+            std::memcpy(k, prev.constData(), size_t(dup));
+            std::memcpy(k + dup, p + keyPos, size_t(stored));
+            std::memset(k + dup + stored, m_pad, size_t(trail));
             out.push_back({key, recno});
             prev = std::move(key);
         }
