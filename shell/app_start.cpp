@@ -1,0 +1,243 @@
+#include "shell/app_start.h"
+
+#include "data/creators.h"
+#include "data/servers.h"
+#include "data/usercrypt.h"
+#include "platform/os/paths.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+#include "shell/dlg_logon.h"
+#include "shell/errorlog.h"
+#include "shell/globals.h"
+#include "shell/inifilespec.h"
+#include "shell/instancelock.h"
+#include "shell/runtimesettings.h"
+#include "shell/setglobalwerte.h"
+#include "shell/splashscreen.h"
+#include "shell/stdshellwindow.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace {
+
+const QString kRunTime = QStringLiteral("RunTime");
+
+StartHooks defaultHooks()
+{
+    StartHooks h;
+    h.openDbGlobal = [](STDSHELLWINDOW& shell) {
+        if (shell.hasOperation(QStringLiteral("OPENDBGLOBAL")))
+            shell.runOperation(QStringLiteral("OPENDBGLOBAL"));
+        else
+            openClientFolder(shell);
+    };
+    h.closeDbGlobal = [] {};
+    h.openHBuch = [](STDSHELLWINDOW& shell) { shell.runOperation(QStringLiteral("OPENHBUCH")); };
+    return h;
+}
+
+} // namespace
+
+StartHooks& startHooks()
+{
+    static StartHooks hooks = defaultHooks();
+    return hooks;
+}
+
+void resetStartHooks()
+{
+    startHooks() = defaultHooks();
+}
+
+void openClientFolder(STDSHELLWINDOW& shell)
+{
+    if (gcMandant.isEmpty())
+        gcMandant = QStringLiteral("M0");
+    gcMandantPfad = gcDatenPfad + QStringLiteral("Mandant_") + gcMandant + QLatin1Char('/');
+    if (!ISDIR(gcMandantPfad))
+        QDir().mkdir(gcMandantPfad);
+    gcMandantName.clear();
+    MANDANTDB clients;
+    if (clients.USED()) {
+        clients.SETORDER(QStringLiteral("MandantID"));
+        if (clients.SEEK(gcMandant.right(1)))
+            gcMandantName = rt::AllTrim(clients.FIELDGET(QStringLiteral("Benennung")).toString());
+        clients.CLOSE();
+    }
+    shell.setClientCaption();
+}
+
+QString startAbortLine()
+{
+    return QStringLiteral("Programmstart wird abgebrochen !");
+}
+
+APP::APP() = default;
+
+APP::~APP()
+{
+    finish();
+}
+
+int APP::START()
+{
+    const bool ok = startUp();
+    if (ok)
+        QApplication::exec();
+    finish();
+    return ok ? 0 : 1;
+}
+
+bool APP::startUp()
+{
+    m_failure.clear();
+    try {
+        run();
+    } catch (const std::exception& e) {
+        m_failure = QString::fromLocal8Bit(e.what());
+        appendErrorLog(m_failure);
+    } catch (...) {
+        m_failure = QStringLiteral("Unbekannter Fehler beim Programmstart");
+        appendErrorLog(m_failure);
+    }
+    return m_failure.isEmpty();
+}
+
+void APP::run()
+{
+    // 1. Run-time settings.
+    setRuntimeSettings();
+
+    // 2., 3. Splash: it goes by its own timer.
+    m_splash = new SPLASHSCREEN(QCoreApplication::instance());
+    m_splash->SHOW();
+
+    // 4. Program-wide values and the INI file.
+    SETGLOBALWERTE();
+
+    // One data folder, one program.
+    if (!dataFolderLock().acquire(gcDatenPfad)) {
+        m_failure = dataFolderInUseText();
+        return;
+    }
+
+    // 5. The shell window.
+    m_shell = std::make_unique<STDSHELLWINDOW>();
+    m_shell->show();
+
+    // 6., 7. The common tables.
+    checkTables();
+    if (!m_failure.isEmpty())
+        return;
+
+    // 8. Login.
+    login();
+    if (!m_failure.isEmpty())
+        return;
+
+    // 9. The client of the INI file, then the household book on request.
+    openClient();
+}
+
+void APP::checkTables()
+{
+    const QString nutzer = gcDatenPfad + QStringLiteral("NUTZER.DBF");
+    const QString mandant = gcDatenPfad + QStringLiteral("MANDANT.DBF");
+    if (!os::fileExists(nutzer) && !os::fileExists(mandant)) {
+        MANDANTDB_NEU();
+        NUTZERDB_NEU();
+        gcMandant = QStringLiteral("M0");
+        goIniDatei->WRITESTRING(kRunTime, QStringLiteral("Mandant"), gcMandant);
+    }
+    if (!os::fileExists(nutzer))
+        m_failure = QStringLiteral("Die Nutzerdatei fehlt");
+    else if (!os::fileExists(mandant))
+        m_failure = QStringLiteral("Die Mandantendatei fehlt");
+}
+
+void APP::login()
+{
+    m_nutzerDB = std::make_unique<NUTZERDB>();
+    table::DBSERVER& users = *m_nutzerDB;
+    // A user table that cannot be read must not count as "no users": that
+    // would grant every right.
+    if (!users.USED()) {
+        m_failure = QStringLiteral("Die Nutzerdatei kann nicht geöffnet werden");
+        appendErrorLog(m_failure + QStringLiteral(": ") + users.lastError());
+        return;
+    }
+    users.GOTOP();
+    const QString key = data::userKey();
+    const bool empty = users.EoF();
+    const QString nr = empty ? QString() : users.FIELDGET(QStringLiteral("Nr")).toString();
+    const QString passWort = empty ? QString() : users.FIELDGET(QStringLiteral("PassWort")).toString();
+    gcNutzerNr = nr;
+    users.SKIP(1);
+
+    if (empty || rt::AllTrim(nr).isEmpty()) {
+        // No users set up: everybody may do everything.
+        gcNutzerNr = QStringLiteral("00");
+        gcErlaubnis = QStringLiteral("111111");
+    } else if (users.EoF() && data::isNoPasswordMarker(passWort, key)) {
+        // The only user has no password.
+        users.GOTOP();
+        gcNutzerNr = data::Crypt(users.FIELDGET(QStringLiteral("Nr")).toString(), key);
+        gcErlaubnis = rt::Trim(data::decipher(users.FIELDGET(QStringLiteral("Erlaubnis")).toString(), key));
+    } else {
+        gcNutzerNr.clear();
+        OPENLOGON(m_shell.get(), users);
+    }
+    if (gcNutzerNr.isEmpty())
+        m_failure = QStringLiteral("Der Login-Versuch ist fehlgeschlagen");
+}
+
+void APP::openClient()
+{
+    m_mandantDB = std::make_unique<MANDANTDB>();
+    gcMandant = goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("Mandant"));
+    if (gcMandant.startsWith(QLatin1Char('K')))
+        ui::Dialogs::instance().info(nullptr, QStringLiteral("Es wird die Kopie des Mandanten geöffnet!"), gcAchtung);
+    // The client open puts its own servers in place of the start's.
+    closeOwnServers();
+    if (startHooks().openDbGlobal)
+        startHooks().openDbGlobal(*m_shell);
+    if (goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("AutoRun")) == QLatin1String("JA") && startHooks().openHBuch)
+        startHooks().openHBuch(*m_shell);
+}
+
+void APP::closeOwnServers()
+{
+    if (m_nutzerDB)
+        m_nutzerDB->CLOSE();
+    if (m_mandantDB)
+        m_mandantDB->CLOSE();
+    m_nutzerDB.reset();
+    m_mandantDB.reset();
+}
+
+void APP::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    runGuarded([this] {
+        // 10. Every table, in every case.
+        closeOwnServers();
+        if (startHooks().closeDbGlobal)
+            startHooks().closeDbGlobal();
+        // 11.
+        if (m_failure.isEmpty()) {
+            goBrushFokus = QBrush();
+            goBrushNormal = QBrush();
+            goBrushHellgelb = QBrush();
+            goBrushGitter1 = QBrush();
+            goBrushGitter2 = QBrush();
+        } else {
+            const QString title = gcAchtung.isEmpty() ? QStringLiteral("A C H T U N G") : gcAchtung;
+            ui::Dialogs::instance().warning(nullptr, m_failure + QStringLiteral("\r\n\r\n") + startAbortLine(), title);
+        }
+        return true;
+    });
+    dataFolderLock().release();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The start of Velkaro: run-time settings, splash, program-wide values, the
+// shell window, the common tables on the first run, the login, the client of
+// the INI file, the household book on "AutoRun", the message loop, and the
+// closing of the tables after the loop or a failed start.
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class STDSHELLWINDOW;
+class SPLASHSCREEN;
+namespace table {
+class DBSERVER;
+}
+
+// What the start calls of the client open, the client close and the
+// household book. Until those parts are wired in, the defaults run the
+// shell's operation of the name when it has one; the client open otherwise
+// falls back to openClientFolder() and the close to nothing.
+struct StartHooks {
+    std::function<void(STDSHELLWINDOW&)> openDbGlobal;  // OPENDBGLOBAL of the shell
+    std::function<void()> closeDbGlobal;                // CLOSEDBGLOBAL
+    std::function<void(STDSHELLWINDOW&)> openHBuch;     // OPENHBUCH of the shell
+};
+StartHooks& startHooks();
+// Back to the defaults (tests).
+void resetStartHooks();
+
+// The least of a client open: the client code (empty: "M0"), its folder
+// (created when missing), its name from the client table and the shell's
+// caption.
+void openClientFolder(STDSHELLWINDOW& shell);
+
+// The failure line every refused start ends with.
+QString startAbortLine();
+
+class APP {
+public:
+    APP();
+    ~APP();
+
+    // The whole start: startUp(), the message loop when it succeeded, then
+    // finish(). Answers the program's exit code (0 after a good run).
+    int START();
+
+    // Everything up to the message loop; false when the start failed
+    // (failure() says why). Never throws.
+    bool startUp();
+    // The closing steps: the tables are closed, the brushes freed after a
+    // good start, the failure shown after a failed one. Runs once.
+    void finish();
+
+    QString failure() const { return m_failure; }
+    STDSHELLWINDOW* shellWindow() const { return m_shell.get(); }
+    SPLASHSCREEN* splash() const { return m_splash.data(); }
+
+private:
+    void run();
+    void checkTables();
+    void login();
+    void openClient();
+    void closeOwnServers();
+
+    QString m_failure;
+    std::unique_ptr<STDSHELLWINDOW> m_shell;
+    QPointer<SPLASHSCREEN> m_splash;
+    std::unique_ptr<table::DBSERVER> m_nutzerDB;
+    std::unique_ptr<table::DBSERVER> m_mandantDB;
+    bool m_finished = false;
+};
