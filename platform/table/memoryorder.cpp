@@ -112,11 +112,16 @@ MemoryOrder::Pos MemoryOrder::find(const QByteArray& key, std::uint32_t recno) c
 void MemoryOrder::insert(const QByteArray& key, std::uint32_t recno)
 {
     QByteArray e = makeEntry(key, recno);
-    if (m_blocks.empty())
+    Pos p;
+    if (m_blocks.empty()) {
+        // an empty block has no last entry to compare with, so never search one
         m_blocks.emplace_back();
-    Pos p = lowerBound(e.constData(), m_width);
-    if (!p.valid())
-        p = {int(m_blocks.size()) - 1, count(int(m_blocks.size()) - 1)};
+        p = {0, 0};
+    } else {
+        p = lowerBound(e.constData(), m_width);
+        if (!p.valid())
+            p = {int(m_blocks.size()) - 1, count(int(m_blocks.size()) - 1)};
+    }
     auto& b = m_blocks[p.block];
     b.insert(b.begin() + std::ptrdiff_t(p.index) * m_width, e.constData(), e.constData() + m_width);
     ++m_size;

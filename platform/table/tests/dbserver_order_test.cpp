@@ -500,3 +500,20 @@ TEST_F(OrderTest, PropertyOrdersMatchSortedKeys)
 }
 
 } // namespace
+
+TEST_F(OrderTest, FirstRecordOfAnEmptyIndexedTable)
+{
+    // A table whose tags were made while it was empty gets its first rows.
+    auto db = open(bookings({}, {{"EAKTO", "KTO+DTOS(Datum)"}}));
+    db->APPEND();
+    db->FIELDPUT("KTO", QStringLiteral("201"));
+    db->FIELDPUT("Datum", QDate(2024, 1, 3));
+    db->COMMIT();
+    db->APPEND();
+    db->FIELDPUT("KTO", QStringLiteral("101"));
+    db->COMMIT();
+    ASSERT_TRUE(db->SETORDER("EAKTO"));
+    EXPECT_EQ(walk(*db), (std::vector<quint32>{2, 1}));
+    EXPECT_TRUE(db->SEEK("201"));
+    EXPECT_EQ(db->RECNO(), 1u);
+}
