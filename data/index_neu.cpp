@@ -1,0 +1,158 @@
+#include "data/index_neu.h"
+
+#include "data/creators.h"
+#include "data/opendbglobal.h"
+#include "data/schema.h"
+#include "data/servers.h"
+#include "data/store.h"
+#include "platform/os/paths.h"
+#include "platform/table/fileops.h"
+#include "shell/dlgprogress.h"
+#include "shell/globals.h"
+
+#include <QHash>
+
+namespace data {
+
+std::function<void(DLGPROGRESS&)> indexDialogHook;
+
+namespace {
+
+IndexRun g_lastRun;
+
+using Creator = bool (*)();
+
+Creator creatorOf(const QString& serverClass)
+{
+    static const QHash<QString, Creator> creators = {
+        {QStringLiteral("EADB"), EADB_NEU},
+        {QStringLiteral("BELEGDB"), BELEGDB_NEU},
+        {QStringLiteral("TERMINEADB"), TERMINEADB_NEU},
+        {QStringLiteral("FINHGDB"), FINHGDB_NEU},
+        {QStringLiteral("FINUGDB"), FINUGDB_NEU},
+        {QStringLiteral("ZINSDB"), ZINSDB_NEU},
+        {QStringLiteral("BANKDB"), BANKDB_NEU},
+        {QStringLiteral("FSADB"), FSADB_NEU},
+        {QStringLiteral("WAEHRUNGDB"), WAEHRUNGDB_NEU},
+        {QStringLiteral("HGDB"), HGDB_NEU},
+        {QStringLiteral("UGDB"), UGDB_NEU},
+        {QStringLiteral("BUDGETDB"), BUDGETDB_NEU},
+        {QStringLiteral("BEMERKDB"), BEMERKDB_NEU},
+        {QStringLiteral("STEUERHGDB"), STEUERHGDB_NEU},
+        {QStringLiteral("STEUERUGDB"), STEUERUGDB_NEU},
+        {QStringLiteral("KFZDB"), KFZDB_NEU},
+        {QStringLiteral("EMPFANGDB"), EMPFANGDB_NEU},
+        {QStringLiteral("EMPZUORDDB"), EMPZUORDDB_NEU},
+        {QStringLiteral("AFAOBJ"), AFAOBJ_NEU},
+        {QStringLiteral("MEDB"), MEDB_NEU},
+    };
+    return creators.value(serverClass, nullptr);
+}
+
+} // namespace
+
+const IndexRun& lastIndexRun() { return g_lastRun; }
+
+} // namespace data
+
+void INDEX_NEU(const QVariant& lForce)
+{
+    using namespace data;
+    const bool force = lForce.typeId() == QMetaType::Bool && lForce.toBool();
+
+    // The user table's server is the one global open at start-up; its index
+    // file must not be rebuilt under it.
+    if (force && goNutzerDB) {
+        goNutzerDB->CLOSE();
+        goNutzerDB.reset();
+    }
+
+    IndexRun run;
+    DLGPROGRESS dlg;
+    dlg.CAPTION(QStringLiteral("Erzeuge Indexe..."));
+    dlg.CANCEL(false);
+    if (indexDialogHook)
+        indexDialogHook(dlg);
+
+    quint32 total = 0;
+    quint32 done = 0;
+
+    auto bar = [&]() -> QVariant {
+        ++done;
+        ++run.barUpdates;
+        return dlg.UPDATEBAR(done);
+    };
+    // The bookings move the bar only when the shared counter leaves a
+    // multiple of ten.
+    auto bookingsBar = [&]() -> QVariant {
+        if (done % 10 == 0) {
+            ++done;
+            ++run.barUpdates;
+            return dlg.UPDATEBAR(done);
+        }
+        ++done;
+        return QVariant(done);
+    };
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        if (pass == 2 && total > 10) {
+            dlg.COUNT(total);
+            dlg.SHOW();
+            run.shown = true;
+        }
+        for (const TableDef* def : indexedTables()) {
+            const bool client = def->folder == FolderKind::Client;
+            if (client) {
+                Creator creator = creatorOf(def->serverClass);
+                if (!creator || !creator())
+                    continue;
+            }
+            const QString base = tableBase(*def);
+            const QString cdx = base + QStringLiteral(".CDX");
+            if (os::fileExists(cdx)) {
+                if (!force)
+                    continue;
+                table::eraseFile(cdx);
+            }
+            auto server = newServer(def->serverClass);
+            if (!server || !server->USED())
+                continue;
+            const quint32 records = server->LASTREC();
+            if (pass == 1) {
+                total += records * quint32(def->tags.size());
+                server->CLOSE();
+                continue;
+            }
+            if (records > 0) {
+                const QString text = QStringLiteral("Indexdatei ") + (client ? gcMandant : QString()) + def->stem
+                                     + QStringLiteral(".CDX");
+                dlg.UPDATETEXT(text);
+                run.texts << text;
+                if (def->stem == QLatin1String("EADB"))
+                    server->SETORDERCONDITION(bookingsBar);
+                else if (def->stem != QLatin1String("MEDB"))
+                    server->SETORDERCONDITION(bar);
+            }
+            bool complete = true;
+            for (const TagDef& tag : def->tags) {
+                if (server->CREATEORDER(tag.name, base, tag.expression))
+                    continue;
+                // A stopped build (the dialog was cancelled) finishes without
+                // the bar, so no index file lacks a tag.
+                server->SETORDERCONDITION({});
+                if (!server->CREATEORDER(tag.name, base, tag.expression))
+                    complete = false;
+            }
+            server->CLOSE();
+            server.reset();
+            run.built << def->stem;
+            // An index file with a tag missing would be trusted as complete;
+            // without it the next client open builds it again.
+            if (!complete && table::eraseFile(cdx))
+                run.removed << cdx;
+        }
+    }
+    dlg.ENDDIALOG();
+    run.total = total;
+    g_lastRun = run;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Building the index files of the current client and of the common tables.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class DLGPROGRESS;
+
+// Creates the client's missing tables and builds the missing index files;
+// with a logical true erases and rebuilds every index file of the 22
+// tables. Any other value counts as false.
+void INDEX_NEU(const QVariant& lForce = QVariant());
+
+namespace data {
+
+// What the last INDEX_NEU did, for the program's own checks and the tests.
+struct IndexRun {
+    quint32 total = 0;    // records x tags of the files built
+    bool shown = false;   // the progress dialog was shown
+    QStringList built;    // stems whose index file was built, in order
+    QStringList texts;    // texts sent to the dialog
+    int barUpdates = 0;   // UPDATEBAR calls
+    QStringList removed;  // index files dropped because a tag could not be built
+};
+const IndexRun& lastIndexRun();
+
+// Called with the progress dialog right after it is created.
+extern std::function<void(DLGPROGRESS&)> indexDialogHook;
+
+} // namespace data

@@ -1,0 +1,195 @@
+#include "data/opendbglobal.h"
+
+#include "data/index_neu.h"
+#include "data/umbuchtext.h"
+#include "data/update2835.h"
+#include "platform/os/paths.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/strings.h"
+#include "shell/globals.h"
+#include "shell/inifilespec.h"
+#include "shell/setglobalwerte.h"
+
+#include <QDir>
+
+std::unique_ptr<MANDANTDB> goMandantDB;
+std::unique_ptr<NUTZERDB> goNutzerDB;
+std::unique_ptr<EADB> goEADB;
+std::unique_ptr<BELEGDB> goBelegDB;
+std::unique_ptr<TERMINEADB> goTerminEADB;
+std::unique_ptr<HGDB> goHGDB;
+std::unique_ptr<UGDB> goUGDB;
+std::unique_ptr<FINHGDB> goFinHGDB;
+std::unique_ptr<FINUGDB> goFinUGDB;
+std::unique_ptr<ZINSDB> goZinsDB;
+std::unique_ptr<STEUERHGDB> goSteuerHGDB;
+std::unique_ptr<STEUERUGDB> goSteuerUGDB;
+std::unique_ptr<EMPFANGDB> goEmpfangDB;
+std::unique_ptr<EMPZUORDDB> goEmpZuordDB;
+std::unique_ptr<KFZDB> goKfzDB;
+std::unique_ptr<BEMERKDB> goBemerkDB;
+std::unique_ptr<BANKDB> goBankDB;
+std::unique_ptr<FSADB> goFsaDB;
+std::unique_ptr<WAEHRUNGDB> goWaehrungDB;
+std::unique_ptr<BUDGETDB> goBudgetDB;
+std::unique_ptr<MEDB> goMeDB;
+std::unique_ptr<AFAOBJ> goAfaObj;
+
+namespace data {
+
+std::function<void(const QString&)> globalOpenedHook;
+
+namespace {
+
+QString clientFolder() { return os::withSlash(gcDatenPfad) + QStringLiteral("Mandant_") + gcMandant + QStringLiteral("/"); }
+
+template <class Server>
+void openGlobal(std::unique_ptr<Server>& global, const char* name)
+{
+    global = std::make_unique<Server>();
+    if (globalOpenedHook)
+        globalOpenedHook(QString::fromLatin1(name));
+}
+
+template <class Server>
+void closeGlobal(std::unique_ptr<Server>& global)
+{
+    if (!global)
+        return;
+    global->CLOSE();
+    global.reset();
+}
+
+// Client folder, the sample client's version rebuild, missing tables and
+// index files, and the data migration of the client gcMandant. False when
+// the client was refused and the code set to the sample client.
+bool prepareClient(bool checkLeftovers)
+{
+    gcMandantPfad = clientFolder();
+    if (!ISDIR(gcMandantPfad))
+        QDir().mkdir(os::resolve(gcMandantPfad));
+
+    // A migration cut short between its two renames is finished (or the
+    // client refused) before a creator could put an empty table there.
+    if (checkLeftovers && !finishInterruptedMigration()) {
+        fallBackToSampleClient();
+        return false;
+    }
+
+    if (gcMandant == QLatin1String("M0")) {
+        const QString version =
+            goIniDatei ? goIniDatei->GETSTRING(QStringLiteral("Runtime"), QStringLiteral("Version")) : QString();
+        if (version != gcVersion) {
+            INDEX_NEU(true);
+            if (goIniDatei)
+                goIniDatei->WRITESTRING(QStringLiteral("Runtime"), QStringLiteral("Version"), gcVersion);
+        }
+    }
+    INDEX_NEU();
+    UPDATETEST2835();
+    return true;
+}
+
+} // namespace
+} // namespace data
+
+void OPENDBGLOBAL()
+{
+    using namespace data;
+    if (gcMandant.isEmpty())
+        gcMandant = QStringLiteral("M0");
+    const QString opened = gcMandant;
+    // A failed migration switches to the sample client: it gets its folder,
+    // tables and index files like any client before its servers open.
+    if (!prepareClient(true) || gcMandant != opened)
+        prepareClient(false);
+    gcMandantPfad = clientFolder();
+
+    openGlobal(goMandantDB, "goMandantDB");
+    goMandantDB->SETORDER(QStringLiteral("MandantID"));
+    if (goMandantDB->SEEK(gcMandant.right(1)))
+        gcMandantName = rt::AllTrim(goMandantDB->FIELDGET(QStringLiteral("Benennung")).toString());
+    else
+        gcMandantName.clear();
+
+    openGlobal(goWaehrungDB, "goWaehrungDB");
+    gcBasisWE = GET_BASISWAEHRUNG();
+
+    openGlobal(goNutzerDB, "goNutzerDB");
+    openGlobal(goEADB, "goEADB");
+    openGlobal(goBelegDB, "goBelegDB");
+    openGlobal(goTerminEADB, "goTerminEADB");
+    openGlobal(goHGDB, "goHGDB");
+    openGlobal(goUGDB, "goUGDB");
+    openGlobal(goFinHGDB, "goFinHGDB");
+    openGlobal(goFinUGDB, "goFinUGDB");
+    openGlobal(goZinsDB, "goZinsDB");
+    openGlobal(goSteuerHGDB, "goSteuerHGDB");
+    openGlobal(goSteuerUGDB, "goSteuerUGDB");
+    openGlobal(goEmpfangDB, "goEmpfangDB");
+    openGlobal(goEmpZuordDB, "goEmpZuordDB");
+    openGlobal(goKfzDB, "goKfzDB");
+    openGlobal(goBemerkDB, "goBemerkDB");
+    openGlobal(goBankDB, "goBankDB");
+    openGlobal(goFsaDB, "goFsaDB");
+    openGlobal(goBudgetDB, "goBudgetDB");
+    openGlobal(goMeDB, "goMeDB");
+    openGlobal(goAfaObj, "goAfaObj");
+
+    UPDATE_UMBUCHTEXT();
+}
+
+void CLOSEDBGLOBAL()
+{
+    using data::closeGlobal;
+    closeGlobal(goNutzerDB);
+    closeGlobal(goMandantDB);
+    closeGlobal(goEADB);
+    closeGlobal(goBelegDB);
+    closeGlobal(goTerminEADB);
+    closeGlobal(goHGDB);
+    closeGlobal(goUGDB);
+    closeGlobal(goFinHGDB);
+    closeGlobal(goFinUGDB);
+    closeGlobal(goZinsDB);
+    closeGlobal(goSteuerHGDB);
+    closeGlobal(goSteuerUGDB);
+    closeGlobal(goEmpfangDB);
+    closeGlobal(goEmpZuordDB);
+    closeGlobal(goKfzDB);
+    closeGlobal(goBemerkDB);
+    closeGlobal(goBankDB);
+    closeGlobal(goFsaDB);
+    closeGlobal(goWaehrungDB);
+    closeGlobal(goBudgetDB);
+    closeGlobal(goMeDB);
+    closeGlobal(goAfaObj);
+}
+
+QString GET_BASISWAEHRUNG()
+{
+    QString result = QStringLiteral(" ");
+    if (!goWaehrungDB)
+        return result;
+    goWaehrungDB->GOTOP();
+    while (!goWaehrungDB->EoF()) {
+        if (goWaehrungDB->FIELDGET(QStringLiteral("BW")).toBool()) {
+            result = goWaehrungDB->FIELDGET(QStringLiteral("WE")).toString();
+            break;
+        }
+        goWaehrungDB->SKIP();
+    }
+    if (rt::Empty(result) && goWaehrungDB->LASTREC() == 0) {
+        goWaehrungDB->APPEND();
+        goWaehrungDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Euro"));
+        goWaehrungDB->FIELDPUT(QStringLiteral("WE"), QStringLiteral("EUR"));
+        goWaehrungDB->FIELDPUT(QStringLiteral("MW"), 1);
+        goWaehrungDB->FIELDPUT(QStringLiteral("KursB"), 1);
+        goWaehrungDB->FIELDPUT(QStringLiteral("KursF"), 1);
+        goWaehrungDB->FIELDPUT(QStringLiteral("BW"), true);
+        goWaehrungDB->FIELDPUT(QStringLiteral("Datum"), rt::Today());
+        goWaehrungDB->COMMIT();
+        result = QStringLiteral("EUR");
+    }
+    return result;
+}

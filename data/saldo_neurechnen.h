@@ -1,0 +1,8 @@
+#pragma once
+// Recomputes the running balances of the bookings (Saldo) and their
+// base-currency amounts (Betrag_BW, Saldo_BW, the opening Anf_BetrBW) for
+// every finance account or for one finance-account group ("1"; "alle" or
+// nothing for all). Needs goEADB, goFinUGDB and goWaehrungDB open.
+#include <QVariant>
+
+void SALDO_NEURECHNEN(const QVariant& cGruppe = QVariant());

@@ -1,0 +1,59 @@
+#include "data/umbuchtext.h"
+
+#include "data/opendbglobal.h"
+#include "platform/rt/strings.h"
+
+namespace {
+
+// Positions `server` on the row of `key`, appending one when there is none.
+void seekOrAppend(table::DBSERVER& server, const QString& key)
+{
+    if (!server.SEEK(key))
+        server.APPEND();
+}
+
+} // namespace
+
+void UPDATE_UMBUCHTEXT()
+{
+    if (!goHGDB || !goUGDB || !goFinHGDB || !goFinUGDB)
+        return;
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    if (goHGDB->SEEK(QStringLiteral("UA1")))
+        return;
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    goFinHGDB->SETORDER(QStringLiteral("FinHG"));
+
+    const QString U = QStringLiteral("U");
+    for (goFinHGDB->GOTOP(); !goFinHGDB->EoF(); goFinHGDB->SKIP()) {
+        const QString h = goFinHGDB->FIELDGET(QStringLiteral("HG")).toString();
+
+        seekOrAppend(*goHGDB, U + QStringLiteral("A") + h);
+        goHGDB->FIELDPUT(QStringLiteral("BA"), U);
+        goHGDB->FIELDPUT(QStringLiteral("HG"), QStringLiteral("A") + h);
+        goHGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("zum Finanzkonto"));
+
+        seekOrAppend(*goHGDB, U + QStringLiteral("E") + h);
+        goHGDB->FIELDPUT(QStringLiteral("BA"), U);
+        goHGDB->FIELDPUT(QStringLiteral("HG"), QStringLiteral("E") + h);
+        goHGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("vom Finanzkonto"));
+
+        goFinUGDB->SEEK(h);
+        while (!goFinUGDB->EoF() && goFinUGDB->FIELDGET(QStringLiteral("HG")).toString() == h) {
+            const QString u = goFinUGDB->FIELDGET(QStringLiteral("UG")).toString();
+            // The category name holds 20 of the account name's 24 characters.
+            const QString name = rt::Left(goFinUGDB->FIELDGET(QStringLiteral("Benennung")).toString(), 20);
+            for (const QString dir : {QStringLiteral("A"), QStringLiteral("E")}) {
+                seekOrAppend(*goUGDB, U + dir + h + u);
+                goUGDB->FIELDPUT(QStringLiteral("BA"), U);
+                goUGDB->FIELDPUT(QStringLiteral("HG"), dir + h);
+                goUGDB->FIELDPUT(QStringLiteral("UG"), u);
+                goUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+            }
+            goFinUGDB->SKIP();
+        }
+    }
+    goHGDB->COMMIT();
+    goUGDB->COMMIT();
+}

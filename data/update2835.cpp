@@ -1,0 +1,437 @@
+#include "data/update2835.h"
+
+#include "data/creators.h"
+#include "data/index_neu.h"
+#include "data/opendbglobal.h"
+#include "data/saldo_neurechnen.h"
+#include "data/schema.h"
+#include "data/store.h"
+#include "platform/os/paths.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/strings.h"
+#include "platform/table/fileops.h"
+#include "platform/ui/dialogs.h"
+#include "shell/dlgprogress.h"
+#include "shell/globals.h"
+#include "shell/hinweisbox.h"
+#include "shell/inifilespec.h"
+
+namespace data {
+
+std::function<bool(const QString&, const QString&)> migrationRename = [](const QString& from, const QString& to) {
+    return table::renameFile(from, to);
+};
+
+namespace {
+
+const QString NotCreated = QStringLiteral("Die Datei konnte nicht neu erstellt werden!");
+const QString Ok = QStringLiteral("ok");
+
+// The stems the conversion replaces, in the order of its steps.
+const QStringList& convertedStems()
+{
+    static const QStringList stems{QStringLiteral("ZinsDB"), QStringLiteral("FSA"),    QStringLiteral("UGDB"),
+                                   QStringLiteral("EADB"),   QStringLiteral("Termin"), QStringLiteral("Budget")};
+    return stems;
+}
+
+QString folderAndCode() { return os::withSlash(gcMandantPfad) + gcMandant; }
+QString currentFile(const QString& stem) { return folderAndCode() + stem + QStringLiteral(".DBF"); }
+QString indexFile(const QString& stem) { return folderAndCode() + stem + QStringLiteral(".CDX"); }
+QString newFile(const QString& stem) { return folderAndCode() + QStringLiteral("Neu") + stem + QStringLiteral(".DBF"); }
+QString keptFile(const QString& stem) { return folderAndCode() + stem + QStringLiteral("2835.DBF"); }
+
+QString newNotRenamed(const QString& stem)
+{
+    return QStringLiteral("Die neue Datei\r\n\r\n") + newFile(stem) + QStringLiteral("\r\n\r\n")
+           + QStringLiteral("konnte nicht umbenannt werden!");
+}
+
+// The client code with "Neu" while a new table is created and opened; the
+// code comes back however the block is left.
+class NewCode {
+public:
+    NewCode() : m_code(gcMandant) { gcMandant = m_code + QStringLiteral("Neu"); }
+    ~NewCode() { restore(); }
+    void restore() { gcMandant = m_code; }
+    NewCode(const NewCode&) = delete;
+    NewCode& operator=(const NewCode&) = delete;
+
+private:
+    QString m_code;
+};
+
+// A new, empty table of the current layout under the name with "Neu",
+// opened; nullptr when it could not be created.
+template <class Server>
+std::unique_ptr<Server> createNew(const QString& stem, bool (*creator)())
+{
+    NewCode code;
+    const QString base = tableBase(stem);
+    table::eraseFile(base + QStringLiteral(".DBF"));
+    table::eraseFile(base + QStringLiteral(".CDX"));
+    if (!creator())
+        return nullptr;
+    auto server = std::make_unique<Server>();
+    if (!server->USED())
+        return nullptr;
+    return server;
+}
+
+template <class Server>
+QString fieldAt(int position)
+{
+    Server s;
+    const QString name = s.FIELDNAME(position);
+    s.CLOSE();
+    return name;
+}
+
+// Builds the tags of the stem's table that its index file lacks, so a seek
+// during the conversion finds every record of the file as it is now.
+void ensureTags(table::DBSERVER& server, const QString& stem)
+{
+    const TableDef* def = tableDef(stem);
+    if (!def || !server.USED())
+        return;
+    const QStringList have = server.orderNames();
+    for (const TagDef& tag : def->tags) {
+        bool present = false;
+        for (const QString& h : have)
+            present = present || h.compare(tag.name, Qt::CaseInsensitive) == 0;
+        if (!present)
+            server.CREATEORDER(tag.name, tableBase(*def), tag.expression);
+    }
+}
+
+void copyFields(table::DBSERVER& from, table::DBSERVER& to, const QStringList& names)
+{
+    for (const QString& n : names)
+        to.FIELDPUT(n, from.FIELDGET(n));
+}
+
+// Steps 1 and 2: every live record copied into the new layout.
+template <class Server>
+QString recordCopy(const QString& stem, bool (*creator)(), int position, const char* name,
+                   const QStringList& names, const std::function<void(Server&)>& fill)
+{
+    auto old = std::make_unique<Server>();
+    old->SETORDER(0);
+    if (old->FIELDNAME(position) == QLatin1String(name)) {
+        old->CLOSE();
+        return {};
+    }
+    auto neu = createNew<Server>(stem, creator);
+    if (!neu)
+        return NotCreated;
+    for (old->GOTOP(); !old->EoF(); old->SKIP()) {
+        if (!neu->APPEND())
+            return NotCreated;
+        copyFields(*old, *neu, names);
+        if (fill)
+            fill(*neu);
+    }
+    neu->COMMIT();
+    neu->CLOSE();
+    old->CLOSE();
+    return UPDATE_RENAME(stem);
+}
+
+// Steps 4 to 6: the old file appended to the new layout, payee names filled.
+template <class Server>
+QString appendStep(const QString& stem, bool (*creator)(), int position, bool budget)
+{
+    if (fieldAt<Server>(position) == QLatin1String("EANAME"))
+        return {};
+    const QString oldFile = os::resolve(currentFile(stem));
+    auto neu = createNew<Server>(stem, creator);
+    if (!neu)
+        return NotCreated;
+    const bool ok = neu->APPENDDB(oldFile);
+    if (ok) {
+        goEmpfangDB = std::make_unique<EMPFANGDB>();
+        ensureTags(*goEmpfangDB, QStringLiteral("Empf"));
+        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+        neu->SETORDER(0);
+        for (neu->GOTOP(); !neu->EoF(); neu->SKIP()) {
+            if (budget) {
+                neu->FIELDPUT(QStringLiteral("BuchBetrag"), neu->FIELDGET(QStringLiteral("PlanBetrag")));
+                for (const char* zp : {"ZP1", "ZP2", "ZP3"})
+                    neu->FIELDPUT(QString::fromLatin1(zp), true);
+            }
+            const QString eak = neu->FIELDGET(QStringLiteral("EAK")).toString();
+            if (!rt::Empty(eak)) {
+                const bool found = goEmpfangDB->SEEK(neu->FIELDGET(QStringLiteral("BA")).toString() + eak);
+                neu->FIELDPUT(QStringLiteral("EAName"),
+                              found ? goEmpfangDB->FIELDGET(QStringLiteral("Benennung")) : QVariant(QString()));
+            }
+        }
+        goEmpfangDB->CLOSE();
+        goEmpfangDB.reset();
+    }
+    neu->COMMIT();
+    neu->CLOSE();
+    return ok ? UPDATE_RENAME(stem) : NotCreated;
+}
+
+// Steps 3a and 3b: rows naming a whole main group become rows of each of its
+// sub-groups. `valueField` is the row's value (payee key or remark text).
+template <class Server>
+void expandGroupRows(const QString& stem, const char* seekOrder, const char* valueField, bool keepTransfers)
+{
+    ::UGDB ug;
+    ensureTags(ug, QStringLiteral("UGDB"));
+    ug.SETORDER(QStringLiteral("SaUG"));
+    Server rows;
+    Server lookup;
+    ensureTags(rows, stem);
+    rows.SETORDER(0);
+    lookup.SETORDER(QString::fromLatin1(seekOrder));
+    const QString vName = QString::fromLatin1(valueField);
+    auto text = [](table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); };
+
+    for (rows.GOTOP(); !rows.EoF(); rows.SKIP()) {
+        const QString v = rows.FIELDGET(vName).toString();
+        if (rt::Empty(v)) {
+            rows.DELETE();
+            continue;
+        }
+        if (!rt::Empty(text(rows, "UG")))
+            continue;
+        const QString ba = text(rows, "BA");
+        const QString hg = text(rows, "HG");
+        if (rt::Empty(hg)) {
+            if (!(keepTransfers && ba == QLatin1String("U")))
+                rows.DELETE();
+            continue;
+        }
+        if (!ug.SEEK(ba + hg))
+            continue; // a main group without sub-groups keeps its row
+        const QString first = text(ug, "UG");
+        if (lookup.SEEK(ba + hg + first + v))
+            rows.DELETE();
+        else
+            rows.FIELDPUT(QStringLiteral("UG"), first);
+        for (ug.SKIP(); !ug.EoF() && text(ug, "BA") == ba && text(ug, "HG") == hg; ug.SKIP()) {
+            const QString sub = text(ug, "UG");
+            if (lookup.SEEK(ba + hg + sub + v))
+                continue;
+            lookup.APPEND();
+            lookup.FIELDPUT(QStringLiteral("BA"), ba);
+            lookup.FIELDPUT(QStringLiteral("HG"), hg);
+            lookup.FIELDPUT(QStringLiteral("UG"), sub);
+            lookup.FIELDPUT(vName, v);
+        }
+    }
+    rows.COMMIT();
+    lookup.COMMIT();
+    lookup.CLOSE();
+    rows.CLOSE();
+    ug.CLOSE();
+}
+
+} // namespace
+
+bool finishInterruptedMigration()
+{
+    for (const QString& stem : convertedStems()) {
+        if (os::fileExists(currentFile(stem)) || !os::fileExists(keptFile(stem)))
+            continue;
+        // The old table already lies under its kept name; only the converted
+        // copy can take its place.
+        if (!os::fileExists(newFile(stem)) || !migrationRename(os::resolve(newFile(stem)), currentFile(stem))) {
+            ui::Dialogs::instance().warning(nullptr, newNotRenamed(stem), QStringLiteral("Achtung"));
+            return false;
+        }
+        table::eraseFile(indexFile(stem));
+    }
+    return true;
+}
+
+void fallBackToSampleClient()
+{
+    gcMandant = QStringLiteral("M0");
+    if (goIniDatei)
+        goIniDatei->WRITESTRING(QStringLiteral("Runtime"), QStringLiteral("Mandant"), QStringLiteral("M0"));
+    ui::Dialogs::instance().warning(nullptr,
+                                    QStringLiteral("Bei der Aktualisierung der Dateien ist ein Fehler aufgetreten!"
+                                                   "\r\n\r\nDas Programm ist deshalb nur mit dem\r\n"
+                                                   "Mustermandanten lauffähig!"),
+                                    gcAchtung);
+}
+
+} // namespace data
+
+void UPDATETEST2835()
+{
+    goBudgetDB = std::make_unique<BUDGETDB>();
+    const bool current = goBudgetDB->FIELDNAME(19) == QLatin1String("EANAME");
+    goBudgetDB->CLOSE();
+    goBudgetDB.reset();
+    if (current)
+        return;
+    if (UPDATE2835())
+        data::fallBackToSampleClient();
+}
+
+bool UPDATE2835()
+{
+    HINWEISBOX notice;
+    notice.TEXTZEILE(QStringLiteral("Update der Datenbanken erforderlich ..."));
+    notice.SHOW();
+
+    QString error;
+    bool converted = false;
+    using Step = QString (*)();
+    for (Step step : {UPDATE_ZINSDB, UPDATE_FSADB, UPDATE_UGDB2830, UPDATE_EADB2835, UPDATE_TERMINDB2835,
+                      UPDATE_BUDGETDB2835}) {
+        if (!error.isEmpty())
+            break;
+        const QString result = step();
+        if (result == QLatin1String("ok")) {
+            converted = true;
+            error.clear();
+            if (step == UPDATE_UGDB2830) {
+                UPDATE_EMPZUORDDB2830();
+                UPDATE_BEMERKDB2830();
+            }
+        } else {
+            error = result;
+        }
+    }
+    notice.ENDHINWEIS();
+
+    if (error.isEmpty()) {
+        if (converted) {
+            INDEX_NEU(true);
+            goEADB = std::make_unique<EADB>();
+            goFinUGDB = std::make_unique<FINUGDB>();
+            goWaehrungDB = std::make_unique<WAEHRUNGDB>();
+            SALDO_NEURECHNEN();
+            goWaehrungDB->CLOSE();
+            goWaehrungDB.reset();
+            goFinUGDB->CLOSE();
+            goFinUGDB.reset();
+            goEADB->CLOSE();
+            goEADB.reset();
+        }
+        return false;
+    }
+    ui::Dialogs::instance().warning(nullptr, error, QStringLiteral("Achtung"));
+    return true;
+}
+
+QString UPDATE_ZINSDB()
+{
+    return data::recordCopy<ZINSDB>(QStringLiteral("ZinsDB"), ZINSDB_NEU, 5, "ZAHLUNG",
+                                    {QStringLiteral("KTO"), QStringLiteral("ZinsArt"), QStringLiteral("ZinsWert"),
+                                     QStringLiteral("ZinsDatum")},
+                                    [](ZINSDB& s) { s.FIELDPUT(QStringLiteral("Zahlung"), QStringLiteral("JE")); });
+}
+
+QString UPDATE_FSADB()
+{
+    // NVB stays false: every old row counts as an exemption order.
+    return data::recordCopy<FSADB>(QStringLiteral("FSA"), FSADB_NEU, 2, "NVB",
+                                   {QStringLiteral("BLZ"), QStringLiteral("Betrag"), QStringLiteral("Ab_Datum"),
+                                    QStringLiteral("Bis_Datum"), QStringLiteral("Ert_Datum")},
+                                   {});
+}
+
+QString UPDATE_UGDB2830()
+{
+    using namespace data;
+    auto old = std::make_unique<::UGDB>();
+    old->SETORDER(0);
+    if (old->FIELDNAME(5) != QLatin1String("KTO")) {
+        old->CLOSE();
+        return {};
+    }
+
+    goBudgetDB = std::make_unique<BUDGETDB>();
+    ensureTags(*goBudgetDB, QStringLiteral("Budget"));
+    goBudgetDB->SETORDER(QStringLiteral("BAHGUGBeg"));
+    DLGPROGRESS dlg;
+    dlg.CAPTION(QStringLiteral("Datei wird aktualisiert..."));
+    dlg.CANCEL(false);
+    dlg.COUNT(old->LASTREC());
+    dlg.SHOW(3);
+    dlg.UPDATETEXT(QStringLiteral("Bitte warten ..."));
+
+    auto finish = [&] {
+        old->CLOSE();
+        goBudgetDB->CLOSE();
+        goBudgetDB.reset();
+        dlg.ENDDIALOG();
+    };
+    auto neu = createNew<::UGDB>(QStringLiteral("UGDB"), UGDB_NEU);
+    if (!neu) {
+        finish();
+        return NotCreated;
+    }
+    auto text = [](table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); };
+    qint64 i = 0;
+    for (old->GOTOP(); !old->EoF(); old->SKIP()) {
+        dlg.UPDATEBAR(++i);
+        neu->APPEND();
+        copyFields(*old, *neu,
+                   {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung")});
+        const QString kto = text(*old, "KTO");
+        const QString stkz = text(*old, "STKZ");
+        const QString eak = text(*old, "EAK");
+        if (rt::Empty(kto) && rt::Empty(stkz) && rt::Empty(eak))
+            continue;
+        const QString ba = text(*old, "BA"), hg = text(*old, "HG"), ug = text(*old, "UG");
+        // An existing budget row of the category wins; the old defaults go.
+        if (goBudgetDB->SEEK(ba + hg + ug))
+            continue;
+        goBudgetDB->APPEND();
+        goBudgetDB->FIELDPUT(QStringLiteral("Beginn"), rt::Today());
+        goBudgetDB->FIELDPUT(QStringLiteral("BA"), ba);
+        goBudgetDB->FIELDPUT(QStringLiteral("HG"), hg);
+        goBudgetDB->FIELDPUT(QStringLiteral("UG"), ug);
+        goBudgetDB->FIELDPUT(QStringLiteral("KTO"), kto);
+        goBudgetDB->FIELDPUT(QStringLiteral("STK"), stkz);
+        goBudgetDB->FIELDPUT(QStringLiteral("EAK"), eak);
+        goBudgetDB->FIELDPUT(QStringLiteral("PlanBetrag"), old->FIELDGET(QStringLiteral("Betrag")));
+    }
+    neu->COMMIT();
+    neu->CLOSE();
+    goBudgetDB->COMMIT();
+    finish();
+    return UPDATE_RENAME(QStringLiteral("UGDB"));
+}
+
+void UPDATE_EMPZUORDDB2830() { data::expandGroupRows<EMPZUORDDB>(QStringLiteral("EmpZu"), "BAHGUGEAK", "EAK", false); }
+
+void UPDATE_BEMERKDB2830()
+{
+    // Transfer remarks without a main group stay as they are.
+    data::expandGroupRows<BEMERKDB>(QStringLiteral("Bemerk"), "BAHGUGBem", "Benennung", true);
+}
+
+QString UPDATE_EADB2835() { return data::appendStep<EADB>(QStringLiteral("EADB"), EADB_NEU, 15, false); }
+QString UPDATE_TERMINDB2835() { return data::appendStep<TERMINEADB>(QStringLiteral("Termin"), TERMINEADB_NEU, 15, false); }
+QString UPDATE_BUDGETDB2835() { return data::appendStep<BUDGETDB>(QStringLiteral("Budget"), BUDGETDB_NEU, 19, true); }
+
+QString UPDATE_RENAME(const QString& cDatei)
+{
+    using namespace data;
+    const QString current = currentFile(cDatei);
+    QString error;
+    if (!os::fileExists(keptFile(cDatei))) {
+        if (!migrationRename(os::resolve(current), keptFile(cDatei)))
+            error = QStringLiteral("Die alte Datei\r\n\r\n") + current + QStringLiteral("\r\n\r\n")
+                    + QStringLiteral("konnte nicht umbenannt werden!");
+    } else if (os::fileExists(current)) {
+        // The copy an earlier attempt kept stays.
+        table::eraseFile(current);
+    }
+    if (!error.isEmpty())
+        return error;
+    // The old table's index would serve seeks in the new one.
+    table::eraseFile(indexFile(cDatei));
+    if (!migrationRename(os::resolve(newFile(cDatei)), current))
+        return newNotRenamed(cDatei);
+    return Ok;
+}
