@@ -1,18 +1,20 @@
-#include "shell/globals.h"
-#include "shell/stdshellwindow.h"
-
-#include <QApplication>
+// Velkaro: the application object and its start.
+#include "platform/ui/fonts.h"
+#include "platform/ui/translations.h"
+#include "shell/app_start.h"
+#include "shell/errorlog.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    VelkaroApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkaro"));
-    // Until the start-up reads the INI file: the shell's toolbar with icons and text.
-    glShellToolbar = true;
-    gnShellToolbarModus = 2;
-    STDSHELLWINDOW shell;
-    shell.setWindowTitle(QStringLiteral("Velkaro"));
-    shell.resize(1024, 700);
-    shell.show();
-    return app.exec();
+    ui::installGermanTranslations();
+    ui::installFontSubstitutions();
+    int code = 1;
+    runGuarded([&] {
+        APP start;
+        code = start.START();
+        return true;
+    });
+    return code;
 }

@@ -75,6 +75,11 @@ QString startAbortLine()
 
 APP::APP() = default;
 
+SPLASHSCREEN* APP::splash() const
+{
+    return m_splash.data();
+}
+
 APP::~APP()
 {
     finish();

@@ -53,7 +53,7 @@ public:
 
     QString failure() const { return m_failure; }
     STDSHELLWINDOW* shellWindow() const { return m_shell.get(); }
-    SPLASHSCREEN* splash() const { return m_splash.data(); }
+    SPLASHSCREEN* splash() const;
 
 private:
     void run();

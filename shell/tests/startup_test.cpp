@@ -1,0 +1,351 @@
+#include "startupsupport.h"
+
+#include "platform/os/paths.h"
+#include "platform/rt/settings.h"
+#include "shell/instancelock.h"
+#include "shell/splashscreen.h"
+#include "shell/stdshellwindow.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kAbort = QStringLiteral("\r\n\r\nProgrammstart wird abgebrochen !");
+
+class StartupTest : public StartTestBase {
+protected:
+    void TearDown() override
+    {
+        STDSHELLWINDOW::unregisterOperation("OPENHBUCH");
+        STDSHELLWINDOW::unregisterOperation("OPENDBGLOBAL");
+        StartTestBase::TearDown();
+    }
+    QStringList warnings() const
+    {
+        QStringList t;
+        for (const auto& s : dialogs.shown)
+            if (s.kind == ui::BoxKind::Warning)
+                t << s.text;
+        return t;
+    }
+};
+
+TEST_F(StartupTest, FirstStartWithEmptyHomeCreatesTablesAndOpensTheSampleClient)
+{
+    APP app;
+    ASSERT_TRUE(app.startUp()) << qPrintable(app.failure());
+    const QString data = documents + "Drumel/Velkaro/";
+    EXPECT_EQ(gcDatenPfad, data);
+    for (const QString& f : {"Nutzer.DBF", "Nutzer.CDX", "Mandant.DBF", "Mandant.CDX"})
+        EXPECT_TRUE(QFile::exists(data + f)) << qPrintable(f);
+    EXPECT_EQ(readIni("Mandant"), "M0");
+    EXPECT_EQ(gcMandant, "M0");
+    EXPECT_TRUE(os::dirExists(data + "Mandant_M0/"));
+    EXPECT_EQ(gcMandantName, "Fam. Mustermann");
+    EXPECT_TRUE(dialogs.executed.isEmpty()); // no login dialog
+    EXPECT_EQ(gcNutzerNr, "00");
+    EXPECT_EQ(gcErlaubnis, "111111");
+    // The run-time settings come first.
+    EXPECT_TRUE(rt::settings().deleted);
+    EXPECT_FALSE(rt::settings().exclusive);
+    EXPECT_EQ(rt::settings().decimalSep, QLatin1Char(','));
+    ASSERT_NE(app.shellWindow(), nullptr);
+    EXPECT_TRUE(app.shellWindow()->isVisible());
+    EXPECT_GE(clock.sleptMs(), SPLASHSCREEN::HoldMs);
+
+    app.finish();
+    EXPECT_EQ(closeCalls, 1);
+    EXPECT_TRUE(warnings().isEmpty());
+    EXPECT_EQ(goBrushFokus.style(), Qt::NoBrush); // freed after a good run
+}
+
+TEST_F(StartupTest, OneCommonTableAloneEndsTheStart)
+{
+    struct Case {
+        QString present;
+        QString failure;
+    };
+    const QList<Case> cases = {
+        {"Mandant.DBF", "Die Nutzerdatei fehlt"}, {"MANDANT.DBF", "Die Nutzerdatei fehlt"},
+        {"mandant.dbf", "Die Nutzerdatei fehlt"}, {"Nutzer.DBF", "Die Mandantendatei fehlt"},
+        {"nutzer.DBF", "Die Mandantendatei fehlt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.present));
+        QDir(dataRoot).removeRecursively();
+        QDir().mkpath(dataRoot);
+        dialogs.clear();
+        closeCalls = 0;
+        useDataRoot();
+        if (c.present.startsWith("m", Qt::CaseInsensitive))
+            makeClientTable();
+        else
+            makeUserTable();
+        const QString made = c.present.startsWith("m", Qt::CaseInsensitive) ? "Mandant.DBF" : "Nutzer.DBF";
+        if (made != c.present)
+            ASSERT_TRUE(QFile::rename(dataRoot + made, dataRoot + c.present));
+        dialogs.clear();
+
+        APP app;
+        EXPECT_FALSE(app.startUp());
+        EXPECT_EQ(app.failure(), c.failure);
+        app.finish();
+        EXPECT_EQ(warnings(), QStringList{c.failure + kAbort});
+        EXPECT_EQ(dialogs.shown.last().title, "A C H T U N G");
+        EXPECT_EQ(closeCalls, 1);
+        EXPECT_TRUE(dialogs.executed.isEmpty());
+        // Nothing was created in its place.
+        EXPECT_EQ(QDir(dataRoot).entryList({"*.DBF", "*.dbf"}, QDir::Files).size(), 1);
+    }
+}
+
+TEST_F(StartupTest, LoginDecision)
+{
+    struct Case {
+        QString what;
+        QList<QStringList> users; // name, password, nr, rights, "deleted"
+        bool dialog;
+        QString nr;
+        QString rights;
+    };
+    const QList<Case> cases = {
+        {"no users", {}, false, "00", "111111"},
+        {"all deleted", {{"HANS", "", "01", "100000", "deleted"}, {"ANNA", "X", "02", "100000", "deleted"}}, false,
+         "00", "111111"},
+        {"one without password", {{"HANS", "", "01", "101011"}}, false, "01", "101011"},
+        {"one with password", {{"HANS", "GEHEIM", "01", "101011"}}, true, "", ""},
+        {"two without password", {{"HANS", "", "01", "111111"}, {"ANNA", "", "02", "111111"}}, true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.what));
+        QDir(dataRoot).removeRecursively();
+        QDir().mkpath(dataRoot);
+        resetGlobals();
+        useDataRoot();
+        makeClientTable();
+        makeUserTable();
+        for (const QStringList& u : c.users)
+            addUser(u[0], u[1], u[2], u[3], u.size() > 4);
+        dialogs.clear();
+        dialogs.executed.clear();
+        shownCaptions.clear();
+        playLogin({}, true); // a shown dialog is cancelled
+
+        APP app;
+        const bool ok = app.startUp();
+        EXPECT_EQ(shownCaptions, c.dialog ? QStringList{"Login - Dialog"} : QStringList{});
+        EXPECT_EQ(ok, !c.dialog);
+        EXPECT_EQ(gcNutzerNr, c.nr);
+        if (!c.dialog)
+            EXPECT_EQ(gcErlaubnis, c.rights);
+        app.finish();
+        if (c.dialog)
+            EXPECT_EQ(warnings(), QStringList{"Der Login-Versuch ist fehlgeschlagen" + kAbort});
+        else
+            EXPECT_TRUE(warnings().isEmpty());
+    }
+}
+
+TEST_F(StartupTest, FourWrongPasswordsEndTheStartTheRightOneAtTheFourthLogsIn)
+{
+    useDataRoot();
+    makeClientTable();
+    addUser("HANS", "GEHEIM", "01", "111100");
+    playLogin({{"HANS", "A"}, {"HANS", "B"}, {"HANS", "C"}, {"HANS", "D"}});
+    {
+        APP app;
+        EXPECT_FALSE(app.startUp());
+        app.finish();
+    }
+    EXPECT_EQ(dialogs.texts(), (QStringList{"1. Login - Versuch fehlgeschlagen !", "2. Login - Versuch fehlgeschlagen !",
+                                            "3. Login - Versuch fehlgeschlagen !",
+                                            "Der Login-Versuch ist fehlgeschlagen" + kAbort}));
+    dialogs.clear();
+    playLogin({{"HANS", "A"}, {"HANS", "B"}, {"HANS", "C"}, {"hans", "geheim"}});
+    APP app;
+    EXPECT_TRUE(app.startUp());
+    EXPECT_EQ(gcNutzerNr, "01");
+    EXPECT_EQ(gcErlaubnis, "111100");
+}
+
+TEST_F(StartupTest, TrainingCopyIsAnnouncedBeforeTheClientOpens)
+{
+    useDataRoot();
+    writeIni("Mandant", "k0");
+    QStringList order;
+    startHooks().openDbGlobal = [&](STDSHELLWINDOW&) {
+        order << "open:" + gcMandant;
+        order << dialogs.texts();
+    };
+    APP app;
+    ASSERT_TRUE(app.startUp()) << qPrintable(app.failure());
+    // The first run wrote "M0"; an INI naming the copy is read in capitals.
+    EXPECT_EQ(order, QStringList{"open:M0"});
+
+    app.finish();
+    writeIni("Mandant", "k0");
+    order.clear();
+    dialogs.clear();
+    APP again;
+    ASSERT_TRUE(again.startUp());
+    EXPECT_EQ(order, (QStringList{"open:K0", "Es wird die Kopie des Mandanten geöffnet!"}));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, ui::BoxKind::Info);
+    EXPECT_EQ(dialogs.shown[0].title, "A C H T U N G");
+}
+
+TEST_F(StartupTest, AutoRunOpensTheHouseholdBookOnce)
+{
+    int opened = 0;
+    STDSHELLWINDOW::registerOperation("OPENHBUCH", [&](STDSHELLWINDOW&, const QVariantList&) { ++opened; });
+    struct Case {
+        QString value;
+        int expected;
+    };
+    for (const Case& c : QList<Case>{{"jA", 1}, {"JA", 1}, {"Ja", 1}, {"Nein", 0}, {"", 0}, {"JAA", 0}}) {
+        SCOPED_TRACE(qPrintable(c.value));
+        opened = 0;
+        writeIni("AutoRun", c.value);
+        APP app;
+        ASSERT_TRUE(app.startUp()) << qPrintable(app.failure());
+        EXPECT_EQ(opened, c.expected);
+    }
+}
+
+TEST_F(StartupTest, TheShellsClientOpenIsUsedWhenItHasOne)
+{
+    int opened = 0;
+    STDSHELLWINDOW::registerOperation("OPENDBGLOBAL", [&](STDSHELLWINDOW&, const QVariantList&) { ++opened; });
+    APP app;
+    ASSERT_TRUE(app.startUp());
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(gcMandantPfad.isEmpty()); // the stand-in did not run
+}
+
+TEST_F(StartupTest, AnUnreadableUserTableGrantsNothing)
+{
+    useDataRoot();
+    makeClientTable();
+    QFile f(dataRoot + "Nutzer.DBF");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("kein dBASE");
+    f.close();
+    APP app;
+    EXPECT_FALSE(app.startUp());
+    EXPECT_NE(gcErlaubnis, "111111");
+    EXPECT_EQ(app.failure(), "Die Nutzerdatei kann nicht geöffnet werden");
+}
+
+TEST_F(StartupTest, AnExceptionDuringTheStartIsLoggedAndEndsIt)
+{
+    startHooks().openDbGlobal = [](STDSHELLWINDOW&) { throw std::runtime_error("Indexdatei kaputt"); };
+    APP app;
+    EXPECT_FALSE(app.startUp());
+    app.finish();
+    EXPECT_EQ(warnings(), QStringList{"Indexdatei kaputt" + kAbort});
+    QFile log(programDir + "FrmError.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Indexdatei kaputt"));
+    EXPECT_EQ(closeCalls, 1);
+}
+
+// --------------------------------------------------------------- one program per data folder
+
+TEST_F(StartupTest, TwoLocksOnOneFolderExcludeEachOther)
+{
+    DataFolderLock a, b, other;
+    EXPECT_TRUE(a.acquire(dataRoot));
+    EXPECT_FALSE(b.acquire(dataRoot));
+    EXPECT_TRUE(other.acquire(home));
+    a.release();
+    EXPECT_TRUE(b.acquire(dataRoot));
+}
+
+TEST_F(StartupTest, ASecondProgramOnTheSameDataFolderIsRefused)
+{
+    useDataRoot();
+    const QByteArray lockFile = QFile::encodeName(dataRoot + DataFolderLock::fileName());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other program: holds the lock until it is killed.
+        const int fd = ::open(lockFile.constData(), O_RDWR | O_CREAT, 0600);
+        const char ok = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? '1' : '0';
+        (void)!::write(ready[1], &ok, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(ok, '1');
+
+    {
+        APP app;
+        EXPECT_FALSE(app.startUp());
+        app.finish();
+        EXPECT_EQ(warnings(),
+                  QStringList{"Velkaro ist mit diesem Datenordner bereits geöffnet.\r\n\r\nProgrammstart wird abgebrochen !"});
+        EXPECT_FALSE(QFile::exists(dataRoot + "Nutzer.DBF")); // it touched nothing
+    }
+
+    // The other program dies without cleaning up: its lock goes with it.
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    dialogs.clear();
+    APP app;
+    EXPECT_TRUE(app.startUp()) << qPrintable(app.failure());
+    EXPECT_TRUE(dataFolderLock().held());
+    app.finish();
+    EXPECT_FALSE(dataFolderLock().held());
+}
+
+// --------------------------------------------------------------- splash
+
+TEST_F(StartupTest, SplashHoldsOneSecondAndGoesAfterThree)
+{
+    auto* splash = new SPLASHSCREEN(qApp);
+    QPointer<SPLASHSCREEN> alive(splash);
+    const qint64 before = clock.sleptMs();
+    splash->SHOW();
+    EXPECT_EQ(clock.sleptMs() - before, 1000);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+
+    clock.advance(1500); // 2.5 s after it appeared
+    QTest::qWait(250);
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(splash->isVisible());
+
+    clock.advance(500);
+    QTest::qWait(250);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+}
+
+TEST_F(StartupTest, SplashStepsAsideForADialog)
+{
+    auto* splash = new SPLASHSCREEN(qApp);
+    QPointer<SPLASHSCREEN> alive(splash);
+    splash->SHOW();
+    QDialog dialog;
+    dialog.setWindowTitle("Login - Dialog");
+    dialog.show();
+    EXPECT_FALSE(alive && splash->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+}
+
+} // namespace
