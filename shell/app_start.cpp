@@ -1,6 +1,7 @@
 #include "shell/app_start.h"
 
 #include "data/creators.h"
+#include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "data/usercrypt.h"
 #include "platform/os/paths.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 
 namespace {
 
@@ -27,12 +29,14 @@ StartHooks defaultHooks()
 {
     StartHooks h;
     h.openDbGlobal = [](STDSHELLWINDOW& shell) {
-        if (shell.hasOperation(QStringLiteral("OPENDBGLOBAL")))
+        if (shell.hasOperation(QStringLiteral("OPENDBGLOBAL"))) {
             shell.runOperation(QStringLiteral("OPENDBGLOBAL"));
-        else
-            openClientFolder(shell);
+        } else {
+            OPENDBGLOBAL();
+            shell.setClientCaption();
+        }
     };
-    h.closeDbGlobal = [] {};
+    h.closeDbGlobal = [] { CLOSEDBGLOBAL(); };
     h.openHBuch = [](STDSHELLWINDOW& shell) { shell.runOperation(QStringLiteral("OPENHBUCH")); };
     return h;
 }
@@ -48,24 +52,6 @@ StartHooks& startHooks()
 void resetStartHooks()
 {
     startHooks() = defaultHooks();
-}
-
-void openClientFolder(STDSHELLWINDOW& shell)
-{
-    if (gcMandant.isEmpty())
-        gcMandant = QStringLiteral("M0");
-    gcMandantPfad = gcDatenPfad + QStringLiteral("Mandant_") + gcMandant + QLatin1Char('/');
-    if (!ISDIR(gcMandantPfad))
-        QDir().mkdir(gcMandantPfad);
-    gcMandantName.clear();
-    MANDANTDB clients;
-    if (clients.USED()) {
-        clients.SETORDER(QStringLiteral("MandantID"));
-        if (clients.SEEK(gcMandant.right(1)))
-            gcMandantName = rt::AllTrim(clients.FIELDGET(QStringLiteral("Benennung")).toString());
-        clients.CLOSE();
-    }
-    shell.setClientCaption();
 }
 
 QString startAbortLine()
@@ -129,6 +115,14 @@ void APP::run()
 
     // 5. The shell window.
     m_shell = std::make_unique<STDSHELLWINDOW>();
+    if (!m_shell->testAttribute(Qt::WA_Resized)) {
+        // The system's default size of a new main window.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect r(QPoint(), screen->availableGeometry().size() * 0.85);
+            r.moveCenter(screen->availableGeometry().center());
+            m_shell->setGeometry(r);
+        }
+    }
     m_shell->show();
 
     // 6., 7. The common tables.
@@ -163,8 +157,8 @@ void APP::checkTables()
 
 void APP::login()
 {
-    m_nutzerDB = std::make_unique<NUTZERDB>();
-    table::DBSERVER& users = *m_nutzerDB;
+    goNutzerDB = std::make_unique<NUTZERDB>();
+    table::DBSERVER& users = *goNutzerDB;
     // A user table that cannot be read must not count as "no users": that
     // would grant every right.
     if (!users.USED()) {
@@ -191,7 +185,7 @@ void APP::login()
         gcErlaubnis = rt::Trim(data::decipher(users.FIELDGET(QStringLiteral("Erlaubnis")).toString(), key));
     } else {
         gcNutzerNr.clear();
-        OPENLOGON(m_shell.get(), users);
+        OPENLOGON(m_shell.get());
     }
     if (gcNutzerNr.isEmpty())
         m_failure = QStringLiteral("Der Login-Versuch ist fehlgeschlagen");
@@ -199,26 +193,16 @@ void APP::login()
 
 void APP::openClient()
 {
-    m_mandantDB = std::make_unique<MANDANTDB>();
+    // The client table's server is left to the client open: a server held
+    // here would keep the sample client's index rebuild from writing
+    // Mandant.CDX.
     gcMandant = goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("Mandant"));
     if (gcMandant.startsWith(QLatin1Char('K')))
         ui::Dialogs::instance().info(nullptr, QStringLiteral("Es wird die Kopie des Mandanten geöffnet!"), gcAchtung);
-    // The client open puts its own servers in place of the start's.
-    closeOwnServers();
     if (startHooks().openDbGlobal)
         startHooks().openDbGlobal(*m_shell);
     if (goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("AutoRun")) == QLatin1String("JA") && startHooks().openHBuch)
         startHooks().openHBuch(*m_shell);
-}
-
-void APP::closeOwnServers()
-{
-    if (m_nutzerDB)
-        m_nutzerDB->CLOSE();
-    if (m_mandantDB)
-        m_mandantDB->CLOSE();
-    m_nutzerDB.reset();
-    m_mandantDB.reset();
 }
 
 void APP::finish()
@@ -228,7 +212,6 @@ void APP::finish()
     m_finished = true;
     runGuarded([this] {
         // 10. Every table, in every case.
-        closeOwnServers();
         if (startHooks().closeDbGlobal)
             startHooks().closeDbGlobal();
         // 11.

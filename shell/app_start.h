@@ -10,14 +10,11 @@
 
 class STDSHELLWINDOW;
 class SPLASHSCREEN;
-namespace table {
-class DBSERVER;
-}
 
 // What the start calls of the client open, the client close and the
-// household book. Until those parts are wired in, the defaults run the
-// shell's operation of the name when it has one; the client open otherwise
-// falls back to openClientFolder() and the close to nothing.
+// household book: by default the shell's operation of the name when it has
+// one, else OPENDBGLOBAL with the shell's caption, CLOSEDBGLOBAL, and
+// nothing for the household book. Tests put spies here.
 struct StartHooks {
     std::function<void(STDSHELLWINDOW&)> openDbGlobal;  // OPENDBGLOBAL of the shell
     std::function<void()> closeDbGlobal;                // CLOSEDBGLOBAL
@@ -26,11 +23,6 @@ struct StartHooks {
 StartHooks& startHooks();
 // Back to the defaults (tests).
 void resetStartHooks();
-
-// The least of a client open: the client code (empty: "M0"), its folder
-// (created when missing), its name from the client table and the shell's
-// caption.
-void openClientFolder(STDSHELLWINDOW& shell);
 
 // The failure line every refused start ends with.
 QString startAbortLine();
@@ -60,12 +52,9 @@ private:
     void checkTables();
     void login();
     void openClient();
-    void closeOwnServers();
 
     QString m_failure;
     std::unique_ptr<STDSHELLWINDOW> m_shell;
     QPointer<SPLASHSCREEN> m_splash;
-    std::unique_ptr<table::DBSERVER> m_nutzerDB;
-    std::unique_ptr<table::DBSERVER> m_mandantDB;
     bool m_finished = false;
 };

@@ -1,5 +1,6 @@
 #include "shell/dlg_logon.h"
 
+#include "data/opendbglobal.h"
 #include "data/usercrypt.h"
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
@@ -64,7 +65,8 @@ DLG_LOGON_FRM::DLG_LOGON_FRM(QWidget* owner, const QVariant& extra) : DIALOGWIND
     POSTINIT(owner, extra);
 }
 
-DLG_LOGON::DLG_LOGON(QWidget* owner, table::DBSERVER& users) : DLG_LOGON_FRM(owner), m_users(users)
+DLG_LOGON::DLG_LOGON(QWidget* owner, table::DBSERVER* users)
+    : DLG_LOGON_FRM(owner), m_users(users ? users : goNutzerDB.get())
 {
     setMethod(QStringLiteral("PB_OK"), [this] { PB_OK(); });
     setMethod(QStringLiteral("PB_ABBRUCH"), [this] { PB_ABBRUCH(); });
@@ -73,27 +75,34 @@ DLG_LOGON::DLG_LOGON(QWidget* owner, table::DBSERVER& users) : DLG_LOGON_FRM(own
 
 void DLG_LOGON::PB_OK()
 {
-    m_users.GOTOP();
+    // Without a user table nobody can log in.
+    if (!m_users) {
+        gcNutzerNr.clear();
+        ENDDIALOG(0);
+        return;
+    }
+    table::DBSERVER& users = *m_users;
+    users.GOTOP();
     const QString name = data::encipher(rt::Trim(SE_LOGINNAME->text()));
     const QString typed = rt::Trim(SE_PASSWORT->text());
     gcNutzerNr.clear();
 
     bool found = false;
-    while (!m_users.EoF()) {
-        if (rt::Trim(m_users.FIELDGET(QStringLiteral("LoginName")).toString()) == name) {
+    while (!users.EoF()) {
+        if (rt::Trim(users.FIELDGET(QStringLiteral("LoginName")).toString()) == name) {
             found = true;
             break;
         }
-        m_users.SKIP(1);
+        users.SKIP(1);
     }
 
     if (!found) {
         SE_LOGINNAME->clear();
         SE_LOGINNAME->setFocus();
-    } else if (data::verifyPassword(typed, m_users.FIELDGET(QStringLiteral("PassWort")).toString())) {
+    } else if (data::verifyPassword(typed, users.FIELDGET(QStringLiteral("PassWort")).toString())) {
         // Nr is always two characters: deciphered as stored.
-        gcNutzerNr = data::Crypt(m_users.FIELDGET(QStringLiteral("Nr")).toString(), data::userKey());
-        gcErlaubnis = rt::Trim(data::decipher(m_users.FIELDGET(QStringLiteral("Erlaubnis")).toString()));
+        gcNutzerNr = data::Crypt(users.FIELDGET(QStringLiteral("Nr")).toString(), data::userKey());
+        gcErlaubnis = rt::Trim(data::decipher(users.FIELDGET(QStringLiteral("Erlaubnis")).toString()));
     } else {
         SE_PASSWORT->clear();
         SE_PASSWORT->setFocus();
@@ -118,8 +127,8 @@ void DLG_LOGON::reject()
     PB_ABBRUCH();
 }
 
-void OPENLOGON(STDSHELLWINDOW* shell, table::DBSERVER& users)
+void OPENLOGON(STDSHELLWINDOW* shell)
 {
-    DLG_LOGON dlg(shell, users);
+    DLG_LOGON dlg(shell);
     dlg.SHOW();
 }

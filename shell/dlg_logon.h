@@ -30,8 +30,8 @@ protected:
 class DLG_LOGON : public DLG_LOGON_FRM {
     Q_OBJECT
 public:
-    // `users` is the server on the user table that the start opened.
-    DLG_LOGON(QWidget* owner, table::DBSERVER& users);
+    // Checks against `users`, by default goNutzerDB, which the start opened.
+    explicit DLG_LOGON(QWidget* owner = nullptr, table::DBSERVER* users = nullptr);
 
     void PB_OK();
     void PB_ABBRUCH();
@@ -42,9 +42,9 @@ protected:
     void reject() override;
 
 private:
-    table::DBSERVER& m_users;
+    table::DBSERVER* m_users;
 };
 
 // The shell's login command: the modal login dialog with the shell as owner;
 // returns after it has closed. The caller has emptied gcNutzerNr.
-void OPENLOGON(STDSHELLWINDOW* shell, table::DBSERVER& users);
+void OPENLOGON(STDSHELLWINDOW* shell);

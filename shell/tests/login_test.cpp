@@ -19,10 +19,11 @@ protected:
     // Runs the dialog on the user table as the start would.
     void login()
     {
-        NUTZERDB users;
-        ASSERT_TRUE(users.USED());
+        goNutzerDB = std::make_unique<NUTZERDB>();
+        ASSERT_TRUE(goNutzerDB->USED());
         gcNutzerNr.clear();
-        OPENLOGON(nullptr, users);
+        OPENLOGON(nullptr);
+        goNutzerDB.reset();
     }
     QStringList errorTexts() const
     {
@@ -71,7 +72,7 @@ TEST_F(LoginTest, UnknownNameClearsTheNameWrongPasswordClearsThePassword)
 {
     addUser("HANS", "GEHEIM", "01", "111111");
     NUTZERDB users;
-    DLG_LOGON dlg(nullptr, users);
+    DLG_LOGON dlg(nullptr, &users);
     auto* name = dlg.findChild<SLESTANDARD*>("SE_LOGINNAME");
     auto* password = dlg.findChild<SLESTANDARD*>("SE_PASSWORT");
 
@@ -135,7 +136,7 @@ TEST_F(LoginTest, CancelAndEscapeLeaveWithoutUser)
     EXPECT_TRUE(gcNutzerNr.isEmpty());
 
     NUTZERDB users;
-    DLG_LOGON dlg(nullptr, users);
+    DLG_LOGON dlg(nullptr, &users);
     gcNutzerNr = "01";
     dlg.show();
     QTest::keyClick(&dlg, Qt::Key_Escape);
@@ -147,7 +148,7 @@ TEST_F(LoginTest, FieldsTakeCapitalsAtMostTwentyAndHideThePassword)
 {
     addUser("HANS", "GEHEIM", "01", "111111");
     NUTZERDB users;
-    DLG_LOGON dlg(nullptr, users);
+    DLG_LOGON dlg(nullptr, &users);
     dlg.show();
     auto* name = dlg.findChild<SLESTANDARD*>("SE_LOGINNAME");
     auto* password = dlg.findChild<SLESTANDARD*>("SE_PASSWORT");

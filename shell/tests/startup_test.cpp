@@ -47,8 +47,9 @@ TEST_F(StartupTest, FirstStartWithEmptyHomeCreatesTablesAndOpensTheSampleClient)
         EXPECT_TRUE(QFile::exists(data + f)) << qPrintable(f);
     EXPECT_EQ(readIni("Mandant"), "M0");
     EXPECT_EQ(gcMandant, "M0");
-    EXPECT_TRUE(os::dirExists(data + "Mandant_M0/"));
+    EXPECT_TRUE(os::fileExists(data + "Mandant_M0/M0EADB.DBF"));
     EXPECT_EQ(gcMandantName, "Fam. Mustermann");
+    EXPECT_TRUE(goNutzerDB && goMandantDB && goEADB);
     EXPECT_TRUE(dialogs.executed.isEmpty()); // no login dialog
     EXPECT_EQ(gcNutzerNr, "00");
     EXPECT_EQ(gcErlaubnis, "111111");
@@ -62,6 +63,7 @@ TEST_F(StartupTest, FirstStartWithEmptyHomeCreatesTablesAndOpensTheSampleClient)
 
     app.finish();
     EXPECT_EQ(closeCalls, 1);
+    EXPECT_FALSE(goNutzerDB || goMandantDB || goEADB);
     EXPECT_TRUE(warnings().isEmpty());
     EXPECT_EQ(goBrushFokus.style(), Qt::NoBrush); // freed after a good run
 }
@@ -146,6 +148,7 @@ TEST_F(StartupTest, LoginDecision)
         if (!c.dialog)
             EXPECT_EQ(gcErlaubnis, c.rights);
         app.finish();
+        EXPECT_FALSE(goNutzerDB); // closed after a failed start too
         if (c.dialog)
             EXPECT_EQ(warnings(), QStringList{"Der Login-Versuch ist fehlgeschlagen" + kAbort});
         else

@@ -3,6 +3,7 @@
 // the INI file names, user and client tables made to measure, and a player
 // for the login dialog.
 #include "data/creators.h"
+#include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "data/usercrypt.h"
 #include "platform/testing/testenv.h"
@@ -28,10 +29,14 @@ protected:
         VelkaroTest::SetUp();
         resetGlobals();
         resetStartHooks();
-        startHooks().closeDbGlobal = [this] { ++closeCalls; };
+        startHooks().closeDbGlobal = [this] {
+            ++closeCalls;
+            CLOSEDBGLOBAL();
+        };
     }
     void TearDown() override
     {
+        CLOSEDBGLOBAL();
         resetStartHooks();
         resetGlobals();
         VelkaroTest::TearDown();
