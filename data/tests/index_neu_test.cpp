@@ -1,0 +1,164 @@
+#include "clientfixture.h"
+
+#include "shell/dlgprogress.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+QString indexFileOf(const data::TableDef& t, const QString& dataRoot)
+{
+    return t.folder == data::FolderKind::Client
+               ? dataRoot + QStringLiteral("Mandant_M0/M0") + t.stem + QStringLiteral(".CDX")
+               : dataRoot + t.stem + QStringLiteral(".CDX");
+}
+
+// (table, tag, expression) as the index files hold them, in creation order.
+QStringList storedTriples()
+{
+    QStringList out;
+    for (const data::TableDef* t : data::indexedTables()) {
+        auto s = data::newServer(t->serverClass);
+        for (const QString& tag : s->orderNames())
+            out << t->stem + "|" + tag + "|" + s->ORDERINFO(table::DBOI_EXPRESSION, tag).toString();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ClientTest, IndexFilesHoldTheTagsOfTheSchemaInCreationOrder)
+{
+    open("M0");
+    CLOSEDBGLOBAL();
+    QStringList expected;
+    for (const data::TableDef* t : data::indexedTables())
+        for (const data::TagDef& tag : t->tags)
+            expected << t->stem + "|" + tag.name.left(10).toUpper() + "|" + tag.expression; // as stored
+    ASSERT_EQ(expected.size(), 72);
+    EXPECT_EQ(storedTriples().join('\n').toStdString(), expected.join('\n').toStdString());
+}
+
+TEST_F(ClientTest, AnotherReaderListsTheSameTagNames)
+{
+    if (QStandardPaths::findExecutable("perl").isEmpty())
+        GTEST_SKIP() << "perl absent";
+    QProcess probe;
+    probe.start("perl", {"-MXBase::Index", "-e1"});
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "XBase::Index absent";
+
+    open("M0");
+    CLOSEDBGLOBAL();
+    for (const data::TableDef* t : data::indexedTables()) {
+        QProcess p;
+        p.start("perl", {"-MXBase::Index", "-e",
+                         "my $i = XBase::Index->new($ARGV[0], type => 'C') or die XBase::Index->errstr;"
+                         "print join(',', $i->tags), qq(\\n);",
+                         indexFileOf(*t, dataRoot)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        QStringList theirs = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(',');
+        QStringList ours;
+        for (const data::TagDef& tag : t->tags)
+            ours << tag.name.left(10).toUpper();
+        for (QString& n : theirs)
+            n = n.toUpper();
+        theirs.sort();
+        ours.sort();
+        EXPECT_EQ(theirs, ours) << t->stem.toStdString() << ": " << p.readAllStandardError().toStdString();
+    }
+}
+
+TEST_F(ClientTest, OnlyTheMissingIndexFileIsBuilt)
+{
+    struct Case {
+        int rows;
+        quint32 total;
+        bool shown;
+    };
+    for (const Case c : {Case{3, 12, true}, Case{2, 8, false}}) {
+        CLOSEDBGLOBAL();
+        QDir(dataRoot + "Mandant_M0").removeRecursively();
+        open("M0");
+        for (int i = 1; i <= c.rows; ++i)
+            addRow(*goFinUGDB, {{"HG", "1"}, {"UG", QString("0%1").arg(i)}, {"Benennung", "Konto"}});
+        CLOSEDBGLOBAL();
+        ASSERT_TRUE(QFile::remove(clientFile("M0", "FinUG.CDX")));
+        const auto before = indexStamps("M0");
+
+        open("M0");
+        const data::IndexRun& run = data::lastIndexRun();
+        EXPECT_EQ(run.built, QStringList{"FinUG"});
+        EXPECT_EQ(run.total, c.total);
+        EXPECT_EQ(run.shown, c.shown);
+        EXPECT_EQ(run.texts, QStringList{"Indexdatei M0FinUG.CDX"});
+        EXPECT_EQ(run.barUpdates, int(c.total)); // every callback moves the bar
+        EXPECT_EQ(changed(before, indexStamps("M0")), QStringList{"FinUG"});
+        ASSERT_TRUE(goFinUGDB->SETORDER("FinHGUG"));
+        EXPECT_TRUE(goFinUGDB->SEEK(QString("10%1").arg(c.rows)));
+    }
+}
+
+TEST_F(ClientTest, ForceRebuildsEveryIndexFile)
+{
+    open("M0");
+    CLOSEDBGLOBAL();
+    INDEX_NEU(QStringLiteral("ja")); // not a logical value: no force
+    EXPECT_TRUE(data::lastIndexRun().built.isEmpty());
+    INDEX_NEU(true);
+    QStringList all;
+    for (const data::TableDef* t : data::indexedTables())
+        all << t->stem;
+    EXPECT_EQ(data::lastIndexRun().built, all);
+    EXPECT_TRUE(QFileInfo::exists(clientFile("M0", "BankDB.CDX")));
+}
+
+TEST_F(ClientTest, BookingsMoveTheBarOnEveryTenthCallback)
+{
+    open("M0");
+    for (int i = 0; i < 10; ++i)
+        addRow(*goEADB, {{"KTO", "101"}, {"Datum", QDate(2024, 1, 1 + i)}, {"Betrag", -1.0}});
+    CLOSEDBGLOBAL();
+    ASSERT_TRUE(QFile::remove(clientFile("M0", "EADB.CDX")));
+    open("M0");
+    const data::IndexRun& run = data::lastIndexRun();
+    EXPECT_EQ(run.total, 260u);
+    EXPECT_TRUE(run.shown);
+    EXPECT_EQ(run.texts, QStringList{"Indexdatei M0EADB.CDX"});
+    EXPECT_EQ(run.barUpdates, 26);
+}
+
+TEST_F(ClientTest, CancelledBuildLeavesNoIndexFileWithoutItsTags)
+{
+    open("M0");
+    for (int i = 0; i < 20; ++i)
+        addRow(*goEADB, {{"KTO", "101"}, {"Datum", QDate(2024, 2, 1 + i)}, {"Betrag", 2.0}});
+    CLOSEDBGLOBAL();
+    data::indexDialogHook = [](DLGPROGRESS& dlg) { dlg.ABBRUCH(true); }; // Esc at once
+    INDEX_NEU(true);
+    data::indexDialogHook = {};
+    QStringList expected;
+    for (const data::TableDef* t : data::indexedTables())
+        for (const data::TagDef& tag : t->tags)
+            expected << t->stem + "|" + tag.name.left(10).toUpper() + "|" + tag.expression; // as stored
+    EXPECT_EQ(storedTriples().join('\n').toStdString(), expected.join('\n').toStdString());
+    EADB bookings;
+    ASSERT_TRUE(bookings.SETORDER("EAKTO"));
+    EXPECT_TRUE(bookings.SEEK("10120240220"));
+}
+
+TEST_F(ClientTest, IndexFileMissingATagIsDroppedForTheNextOpen)
+{
+    // A bookings table without EAName: two tags cannot be built.
+    QList<table::FieldDef> fields = data::tableDef("EADB")->fields;
+    fields.removeAt(table::findField(fields, "EAName"));
+    QDir().mkpath(dataRoot + "Mandant_M3");
+    ASSERT_TRUE(table::DBCREATE(clientFile("M3", "EADB"), fields));
+    gcMandant = "M3";
+    gcMandantPfad = dataRoot + "Mandant_M3/";
+    INDEX_NEU();
+    EXPECT_FALSE(QFileInfo::exists(clientFile("M3", "EADB.CDX")));
+    EXPECT_EQ(data::lastIndexRun().removed, QStringList{clientFile("M3", "EADB.CDX")});
+    EXPECT_TRUE(QFileInfo::exists(clientFile("M3", "Beleg.CDX")));
+}
