@@ -1,0 +1,134 @@
+#include "clientfixture.h"
+
+#include "data/saldo_neurechnen.h"
+#include "platform/rt/money.h"
+
+namespace {
+
+Money money(table::DBSERVER& s, const char* field)
+{
+    return Money::fromDouble(s.FIELDGET(QString::fromLatin1(field)).toDouble());
+}
+Money eur(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+} // namespace
+
+class SaldoTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        open("M1");
+    }
+    void account(const char* hg, const char* ug, double opening, const char* we = "EUR")
+    {
+        addRow(*goFinUGDB, {{"HG", hg}, {"UG", ug}, {"Benennung", "Konto"}, {"WE", we}, {"Anf_Betrag", opening}});
+    }
+    // Appends a booking; answers its record number.
+    quint32 booking(const char* kto, QDate date, double betrag, const char* we = "EUR", double betragBW = 0)
+    {
+        addRow(*goEADB, {{"KTO", kto}, {"Datum", date}, {"Betrag", betrag}, {"WE", we}, {"BWE", "EUR"},
+                         {"Betrag_BW", betragBW}, {"Saldo", 999.0}, {"Saldo_BW", 999.0}});
+        return goEADB->RECNO();
+    }
+    void at(quint32 recno) { ASSERT_TRUE(goEADB->GOTO(recno)); }
+};
+
+TEST_F(SaldoTest, RunningBalancesPerAccountInDateOrder)
+{
+    account("1", "01", 100.0);
+    account("2", "01", 0.0);
+    const quint32 rec1 = booking("101", QDate(2024, 1, 5), -30.0);
+    const quint32 rec2 = booking("201", QDate(2024, 1, 3), 10.0);
+    const quint32 rec3 = booking("101", QDate(2024, 1, 5), 50.0);
+    const quint32 rec4 = booking("101", QDate(2024, 2, 1), -20.0);
+
+    SALDO_NEURECHNEN();
+
+    const QList<std::pair<quint32, const char*>> expected = {
+        {rec1, "70,00"}, {rec3, "120,00"}, {rec4, "100,00"}, {rec2, "10,00"}};
+    for (const auto& [rec, saldo] : expected) {
+        at(rec);
+        EXPECT_EQ(money(*goEADB, "Saldo"), eur(saldo)) << rec;
+        EXPECT_EQ(money(*goEADB, "Betrag_BW"), money(*goEADB, "Betrag")) << rec;
+        EXPECT_EQ(money(*goEADB, "Saldo_BW"), eur(saldo)) << rec;
+    }
+    EXPECT_EQ(goEADB->ORDERINFO(table::DBOI_NAME).toString().toUpper(), "EAKTO");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(SaldoTest, ForeignCurrencyAndOneGroup)
+{
+    account("1", "01", 100.0);
+    account("2", "01", 200.0, "CHF");
+    const quint32 euro = booking("101", QDate(2024, 1, 5), -30.0);
+    const quint32 chf = booking("201", QDate(2024, 1, 3), 100.0, "CHF");
+
+    SALDO_NEURECHNEN(QStringLiteral("2"));
+
+    at(chf);
+    EXPECT_EQ(money(*goEADB, "Betrag_BW"), eur("93,46"));
+    EXPECT_EQ(money(*goEADB, "Saldo"), eur("300,00"));
+    EXPECT_EQ(money(*goEADB, "Saldo_BW"), eur("280,37"));
+    ASSERT_TRUE(goFinUGDB->SEEK("201"));
+    EXPECT_EQ(money(*goFinUGDB, "Anf_BetrBW"), eur("186,92"));
+    at(euro); // group 1 untouched
+    EXPECT_EQ(money(*goEADB, "Saldo"), eur("999,00"));
+    EXPECT_EQ(money(*goEADB, "Saldo_BW"), eur("999,00"));
+    ASSERT_TRUE(goFinUGDB->SEEK("101"));
+    EXPECT_EQ(money(*goFinUGDB, "Anf_BetrBW"), Money());
+}
+
+TEST_F(SaldoTest, CurrencyChangesWithinAnAccount)
+{
+    // Base currency first, then CHF, back to EUR: looked up at each change.
+    account("1", "01", 10.0);
+    const quint32 a = booking("101", QDate(2024, 1, 1), 10.0);
+    const quint32 b = booking("101", QDate(2024, 1, 2), 100.0, "CHF");
+    const quint32 c = booking("101", QDate(2024, 1, 3), 5.0);
+    SALDO_NEURECHNEN("alle");
+    at(a);
+    EXPECT_EQ(money(*goEADB, "Saldo_BW"), eur("20,00"));
+    at(b);
+    EXPECT_EQ(money(*goEADB, "Betrag_BW"), eur("93,46"));
+    EXPECT_EQ(money(*goEADB, "Saldo_BW"), eur("112,15")); // 120 x 0,9345794
+    at(c);
+    EXPECT_EQ(money(*goEADB, "Betrag_BW"), eur("5,00"));
+    EXPECT_EQ(money(*goEADB, "Saldo_BW"), eur("125,00"));
+    ASSERT_TRUE(goFinUGDB->SEEK("101"));
+    EXPECT_EQ(money(*goFinUGDB, "Anf_BetrBW"), Money()); // base currency first: left as it was
+}
+
+TEST_F(SaldoTest, CurrencyWithoutRateOrWithoutUnits)
+{
+    addRow(*goWaehrungDB, {{"WE", "JPY"}, {"MW", 0.0}, {"KursF", 0.5}, {"BW", false}});
+    account("1", "01", 0.0, "USD");
+    account("1", "02", 0.0, "JPY");
+    const quint32 usd1 = booking("101", QDate(2024, 1, 1), 10.0, "USD", 7.0);
+    const quint32 usd2 = booking("101", QDate(2024, 1, 2), 20.0, "USD", 8.0);
+    const quint32 yen = booking("102", QDate(2024, 1, 2), 40.0, "JPY");
+
+    SALDO_NEURECHNEN();
+
+    at(usd2);
+    EXPECT_EQ(money(*goEADB, "Saldo"), eur("30,00"));
+    EXPECT_EQ(money(*goEADB, "Betrag_BW"), eur("8,00")); // kept
+    at(usd1);
+    EXPECT_EQ(money(*goEADB, "Betrag_BW"), eur("7,00"));
+    at(yen); // MW 0 counts as 1
+    EXPECT_EQ(money(*goEADB, "Betrag_BW"), eur("20,00"));
+    EXPECT_EQ(dialogs.texts(), QStringList{"Für die Währung USD wurde kein Kurs gefunden!\r\n"
+                                           "Die Beträge in Basiswährung wurden nicht neu berechnet."});
+}
+
+TEST_F(SaldoTest, NothingToDo)
+{
+    SALDO_NEURECHNEN();
+    EXPECT_EQ(goEADB->LASTREC(), 0u);
+    account("1", "01", 5.0);
+    booking("101", QDate(2024, 1, 1), 1.0);
+    SALDO_NEURECHNEN("3"); // no booking in group 3
+    goEADB->GOTO(1);
+    EXPECT_EQ(money(*goEADB, "Saldo"), eur("999,00"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
