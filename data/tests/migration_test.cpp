@@ -1,0 +1,221 @@
+#include "clientfixture.h"
+
+namespace {
+
+using table::FieldDef;
+using table::FieldType;
+
+QList<FieldDef> without(const char* stem, const QStringList& names)
+{
+    QList<FieldDef> fields;
+    for (const FieldDef& f : data::tableDef(stem)->fields)
+        if (!names.contains(f.name, Qt::CaseInsensitive))
+            fields << f;
+    table::layoutFields(fields);
+    return fields;
+}
+
+QStringList fieldNames(table::DBSERVER& s)
+{
+    QStringList out;
+    for (int i = 1; i <= s.FCOUNT(); ++i)
+        out << s.FIELDNAME(i);
+    return out;
+}
+
+// Live rows as "field|field|..." in record order.
+QStringList rows(table::DBSERVER& s, const QStringList& fields)
+{
+    QStringList out;
+    s.SETORDER(0);
+    for (s.GOTOP(); !s.EoF(); s.SKIP()) {
+        QStringList r;
+        for (const QString& f : fields) {
+            const QVariant v = s.FIELDGET(f);
+            r << (v.typeId() == QMetaType::Bool ? QString(v.toBool() ? "T" : "F")
+                  : v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
+                  : v.typeId() == QMetaType::QDate ? v.toDate().toString("yyyyMMdd")
+                                                   : rt::Trim(v.toString()));
+        }
+        out << r.join('|');
+    }
+    return out;
+}
+
+const QStringList Converted = {"ZinsDB", "FSA", "UGDB", "EADB", "Termin", "Budget"};
+
+} // namespace
+
+class MigrationTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        open("M0"); // the sample client the fallback opens
+        CLOSEDBGLOBAL();
+        buildOldClient();
+        dialogs.clear();
+    }
+
+    void table(const QString& stem, const QList<FieldDef>& fields, const QList<QVariantMap>& content)
+    {
+        ASSERT_TRUE(table::DBCREATE(clientFile("M1", stem), fields)) << table::lastTableError().toStdString();
+        table::DBSERVER s(clientFile("M1", stem));
+        for (QVariantMap r : content) {
+            const bool deleted = r.take("_deleted").toBool();
+            addRow(s, r);
+            if (deleted)
+                s.DELETE();
+        }
+        s.COMMIT();
+    }
+
+    // A client of the old program version, without index files.
+    void buildOldClient()
+    {
+        QDir().mkpath(dataRoot + "Mandant_M1");
+        const QDate d(2024, 1, 2);
+        table("ZinsDB", without("ZinsDB", {"Zahlung", "LZBeginn"}),
+              {{{"KTO", "101"}, {"ZinsArt", "H"}, {"ZinsWert", 1.5}, {"ZinsDatum", QDate(2024, 1, 1)}}});
+        table("FSA", without("FSA", {"NVB"}),
+              {{{"BLZ", "12345678"}, {"Betrag", 801}, {"Ab_Datum", QDate(2024, 1, 1)}}});
+        QList<FieldDef> oldUg = data::tableDef("UGDB")->fields;
+        oldUg << FieldDef{"KTO", FieldType::Character, 3, 0} << FieldDef{"STKZ", FieldType::Character, 3, 0}
+              << FieldDef{"EAK", FieldType::Character, 3, 0} << FieldDef{"Betrag", FieldType::Numeric, 10, 2};
+        table::layoutFields(oldUg);
+        table("UGDB", oldUg,
+              {{{"BA", "A"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", "Lebensmittel"}, {"KTO", "101"},
+                {"EAK", "001"}, {"Betrag", 50.0}},
+               {{"BA", "A"}, {"HG", "01"}, {"UG", "02"}, {"Benennung", "Getränke"}, {"Betrag", 10.0}},
+               {{"BA", "A"}, {"HG", "01"}, {"UG", "03"}, {"Benennung", "Kantine"}, {"KTO", "101"}, {"Betrag", 5.0}},
+               {{"BA", "A"}, {"HG", "02"}, {"UG", "01"}, {"Benennung", "Alt"}, {"_deleted", true}}});
+        table("EADB", without("EADB", {"EAName"}),
+              {{{"BA", "A"}, {"HG", "01"}, {"UG", "01"}, {"KTO", "101"}, {"EAK", "001"}, {"Betrag", -12.5},
+                {"Datum", d}, {"WE", "EUR"}, {"BWE", "EUR"}},
+               {{"BA", "A"}, {"HG", "01"}, {"UG", "02"}, {"KTO", "101"}, {"EAK", "999"}, {"Betrag", -3.0},
+                {"Datum", d.addDays(1)}, {"WE", "EUR"}, {"BWE", "EUR"}}});
+        table("Termin", without("Termin", {"EAName"}),
+              {{{"BA", "A"}, {"EAK", "001"}, {"Betrag", -4.0}, {"Datum", QDate(2024, 7, 1)}}});
+        table("Budget", without("Budget", {"EAName"}),
+              {{{"BA", "A"}, {"HG", "01"}, {"UG", "03"}, {"EAK", "001"}, {"PlanBetrag", 20.0},
+                {"Beginn", QDate(2023, 1, 1)}}});
+        table("FinUG", data::tableDef("FinUG")->fields,
+              {{{"HG", "1"}, {"UG", "01"}, {"Benennung", "Girokonto"}, {"WE", "EUR"}, {"Anf_Betrag", 100.0}}});
+        table("Empf", data::tableDef("Empf")->fields, {{{"BA", "A"}, {"EAK", "001"}, {"Benennung", "Bäcker"}}});
+        table("EmpZu", data::tableDef("EmpZu")->fields,
+              {{{"BA", "A"}, {"EAK", "001"}, {"HG", "01"}}, {{"BA", "A"}, {"HG", "01"}, {"UG", "01"}}});
+        table("Bemerk", data::tableDef("Bemerk")->fields,
+              {{{"BA", "U"}, {"Benennung", "Umbuchung"}},
+               {{"BA", "A"}, {"Benennung", "Weg damit"}},
+               {{"BA", "A"}, {"HG", "01"}, {"Benennung", "Wocheneinkauf"}},
+               {{"BA", "A"}, {"HG", "01"}, {"UG", "02"}, {"Benennung", "Wocheneinkauf"}}});
+    }
+
+    QString fallbackText() const
+    {
+        return "Bei der Aktualisierung der Dateien ist ein Fehler aufgetreten!\r\n\r\nDas Programm ist deshalb nur "
+               "mit dem\r\nMustermandanten lauffähig!";
+    }
+};
+
+TEST_F(MigrationTest, OldClientIsConverted)
+{
+    clock.setToday(QDate(2024, 5, 4));
+    open("M1");
+    ASSERT_EQ(gcMandant, "M1");
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join("\n").toStdString();
+
+    const QList<table::DBSERVER*> servers = {goZinsDB.get(), goFsaDB.get(), goUGDB.get(),
+                                             goEADB.get(),   goTerminEADB.get(), goBudgetDB.get()};
+    for (int i = 0; i < Converted.size(); ++i) {
+        QStringList expected;
+        for (const FieldDef& f : data::tableDef(Converted[i])->fields)
+            expected << f.name.toUpper();
+        EXPECT_EQ(fieldNames(*servers[i]), expected) << Converted[i].toStdString();
+        EXPECT_TRUE(QFileInfo::exists(clientFile("M1", Converted[i] + "2835.DBF")));
+        EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "Neu" + Converted[i] + ".DBF")));
+    }
+
+    EXPECT_EQ(rows(*goZinsDB, {"KTO", "ZinsArt", "ZinsWert", "Zahlung"}), QStringList{"101|H|1.5|JE"});
+    EXPECT_EQ(rows(*goFsaDB, {"BLZ", "NVB", "Betrag"}), QStringList{"12345678|F|801"});
+    EXPECT_EQ(rows(*goUGDB, {"BA", "HG", "UG", "Benennung"}).mid(0, 3),
+              QStringList({"A|01|01|Lebensmittel", "A|01|02|Getränke", "A|01|03|Kantine"}));
+    // The old defaults became a budget row only where none existed; step 6
+    // then filled the new fields of every budget row.
+    EXPECT_EQ(rows(*goBudgetDB, {"BA", "HG", "UG", "Beginn", "KTO", "STK", "EAK", "PlanBetrag", "BuchBetrag", "ZP1",
+                                 "ZP2", "ZP3", "EAName"}),
+              QStringList({"A|01|03|20230101|||001|20|20|T|T|T|Bäcker", "A|01|01|20240504|101||001|50|50|T|T|T|Bäcker"}));
+    EXPECT_EQ(rows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
+    EXPECT_EQ(rows(*goTerminEADB, {"EAK", "EAName"}), QStringList{"001|Bäcker"});
+    EXPECT_EQ(rows(*goEmpZuordDB, {"BA", "EAK", "HG", "UG"}),
+              QStringList({"A|001|01|01", "A|001|01|02", "A|001|01|03"}));
+    QStringList remarks = rows(*goBemerkDB, {"BA", "HG", "UG", "Benennung"});
+    remarks.sort();
+    EXPECT_EQ(remarks, QStringList({"A|01|01|Wocheneinkauf", "A|01|02|Wocheneinkauf", "A|01|03|Wocheneinkauf",
+                                    "U|||Umbuchung"}));
+    // The converted tables' index files serve seeks.
+    ASSERT_TRUE(goEADB->SETORDER("BAEAName"));
+    EXPECT_TRUE(goEADB->SEEK("ABäcker"));
+
+    // A client of the current layout triggers nothing: no table is
+    // replaced, no old copy touched.
+    QMap<QString, std::pair<quint64, qint64>> before;
+    for (const QString& s : Converted)
+        before[s] = {stamp(clientFile("M1", s + ".DBF")).first, stamp(clientFile("M1", s + "2835.DBF")).second};
+    open("M1");
+    for (const QString& s : Converted)
+        EXPECT_EQ(std::make_pair(stamp(clientFile("M1", s + ".DBF")).first,
+                                 stamp(clientFile("M1", s + "2835.DBF")).second),
+                  before[s])
+            << s.toStdString();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(MigrationTest, FailedRenameFallsBackAndTheRetryFinishes)
+{
+    data::migrationRename = [](const QString& from, const QString& to) {
+        return !from.contains("NeuEADB") && table::renameFile(from, to);
+    };
+    open("M1");
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[0].title, "Achtung");
+    EXPECT_EQ(dialogs.shown[0].text, "Die neue Datei\r\n\r\n" + clientFile("M1", "NeuEADB.DBF")
+                                         + "\r\n\r\nkonnte nicht umbenannt werden!");
+    EXPECT_EQ(dialogs.shown[1].title, "A C H T U N G");
+    EXPECT_EQ(dialogs.shown[1].text, fallbackText());
+    EXPECT_EQ(gcMandant, "M0");
+    EXPECT_EQ(ini->GETSTRING("Runtime", "Mandant"), "M0");
+    EXPECT_EQ(goEADB->fileName(), clientFile("M0", "EADB.DBF"));
+    EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "EADB.DBF")));
+
+    // Opening the client again finishes the conversion; its journal is whole.
+    data::migrationRename = [](const QString& f, const QString& t) { return table::renameFile(f, t); };
+    dialogs.clear();
+    open("M1");
+    EXPECT_EQ(gcMandant, "M1");
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join("\n").toStdString();
+    EXPECT_EQ(rows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
+    EXPECT_EQ(goBudgetDB->FIELDNAME(19), "EANAME");
+}
+
+TEST_F(MigrationTest, TableLeftOnlyAsItsOldCopyRefusesTheClient)
+{
+    data::migrationRename = [](const QString& from, const QString& to) {
+        return !from.contains("NeuEADB") && table::renameFile(from, to);
+    };
+    open("M1");
+    ASSERT_TRUE(QFile::remove(clientFile("M1", "NeuEADB.DBF")));
+    data::migrationRename = [](const QString& f, const QString& t) { return table::renameFile(f, t); };
+    dialogs.clear();
+    ini->WRITESTRING("Runtime", "Mandant", "M1");
+
+    open("M1");
+    EXPECT_EQ(gcMandant, "M0");
+    EXPECT_EQ(ini->GETSTRING("Runtime", "Mandant"), "M0");
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[0].title, "Achtung");
+    EXPECT_EQ(dialogs.shown[1].text, fallbackText());
+    // No empty journal was put in the old one's place.
+    EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "EADB.DBF")));
+    EXPECT_TRUE(QFileInfo::exists(clientFile("M1", "EADB2835.DBF")));
+}
