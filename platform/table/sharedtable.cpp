@@ -1,10 +1,14 @@
 #include "platform/table/sharedtable.h"
 
+#include "platform/os/paths.h"
 #include "platform/table/cdxfile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace table {
 
@@ -33,6 +37,26 @@ void setError(QString* error, const QString& text)
 bool stopsBuild(const QVariant& v)
 {
     return v.typeId() == QMetaType::Bool && !v.toBool();
+}
+
+// Replaces the version field of an index file's directory header (bytes 8
+// to 11, little-endian) in place; `previous` gets the value it held.
+bool pokeStamp(const QString& path, quint32 value, quint32* previous)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char b[4];
+    bool ok = true;
+    if (previous) {
+        ok = ::pread(fd, b, 4, 8) == 4;
+        *previous = quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+    }
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<unsigned char>(value >> (8 * i));
+    ok = ok && ::pwrite(fd, b, 4, 8) == 4;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -70,8 +94,12 @@ bool SharedTable::isOpen(const QString& path)
 SharedTable::~SharedTable()
 {
     flushAll(nullptr);
+    // Key changes not yet carried into the tags count as unsaved too.
+    syncKeys();
     if (m_indexDirty)
         saveIndex(nullptr);
+    else
+        clearUnsavedMark();
     m_file.commit();
     m_file.close();
     auto it = registry().find(m_key);
@@ -96,9 +124,11 @@ bool SharedTable::isDeleted(std::uint32_t recno) const
     return readRecord(recno, r) && r.size() > 0 && r[0] == '*';
 }
 
-bool SharedTable::putRecord(std::uint32_t recno, const QByteArray& bytes)
+bool SharedTable::putRecord(std::uint32_t recno, const QByteArray& bytes, QString* error)
 {
     if (recno < 1 || recno > recordCount() || bytes.size() != recordLength())
+        return false;
+    if (!markIndexUnsaved(error))
         return false;
     if (!m_tags.empty() && !m_indexed.contains(recno)) {
         QByteArray before;
@@ -136,6 +166,8 @@ bool SharedTable::flushAll(QString* error)
 std::uint32_t SharedTable::appendBlank(QString* error)
 {
     const QByteArray blank = m_file.blankRecord();
+    if (!markIndexUnsaved(error))
+        return 0;
     if (!m_file.appendRecord(blank.constData())) {
         setError(error, QStringLiteral("An die Datei %1 kann kein Satz angehängt werden").arg(m_path));
         return 0;
@@ -154,7 +186,44 @@ bool SharedTable::commit(QString* error)
     syncKeys();
     if (m_indexDirty)
         ok = saveIndex(error) && ok;
+    else if (ok)
+        clearUnsavedMark();
     return ok;
+}
+
+bool SharedTable::markIndexUnsaved(QString* error)
+{
+    if (!m_markedPath.isEmpty())
+        return true;
+    QString cdx = m_indexPath;
+    if (cdx.isEmpty()) {
+        // An index file of the table's name that no cursor has loaded gets
+        // no key updates: a change makes it stale as well.
+        const QFileInfo fi(m_path);
+        cdx = os::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".CDX"));
+    }
+    if (!QFile::exists(cdx))
+        return true; // nothing on disk that could be trusted
+    quint32 before = 0;
+    if (!pokeStamp(cdx, UnsavedStamp, &before)) {
+        setError(error, QStringLiteral("Die Indexdatei %1 kann nicht beschrieben werden: %2")
+                            .arg(cdx, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    m_markedPath = cdx;
+    m_markedStamp = before;
+    return true;
+}
+
+void SharedTable::clearUnsavedMark()
+{
+    // Only the loaded index, with every key carried over, is in step with
+    // the table again; an unloaded one stays marked until it is rebuilt.
+    if (m_markedPath.isEmpty() || m_markedPath != m_indexPath || m_tags.empty() || m_indexDirty
+        || !m_indexed.isEmpty())
+        return;
+    if (pokeStamp(m_markedPath, m_markedStamp, nullptr))
+        m_markedPath.clear();
 }
 
 // ---- index ----------------------------------------------------------------
@@ -281,8 +350,11 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
         return !m_tags.empty();
     flushAll(nullptr);
     QString why;
-    std::optional<std::vector<CdxTag>> read = CdxFile::read(cdxPath, &why, &fields());
-    bool rebuildAll = false;
+    quint32 stamp = 0;
+    std::optional<std::vector<CdxTag>> read = CdxFile::read(cdxPath, &why, &fields(), &stamp);
+    // Written while records were changed and never brought up to date.
+    const bool unsaved = read && stamp == UnsavedStamp;
+    bool rebuildAll = unsaved;
     if (!read) {
         QString why2;
         read = CdxFile::readTags(cdxPath, &why2);
@@ -342,9 +414,13 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     m_indexPath = cdxPath;
     m_indexed.clear();
     m_indexDirty = false;
+    if (m_markedPath == cdxPath && unsaved)
+        m_markedStamp = UnsavedStamp;
     if (rebuilt) {
         if (report)
-            *report = QStringLiteral("Die Indexdatei %1 passte nicht zur Tabelle und wurde neu aufgebaut").arg(cdxPath);
+            *report = unsaved ? QStringLiteral("Die Indexdatei %1 war nach einem Abbruch nicht auf dem Stand der "
+                                               "Tabelle und wurde neu aufgebaut").arg(cdxPath)
+                              : QStringLiteral("Die Indexdatei %1 passte nicht zur Tabelle und wurde neu aufgebaut").arg(cdxPath);
         m_indexDirty = true;
         saveIndex(nullptr);
     }
@@ -434,6 +510,8 @@ bool SharedTable::saveIndex(QString* error)
         return false;
     }
     m_indexDirty = false;
+    if (m_markedPath == m_indexPath)
+        m_markedPath.clear(); // the new file carries the clean stamp
     return true;
 }
 

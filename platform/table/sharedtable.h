@@ -47,7 +47,7 @@ public:
     bool readRecord(std::uint32_t recno, QByteArray& out) const;
     bool isDeleted(std::uint32_t recno) const;
     // Replaces a record's bytes; written to the file by flushRecord/flushAll.
-    bool putRecord(std::uint32_t recno, const QByteArray& bytes);
+    bool putRecord(std::uint32_t recno, const QByteArray& bytes, QString* error = nullptr);
     bool flushRecord(std::uint32_t recno, QString* error);
     bool flushAll(QString* error);
     // Appends a blank record; 0 on failure.
@@ -72,10 +72,19 @@ public:
     bool saveIndex(QString* error);
     bool indexDirty() const { return m_indexDirty; }
 
+    // Version field of a compound index whose keys may lag behind its table:
+    // written into the file before the first record change after a save,
+    // replaced by the clean stamp when the index is written again. An index
+    // found with it is rebuilt at open, so a crash between the two writes
+    // never leaves stale keys that would be trusted.
+    static constexpr quint32 UnsavedStamp = 0x59545244; // "DRTY" on disk
+
 private:
     SharedTable() = default;
     bool buildOrder(IndexTag& tag, const std::function<QVariant()>& eval, bool* stopped);
     bool validTag(const IndexTag& tag, std::size_t entries) const;
+    bool markIndexUnsaved(QString* error);
+    void clearUnsavedMark();
 
     DbfFile m_file;
     QString m_path;
@@ -87,6 +96,8 @@ private:
     QString m_indexPath;
     std::vector<std::unique_ptr<IndexTag>> m_tags; // creation order
     bool m_indexDirty = false;
+    QString m_markedPath;     // index file carrying UnsavedStamp, "" when none
+    quint32 m_markedStamp = 0; // its stamp before the mark
 };
 
 } // namespace table
