@@ -201,8 +201,10 @@ QVariant DBSERVER::FIELDGET(const QString& name)
 
 bool DBSERVER::putBytes(const QByteArray& bytes)
 {
-    if (!m_table->putRecord(m_recno, bytes))
-        return fail(QStringLiteral("Der Datensatz %1 kann nicht geändert werden").arg(m_recno));
+    QString error;
+    if (!m_table->putRecord(m_recno, bytes, &error))
+        return fail(error.isEmpty() ? QStringLiteral("Der Datensatz %1 kann nicht geändert werden").arg(m_recno)
+                                    : error);
     m_changed = true;
     m_buffer = bytes;
     m_bufferRecno = m_recno;
@@ -284,6 +286,8 @@ void DBSERVER::notify(Notice n)
 {
     if (m_suspended == 0)
         emit notified(n);
+    else
+        m_missedNotice = true;
 }
 
 void DBSERVER::moved()
@@ -683,7 +687,7 @@ bool DBSERVER::APPENDDB(const QString& file, const QStringList& fieldNames)
         const std::uint32_t recno = m_table->appendBlank(&error);
         if (recno == 0)
             return fail(error);
-        if (!m_table->putRecord(recno, out) || !m_table->flushRecord(recno, &error))
+        if (!m_table->putRecord(recno, out, &error) || !m_table->flushRecord(recno, &error))
             return fail(error.isEmpty() ? QStringLiteral("Der Satz kann nicht geschrieben werden") : error);
         settle(recno);
     }
@@ -971,6 +975,12 @@ void DBSERVER::RESETNOTIFICATION()
 {
     if (m_suspended > 0)
         --m_suspended;
+    // Observers missed moves and changes meanwhile: one notice lets them
+    // read the server afresh instead of showing a stale row.
+    if (m_suspended == 0 && m_missedNotice) {
+        m_missedNotice = false;
+        emit notified(Notice::FileChanged);
+    }
 }
 
 } // namespace table

@@ -134,6 +134,8 @@ public:
     bool SETRELATION(DBSERVER* child, const QStringList& fieldNames);
     void CLEARRELATION();
 
+    // Nested; the last RESETNOTIFICATION sends one FileChanged when notices
+    // were held back meanwhile.
     void SUSPENDNOTIFICATION();
     void RESETNOTIFICATION();
 
@@ -194,6 +196,7 @@ private:
     };
     QList<Relation> m_relations;
     int m_suspended = 0;
+    bool m_missedNotice = false;
 };
 
 } // namespace table

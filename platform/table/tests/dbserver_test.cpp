@@ -407,12 +407,21 @@ TEST_F(DbServerTest, NotificationsCanBeSuspended)
     db.SKIP(1);
     EXPECT_EQ(spy.count(), 1);
     db.SUSPENDNOTIFICATION();
+    db.SUSPENDNOTIFICATION();
     db.GOTOP();
     db.FIELDPUT("KTO", "999");
-    EXPECT_EQ(spy.count(), 1);
     db.RESETNOTIFICATION();
+    EXPECT_EQ(spy.count(), 1);
+    // The last reset tells the observers once that they missed something.
+    db.RESETNOTIFICATION();
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(1).at(0).value<DBSERVER::Notice>(), DBSERVER::Notice::FileChanged);
     db.GOBOTTOM();
-    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.count(), 3);
+    // Nothing held back: the reset stays silent.
+    db.SUSPENDNOTIFICATION();
+    db.RESETNOTIFICATION();
+    EXPECT_EQ(spy.count(), 3);
 }
 
 TEST_F(DbServerTest, UnopenedServerAnswersFalse)
