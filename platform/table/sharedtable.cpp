@@ -193,15 +193,19 @@ bool SharedTable::commit(QString* error)
 
 bool SharedTable::markIndexUnsaved(QString* error)
 {
-    if (!m_markedPath.isEmpty())
-        return true;
     QString cdx = m_indexPath;
     if (cdx.isEmpty()) {
         // An index file of the table's name that no cursor has loaded gets
         // no key updates: a change makes it stale as well.
-        const QFileInfo fi(m_path);
-        cdx = os::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".CDX"));
+        if (m_siblingIndex.isEmpty()) {
+            const QFileInfo fi(m_path);
+            m_siblingIndex = os::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".CDX"));
+        }
+        cdx = m_siblingIndex;
     }
+    // Another file marked before (the tags moved to this one) stays marked.
+    if (cdx == m_markedPath)
+        return true;
     if (!QFile::exists(cdx))
         return true; // nothing on disk that could be trusted
     quint32 before = 0;

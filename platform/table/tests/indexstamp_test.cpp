@@ -137,4 +137,21 @@ TEST_F(IndexStampTest, WritesWithoutTheIndexLoadedMakeItStale)
     EXPECT_EQ(walk(*again), third_last);
 }
 
+TEST_F(IndexStampTest, TagsMovedToAnotherFileAreGuardedThere)
+{
+    const QString file = nineBookings();
+    auto db = open(file);
+    db->GOTO(1);
+    ASSERT_TRUE(db->FIELDPUT("Saldo", 1.0));
+    ASSERT_TRUE(db->CREATEORDER("EAKTO", root + "M0Other", "KTO+DTOS(Datum)"));
+    ASSERT_TRUE(db->COMMIT());
+    EXPECT_NE(stampOf(root + "M0Other.CDX"), SharedTable::UnsavedStamp);
+    db->GOTO(3);
+    ASSERT_TRUE(db->FIELDPUT("KTO", "950"));
+    db->SKIP(0);
+    EXPECT_EQ(stampOf(root + "M0Other.CDX"), SharedTable::UnsavedStamp);
+    // The file left behind no longer follows the table.
+    EXPECT_EQ(stampOf(file + ".CDX"), SharedTable::UnsavedStamp);
+}
+
 } // namespace
