@@ -60,11 +60,15 @@ void INDEX_NEU(const QVariant& lForce)
     using namespace data;
     const bool force = lForce.typeId() == QMetaType::Bool && lForce.toBool();
 
-    // The user table's server is the one global open at start-up; its index
-    // file must not be rebuilt under it.
-    if (force && goNutzerDB) {
-        goNutzerDB->CLOSE();
+    // Start-up opens the user and client tables before the client; their
+    // index files must not be rebuilt under open servers.
+    if (force) {
+        for (table::DBSERVER* db : {static_cast<table::DBSERVER*>(goNutzerDB.get()),
+                                    static_cast<table::DBSERVER*>(goMandantDB.get())})
+            if (db)
+                db->CLOSE();
         goNutzerDB.reset();
+        goMandantDB.reset();
     }
 
     IndexRun run;

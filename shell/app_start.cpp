@@ -193,9 +193,7 @@ void APP::login()
 
 void APP::openClient()
 {
-    // The client table's server is left to the client open: a server held
-    // here would keep the sample client's index rebuild from writing
-    // Mandant.CDX.
+    goMandantDB = std::make_unique<MANDANTDB>();
     gcMandant = goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("Mandant"));
     if (gcMandant.startsWith(QLatin1Char('K')))
         ui::Dialogs::instance().info(nullptr, QStringLiteral("Es wird die Kopie des Mandanten geöffnet!"), gcAchtung);

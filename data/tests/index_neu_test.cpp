@@ -162,3 +162,20 @@ TEST_F(ClientTest, IndexFileMissingATagIsDroppedForTheNextOpen)
     EXPECT_EQ(data::lastIndexRun().removed, QStringList{clientFile("M3", "EADB.CDX")});
     EXPECT_TRUE(QFileInfo::exists(clientFile("M3", "Beleg.CDX")));
 }
+
+TEST_F(ClientTest, ForcedRebuildClosesTheCommonTablesFirst)
+{
+    // Start-up holds both common tables open when the sample client's
+    // version rebuild runs; their index files must come out whole.
+    open("M0");
+    CLOSEDBGLOBAL();
+    goNutzerDB = std::make_unique<NUTZERDB>();
+    goMandantDB = std::make_unique<MANDANTDB>();
+    INDEX_NEU(true);
+    EXPECT_FALSE(goNutzerDB);
+    EXPECT_FALSE(goMandantDB);
+    MANDANTDB clients;
+    ASSERT_TRUE(clients.SETORDER("MandantID"));
+    EXPECT_TRUE(clients.SEEK("0"));
+    EXPECT_EQ(rt::AllTrim(clients.FIELDGET("Benennung").toString()), QStringLiteral("Fam. Mustermann"));
+}
