@@ -26,7 +26,7 @@ function(velkaro_add_tests name dir)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${dir}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELKARO_FIXTURES=${CMAKE_SOURCE_DIR}/../shared/fixtures"
+    PROPERTIES ENVIRONMENT "VELKARO_FIXTURES=${CMAKE_SOURCE_DIR}/../shared/fixtures"
                TIMEOUT 300)
 endfunction()
 
