@@ -184,9 +184,14 @@ bool SharedTable::commit(QString* error)
     bool ok = flushAll(error);
     ok = m_file.commit() && ok;
     syncKeys();
-    if (m_indexDirty)
+    // Changed keys reach the index file when the table closes: rewriting it
+    // on every commit would make each posting cost as much as the whole
+    // index. Until then the file on disk carries the unsaved mark, so a
+    // crash in between makes the next open rebuild it. New tags are written
+    // at once, since only the file knows them.
+    if (m_tagsChanged)
         ok = saveIndex(error) && ok;
-    else if (ok)
+    else if (!m_indexDirty && ok)
         clearUnsavedMark();
     return ok;
 }
@@ -484,6 +489,7 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
     // Written with the next commit or close, so building a table's tags one
     // after the other writes the file once.
     m_indexDirty = true;
+    m_tagsChanged = true;
     return true;
 }
 
@@ -514,6 +520,7 @@ bool SharedTable::saveIndex(QString* error)
         return false;
     }
     m_indexDirty = false;
+    m_tagsChanged = false;
     if (m_markedPath == m_indexPath)
         m_markedPath.clear(); // the new file carries the clean stamp
     return true;

@@ -96,6 +96,7 @@ private:
     QString m_indexPath;
     std::vector<std::unique_ptr<IndexTag>> m_tags; // creation order
     bool m_indexDirty = false;
+    bool m_tagsChanged = false; // tags created or replaced since the last write
     QString m_siblingIndex;   // index file of the table's name, resolved once
     QString m_markedPath;     // index file carrying UnsavedStamp, "" when none
     quint32 m_markedStamp = 0; // its stamp before the mark

@@ -83,10 +83,12 @@ TEST_F(IndexStampTest, CrashAfterAKeyChangeRebuildsTheIndex)
     EXPECT_NE(stampOf(crashed + ".CDX"), SharedTable::UnsavedStamp);
     EXPECT_TRUE(open(crashed)->lastError().isEmpty());
 
-    // The live table, committed, opens without a rebuild.
+    // A commit leaves the keys to the close; the live table, closed, opens
+    // without a rebuild.
     ASSERT_TRUE(db->COMMIT());
-    EXPECT_NE(stampOf(file + ".CDX"), SharedTable::UnsavedStamp);
+    EXPECT_EQ(stampOf(file + ".CDX"), SharedTable::UnsavedStamp);
     db.reset();
+    EXPECT_NE(stampOf(file + ".CDX"), SharedTable::UnsavedStamp);
     auto clean = open(file);
     EXPECT_TRUE(clean->lastError().isEmpty()) << qPrintable(clean->lastError());
     EXPECT_EQ(walk(*clean), third_last);
