@@ -1,5 +1,6 @@
 #include "shell/stdshellwindow.h"
 
+#include "data/opendbglobal.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
@@ -24,6 +25,21 @@ QHash<QString, STDSHELLWINDOW::ShellHandler>& registry()
 {
     static QHash<QString, STDSHELLWINDOW::ShellHandler> r;
     return r;
+}
+
+// First and last entry date of the open client's bookings in record order;
+// the bookings server is left in record order on its last record.
+std::optional<BookingSpan> readBookingSpan()
+{
+    if (!goEADB || !goEADB->USED())
+        return std::nullopt;
+    goEADB->SETORDER(0);
+    goEADB->GOTOP();
+    BookingSpan span;
+    span.firstEntry = goEADB->FIELDGET(QStringLiteral("ErfDatum")).toDate();
+    goEADB->GOBOTTOM();
+    span.lastEntry = goEADB->FIELDGET(QStringLiteral("ErfDatum")).toDate();
+    return span;
 }
 
 } // namespace
@@ -337,7 +353,8 @@ void STDSHELLWINDOW::accelerator(const QKeySequence& key)
 
 bool STDSHELLWINDOW::QUERYCLOSE()
 {
-    if (std::optional<QString> text = backupReminderText(gcMandant, bookingSpanHook, lastBackupHook, gnTageSicherung)) {
+    const auto span = bookingSpanHook ? bookingSpanHook : std::function<std::optional<BookingSpan>()>(readBookingSpan);
+    if (std::optional<QString> text = backupReminderText(gcMandant, span, lastBackupHook, gnTageSicherung)) {
         if (ui::Dialogs::instance().question(this, *text, QStringLiteral("Datensicherung")))
             runOperation(QStringLiteral("OPENSICHERUNG"));
     }

@@ -44,9 +44,9 @@ public:
     static void registerOperation(const QString& name, ShellHandler handler);
     static void unregisterOperation(const QString& name);
 
-    // The data layer fills these for the backup reminder: the bookings'
-    // entry-date span (leaving the bookings server in record order on its last
-    // record; nothing when no client is open) and the last backup date.
+    // The backup reminder's sources: the bookings' entry-date span (unset:
+    // read from goEADB, which is left in record order on its last record;
+    // nothing when no client is open) and the last backup date (unset: none).
     static std::function<std::optional<BookingSpan>()> bookingSpanHook;
     static std::function<QDate()> lastBackupHook;
 
