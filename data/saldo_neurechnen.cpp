@@ -19,11 +19,14 @@ QString group(table::DBSERVER& s) { return rt::Left(field(s, "KTO"), 1); }
 // Factor of currency c into the base b; none when c has no row.
 std::optional<double> factor(const QString& b, const QString& c)
 {
+    // Whole codes only: a shorter key (an empty one above all) would match
+    // the leading part of another currency's code.
+    auto seek = [](const QString& code) { return !code.isEmpty() && goWaehrungDB->SEEK(rt::PadR(code, 3)); };
     goWaehrungDB->SETORDER(QStringLiteral("WaehrungWE"));
     double mwBase = 0;
-    if (goWaehrungDB->SEEK(b))
+    if (seek(b))
         mwBase = goWaehrungDB->FIELDGET(QStringLiteral("MW")).toDouble();
-    if (!goWaehrungDB->SEEK(c))
+    if (!seek(c))
         return std::nullopt;
     const double kursF = goWaehrungDB->FIELDGET(QStringLiteral("KursF")).toDouble();
     const double mw = goWaehrungDB->FIELDGET(QStringLiteral("MW")).toDouble();

@@ -132,3 +132,18 @@ TEST_F(SaldoTest, NothingToDo)
     EXPECT_EQ(money(*goEADB, "Saldo"), eur("999,00"));
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
+
+TEST_F(SaldoTest, BookingWithoutCurrencyCodeKeepsItsBaseAmounts)
+{
+    // An empty code has no rate; it must not take the first row's.
+    account("1", "01", 50.0, "");
+    const quint32 rec = booking("101", QDate(2024, 1, 1), 10.0, "", 7.0);
+    SALDO_NEURECHNEN();
+    at(rec);
+    EXPECT_EQ(money(*goEADB, "Saldo"), eur("60,00"));
+    EXPECT_EQ(money(*goEADB, "Betrag_BW"), eur("7,00"));
+    ASSERT_TRUE(goFinUGDB->SEEK("101"));
+    EXPECT_EQ(money(*goFinUGDB, "Anf_BetrBW"), Money());
+    EXPECT_EQ(dialogs.texts(), QStringList{"Für die Währung  wurde kein Kurs gefunden!\r\n"
+                                           "Die Beträge in Basiswährung wurden nicht neu berechnet."});
+}
