@@ -104,10 +104,13 @@ void ensureTags(table::DBSERVER& server, const QString& stem)
     }
 }
 
-void copyFields(table::DBSERVER& from, table::DBSERVER& to, const QStringList& names)
+// False when a value did not go in (the new field cannot hold it).
+bool copyFields(table::DBSERVER& from, table::DBSERVER& to, const QStringList& names)
 {
+    bool ok = true;
     for (const QString& n : names)
-        to.FIELDPUT(n, from.FIELDGET(n));
+        ok = to.FIELDPUT(n, from.FIELDGET(n)) && ok;
+    return ok;
 }
 
 // Steps 1 and 2: every live record copied into the new layout.
@@ -125,9 +128,9 @@ QString recordCopy(const QString& stem, bool (*creator)(), int position, const c
     if (!neu)
         return NotCreated;
     for (old->GOTOP(); !old->EoF(); old->SKIP()) {
-        if (!neu->APPEND())
+        // A row copied without one of its values would pass for converted.
+        if (!neu->APPEND() || !copyFields(*old, *neu, names))
             return NotCreated;
-        copyFields(*old, *neu, names);
         if (fill)
             fill(*neu);
     }
@@ -373,9 +376,14 @@ QString UPDATE_UGDB2830()
     qint64 i = 0;
     for (old->GOTOP(); !old->EoF(); old->SKIP()) {
         dlg.UPDATEBAR(++i);
-        neu->APPEND();
-        copyFields(*old, *neu,
-                   {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung")});
+        if (!neu->APPEND()
+            || !copyFields(*old, *neu,
+                           {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"),
+                            QStringLiteral("Benennung")})) {
+            neu->CLOSE();
+            finish();
+            return NotCreated;
+        }
         const QString kto = text(*old, "KTO");
         const QString stkz = text(*old, "STKZ");
         const QString eak = text(*old, "EAK");

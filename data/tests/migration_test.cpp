@@ -219,3 +219,45 @@ TEST_F(MigrationTest, TableLeftOnlyAsItsOldCopyRefusesTheClient)
     EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "EADB.DBF")));
     EXPECT_TRUE(QFileInfo::exists(clientFile("M1", "EADB2835.DBF")));
 }
+
+TEST_F(MigrationTest, ValueTheNewLayoutCannotHoldFailsTheStep)
+{
+    // An old interest rate wider than the new field: the copy must not go
+    // on without it.
+    QList<FieldDef> wide = without("ZinsDB", {"Zahlung", "LZBeginn"});
+    wide[table::findField(wide, "ZinsWert")].width = 10;
+    table::layoutFields(wide);
+    table("ZinsDB", wide, {{{"KTO", "101"}, {"ZinsArt", "H"}, {"ZinsWert", 1234.5}}});
+
+    open("M1");
+    EXPECT_EQ(gcMandant, "M0");
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown[0].title, "Achtung");
+    EXPECT_EQ(dialogs.shown[0].text, "Die Datei konnte nicht neu erstellt werden!");
+    EXPECT_EQ(dialogs.shown[1].text, fallbackText());
+    EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "ZinsDB2835.DBF")));
+    table::DBSERVER old(clientFile("M1", "ZinsDB"));
+    EXPECT_EQ(rows(old, {"KTO", "ZinsWert"}), QStringList{"101|1234.5"});
+}
+
+TEST_F(MigrationTest, CopyKeptByAnEarlierAttemptStays)
+{
+    QList<FieldDef> oldZins = without("ZinsDB", {"Zahlung", "LZBeginn"});
+    ASSERT_TRUE(table::DBCREATE(clientFile("M1", "ZinsDB2835"), oldZins));
+    {
+        table::DBSERVER kept(clientFile("M1", "ZinsDB2835"));
+        addRow(kept, {{"KTO", "999"}, {"ZinsArt", "S"}});
+    }
+    const QByteArray keptBytes = [&] {
+        QFile f(clientFile("M1", "ZinsDB2835.DBF"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    open("M1");
+    ASSERT_EQ(gcMandant, "M1");
+    EXPECT_EQ(rows(*goZinsDB, {"KTO", "ZinsArt", "Zahlung"}), QStringList{"101|H|JE"});
+    QFile f(clientFile("M1", "ZinsDB2835.DBF"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), keptBytes);
+    EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "NeuZinsDB.DBF")));
+}
