@@ -260,6 +260,26 @@ TEST_F(ReportTest, PageJumpsCompareWithThePageBeingLeft)
     EXPECT_TRUE(device->pages[0].hasText(QStringLiteral("Seite: 3 von 5")));
 }
 
+TEST_F(ReportTest, JumpPastTheLastCountedPageKeepsTheData)
+{
+    // 250 rows on five pages; the preview shows the last one.
+    previewPasses = 0;
+    visits = {5};
+    TestList list(250);
+    list.run();
+    ASSERT_EQ(list.printer()->CURRENTPAGENUMBER(), 5);
+    const int after = list.nZeile; // behind the last row
+    // Forward from the last recorded page: the page number goes on, the data stay.
+    EXPECT_EQ(list.PRINTSETPAGE(list.printer(), 7), 6);
+    EXPECT_EQ(list.nZeile, after);
+    // Back from page 5 to 3: the start of page 3.
+    EXPECT_EQ(list.PRINTSETPAGE(list.printer(), 3), 3);
+    EXPECT_EQ(list.nZeile, 105);
+    // The page being shown again: nothing changes.
+    EXPECT_EQ(list.PRINTSETPAGE(list.printer(), 5), 3);
+    EXPECT_EQ(list.nZeile, 105);
+}
+
 TEST_F(ReportTest, PrintSwitchesFromTheIniFile)
 {
     struct Case { QHash<QString, QString> values; bool grid, rows, columns; };
@@ -401,6 +421,13 @@ TEST_F(ReportTest, ShadingAndGridOfTheCells)
         ASSERT_EQ(row2.size(), 2);
         EXPECT_EQ(row2[0].fill, grey);
         EXPECT_EQ(row2[1].fill, grey);
+        // Captions without the grid: a grey text box, no frame.
+        const auto& ops = device->pages[0].ops;
+        for (int i = 0; i < ops.size(); ++i)
+            if (ops[i].text == QStringLiteral("Nr")) {
+                EXPECT_EQ(ops[i].fill, grey);
+                EXPECT_NE(ops[i - 1].kind, Kind::Rect);
+            }
     }
     // Grid and column shading, row shading off: odd columns grey, frames after the text.
     {
