@@ -261,3 +261,35 @@ TEST_F(MigrationTest, CopyKeptByAnEarlierAttemptStays)
     EXPECT_EQ(f.readAll(), keptBytes);
     EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "NeuZinsDB.DBF")));
 }
+
+TEST_F(MigrationTest, ReplacedTableLeavesNoStaleIndex)
+{
+    // The old sub-groups with an index file and a deleted row in front: the
+    // copy renumbers the rows, so the old index would point at wrong ones.
+    QList<FieldDef> oldUg = data::tableDef("UGDB")->fields;
+    oldUg << FieldDef{"KTO", FieldType::Character, 3, 0};
+    table::layoutFields(oldUg);
+    table("UGDB", oldUg,
+          {{{"BA", "A"}, {"HG", "01"}, {"UG", "09"}, {"Benennung", "Alt"}, {"_deleted", true}},
+           {{"BA", "A"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", "Lebensmittel"}},
+           {{"BA", "A"}, {"HG", "01"}, {"UG", "02"}, {"Benennung", "Getränke"}}});
+    {
+        table::DBSERVER ug(clientFile("M1", "UGDB"));
+        ASSERT_TRUE(ug.CREATEORDER("SaUG", clientFile("M1", "UGDB"), "BA+HG+UG"));
+    }
+    table("EmpZu", data::tableDef("EmpZu")->fields, {{{"BA", "A"}, {"EAK", "001"}, {"HG", "01"}}});
+    bool indexBesideNewTable = true;
+    data::migrationRename = [&](const QString& from, const QString& to) {
+        if (from.contains("NeuUGDB"))
+            indexBesideNewTable = QFileInfo::exists(clientFile("M1", "UGDB.CDX"));
+        return table::renameFile(from, to);
+    };
+
+    open("M1");
+    ASSERT_EQ(gcMandant, "M1");
+    EXPECT_FALSE(indexBesideNewTable);
+    EXPECT_EQ(rows(*goEmpZuordDB, {"BA", "EAK", "HG", "UG"}), QStringList({"A|001|01|01", "A|001|01|02"}));
+    ASSERT_TRUE(goUGDB->SETORDER("SaUG"));
+    ASSERT_TRUE(goUGDB->SEEK("A0102"));
+    EXPECT_EQ(text(*goUGDB, "Benennung"), QString::fromUtf8("Getränke"));
+}
