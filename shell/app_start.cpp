@@ -87,6 +87,9 @@ bool APP::startUp()
         run();
     } catch (const std::exception& e) {
         m_failure = QString::fromLocal8Bit(e.what());
+        // An exception without a text must still end the start.
+        if (rt::AllTrim(m_failure).isEmpty())
+            m_failure = QStringLiteral("Unbekannter Fehler beim Programmstart");
         appendErrorLog(m_failure);
     } catch (...) {
         m_failure = QStringLiteral("Unbekannter Fehler beim Programmstart");

@@ -259,6 +259,15 @@ TEST_F(StartupTest, AnExceptionDuringTheStartIsLoggedAndEndsIt)
     EXPECT_EQ(closeCalls, 1);
 }
 
+TEST_F(StartupTest, AnExceptionWithoutTextStillEndsTheStart)
+{
+    startHooks().openDbGlobal = [](STDSHELLWINDOW&) { throw std::runtime_error(""); };
+    APP app;
+    EXPECT_FALSE(app.startUp());
+    app.finish();
+    EXPECT_EQ(warnings(), QStringList{"Unbekannter Fehler beim Programmstart" + kAbort});
+}
+
 // --------------------------------------------------------------- one program per data folder
 
 TEST_F(StartupTest, TwoLocksOnOneFolderExcludeEachOther)
