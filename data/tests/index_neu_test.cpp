@@ -112,6 +112,13 @@ TEST_F(ClientTest, ForceRebuildsEveryIndexFile)
         all << t->stem;
     EXPECT_EQ(data::lastIndexRun().built, all);
     EXPECT_TRUE(QFileInfo::exists(clientFile("M0", "BankDB.CDX")));
+    // Only tables with rows get a text: the client row, the two currencies
+    // and the two units. The units move no bar, so 1 + 2 x 2 callbacks.
+    EXPECT_EQ(data::lastIndexRun().texts,
+              QStringList({"Indexdatei Mandant.CDX", "Indexdatei M0WKurs.CDX", "Indexdatei M0MEDB.CDX"}));
+    EXPECT_EQ(data::lastIndexRun().total, 7u);
+    EXPECT_FALSE(data::lastIndexRun().shown);
+    EXPECT_EQ(data::lastIndexRun().barUpdates, 5);
 }
 
 TEST_F(ClientTest, BookingsMoveTheBarOnEveryTenthCallback)
