@@ -1,6 +1,7 @@
 // Velkaro: the application object and its start.
 #include "platform/ui/fonts.h"
 #include "platform/ui/translations.h"
+#include "reports/rptvelkaro.h"
 #include "shell/app_start.h"
 #include "shell/errorlog.h"
 
@@ -9,7 +10,11 @@ int main(int argc, char** argv)
     VelkaroApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkaro"));
     ui::installGermanTranslations();
-    ui::installFontSubstitutions();
+    const QStringList unmapped = ui::installFontSubstitutions();
+    if (!unmapped.isEmpty())
+        qWarning("Schriften ohne Ersatz (fonts-liberation fehlt?): %s", qPrintable(unmapped.join(QStringLiteral(", "))));
+    // Printouts read the INI switches and the client name when they run.
+    installVelkaroReportEnvironment();
     int code = 1;
     runGuarded([&] {
         APP start;
