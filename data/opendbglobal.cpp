@@ -71,7 +71,8 @@ bool prepareClient(bool checkLeftovers)
 
     // A migration cut short between its two renames is finished (or the
     // client refused) before a creator could put an empty table there.
-    if (checkLeftovers && !finishInterruptedMigration()) {
+    bool finished = false;
+    if (checkLeftovers && !finishInterruptedMigration(&finished)) {
         fallBackToSampleClient();
         return false;
     }
@@ -86,6 +87,9 @@ bool prepareClient(bool checkLeftovers)
         }
     }
     INDEX_NEU();
+    // A conversion finished only now still owes its rebuild and recompute.
+    if (finished)
+        rebuildAfterConversion();
     UPDATETEST2835();
     return true;
 }

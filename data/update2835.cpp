@@ -235,8 +235,10 @@ void expandGroupRows(const QString& stem, const char* seekOrder, const char* val
 
 } // namespace
 
-bool finishInterruptedMigration()
+bool finishInterruptedMigration(bool* finished)
 {
+    if (finished)
+        *finished = false;
     for (const QString& stem : convertedStems()) {
         if (os::fileExists(currentFile(stem)) || !os::fileExists(keptFile(stem)))
             continue;
@@ -247,8 +249,25 @@ bool finishInterruptedMigration()
             return false;
         }
         table::eraseFile(indexFile(stem));
+        if (finished)
+            *finished = true;
     }
     return true;
+}
+
+void rebuildAfterConversion()
+{
+    INDEX_NEU(true);
+    goEADB = std::make_unique<EADB>();
+    goFinUGDB = std::make_unique<FINUGDB>();
+    goWaehrungDB = std::make_unique<WAEHRUNGDB>();
+    SALDO_NEURECHNEN();
+    goWaehrungDB->CLOSE();
+    goWaehrungDB.reset();
+    goFinUGDB->CLOSE();
+    goFinUGDB.reset();
+    goEADB->CLOSE();
+    goEADB.reset();
 }
 
 void fallBackToSampleClient()
@@ -305,19 +324,8 @@ bool UPDATE2835()
     notice.ENDHINWEIS();
 
     if (error.isEmpty()) {
-        if (converted) {
-            INDEX_NEU(true);
-            goEADB = std::make_unique<EADB>();
-            goFinUGDB = std::make_unique<FINUGDB>();
-            goWaehrungDB = std::make_unique<WAEHRUNGDB>();
-            SALDO_NEURECHNEN();
-            goWaehrungDB->CLOSE();
-            goWaehrungDB.reset();
-            goFinUGDB->CLOSE();
-            goFinUGDB.reset();
-            goEADB->CLOSE();
-            goEADB.reset();
-        }
+        if (converted)
+            data::rebuildAfterConversion();
         return false;
     }
     ui::Dialogs::instance().warning(nullptr, error, QStringLiteral("Achtung"));

@@ -28,8 +28,10 @@ namespace data {
 // Finishes a conversion that stopped between its two renames (the table
 // missing, its converted copy present). False when a table is missing and
 // only its old copy is left: the client must not be opened with an empty
-// table then.
-bool finishInterruptedMigration();
+// table then. `finished` tells whether a table was put in place now.
+bool finishInterruptedMigration(bool* finished = nullptr);
+// Index rebuild and balance recompute that follow a conversion.
+void rebuildAfterConversion();
 // Client code "M0", the INI key "Mandant" and the warning, in this order.
 void fallBackToSampleClient();
 

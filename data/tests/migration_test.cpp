@@ -198,6 +198,24 @@ TEST_F(MigrationTest, FailedRenameFallsBackAndTheRetryFinishes)
     EXPECT_EQ(goBudgetDB->FIELDNAME(19), "EANAME");
 }
 
+TEST_F(MigrationTest, RetryThatFinishesTheLastStepStillRecomputes)
+{
+    // The budget is converted last: when only its rename is left, the layout
+    // test already passes, yet the rebuild and recompute are still owed.
+    data::migrationRename = [](const QString& from, const QString& to) {
+        return !from.contains("NeuBudget") && table::renameFile(from, to);
+    };
+    open("M1");
+    EXPECT_EQ(gcMandant, "M0");
+    data::migrationRename = [](const QString& f, const QString& t) { return table::renameFile(f, t); };
+    dialogs.clear();
+    open("M1");
+    EXPECT_EQ(gcMandant, "M1");
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join("\n").toStdString();
+    EXPECT_EQ(rows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
+    EXPECT_EQ(goBudgetDB->FIELDNAME(19), "EANAME");
+}
+
 TEST_F(MigrationTest, TableLeftOnlyAsItsOldCopyRefusesTheClient)
 {
     data::migrationRename = [](const QString& from, const QString& to) {
