@@ -362,7 +362,7 @@ namespace {
 // records are passed over, so are entries before the scope; the scope's far
 // end stops the walk.
 template <class Accept, class Side>
-MemoryOrder::Pos walk(const MemoryOrder& order, MemoryOrder::Pos p, bool ascForward, Side side, Accept accept)
+IndexOrder::Pos walk(const IndexOrder& order, IndexOrder::Pos p, bool ascForward, Side side, Accept accept)
 {
     while (p.valid()) {
         int s = side(order.entry(p));
@@ -381,17 +381,17 @@ bool DBSERVER::orderedTop(bool bottom)
 {
     IndexTag* tag = currentTag();
     OrderState& st = orderState(tag);
-    const MemoryOrder& order = tag->order;
+    const IndexOrder& order = tag->order;
     const bool ascFirst = bottom == st.descending; // logical top of an ascending order, or bottom of a descending one
     auto side = [&](const char* e) { return scopeSide(tag, e); };
     auto accept = [&](std::uint32_t r) { return visible(r); };
-    MemoryOrder::Pos p;
+    IndexOrder::Pos p;
     if (ascFirst) {
         p = st.hasTop ? order.lowerBound(st.top.constData(), int(st.top.size())) : order.first();
         p = walk(order, p, true, side, accept);
     } else {
         if (st.hasBottom) {
-            MemoryOrder::Pos u = order.upperBound(st.bottom.constData(), int(st.bottom.size()));
+            IndexOrder::Pos u = order.upperBound(st.bottom.constData(), int(st.bottom.size()));
             p = u.valid() ? order.prev(u) : order.last();
         } else {
             p = order.last();
@@ -499,13 +499,13 @@ bool DBSERVER::orderedSkip(int n)
 {
     IndexTag* tag = currentTag();
     OrderState& st = orderState(tag);
-    const MemoryOrder& order = tag->order;
+    const IndexOrder& order = tag->order;
     const bool forward = n > 0;
     const bool ascForward = forward != st.descending;
     auto side = [&](const char* e) { return scopeSide(tag, e); };
     auto accept = [&](std::uint32_t r) { return visible(r); };
     int steps = forward ? n : -n;
-    MemoryOrder::Pos p;
+    IndexOrder::Pos p;
     if (m_eof) {
         if (forward)
             return true;
@@ -520,7 +520,7 @@ bool DBSERVER::orderedSkip(int n)
             return fail(QStringLiteral("Der Satz %1 fehlt im Index %2").arg(m_recno).arg(tag->name));
     }
     while (steps-- > 0 && p.valid()) {
-        MemoryOrder::Pos q = ascForward ? order.next(p) : order.prev(p);
+        IndexOrder::Pos q = ascForward ? order.next(p) : order.prev(p);
         q = walk(order, q, ascForward, side, accept);
         if (!q.valid()) {
             if (forward) {
@@ -840,15 +840,15 @@ bool DBSERVER::SEEK(const QVariant& key, bool soft, bool last)
         return m_found;
     }
     OrderState& st = orderState(tag);
-    const MemoryOrder& order = tag->order;
+    const IndexOrder& order = tag->order;
     auto side = [&](const char* e) { return scopeSide(tag, e); };
     auto accept = [&](std::uint32_t r) { return visible(r); };
     const int m = int(probe.size());
-    MemoryOrder::Pos p;
+    IndexOrder::Pos p;
     if (st.descending == last) {
         p = walk(order, order.lowerBound(probe.constData(), m), true, side, accept);
     } else {
-        MemoryOrder::Pos u = order.upperBound(probe.constData(), m);
+        IndexOrder::Pos u = order.upperBound(probe.constData(), m);
         p = walk(order, u.valid() ? order.prev(u) : order.last(), false, side, accept);
     }
     if (p.valid() && std::memcmp(order.entry(p), probe.constData(), size_t(m)) == 0) {

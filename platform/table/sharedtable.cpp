@@ -2,6 +2,7 @@
 
 #include "platform/os/paths.h"
 #include "platform/table/cdxfile.h"
+#include "platform/table/cdxpage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -184,14 +185,14 @@ bool SharedTable::commit(QString* error)
     bool ok = flushAll(error);
     ok = m_file.commit() && ok;
     syncKeys();
-    // Changed keys reach the index file when the table closes: rewriting it
-    // on every commit would make each posting cost as much as the whole
-    // index. Until then the file on disk carries the unsaved mark, so a
-    // crash in between makes the next open rebuild it. New tags are written
-    // at once, since only the file knows them.
+    // Changed pages are written now; the unsaved mark stays until the table
+    // closes, so a crash before that makes the next open rebuild. New tags
+    // make the whole file be written, since only the file knows them.
     if (m_tagsChanged)
         ok = saveIndex(error) && ok;
-    else if (!m_indexDirty && ok)
+    else if (m_indexDirty)
+        ok = flushPages(error) && ok; // the file stays marked until the close
+    else if (ok)
         clearUnsavedMark();
     return ok;
 }
@@ -282,6 +283,24 @@ void SharedTable::syncKeys()
         }
     }
     m_indexed.clear();
+    // A page that could not be read: that tag is built again from the records.
+    repairFailedTags();
+}
+
+void SharedTable::repairFailedTags()
+{
+    for (auto& tag : m_tags) {
+        if (!tag->order.failed())
+            continue;
+        // The build reads the table file.
+        flushAll(nullptr);
+        tag->order = IndexOrder(tag->expression.keyLength());
+        bool stopped = false;
+        if (buildOrder(*tag, {}, &stopped)) {
+            m_indexDirty = true;
+            m_tagsChanged = true;
+        }
+    }
 }
 
 bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eval, bool* stopped)
@@ -333,9 +352,9 @@ bool SharedTable::validTag(const IndexTag& tag, std::size_t entries) const
     if (!ok)
         return false;
     // A few samples: the stored key must be the record's key.
-    MemoryOrder::Pos samples[3] = {tag.order.first(), tag.order.last(), {}};
+    IndexOrder::Pos samples[3] = {tag.order.first(), tag.order.last(), {}};
     if (n > 2) {
-        MemoryOrder::Pos p = tag.order.first();
+        IndexOrder::Pos p = tag.order.first();
         for (std::uint32_t i = 0; i < n / 2 && p.valid(); ++i)
             p = tag.order.next(p);
         samples[2] = p;
@@ -352,64 +371,112 @@ bool SharedTable::validTag(const IndexTag& tag, std::size_t entries) const
     return true;
 }
 
+bool SharedTable::sampleTag(const IndexTag& tag) const
+{
+    // The first and the last entry must be the keys of their records.
+    const std::uint32_t n = recordCount();
+    const IndexOrder::Pos ends[2] = {tag.order.first(), tag.order.last()};
+    if (tag.order.failed())
+        return false;
+    QByteArray rec;
+    for (const auto& p : ends) {
+        if (!p.valid())
+            return n == 0;
+        const std::uint32_t r = tag.order.recno(p);
+        if (r < 1 || r > n || !readRecord(r, rec) || tag.expression.evaluate(rec.constData()) != tag.order.key(p))
+            return false;
+    }
+    return !tag.order.failed();
+}
+
 bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* report)
 {
     syncKeys();
     if (m_indexPath == cdxPath && (!m_tags.empty() || !QFile::exists(cdxPath)))
         return !m_tags.empty();
     flushAll(nullptr);
+    // Only the directory and the tag headers are read; the trees' pages
+    // follow when a search or walk reaches them.
+    auto pages = std::make_shared<CdxPageFile>();
     QString why;
     quint32 stamp = 0;
-    std::optional<std::vector<CdxTag>> read = CdxFile::read(cdxPath, &why, &fields(), &stamp);
-    // Written while records were changed and never brought up to date.
-    const bool unsaved = read && stamp == UnsavedStamp;
-    bool rebuildAll = unsaved;
-    if (!read) {
-        QString why2;
-        read = CdxFile::readTags(cdxPath, &why2);
-        if (!read) {
-            setError(error, QStringLiteral("Die Indexdatei %1 ist beschädigt: %2").arg(cdxPath, why));
-            return false;
-        }
-        rebuildAll = true;
+    std::optional<std::vector<CdxPageFile::TagHeader>> heads;
+    if (pages->open(cdxPath, isWritable(), &why))
+        heads = pages->readTags(&why, &stamp);
+    if (!heads) {
+        setError(error, QStringLiteral("Die Indexdatei %1 ist beschädigt: %2").arg(cdxPath, why));
+        return false;
     }
+    // Written while records were changed and never brought up to date.
+    const bool unsaved = stamp == UnsavedStamp;
+    // We stamp our files with the record count: one of ours in step with
+    // the table. Any other file is read and checked whole once.
+    const bool ours = !unsaved && stamp == recordCount();
+    std::optional<std::vector<CdxTag>> whole;
+    if (!unsaved && !ours) {
+        whole = CdxFile::read(cdxPath, &why, &fields());
+        if (whole && whole->size() != heads->size())
+            whole.reset();
+    }
+    const bool rebuildAll = unsaved || (!ours && !whole);
     std::vector<std::unique_ptr<IndexTag>> tags;
     bool rebuilt = rebuildAll;
-    for (CdxTag& def : *read) {
+    bool rewrite = false;
+    for (std::size_t i = 0; i < heads->size(); ++i) {
+        const CdxPageFile::TagHeader& head = (*heads)[i];
         QString exprError;
-        auto expr = KeyExpression::compile(def.expression, fields(), &exprError);
+        auto expr = KeyExpression::compile(head.expression, fields(), &exprError);
         if (!expr) {
             setError(error, QStringLiteral("Die Indexdatei %1 passt nicht zur Tabelle: %2").arg(cdxPath, exprError));
             return false;
         }
         auto tag = std::make_unique<IndexTag>();
-        tag->name = def.name;
-        tag->storedName = storedTagName(def.name);
+        tag->name = head.name;
+        tag->storedName = storedTagName(head.name);
         tag->expression = *expr;
-        tag->order = MemoryOrder(expr->keyLength());
-        tag->descending = def.descending;
-        bool fits = !rebuildAll && def.keyLength == expr->keyLength() && def.numeric == expr->isNumeric();
-        if (fits) {
-            const int width = tag->order.entryWidth();
-            const int keyLen = expr->keyLength();
-            std::vector<char> flat(def.entries.size() * width);
-            char* e = flat.data();
-            for (const auto& ie : def.entries) {
-                std::memcpy(e, ie.key.constData(), size_t(qMin(int(ie.key.size()), keyLen)));
-                if (ie.key.size() < keyLen)
-                    std::memset(e + ie.key.size(), expr->isNumeric() ? 0 : ' ', size_t(keyLen - ie.key.size()));
-                e[keyLen] = char(ie.recno >> 24);
-                e[keyLen + 1] = char(ie.recno >> 16);
-                e[keyLen + 2] = char(ie.recno >> 8);
-                e[keyLen + 3] = char(ie.recno);
-                e += width;
+        tag->order = IndexOrder(expr->keyLength());
+        tag->descending = head.descending;
+        const int keyLen = expr->keyLength();
+        bool fits = !rebuildAll && head.keyLength == keyLen;
+        if (fits && ours) {
+            tag->order = IndexOrder::paged(pages, head.header, head.root, keyLen, expr->isNumeric() ? '\0' : ' ');
+            fits = sampleTag(*tag);
+        } else if (fits) {
+            CdxTag& def = (*whole)[i];
+            fits = def.numeric == expr->isNumeric();
+            if (fits) {
+                const int width = tag->order.entryWidth();
+                std::vector<char> flat(def.entries.size() * width);
+                char* e = flat.data();
+                for (const auto& ie : def.entries) {
+                    std::memcpy(e, ie.key.constData(), size_t(qMin(int(ie.key.size()), keyLen)));
+                    if (ie.key.size() < keyLen)
+                        std::memset(e + ie.key.size(), expr->isNumeric() ? 0 : ' ', size_t(keyLen - ie.key.size()));
+                    e[keyLen] = char(ie.recno >> 24);
+                    e[keyLen + 1] = char(ie.recno >> 16);
+                    e[keyLen + 2] = char(ie.recno >> 8);
+                    e[keyLen + 3] = char(ie.recno);
+                    e += width;
+                }
+                const std::size_t count = def.entries.size();
+                def.entries.clear();
+                tag->order.assign(std::move(flat));
+                fits = validTag(*tag, count);
             }
-            const std::size_t count = def.entries.size();
-            def.entries.clear();
-            tag->order.assign(std::move(flat));
-            fits = validTag(*tag, count);
+            if (fits) {
+                // Checked whole: from now on its pages serve it, unless the
+                // file keeps it in another order (then it is written anew).
+                IndexOrder paged = IndexOrder::paged(pages, head.header, head.root, keyLen, expr->isNumeric() ? '\0' : ' ');
+                const auto a = tag->order.first(), b = paged.first();
+                if (a.valid() == b.valid() && !paged.failed()
+                    && (!a.valid() || std::memcmp(tag->order.entry(a), paged.entry(b), size_t(tag->order.entryWidth())) == 0))
+                    tag->order = std::move(paged);
+                else
+                    rewrite = true;
+            }
         }
         if (!fits) {
+            tag->order = IndexOrder(keyLen);
             bool stopped = false;
             if (!buildOrder(*tag, {}, &stopped)) {
                 setError(error, QStringLiteral("Die Indexdatei %1 kann nicht aufgebaut werden").arg(cdxPath));
@@ -423,6 +490,7 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     m_indexPath = cdxPath;
     m_indexed.clear();
     m_indexDirty = false;
+    m_tagsChanged = rewrite;
     if (m_markedPath == cdxPath && unsaved)
         m_markedStamp = UnsavedStamp;
     if (rebuilt) {
@@ -431,7 +499,10 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
                                                "Tabelle und wurde neu aufgebaut").arg(cdxPath)
                               : QStringLiteral("Die Indexdatei %1 passte nicht zur Tabelle und wurde neu aufgebaut").arg(cdxPath);
         m_indexDirty = true;
+        m_tagsChanged = true;
         saveIndex(nullptr);
+    } else if (rewrite) {
+        m_indexDirty = true;
     }
     return true;
 }
@@ -470,7 +541,7 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
     tag->name = name.trimmed();
     tag->storedName = storedTagName(tag->name);
     tag->expression = *expr;
-    tag->order = MemoryOrder(expr->keyLength());
+    tag->order = IndexOrder(expr->keyLength());
     bool stopped = false;
     if (!buildOrder(*tag, eval, &stopped)) {
         setError(error, stopped ? QStringLiteral("Der Aufbau des Index %1 wurde abgebrochen").arg(name)
@@ -493,11 +564,53 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
     return true;
 }
 
+bool SharedTable::flushPages(QString* error)
+{
+    bool ok = true;
+    for (const auto& t : m_tags)
+        ok = t->order.flush(error) && ok;
+    return ok;
+}
+
+bool SharedTable::reopenPages(QString* error)
+{
+    auto pages = std::make_shared<CdxPageFile>();
+    QString why;
+    std::optional<std::vector<CdxPageFile::TagHeader>> heads;
+    if (pages->open(m_indexPath, isWritable(), &why))
+        heads = pages->readTags(&why, nullptr);
+    if (!heads || heads->size() != m_tags.size()) {
+        setError(error, QStringLiteral("Die Indexdatei %1 kann nicht gelesen werden: %2").arg(m_indexPath, why));
+        return false;
+    }
+    for (std::size_t i = 0; i < m_tags.size(); ++i) {
+        IndexTag& t = *m_tags[i];
+        const auto& h = (*heads)[i];
+        t.order = IndexOrder::paged(pages, h.header, h.root, t.expression.keyLength(),
+                                    t.expression.isNumeric() ? '\0' : ' ');
+    }
+    return true;
+}
+
 bool SharedTable::saveIndex(QString* error)
 {
     if (m_indexPath.isEmpty())
         return true;
     syncKeys();
+    repairFailedTags();
+    bool whole = m_tagsChanged;
+    for (const auto& t : m_tags)
+        whole = whole || !t->order.isPaged();
+    if (!whole) {
+        // Only changed pages are written, then the clean stamp.
+        if (!flushPages(error))
+            return false;
+        if (!m_tags.empty() && isWritable() && pokeStamp(m_indexPath, recordCount(), nullptr)
+            && m_markedPath == m_indexPath)
+            m_markedPath.clear();
+        m_indexDirty = false;
+        return true;
+    }
     std::vector<CdxTag> out;
     out.reserve(m_tags.size());
     for (const auto& t : m_tags) {
@@ -507,7 +620,7 @@ bool SharedTable::saveIndex(QString* error)
         c.keyLength = t->expression.keyLength();
         c.numeric = t->expression.isNumeric();
         c.descending = t->descending;
-        c.entries.reserve(t->order.size());
+        c.entries.reserve(t->order.isPaged() ? recordCount() : t->order.size());
         const int keyLen = c.keyLength;
         t->order.forEach([&](const char* key, std::uint32_t recno) {
             c.entries.push_back(IndexEntry{QByteArray(key, keyLen), recno});
@@ -519,11 +632,13 @@ bool SharedTable::saveIndex(QString* error)
         setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2").arg(m_indexPath, why));
         return false;
     }
+    out.clear();
     m_indexDirty = false;
     m_tagsChanged = false;
     if (m_markedPath == m_indexPath)
         m_markedPath.clear(); // the new file carries the clean stamp
-    return true;
+    // The tags now live in the file's pages.
+    return reopenPages(error);
 }
 
 } // namespace table

@@ -5,7 +5,7 @@
 // all at once.
 #include "platform/table/dbffile.h"
 #include "platform/table/keyexpr.h"
-#include "platform/table/memoryorder.h"
+#include "platform/table/indexorder.h"
 
 #include <QHash>
 #include <QString>
@@ -20,7 +20,7 @@ struct IndexTag {
     QString name;        // as created
     QString storedName;  // upper case, at most 10 characters (what names match on)
     KeyExpression expression;
-    MemoryOrder order;
+    IndexOrder order;
     bool descending = false; // flag stored in the file; cursors keep their own
 };
 
@@ -83,6 +83,10 @@ private:
     SharedTable() = default;
     bool buildOrder(IndexTag& tag, const std::function<QVariant()>& eval, bool* stopped);
     bool validTag(const IndexTag& tag, std::size_t entries) const;
+    bool sampleTag(const IndexTag& tag) const;
+    void repairFailedTags();
+    bool flushPages(QString* error);
+    bool reopenPages(QString* error);
     bool markIndexUnsaved(QString* error);
     void clearUnsavedMark();
 

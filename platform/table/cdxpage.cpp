@@ -1,0 +1,316 @@
+#include "platform/table/cdxpage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace table {
+
+namespace {
+
+constexpr int LeafHeader = 24;
+constexpr int InteriorHeader = 12;
+constexpr int NameLength = 10;
+constexpr int MaxKeyLength = 240;
+
+void put16(char* p, quint16 v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+}
+void put32(char* p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+quint16 get16(const char* p)
+{
+    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
+}
+quint32 get32(const char* p)
+{
+    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16)
+        | (quint32(quint8(p[3])) << 24);
+}
+quint32 get32be(const char* p)
+{
+    return (quint32(quint8(p[0])) << 24) | (quint32(quint8(p[1])) << 16) | (quint32(quint8(p[2])) << 8)
+        | quint32(quint8(p[3]));
+}
+
+int bitsFor(quint64 v)
+{
+    int b = 0;
+    while (v) {
+        ++b;
+        v >>= 1;
+    }
+    return std::max(b, 1);
+}
+
+// Same widths as the bulk writer chooses, so a page keeps its form when rewritten.
+int entryBytes(quint32 maxRecno, int dupBits)
+{
+    return std::max(3, (bitsFor(maxRecno) + 2 * dupBits + 7) / 8);
+}
+
+int trailing(const char* key, int kl, char pad)
+{
+    int t = 0;
+    while (t < kl && key[kl - 1 - t] == pad)
+        ++t;
+    return t;
+}
+
+// Shared leading bytes, never reaching into either key's trailing pad.
+int duplicate(const char* prev, const char* key, int kl, int prevTrail, int trail)
+{
+    const int limit = kl - std::max(prevTrail, trail);
+    int d = 0;
+    while (d < limit && prev[d] == key[d])
+        ++d;
+    return d;
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error && error->isEmpty())
+        *error = text;
+}
+
+} // namespace
+
+bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* countOut)
+{
+    const int count = get16(p + 2);
+    const int recBits = quint8(p[20]), dupBits = quint8(p[21]), trailBits = quint8(p[22]), n = quint8(p[23]);
+    if (n < 1 || n > 8 || recBits < 1 || recBits > 32 || dupBits > 8 || trailBits > 8
+        || recBits + dupBits + trailBits > 8 * n || LeafHeader + count * n > CdxPageSize)
+        return false;
+    const int w = kl + 4;
+    out.resize(std::size_t(count) * w);
+    const quint64 recMask = (quint64(1) << recBits) - 1;
+    const quint64 dupMask = (quint64(1) << dupBits) - 1;
+    const quint64 trailMask = (quint64(1) << trailBits) - 1;
+    int keyPos = CdxPageSize;
+    const int floor = LeafHeader + count * n;
+    for (int i = 0; i < count; ++i) {
+        quint64 v = 0;
+        for (int k = n - 1; k >= 0; --k)
+            v = (v << 8) | quint8(p[LeafHeader + i * n + k]);
+        const quint32 recno = quint32(v & recMask);
+        const int dup = int((v >> recBits) & dupMask);
+        const int trail = int((v >> (recBits + dupBits)) & trailMask);
+        const int stored = kl - dup - trail;
+        if (stored < 0 || (i == 0 && dup > 0) || keyPos - stored < floor)
+            return false;
+        keyPos -= stored;
+        char* e = out.data() + std::size_t(i) * w;
+        if (dup)
+            std::memcpy(e, e - w, size_t(dup));
+        std::memcpy(e + dup, p + keyPos, size_t(stored));
+        std::memset(e + dup + stored, pad, size_t(trail));
+        e[kl] = char(recno >> 24);
+        e[kl + 1] = char(recno >> 16);
+        e[kl + 2] = char(recno >> 8);
+        e[kl + 3] = char(recno);
+    }
+    *countOut = count;
+    return true;
+}
+
+namespace {
+
+quint32 recnoOf(const char* e, int kl)
+{
+    return get32be(e + kl);
+}
+
+} // namespace
+
+int leafBytes(const char* entries, int count, int kl, char pad)
+{
+    const int w = kl + 4;
+    const int dupBits = bitsFor(quint64(kl));
+    quint32 maxRec = 0;
+    int stored = 0, prevTrail = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* e = entries + std::size_t(i) * w;
+        maxRec = std::max(maxRec, recnoOf(e, kl));
+        const int trail = trailing(e, kl, pad);
+        const int dup = i ? duplicate(e - w, e, kl, prevTrail, trail) : 0;
+        stored += kl - dup - trail;
+        prevTrail = trail;
+    }
+    return LeafHeader + count * entryBytes(maxRec, dupBits) + stored;
+}
+
+bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attributes, quint32 left, quint32 right,
+                char* p)
+{
+    if (leafBytes(entries, count, kl, pad) > CdxPageSize)
+        return false;
+    const int w = kl + 4;
+    const int dupBits = bitsFor(quint64(kl));
+    quint32 maxRec = 0;
+    for (int i = 0; i < count; ++i)
+        maxRec = std::max(maxRec, recnoOf(entries + std::size_t(i) * w, kl));
+    const int n = entryBytes(maxRec, dupBits);
+    const int recBits = 8 * n - 2 * dupBits;
+    std::memset(p, 0, CdxPageSize);
+    put16(p, attributes);
+    put16(p + 2, quint16(count));
+    put32(p + 4, left);
+    put32(p + 8, right);
+    put32(p + 14, recBits >= 32 ? 0xFFFFFFFFu : quint32((quint64(1) << recBits) - 1));
+    p[18] = char((1 << dupBits) - 1);
+    p[19] = char((1 << dupBits) - 1);
+    p[20] = char(recBits);
+    p[21] = char(dupBits);
+    p[22] = char(dupBits);
+    p[23] = char(n);
+    int keyPos = CdxPageSize;
+    char* q = p + LeafHeader;
+    int prevTrail = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* e = entries + std::size_t(i) * w;
+        const int trail = trailing(e, kl, pad);
+        const int dup = i ? duplicate(e - w, e, kl, prevTrail, trail) : 0;
+        const int s = kl - dup - trail;
+        keyPos -= s;
+        std::memcpy(p + keyPos, e + dup, size_t(s));
+        const quint64 v = quint64(recnoOf(e, kl)) | (quint64(dup) << recBits)
+            | (quint64(trail) << (recBits + dupBits));
+        for (int k = 0; k < n; ++k)
+            q[k] = char((v >> (8 * k)) & 0xFF);
+        q += n;
+        prevTrail = trail;
+    }
+    put16(p + 12, quint16(keyPos - (q - p)));
+    return true;
+}
+
+// ---------------------------------------------------------------- file
+
+bool CdxPageFile::open(const QString& path, bool writable, QString* error)
+{
+    m_file.close();
+    m_file.setFileName(path);
+    m_path = path;
+    m_writable = writable;
+    if (!m_file.open((writable ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered)) {
+        setError(error, QStringLiteral("Indexdatei %1 kann nicht geöffnet werden: %2").arg(path, m_file.errorString()));
+        return false;
+    }
+    m_end = quint64(m_file.size());
+    // A file cut inside a page: new pages go behind the last whole one.
+    m_end = (m_end + CdxPageSize - 1) / CdxPageSize * CdxPageSize;
+    return true;
+}
+
+bool CdxPageFile::read(quint32 offset, char* out, int size)
+{
+    if (!m_file.isOpen() || quint64(offset) + quint64(size) > quint64(m_file.size()))
+        return false;
+    return m_file.seek(offset) && m_file.read(out, size) == size;
+}
+
+bool CdxPageFile::write(quint32 offset, const char* data, int size)
+{
+    if (!m_writable)
+        return false;
+    return m_file.seek(offset) && m_file.write(data, size) == size;
+}
+
+bool CdxPageFile::flush()
+{
+    return m_file.flush();
+}
+
+quint32 CdxPageFile::allocate()
+{
+    const quint64 at = m_end;
+    m_end += CdxPageSize;
+    return quint32(at);
+}
+
+std::optional<std::vector<CdxPageFile::TagHeader>> CdxPageFile::readTags(QString* error, quint32* stamp)
+{
+    auto fail = [&](const QString& why) {
+        setError(error, QStringLiteral("Indexdatei %1 ist beschädigt: %2").arg(m_path, why));
+        return std::nullopt;
+    };
+    auto header = [&](quint32 off, TagHeader& h, quint32* version) -> bool {
+        char b[CdxHeaderSize];
+        if (off % CdxPageSize != 0 || !read(off, b, CdxHeaderSize))
+            return false;
+        h.header = off;
+        h.root = get32(b);
+        if (version)
+            *version = get32(b + 8);
+        h.keyLength = get16(b + 12);
+        h.descending = get16(b + 502) != 0;
+        const int pos = get16(b + 508), len = get16(b + 510);
+        if (h.keyLength < 1 || h.keyLength > MaxKeyLength || len < 1 || pos + len > CdxPageSize)
+            return false;
+        QByteArray expr(b + 512 + pos, len);
+        const int nul = expr.indexOf('\0');
+        if (nul >= 0)
+            expr.truncate(nul);
+        h.expression = QString::fromLatin1(expr);
+        return true;
+    };
+    TagHeader dir;
+    quint32 version = 0;
+    if (!header(0, dir, &version) || dir.keyLength != NameLength)
+        return fail(QStringLiteral("kein Tag-Verzeichnis am Dateianfang"));
+    // Walk the directory's tree; its keys are tag names, its record numbers header offsets.
+    std::vector<TagHeader> tags;
+    std::unordered_set<quint32> seen;
+    std::vector<std::pair<quint32, int>> stack{{dir.root, 0}};
+    std::vector<char> entries;
+    char page[CdxPageSize];
+    const int w = NameLength + 4;
+    while (!stack.empty()) {
+        const auto [off, depth] = stack.back();
+        stack.pop_back();
+        if (depth > 32 || off < CdxHeaderSize || off % CdxPageSize || !seen.insert(off).second
+            || !read(off, page))
+            return fail(QStringLiteral("Verzeichnisknoten an ungültiger Position %1").arg(off));
+        const quint16 attr = get16(page);
+        const int count = get16(page + 2);
+        if (attr > 3 || bool(attr & 1) != (depth == 0))
+            return fail(QStringLiteral("Verzeichnisknoten an Position %1 hat falsche Merkmale").arg(off));
+        if (attr & 2) {
+            int n = 0;
+            if (!decodeLeaf(page, NameLength, ' ', entries, &n))
+                return fail(QStringLiteral("Verzeichnisblatt an Position %1 ist beschädigt").arg(off));
+            for (int i = 0; i < n; ++i) {
+                TagHeader t;
+                QByteArray name(entries.data() + i * w, NameLength);
+                t.name = QString::fromLatin1(name.trimmed());
+                t.header = get32be(entries.data() + i * w + NameLength);
+                tags.push_back(t);
+            }
+            continue;
+        }
+        if (count < 1 || InteriorHeader + count * (NameLength + 8) > CdxPageSize)
+            return fail(QStringLiteral("Verzeichnisknoten an Position %1 ist beschädigt").arg(off));
+        for (int i = count - 1; i >= 0; --i)
+            stack.push_back({get32be(page + InteriorHeader + i * (NameLength + 8) + NameLength + 4), depth + 1});
+    }
+    std::unordered_set<quint32> headers;
+    for (auto& t : tags) {
+        const QString name = t.name;
+        if (name.isEmpty() || t.header < CdxHeaderSize || !headers.insert(t.header).second
+            || !header(t.header, t, nullptr))
+            return fail(QStringLiteral("ungültiger Kopf von Tag %1").arg(name));
+        t.name = name;
+    }
+    std::sort(tags.begin(), tags.end(), [](const TagHeader& a, const TagHeader& b) { return a.header < b.header; });
+    if (stamp)
+        *stamp = version;
+    return tags;
+}
+
+} // namespace table

@@ -1,0 +1,672 @@
+#include "platform/table/indexorder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace table {
+
+namespace {
+
+constexpr int InteriorHeader = 12;
+constexpr int MaxDepth = 32;
+// Clean pages kept per tag; beyond that the clean ones are dropped.
+constexpr std::size_t CachedPages = 256;
+
+void put16(char* p, quint16 v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+}
+void put32(char* p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+void put32be(char* p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (24 - 8 * i)) & 0xFF);
+}
+quint16 get16(const char* p)
+{
+    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
+}
+quint32 get32(const char* p)
+{
+    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16)
+        | (quint32(quint8(p[3])) << 24);
+}
+quint32 get32be(const char* p)
+{
+    return (quint32(quint8(p[0])) << 24) | (quint32(quint8(p[1])) << 16) | (quint32(quint8(p[2])) << 8)
+        | quint32(quint8(p[3]));
+}
+
+IndexOrder::Pos fromMemory(MemoryOrder::Pos p)
+{
+    return p.valid() ? IndexOrder::Pos{p.block, p.index} : IndexOrder::Pos{};
+}
+MemoryOrder::Pos toMemory(IndexOrder::Pos p)
+{
+    return p.valid() ? MemoryOrder::Pos{int(p.node), p.index} : MemoryOrder::Pos{};
+}
+
+// What entry() answers for a page that could not be read: no pointer into nothing.
+const char* noEntry()
+{
+    static const char zeros[512] = {};
+    return zeros;
+}
+
+} // namespace
+
+IndexOrder::IndexOrder(int keyLength)
+    : m_keyLength(keyLength), m_width(keyLength + 4), m_memory(keyLength)
+{
+}
+
+IndexOrder IndexOrder::paged(std::shared_ptr<CdxPageFile> file, quint32 header, quint32 root, int keyLength, char pad)
+{
+    IndexOrder o(keyLength);
+    o.m_file = std::move(file);
+    o.m_header = header;
+    o.m_root = root;
+    o.m_pad = pad;
+    return o;
+}
+
+void IndexOrder::fail(const QString& why) const
+{
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("Indexdatei %1 ist beschädigt: %2").arg(m_file ? m_file->path() : QString(), why);
+}
+
+void IndexOrder::trim() const
+{
+    // Changed pages stay until they are written, so count from what remained last time.
+    if (m_holding || m_nodes.size() < m_kept + CachedPages)
+        return;
+    for (auto it = m_nodes.begin(); it != m_nodes.end();)
+        it = it->second->dirty ? std::next(it) : m_nodes.erase(it);
+    m_kept = m_nodes.size();
+}
+
+IndexOrder::Node* IndexOrder::node(quint32 off) const
+{
+    auto it = m_nodes.find(off);
+    if (it != m_nodes.end())
+        return it->second.get();
+    if (failed())
+        return nullptr;
+    trim();
+    char page[CdxPageSize];
+    if (off < CdxHeaderSize || off % CdxPageSize != 0 || !m_file->read(off, page)) {
+        fail(QStringLiteral("Knoten an ungültiger Position %1").arg(off));
+        return nullptr;
+    }
+    auto n = std::make_unique<Node>();
+    n->attr = get16(page);
+    n->count = get16(page + 2);
+    n->left = get32(page + 4);
+    n->right = get32(page + 8);
+    if (n->attr > 3 || bool(n->attr & 1) != (off == m_root)) {
+        fail(QStringLiteral("Knoten an Position %1 hat falsche Merkmale").arg(off));
+        return nullptr;
+    }
+    if (n->leaf()) {
+        if (!decodeLeaf(page, m_keyLength, m_pad, n->data, &n->count) || (n->count == 0 && off != m_root)) {
+            fail(QStringLiteral("Blatt an Position %1 ist beschädigt").arg(off));
+            return nullptr;
+        }
+    } else {
+        const int stride = m_width + 4;
+        if (n->count < 1 || InteriorHeader + n->count * stride > CdxPageSize) {
+            fail(QStringLiteral("innerer Knoten an Position %1 hat %2 Einträge").arg(off).arg(n->count));
+            return nullptr;
+        }
+        n->data.assign(page + InteriorHeader, page + InteriorHeader + n->count * stride);
+    }
+    Node* raw = n.get();
+    m_nodes.emplace(off, std::move(n));
+    return raw;
+}
+
+IndexOrder::Node* IndexOrder::newNode(quint32* off)
+{
+    *off = m_file->allocate();
+    auto n = std::make_unique<Node>();
+    n->dirty = true;
+    Node* raw = n.get();
+    m_nodes[*off] = std::move(n);
+    return raw;
+}
+
+const char* IndexOrder::lastEntry(const Node& n) const
+{
+    return n.data.data() + std::size_t(n.count - 1) * stride(n);
+}
+
+quint32 IndexOrder::childAt(const Node& n, int i, int width)
+{
+    return get32be(n.data.data() + std::size_t(i) * (width + 4) + width);
+}
+
+QByteArray IndexOrder::makeEntry(const QByteArray& key, std::uint32_t recno) const
+{
+    QByteArray e(m_width, '\0');
+    std::memcpy(e.data(), key.constData(), size_t(qMin(int(key.size()), m_keyLength)));
+    if (key.size() < m_keyLength)
+        std::memset(e.data() + key.size(), ' ', size_t(m_keyLength - key.size()));
+    put32be(e.data() + m_keyLength, recno);
+    return e;
+}
+
+std::size_t IndexOrder::size() const
+{
+    if (!isPaged())
+        return m_memory.size();
+    if (m_size >= 0)
+        return std::size_t(m_size);
+    std::size_t total = 0;
+    Pos p = first();
+    quint32 off = p.valid() ? quint32(p.node) : CdxNoPage;
+    for (std::size_t guard = 0; off != CdxNoPage && guard < (std::size_t(1) << 24); ++guard) {
+        const Node* n = node(off);
+        if (!n)
+            return total;
+        total += std::size_t(n->count);
+        off = n->right;
+    }
+    m_size = qint64(total);
+    return total;
+}
+
+void IndexOrder::assign(std::vector<char> entries)
+{
+    m_file.reset();
+    m_nodes.clear();
+    m_kept = 0;
+    m_error.clear();
+    m_size = -1;
+    m_memory = MemoryOrder(m_keyLength);
+    m_memory.assign(std::move(entries));
+}
+
+void IndexOrder::clear()
+{
+    assign({});
+}
+
+// ---- searching ----------------------------------------------------------------
+
+template <class Pred>
+IndexOrder::Pos IndexOrder::partition(Pred pred) const
+{
+    quint32 off = m_root;
+    for (int depth = 0; depth <= MaxDepth; ++depth) {
+        const Node* n = node(off);
+        if (!n)
+            return {};
+        const int s = stride(*n);
+        int lo = 0, hi = n->count;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (pred(n->data.data() + std::size_t(mid) * s))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (lo == n->count)
+            return {};
+        if (n->leaf())
+            return {off, lo};
+        off = childAt(*n, lo, m_width);
+    }
+    fail(QStringLiteral("Baum zu tief"));
+    return {};
+}
+
+IndexOrder::Pos IndexOrder::lowerBound(const char* probe, int len) const
+{
+    if (!isPaged())
+        return fromMemory(m_memory.lowerBound(probe, len));
+    len = qMin(len, m_width);
+    return partition([&](const char* e) { return std::memcmp(e, probe, size_t(len)) >= 0; });
+}
+
+IndexOrder::Pos IndexOrder::upperBound(const char* probe, int len) const
+{
+    if (!isPaged())
+        return fromMemory(m_memory.upperBound(probe, len));
+    len = qMin(len, m_width);
+    return partition([&](const char* e) { return std::memcmp(e, probe, size_t(len)) > 0; });
+}
+
+IndexOrder::Pos IndexOrder::find(const QByteArray& key, std::uint32_t recno) const
+{
+    if (!isPaged())
+        return fromMemory(m_memory.find(key, recno));
+    const QByteArray e = makeEntry(key, recno);
+    Pos p = lowerBound(e.constData(), m_width);
+    if (p.valid() && std::memcmp(entry(p), e.constData(), size_t(m_width)) == 0)
+        return p;
+    return {};
+}
+
+IndexOrder::Pos IndexOrder::edge(bool last) const
+{
+    quint32 off = m_root;
+    for (int depth = 0; depth <= MaxDepth; ++depth) {
+        const Node* n = node(off);
+        if (!n || n->count == 0)
+            return {};
+        if (n->leaf())
+            return {off, last ? n->count - 1 : 0};
+        off = childAt(*n, last ? n->count - 1 : 0, m_width);
+    }
+    fail(QStringLiteral("Baum zu tief"));
+    return {};
+}
+
+IndexOrder::Pos IndexOrder::first() const
+{
+    return isPaged() ? edge(false) : fromMemory(m_memory.first());
+}
+
+IndexOrder::Pos IndexOrder::last() const
+{
+    return isPaged() ? edge(true) : fromMemory(m_memory.last());
+}
+
+IndexOrder::Pos IndexOrder::next(Pos p) const
+{
+    if (!isPaged())
+        return fromMemory(m_memory.next(toMemory(p)));
+    const Node* n = p.valid() ? node(quint32(p.node)) : nullptr;
+    if (!n)
+        return {};
+    if (p.index + 1 < n->count)
+        return {p.node, p.index + 1};
+    const quint32 right = n->right;
+    if (right == CdxNoPage)
+        return {};
+    const QByteArray before(lastEntry(*n), m_width);
+    const Node* m = node(right);
+    if (!m)
+        return {};
+    // Entries rise from leaf to leaf, so a bad link cannot send a walk round in circles.
+    if (!m->leaf() || m->count == 0 || std::memcmp(m->data.data(), before.constData(), size_t(m_width)) <= 0) {
+        fail(QStringLiteral("Blatt an Position %1 passt nicht zu seinem Nachbarn").arg(right));
+        return {};
+    }
+    return {right, 0};
+}
+
+IndexOrder::Pos IndexOrder::prev(Pos p) const
+{
+    if (!isPaged())
+        return fromMemory(m_memory.prev(toMemory(p)));
+    const Node* n = p.valid() ? node(quint32(p.node)) : nullptr;
+    if (!n)
+        return {};
+    if (p.index > 0)
+        return {p.node, p.index - 1};
+    const quint32 left = n->left;
+    if (left == CdxNoPage)
+        return {};
+    const QByteArray after(n->data.data(), m_width);
+    const Node* m = node(left);
+    if (!m)
+        return {};
+    if (!m->leaf() || m->count == 0 || std::memcmp(lastEntry(*m), after.constData(), size_t(m_width)) >= 0) {
+        fail(QStringLiteral("Blatt an Position %1 passt nicht zu seinem Nachbarn").arg(left));
+        return {};
+    }
+    return {left, m->count - 1};
+}
+
+const char* IndexOrder::entry(Pos p) const
+{
+    if (!isPaged())
+        return m_memory.entry(toMemory(p));
+    const Node* n = node(quint32(p.node));
+    if (!n || p.index < 0 || p.index >= n->count || !n->leaf())
+        return noEntry();
+    return n->data.data() + std::size_t(p.index) * m_width;
+}
+
+QByteArray IndexOrder::key(Pos p) const
+{
+    return QByteArray(entry(p), m_keyLength);
+}
+
+std::uint32_t IndexOrder::recno(Pos p) const
+{
+    return get32be(entry(p) + m_keyLength);
+}
+
+void IndexOrder::forEach(const std::function<void(const char*, std::uint32_t)>& fn) const
+{
+    if (!isPaged()) {
+        m_memory.forEach(fn);
+        return;
+    }
+    for (Pos p = first(); p.valid(); p = next(p)) {
+        const char* e = entry(p);
+        fn(e, get32be(e + m_keyLength));
+    }
+}
+
+// ---- changing -----------------------------------------------------------------
+
+bool IndexOrder::descend(const char* e, std::vector<Step>& path) const
+{
+    path.clear();
+    quint32 off = m_root;
+    for (int depth = 0; depth <= MaxDepth; ++depth) {
+        const Node* n = node(off);
+        if (!n)
+            return false;
+        const int s = stride(*n);
+        int lo = 0, hi = n->count;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (std::memcmp(n->data.data() + std::size_t(mid) * s, e, size_t(m_width)) >= 0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (n->leaf()) {
+            path.push_back({off, lo});
+            return true;
+        }
+        // Past the last key: the entry goes to the end of the last subtree.
+        if (lo == n->count)
+            lo = n->count - 1;
+        path.push_back({off, lo});
+        off = childAt(*n, lo, m_width);
+    }
+    fail(QStringLiteral("Baum zu tief"));
+    return false;
+}
+
+bool IndexOrder::fits(const Node& n) const
+{
+    if (n.leaf())
+        return leafBytes(n.data.data(), n.count, m_keyLength, m_pad) <= CdxPageSize;
+    return InteriorHeader + n.count * (m_width + 4) <= CdxPageSize;
+}
+
+bool IndexOrder::splitNode(quint32 off, std::vector<quint32>& pieces)
+{
+    Node* n = node(off);
+    if (!n)
+        return false;
+    const int s = stride(*n);
+    std::vector<std::pair<int, int>> ranges; // [begin, end) of each piece
+    if (n->leaf()) {
+        auto fitsRange = [&](int b, int e) {
+            return leafBytes(n->data.data() + std::size_t(b) * s, e - b, m_keyLength, m_pad) <= CdxPageSize;
+        };
+        const int mid = n->count / 2;
+        if (mid > 0 && fitsRange(0, mid) && fitsRange(mid, n->count)) {
+            ranges = {{0, mid}, {mid, n->count}};
+        } else {
+            for (int b = 0; b < n->count;) {
+                int e = b + 1;
+                while (e < n->count && fitsRange(b, e + 1))
+                    ++e;
+                ranges.push_back({b, e});
+                b = e;
+            }
+        }
+    } else {
+        const int cap = (CdxPageSize - InteriorHeader) / s;
+        const int k = (n->count + cap - 1) / cap;
+        for (int i = 0; i < k; ++i)
+            ranges.push_back({n->count * i / k, n->count * (i + 1) / k});
+    }
+    pieces.assign(1, off);
+    const quint16 attr = n->attr & 2; // no piece is the root
+    const quint32 oldRight = n->right;
+    quint32 prevOff = off;
+    Node* prevNode = n;
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+        quint32 at = 0;
+        Node* m = newNode(&at);
+        m->attr = attr;
+        m->count = ranges[i].second - ranges[i].first;
+        m->data.assign(n->data.begin() + std::ptrdiff_t(ranges[i].first) * s,
+                       n->data.begin() + std::ptrdiff_t(ranges[i].second) * s);
+        m->left = prevOff;
+        prevNode->right = at;
+        prevOff = at;
+        prevNode = m;
+        pieces.push_back(at);
+    }
+    prevNode->right = oldRight;
+    n->attr = attr;
+    n->count = ranges[0].second;
+    n->data.resize(std::size_t(n->count) * s);
+    n->dirty = true;
+    if (oldRight != CdxNoPage) {
+        Node* r = node(oldRight);
+        if (!r)
+            return false;
+        r->left = prevOff;
+        r->dirty = true;
+    }
+    return true;
+}
+
+bool IndexOrder::unlink(quint32 off)
+{
+    Node* n = node(off);
+    if (!n)
+        return false;
+    const quint32 left = n->left, right = n->right;
+    if (left != CdxNoPage) {
+        Node* l = node(left);
+        if (!l)
+            return false;
+        l->right = right;
+        l->dirty = true;
+    }
+    if (right != CdxNoPage) {
+        Node* r = node(right);
+        if (!r)
+            return false;
+        r->left = left;
+        r->dirty = true;
+    }
+    // The page stays in the file unreferenced.
+    m_nodes.erase(off);
+    return true;
+}
+
+bool IndexOrder::propagate(std::vector<Step>& path, int level, const std::vector<quint32>& pieces)
+{
+    const int s = m_width + 4;
+    auto entriesOf = [&](const std::vector<quint32>& list, QByteArray& out) {
+        out.clear();
+        for (quint32 p : list) {
+            const Node* c = node(p);
+            if (!c)
+                return false;
+            out.append(lastEntry(*c), m_width);
+            char child[4];
+            put32be(child, p);
+            out.append(child, 4);
+        }
+        return true;
+    };
+    QByteArray bytes;
+    if (level == 0) {
+        std::vector<quint32> top = pieces;
+        while (top.size() > 1) {
+            // The root split: a new root above the pieces.
+            if (!entriesOf(top, bytes))
+                return false;
+            quint32 at = 0;
+            Node* r = newNode(&at);
+            r->attr = 0;
+            r->count = int(top.size());
+            r->data.assign(bytes.constBegin(), bytes.constEnd());
+            if (fits(*r)) {
+                r->attr = 1;
+                m_root = at;
+                m_rootDirty = true;
+                return true;
+            }
+            if (!splitNode(at, top))
+                return false;
+        }
+        return true;
+    }
+    const Step& ps = path[std::size_t(level) - 1];
+    Node* p = node(ps.node);
+    if (!p || ps.index >= p->count)
+        return false;
+    if (!entriesOf(pieces, bytes))
+        return false;
+    char* at = p->data.data() + std::size_t(ps.index) * s;
+    if (pieces.size() == 1 && std::memcmp(at, bytes.constData(), size_t(s)) == 0)
+        return true; // the parent's keys stay as they were
+    p->data.erase(p->data.begin() + std::ptrdiff_t(ps.index) * s, p->data.begin() + std::ptrdiff_t(ps.index + 1) * s);
+    p->data.insert(p->data.begin() + std::ptrdiff_t(ps.index) * s, bytes.constBegin(), bytes.constEnd());
+    p->count += int(pieces.size()) - 1;
+    p->dirty = true;
+    if (p->count == 0) {
+        if (level - 1 == 0) {
+            // Every entry is gone: the root becomes an empty leaf.
+            p->attr = 3;
+            p->data.clear();
+            return true;
+        }
+        if (!unlink(ps.node))
+            return false;
+        return propagate(path, level - 1, {});
+    }
+    if (!fits(*p)) {
+        std::vector<quint32> split;
+        if (!splitNode(ps.node, split))
+            return false;
+        return propagate(path, level - 1, split);
+    }
+    return propagate(path, level - 1, {ps.node});
+}
+
+namespace {
+struct Holding {
+    bool& flag;
+    explicit Holding(bool& f) : flag(f) { flag = true; }
+    ~Holding() { flag = false; }
+};
+} // namespace
+
+bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
+{
+    if (!isPaged()) {
+        m_memory.insert(key, recno);
+        return true;
+    }
+    if (failed())
+        return false;
+    trim();
+    Holding hold(m_holding);
+    const QByteArray e = makeEntry(key, recno);
+    std::vector<Step> path;
+    if (!descend(e.constData(), path))
+        return false;
+    const Step s = path.back();
+    Node* leaf = node(s.node);
+    leaf->data.insert(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width, e.constBegin(), e.constEnd());
+    ++leaf->count;
+    leaf->dirty = true;
+    if (m_size >= 0)
+        ++m_size;
+    std::vector<quint32> pieces{s.node};
+    if (!fits(*leaf) && !splitNode(s.node, pieces))
+        return false;
+    return propagate(path, int(path.size()) - 1, pieces);
+}
+
+bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
+{
+    if (!isPaged())
+        return m_memory.remove(key, recno);
+    if (failed())
+        return false;
+    trim();
+    Holding hold(m_holding);
+    const QByteArray e = makeEntry(key, recno);
+    std::vector<Step> path;
+    if (!descend(e.constData(), path))
+        return false;
+    const Step s = path.back();
+    Node* leaf = node(s.node);
+    if (s.index >= leaf->count
+        || std::memcmp(leaf->data.data() + std::size_t(s.index) * m_width, e.constData(), size_t(m_width)) != 0)
+        return false;
+    leaf->data.erase(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width,
+                     leaf->data.begin() + std::ptrdiff_t(s.index + 1) * m_width);
+    --leaf->count;
+    leaf->dirty = true;
+    if (m_size > 0)
+        --m_size;
+    if (leaf->count == 0 && path.size() > 1) {
+        if (!unlink(s.node))
+            return false;
+        return propagate(path, int(path.size()) - 1, {});
+    }
+    if (path.size() == 1)
+        return true;
+    return propagate(path, int(path.size()) - 1, {s.node});
+}
+
+bool IndexOrder::hasChanges() const
+{
+    if (m_rootDirty)
+        return true;
+    for (const auto& [off, n] : m_nodes)
+        if (n->dirty)
+            return true;
+    return false;
+}
+
+bool IndexOrder::flush(QString* error)
+{
+    if (!isPaged())
+        return true;
+    char page[CdxPageSize];
+    bool ok = true;
+    for (auto& [off, n] : m_nodes) {
+        if (!n->dirty)
+            continue;
+        if (n->leaf()) {
+            ok = encodeLeaf(n->data.data(), n->count, m_keyLength, m_pad, n->attr, n->left, n->right, page) && ok;
+        } else {
+            std::memset(page, 0, sizeof page);
+            put16(page, n->attr);
+            put16(page + 2, quint16(n->count));
+            put32(page + 4, n->left);
+            put32(page + 8, n->right);
+            std::memcpy(page + InteriorHeader, n->data.data(), n->data.size());
+        }
+        ok = ok && m_file->write(off, page);
+        n->dirty = !ok;
+    }
+    m_kept = 0;
+    if (ok && m_rootDirty) {
+        char root[4];
+        put32(root, m_root);
+        ok = m_file->write(m_header, root, 4);
+        m_rootDirty = !ok;
+    }
+    ok = m_file->flush() && ok;
+    if (!ok && error)
+        *error = QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden").arg(m_file->path());
+    return ok;
+}
+
+} // namespace table

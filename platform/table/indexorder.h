@@ -1,0 +1,113 @@
+#pragma once
+// The entries of one index tag: (key bytes, record number) pairs in index
+// order, equal keys by ascending record number. A tag read from an index
+// file lives in that file's B-tree: pages are read when a walk or search
+// reaches them, kept in a small cache, changed in place (leaf split, parent
+// keys, new root) and written back by flush(). A freshly built tag lives in
+// memory until the whole file is written.
+#include "platform/table/cdxpage.h"
+#include "platform/table/memoryorder.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace table {
+
+class IndexOrder {
+public:
+    explicit IndexOrder(int keyLength = 0);
+    // The tree of the tag whose header is at `header`; `pad` is the trailing byte of its keys.
+    static IndexOrder paged(std::shared_ptr<CdxPageFile> file, quint32 header, quint32 root, int keyLength,
+                            char pad);
+    IndexOrder(IndexOrder&&) = default;
+    IndexOrder& operator=(IndexOrder&&) = default;
+
+    struct Pos {
+        qint64 node = -1; // memory block or page offset
+        int index = 0;
+        bool valid() const { return node >= 0; }
+    };
+
+    bool isPaged() const { return bool(m_file); }
+    int keyLength() const { return m_keyLength; }
+    int entryWidth() const { return m_width; }
+    // Counts the leaves' entries the first time it is asked.
+    std::size_t size() const;
+
+    void assign(std::vector<char> entries);
+    // False when the tree cannot be read or written (see failed()).
+    bool insert(const QByteArray& key, std::uint32_t recno);
+    bool remove(const QByteArray& key, std::uint32_t recno);
+    void clear();
+
+    Pos first() const;
+    Pos last() const;
+    Pos next(Pos p) const;
+    Pos prev(Pos p) const;
+    Pos lowerBound(const char* probe, int len) const;
+    Pos upperBound(const char* probe, int len) const;
+    Pos find(const QByteArray& key, std::uint32_t recno) const;
+
+    const char* entry(Pos p) const;
+    QByteArray key(Pos p) const;
+    std::uint32_t recno(Pos p) const;
+    void forEach(const std::function<void(const char* key, std::uint32_t recno)>& fn) const;
+
+    // A page that could not be read or made sense of; its message.
+    bool failed() const { return !m_error.isEmpty(); }
+    const QString& error() const { return m_error; }
+    bool hasChanges() const;
+    // Writes changed pages (and a new root into the tag's header).
+    bool flush(QString* error);
+
+private:
+    struct Node {
+        quint16 attr = 0; // bit 0 root, bit 1 leaf
+        quint32 left = CdxNoPage, right = CdxNoPage;
+        int count = 0;
+        std::vector<char> data; // leaf: count entries; interior: count (entry, child big-endian)
+        bool dirty = false;
+        bool leaf() const { return attr & 2; }
+    };
+    struct Step {
+        quint32 node;
+        int index;
+    };
+
+    Node* node(quint32 off) const;
+    Node* newNode(quint32* off);
+    void fail(const QString& why) const;
+    int stride(const Node& n) const { return n.leaf() ? m_width : m_width + 4; }
+    const char* lastEntry(const Node& n) const;
+    static quint32 childAt(const Node& n, int i, int width);
+    template <class Pred> Pos partition(Pred pred) const;
+    Pos edge(bool last) const;
+    bool descend(const char* entry, std::vector<Step>& path) const;
+    bool fits(const Node& n) const;
+    bool splitNode(quint32 off, std::vector<quint32>& pieces);
+    bool unlink(quint32 off);
+    bool propagate(std::vector<Step>& path, int level, const std::vector<quint32>& pieces);
+    void trim() const;
+    QByteArray makeEntry(const QByteArray& key, std::uint32_t recno) const;
+
+    int m_keyLength = 0;
+    int m_width = 4;
+    MemoryOrder m_memory;
+
+    std::shared_ptr<CdxPageFile> m_file;
+    quint32 m_header = 0;
+    quint32 m_root = 0;
+    char m_pad = ' ';
+    bool m_rootDirty = false;
+    mutable std::unordered_map<quint32, std::unique_ptr<Node>> m_nodes;
+    mutable qint64 m_size = -1;
+    mutable std::size_t m_kept = 0; // pages left in the cache by the last trim
+    mutable QString m_error;
+    bool m_holding = false; // pages referenced during a change stay in the cache
+};
+
+} // namespace table

@@ -1,0 +1,336 @@
+// Index trees changed page by page: splits over many pages and levels,
+// emptied leaves, files other readers still read after many small commits,
+// crashes before a commit, and damaged pages.
+#include "platform/table/cdxfile.h"
+#include "platform/table/cdxpage.h"
+#include "platform/table/dbserver.h"
+#include "platform/table/indexorder.h"
+#include "platform/table/sharedtable.h"
+#include "platform/testing/testenv.h"
+#include "tabletestdata.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <set>
+#include <string>
+
+using namespace table;
+using namespace tabletest;
+
+namespace {
+
+constexpr int KeyLen = 36;
+
+// An entry as the orders hold it: key bytes, then the record number big-endian.
+std::string entryOf(const QByteArray& key, quint32 recno)
+{
+    std::string e(key.constData(), size_t(key.size()));
+    for (int i = 3; i >= 0; --i)
+        e.push_back(char(recno >> (8 * i)));
+    return e;
+}
+
+QByteArray keyOf(const std::string& e)
+{
+    return QByteArray(e.data(), KeyLen);
+}
+
+quint32 recnoOf(const std::string& e)
+{
+    quint32 r = 0;
+    for (int i = 0; i < 4; ++i)
+        r = (r << 8) | quint8(e[size_t(KeyLen + i)]);
+    return r;
+}
+
+class IndexPagesTest : public VelkaroTest {
+protected:
+    QRandomGenerator rng{20240611};
+
+    // Keys with long shared prefixes, many duplicates and blank tails.
+    QByteArray randomKey()
+    {
+        QByteArray k = QByteArray("A") + QByteArray::number(rng.bounded(40)).rightJustified(3, '0')
+            + QByteArray(int(rng.bounded(20)), char('a' + rng.bounded(3)))
+            + QByteArray::number(20000101 + rng.bounded(300));
+        return k.leftJustified(KeyLen, ' ', true);
+    }
+
+    // One tag of `entries` written whole; the order over its pages.
+    IndexOrder openTag(const QString& file, std::shared_ptr<CdxPageFile>* pages = nullptr)
+    {
+        auto f = std::make_shared<CdxPageFile>();
+        EXPECT_TRUE(f->open(file, true, nullptr));
+        auto heads = f->readTags(nullptr, nullptr);
+        EXPECT_TRUE(heads && heads->size() == 1);
+        if (pages)
+            *pages = f;
+        return IndexOrder::paged(f, heads->front().header, heads->front().root, KeyLen, ' ');
+    }
+
+    static std::vector<std::string> walkOrder(const IndexOrder& o, bool backwards = false)
+    {
+        std::vector<std::string> out;
+        for (auto p = backwards ? o.last() : o.first(); p.valid() && out.size() < 1000000;
+             p = backwards ? o.prev(p) : o.next(p))
+            out.emplace_back(o.entry(p), size_t(KeyLen + 4));
+        if (backwards)
+            std::reverse(out.begin(), out.end());
+        return out;
+    }
+
+    // Levels of the tree: from the root down its first children.
+    static int depth(const QString& file)
+    {
+        CdxPageFile f;
+        f.open(file, false, nullptr);
+        auto heads = f.readTags(nullptr, nullptr);
+        quint32 off = heads->front().root;
+        char page[CdxPageSize];
+        for (int levels = 1; levels < 40; ++levels) {
+            if (!f.read(off, page))
+                return -1;
+            if (quint8(page[0]) & 2)
+                return levels;
+            const auto* c = reinterpret_cast<const uchar*>(page + 12 + KeyLen + 4);
+            off = quint32(c[0]) << 24 | quint32(c[1]) << 16 | quint32(c[2]) << 8 | c[3];
+        }
+        return -1;
+    }
+
+    void expectFileHolds(const QString& file, const std::set<std::string>& want, const char* when)
+    {
+        QString err;
+        auto read = CdxFile::read(file, &err);
+        ASSERT_TRUE(read) << when << " " << qPrintable(err);
+        std::vector<std::string> got;
+        for (const auto& e : read->front().entries)
+            got.push_back(entryOf(e.key, e.recno));
+        EXPECT_EQ(got, std::vector<std::string>(want.begin(), want.end())) << when;
+    }
+};
+
+TEST_F(IndexPagesTest, RandomChangesSplitAndEmptyPagesOnEveryLevel)
+{
+    const QString file = path("tree.cdx");
+    std::set<std::string> want;
+    std::vector<IndexEntry> start;
+    while (want.size() < 3000) {
+        const quint32 r = 1 + rng.bounded(70000u); // wide record numbers as well
+        want.insert(entryOf(randomKey(), r));
+    }
+    for (const auto& e : want)
+        start.push_back({keyOf(e), recnoOf(e)});
+    ASSERT_TRUE(CdxFile::write(file, {{"T", "KEY", KeyLen, false, false, start}}));
+    const int startDepth = depth(file);
+
+    auto order = openTag(file);
+    for (int round = 0; round < 24; ++round) {
+        // Phases: grow, shrink hard, empty the whole tree and fill it again.
+        const bool empty = round == 16;
+        const int ops = empty ? int(want.size()) : 400;
+        for (int i = 0; i < ops; ++i) {
+            const bool grow = !empty && (round < 10 ? rng.bounded(10) < 8 : round < 16 ? rng.bounded(10) < 2 : true);
+            if (grow || want.empty()) {
+                std::string e = entryOf(randomKey(), 1 + rng.bounded(round < 5 ? 4000u : 16777215u));
+                if (want.insert(e).second)
+                    ASSERT_TRUE(order.insert(keyOf(e), recnoOf(e)));
+            } else {
+                auto it = want.begin();
+                std::advance(it, rng.bounded(quint32(want.size())));
+                ASSERT_TRUE(order.remove(keyOf(*it), recnoOf(*it)));
+                want.erase(it);
+            }
+        }
+        EXPECT_FALSE(order.failed()) << qPrintable(order.error());
+        EXPECT_EQ(walkOrder(order), std::vector<std::string>(want.begin(), want.end())) << "round " << round;
+        EXPECT_EQ(order.size(), want.size());
+        ASSERT_TRUE(order.flush(nullptr));
+        expectFileHolds(file, want, "after flush");
+        // Read again from the file alone: walks both ways and searches.
+        auto again = openTag(file);
+        ASSERT_EQ(walkOrder(again), std::vector<std::string>(want.begin(), want.end())) << "round " << round;
+        EXPECT_EQ(walkOrder(again, true), std::vector<std::string>(want.begin(), want.end()));
+        for (int probe = 0; probe < 30; ++probe) {
+            const QByteArray k = randomKey().left(int(4 + rng.bounded(30)));
+            auto lb = want.lower_bound(std::string(k.constData(), size_t(k.size())));
+            auto p = again.lowerBound(k.constData(), int(k.size()));
+            ASSERT_EQ(p.valid(), lb != want.end());
+            if (p.valid())
+                EXPECT_EQ(std::string(again.entry(p), size_t(KeyLen + 4)), *lb);
+        }
+        if (round == 9)
+            EXPECT_GT(depth(file), startDepth); // the root grew
+        if (round == 16)
+            EXPECT_FALSE(again.first().valid());
+        order = std::move(again);
+    }
+    EXPECT_GE(depth(file), 3);
+}
+
+TEST_F(IndexPagesTest, ManySmallCommitsStayReadableByOtherReaders)
+{
+    const QString file = root + "M0EADB";
+    ASSERT_TRUE(DBCREATE(file, bookingFields()));
+    {
+        DBSERVER db(file);
+        for (int i = 0; i < 1500; ++i) {
+            db.APPEND();
+            db.FIELDPUT("KTO", QString::number(100 + rng.bounded(400)));
+            db.FIELDPUT("EAName", QStringLiteral("Empfänger %1").arg(rng.bounded(50)));
+            db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(rng.bounded(900)));
+        }
+        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
+        ASSERT_TRUE(db.CREATEORDER("BAEAKName", file, "BA+EAK+EAName+DTOS(Datum)"));
+    }
+    auto db = std::make_unique<DBSERVER>(file);
+    ASSERT_TRUE(db->SETINDEX(file));
+    for (int commit = 0; commit < 120; ++commit) {
+        if (commit % 3 == 0) {
+            db->APPEND();
+            db->FIELDPUT("Datum", QDate(2022, 1, 1).addDays(commit));
+        } else {
+            db->GOTO(1 + rng.bounded(db->LASTREC()));
+        }
+        db->FIELDPUT("KTO", QString::number(100 + rng.bounded(400)));
+        db->FIELDPUT("EAName", QStringLiteral("Änderung %1").arg(rng.bounded(2000)));
+        ASSERT_TRUE(db->COMMIT());
+    }
+    // Read while the table is still open: every page written at the commits.
+    QString err;
+    auto shared = SharedTable::acquire(file + ".DBF", false, false, &err);
+    ASSERT_TRUE(shared) << qPrintable(err);
+    auto tags = CdxFile::read(file + ".CDX", &err, &db->fields());
+    ASSERT_TRUE(tags) << qPrintable(err);
+    for (const auto& t : *tags) {
+        auto expr = KeyExpression::compile(t.expression, db->fields());
+        ASSERT_TRUE(expr);
+        std::vector<IndexEntry> want;
+        for (quint32 r = 1; r <= db->LASTREC(); ++r) {
+            QByteArray rec;
+            ASSERT_TRUE(shared->readRecord(r, rec));
+            want.push_back({expr->evaluate(rec.constData()), r});
+        }
+        sortEntries(want);
+        ASSERT_EQ(t.entries.size(), want.size()) << qPrintable(t.name);
+        for (std::size_t i = 0; i < want.size(); ++i)
+            ASSERT_TRUE(t.entries[i].key == want[i].key && t.entries[i].recno == want[i].recno)
+                << qPrintable(t.name) << " entry " << i;
+    }
+    const quint32 count = db->LASTREC();
+    shared.reset();
+    db.reset();
+    EXPECT_NE(SharedTable::UnsavedStamp, [&] {
+        quint32 s = 0;
+        CdxFile::read(file + ".CDX", nullptr, nullptr, &s);
+        return s;
+    }());
+
+    if (QStandardPaths::findExecutable(QStringLiteral("perl")).isEmpty())
+        GTEST_SKIP() << "perl absent";
+    QProcess probe;
+    probe.start(QStringLiteral("perl"), {QStringLiteral("-MXBase::Index"), QStringLiteral("-e1")});
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "XBase::Index absent";
+    QProcess p;
+    p.start(QStringLiteral("perl"),
+            {QStringLiteral("-MXBase::Index"), QStringLiteral("-e"),
+             QStringLiteral("my $t = XBase::Index->new($ARGV[0], tag => 'EAKTO', type => 'C') or die;"
+                            "$t->prepare_select; my ($n, $prev) = (0, ''); my $sorted = 1;"
+                            "while (my @k = $t->fetch) { $n++; $sorted = 0 if $k[0] lt $prev; $prev = $k[0]; }"
+                            "print qq($n $sorted\\n);"),
+             file + ".CDX"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()).trimmed(), QStringLiteral("%1 1").arg(count))
+        << p.readAllStandardError().toStdString();
+}
+
+TEST_F(IndexPagesTest, CrashBeforeOrAfterACommitRebuildsTheIndex)
+{
+    const QString file = root + "M0EADB";
+    ASSERT_TRUE(DBCREATE(file, bookingFields()));
+    {
+        DBSERVER db(file);
+        for (int i = 0; i < 2000; ++i) {
+            db.APPEND();
+            db.FIELDPUT("KTO", QString::number(100 + i % 300));
+            db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(i % 700));
+        }
+        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
+    }
+    auto snapshot = [&](const QString& name) {
+        const QString dir = root + name + "/";
+        QDir().mkpath(dir);
+        for (const char* ext : {".DBF", ".CDX"})
+            EXPECT_TRUE(QFile::copy(file + ext, dir + "M0EADB" + ext));
+        return dir + "M0EADB";
+    };
+    DBSERVER db(file);
+    ASSERT_TRUE(db.SETINDEX(file));
+    for (quint32 r : {5u, 700u, 1999u}) {
+        db.GOTO(r);
+        db.FIELDPUT("KTO", "000");
+    }
+    db.SKIP(0);
+    const QString before = snapshot("before");
+    ASSERT_TRUE(db.COMMIT());
+    const QString after = snapshot("after");
+    for (const QString& crashed : {before, after}) {
+        DBSERVER again(crashed);
+        ASSERT_TRUE(again.SETINDEX(crashed));
+        EXPECT_TRUE(again.lastError().contains("neu aufgebaut")) << qPrintable(again.lastError());
+        const auto seen = walk(again);
+        ASSERT_EQ(seen.size(), 2000u);
+        EXPECT_EQ(std::vector<quint32>(seen.begin(), seen.begin() + 3), (std::vector<quint32>{5, 1999, 700}));
+    }
+}
+
+TEST_F(IndexPagesTest, DamagedPagesGiveErrorsNotCrashes)
+{
+    const QString good = path("good.cdx");
+    std::vector<IndexEntry> entries;
+    for (quint32 r = 1; r <= 4000; ++r)
+        entries.push_back({randomKey(), r});
+    sortEntries(entries);
+    ASSERT_TRUE(CdxFile::write(good, {{"T", "KEY", KeyLen, false, false, entries}}));
+    const QByteArray bytes = fileBytes(good);
+    int failures = 0;
+    for (int round = 0; round < 60; ++round) {
+        QByteArray bad = bytes;
+        // Garble a few bytes of the tree pages (the headers stay readable).
+        for (int i = 0; i < 1 + int(rng.bounded(6)); ++i) {
+            const int at = 2048 + int(rng.bounded(quint32(bad.size() - 3072)));
+            bad[at] = char(rng.bounded(256));
+            if (rng.bounded(3) == 0)
+                bad[at - at % CdxPageSize + int(rng.bounded(24))] = char(rng.bounded(256)); // page header
+        }
+        const QString file = path(QStringLiteral("bad%1.cdx").arg(round));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bad);
+        f.close();
+        auto order = openTag(file);
+        const auto forward = walkOrder(order);
+        EXPECT_LE(forward.size(), entries.size() + 200);
+        walkOrder(order, true);
+        for (int i = 0; i < 20; ++i) {
+            const QByteArray k = randomKey();
+            order.lowerBound(k.constData(), KeyLen);
+            order.insert(k, 5000 + quint32(i));
+            order.remove(entries[rng.bounded(quint32(entries.size()))].key, 1);
+        }
+        order.size();
+        if (order.failed()) {
+            ++failures;
+            EXPECT_TRUE(order.error().contains("beschädigt"));
+            EXPECT_FALSE(order.insert(randomKey(), 1));
+        } else {
+            order.flush(nullptr);
+        }
+    }
+    EXPECT_GT(failures, 10);
+}
+
+} // namespace
