@@ -74,8 +74,10 @@ void setError(QString* error, const QString& text)
 // A tree laid out page by page; offsets are absolute file offsets.
 class TreeWriter {
 public:
-    TreeWriter(int keyLength, char pad, quint32 firstPage)
-        : m_kl(keyLength), m_pad(pad), m_next(firstPage)
+    // `slack`: bytes left free in each leaf, so that the next keys added to
+    // it change that page alone instead of splitting it at once.
+    TreeWriter(int keyLength, char pad, quint32 firstPage, int slack = 0)
+        : m_kl(keyLength), m_pad(pad), m_slack(slack), m_next(firstPage)
     {
         m_dupBits = bitsFor(quint64(keyLength));
     }
@@ -155,6 +157,7 @@ private:
 
     int m_kl;
     char m_pad;
+    int m_slack;
     int m_dupBits;
     quint32 m_first = 0;
     quint32 m_next;
@@ -211,7 +214,7 @@ private:
             int s = m_kl - dup - trail;
             quint32 mr = std::max(maxRec, e.recno);
             int n = int(i - begin) + 1;
-            if (LeafHeader + n * entryBytes(mr) + stored + s > PageSize)
+            if (LeafHeader + n * entryBytes(mr) + stored + s > PageSize - (n > 1 ? m_slack : 0))
                 break;
             maxRec = mr;
             stored += s;
@@ -559,7 +562,7 @@ bool CdxFile::write(const QString& path, const std::vector<CdxTag>& tags, QStrin
     for (size_t i = 0; i < tags.size(); ++i) {
         const CdxTag& t = tags[i];
         const quint32 headerAt = next;
-        TreeWriter tw(t.keyLength, t.numeric ? '\0' : ' ', headerAt + HeaderSize);
+        TreeWriter tw(t.keyLength, t.numeric ? '\0' : ' ', headerAt + HeaderSize, PageSize / 8);
         const quint32 root = tw.build(t.entries);
         f.write(treeHeader(root, t.keyLength, 0x60, t.descending, expressions[i], 0));
         f.write(tw.bytes());

@@ -1,6 +1,9 @@
 #include "platform/table/cdxpage.h"
 
 #include <algorithm>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <cstring>
 #include <unordered_set>
 
@@ -202,7 +205,8 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
         setError(error, QStringLiteral("Indexdatei %1 kann nicht geöffnet werden: %2").arg(path, m_file.errorString()));
         return false;
     }
-    m_end = quint64(m_file.size());
+    m_size = quint64(m_file.size());
+    m_end = m_size;
     // A file cut inside a page: new pages go behind the last whole one.
     m_end = (m_end + CdxPageSize - 1) / CdxPageSize * CdxPageSize;
     return true;
@@ -210,16 +214,23 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
 
 bool CdxPageFile::read(quint32 offset, char* out, int size)
 {
-    if (!m_file.isOpen() || quint64(offset) + quint64(size) > quint64(m_file.size()))
+    if (!m_file.isOpen() || quint64(offset) + quint64(size) > m_size)
         return false;
+#ifdef Q_OS_UNIX
+    return ::pread(m_file.handle(), out, size_t(size), off_t(offset)) == size;
+#else
     return m_file.seek(offset) && m_file.read(out, size) == size;
+#endif
 }
 
 bool CdxPageFile::write(quint32 offset, const char* data, int size)
 {
     if (!m_writable)
         return false;
-    return m_file.seek(offset) && m_file.write(data, size) == size;
+    if (!m_file.seek(offset) || m_file.write(data, size) != size)
+        return false;
+    m_size = std::max(m_size, quint64(offset) + quint64(size));
+    return true;
 }
 
 bool CdxPageFile::flush()

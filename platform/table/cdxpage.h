@@ -54,7 +54,8 @@ private:
     QFile m_file;
     QString m_path;
     bool m_writable = false;
-    quint64 m_end = 0;
+    quint64 m_size = 0; // bytes in the file
+    quint64 m_end = 0;  // where the next new page goes
 };
 
 } // namespace table

@@ -10,7 +10,7 @@ namespace {
 constexpr int InteriorHeader = 12;
 constexpr int MaxDepth = 32;
 // Clean pages kept per tag; beyond that the clean ones are dropped.
-constexpr std::size_t CachedPages = 256;
+constexpr std::size_t CachedPages = 1024;
 
 void put16(char* p, quint16 v)
 {
@@ -134,6 +134,7 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
 IndexOrder::Node* IndexOrder::newNode(quint32* off)
 {
     *off = m_file->allocate();
+    ++m_kept; // changed pages do not count against the cache
     auto n = std::make_unique<Node>();
     n->dirty = true;
     Node* raw = n.get();
