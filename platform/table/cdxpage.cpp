@@ -81,6 +81,18 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
+// Keys are a few bytes long: word-sized moves beat a general copy here.
+inline void copySmall(char* d, const char* s, int n)
+{
+    for (; n >= 8; n -= 8, d += 8, s += 8) {
+        quint64 x;
+        std::memcpy(&x, s, 8);
+        std::memcpy(d, &x, 8);
+    }
+    for (; n > 0; --n)
+        *d++ = *s++;
+}
+
 } // namespace
 
 bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* countOut)
@@ -110,9 +122,10 @@ bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* co
         keyPos -= stored;
         char* e = out.data() + std::size_t(i) * w;
         if (dup)
-            std::memcpy(e, e - w, size_t(dup));
-        std::memcpy(e + dup, p + keyPos, size_t(stored));
-        std::memset(e + dup + stored, pad, size_t(trail));
+            copySmall(e, e - w, dup);
+        copySmall(e + dup, p + keyPos, stored);
+        for (char* t = e + dup + stored; t < e + kl; ++t)
+            *t = pad;
         e[kl] = char(recno >> 24);
         e[kl + 1] = char(recno >> 16);
         e[kl + 2] = char(recno >> 8);
