@@ -214,7 +214,10 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
     m_file.setFileName(path);
     m_path = path;
     m_writable = writable;
-    if (!m_file.open((writable ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered)) {
+    // A write-protected index can still be read.
+    if (writable && !m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        m_writable = false;
+    if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         setError(error, QStringLiteral("Indexdatei %1 kann nicht geöffnet werden: %2").arg(path, m_file.errorString()));
         return false;
     }

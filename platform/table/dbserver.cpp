@@ -89,6 +89,16 @@ bool DBSERVER::fail(const QString& text)
     return false;
 }
 
+// A tag whose pages could not be read: the walk that met it said so, and
+// the tag is built again from the records for the next one.
+void DBSERVER::checkOrder(const IndexTag* tag)
+{
+    if (!tag || !tag->order.failed())
+        return;
+    fail(tag->order.error());
+    m_table->repairFailedTags();
+}
+
 bool DBSERVER::open(const QString& file, std::optional<bool> shared, bool readOnly)
 {
     CLOSE();
@@ -404,6 +414,7 @@ bool DBSERVER::orderedTop(bool bottom)
         setEof();
         m_bof = true;
     }
+    checkOrder(tag);
     return p.valid();
 }
 
@@ -516,6 +527,10 @@ bool DBSERVER::orderedSkip(int n)
     } else {
         const QByteArray key = tag->expression.evaluate(current()->constData());
         p = order.find(key, m_recno);
+        if (!p.valid() && tag->order.failed()) {
+            checkOrder(tag);
+            return false;
+        }
         if (!p.valid())
             return fail(QStringLiteral("Der Satz %1 fehlt im Index %2").arg(m_recno).arg(tag->name));
     }
@@ -529,12 +544,14 @@ bool DBSERVER::orderedSkip(int n)
                 orderedTop(false);
                 m_bof = true;
             }
+            checkOrder(tag);
             return true;
         }
         p = q;
     }
     if (p.valid())
         settle(order.recno(p));
+    checkOrder(tag);
     return true;
 }
 
@@ -859,6 +876,7 @@ bool DBSERVER::SEEK(const QVariant& key, bool soft, bool last)
     } else {
         setEof();
     }
+    checkOrder(tag);
     moved();
     return m_found;
 }

@@ -151,6 +151,7 @@ private:
     };
 
     bool fail(const QString& text);
+    void checkOrder(const IndexTag* tag);
     bool needTable();
     bool needRecord();
     bool leaveRecord();

@@ -70,6 +70,8 @@ public:
     // Brings every tag up to date with the records changed since the last call.
     void syncKeys();
     bool saveIndex(QString* error);
+    // Builds every tag whose pages could not be read again from the records.
+    void repairFailedTags();
     bool indexDirty() const { return m_indexDirty; }
 
     // Version field of a compound index whose keys may lag behind its table:
@@ -84,7 +86,6 @@ private:
     bool buildOrder(IndexTag& tag, const std::function<QVariant()>& eval, bool* stopped);
     bool validTag(const IndexTag& tag, std::size_t entries) const;
     bool sampleTag(const IndexTag& tag) const;
-    void repairFailedTags();
     bool flushPages(QString* error);
     bool reopenPages(QString* error);
     bool markIndexUnsaved(QString* error);

@@ -334,3 +334,55 @@ TEST_F(IndexPagesTest, DamagedPagesGiveErrorsNotCrashes)
 }
 
 } // namespace
+
+namespace {
+
+// Through the cursor: a damaged leaf deep in a tree that looks fine at open.
+TEST_F(IndexPagesTest, CursorReportsADamagedLeafAndRebuildsTheTag)
+{
+    const QString file = root + "M0EADB";
+    ASSERT_TRUE(DBCREATE(file, bookingFields()));
+    {
+        DBSERVER db(file);
+        for (int i = 0; i < 3000; ++i) {
+            db.APPEND();
+            db.FIELDPUT("KTO", QString::number(100 + i % 500));
+            db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(i % 900));
+        }
+        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
+    }
+    std::vector<quint32> want;
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        want = walk(db);
+        ASSERT_EQ(want.size(), 3000u);
+    }
+    // Garble the header of a leaf in the middle of the tree.
+    QByteArray bytes = fileBytes(file + ".CDX");
+    int leaves = 0;
+    for (int off = 2048; off + CdxPageSize <= bytes.size(); off += CdxPageSize) {
+        if (bytes[off] == 2 && ++leaves == 40) {
+            bytes[off + 23] = char(0x7F); // bytes per entry
+            break;
+        }
+    }
+    ASSERT_EQ(leaves, 40);
+    QFile f(file + ".CDX");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    DBSERVER db(file);
+    ASSERT_TRUE(db.SETINDEX(file));
+    EXPECT_TRUE(db.lastError().isEmpty()); // the first and last keys are fine
+    const auto cut = walk(db);
+    EXPECT_LT(cut.size(), want.size());
+    EXPECT_TRUE(db.lastError().contains("beschädigt")) << qPrintable(db.lastError());
+    EXPECT_EQ(walk(db), want); // built again from the records
+    db.CLOSE();
+    QString err;
+    ASSERT_TRUE(CdxFile::read(file + ".CDX", &err)) << qPrintable(err);
+}
+
+} // namespace
