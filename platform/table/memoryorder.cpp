@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace table {
 
@@ -47,10 +48,50 @@ void MemoryOrder::assign(std::vector<char> entries)
     bool sorted = true;
     for (std::size_t i = 1; i < n && sorted; ++i)
         sorted = std::memcmp(base + (i - 1) * w, base + i * w, size_t(w)) < 0;
-    if (!sorted)
-        std::sort(idx.begin(), idx.end(), [base, w](std::uint32_t a, std::uint32_t b) {
-            return std::memcmp(base + std::size_t(a) * w, base + std::size_t(b) * w, size_t(w)) < 0;
-        });
+    if (!sorted) {
+        // The first sixteen bytes as two numbers decide most comparisons.
+        struct Item {
+            std::uint64_t head[2];
+            std::uint32_t index;
+        };
+        const int headLen = std::min(w, 16);
+        std::vector<Item> items(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto* e = reinterpret_cast<const unsigned char*>(base + i * w);
+            Item& it = items[i];
+            it.index = std::uint32_t(i);
+            for (int part = 0; part < 2; ++part) {
+                std::uint64_t h = 0;
+                for (int k = part * 8; k < part * 8 + 8; ++k)
+                    h = (h << 8) | (k < headLen ? e[k] : 0);
+                it.head[part] = h;
+            }
+        }
+        auto less = [base, w, headLen](const Item& a, const Item& b) {
+            if (a.head[0] != b.head[0])
+                return a.head[0] < b.head[0];
+            if (a.head[1] != b.head[1])
+                return a.head[1] < b.head[1];
+            return std::memcmp(base + std::size_t(a.index) * w + headLen, base + std::size_t(b.index) * w + headLen,
+                               size_t(w - headLen)) < 0;
+        };
+        // Large builds sort in parts side by side, then merge them.
+        const std::size_t parts = n >= 65536 ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
+        std::vector<std::size_t> bounds;
+        for (std::size_t k = 0; k <= parts; ++k)
+            bounds.push_back(n * k / parts);
+        std::vector<std::thread> workers;
+        for (std::size_t k = 1; k < parts; ++k)
+            workers.emplace_back([&, k] { std::sort(items.begin() + std::ptrdiff_t(bounds[k]), items.begin() + std::ptrdiff_t(bounds[k + 1]), less); });
+        std::sort(items.begin(), items.begin() + std::ptrdiff_t(bounds[1]), less);
+        for (auto& t : workers)
+            t.join();
+        for (std::size_t k = 2; k <= parts; ++k)
+            std::inplace_merge(items.begin(), items.begin() + std::ptrdiff_t(bounds[k - 1]),
+                               items.begin() + std::ptrdiff_t(bounds[k]), less);
+        for (std::size_t i = 0; i < n; ++i)
+            idx[i] = items[i].index;
+    }
     for (std::size_t i = 0; i < n; i += BlockEntries / 2 * 3 / 2) {
         std::size_t take = std::min<std::size_t>(BlockEntries / 2 * 3 / 2, n - i);
         std::vector<char> block(take * w);

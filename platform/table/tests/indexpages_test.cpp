@@ -386,3 +386,30 @@ TEST_F(IndexPagesTest, CursorReportsADamagedLeafAndRebuildsTheTag)
 }
 
 } // namespace
+
+namespace {
+
+// Large builds sort in parts: the result is the plain sort, ties in the
+// first sixteen bytes included.
+TEST_F(IndexPagesTest, LargeBuildSortsLikeAPlainSort)
+{
+    constexpr int Width = KeyLen + 4;
+    std::vector<std::string> want;
+    std::vector<char> flat;
+    for (quint32 r = 1; r <= 90000; ++r) {
+        QByteArray k = rng.bounded(3) ? randomKey() : QByteArray("A0101101").leftJustified(KeyLen, char('a' + rng.bounded(4)));
+        if (rng.bounded(5) == 0)
+            k[20] = char(0xE4); // bytes above 127 compare unsigned
+        const std::string e = entryOf(k, 1 + rng.bounded(200000u));
+        want.push_back(e);
+        flat.insert(flat.end(), e.begin(), e.end());
+    }
+    std::sort(want.begin(), want.end());
+    MemoryOrder order(KeyLen);
+    order.assign(std::move(flat));
+    std::vector<std::string> got;
+    order.forEach([&](const char* e, quint32) { got.emplace_back(e, size_t(Width)); });
+    EXPECT_EQ(got, want);
+}
+
+} // namespace
