@@ -71,6 +71,28 @@ void setError(QString* error, const QString& text)
 
 // ---------------------------------------------------------------- writing
 
+// Entries of one buffer (key, record number big-endian) seen as a list.
+struct KeyRef {
+    const char* d;
+    char operator[](int i) const { return d[i]; }
+    const char* constData() const { return d; }
+};
+struct EntryRef {
+    KeyRef key;
+    quint32 recno;
+};
+struct FlatEntries {
+    const char* base;
+    size_t count;
+    int kl;
+    size_t size() const { return count; }
+    EntryRef operator[](size_t i) const
+    {
+        const char* e = base + i * size_t(kl + 4);
+        return {{e}, get32be(e + kl)};
+    }
+};
+
 // A tree laid out page by page; offsets are absolute file offsets.
 class TreeWriter {
 public:
@@ -83,7 +105,7 @@ public:
     }
 
     // Builds leaves and interior levels; returns the root's offset.
-    quint32 build(const std::vector<IndexEntry>& entries)
+    quint32 build(const FlatEntries& entries)
     {
         struct Ref {
             QByteArray key;
@@ -105,7 +127,7 @@ public:
             quint32 page = allocate();
             m_leafRanges.push_back({i, end, page});
             if (end > i)
-                level.push_back({entries[end - 1].key, entries[end - 1].recno, page});
+                level.push_back({QByteArray(entries[end - 1].key.constData(), m_kl), entries[end - 1].recno, page});
             else
                 level.push_back({QByteArray(m_kl, m_pad), 0, page});
             i = end;
@@ -182,7 +204,7 @@ private:
         return std::max(3, (need + 7) / 8);
     }
 
-    int trailing(const QByteArray& key) const
+    int trailing(KeyRef key) const
     {
         int t = 0;
         while (t < m_kl && key[m_kl - 1 - t] == m_pad)
@@ -192,7 +214,7 @@ private:
     // Shared leading bytes with the previous key, never reaching into the
     // trailing pad of either key: readers that fill the pad with another
     // byte (some use NUL for every kind) then still rebuild the key.
-    int duplicate(const QByteArray& prev, const QByteArray& key, int prevTrail, int trail) const
+    int duplicate(KeyRef prev, KeyRef key, int prevTrail, int trail) const
     {
         const int limit = m_kl - std::max(trail, prevTrail);
         int d = 0;
@@ -202,7 +224,7 @@ private:
     }
 
     // End of the entries that fit one leaf starting at `begin`.
-    size_t fillLeaf(const std::vector<IndexEntry>& entries, size_t begin) const
+    size_t fillLeaf(const FlatEntries& entries, size_t begin) const
     {
         quint32 maxRec = 0;
         int stored = 0;
@@ -222,7 +244,7 @@ private:
         return i;
     }
 
-    void writeLeaf(const std::vector<IndexEntry>& entries, size_t b, size_t e, char* p, quint32 left,
+    void writeLeaf(const FlatEntries& entries, size_t b, size_t e, char* p, quint32 left,
                    quint32 right, bool root)
     {
         quint32 maxRec = 0;
@@ -530,6 +552,7 @@ bool CdxFile::write(const QString& path, const std::vector<CdxTag>& tags, QStrin
     };
     // Check everything before a byte is written.
     std::vector<QByteArray> names, expressions;
+    std::vector<std::vector<char>> flats; // entries turned into one buffer, where given as a list
     for (const auto& t : tags) {
         QByteArray n = storedTagName(t.name).toLatin1();
         if (!validName(n))
@@ -541,14 +564,28 @@ bool CdxFile::write(const QString& path, const std::vector<CdxTag>& tags, QStrin
         QByteArray e = t.expression.toLatin1();
         if (e.isEmpty() || e.size() > PageSize - 2 || QString::fromLatin1(e) != t.expression || e.contains('\0'))
             return bad(QStringLiteral("ungültiger Ausdruck in Tag %1").arg(t.name));
-        for (size_t i = 0; i < t.entries.size(); ++i) {
-            if (t.entries[i].key.size() != t.keyLength)
-                return bad(QStringLiteral("Schlüssel falscher Länge in Tag %1").arg(t.name));
-            if (i && !entryLess(t.entries[i - 1], t.entries[i]))
-                return bad(QStringLiteral("Schlüssel in Tag %1 nicht sortiert").arg(t.name));
+        const size_t w = size_t(t.keyLength) + 4;
+        std::vector<char> built;
+        if (t.flat.empty()) {
+            built.resize(t.entries.size() * w);
+            for (size_t i = 0; i < t.entries.size(); ++i) {
+                if (t.entries[i].key.size() != t.keyLength)
+                    return bad(QStringLiteral("Schlüssel falscher Länge in Tag %1").arg(t.name));
+                char* at = built.data() + i * w;
+                std::memcpy(at, t.entries[i].key.constData(), size_t(t.keyLength));
+                put32be(at + t.keyLength, t.entries[i].recno);
+            }
+        } else if (t.flat.size() % w != 0) {
+            return bad(QStringLiteral("Schlüssel falscher Länge in Tag %1").arg(t.name));
         }
+        const std::vector<char>& flat = t.flat.empty() ? built : t.flat;
+        // Key bytes, then the record number big-endian: byte order is index order.
+        for (size_t i = w; i < flat.size(); i += w)
+            if (std::memcmp(flat.data() + i - w, flat.data() + i, w) >= 0)
+                return bad(QStringLiteral("Schlüssel in Tag %1 nicht sortiert").arg(t.name));
         names.push_back(n);
         expressions.push_back(e);
+        flats.push_back(t.flat.empty() ? std::move(built) : std::vector<char>());
     }
 
     QSaveFile f(path);
@@ -563,15 +600,21 @@ bool CdxFile::write(const QString& path, const std::vector<CdxTag>& tags, QStrin
         const CdxTag& t = tags[i];
         const quint32 headerAt = next;
         TreeWriter tw(t.keyLength, t.numeric ? '\0' : ' ', headerAt + HeaderSize, PageSize / 8);
-        const quint32 root = tw.build(t.entries);
+        const std::vector<char>& flat = t.flat.empty() ? flats[i] : t.flat;
+        const quint32 root = tw.build({flat.data(), flat.size() / size_t(t.keyLength + 4), t.keyLength});
         f.write(treeHeader(root, t.keyLength, 0x60, t.descending, expressions[i], 0));
         f.write(tw.bytes());
         next = tw.nextPage();
         dir.push_back({names[i].leftJustified(NameLength, ' '), headerAt});
     }
     sortEntries(dir);
+    std::vector<char> dirFlat(dir.size() * (NameLength + 4));
+    for (size_t i = 0; i < dir.size(); ++i) {
+        std::memcpy(dirFlat.data() + i * (NameLength + 4), dir[i].key.constData(), NameLength);
+        put32be(dirFlat.data() + i * (NameLength + 4) + NameLength, dir[i].recno);
+    }
     TreeWriter dw(NameLength, ' ', next);
-    const quint32 dirRoot = dw.build(dir);
+    const quint32 dirRoot = dw.build({dirFlat.data(), dir.size(), NameLength});
     f.write(dw.bytes());
     if (!f.seek(0))
         return bad(f.errorString());

@@ -620,10 +620,13 @@ bool SharedTable::saveIndex(QString* error)
         c.keyLength = t->expression.keyLength();
         c.numeric = t->expression.isNumeric();
         c.descending = t->descending;
-        c.entries.reserve(t->order.isPaged() ? recordCount() : t->order.size());
         const int keyLen = c.keyLength;
+        const std::size_t width = std::size_t(keyLen) + 4;
+        c.flat.reserve((t->order.isPaged() ? recordCount() : t->order.size()) * width);
         t->order.forEach([&](const char* key, std::uint32_t recno) {
-            c.entries.push_back(IndexEntry{QByteArray(key, keyLen), recno});
+            const char be[4] = {char(recno >> 24), char(recno >> 16), char(recno >> 8), char(recno)};
+            c.flat.insert(c.flat.end(), key, key + keyLen);
+            c.flat.insert(c.flat.end(), be, be + 4);
         });
         out.push_back(std::move(c));
     }
