@@ -116,6 +116,17 @@ protected:
         return "Bei der Aktualisierung der Dateien ist ein Fehler aufgetreten!\r\n\r\nDas Programm ist deshalb nur "
                "mit dem\r\nMustermandanten lauffähig!";
     }
+    // Renames fail for the converted copy whose name holds `part`.
+    static void failRenameOf(const QString& part)
+    {
+        data::migrationRename = [part](const QString& from, const QString& to) {
+            return !from.contains(part) && table::renameFile(from, to);
+        };
+    }
+    static void renameNormally()
+    {
+        data::migrationRename = [](const QString& f, const QString& t) { return table::renameFile(f, t); };
+    }
 };
 
 TEST_F(MigrationTest, OldClientIsConverted)
@@ -173,9 +184,7 @@ TEST_F(MigrationTest, OldClientIsConverted)
 
 TEST_F(MigrationTest, FailedRenameFallsBackAndTheRetryFinishes)
 {
-    data::migrationRename = [](const QString& from, const QString& to) {
-        return !from.contains("NeuEADB") && table::renameFile(from, to);
-    };
+    failRenameOf("NeuEADB");
     open("M1");
     ASSERT_EQ(dialogs.shown.size(), 2);
     EXPECT_EQ(dialogs.shown[0].title, "Achtung");
@@ -189,7 +198,7 @@ TEST_F(MigrationTest, FailedRenameFallsBackAndTheRetryFinishes)
     EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "EADB.DBF")));
 
     // Opening the client again finishes the conversion; its journal is whole.
-    data::migrationRename = [](const QString& f, const QString& t) { return table::renameFile(f, t); };
+    renameNormally();
     dialogs.clear();
     open("M1");
     EXPECT_EQ(gcMandant, "M1");
@@ -202,12 +211,10 @@ TEST_F(MigrationTest, RetryThatFinishesTheLastStepStillRecomputes)
 {
     // The budget is converted last: when only its rename is left, the layout
     // test already passes, yet the rebuild and recompute are still owed.
-    data::migrationRename = [](const QString& from, const QString& to) {
-        return !from.contains("NeuBudget") && table::renameFile(from, to);
-    };
+    failRenameOf("NeuBudget");
     open("M1");
     EXPECT_EQ(gcMandant, "M0");
-    data::migrationRename = [](const QString& f, const QString& t) { return table::renameFile(f, t); };
+    renameNormally();
     dialogs.clear();
     open("M1");
     EXPECT_EQ(gcMandant, "M1");
@@ -218,12 +225,10 @@ TEST_F(MigrationTest, RetryThatFinishesTheLastStepStillRecomputes)
 
 TEST_F(MigrationTest, TableLeftOnlyAsItsOldCopyRefusesTheClient)
 {
-    data::migrationRename = [](const QString& from, const QString& to) {
-        return !from.contains("NeuEADB") && table::renameFile(from, to);
-    };
+    failRenameOf("NeuEADB");
     open("M1");
     ASSERT_TRUE(QFile::remove(clientFile("M1", "NeuEADB.DBF")));
-    data::migrationRename = [](const QString& f, const QString& t) { return table::renameFile(f, t); };
+    renameNormally();
     dialogs.clear();
     ini->WRITESTRING("Runtime", "Mandant", "M1");
 
