@@ -10,7 +10,7 @@ namespace {
 constexpr int InteriorHeader = 12;
 constexpr int MaxDepth = 32;
 // Clean pages kept per tag; beyond that the clean ones are dropped.
-constexpr std::size_t CachedPages = 4096;
+constexpr std::size_t CachedPages = 2048;
 
 void put16(char* p, quint16 v)
 {
