@@ -1,6 +1,7 @@
 // Index trees changed page by page: splits over many pages and levels,
 // emptied leaves, files other readers still read after many small commits,
 // crashes before a commit, and damaged pages.
+#include "platform/rt/settings.h"
 #include "platform/table/cdxfile.h"
 #include "platform/table/cdxpage.h"
 #include "platform/table/dbserver.h"
@@ -10,6 +11,7 @@
 #include "tabletestdata.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -98,6 +100,28 @@ protected:
             off = quint32(c[0]) << 24 | quint32(c[1]) << 16 | quint32(c[2]) << 8 | c[3];
         }
         return -1;
+    }
+
+    // Another reader's walk of one tag: "<entries> <1 when sorted>"; empty without perl's XBase::Index.
+    static QString otherReaderWalk(const QString& cdx, const char* tag)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("perl")).isEmpty())
+            return {};
+        QProcess probe;
+        probe.start(QStringLiteral("perl"), {QStringLiteral("-MXBase::Index"), QStringLiteral("-e1")});
+        if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+            return {};
+        QProcess p;
+        p.start(QStringLiteral("perl"),
+                {QStringLiteral("-MXBase::Index"), QStringLiteral("-e"),
+                 QStringLiteral("my $t = XBase::Index->new($ARGV[0], tag => $ARGV[1], type => 'C') or die;"
+                                "$t->prepare_select; my ($n, $prev) = (0, ''); my $sorted = 1;"
+                                "while (my @k = $t->fetch) { $n++; $sorted = 0 if $k[0] lt $prev; $prev = $k[0]; }"
+                                "print qq($n $sorted\\n);"),
+                 cdx, QString::fromLatin1(tag)});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return QStringLiteral("failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
     }
 
     void expectFileHolds(const QString& file, const std::set<std::string>& want, const char* when)
@@ -228,23 +252,10 @@ TEST_F(IndexPagesTest, ManySmallCommitsStayReadableByOtherReaders)
         return s;
     }());
 
-    if (QStandardPaths::findExecutable(QStringLiteral("perl")).isEmpty())
-        GTEST_SKIP() << "perl absent";
-    QProcess probe;
-    probe.start(QStringLiteral("perl"), {QStringLiteral("-MXBase::Index"), QStringLiteral("-e1")});
-    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-        GTEST_SKIP() << "XBase::Index absent";
-    QProcess p;
-    p.start(QStringLiteral("perl"),
-            {QStringLiteral("-MXBase::Index"), QStringLiteral("-e"),
-             QStringLiteral("my $t = XBase::Index->new($ARGV[0], tag => 'EAKTO', type => 'C') or die;"
-                            "$t->prepare_select; my ($n, $prev) = (0, ''); my $sorted = 1;"
-                            "while (my @k = $t->fetch) { $n++; $sorted = 0 if $k[0] lt $prev; $prev = $k[0]; }"
-                            "print qq($n $sorted\\n);"),
-             file + ".CDX"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()).trimmed(), QStringLiteral("%1 1").arg(count))
-        << p.readAllStandardError().toStdString();
+    const QString other = otherReaderWalk(file + ".CDX", "EAKTO");
+    if (other.isEmpty())
+        GTEST_SKIP() << "perl's XBase::Index absent";
+    EXPECT_EQ(other, QStringLiteral("%1 1").arg(count));
 }
 
 TEST_F(IndexPagesTest, CrashBeforeOrAfterACommitRebuildsTheIndex)
@@ -410,6 +421,79 @@ TEST_F(IndexPagesTest, LargeBuildSortsLikeAPlainSort)
     std::vector<std::string> got;
     order.forEach([&](const char* e, quint32) { got.emplace_back(e, size_t(Width)); });
     EXPECT_EQ(got, want);
+}
+
+} // namespace
+
+namespace {
+
+// Every tag of a file and the sorted keys of the table's records agree.
+void expectTagsMatchRecords(const QString& file)
+{
+    auto table = SharedTable::acquire(file + ".DBF", false, false, nullptr);
+    ASSERT_TRUE(table);
+    QString err;
+    auto tags = CdxFile::read(file + ".CDX", &err, &table->fields());
+    ASSERT_TRUE(tags) << qPrintable(err);
+    for (const auto& t : *tags) {
+        auto expr = KeyExpression::compile(t.expression, table->fields());
+        ASSERT_TRUE(expr);
+        std::vector<IndexEntry> want;
+        QByteArray rec;
+        for (quint32 r = 1; r <= table->recordCount(); ++r) {
+            ASSERT_TRUE(table->readRecord(r, rec));
+            want.push_back({expr->evaluate(rec.constData()), r});
+        }
+        sortEntries(want);
+        ASSERT_EQ(t.entries.size(), want.size()) << qPrintable(t.name);
+        for (std::size_t i = 0; i < want.size(); ++i)
+            ASSERT_TRUE(t.entries[i].key == want[i].key && t.entries[i].recno == want[i].recno)
+                << qPrintable(t.name) << " entry " << i;
+    }
+}
+
+// Our changed leaves inside a tree another engine wrote.
+TEST_F(IndexPagesTest, ForeignIndexChangedPageByPage)
+{
+    const QString fixtures = fixturesFolder();
+    if (fixtures.isEmpty())
+        GTEST_SKIP() << "no fixtures folder";
+    for (const char* ext : {".DBF", ".CDX"}) {
+        ASSERT_TRUE(QFile::copy(fixtures + "foreign-cdx/M0EADB" + ext, root + "M0EADB" + ext));
+        QFile::setPermissions(root + "M0EADB" + ext, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QString file = root + "M0EADB";
+    const qint64 sizeBefore = QFileInfo(file + ".CDX").size();
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        for (int i = 0; i < 60; ++i) {
+            db.GOTO(1 + rng.bounded(6000u));
+            db.FIELDPUT("KTO", QString::number(100 + rng.bounded(900)));
+            db.FIELDPUT("Betrag", double(rng.bounded(100000)) / 100.0);
+            db.FIELDPUT("Bemerkung", QStringLiteral("Änderung %1").arg(i));
+            if (i % 10 == 9)
+                ASSERT_TRUE(db.COMMIT());
+        }
+        for (int i = 0; i < 20; ++i) {
+            db.APPEND();
+            db.FIELDPUT("KTO", QString::number(100 + rng.bounded(900)));
+            db.FIELDPUT("Datum", QDate(2024, 2, 1 + i));
+        }
+    }
+    // Changed in place: the file grew by new pages only, not rewritten whole.
+    EXPECT_LT(QFileInfo(file + ".CDX").size(), sizeBefore + 200 * CdxPageSize);
+    expectTagsMatchRecords(file);
+    DBSERVER again(file);
+    ASSERT_TRUE(again.SETINDEX(file));
+    EXPECT_TRUE(again.lastError().isEmpty()) << qPrintable(again.lastError());
+    again.SETORDER("EAKTO");
+    rt::settings().deleted = false;
+    EXPECT_EQ(walk(again).size(), 6020u);
+    rt::settings().deleted = true;
+    const QString other = otherReaderWalk(file + ".CDX", "EAKTO");
+    if (!other.isEmpty())
+        EXPECT_EQ(other, QStringLiteral("6020 1"));
 }
 
 } // namespace
