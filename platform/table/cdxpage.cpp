@@ -1,4 +1,5 @@
 #include "platform/table/cdxpage.h"
+#include "platform/table/cdxbytes.h"
 
 #include <algorithm>
 #ifdef Q_OS_UNIX
@@ -11,45 +12,10 @@ namespace table {
 
 namespace {
 
-constexpr int LeafHeader = 24;
-constexpr int InteriorHeader = 12;
-constexpr int NameLength = 10;
-constexpr int MaxKeyLength = 240;
+using namespace cdx;
 
-void put16(char* p, quint16 v)
-{
-    p[0] = char(v & 0xFF);
-    p[1] = char(v >> 8);
-}
-void put32(char* p, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = char((v >> (8 * i)) & 0xFF);
-}
-quint16 get16(const char* p)
-{
-    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
-}
-quint32 get32(const char* p)
-{
-    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16)
-        | (quint32(quint8(p[3])) << 24);
-}
-quint32 get32be(const char* p)
-{
-    return (quint32(quint8(p[0])) << 24) | (quint32(quint8(p[1])) << 16) | (quint32(quint8(p[2])) << 8)
-        | quint32(quint8(p[3]));
-}
 
-int bitsFor(quint64 v)
-{
-    int b = 0;
-    while (v) {
-        ++b;
-        v >>= 1;
-    }
-    return std::max(b, 1);
-}
+
 
 // Same widths as the bulk writer chooses, so a page keeps its form when rewritten.
 int entryBytes(quint32 maxRecno, int dupBits)

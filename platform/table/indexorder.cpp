@@ -1,4 +1,5 @@
 #include "platform/table/indexorder.h"
+#include "platform/table/cdxbytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,40 +8,11 @@ namespace table {
 
 namespace {
 
-constexpr int InteriorHeader = 12;
-constexpr int MaxDepth = 32;
+using namespace cdx;
+
 // Clean pages kept per tag; beyond that the clean ones are dropped.
 constexpr std::size_t CachedPages = 2048;
 
-void put16(char* p, quint16 v)
-{
-    p[0] = char(v & 0xFF);
-    p[1] = char(v >> 8);
-}
-void put32(char* p, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = char((v >> (8 * i)) & 0xFF);
-}
-void put32be(char* p, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = char((v >> (24 - 8 * i)) & 0xFF);
-}
-quint16 get16(const char* p)
-{
-    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
-}
-quint32 get32(const char* p)
-{
-    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16)
-        | (quint32(quint8(p[3])) << 24);
-}
-quint32 get32be(const char* p)
-{
-    return (quint32(quint8(p[0])) << 24) | (quint32(quint8(p[1])) << 16) | (quint32(quint8(p[2])) << 8)
-        | quint32(quint8(p[3]));
-}
 
 IndexOrder::Pos fromMemory(MemoryOrder::Pos p)
 {
