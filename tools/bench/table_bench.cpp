@@ -17,40 +17,6 @@ using namespace table;
 
 namespace {
 
-struct Tag {
-    const char* name;
-    const char* expression;
-};
-
-// The bookings table's tags in creation order, as the index builder makes them.
-const Tag BookingTags[] = {
-    {"EADatum", "DTOS(Datum)"},
-    {"EAAusBuch", "DTOS(AusBuchDat)"},
-    {"EABA", "BA+DTOS(Datum)"},
-    {"EABAHG", "BA+HG+DTOS(Datum)"},
-    {"EABAHGUG", "BA+HG+UG+DTOS(Datum)"},
-    {"BAHGUGKTO", "BA+HG+UG+KTO+DTOS(Datum)"},
-    {"BABemerk", "BA+Bemerkung+DTOS(Datum)"},
-    {"BAEAName", "BA+EAName+DTOS(Datum)"},
-    {"BAEAKName", "BA+EAK+EAName+DTOS(Datum)"},
-    {"EABASTKZ", "BA+STKZ+DTOS(Datum)"},
-    {"EABASTHG", "BA+Left(STKZ,1)+DTOS(Datum)"},
-    {"EABASTKZBM", "BA+STKZ+Bemerkung+DTOS(Datum)"},
-    {"EABAEAK", "BA+EAK+DTOS(Datum)"},
-    {"EAZS2", "ZS2+DTOS(Datum)"},
-    {"EAInvNr", "InvNr+DTOS(Datum)"},
-    {"EAND", "Str(ND,2,0)+DTOS(Datum)"},
-    {"BELEG", "BELEG+DTOS(Datum)"},
-    {"BETRAG", "Betrag"},
-    {"BABETRAG", "BA + STR(Betrag,12,2)"},
-    {"EAKTO", "KTO+DTOS(Datum)"},
-    {"EABAKTO", "BA+KTO+DTOS(Datum)"},
-    {"EAKTOHG", "Left(KTO,1)+DTOS(Datum)"},
-    {"EABAKTOHG", "BA+Left(KTO,1)+DTOS(Datum)"},
-    {"EAErfDatum", "DTOS(ErfDatum)"},
-    {"EAID", "ID+DTOS(ErfDatum)"},
-    {"EAWE", "WE+DTOS(Datum)"},
-};
 
 const char* const Accounts[] = {"101", "102", "103", "201", "202", "301", "302", "303", "401", "501"};
 const char* const Remarks[] = {"Lebensmittel", "Miete", "Strom", "Tanken", "Gehalt", "Versicherung",
@@ -111,8 +77,8 @@ void putBooking(DBSERVER& db, const Booking& b)
 void buildTags(const QString& file)
 {
     DBSERVER db(file);
-    for (const Tag& t : BookingTags)
-        if (!db.CREATEORDER(QString::fromLatin1(t.name), file, QString::fromLatin1(t.expression)))
+    for (const auto& [name, expression] : tabletest::bookingTags)
+        if (!db.CREATEORDER(QString::fromLatin1(name), file, QString::fromLatin1(expression)))
             qFatal("%s", qPrintable(db.lastError()));
     db.CLOSE();
 }

@@ -1,6 +1,7 @@
 #include "platform/table/cdxfile.h"
 #include "platform/table/keyexpr.h"
 #include "platform/testing/testenv.h"
+#include "tabletestdata.h"
 
 #include <QFile>
 #include <QProcess>
@@ -43,41 +44,12 @@ struct MiniDbf {
     const char* record(int recno) const { return data.constData() + headerLength + (recno - 1) * recordLength; }
 };
 
-// Tags of the bookings table as they are created.
-const std::pair<const char*, const char*> bookingTags[] = {
-    {"EADatum", "DTOS(Datum)"},
-    {"EAAusBuch", "DTOS(AusBuchDat)"},
-    {"EABA", "BA+DTOS(Datum)"},
-    {"EABAHG", "BA+HG+DTOS(Datum)"},
-    {"EABAHGUG", "BA+HG+UG+DTOS(Datum)"},
-    {"BAHGUGKTO", "BA+HG+UG+KTO+DTOS(Datum)"},
-    {"BABemerk", "BA+Bemerkung+DTOS(Datum)"},
-    {"BAEAName", "BA+EAName+DTOS(Datum)"},
-    {"BAEAKName", "BA+EAK+EAName+DTOS(Datum)"},
-    {"EABASTKZ", "BA+STKZ+DTOS(Datum)"},
-    {"EABASTHG", "BA+Left(STKZ,1)+DTOS(Datum)"},
-    {"EABASTKZBM", "BA+STKZ+Bemerkung+DTOS(Datum)"},
-    {"EABAEAK", "BA+EAK+DTOS(Datum)"},
-    {"EAZS2", "ZS2+DTOS(Datum)"},
-    {"EAInvNr", "InvNr+DTOS(Datum)"},
-    {"EAND", "Str(ND,2,0)+DTOS(Datum)"},
-    {"BELEG", "BELEG+DTOS(Datum)"},
-    {"BETRAG", "Betrag"},
-    {"BABETRAG", "BA + STR(Betrag,12,2)"},
-    {"EAKTO", "KTO+DTOS(Datum)"},
-    {"EABAKTO", "BA+KTO+DTOS(Datum)"},
-    {"EAKTOHG", "Left(KTO,1)+DTOS(Datum)"},
-    {"EABAKTOHG", "BA+Left(KTO,1)+DTOS(Datum)"},
-    {"EAErfDatum", "DTOS(ErfDatum)"},
-    {"EAID", "ID+DTOS(ErfDatum)"},
-    {"EAWE", "WE+DTOS(Datum)"},
-};
 
 // Every tag of a table built from its records, as the index orders them.
 std::vector<CdxTag> buildTags(const MiniDbf& dbf, bool withEntries = true)
 {
     std::vector<CdxTag> tags;
-    for (const auto& [name, expr] : bookingTags) {
+    for (const auto& [name, expr] : tabletest::bookingTags) {
         QString err;
         auto k = KeyExpression::compile(QString::fromLatin1(expr), dbf.fields, &err);
         EXPECT_TRUE(k) << err.toStdString();
@@ -187,7 +159,7 @@ TEST_F(CdxFileTest, ReadsTheForeignBookingsIndex)
 
     auto names = CdxFile::readTags(dir + QStringLiteral("foreign-cdx/M0EADB.CDX"), &err);
     ASSERT_TRUE(names);
-    ASSERT_EQ(names->size(), std::size(bookingTags));
+    ASSERT_EQ(names->size(), std::size(tabletest::bookingTags));
     EXPECT_EQ(names->at(11).name, QStringLiteral("EABASTKZBM"));
     EXPECT_EQ(names->at(11).keyLength, 36);
     EXPECT_TRUE(names->at(11).entries.empty());

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QFile>
 #include <QList>
+#include <utility>
 #include <vector>
 
 namespace tabletest {
@@ -28,6 +29,36 @@ inline QList<FieldDef> bookingFields()
         {"ID", T::Character, 2, 0},
     };
 }
+
+// The bookings table's tags in creation order, as the index builder makes them.
+inline const std::pair<const char*, const char*> bookingTags[] = {
+    {"EADatum", "DTOS(Datum)"},
+    {"EAAusBuch", "DTOS(AusBuchDat)"},
+    {"EABA", "BA+DTOS(Datum)"},
+    {"EABAHG", "BA+HG+DTOS(Datum)"},
+    {"EABAHGUG", "BA+HG+UG+DTOS(Datum)"},
+    {"BAHGUGKTO", "BA+HG+UG+KTO+DTOS(Datum)"},
+    {"BABemerk", "BA+Bemerkung+DTOS(Datum)"},
+    {"BAEAName", "BA+EAName+DTOS(Datum)"},
+    {"BAEAKName", "BA+EAK+EAName+DTOS(Datum)"},
+    {"EABASTKZ", "BA+STKZ+DTOS(Datum)"},
+    {"EABASTHG", "BA+Left(STKZ,1)+DTOS(Datum)"},
+    {"EABASTKZBM", "BA+STKZ+Bemerkung+DTOS(Datum)"},
+    {"EABAEAK", "BA+EAK+DTOS(Datum)"},
+    {"EAZS2", "ZS2+DTOS(Datum)"},
+    {"EAInvNr", "InvNr+DTOS(Datum)"},
+    {"EAND", "Str(ND,2,0)+DTOS(Datum)"},
+    {"BELEG", "BELEG+DTOS(Datum)"},
+    {"BETRAG", "Betrag"},
+    {"BABETRAG", "BA + STR(Betrag,12,2)"},
+    {"EAKTO", "KTO+DTOS(Datum)"},
+    {"EABAKTO", "BA+KTO+DTOS(Datum)"},
+    {"EAKTOHG", "Left(KTO,1)+DTOS(Datum)"},
+    {"EABAKTOHG", "BA+Left(KTO,1)+DTOS(Datum)"},
+    {"EAErfDatum", "DTOS(ErfDatum)"},
+    {"EAID", "ID+DTOS(ErfDatum)"},
+    {"EAWE", "WE+DTOS(Datum)"},
+};
 
 // The budget table.
 inline QList<FieldDef> budgetFields()
