@@ -598,29 +598,25 @@ bool DBSERVER::APPEND()
 
 bool DBSERVER::DELETE()
 {
-    if (!needRecord())
-        return false;
-    if (m_readOnly)
-        return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
-    QByteArray rec = *current();
-    rec[0] = '*';
-    if (!putBytes(rec))
-        return false;
-    notify(Notice::Deleted);
-    return true;
+    return setDeletionFlag('*', Notice::Deleted);
 }
 
 bool DBSERVER::RECALL()
+{
+    return setDeletionFlag(' ', Notice::Recalled);
+}
+
+bool DBSERVER::setDeletionFlag(char flag, Notice notice)
 {
     if (!needRecord())
         return false;
     if (m_readOnly)
         return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
     QByteArray rec = *current();
-    rec[0] = ' ';
+    rec[0] = flag;
     if (!putBytes(rec))
         return false;
-    notify(Notice::Recalled);
+    notify(notice);
     return true;
 }
 

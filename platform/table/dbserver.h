@@ -170,6 +170,7 @@ private:
     bool orderedSkip(int n);
     bool recordSkip(int n);
     bool putBytes(const QByteArray& bytes);
+    bool setDeletionFlag(char flag, Notice notice);
 
     std::shared_ptr<SharedTable> m_table;
     QString m_path;
