@@ -170,8 +170,12 @@ struct Client {
                                {QStringLiteral("WE"), QStringLiteral("EUR")},
                                {QStringLiteral("Anf_Betrag"), 1000.0 * n}};
         });
+        appendRows(fileOf(QStringLiteral("FinHG")), 2, [](int n) {
+            return QVariantMap{{QStringLiteral("HG"), QString::number(n)},
+                               {QStringLiteral("Benennung"), n == 1 ? QStringLiteral("Bankkonten") : QStringLiteral("Bargeld")}};
+        });
         for (const data::TableDef* t : data::clientTables()) {
-            if (t->stem == QLatin1String("EADB"))
+            if (t->stem == QLatin1String("EADB") || t->stem == QLatin1String("FinUG") || t->stem == QLatin1String("FinHG"))
                 continue;
             const QString file = fileOf(t->stem);
             appendRows(file, 300, [&](int n) {
@@ -182,6 +186,9 @@ struct Client {
             });
         }
         INDEX_NEU(true);
+        // The first open adds the transfer categories of the accounts.
+        OPENDBGLOBAL();
+        CLOSEDBGLOBAL();
         if (!dialogs.shown.isEmpty())
             qWarning("generating the client showed: %s", qPrintable(dialogs.shown.first().text));
     }
@@ -238,9 +245,12 @@ BENCHMARK(BM_SaldoNeuRechnen)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_IndexNeuForced(benchmark::State& state)
 {
     client();
-    for (auto _ : state)
+    double keys = 0;
+    for (auto _ : state) {
         INDEX_NEU(true);
-    state.counters["keys"] = double(data::lastIndexRun().total);
+        keys = double(data::lastIndexRun().total);
+    }
+    state.counters["keys"] = keys;
 }
 BENCHMARK(BM_IndexNeuForced)->Unit(benchmark::kMillisecond)->Iterations(2);
 
