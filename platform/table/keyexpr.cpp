@@ -350,7 +350,24 @@ std::optional<KeyExpression> KeyExpression::compile(const QString& text, const Q
     }
     k.m_text = text;
     k.m_root = std::move(root);
+    std::vector<const Node*> todo{k.m_root.get()};
+    while (!todo.empty()) {
+        const Node* n = todo.back();
+        todo.pop_back();
+        if (n->kind == Node::Field)
+            k.m_ranges.emplace_back(n->offset, n->width);
+        for (const auto& c : n->children)
+            todo.push_back(c.get());
+    }
     return k;
+}
+
+bool KeyExpression::sameFields(const char* a, const char* b) const
+{
+    for (const auto& [offset, width] : m_ranges)
+        if (std::memcmp(a + offset, b + offset, size_t(width)) != 0)
+            return false;
+    return true;
 }
 
 QByteArray KeyExpression::evaluate(const char* record) const

@@ -11,6 +11,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace table {
 
@@ -39,6 +41,10 @@ public:
     // always keyLength() bytes.
     QByteArray evaluate(const char* record) const;
 
+    // True when the two records agree in every field the expression reads,
+    // so their keys are equal without evaluating them.
+    bool sameFields(const char* a, const char* b) const;
+
     int keyLength() const { return m_length; }
     bool isNumeric() const { return m_numeric; }
     const QString& text() const { return m_text; }
@@ -48,6 +54,7 @@ public:
 private:
     QString m_text;
     std::shared_ptr<const Node> m_root; // immutable once compiled
+    std::vector<std::pair<int, int>> m_ranges; // offset and width of the fields read
     int m_length = 0;
     bool m_numeric = false;
 };

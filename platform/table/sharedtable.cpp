@@ -268,6 +268,9 @@ void SharedTable::syncKeys()
         if (!readRecord(recno, now))
             continue;
         for (auto& tag : m_tags) {
+            // Most writes (balances, amounts in base currency) touch no key field.
+            if (!it->isEmpty() && it->size() == now.size() && tag->expression.sameFields(it->constData(), now.constData()))
+                continue;
             const QByteArray newKey = tag->expression.evaluate(now.constData());
             if (it->isEmpty()) {
                 tag->order.insert(newKey, recno);

@@ -177,3 +177,33 @@ TEST(KeyExpression, RejectsWhatItDoesNotUnderstand)
         EXPECT_TRUE(err.contains(QStringLiteral("Indexausdruck"))) << e << ": " << err.toStdString();
     }
 }
+
+TEST(KeyExpression, SameFieldsComparesOnlyTheFieldsTheKeyReads)
+{
+    Record a(eadbFields());
+    a.set("BA", "A").set("KTO", "101").set("Datum", "20160301").set("Betrag", "-12.50").set("Saldo", "5.00");
+    struct Case {
+        const char* expression;
+        const char* field;
+        const char* value;
+        bool same;
+    };
+    const Case cases[] = {
+        {"BA+Left(KTO,1)+DTOS(Datum)", "Saldo", "7.00", true},
+        {"BA+Left(KTO,1)+DTOS(Datum)", "KTO", "102", false}, // the whole field counts, not just its first byte
+        {"BA+Left(KTO,1)+DTOS(Datum)", "Datum", "20160302", false},
+        {"BA + STR(Betrag,12,2)", "Betrag", "-12.51", false},
+        {"BA + STR(Betrag,12,2)", "Bemerkung", "Miete", true},
+        {"Betrag", "Betrag", "1.00", false},
+        {"Betrag", "Saldo_BW", "1.00", true},
+    };
+    for (const Case& c : cases) {
+        Record b = a;
+        b.set(c.field, c.value);
+        auto k = KeyExpression::compile(QString::fromLatin1(c.expression), a.fields);
+        ASSERT_TRUE(k.has_value()) << c.expression;
+        EXPECT_EQ(k->sameFields(a.bytes.constData(), b.bytes.constData()), c.same) << c.expression << " " << c.field;
+        if (c.same)
+            EXPECT_EQ(k->evaluate(a.bytes.constData()), k->evaluate(b.bytes.constData())) << c.expression;
+    }
+}
