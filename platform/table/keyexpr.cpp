@@ -84,33 +84,106 @@ struct KeyExpression::Node {
     int length = 0;   // bytes this node produces (character and date values)
     std::vector<std::shared_ptr<const Node>> children;
 
-    void append(const char* record, QByteArray& out) const
+    // Writes exactly `length` bytes (a numeric field alone is handled by the
+    // caller).
+    void write(const char* record, char* out) const
     {
         switch (kind) {
         case Field:
-        case Dtos: {
-            const Node& f = kind == Field ? *this : *children[0];
-            out.append(record + f.offset, f.width);
+            std::memcpy(out, record + offset, size_t(width));
             break;
-        }
-        case Str: {
-            const Node& f = *children[0];
-            double v = parseNumber(record + f.offset, f.width);
-            out.append(rt::Str(v, width, decimals).toLatin1());
+        case Dtos:
+            std::memcpy(out, record + children[0]->offset, size_t(length));
             break;
-        }
-        case Left: {
-            const qsizetype start = out.size();
-            children[0]->append(record, out);
-            out.truncate(start + length);
+        case Str:
+            writeStr(record, out);
             break;
-        }
+        case Left:
+            if (children[0]->length == length) {
+                children[0]->write(record, out);
+            } else if (children[0]->length <= MaxNodeLength) {
+                char whole[MaxNodeLength];
+                children[0]->write(record, whole);
+                std::memcpy(out, whole, size_t(length));
+            } else {
+                std::vector<char> whole(size_t(children[0]->length));
+                children[0]->write(record, whole.data());
+                std::memcpy(out, whole.data(), size_t(length));
+            }
+            break;
         case Concat:
-            for (const auto& c : children)
-                c->append(record, out);
+            for (const auto& c : children) {
+                c->write(record, out);
+                out += c->length;
+            }
             break;
         }
     }
+
+    void writeStr(const char* record, char* out) const
+    {
+        const Node& f = *children[0];
+        const char* p = record + f.offset;
+        int b = 0, e = f.width;
+        while (b < e && p[b] == ' ')
+            ++b;
+        while (e > b && p[e - 1] == ' ')
+            --e;
+        if (decimals == f.decimals && plainNumber(p + b, e - b, decimals)) {
+            // The stored text is already what STR makes of it.
+            const int n = e - b;
+            if (n > width) {
+                std::memset(out, '*', size_t(width));
+            } else {
+                std::memset(out, ' ', size_t(width - n));
+                std::memcpy(out + width - n, p + b, size_t(n));
+            }
+            return;
+        }
+        const QByteArray text = rt::Str(parseNumber(p, f.width), width, decimals).toLatin1();
+        const int n = std::min(int(text.size()), width);
+        std::memcpy(out, text.constData(), size_t(n));
+        std::memset(out + n, ' ', size_t(width - n));
+    }
+
+    // "-"? digits without a leading zero, then "." and exactly `decimals`
+    // digits; not a negative zero, and few enough digits that a double holds
+    // them exactly.
+    static bool plainNumber(const char* p, int n, int decimals)
+    {
+        int i = 0;
+        const bool negative = n > 0 && p[0] == '-';
+        if (negative)
+            ++i;
+        const int intStart = i;
+        while (i < n && p[i] >= '0' && p[i] <= '9')
+            ++i;
+        const int intDigits = i - intStart;
+        if (intDigits == 0 || (intDigits > 1 && p[intStart] == '0'))
+            return false;
+        if (decimals > 0) {
+            if (i >= n || p[i] != '.')
+                return false;
+            ++i;
+            const int fracStart = i;
+            while (i < n && p[i] >= '0' && p[i] <= '9')
+                ++i;
+            if (i - fracStart != decimals)
+                return false;
+        }
+        if (i != n || intDigits + decimals > 15)
+            return false;
+        if (negative) {
+            bool zero = true;
+            for (int k = intStart; k < n; ++k)
+                zero = zero && (p[k] == '0' || p[k] == '.');
+            if (zero)
+                return false;
+        }
+        return true;
+    }
+
+    static constexpr int MaxNodeLength = 256;
 };
 
 namespace {
@@ -234,6 +307,7 @@ private:
         n->offset = f.offset;
         n->width = f.width;
         n->length = f.width;
+        n->decimals = f.decimals;
         switch (f.type) {
         case FieldType::Character: n->type = ValueType::Character; break;
         case FieldType::Numeric: n->type = ValueType::Numeric; break;
@@ -372,14 +446,19 @@ bool KeyExpression::sameFields(const char* a, const char* b) const
 
 QByteArray KeyExpression::evaluate(const char* record) const
 {
-    if (m_numeric)
-        return encodeNumericKey(parseNumber(record + m_root->offset, m_root->width));
-    QByteArray out;
-    out.reserve(m_length);
-    m_root->append(record, out);
-    if (out.size() != m_length) // STR overflow text is still `width` long; be safe anyway
-        out = out.leftJustified(m_length, ' ', true);
+    QByteArray out(m_length, Qt::Uninitialized);
+    evaluateInto(record, out.data());
     return out;
+}
+
+void KeyExpression::evaluateInto(const char* record, char* out) const
+{
+    if (m_numeric) {
+        const QByteArray key = encodeNumericKey(parseNumber(record + m_root->offset, m_root->width));
+        std::memcpy(out, key.constData(), NumericKeyLength);
+        return;
+    }
+    m_root->write(record, out);
 }
 
 } // namespace table

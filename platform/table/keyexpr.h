@@ -40,6 +40,8 @@ public:
     // Key of one record (`record` is the whole record, deletion flag first);
     // always keyLength() bytes.
     QByteArray evaluate(const char* record) const;
+    // The same into `out`, which has room for keyLength() bytes.
+    void evaluateInto(const char* record, char* out) const;
 
     // True when the two records agree in every field the expression reads,
     // so their keys are equal without evaluating them.

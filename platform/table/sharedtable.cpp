@@ -326,9 +326,14 @@ bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eva
                 *stopped = true;
                 return false;
             }
-            const QByteArray key = tag.expression.evaluate(buf.constData() + std::size_t(i) * recordLength());
             char* e = entries.data() + std::size_t(recno - 1) * width;
-            std::memcpy(e, key.constData(), size_t(qMin(int(key.size()), keyLen)));
+            const char* record = buf.constData() + std::size_t(i) * recordLength();
+            if (keyLen == tag.expression.keyLength()) {
+                tag.expression.evaluateInto(record, e);
+            } else {
+                const QByteArray key = tag.expression.evaluate(record);
+                std::memcpy(e, key.constData(), size_t(qMin(int(key.size()), keyLen)));
+            }
             e[keyLen] = char(recno >> 24);
             e[keyLen + 1] = char(recno >> 16);
             e[keyLen + 2] = char(recno >> 8);

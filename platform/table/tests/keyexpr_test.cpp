@@ -1,4 +1,5 @@
 #include "platform/table/keyexpr.h"
+#include "platform/rt/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -205,5 +206,26 @@ TEST(KeyExpression, SameFieldsComparesOnlyTheFieldsTheKeyReads)
         EXPECT_EQ(k->sameFields(a.bytes.constData(), b.bytes.constData()), c.same) << c.expression << " " << c.field;
         if (c.same)
             EXPECT_EQ(k->evaluate(a.bytes.constData()), k->evaluate(b.bytes.constData())) << c.expression;
+    }
+}
+
+TEST(KeyExpression, StrOfStoredNumbersMatchesTheRunTime)
+{
+    // The stored text is taken as it is only where it already is STR's
+    // answer; odd forms from other programs go through the number.
+    const char* stored[] = {"-12.50", "0.00", "-0.00", "12.5", "007.50", "+3.10", "123456789.99", "",
+                            "-0.01", "1e3", "99999999.99", "12.345"};
+    for (const char* text : stored) {
+        Record r(eadbFields());
+        r.set("Betrag", text);
+        for (const char* expression : {"STR(Betrag,12,2)", "STR(Betrag,8,2)", "STR(Betrag,12,1)"}) {
+            auto k = KeyExpression::compile(QString::fromLatin1(expression), r.fields);
+            ASSERT_TRUE(k.has_value());
+            const int width = QByteArray(expression).contains(",8,") ? 8 : 12;
+            const int decimals = QByteArray(expression).endsWith(",1)") ? 1 : 2;
+            const double value = QByteArray(text).trimmed().toDouble();
+            EXPECT_EQ(k->evaluate(r.bytes.constData()), rt::Str(value, width, decimals).toLatin1())
+                << expression << " of \"" << text << "\"";
+        }
     }
 }
