@@ -330,6 +330,19 @@ void IndexOrder::forEach(const std::function<void(const char*, std::uint32_t)>& 
     }
 }
 
+void IndexOrder::appendEntries(std::vector<char>& out) const
+{
+    if (!isPaged()) {
+        m_memory.appendEntries(out);
+        return;
+    }
+    const int width = entryWidth();
+    for (Pos p = first(); p.valid(); p = next(p)) {
+        const char* e = entry(p);
+        out.insert(out.end(), e, e + width);
+    }
+}
+
 // ---- changing -----------------------------------------------------------------
 
 bool IndexOrder::descend(const char* e, std::vector<Step>& path) const

@@ -56,6 +56,9 @@ public:
     QByteArray key(Pos p) const;
     std::uint32_t recno(Pos p) const;
     void forEach(const std::function<void(const char* key, std::uint32_t recno)>& fn) const;
+    // Every entry in order, appended to `out` as key and big-endian record
+    // number (entryWidth() bytes each).
+    void appendEntries(std::vector<char>& out) const;
 
     // A page that could not be read or made sense of; its message.
     bool failed() const { return !m_error.isEmpty(); }

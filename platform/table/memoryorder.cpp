@@ -245,4 +245,10 @@ void MemoryOrder::forEach(const std::function<void(const char*, std::uint32_t)>&
         fn(entry(p), recno(p));
 }
 
+void MemoryOrder::appendEntries(std::vector<char>& out) const
+{
+    for (const auto& b : m_blocks)
+        out.insert(out.end(), b.begin(), b.end());
+}
+
 } // namespace table

@@ -48,6 +48,8 @@ public:
 
     // Every entry in order.
     void forEach(const std::function<void(const char* key, std::uint32_t recno)>& fn) const;
+    // Every entry in order, appended to `out` as its entryWidth() bytes.
+    void appendEntries(std::vector<char>& out) const;
 
 private:
     QByteArray makeEntry(const QByteArray& key, std::uint32_t recno) const;

@@ -631,11 +631,15 @@ bool SharedTable::saveIndex(QString* error)
         const int keyLen = c.keyLength;
         const std::size_t width = std::size_t(keyLen) + 4;
         c.flat.reserve((t->order.isPaged() ? recordCount() : t->order.size()) * width);
-        t->order.forEach([&](const char* key, std::uint32_t recno) {
-            const char be[4] = {char(recno >> 24), char(recno >> 16), char(recno >> 8), char(recno)};
-            c.flat.insert(c.flat.end(), key, key + keyLen);
-            c.flat.insert(c.flat.end(), be, be + 4);
-        });
+        if (t->order.keyLength() == keyLen) {
+            t->order.appendEntries(c.flat);
+        } else {
+            t->order.forEach([&](const char* key, std::uint32_t recno) {
+                const char be[4] = {char(recno >> 24), char(recno >> 16), char(recno >> 8), char(recno)};
+                c.flat.insert(c.flat.end(), key, key + keyLen);
+                c.flat.insert(c.flat.end(), be, be + 4);
+            });
+        }
         out.push_back(std::move(c));
     }
     QString why;
