@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -106,6 +107,42 @@ bool validName(const QString& name)
 
 // ---- field values --------------------------------------------------------
 
+namespace {
+
+// The stored text of an amount in a field with at least two decimals: the
+// cents need no rounding, so no detour through a double.
+std::optional<QByteArray> moneyText(Money m, int decimals)
+{
+    if (decimals < 2 || decimals > 8)
+        return std::nullopt;
+    const bool negative = m.cents() < 0;
+    std::uint64_t a = negative ? std::uint64_t(-(m.cents() + 1)) + 1 : std::uint64_t(m.cents());
+    if (a > 9999999999999ULL) // beyond what a field holds exactly anyway
+        return std::nullopt;
+    char digits[32];
+    int n = 0;
+    for (int i = 2; i < decimals; ++i)
+        digits[n++] = '0';
+    do {
+        digits[n++] = char('0' + a % 10);
+        a /= 10;
+    } while (a);
+    while (n <= decimals)
+        digits[n++] = '0';
+    QByteArray out;
+    out.reserve(n + 2);
+    if (negative)
+        out.append('-');
+    for (int i = n - 1; i >= 0; --i) {
+        out.append(digits[i]);
+        if (i == decimals)
+            out.append('.');
+    }
+    return out;
+}
+
+} // namespace
+
 bool encodeField(const FieldDef& f, const QVariant& value, char* record, QString* error)
 {
     char* out = record + f.offset;
@@ -129,7 +166,18 @@ bool encodeField(const FieldDef& f, const QVariant& value, char* record, QString
         if (!value.isValid() || value.isNull()) {
             x = 0;
         } else if (value.metaType() == QMetaType::fromType<Money>()) {
-            x = value.value<Money>().toDouble();
+            const Money m = value.value<Money>();
+            if (const auto text = moneyText(m, f.decimals)) {
+                if (text->size() > f.width) {
+                    setError(error, QStringLiteral("Der Wert %1 passt nicht in das Feld %2")
+                                        .arg(QString::fromLatin1(*text), fieldTitle(f)));
+                    return false;
+                }
+                std::memset(out, ' ', size_t(f.width - text->size()));
+                std::memcpy(out + f.width - text->size(), text->constData(), size_t(text->size()));
+                return true;
+            }
+            x = m.toDouble();
         } else if (value.typeId() == QMetaType::QString) {
             QString t = value.toString().trimmed();
             x = t.isEmpty() ? 0.0 : t.toDouble(&ok);
