@@ -1,5 +1,7 @@
 #include "platform/table/memoryorder.h"
 
+#include <memory>
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -55,7 +57,9 @@ void MemoryOrder::assign(std::vector<char> entries)
             std::uint32_t index;
         };
         const int headLen = std::min(w, 16);
-        std::vector<Item> items(n);
+        // Every item is set below: no zeroing first.
+        std::unique_ptr<Item[]> owned(new Item[n]);
+        Item* const items = owned.get();
         for (std::size_t i = 0; i < n; ++i) {
             const auto* e = reinterpret_cast<const unsigned char*>(base + i * w);
             Item& it = items[i];
@@ -82,13 +86,20 @@ void MemoryOrder::assign(std::vector<char> entries)
             bounds.push_back(n * k / parts);
         std::vector<std::thread> workers;
         for (std::size_t k = 1; k < parts; ++k)
-            workers.emplace_back([&, k] { std::sort(items.begin() + std::ptrdiff_t(bounds[k]), items.begin() + std::ptrdiff_t(bounds[k + 1]), less); });
-        std::sort(items.begin(), items.begin() + std::ptrdiff_t(bounds[1]), less);
+            workers.emplace_back([&, k] { std::sort(items + bounds[k], items + bounds[k + 1], less); });
+        std::sort(items, items + bounds[1], less);
         for (auto& t : workers)
             t.join();
-        for (std::size_t k = 2; k <= parts; ++k)
-            std::inplace_merge(items.begin(), items.begin() + std::ptrdiff_t(bounds[k - 1]),
-                               items.begin() + std::ptrdiff_t(bounds[k]), less);
+        // Neighbouring parts are merged side by side, then their results.
+        for (std::size_t step = 1; step < parts; step *= 2) {
+            std::vector<std::thread> mergers;
+            for (std::size_t k = 0; k + step < parts; k += 2 * step) {
+                const std::size_t lo = bounds[k], mid = bounds[k + step], hi = bounds[std::min(k + 2 * step, parts)];
+                mergers.emplace_back([items, lo, mid, hi, &less] { std::inplace_merge(items + lo, items + mid, items + hi, less); });
+            }
+            for (auto& t : mergers)
+                t.join();
+        }
         for (std::size_t i = 0; i < n; ++i)
             idx[i] = items[i].index;
     }
