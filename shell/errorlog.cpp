@@ -5,6 +5,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdlib>
@@ -55,11 +56,12 @@ bool g_reporting = false;
 
 QString errorLogFile()
 {
+    // Only looks: asking where the log is must not create an empty one.
     const QString inProgram = folderFile(os::programFolder());
-    QFile f(inProgram);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (QFileInfo::exists(inProgram))
         return inProgram;
-    return folderFile(os::appDataFolder());
+    const QString inAppData = folderFile(os::appDataFolder());
+    return QFileInfo::exists(inAppData) ? inAppData : inProgram;
 }
 
 QStringList currentStack()

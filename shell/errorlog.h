@@ -6,8 +6,9 @@
 #include <QStringList>
 #include <functional>
 
-// The error log: in the program folder, or in the user's application-data
-// folder when the program folder is not writable.
+// The error log that exists: in the program folder, or in the user's
+// application-data folder where the program folder was not writable; the
+// program folder's path when there is none yet. Creates nothing.
 QString errorLogFile();
 
 // The calling thread's stack, innermost first, without this function.

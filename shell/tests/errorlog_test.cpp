@@ -3,6 +3,7 @@
 #include "shell/errorlog.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -35,6 +36,13 @@ TEST_F(ErrorLogTest, UncaughtExceptionIsLoggedWithStackShownAndSwallowed)
     EXPECT_TRUE(again.startsWith(log));
     EXPECT_TRUE(again.contains("unbekannte Ausnahme"));
     EXPECT_TRUE(runGuarded([] { return true; }));
+}
+
+TEST_F(ErrorLogTest, AskingForTheLogCreatesNone)
+{
+    EXPECT_EQ(errorLogFile(), programDir + "FrmError.log");
+    EXPECT_FALSE(QFileInfo::exists(programDir + "FrmError.log"));
+    EXPECT_FALSE(QFileInfo::exists(os::appDataFolder() + "FrmError.log"));
 }
 
 TEST_F(ErrorLogTest, ProgramFolderNotWritableLogsInAppData)
