@@ -584,34 +584,17 @@ bool CdxFile::write(const QString& path, const std::vector<CdxTag>& tags, QStrin
 
 std::optional<std::vector<CdxTag>> CdxFile::readTags(const QString& path, QString* error)
 {
-    QByteArray data;
-    if (!loadFile(path, data, error))
-        return std::nullopt;
-    Reader r(data, path);
-    auto dir = readDirectory(r, data, nullptr);
-    if (!dir) {
-        setError(error, damaged(path, r.error));
-        return std::nullopt;
-    }
-    std::vector<CdxTag> tags;
-    for (const auto& e : *dir) {
-        auto h = r.header(e.header);
-        if (!h) {
-            setError(error, damaged(path, r.error));
-            return std::nullopt;
-        }
-        CdxTag t;
-        t.name = e.name;
-        t.expression = h->expression;
-        t.keyLength = h->keyLength;
-        t.descending = h->descending;
-        tags.push_back(std::move(t));
-    }
-    return tags;
+    return readFile(path, error, nullptr, nullptr, false);
 }
 
 std::optional<std::vector<CdxTag>> CdxFile::read(const QString& path, QString* error, const QList<FieldDef>* fields,
                                                  quint32* stamp)
+{
+    return readFile(path, error, fields, stamp, true);
+}
+
+std::optional<std::vector<CdxTag>> CdxFile::readFile(const QString& path, QString* error,
+                                                     const QList<FieldDef>* fields, quint32* stamp, bool withEntries)
 {
     QByteArray data;
     if (!loadFile(path, data, error))
@@ -634,6 +617,10 @@ std::optional<std::vector<CdxTag>> CdxFile::read(const QString& path, QString* e
         t.expression = h->expression;
         t.keyLength = h->keyLength;
         t.descending = h->descending;
+        if (!withEntries) {
+            tags.push_back(std::move(t));
+            continue;
+        }
         if (fields) {
             auto k = KeyExpression::compile(t.expression, *fields);
             t.numeric = k && k->isNumeric() && t.keyLength == NumericKeyLength;

@@ -56,6 +56,11 @@ public:
     // Only the directory and the tag headers (no entries): names as
     // stored, expressions, key lengths, descending flags, creation order.
     static std::optional<std::vector<CdxTag>> readTags(const QString& path, QString* error = nullptr);
+
+private:
+    static std::optional<std::vector<CdxTag>> readFile(const QString& path, QString* error,
+                                                       const QList<FieldDef>* fields, quint32* stamp,
+                                                       bool withEntries);
 };
 
 } // namespace table
