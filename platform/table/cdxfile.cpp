@@ -156,11 +156,7 @@ private:
     }
     char* page(quint32 off) { return m_bytes.data() + (off - m_first); }
 
-    int entryBytes(quint32 maxRecno) const
-    {
-        const int need = bitsFor(maxRecno) + 2 * m_dupBits;
-        return std::max(3, (need + 7) / 8);
-    }
+    int entryBytes(quint32 maxRecno) const { return leafEntryBytes(maxRecno, m_dupBits); }
 
     int trailing(KeyRef key) const
     {
@@ -210,17 +206,7 @@ private:
             maxRec = std::max(maxRec, entries[i].recno);
         const int n = entryBytes(maxRec);
         const int recBits = 8 * n - 2 * m_dupBits;
-        put16(p, quint16(AttrLeaf | (root ? AttrRoot : 0)));
-        put16(p + 2, quint16(e - b));
-        put32(p + 4, left);
-        put32(p + 8, right);
-        put32(p + 14, recBits >= 32 ? 0xFFFFFFFFu : quint32((quint64(1) << recBits) - 1));
-        p[18] = char((1 << m_dupBits) - 1);
-        p[19] = char((1 << m_dupBits) - 1);
-        p[20] = char(recBits);
-        p[21] = char(m_dupBits);
-        p[22] = char(m_dupBits);
-        p[23] = char(n);
+        putLeafHeader(p, quint16(AttrLeaf | (root ? AttrRoot : 0)), int(e - b), left, right, n, m_dupBits);
         int keyPos = PageSize;
         char* q = p + LeafHeader;
         for (size_t i = b; i < e; ++i) {

@@ -17,11 +17,6 @@ using namespace cdx;
 
 
 
-// Same widths as the bulk writer chooses, so a page keeps its form when rewritten.
-int entryBytes(quint32 maxRecno, int dupBits)
-{
-    return std::max(3, (bitsFor(maxRecno) + 2 * dupBits + 7) / 8);
-}
 
 int trailing(const char* key, int kl, char pad)
 {
@@ -124,7 +119,7 @@ int leafBytes(const char* entries, int count, int kl, char pad)
         stored += kl - dup - trail;
         prevTrail = trail;
     }
-    return LeafHeader + count * entryBytes(maxRec, dupBits) + stored;
+    return LeafHeader + count * leafEntryBytes(maxRec, dupBits) + stored;
 }
 
 bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attributes, quint32 left, quint32 right,
@@ -137,20 +132,10 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
     quint32 maxRec = 0;
     for (int i = 0; i < count; ++i)
         maxRec = std::max(maxRec, recnoOf(entries + std::size_t(i) * w, kl));
-    const int n = entryBytes(maxRec, dupBits);
+    const int n = leafEntryBytes(maxRec, dupBits);
     const int recBits = 8 * n - 2 * dupBits;
     std::memset(p, 0, CdxPageSize);
-    put16(p, attributes);
-    put16(p + 2, quint16(count));
-    put32(p + 4, left);
-    put32(p + 8, right);
-    put32(p + 14, recBits >= 32 ? 0xFFFFFFFFu : quint32((quint64(1) << recBits) - 1));
-    p[18] = char((1 << dupBits) - 1);
-    p[19] = char((1 << dupBits) - 1);
-    p[20] = char(recBits);
-    p[21] = char(dupBits);
-    p[22] = char(dupBits);
-    p[23] = char(n);
+    putLeafHeader(p, attributes, count, left, right, n, dupBits);
     int keyPos = CdxPageSize;
     char* q = p + LeafHeader;
     int prevTrail = 0;
