@@ -1,5 +1,6 @@
 #include "platform/table/cdxfile.h"
 #include "platform/table/cdxbytes.h"
+#include "platform/table/cdxpage.h"
 
 #include "platform/table/keyexpr.h"
 
@@ -368,38 +369,16 @@ private:
 
     bool leaf(const char* p, quint32 off, int count, std::vector<IndexEntry>& out)
     {
-        const int recBits = quint8(p[20]), dupBits = quint8(p[21]), trailBits = quint8(p[22]), n = quint8(p[23]);
-        if (n < 1 || n > 8 || recBits < 1 || recBits > 32 || dupBits > 8 || trailBits > 8
-            || recBits + dupBits + trailBits > 8 * n || LeafHeader + count * n > PageSize) {
-            fail(QStringLiteral("Blatt an Position %1 hat ungültige Angaben").arg(off));
+        std::vector<char> flat;
+        int decoded = 0;
+        if (!decodeLeaf(p, m_kl, m_pad, flat, &decoded) || decoded != count) {
+            fail(QStringLiteral("Blatt an Position %1 ist beschädigt").arg(off));
             return false;
         }
-        const quint64 recMask = (quint64(1) << recBits) - 1;
-        const quint64 dupMask = (quint64(1) << dupBits) - 1;
-        const quint64 trailMask = (quint64(1) << trailBits) - 1;
-        int keyPos = PageSize;
-        const int floor = LeafHeader + count * n;
-        QByteArray prev(m_kl, m_pad);
+        const int w = m_kl + 4;
         for (int i = 0; i < count; ++i) {
-            quint64 v = 0;
-            for (int k = n - 1; k >= 0; --k)
-                v = (v << 8) | quint8(p[LeafHeader + i * n + k]);
-            const quint32 recno = quint32(v & recMask);
-            const int dup = int((v >> recBits) & dupMask);
-            const int trail = int((v >> (recBits + dupBits)) & trailMask);
-            const int stored = m_kl - dup - trail;
-            if (stored < 0 || (i == 0 && dup > 0) || keyPos - stored < floor) {
-                fail(QStringLiteral("Blatt an Position %1 ist beschädigt").arg(off));
-                return false;
-            }
-            keyPos -= stored;
-            QByteArray key(m_kl, Qt::Uninitialized);
-            char* k = key.data();
-            std::memcpy(k, prev.constData(), size_t(dup));
-            std::memcpy(k + dup, p + keyPos, size_t(stored));
-            std::memset(k + dup + stored, m_pad, size_t(trail));
-            out.push_back({key, recno});
-            prev = std::move(key);
+            const char* e = flat.data() + std::size_t(i) * w;
+            out.push_back({QByteArray(e, m_kl), get32be(e + m_kl)});
         }
         return true;
     }
