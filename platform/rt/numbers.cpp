@@ -162,15 +162,30 @@ static QString groupDigits(const QString& intDigits, QChar sep)
     return out;
 }
 
+// x rounded to `decimals` places, split into sign, integer digits and fraction digits.
+struct DecimalParts {
+    bool negative = false;
+    QString intDigits;
+    QString frac;
+};
+
+static DecimalParts decimalParts(double x, int decimals)
+{
+    DecimalParts d;
+    QString t = fixedText(x, decimals);
+    d.negative = t.startsWith(QLatin1Char('-'));
+    if (d.negative)
+        t.remove(0, 1);
+    d.intDigits = t.section(QLatin1Char('.'), 0, 0);
+    if (t.contains(QLatin1Char('.')))
+        d.frac = t.section(QLatin1Char('.'), 1);
+    return d;
+}
+
 QString formatNumber(double x, int decimals, bool grouped)
 {
     const auto& s = settings();
-    QString t = fixedText(x, decimals);
-    bool neg = t.startsWith(QLatin1Char('-'));
-    if (neg)
-        t.remove(0, 1);
-    QString intPart = t.section(QLatin1Char('.'), 0, 0);
-    QString frac = t.contains(QLatin1Char('.')) ? t.section(QLatin1Char('.'), 1) : QString();
+    const auto [neg, intPart, frac] = decimalParts(x, decimals);
     QString out = grouped ? groupDigits(intPart, s.thousandSep) : intPart;
     if (!frac.isEmpty())
         out += s.decimalSep + frac;
@@ -191,12 +206,7 @@ QString Transform(double x, const QString& picture)
         for (int i = point + 1; i < picture.size(); ++i)
             if (picture[i] == QLatin1Char('9') || picture[i] == QLatin1Char('#'))
                 ++decimals;
-    QString t = fixedText(x, decimals);
-    bool neg = t.startsWith(QLatin1Char('-'));
-    if (neg)
-        t.remove(0, 1);
-    QString intDigits = t.section(QLatin1Char('.'), 0, 0);
-    QString frac = t.contains(QLatin1Char('.')) ? t.section(QLatin1Char('.'), 1) : QString();
+    const auto [neg, intDigits, frac] = decimalParts(x, decimals);
 
     QString intPic = point >= 0 ? picture.left(point) : picture;
     // Fill the integer part of the picture from the right.
