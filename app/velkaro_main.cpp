@@ -3,7 +3,7 @@
 #include "platform/ui/translations.h"
 #include "reports/rptvelkaro.h"
 #include "shell/app_start.h"
-#include "shell/errorlog.h"
+#include "framework/errorlog.h"
 
 int main(int argc, char** argv)
 {

@@ -7,12 +7,23 @@ function(velkaro_sources out dir)
   set(${out} ${_all} PARENT_SCOPE)
 endfunction()
 
-# A folder of Velkaro's subsystems as an object library.
+# One floor of Velkaro: a library of the folder's sources that links only the
+# floors beneath it (USES), and its tests.
 function(velkaro_folder name)
+  cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
   velkaro_sources(_src ${CMAKE_CURRENT_SOURCE_DIR})
-  add_library(${name} OBJECT ${_src})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC platform)
+  list(FILTER _src INCLUDE REGEX "\\.cpp$")
+  if(_src)
+    velkaro_sources(_all ${CMAKE_CURRENT_SOURCE_DIR})
+    add_library(${name} STATIC ${_all})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC platform ${ARG_USES})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE platform ${ARG_USES})
+  endif()
+  velkaro_add_tests(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR} ${name})
 endfunction()
 
 # One test program for the tests in DIR/tests/*.cpp, linked with LIBS.
@@ -28,8 +39,4 @@ function(velkaro_add_tests name dir)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "VELKARO_FIXTURES=${CMAKE_SOURCE_DIR}/../shared/fixtures"
                TIMEOUT 300)
-endfunction()
-
-function(velkaro_folder_tests folder)
-  velkaro_add_tests(${folder}_tests ${CMAKE_SOURCE_DIR}/${folder} ${ARGN})
 endfunction()

@@ -6,8 +6,8 @@
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/ui/dialogs.h"
-#include "shell/globals.h"
-#include "shell/hinweisbox.h"
+#include "framework/globals.h"
+#include "framework/hinweisbox.h"
 
 #include <QCoreApplication>
 

@@ -7,8 +7,8 @@
 #include "data/store.h"
 #include "platform/os/paths.h"
 #include "platform/table/fileops.h"
-#include "shell/dlgprogress.h"
-#include "shell/globals.h"
+#include "framework/dlgprogress.h"
+#include "framework/globals.h"
 
 #include <QHash>
 
@@ -55,10 +55,10 @@ const IndexRun& lastIndexRun() { return g_lastRun; }
 
 } // namespace data
 
-void INDEX_NEU(const QVariant& lForce)
+void INDEX_NEU(bool lForce)
 {
     using namespace data;
-    const bool force = lForce.typeId() == QMetaType::Bool && lForce.toBool();
+    const bool force = lForce;
 
     // Start-up opens the user and client tables before the client; their
     // index files must not be rebuilt under open servers.

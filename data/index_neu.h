@@ -10,7 +10,7 @@ class DLGPROGRESS;
 // Creates the client's missing tables and builds the missing index files;
 // with a logical true erases and rebuilds every index file of the 22
 // tables. Any other value counts as false.
-void INDEX_NEU(const QVariant& lForce = QVariant());
+void INDEX_NEU(bool lForce = false);
 
 namespace data {
 

@@ -6,9 +6,9 @@
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
-#include "shell/globals.h"
-#include "shell/inifilespec.h"
-#include "shell/setglobalwerte.h"
+#include "framework/globals.h"
+#include "framework/inifilespec.h"
+#include "framework/setglobalwerte.h"
 
 #include <QDir>
 

@@ -4,7 +4,7 @@
 #include "platform/rt/money.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
-#include "shell/dlgprogress.h"
+#include "framework/dlgprogress.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -36,11 +36,11 @@ std::optional<double> factor(const QString& b, const QString& c)
 
 } // namespace
 
-void SALDO_NEURECHNEN(const QVariant& cGruppe)
+void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
 {
     if (!goEADB || !goFinUGDB || !goWaehrungDB)
         return;
-    const QString arg = cGruppe.typeId() == QMetaType::QString ? cGruppe.toString() : QString();
+    const QString arg = cGruppe.value_or(QString());
     const bool all = arg.isEmpty() || arg.compare(QLatin1String("alle"), Qt::CaseInsensitive) == 0;
 
     DLGPROGRESS dlg;

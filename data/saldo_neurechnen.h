@@ -3,6 +3,7 @@
 // base-currency amounts (Betrag_BW, Saldo_BW, the opening Anf_BetrBW) for
 // every finance account or for one finance-account group ("1"; "alle" or
 // nothing for all). Needs goEADB, goFinUGDB and goWaehrungDB open.
-#include <QVariant>
+#include <QString>
+#include <optional>
 
-void SALDO_NEURECHNEN(const QVariant& cGruppe = QVariant());
+void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe = std::nullopt);

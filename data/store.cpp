@@ -1,7 +1,7 @@
 #include "data/store.h"
 
 #include "platform/os/paths.h"
-#include "shell/globals.h"
+#include "framework/globals.h"
 
 #include <algorithm>
 

@@ -11,10 +11,10 @@
 #include "platform/rt/strings.h"
 #include "platform/table/fileops.h"
 #include "platform/ui/dialogs.h"
-#include "shell/dlgprogress.h"
-#include "shell/globals.h"
-#include "shell/hinweisbox.h"
-#include "shell/inifilespec.h"
+#include "framework/dlgprogress.h"
+#include "framework/globals.h"
+#include "framework/hinweisbox.h"
+#include "framework/inifilespec.h"
 
 namespace data {
 

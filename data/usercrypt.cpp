@@ -2,7 +2,7 @@
 
 #include "platform/rt/cp1252.h"
 #include "platform/rt/strings.h"
-#include "shell/globals.h"
+#include "framework/globals.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>

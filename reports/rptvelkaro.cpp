@@ -1,8 +1,8 @@
 #include "reports/rptvelkaro.h"
 
 #include "reports/rptstandard.h"
-#include "shell/globals.h"
-#include "shell/inifilespec.h"
+#include "framework/globals.h"
+#include "framework/inifilespec.h"
 
 void installVelkaroReportEnvironment()
 {

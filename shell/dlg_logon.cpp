@@ -5,8 +5,8 @@
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
 #include "platform/ui/dialogs.h"
-#include "shell/globals.h"
-#include "shell/slestandard.h"
+#include "framework/globals.h"
+#include "framework/slestandard.h"
 #include "shell/stdshellwindow.h"
 
 #include <QLabel>

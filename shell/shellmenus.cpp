@@ -1,6 +1,6 @@
 #include "shell/shellmenus.h"
 
-#include "shell/globals.h"
+#include "framework/globals.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -155,28 +155,6 @@ QIcon RIPPONTOOLBAR::image(int number)
     if (number < 1 || number > ImageCount)
         return {};
     return QIcon(strip().copy((number - 1) * 16, 0, 16, 16));
-}
-
-QIcon ICONVELKARO::icon()
-{
-    static const QIcon ic = [] {
-        QPixmap pm(32, 32);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 128, 128));
-        p.drawRoundedRect(1, 1, 30, 30, 5, 5);
-        QFont f(QStringLiteral("Liberation Serif"));
-        f.setPixelSize(24);
-        f.setBold(true);
-        f.setItalic(true);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("V"));
-        return QIcon(pm);
-    }();
-    return ic;
 }
 
 // ---------------------------------------------------------------- menus

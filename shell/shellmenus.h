@@ -1,6 +1,8 @@
 #pragma once
 // The two shell menus with their toolbars and accelerator tables, the two
 // context menus and the resource images, all built from the rows of menudata.
+#include "framework/icons.h"
+#include "framework/shellhost.h"
 #include "shell/menudata.h"
 
 #include <QHash>
@@ -26,15 +28,10 @@ public:
     static QIcon image(int number);  // one image of the strip
 };
 
-class ICONVELKARO {
-public:
-    static QIcon icon();
-};
-
 // A menu bar with its toolbar and accelerator table. Choosing an item,
 // clicking a button or pressing a key hands the item's operation name to the
 // dispatcher of the window that shows the menu.
-class ShellMenu : public QObject {
+class ShellMenu : public QObject, public ChildMenu {
     Q_OBJECT
 public:
     using Dispatch = std::function<void(const QString& operation)>;
@@ -42,11 +39,13 @@ public:
 
     QMenuBar* menuBar() const { return m_bar; }
     QToolBar* toolBar() const { return m_toolBar; }
+    QWidget* menuBarWidget() const override { return m_bar; }
+    QWidget* toolBarWidget() const override { return m_toolBar; }
     bool isFull() const { return m_full; }
 
     QString operationOf(int id) const { return m_operations.value(id); }
     QList<QAction*> itemActions(int id) const; // the menu item and the toolbar buttons of the id
-    void enableItem(int id, bool enable);
+    void enableItem(int id, bool enable) override;
     bool isItemEnabled(int id) const;
     // The accelerator table: the operation of a key, empty when it has no entry.
     QString operationForKey(const QKeySequence& key) const;

@@ -1,7 +1,7 @@
 #include "shell/splashscreen.h"
 
 #include "platform/rt/clock.h"
-#include "shell/globals.h"
+#include "framework/globals.h"
 
 #include <QApplication>
 #include <QEvent>

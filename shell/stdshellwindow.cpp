@@ -5,9 +5,9 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
-#include "shell/globals.h"
+#include "framework/globals.h"
 #include "shell/shellmenus.h"
-#include "shell/tabdw_standard.h"
+#include "framework/tabdw_standard.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -20,12 +20,6 @@
 #include <QToolBar>
 
 namespace {
-
-QHash<QString, STDSHELLWINDOW::ShellHandler>& registry()
-{
-    static QHash<QString, STDSHELLWINDOW::ShellHandler> r;
-    return r;
-}
 
 // First and last entry date of the open client's bookings in record order;
 // the bookings server is left in record order on its last record.
@@ -120,28 +114,36 @@ STDSHELLWINDOW::~STDSHELLWINDOW()
 
 void STDSHELLWINDOW::registerOperation(const QString& name, ShellHandler handler)
 {
-    registry().insert(name, std::move(handler));
+    ShellHost::registerOperation(name, [h = std::move(handler)](ShellHost& shell, const QVariantList& args) {
+        h(static_cast<STDSHELLWINDOW&>(shell), args);
+    });
 }
 
 void STDSHELLWINDOW::unregisterOperation(const QString& name)
 {
-    registry().remove(name);
+    ShellHost::unregisterOperation(name);
 }
 
 bool STDSHELLWINDOW::hasOperation(const QString& name) const
 {
-    return registry().contains(name) || OperationTarget::hasOperation(name);
+    return registeredOperation(name) || OperationTarget::hasOperation(name);
 }
 
 bool STDSHELLWINDOW::runOperation(const QString& name, const QVariantList& args)
 {
-    auto it = registry().constFind(name);
-    if (it != registry().cend()) {
-        ShellHandler h = it.value();
+    if (const Handler* registered = registeredOperation(name)) {
+        Handler h = *registered; // the handler may change the registry
         h(*this, args);
         return true;
     }
     return OperationTarget::runOperation(name, args);
+}
+
+std::unique_ptr<ChildMenu> STDSHELLWINDOW::createChildMenu(std::function<void(const QString&)> dispatch)
+{
+    auto menu = std::make_unique<STDSHELLMENU>(std::move(dispatch));
+    menu->setWindowList(m_area);
+    return menu;
 }
 
 QSize STDSHELLWINDOW::canvasSize() const
@@ -290,7 +292,7 @@ void STDSHELLWINDOW::FILEPRINT()
                        "Möchten Sie das Programmfenster als PrintScreen ausdrucken?"),
         QStringLiteral("Fenster drucken"));
     // The picture print on the shell's printer belongs to the print commands.
-    if (yes && registry().contains(QStringLiteral("PRINTWINDOW")))
+    if (yes && registeredOperation(QStringLiteral("PRINTWINDOW")))
         runOperation(QStringLiteral("PRINTWINDOW"), {QVariant::fromValue<QObject*>(this)});
 }
 

@@ -2,7 +2,7 @@
 // The main window of Velkaro: a multiple-document frame for the tabbed
 // work-area windows with the two shell menus, the status bar with its clock,
 // the list of child windows and the exit question with its backup reminder.
-#include "shell/operations.h"
+#include "framework/shellhost.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -30,7 +30,7 @@ struct BookingSpan {
 std::optional<QString> backupReminderText(const QString& mandant, const std::function<std::optional<BookingSpan>()>& span,
                                           const std::function<QDate()>& lastBackup, int interval);
 
-class STDSHELLWINDOW : public QMainWindow, public OperationTarget {
+class STDSHELLWINDOW : public QMainWindow, public ShellHost {
     Q_OBJECT
 public:
     using ShellHandler = std::function<void(STDSHELLWINDOW& shell, const QVariantList& args)>;
@@ -38,9 +38,8 @@ public:
     explicit STDSHELLWINDOW(QWidget* owner = nullptr);
     ~STDSHELLWINDOW() override;
 
-    // Operations of the shell that other parts of the program provide (work-area
-    // openers, client, backup, tool and print commands). A registered handler
-    // takes precedence over the shell's own operation of the same name.
+    // The shell's own side of the registry in ShellHost, for handlers that
+    // need the whole shell window.
     static void registerOperation(const QString& name, ShellHandler handler);
     static void unregisterOperation(const QString& name);
 
@@ -53,16 +52,18 @@ public:
     bool hasOperation(const QString& name) const override;
     bool runOperation(const QString& name, const QVariantList& args = {}) override;
 
-    QMdiArea* mdiArea() const { return m_area; }
-    QSize canvasSize() const;
+    QObject* hostObject() override { return this; }
+    QMdiArea* mdiArea() const override { return m_area; }
+    QSize canvasSize() const override;
+    std::unique_ptr<ChildMenu> createChildMenu(std::function<void(const QString&)> dispatch) override;
     ShellMenu* currentMenu() const { return m_menu.get(); }
     QLabel* clockLabel() const { return m_clock; }
 
-    void REGISTERCHILD(QWidget* child);
-    void REMOVECHILD(QWidget* child);
+    void REGISTERCHILD(QWidget* child) override;
+    void REMOVECHILD(QWidget* child) override;
     int FINDCHILD(const QString& className) const;  // 1-based, 0 when none
     int COUNTCHILD(const QString& className) const;
-    int ANZAHLCHILD() const { return m_children.size(); }
+    int ANZAHLCHILD() const override { return m_children.size(); }
     QWidget* childAt(int position) const;           // 1-based
     // Destroys every child window at once; callers inside a child's own
     // handlers post it to the shell first.
@@ -85,7 +86,7 @@ public:
     // menu sent it) when it has the operation, else to the shell.
     void executeCommand(const QString& operation, TABDW_STANDARD* from = nullptr);
     // The same, run from the event loop: menus, toolbars and keys use this.
-    void postCommand(const QString& operation, TABDW_STANDARD* from = nullptr);
+    void postCommand(const QString& operation, TABDW_STANDARD* from = nullptr) override;
     // A key of the accelerator tables, looked up in the active table.
     void accelerator(const QKeySequence& key);
     TABDW_STANDARD* activeTabWindow() const;

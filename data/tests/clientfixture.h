@@ -9,8 +9,8 @@
 #include "platform/rt/strings.h"
 #include "platform/table/fileops.h"
 #include "platform/testing/testenv.h"
-#include "shell/globals.h"
-#include "shell/inifilespec.h"
+#include "framework/globals.h"
+#include "framework/inifilespec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "clientfixture.h"
 
-#include "shell/dlgprogress.h"
+#include "framework/dlgprogress.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -104,7 +104,7 @@ TEST_F(ClientTest, ForceRebuildsEveryIndexFile)
 {
     open("M0");
     CLOSEDBGLOBAL();
-    INDEX_NEU(QStringLiteral("ja")); // not a logical value: no force
+    INDEX_NEU(false);
     EXPECT_TRUE(data::lastIndexRun().built.isEmpty());
     INDEX_NEU(true);
     QStringList all;

@@ -1,6 +1,6 @@
 #include "data/store.h"
 
-#include "shell/globals.h"
+#include "framework/globals.h"
 
 #include <gtest/gtest.h>
 

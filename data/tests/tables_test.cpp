@@ -5,8 +5,8 @@
 #include "data/usercrypt.h"
 #include "platform/rt/strings.h"
 #include "platform/testing/testenv.h"
-#include "shell/globals.h"
-#include "shell/hinweisbox.h"
+#include "framework/globals.h"
+#include "framework/hinweisbox.h"
 
 #include <QApplication>
 #include <QDir>

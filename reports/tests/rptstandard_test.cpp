@@ -1,7 +1,7 @@
 #include "reports/rptstandard.h"
 #include "reports/rptvelkaro.h"
-#include "shell/globals.h"
-#include "shell/inifilespec.h"
+#include "framework/globals.h"
+#include "framework/inifilespec.h"
 
 #include "platform/print/fakeprinterdevice.h"
 #include "platform/print/qtprinterdevice.h"

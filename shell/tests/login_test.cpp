@@ -2,7 +2,7 @@
 
 #include "platform/table/dbserver.h"
 #include "shell/dlg_logon.h"
-#include "shell/testerlaubt.h"
+#include "framework/testerlaubt.h"
 
 #include <QLabel>
 #include <QTest>

@@ -2,9 +2,9 @@
 // Shared pieces of the shell window tests: globals as the start-up leaves
 // them, spies for the operations other parts provide, and spy pages.
 #include "platform/testing/testenv.h"
-#include "shell/globals.h"
+#include "framework/globals.h"
 #include "shell/stdshellwindow.h"
-#include "shell/tabdw_standard.h"
+#include "framework/tabdw_standard.h"
 
 #include <QApplication>
 #include <QMap>

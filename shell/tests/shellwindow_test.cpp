@@ -108,9 +108,9 @@ TEST_F(ShellWindowTest, WithChildToolbarsTheShellKeepsItsMenuAndTheChildShowsIts
     TestWindow* child = openWindow(shell);
     EXPECT_EQ(titles(shell.menuBar()), kEmptyTitles);
     ASSERT_NE(child->ownMenu(), nullptr);
-    EXPECT_EQ(titles(child->ownMenu()->menuBar()), kFullTitles);
-    EXPECT_TRUE(child->ownMenu()->menuBar()->isVisibleTo(child));
-    QToolBar* tb = child->ownMenu()->toolBar();
+    EXPECT_EQ(titles(dynamic_cast<ShellMenu*>(child->ownMenu())->menuBar()), kFullTitles);
+    EXPECT_TRUE(dynamic_cast<ShellMenu*>(child->ownMenu())->menuBar()->isVisibleTo(child));
+    QToolBar* tb = dynamic_cast<ShellMenu*>(child->ownMenu())->toolBar();
     EXPECT_TRUE(tb->isVisibleTo(child));
     EXPECT_EQ(tooltips(tb), QStringList({"Schließen", "Drucken", "Seitenansicht", "Erster Datensatz",
                                          "Vorhergehender Datensatz", "Nächster Datensatz", "Letzter Datensatz",

@@ -2,9 +2,9 @@
 #include "platform/testing/testenv.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/forms.h"
-#include "shell/cmbstandard.h"
-#include "shell/globals.h"
-#include "shell/slestandard.h"
+#include "framework/cmbstandard.h"
+#include "framework/globals.h"
+#include "framework/slestandard.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,9 +8,9 @@
 #include "data/usercrypt.h"
 #include "platform/testing/testenv.h"
 #include "shell/app_start.h"
-#include "shell/globals.h"
-#include "shell/inifilespec.h"
-#include "shell/slestandard.h"
+#include "framework/globals.h"
+#include "framework/inifilespec.h"
+#include "framework/slestandard.h"
 
 #include <QDialog>
 #include <QDir>

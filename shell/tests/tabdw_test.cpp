@@ -1,6 +1,7 @@
 // The tabbed window base: lazily created pages, " Beenden ", zoom values,
 // placement and the page protocol.
 #include "shelltestsupport.h"
+#include "shell/shellmenus.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -176,7 +177,7 @@ TEST_F(TabWindowTest, NavigationGoesToTheCurrentPageWhenItHasIt)
     TestWindow* w = openWindow(shell);
     // From the window's own menu (child toolbars on).
     for (int id : {1907, 1908, 1909, 1910})
-        w->ownMenu()->itemActions(id).first()->trigger();
+        dynamic_cast<ShellMenu*>(w->ownMenu())->itemActions(id).first()->trigger();
     settle();
     auto* a = dynamic_cast<SpyPage*>(w->TABCONTROL()->CURRENTPAGE());
     EXPECT_EQ(a->log, QStringList({"GOTOP", "SKIPPREVIOUS", "SKIPNEXT", "GOBOTTOM"}));
@@ -191,9 +192,9 @@ TEST_F(TabWindowTest, NavigationGoesToTheCurrentPageWhenItHasIt)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 
     w->CHILDMENULISTVIEW();
-    EXPECT_FALSE(w->ownMenu()->isItemEnabled(1907));
+    EXPECT_FALSE(dynamic_cast<ShellMenu*>(w->ownMenu())->isItemEnabled(1907));
     w->CHILDMENUBROWSE();
-    EXPECT_TRUE(w->ownMenu()->isItemEnabled(1910));
+    EXPECT_TRUE(dynamic_cast<ShellMenu*>(w->ownMenu())->isItemEnabled(1910));
 }
 
 TEST_F(TabWindowTest, ListViewsOnAPageShadeTheEvenRows)

@@ -15,8 +15,8 @@
 #include "platform/rt/strings.h"
 #include "platform/table/dbffile.h"
 #include "platform/ui/dialogs.h"
-#include "shell/globals.h"
-#include "shell/inifilespec.h"
+#include "framework/globals.h"
+#include "framework/inifilespec.h"
 
 #include <QApplication>
 #include <QDir>

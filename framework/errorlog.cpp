@@ -1,4 +1,4 @@
-#include "shell/errorlog.h"
+#include "framework/errorlog.h"
 
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"

@@ -1,4 +1,4 @@
-#include "shell/globals.h"
+#include "framework/globals.h"
 
 QString gcVersion;
 QString gcMaskeRechnen;

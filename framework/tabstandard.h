@@ -3,7 +3,7 @@
 // time their tab is selected, the page protocol (what a page may offer its
 // window) and the page base.
 #include "platform/ui/forms.h"
-#include "shell/rowshading.h"
+#include "framework/rowshading.h"
 
 #include <QPointer>
 #include <QStringList>

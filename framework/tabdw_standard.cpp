@@ -1,9 +1,8 @@
-#include "shell/tabdw_standard.h"
+#include "framework/tabdw_standard.h"
 
 #include "platform/ui/forms.h"
-#include "shell/globals.h"
-#include "shell/shellmenus.h"
-#include "shell/stdshellwindow.h"
+#include "framework/globals.h"
+#include "framework/icons.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -89,8 +88,8 @@ void TABDW_STANDARD_FRM::setOwnMenu(QWidget* menuBar, QWidget* toolBar)
 
 // ---------------------------------------------------------------- window
 
-TABDW_STANDARD::TABDW_STANDARD(STDSHELLWINDOW* oWindow)
-    : TABDW_STANDARD_FRM(nullptr), m_shell(oWindow)
+TABDW_STANDARD::TABDW_STANDARD(ShellHost* oWindow)
+    : TABDW_STANDARD_FRM(nullptr), m_shell(oWindow), m_shellObject(oWindow ? oWindow->hostObject() : nullptr)
 {
     setObjectName(QStringLiteral("TABDW_STANDARD"));
     generatedTabControl()->setOwner(this);
@@ -98,14 +97,16 @@ TABDW_STANDARD::TABDW_STANDARD(STDSHELLWINDOW* oWindow)
 
     QSize content = size();
     if (glFensterToolbar) {
-        m_menu = std::make_unique<STDSHELLMENU>([this](const QString& op) {
-            if (m_shell)
-                m_shell->postCommand(op, this);
-        });
+        auto dispatch = [this](const QString& op) {
+            if (ShellHost* host = shell())
+                host->postCommand(op, this);
+        };
         if (oWindow)
-            m_menu->setWindowList(oWindow->mdiArea());
-        setOwnMenu(m_menu->menuBar(), m_menu->toolBar());
-        content.rheight() += m_menu->menuBar()->sizeHint().height() + m_menu->toolBar()->sizeHint().height();
+            m_menu = oWindow->createChildMenu(dispatch);
+        if (m_menu) {
+            setOwnMenu(m_menu->menuBarWidget(), m_menu->toolBarWidget());
+            content.rheight() += m_menu->menuBarWidget()->sizeHint().height() + m_menu->toolBarWidget()->sizeHint().height();
+        }
     }
 
     if (oWindow) {
@@ -161,8 +162,8 @@ void TABDW_STANDARD::forward(Call call)
 void TABDW_STANDARD::PRINTSCREEN()
 {
     // The window picture print lives with the shell's printer.
-    if (m_shell && m_shell->hasOperation(QStringLiteral("PRINTSCREEN")))
-        m_shell->runOperation(QStringLiteral("PRINTSCREEN"), {QVariant::fromValue<QObject*>(this)});
+    if (shell() && shell()->hasOperation(QStringLiteral("PRINTSCREEN")))
+        shell()->runOperation(QStringLiteral("PRINTSCREEN"), {QVariant::fromValue<QObject*>(this)});
 }
 
 void TABDW_STANDARD::GOBOTTOM() { forward<PageNavigation>([](PageNavigation* p) { p->GOBOTTOM(); }); }
@@ -176,8 +177,8 @@ void TABDW_STANDARD::DESTROY()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    if (m_shell)
-        m_shell->REMOVECHILD(this);
+    if (shell())
+        shell()->REMOVECHILD(this);
 }
 
 void TABDW_STANDARD::FILECLOSE()
@@ -247,8 +248,8 @@ void TABDW_STANDARD::FILEREPORT(bool lPreview)
     QWidget* page = m_tabControl ? m_tabControl->CURRENTPAGE() : nullptr;
     if (auto* report = dynamic_cast<PageReport*>(page))
         report->FILEREPORT(lPreview);
-    else if (m_shell)
-        m_shell->runOperation(QStringLiteral("FILEPRINT"));
+    else if (shell())
+        shell()->runOperation(QStringLiteral("FILEPRINT"));
 }
 
 void TABDW_STANDARD::CHILDMENUBROWSE()
@@ -275,8 +276,8 @@ void TABDW_STANDARD::SHOW()
         m_frame->showNormal();
     else
         m_frame->show();
-    if (m_shell)
-        m_shell->mdiArea()->setActiveSubWindow(m_frame);
+    if (shell())
+        shell()->mdiArea()->setActiveSubWindow(m_frame);
 }
 
 void TABDW_STANDARD::RESIZE(const QSize& newSize)
@@ -300,15 +301,15 @@ void TABDW_STANDARD::RESIZE(const QSize& newSize)
 
 void TABDW_STANDARD::SETWINSIZE()
 {
-    if (!m_shell || !m_frame)
+    if (!shell() || !m_frame)
         return;
-    const QSize canvas = m_shell->canvasSize();
+    const QSize canvas = shell()->canvasSize();
     const int w = std::min(gnWinWidth, canvas.width());
     const int h = std::min(gnWinHeight, canvas.height());
     switch (gnFensterModus) {
     case 0: {
         // Cascade: 30 pixels further per open window, never past the edges.
-        const int n = m_shell->ANZAHLCHILD();
+        const int n = shell()->ANZAHLCHILD();
         m_frame->setGeometry(std::min(30 * n, canvas.width() - w), std::min(30 * n, canvas.height() - h), w, h);
         break;
     }
@@ -344,7 +345,7 @@ void TAB_BEENDEN::SHOW()
     // Closing from inside the tab signal would delete the tab control under
     // its own feet: the close runs from the event loop.
     QPointer<TABDW_STANDARD> owner = m_owner;
-    QObject* context = (owner && owner->shell()) ? static_cast<QObject*>(owner->shell()) : QCoreApplication::instance();
+    QObject* context = (owner && owner->shell()) ? owner->shell()->hostObject() : QCoreApplication::instance();
     QMetaObject::invokeMethod(
         context,
         [owner] {

@@ -1,6 +1,6 @@
-#include "shell/tabstandard.h"
+#include "framework/tabstandard.h"
 
-#include "shell/tabdw_standard.h"
+#include "framework/tabdw_standard.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "shell/hinweisbox.h"
+#include "framework/hinweisbox.h"
 
 #include <QLabel>
 
@@ -28,11 +28,11 @@ HINWEISBOX_FRM::HINWEISBOX_FRM(QWidget* parent, const QVariant& extra) : DIALOGW
     POSTINIT(parent, extra);
 }
 
-HINWEISBOX::HINWEISBOX(QWidget* owner, const QVariant& cCaption) : HINWEISBOX_FRM(owner)
+HINWEISBOX::HINWEISBOX(QWidget* owner, const QString& cCaption) : HINWEISBOX_FRM(owner)
 {
     setCursor(Qt::WaitCursor);
-    if (cCaption.typeId() == QMetaType::QString && !cCaption.toString().isEmpty())
-        CAPTION(cCaption.toString());
+    if (!cCaption.isEmpty())
+        CAPTION(cCaption);
 }
 
 void HINWEISBOX::ENDHINWEIS()
@@ -40,11 +40,11 @@ void HINWEISBOX::ENDHINWEIS()
     ENDDIALOG(0);
 }
 
-void HINWEISBOX::TEXTZEILE(const QVariant& cText)
+void HINWEISBOX::TEXTZEILE(const QString& cText)
 {
-    if (cText.typeId() != QMetaType::QString || cText.toString().isEmpty())
+    if (cText.isEmpty())
         return;
-    FT_TEXTZEILE->setText(cText.toString());
+    FT_TEXTZEILE->setText(cText);
     // No event loop runs under the box: paint now.
     repaint();
 }

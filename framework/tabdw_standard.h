@@ -4,16 +4,15 @@
 // record navigation, the change command, printing and the font zoom to the
 // current page when the page offers them.
 #include "platform/ui/forms.h"
-#include "shell/operations.h"
-#include "shell/tabstandard.h"
+#include "framework/operations.h"
+#include "framework/tabstandard.h"
 
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
 #include <memory>
 
-#include "shell/shellmenus.h"
-#include "shell/stdshellwindow.h"
+#include "framework/shellhost.h"
 
 class QMdiSubWindow;
 
@@ -36,12 +35,13 @@ private:
 class TABDW_STANDARD : public TABDW_STANDARD_FRM, public OperationTarget {
     Q_OBJECT
 public:
-    explicit TABDW_STANDARD(STDSHELLWINDOW* oWindow);
+    explicit TABDW_STANDARD(ShellHost* oWindow);
     ~TABDW_STANDARD() override;
 
-    STDSHELLWINDOW* shell() const { return m_shell; }
+    // The shell window, or nullptr once it is gone.
+    ShellHost* shell() const { return m_shellObject ? m_shell : nullptr; }
     QMdiSubWindow* frame() const { return m_frame; }
-    STDSHELLMENU* ownMenu() const { return m_menu.get(); }
+    ChildMenu* ownMenu() const { return m_menu.get(); }
     QSize designSize() const { return m_designSize; }
 
     TABSTANDARD* TABCONTROL() const { return m_tabControl; }
@@ -87,9 +87,10 @@ protected:
     TABSTANDARD* m_tabControl = nullptr;
 
 private:
-    QPointer<STDSHELLWINDOW> m_shell;
+    ShellHost* m_shell = nullptr;
+    QPointer<QObject> m_shellObject;
     QMdiSubWindow* m_frame = nullptr;
-    std::unique_ptr<STDSHELLMENU> m_menu;
+    std::unique_ptr<ChildMenu> m_menu;
     QSize m_designSize;
     bool m_destroyed = false;
 

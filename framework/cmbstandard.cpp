@@ -1,8 +1,8 @@
-#include "shell/cmbstandard.h"
+#include "framework/cmbstandard.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/forms.h"
-#include "shell/globals.h"
+#include "framework/globals.h"
 
 #include <QFocusEvent>
 

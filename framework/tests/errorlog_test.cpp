@@ -1,6 +1,6 @@
 #include "platform/os/paths.h"
 #include "platform/testing/testenv.h"
-#include "shell/errorlog.h"
+#include "framework/errorlog.h"
 
 #include <QFile>
 #include <QFileInfo>

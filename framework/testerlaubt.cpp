@@ -1,6 +1,6 @@
-#include "shell/testerlaubt.h"
+#include "framework/testerlaubt.h"
 
-#include "shell/globals.h"
+#include "framework/globals.h"
 
 QString TESTERLAUBT(int n)
 {

@@ -18,11 +18,12 @@ protected:
 class HINWEISBOX : public HINWEISBOX_FRM {
     Q_OBJECT
 public:
-    explicit HINWEISBOX(QWidget* owner = nullptr, const QVariant& cCaption = {});
+    // An empty caption keeps the form's own.
+    explicit HINWEISBOX(QWidget* owner = nullptr, const QString& cCaption = {});
 
     void ENDHINWEIS();
-    // A non-empty text replaces the line; anything else leaves it.
-    void TEXTZEILE(const QVariant& cText);
+    // A non-empty text replaces the line; an empty one leaves it.
+    void TEXTZEILE(const QString& cText);
     // Shows the box modeless and paints it at once.
     void SHOW();
 };

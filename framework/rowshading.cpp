@@ -1,4 +1,4 @@
-#include "shell/rowshading.h"
+#include "framework/rowshading.h"
 
 #include <QAbstractItemView>
 

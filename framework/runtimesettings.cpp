@@ -1,4 +1,4 @@
-#include "shell/runtimesettings.h"
+#include "framework/runtimesettings.h"
 
 #include "platform/rt/settings.h"
 

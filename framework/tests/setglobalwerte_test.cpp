@@ -1,10 +1,10 @@
 #include "platform/os/paths.h"
 #include "platform/rt/settings.h"
 #include "platform/testing/testenv.h"
-#include "shell/globals.h"
-#include "shell/inifilespec.h"
-#include "shell/runtimesettings.h"
-#include "shell/setglobalwerte.h"
+#include "framework/globals.h"
+#include "framework/inifilespec.h"
+#include "framework/runtimesettings.h"
+#include "framework/setglobalwerte.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/dlgprogress.h"
+#include "framework/dlgprogress.h"
 
 #include "platform/ui/animation.h"
 

@@ -1,11 +1,11 @@
-#include "shell/setglobalwerte.h"
+#include "framework/setglobalwerte.h"
 
 #include "platform/os/desktop.h"
 #include "platform/os/paths.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
-#include "shell/globals.h"
-#include "shell/inifilespec.h"
+#include "framework/globals.h"
+#include "framework/inifilespec.h"
 
 #include <QColor>
 

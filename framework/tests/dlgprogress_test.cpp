@@ -1,7 +1,7 @@
 #include "platform/testing/testenv.h"
 #include "platform/ui/animation.h"
-#include "shell/dlgprogress.h"
-#include "shell/hinweisbox.h"
+#include "framework/dlgprogress.h"
+#include "framework/hinweisbox.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -175,7 +175,6 @@ TEST_F(HinweisboxTest, ShowsItsLineAndKeepsItForEmptyTexts)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     box.TEXTZEILE(QStringLiteral("Indizes werden erstellt"));
     box.TEXTZEILE(QString());
-    box.TEXTZEILE(QVariant(5));
     EXPECT_EQ(line->text(), QStringLiteral("Indizes werden erstellt"));
     box.ENDHINWEIS();
     EXPECT_FALSE(box.isVisible());

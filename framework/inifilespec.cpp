@@ -1,4 +1,4 @@
-#include "shell/inifilespec.h"
+#include "framework/inifilespec.h"
 
 #include "platform/os/paths.h"
 #include "platform/rt/cp1252.h"

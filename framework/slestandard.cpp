@@ -1,9 +1,9 @@
-#include "shell/slestandard.h"
+#include "framework/slestandard.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/vkeys.h"
-#include "shell/globals.h"
+#include "framework/globals.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,5 +1,5 @@
 #include "platform/testing/testenv.h"
-#include "shell/inifilespec.h"
+#include "framework/inifilespec.h"
 
 #include <QDir>
 #include <QFile>
