@@ -3,6 +3,7 @@
 #include "calculator/finanzmathe.h"
 
 #include "platform/testing/testenv.h"
+#include "qstringprint.h"
 
 #include <chrono>
 #include <cmath>

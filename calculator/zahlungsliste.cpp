@@ -1,0 +1,515 @@
+#include "calculator/zahlungsliste.h"
+
+#include "platform/rt/numbers.h"
+
+#include <cmath>
+
+namespace calc {
+
+namespace {
+
+const QString kMonat = QStringLiteral("MONAT");
+const QString kJahr = QStringLiteral("JAHR");
+const QString kRate = QStringLiteral("RATE");
+const QString kSumme = QStringLiteral("Summe");
+
+QString rateSpalte(Zahlung zahlung)
+{
+    switch (zahlung) {
+    case Zahlung::Einmalig: return QStringLiteral("Einmalrate");
+    case Zahlung::Jaehrlich: return QStringLiteral("Jahresrate");
+    case Zahlung::Monatlich: return QStringLiteral("Monatsrate");
+    case Zahlung::Keine: break;
+    }
+    return {};
+}
+
+// The month and year columns and the payment column of every page.
+void kopfSpalten(QList<ListenSpalte>& s, Zahlung zahlung, int rateBreite)
+{
+    if (zahlung == Zahlung::Monatlich)
+        s.append({kMonat, 7, QStringLiteral("Monat"), 0});
+    s.append({kJahr, 4, QStringLiteral("Jahr"), 0});
+    if (zahlung != Zahlung::Keine)
+        s.append({kRate, rateBreite, rateSpalte(zahlung), 1});
+}
+
+// Collects the rows of one build.
+class Zeilen {
+public:
+    explicit Zeilen(QList<ListenZeile>* out) : m_out(out) {}
+    void add(int jahr, const QString& monat, double a, double b, double c, double d, double e, double f,
+             bool ohneRate = false)
+    {
+        if (!m_out)
+            return;
+        ListenZeile z;
+        z.jahr = jahr;
+        z.monat = monat;
+        const double werte[6] = {a, b, c, d, e, f};
+        std::copy(std::begin(werte), std::end(werte), std::begin(z.werte));
+        z.ohneRate = ohneRate;
+        m_out->append(z);
+    }
+
+private:
+    QList<ListenZeile>* m_out;
+};
+
+const QString kLeer;
+
+void splitTerm(double D, int& N, double& f)
+{
+    const double whole = std::trunc(D);
+    N = int(whole);
+    f = D - whole;
+}
+
+// The savings schedule; rows only when asked for. Answers K, G and Z.
+void sparPlan(Zahlung zahlung, double A, double R, double p, double D, bool nurJahr, QList<ListenZeile>* rows,
+              double& K, double& G, double& Z)
+{
+    Zeilen zeilen(rows);
+    K = A;
+    double E = A;
+    const double i = p / 100;
+    int N;
+    double f;
+    splitTerm(D, N, f);
+    G = 0;
+    Z = 0;
+    double C = 0;
+    switch (zahlung) {
+    case Zahlung::Einmalig:
+        K = A + R;
+        E = A + R;
+        for (int n = 1; n <= N; ++n) {
+            const double z = K * i;
+            Z = Z + G * i;
+            G = G + z;
+            K = K + z;
+            zeilen.add(n, kLeer, R, E, z, G, Z, K, n != 1);
+        }
+        if (f > 0) {
+            const double z = K * i * f;
+            Z = Z + G * i * f;
+            G = G + z;
+            K = K + z;
+            zeilen.add(N + 1, kLeer, R, E, z, G, Z, K, N + 1 != 1);
+        }
+        break;
+    case Zahlung::Jaehrlich:
+        for (int n = 1; n <= N; ++n) {
+            K = K + R;
+            E = E + R;
+            const double z = K * i;
+            Z = Z + G * i;
+            G = G + z;
+            K = K + z;
+            zeilen.add(n, kLeer, R, E, z, G, Z, K);
+        }
+        if (f > 0) {
+            K = K + R * f;
+            E = E + R * f;
+            const double z = K * i * f;
+            Z = Z + G * i * f;
+            G = G + z;
+            K = K + z;
+            zeilen.add(N + 1, kLeer, R * f, E, z, G, Z, K);
+        }
+        break;
+    case Zahlung::Monatlich: {
+        double Y = 0;
+        for (int n = 1; n <= N; ++n) {
+            Y = 0;
+            for (int m = 1; m <= 12; ++m) {
+                K = K + R;
+                E = E + R;
+                const double z = K * i / 12;
+                Y = Y + z;
+                Z = Z + C * i / 12;
+                G = G + z;
+                if (m == 12) {
+                    C = C + Y;
+                    K = K + Y;
+                }
+                if (!nurJahr)
+                    zeilen.add(n, QString::number(m), R, E, z, G, Z, K);
+            }
+            zeilen.add(n, kSumme, 12 * R, E, Y, G, Z, K);
+        }
+        if (f > 0) {
+            double S = 0;
+            Y = 0;
+            const int M = int(std::trunc(12 * f));
+            for (int m = 1; m <= M; ++m) {
+                K = K + R;
+                E = E + R;
+                S = S + R;
+                const double z = K * i / 12;
+                Y = Y + z;
+                Z = Z + C * i / 12;
+                G = G + z;
+                if (!nurJahr)
+                    zeilen.add(N + 1, QString::number(m), R, E, z, G, Z, K);
+            }
+            const double d = (12 * f - M) * 30;
+            if (d > 0) {
+                const double P = R / 30 * d;
+                K = K + P;
+                E = E + P;
+                S = S + P;
+                const double z = K * i * d / 360;
+                Y = Y + z;
+                Z = Z + G * i * d / 360;
+                G = G + z;
+                if (!nurJahr) {
+                    const QString label = QString::number(M + 1) + QStringLiteral(" (")
+                        + QString::number(qint64(rt::Round(d, 0))) + QStringLiteral(" Tg)");
+                    zeilen.add(N + 1, label, P, E, z, G, Z, K);
+                }
+            }
+            C = C + Y;
+            K = K + Y;
+            zeilen.add(N + 1, kSumme, S, E, Y, G, Z, K);
+        }
+        break;
+    }
+    case Zahlung::Keine:
+        break;
+    }
+}
+
+} // namespace
+
+bool laufzeitGueltig(double D)
+{
+    return D >= 0 && D <= kMaxLaufzeit;
+}
+
+QList<ListenSpalte> spaltenBankrente(Zahlung zahlung)
+{
+    QList<ListenSpalte> s;
+    kopfSpalten(s, zahlung, 9);
+    s.append({QStringLiteral("ZAHLBETRAG"), 10, QStringLiteral("ges. Zalbetrag"), 1});
+    s.append({QStringLiteral("ZINSEN"), 7, QStringLiteral("Zinsen"), 1});
+    s.append({QStringLiteral("GZINSEN"), 9, QStringLiteral("ges. Zinsen"), 1});
+    s.append({QStringLiteral("ZINSESZINS"), 12, QStringLiteral("davon Zinseszins"), 1});
+    s.append({QStringLiteral("RESTKAPITAL"), 9, QStringLiteral("Restkapital"), 1});
+    return s;
+}
+
+QList<ListenSpalte> spaltenKredit(Zahlung zahlung)
+{
+    QList<ListenSpalte> s;
+    kopfSpalten(s, zahlung, zahlung == Zahlung::Monatlich ? 8 : 9);
+    if (zahlung != Zahlung::Einmalig)
+        s.append({QStringLiteral("TILGUNG"), 8, QStringLiteral("Tilgung"), 1});
+    s.append({QStringLiteral("ZINSEN"), 8, QStringLiteral("Zinsen"), 1});
+    s.append({QStringLiteral("GZINSEN"), 9, QStringLiteral("ges. Zinsen"), 1});
+    s.append({QStringLiteral("ZAHLBETRAG"), 10, QStringLiteral("ges. Zalbetrag"), 1});
+    s.append({QStringLiteral("RESTSCHULD"), 9, QStringLiteral("Restschuld"), 1});
+    return s;
+}
+
+QList<ListenSpalte> spaltenSparen(Zahlung zahlung)
+{
+    QList<ListenSpalte> s;
+    kopfSpalten(s, zahlung, 9);
+    s.append({QStringLiteral("ZAHLBETRAG"), 10, QStringLiteral("ges. Zalbetrag"), 1});
+    s.append({QStringLiteral("ZINSEN"), 7, QStringLiteral("Zinsen"), 1});
+    s.append({QStringLiteral("GZINSEN"), 9, QStringLiteral("ges. Zinsen"), 1});
+    s.append({QStringLiteral("ZINSESZINS"), 12, QStringLiteral("davon Zinseszins"), 1});
+    s.append({QStringLiteral("KAPITAL"), 9, QStringLiteral("Endkapital"), 1});
+    return s;
+}
+
+QList<ListenSpalte> spalten(Seite seite, Zahlung zahlung)
+{
+    switch (seite) {
+    case Seite::Sparen: return spaltenSparen(zahlung);
+    case Seite::Bankrente: return spaltenBankrente(zahlung);
+    case Seite::Kredit: return spaltenKredit(zahlung);
+    }
+    return {};
+}
+
+QStringList zeilenSpalten(Seite seite)
+{
+    switch (seite) {
+    case Seite::Sparen:
+        return {kRate, QStringLiteral("ZAHLBETRAG"), QStringLiteral("ZINSEN"), QStringLiteral("GZINSEN"),
+                QStringLiteral("ZINSESZINS"), QStringLiteral("KAPITAL")};
+    case Seite::Bankrente:
+        return {kRate, QStringLiteral("ZAHLBETRAG"), QStringLiteral("ZINSEN"), QStringLiteral("GZINSEN"),
+                QStringLiteral("ZINSESZINS"), QStringLiteral("RESTKAPITAL")};
+    case Seite::Kredit:
+        return {kRate, QStringLiteral("TILGUNG"), QStringLiteral("ZINSEN"), QStringLiteral("GZINSEN"),
+                QStringLiteral("ZAHLBETRAG"), QStringLiteral("RESTSCHULD")};
+    }
+    return {};
+}
+
+QList<QPair<QString, QString>> zellen(Seite seite, const ListenZeile& zeile)
+{
+    QList<QPair<QString, QString>> out;
+    out.append({kJahr, QString::number(zeile.jahr)});
+    if (!zeile.monat.isEmpty())
+        out.append({kMonat, zeile.monat});
+    const QStringList names = zeilenSpalten(seite);
+    for (int k = 0; k < 6; ++k) {
+        if (k == 0 && zeile.ohneRate)
+            continue;
+        out.append({names[k], betragText(zeile.werte[k])});
+    }
+    return out;
+}
+
+Zahlungsliste listeBankrente(Zahlung zahlung, double K, double p, double D, double R, bool nurJahr)
+{
+    Zahlungsliste l;
+    if (!laufzeitGueltig(D)) {
+        l.gueltig = false;
+        return l;
+    }
+    Zeilen zeilen(&l.zeilen);
+    double C = K;
+    double W = 0;
+    double G = 0;
+    double Z = 0;
+    int N;
+    double f;
+    splitTerm(D, N, f);
+    switch (zahlung) {
+    case Zahlung::Einmalig: {
+        double q = 0;
+        for (int n = 1; n <= N; ++n) {
+            const double z = round2(C * p / 100);
+            G = G + z;
+            C = C + z;
+            if (n == N && f == 0) {
+                C = C - R;
+                q = R;
+                W = R;
+            }
+            zeilen.add(n, kLeer, q, W, z, G, Z, C);
+            Z = Z + z * p / 100;
+        }
+        if (f > 0) {
+            const double z = round2(C * p / 100 * f);
+            G = G + z;
+            C = C + z - R;
+            W = R;
+            zeilen.add(N + 1, kLeer, R, R, z, G, Z, C);
+        }
+        break;
+    }
+    case Zahlung::Jaehrlich:
+        for (int n = 1; n <= N; ++n) {
+            const double z = round2(C * p / 100);
+            G = G + z;
+            W = W + R;
+            C = C + z - R;
+            zeilen.add(n, kLeer, R, W, z, G, Z, C);
+            Z = Z + z * p / 100;
+        }
+        if (f > 0) {
+            const double z = round2(C * p / 100 * f);
+            G = G + z;
+            W = W + R * f;
+            C = C + z - R * f;
+            zeilen.add(N + 1, kLeer, R * f, W, z, G, Z, C);
+        }
+        break;
+    case Zahlung::Monatlich: {
+        for (int n = 1; n <= N; ++n) {
+            double Y = 0;
+            for (int m = 1; m <= 12; ++m) {
+                const double z = C * p / 1200;
+                Y = Y + z;
+                G = G + z;
+                W = W + R;
+                C = C + z - R;
+                if (!nurJahr)
+                    zeilen.add(n, QString::number(m), R, W, z, G, Z, C);
+                Z = Z + z * p / 1200;
+            }
+            zeilen.add(n, kSumme, 12 * R, W, Y, G, Z, C);
+        }
+        if (f > 0) {
+            double S = 0;
+            double Y = 0;
+            const int M = int(std::trunc(f * 12));
+            for (int m = 1; m <= M; ++m) {
+                const double z = C * p / 1200;
+                Y = Y + z;
+                G = G + z;
+                W = W + R;
+                C = C + z - R;
+                S = S + R;
+                if (!nurJahr)
+                    zeilen.add(N + 1, QString::number(m), R, W, z, G, Z, C);
+                Z = Z + z * p / 1200;
+            }
+            const double d = (f * 12 - M) * 30;
+            if (d > 0) {
+                const double Q = R / 30 * d;
+                const double z = C * p / 36000 * d;
+                Y = Y + z;
+                G = G + z;
+                S = S + Q;
+                W = W + Q;
+                C = C + z - Q;
+                if (!nurJahr)
+                    zeilen.add(N + 1, QString::number(M + 1), Q, W, z, G, Z, C);
+                Z = Z + z * p / 36000 * d;
+            }
+            zeilen.add(N + 1, kSumme, S, W, Y, G, Z, C);
+        }
+        break;
+    }
+    case Zahlung::Keine:
+        break;
+    }
+    l.ende = C;
+    l.zinsen = G;
+    l.zinseszins = Z;
+    return l;
+}
+
+Zahlungsliste listeKredit(Zahlung zahlung, double K, double p, double D, double R, bool nurJahr)
+{
+    Zahlungsliste l;
+    if (!laufzeitGueltig(D)) {
+        l.gueltig = false;
+        return l;
+    }
+    Zeilen zeilen(&l.zeilen);
+    double C = K;
+    double W = 0;
+    double G = 0;
+    double T = 0;
+    int N;
+    double f;
+    splitTerm(D, N, f);
+    switch (zahlung) {
+    case Zahlung::Einmalig: {
+        double q = 0;
+        for (int n = 1; n <= N; ++n) {
+            const double z = round2(C * p / 100);
+            G = G + z;
+            C = C + z;
+            if (n == N && f == 0) {
+                C = C - R;
+                q = R;
+                W = R;
+            }
+            zeilen.add(n, kLeer, q, 0, z, G, W, C);
+        }
+        if (f > 0) {
+            const double z = round2(C * p / 100 * f);
+            G = G + z;
+            C = C + z - R;
+            W = R;
+            zeilen.add(N + 1, kLeer, R, 0, z, G, R, C);
+        }
+        break;
+    }
+    case Zahlung::Jaehrlich:
+        // No loan, no share of it: the initial repayment stays 0.
+        if (K != 0)
+            T = (R - K * p / 100) / K * 100;
+        for (int n = 1; n <= N; ++n) {
+            const double z = round2(C * p / 100);
+            G = G + z;
+            W = W + R;
+            const double t = R - z;
+            C = C - t;
+            zeilen.add(n, kLeer, R, t, z, G, W, C);
+        }
+        if (f > 0) {
+            const double z = round2(C * p / 100 * f);
+            G = G + z;
+            W = W + R * f;
+            const double t = R * f - z;
+            C = C - t;
+            zeilen.add(N + 1, kLeer, R * f, t, z, G, W, C);
+        }
+        break;
+    case Zahlung::Monatlich: {
+        if (K != 0)
+            T = (R - K * p / 1200) * 12 / K * 100;
+        double A = 0;
+        double B = 0;
+        double U = 0;
+        auto monat = [&](int jahr, int m) {
+            const double z = C * p / 1200;
+            G = G + z;
+            W = W + R;
+            const double t = R - z;
+            C = C - t;
+            A = A + R;
+            B = B + z;
+            U = U + t;
+            if (!nurJahr)
+                zeilen.add(jahr, QString::number(m), R, t, z, G, W, C);
+        };
+        for (int n = 1; n <= N; ++n) {
+            A = B = U = 0;
+            for (int m = 1; m <= 12; ++m)
+                monat(n, m);
+            zeilen.add(n, kSumme, A, U, B, G, W, C);
+        }
+        if (f > 0) {
+            A = B = U = 0;
+            const int M = int(std::trunc(f * 12));
+            for (int m = 1; m <= M; ++m)
+                monat(N + 1, m);
+            const double d = (f * 12 - M) * 30;
+            if (d > 0) {
+                const double Q = R / 30 * d;
+                const double z = C * p / 36000 * d;
+                G = G + z;
+                W = W + Q;
+                const double t = Q - z;
+                C = C - t;
+                A = A + Q;
+                B = B + z;
+                U = U + t;
+                if (!nurJahr)
+                    zeilen.add(N + 1, QString::number(M + 1), Q, t, z, G, W, C);
+            }
+            zeilen.add(N + 1, kSumme, A, U, B, G, W, C);
+        }
+        break;
+    }
+    case Zahlung::Keine:
+        break;
+    }
+    l.ende = C;
+    l.zinsen = G;
+    l.tilgung = T;
+    return l;
+}
+
+Zahlungsliste listeSparen(Zahlung zahlung, double A, double R, double p, double D, bool nurJahr)
+{
+    Zahlungsliste l;
+    if (!laufzeitGueltig(D)) {
+        l.gueltig = false;
+        return l;
+    }
+    sparPlan(zahlung, A, R, p, D, nurJahr, &l.zeilen, l.ende, l.zinsen, l.zinseszins);
+    return l;
+}
+
+double sparEndkapital(Zahlung zahlung, double A, double R, double p, double D)
+{
+    double K;
+    double G;
+    double Z;
+    sparPlan(zahlung, A, R, p, D, true, nullptr, K, G, Z);
+    return K;
+}
+
+} // namespace calc
