@@ -225,7 +225,15 @@ QString Transform(double x, const QString& picture)
                 out.prepend(QLatin1Char(' '));
             }
         } else if (p == QLatin1Char(',')) {
-            out.prepend(di >= 0 ? s.thousandSep : QLatin1Char(' '));
+            // A separator left of the leading digit is blank, or the sign's place.
+            if (di >= 0) {
+                out.prepend(s.thousandSep);
+            } else if (!signPlaced) {
+                out.prepend(QLatin1Char('-'));
+                signPlaced = true;
+            } else {
+                out.prepend(QLatin1Char(' '));
+            }
         } else {
             out.prepend(p);
         }
