@@ -1,0 +1,74 @@
+#include "reports/reportcells.h"
+
+#include "platform/rt/dates.h"
+#include "platform/rt/money.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "platform/table/fields.h"
+
+#include <QDate>
+
+namespace reportcells {
+
+CellKind kindOf(const QVariant& value)
+{
+    if (!value.isValid())
+        return CellKind::Other;
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return CellKind::Number;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return CellKind::Number;
+    case QMetaType::QDate:
+        return CellKind::Date;
+    case QMetaType::QString:
+        return CellKind::Text;
+    default:
+        return CellKind::Other;
+    }
+}
+
+double numberOf(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return value.value<Money>().toDouble();
+    return value.toDouble();
+}
+
+QString plainText(const QVariant& value, int decimals)
+{
+    switch (kindOf(value)) {
+    case CellKind::Number:
+        return rt::formatNumber(numberOf(value), std::max(decimals, 0), false);
+    case CellKind::Date:
+        return rt::DTOC(value.toDate());
+    case CellKind::Text:
+        return value.toString();
+    case CellKind::Other:
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool() ? QStringLiteral(".T.") : QStringLiteral(".F.");
+        break;
+    }
+    return {};
+}
+
+QString plainText(const QVariant& value, const table::FieldDef* field)
+{
+    return plainText(value, field ? field->decimals : 0);
+}
+
+QString amountText(double value)
+{
+    return rt::LTrim(rt::Transform(value, QStringLiteral("999,999,999.99")));
+}
+
+} // namespace reportcells

@@ -1,0 +1,83 @@
+#include "reports/rptarraydaten.h"
+
+RPTARRAYDATEN::RPTARRAYDATEN(QWidget* owner, bool lPreview, const QList<QVariantList>& aSpalten_,
+                             const QList<QStringList>& aDaten_, const QString& cTitel_,
+                             bool lLandscape)
+    : RPTSTANDARD(owner, lPreview, lLandscape), aSpalten(aSpalten_), aDaten(aDaten_),
+      cTitel(cTitel_)
+{
+}
+
+int RPTARRAYDATEN::PRINTSTART(RPPRINTER* p)
+{
+    nZeile = 1;
+    COUNTPAGES(p);
+    return -1;
+}
+
+int RPTARRAYDATEN::PRINTPAGEBODY(RPPRINTER* p, bool draw)
+{
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double cw = p->AVGCHARWIDTH();
+    int k = 0;
+    for (; nZeile <= aDaten.size(); ++nZeile) {
+        if (p->PROW() + p->AVGCHARHEIGHT() >= p->PRINTAREALENGTH())
+            return -1;
+        double x = 0;
+        const double y = p->PROW();
+        const QStringList& row = aDaten.at(nZeile - 1);
+        for (int j = 1; j <= aSpalten.size(); ++j) {
+            const QVariantList& column = aSpalten.at(j - 1);
+            const double w = column.value(1).toDouble() * cw;
+            if (draw)
+                drawBodyCell(p, y, x, x + w + cw, h, x + cw / 2, w, row.value(j - 1),
+                             column.value(2).toInt(), k, j);
+            x += w + cw;
+            if (x > p->PRINTAREAWIDTH())
+                break;
+        }
+        p->PROW(y + h);
+        ++k;
+    }
+    return -2;
+}
+
+RPTARRAYDATEN& RPTARRAYDATEN::PRINTHEADERKOPFZEILE(RPPRINTER* p, bool draw)
+{
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    const double unit = p->AVGCHARWIDTH();
+    p->SETFONT(QStringLiteral("Arial"), 10, true, false, false);
+    const double half = p->AVGCHARWIDTH() / 2;
+    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double y = p->PROW();
+    double x = 0;
+    for (const QVariantList& column : aSpalten) {
+        const double w = column.value(1).toDouble() * unit;
+        if (draw)
+            drawHeadingCell(p, y, x, x + w + unit, h, x + half, w, column.value(0).toString());
+        x += w + unit;
+        if (x > p->PRINTAREAWIDTH())
+            break;
+    }
+    p->PROW(y + h);
+    return *this;
+}
+
+int RPTARRAYDATEN::PRINTEND(RPPRINTER*)
+{
+    aSpalten.clear();
+    aDaten.clear();
+    return -1;
+}
+
+int RPTKONTENPLAN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
+{
+    recordPageStart({nZeile});
+    if (draw)
+        p->TEXTOUT(0, 0, QStringLiteral(" "));
+    // The title block gives exactly the chart's two head lines.
+    DRAWLISTENKOPF(p, draw, QStringLiteral("Kontenplan"), cTitel);
+    PRINTHEADERKOPFZEILE(p, draw);
+    return -1;
+}

@@ -1,0 +1,171 @@
+#pragma once
+// Test support of the list reports: a recording printer device with fixed
+// metrics (every font 0.25 in high, 0.1 in per character, fixed pitch) and a
+// fixture that installs it with a client name, print switches and today.
+#include "reports/rptstandard.h"
+
+#include "platform/print/fakeprinterdevice.h"
+#include "platform/print/qtprinterdevice.h"
+#include "platform/testing/testenv.h"
+#include "platform/ui/fonts.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace listreport {
+
+using print::FakePrinterDevice;
+using Op = FakePrinterDevice::Op;
+using Page = FakePrinterDevice::Page;
+
+class FixedMetricsDevice : public FakePrinterDevice {
+public:
+    using FakePrinterDevice::FakePrinterDevice;
+
+    static constexpr double charHeight = 0.25;
+    static constexpr double charWidth = 0.1;
+
+    // Set: the preview runs one export into this target instead of pages.
+    print::ExportTarget* exportDuringPreview = nullptr;
+
+    bool PRINTPREVIEW(const QString& job, const QString& file, const QString& caption,
+                      const QString& status, bool flag1 = true, bool flag2 = false,
+                      bool flag3 = false, int viewCode = 1, int flag4 = 0) override
+    {
+        if (!exportDuringPreview)
+            return FakePrinterDevice::PRINTPREVIEW(job, file, caption, status, flag1, flag2, flag3,
+                                                   viewCode, flag4);
+        jobs.append({QStringLiteral("preview"), {job}});
+        startJob();
+        EXPORT(exportDuringPreview);
+        endJob();
+        return true;
+    }
+
+protected:
+    print::FontMetricsIn fontMetrics(const print::FontSpec&) const override
+    {
+        return {charHeight, charWidth, true};
+    }
+    double textWidth(const print::FontSpec&, const QString& text) const override
+    {
+        return text.size() * charWidth;
+    }
+};
+
+// Printable area of A4 with the report base's margins, inches.
+constexpr double portraitWidth = 210.0 / 25.4 - 240.0 / 254.0;
+constexpr double portraitLength = 297.0 / 25.4 - 220.0 / 254.0;
+constexpr double landscapeWidth = 297.0 / 25.4 - 200.0 / 254.0;
+constexpr double landscapeLength = 210.0 / 25.4 - 260.0 / 254.0;
+
+inline const Op* findText(const Page& page, const QString& text)
+{
+    for (const Op& op : page.ops)
+        if (op.kind == Op::Text && op.text == text)
+            return &op;
+    return nullptr;
+}
+
+inline QList<const Op*> opsAtRow(const Page& page, double row)
+{
+    QList<const Op*> out;
+    for (const Op& op : page.ops)
+        if (qAbs(op.box.top() - row) < 1e-9)
+            out.append(&op);
+    return out;
+}
+
+// Texts of a page that match a pattern, in drawing order.
+inline QStringList textsMatching(const Page& page, const QString& pattern)
+{
+    return page.texts().filter(QRegularExpression(pattern));
+}
+
+// Rows of a page that carry a grey empty text (the array-grid report's shading).
+inline bool shadedAtRow(const Page& page, double row)
+{
+    for (const Op* op : opsAtRow(page, row))
+        if (op->kind == Op::Text && op->fill == print::colors::lightGrey())
+            return true;
+    return false;
+}
+
+// Installs the recording device and the report environment over a fixture
+// derived from VelkaroTest (ClientTest for reports that read tables).
+template <class Base>
+class ListReportFixture : public Base {
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        this->clock.setToday(QDate(2024, 6, 15));
+        ReportEnvironment env;
+        env.clientName = [this] { return clientName; };
+        env.runtimeValue = [this](const QString& key) { return ini.value(key); };
+        setReportEnvironment(env);
+        print::setPrinterDeviceFactory([this](QWidget*, print::PrintCallbacks* client) {
+            std::unique_ptr<FakePrinterDevice> d;
+            if (fixedMetrics) {
+                auto fixed = std::make_unique<FixedMetricsDevice>(client);
+                fixed->exportDuringPreview = exportTarget;
+                d = std::move(fixed);
+            } else {
+                d = std::make_unique<FakePrinterDevice>(client);
+            }
+            d->previewPasses = previewPasses;
+            d->previewVisits = visits;
+            d->printFrom = printFrom;
+            d->printTo = printTo;
+            device = d.get();
+            return d;
+        });
+    }
+    void TearDown() override
+    {
+        print::setPrinterDeviceFactory({});
+        setReportEnvironment({});
+        Base::TearDown();
+    }
+
+    // Renders the next report into a PDF file through the Qt device.
+    void usePdf(const QString& file)
+    {
+        ui::installFontSubstitutions();
+        print::setPrinterDeviceFactory([file](QWidget* owner, print::PrintCallbacks* client) {
+            return std::make_unique<print::QtPrinterDevice>(owner, client, file);
+        });
+    }
+    // Pages in the PDF file; keeps a copy where VELKARO_KEEP_PDF names one
+    // (suffix added for each report: NAME-suffix.pdf).
+    int pdfPages(const QString& file, const QString& suffix)
+    {
+        QFile pdf(file);
+        if (!pdf.open(QIODevice::ReadOnly))
+            return -1;
+        const QString bytes = QString::fromLatin1(pdf.readAll());
+        const QString keep = qEnvironmentVariable("VELKARO_KEEP_PDF");
+        if (!keep.isEmpty()) {
+            QString target = keep;
+            target.replace(QRegularExpression(QStringLiteral("\\.pdf$")), QString());
+            target += QLatin1Char('-') + suffix + QStringLiteral(".pdf");
+            QFile::remove(target);
+            QFile::copy(file, target);
+        }
+        return int(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+    }
+
+    QString clientName = QStringLiteral("Familie Berger      ");
+    QHash<QString, QString> ini;
+    bool fixedMetrics = true;
+    print::ExportTarget* exportTarget = nullptr;
+    int previewPasses = 1;
+    QList<int> visits;
+    int printFrom = 0, printTo = 0;
+    FakePrinterDevice* device = nullptr;
+};
+
+using ListReportTest = ListReportFixture<VelkaroTest>;
+
+} // namespace listreport
