@@ -68,6 +68,15 @@ inline const Op* findText(const Page& page, const QString& text)
     return nullptr;
 }
 
+// The same for texts drawn with trailing blanks (character fields as stored).
+inline const Op* findTrimmed(const Page& page, const QString& text)
+{
+    for (const Op& op : page.ops)
+        if (op.kind == Op::Text && op.text.trimmed() == text && !op.text.isEmpty())
+            return &op;
+    return nullptr;
+}
+
 inline QList<const Op*> opsAtRow(const Page& page, double row)
 {
     QList<const Op*> out;

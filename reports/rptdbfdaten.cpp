@@ -1,0 +1,171 @@
+#include "reports/rptdbfdaten.h"
+
+#include "reports/reportcells.h"
+
+#include "platform/rt/clock.h"
+#include "platform/rt/dates.h"
+#include "platform/table/dbserver.h"
+
+namespace colors = print::colors;
+
+RPTDBFDATEN::RPTDBFDATEN(QWidget* owner, bool lPreview, table::DBSERVER* server,
+                         const std::optional<QString>& title, const QList<QVariantList>& fields,
+                         bool lLandscape)
+    : RPTSTANDARD(owner, lPreview, lLandscape), oServer(server)
+{
+    cTitel = title ? *title : (oServer ? oServer->NAME() : QString());
+    aFelder = fields.isEmpty() ? QList<QVariantList>{{1, QString(), 0}} : fields;
+    SETFELDER();
+}
+
+QString RPTDBFDATEN::fieldText(int position, bool* number) const
+{
+    if (number)
+        *number = false;
+    if (!oServer || !oServer->USED() || position < 1 || position > oServer->FCOUNT())
+        return {};
+    const QVariant value = oServer->FIELDGET(position);
+    if (number)
+        *number = reportcells::kindOf(value) == reportcells::CellKind::Number;
+    return reportcells::plainText(value, &oServer->fields().at(position - 1));
+}
+
+void RPTDBFDATEN::SETFELDER()
+{
+    for (QVariantList& entry : aFelder) {
+        while (entry.size() < 3)
+            entry.append(entry.size() == 1 ? QVariant(QString()) : QVariant(0));
+        const int position = entry.at(0).toInt();
+        if (entry.at(1).toString().isEmpty() && oServer)
+            entry[1] = oServer->FIELDNAME(position);
+        if (entry.at(2).toDouble() == 0) {
+            // The record current now, not the widest value.
+            entry[2] = int(std::max(entry.at(1).toString().size(), fieldText(position).size()));
+        }
+    }
+}
+
+int RPTDBFDATEN::PRINTSTART(RPPRINTER* p)
+{
+    if (!oServer)
+        return -1;
+    oServer->SUSPENDNOTIFICATION();
+    nStartSatz = qint32(oServer->RECNO());
+    oServer->GOTOP();
+    COUNTPAGES(p);
+    return -1;
+}
+
+int RPTDBFDATEN::PRINTEND(RPPRINTER*)
+{
+    if (!oServer)
+        return -1;
+    oServer->GOTO(quint32(nStartSatz));
+    oServer->RESETNOTIFICATION();
+    return -1;
+}
+
+void RPTDBFDATEN::countStart()
+{
+    if (oServer)
+        m_countStart = qint32(oServer->RECNO());
+}
+
+bool RPTDBFDATEN::dataRemain() const
+{
+    return oServer && !oServer->EoF();
+}
+
+void RPTDBFDATEN::countEnd()
+{
+    if (oServer)
+        oServer->GOTO(quint32(m_countStart));
+}
+
+void RPTDBFDATEN::gotoPageStart(const QVariantList& entry)
+{
+    if (oServer)
+        oServer->GOTO(entry.value(0).toUInt());
+}
+
+int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
+{
+    recordPageStart({oServer ? oServer->RECNO() : 0u});
+    if (draw)
+        p->TEXTOUT(0, 0, QStringLiteral(" "));
+    p->PROW(0);
+    const double width = p->PRINTAREAWIDTH();
+
+    const auto& nameOf = reportEnvironment().clientName;
+    const QString client = nameOf ? nameOf() : QString();
+    p->SETFONT(QStringLiteral("Arial"), 10, true, false, false);
+    if (draw)
+        p->DRAWTEXT(0, 0, client, p->AVGCHARHEIGHT() * nZeilenFaktor);
+    // Room for the client at the left and the date at the right; measured only.
+    const double reserve = p->GETTEXTLENGTH(client + QStringLiteral("Reserve  Datum: 31.12.2005"));
+
+    double titleWidth = 0;
+    for (int points : {14, 12, 10}) {
+        p->SETFONT(QStringLiteral("Arial"), points, true, true, false);
+        titleWidth = p->GETTEXTLENGTH(cTitel);
+        if (titleWidth <= width - reserve)
+            break;
+    }
+    if (draw)
+        p->DRAWTEXT(0, (width - titleWidth) / 2, cTitel, p->AVGCHARHEIGHT() * nZeilenFaktor);
+
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    const double unit = p->AVGCHARWIDTH();
+    const QString date = QStringLiteral("Datum: ") + rt::DTOC(rt::Today());
+    if (draw)
+        p->DRAWTEXT(0, width - p->GETTEXTLENGTH(date), date);
+    p->PROW(3 * p->AVGCHARHEIGHT());
+
+    // Column heads: always framed grey boxes.
+    p->SETFONT(QStringLiteral("Arial"), 10, true, false, false);
+    const double bold = p->AVGCHARWIDTH();
+    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double y = p->PROW();
+    double x = 0;
+    for (const QVariantList& entry : aFelder) {
+        const double w = entry.at(2).toDouble() * unit;
+        if (draw) {
+            p->DRAWRECTANGLE(y, x, y + h, x + w + bold, 0, 0, colors::black(),
+                             print::PrinterDevice::FILL_SOLID, colors::lightGrey());
+            p->DRAWTEXT(y, x + bold / 2, entry.at(1).toString(), h, w, 1);
+        }
+        x += w + unit;
+        if (x > width)
+            break;
+    }
+    p->PROW(y + h);
+    return -1;
+}
+
+int RPTDBFDATEN::PRINTPAGEBODY(RPPRINTER* p, bool draw)
+{
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double cw = p->AVGCHARWIDTH();
+    int k = 0;
+    // A row is begun while PROW has not passed the end; it may reach below it.
+    while (oServer && !oServer->EoF() && p->PROW() <= p->PRINTAREALENGTH()) {
+        double x = 0;
+        const double y = p->PROW();
+        for (int j = 1; j <= aFelder.size(); ++j) {
+            const QVariantList& entry = aFelder.at(j - 1);
+            bool number = false;
+            const QString text = fieldText(entry.at(0).toInt(), &number);
+            const double w = entry.at(2).toDouble() * cw;
+            if (draw)
+                drawBodyCell(p, y, x, x + w + cw, h, x + cw / 2, w, text, number ? 2 : 0, k, j);
+            x += w + cw;
+            if (x > p->PRINTAREAWIDTH())
+                break;
+        }
+        p->PROW(y + h);
+        ++k;
+        oServer->SKIP(1);
+    }
+    return !oServer || oServer->EoF() ? -2 : -1;
+}

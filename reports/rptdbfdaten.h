@@ -1,0 +1,49 @@
+#pragma once
+// The records of an open table server as a paged list, from its first record
+// in the current order to the end, one column per entry of a field list.
+#include "reports/rptstandard.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace table {
+class DBSERVER;
+}
+
+class RPTDBFDATEN : public RPTSTANDARD {
+public:
+    // A field entry: {position in the table (from 1), caption ("" the field's
+    // name), width in characters (0: from the data), further elements ignored}.
+    // title unset: the server's name; an empty field list: {1, "", 0}.
+    RPTDBFDATEN(QWidget* owner, bool lPreview, table::DBSERVER* server,
+                const std::optional<QString>& cTitel = std::nullopt,
+                const QList<QVariantList>& aFelder = {}, bool lLandscape = false);
+
+    // Completes empty captions and zero widths from the server's current record.
+    void SETFELDER();
+
+    int PRINTSTART(RPPRINTER* printer) override;
+    int PRINTPAGEHEADER(RPPRINTER* printer, bool draw) override;
+    int PRINTPAGEBODY(RPPRINTER* printer, bool draw) override;
+    int PRINTEND(RPPRINTER* printer) override;
+
+    table::DBSERVER* oServer = nullptr;
+    qint32 nStartSatz = 0;
+    QString cTitel;
+    QList<QVariantList> aFelder;
+
+protected:
+    void countStart() override;
+    bool dataRemain() const override;
+    void countEnd() override;
+    void gotoPageStart(const QVariantList& entry) override;
+
+private:
+    // The value of field `position` of the current record without a picture;
+    // `number` tells whether it is numeric.
+    QString fieldText(int position, bool* number = nullptr) const;
+    qint32 m_countStart = 0;
+};
