@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 
 namespace table {
@@ -300,6 +301,25 @@ void DBSERVER::notify(Notice n)
         m_missedNotice = true;
 }
 
+namespace {
+
+QString keyOf(const QList<FieldDef>& defs, const QList<int>& positions, const QByteArray& rec)
+{
+    QString key;
+    for (int i : positions) {
+        const FieldDef& f = defs[i];
+        if (f.offset + f.width > rec.size())
+            continue;
+        switch (f.type) {
+        case FieldType::Character: key += rt::fromCp1252(rec.constData() + f.offset, f.width); break;
+        default: key += QString::fromLatin1(rec.constData() + f.offset, f.width); break;
+        }
+    }
+    return key;
+}
+
+} // namespace
+
 void DBSERVER::moved()
 {
     for (auto& rel : m_relations) {
@@ -309,16 +329,7 @@ void DBSERVER::moved()
             rel.child->GOTO(0);
             continue;
         }
-        QString key;
-        const QByteArray* rec = current();
-        for (int i : rel.fields) {
-            const FieldDef& f = fields()[i];
-            switch (f.type) {
-            case FieldType::Character: key += rt::fromCp1252(rec->constData() + f.offset, f.width); break;
-            default: key += QString::fromLatin1(rec->constData() + f.offset, f.width); break;
-            }
-        }
-        rel.child->SEEK(key);
+        rel.child->SEEK(keyOf(fields(), rel.fields, *current()));
     }
     notify(Notice::RecordChanged);
 }
@@ -978,6 +989,71 @@ bool DBSERVER::SETRELATION(DBSERVER* child, const QStringList& fieldNames)
 void DBSERVER::CLEARRELATION()
 {
     m_relations.clear();
+}
+
+std::vector<std::uint32_t> DBSERVER::orderRecords()
+{
+    std::vector<std::uint32_t> out;
+    if (!m_table)
+        return out;
+    m_table->syncKeys();
+    IndexTag* tag = currentTag();
+    if (!tag) {
+        out.resize(LASTREC());
+        for (std::uint32_t i = 0; i < out.size(); ++i)
+            out[i] = i + 1;
+        return out;
+    }
+    OrderState& st = orderState(tag);
+    const IndexOrder& order = tag->order;
+    out.reserve(order.size());
+    IndexOrder::Pos p = st.hasTop ? order.lowerBound(st.top.constData(), int(st.top.size())) : order.first();
+    while (p.valid()) {
+        const int side = scopeSide(tag, order.entry(p));
+        if (side > 0)
+            break;
+        if (side == 0)
+            out.push_back(order.recno(p));
+        p = order.next(p);
+    }
+    if (st.descending)
+        std::reverse(out.begin(), out.end());
+    checkOrder(tag);
+    return out;
+}
+
+bool DBSERVER::isHidden(std::uint32_t recno) const
+{
+    return m_table && !visible(recno);
+}
+
+bool DBSERVER::readRecordAt(std::uint32_t recno, QByteArray& record) const
+{
+    if (!m_table || recno < 1 || recno > LASTREC())
+        return false;
+    return m_table->readRecord(recno, record);
+}
+
+QVariant DBSERVER::fieldIn(const QByteArray& record, int position) const
+{
+    if (!m_table || position < 1 || position > FCOUNT() || record.size() != m_table->recordLength())
+        return {};
+    return decodeField(fields()[position - 1], record.constData());
+}
+
+std::optional<QString> DBSERVER::relationKey(const DBSERVER* child, const QByteArray& record) const
+{
+    if (!m_table || record.size() != m_table->recordLength())
+        return std::nullopt;
+    for (const Relation& rel : m_relations)
+        if (rel.child == child)
+            return keyOf(fields(), rel.fields, record);
+    return std::nullopt;
+}
+
+quint64 DBSERVER::changeSerial() const
+{
+    return m_table ? m_table->serial() : 0;
 }
 
 void DBSERVER::SUSPENDNOTIFICATION()

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace table {
 
@@ -133,6 +134,21 @@ public:
     // concatenation of these fields of this server after every move.
     bool SETRELATION(DBSERVER* child, const QStringList& fieldNames);
     void CLEARRELATION();
+
+    // ---- for views (grids, data list views): rows without moving the cursor ----
+    // Record numbers of the current order within its scope, in its direction
+    // (record order: 1..LASTREC). Walks the index only, so deleted records are
+    // in the list; isHidden() tells which of them the run time hides.
+    std::vector<std::uint32_t> orderRecords();
+    bool isHidden(std::uint32_t recno) const;
+    // The bytes of a record (blank-free reads of changes not yet written).
+    bool readRecordAt(std::uint32_t recno, QByteArray& record) const;
+    // A field's value in record bytes read by readRecordAt (1-based position).
+    QVariant fieldIn(const QByteArray& record, int position) const;
+    // The key that positions `child` for this record when the two are related.
+    std::optional<QString> relationKey(const DBSERVER* child, const QByteArray& record) const;
+    // Changes with every write to the table through any cursor of this process.
+    quint64 changeSerial() const;
 
     // Nested; the last RESETNOTIFICATION sends one FileChanged when notices
     // were held back meanwhile.

@@ -1,7 +1,9 @@
 #include "platform/ui/forms.h"
 
+#include "platform/ui/bbrowser.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/listview.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -91,6 +93,22 @@ bool FormHost::callMethod(const QString& name)
 
 // ---- building ----
 
+static ControlMaker& gridMakerSlot()
+{
+    static ControlMaker maker = nullptr;
+    return maker;
+}
+
+void setDefaultGridMaker(ControlMaker maker)
+{
+    gridMakerSlot() = maker;
+}
+
+ControlMaker defaultGridMaker()
+{
+    return gridMakerSlot() ? gridMakerSlot() : makeControl<BBROWSER>;
+}
+
 static Qt::Alignment textAlignment(unsigned st)
 {
     if (st & style::Right)
@@ -133,12 +151,10 @@ static QWidget* makeLibraryControl(const ControlRow& row, QWidget* form)
         return new QRadioButton(form);
     case ControlKind::GroupBox:
         return new QGroupBox(form);
-    case ControlKind::ListView: {
-        auto* t = new QTreeWidget(form);
-        t->setRootIsDecorated(false);
-        return t;
-    }
+    case ControlKind::ListView:
+        return new LISTVIEW(form);
     case ControlKind::Grid:
+        return defaultGridMaker()(form);
     case ControlKind::Image:
         return new QWidget(form);
     case ControlKind::DatePicker: {
@@ -234,6 +250,8 @@ QList<QWidget*> buildForm(QWidget* form, FormHost* host, const FormSpec& spec)
             maker = spec.editMaker;
         if (!maker && row.kind == ControlKind::Combo)
             maker = spec.comboMaker;
+        if (!maker && row.kind == ControlKind::Grid)
+            maker = spec.gridMaker;
         QWidget* w = maker ? maker(form) : makeLibraryControl(row, form);
         if (w->parentWidget() != form)
             w->setParent(form);

@@ -33,8 +33,8 @@ enum class ControlKind {
     CheckBox,
     RadioButton,
     GroupBox,
-    ListView,      // placeholder unless the row brings its own maker
-    Grid,          // placeholder unless the row brings its own maker
+    ListView,      // LISTVIEW unless the row brings its own maker
+    Grid,          // the default grid class (see setDefaultGridMaker) unless the row or form names one
     DatePicker,
     ProgressBar,
     Image,
@@ -126,7 +126,13 @@ struct FormSpec {
     QList<ControlRow> controls{}; // in id order, which is the tab order
     ControlMaker editMaker = nullptr;  // class of the form's edits
     ControlMaker comboMaker = nullptr; // class of the form's combo boxes
+    ControlMaker gridMaker = nullptr;  // class of the form's grids (else the default grid class)
 };
+
+// The class a grid row creates when neither the row nor the form names one:
+// the grid pack's BBROWSER until the program installs its own subclass.
+void setDefaultGridMaker(ControlMaker maker);
+ControlMaker defaultGridMaker();
 
 // The window's methods by name (late binding of push buttons and page operations).
 class FormHost {

@@ -1,0 +1,1407 @@
+#include "platform/ui/bbrowser.h"
+
+#include "platform/rt/dates.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <unordered_map>
+
+using table::DBSERVER;
+using Notice = table::DBSERVER::Notice;
+
+// ---- BARRAYSERVER ----------------------------------------------------------------
+
+BARRAYSERVER::BARRAYSERVER(QList<BARRAYCOLUMN> columns, QList<QVariantList> rows, QObject* parent)
+    : QObject(parent), m_columns(std::move(columns))
+{
+    setRows(std::move(rows));
+}
+
+void BARRAYSERVER::setRows(QList<QVariantList> rows)
+{
+    m_rows = std::move(rows);
+    m_recno = 1;
+    m_eof = m_rows.isEmpty();
+    m_bof = m_rows.isEmpty();
+    notify(Notice::FileChanged);
+}
+
+QString BARRAYSERVER::FIELDNAME(int position) const
+{
+    if (position < 1 || position > m_columns.size())
+        return {};
+    return m_columns[position - 1].name.toUpper();
+}
+
+int BARRAYSERVER::FIELDPOS(const QString& name) const
+{
+    const QString n = name.trimmed();
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].name.compare(n, Qt::CaseInsensitive) == 0)
+            return i + 1;
+    return 0;
+}
+
+QVariant BARRAYSERVER::blank(int column) const
+{
+    const QString t = m_columns[column].type.toUpper();
+    if (t == QLatin1String("N"))
+        return 0.0;
+    if (t == QLatin1String("D"))
+        return QDate();
+    if (t == QLatin1String("L"))
+        return false;
+    return QString();
+}
+
+QVariant BARRAYSERVER::valueAt(int row, int position) const
+{
+    if (row < 1 || row > m_rows.size() || position < 1 || position > m_columns.size())
+        return {};
+    const QVariantList& r = m_rows[row - 1];
+    return position <= r.size() ? r[position - 1] : blank(position - 1);
+}
+
+QVariant BARRAYSERVER::FIELDGET(int position) const
+{
+    if (m_eof)
+        return position >= 1 && position <= m_columns.size() ? blank(position - 1) : QVariant();
+    return valueAt(int(m_recno), position);
+}
+
+QVariant BARRAYSERVER::FIELDGET(const QString& name) const
+{
+    return FIELDGET(FIELDPOS(name));
+}
+
+bool BARRAYSERVER::FIELDPUT(int position, const QVariant& value)
+{
+    if (m_eof || position < 1 || position > m_columns.size())
+        return false;
+    QVariantList& r = m_rows[int(m_recno) - 1];
+    while (r.size() < m_columns.size())
+        r.append(blank(r.size()));
+    r[position - 1] = value;
+    notify(Notice::FieldChanged);
+    return true;
+}
+
+bool BARRAYSERVER::FIELDPUT(const QString& name, const QVariant& value)
+{
+    return FIELDPUT(FIELDPOS(name), value);
+}
+
+bool BARRAYSERVER::GOTO(std::uint32_t recno)
+{
+    if (recno >= 1 && recno <= LASTREC()) {
+        m_recno = recno;
+        m_eof = m_bof = false;
+    } else {
+        m_recno = LASTREC() + 1;
+        m_eof = true;
+        m_bof = false;
+    }
+    notify(Notice::RecordChanged);
+    return !m_eof;
+}
+
+bool BARRAYSERVER::GOTOP()
+{
+    GOTO(1);
+    m_bof = m_rows.isEmpty();
+    return !m_eof;
+}
+
+bool BARRAYSERVER::GOBOTTOM()
+{
+    GOTO(LASTREC());
+    m_bof = m_rows.isEmpty();
+    return !m_eof;
+}
+
+bool BARRAYSERVER::SKIP(int count)
+{
+    if (m_rows.isEmpty()) {
+        m_eof = m_bof = true;
+        notify(Notice::RecordChanged);
+        return true;
+    }
+    const qint64 from = m_eof ? qint64(LASTREC()) + 1 : qint64(m_recno);
+    const qint64 to = from + count;
+    if (to > qint64(LASTREC())) {
+        m_recno = LASTREC() + 1;
+        m_eof = true;
+        m_bof = false;
+    } else if (to < 1) {
+        m_recno = 1;
+        m_eof = false;
+        m_bof = true;
+    } else {
+        m_recno = std::uint32_t(to);
+        m_eof = m_bof = false;
+    }
+    notify(Notice::RecordChanged);
+    return true;
+}
+
+bool BARRAYSERVER::APPEND()
+{
+    QVariantList r;
+    for (int i = 0; i < m_columns.size(); ++i)
+        r.append(blank(i));
+    m_rows.append(r);
+    m_recno = LASTREC();
+    m_eof = m_bof = false;
+    notify(Notice::Appended);
+    return true;
+}
+
+bool BARRAYSERVER::DELETE()
+{
+    if (m_eof)
+        return false;
+    m_rows.removeAt(int(m_recno) - 1);
+    if (m_recno > LASTREC()) {
+        m_recno = LASTREC() + 1;
+        m_eof = true;
+        if (!m_rows.isEmpty()) {
+            m_recno = LASTREC();
+            m_eof = false;
+        }
+    }
+    notify(Notice::Deleted);
+    return true;
+}
+
+void BARRAYSERVER::RESETNOTIFICATION()
+{
+    if (m_suspended > 0)
+        --m_suspended;
+    if (m_suspended == 0 && m_missed) {
+        m_missed = false;
+        emit notified(Notice::FileChanged);
+    }
+}
+
+void BARRAYSERVER::notify(Notice n)
+{
+    if (m_suspended > 0)
+        m_missed = true;
+    else
+        emit notified(n);
+}
+
+// ---- compound values and columns ---------------------------------------------------
+
+BCOMPOUNDVALUE::BCOMPOUNDVALUE(const QString& value, const QPoint& point, const QSize& size, std::optional<QFont> font)
+{
+    ADDVALUE(value, point, size, std::move(font));
+}
+
+void BCOMPOUNDVALUE::ADDVALUE(const QString& value, const QPoint& point, const QSize& size, std::optional<QFont> font)
+{
+    VALUELIST.append(BCOMPOUNDPART{value, point, size, std::move(font)});
+}
+
+QString BDATACOLUMN::CAPTION() const
+{
+    if (m_compound)
+        return m_compound->VALUELIST.isEmpty() ? QString() : m_compound->VALUELIST.first().VALUE;
+    return m_caption;
+}
+
+void BDATACOLUMN::CAPTION(const QString& caption)
+{
+    if (m_compound && !m_compound->VALUELIST.isEmpty())
+        m_compound->VALUELIST.first().VALUE = caption;
+    else
+        m_caption = caption;
+}
+
+void BDATACOLUMN::ADDCOLORCONDITION(std::function<bool(const BROWSERROW&)> test, const QColor& foreground,
+                                    const QColor& background)
+{
+    m_conditions.append(Condition{std::move(test), foreground, background});
+}
+
+namespace ui {
+
+// ---- the model -------------------------------------------------------------------------
+
+QString formatGridValue(const QVariant& v, int decimals)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return rt::formatNumber(v.toDouble(), decimals, false);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return decimals > 0 ? rt::formatNumber(v.toDouble(), decimals, false) : v.toString();
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isValid() ? rt::DTOC(d) : QString();
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral(".T.") : QStringLiteral(".F.");
+    default:
+        return rt::RTrim(v.toString());
+    }
+}
+
+class BrowserModel : public QAbstractTableModel {
+public:
+    explicit BrowserModel(BBROWSER* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        if (parent.isValid())
+            return 0;
+        if (m_grid->m_array)
+            return int(m_grid->m_array->LASTREC());
+        return int(m_recs.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : m_grid->m_open.size();
+    }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+    // ---- table rows ----
+    void clear()
+    {
+        m_recs.clear();
+        m_checked.clear();
+        m_rowOf.clear();
+        m_rowOfValid = false;
+        m_cache.clear();
+        m_lookups.clear();
+    }
+    void rebuild()
+    {
+        DBSERVER* s = m_grid->m_server;
+        m_recs = s ? s->orderRecords() : std::vector<std::uint32_t>();
+        m_checked.assign(m_recs.size(), 0);
+        m_rowOfValid = false;
+        m_signature = s ? signatureOf(s) : QString();
+        m_serial = s ? s->changeSerial() : 0;
+        m_cache.clear();
+    }
+    static QString signatureOf(DBSERVER* s)
+    {
+        return s->ORDERINFO(table::DBOI_NAME).toString() + QLatin1Char('|')
+               + QString::number(s->ORDERINFO(table::DBOI_ISDESC).toBool()) + QLatin1Char('|')
+               + s->ORDERINFO(table::DBOI_SCOPETOP).toString() + QLatin1Char('|')
+               + s->ORDERINFO(table::DBOI_SCOPEBOTTOM).toString();
+    }
+    bool signatureChanged() const
+    {
+        return m_grid->m_server && signatureOf(m_grid->m_server) != m_signature;
+    }
+    quint64 builtSerial() const { return m_serial; }
+    std::uint32_t recnoAt(int row) const
+    {
+        if (m_grid->m_array)
+            return std::uint32_t(row + 1);
+        return row >= 0 && row < int(m_recs.size()) ? m_recs[std::size_t(row)] : 0;
+    }
+    int rowOf(std::uint32_t recno) const
+    {
+        if (m_grid->m_array)
+            return recno >= 1 && recno <= m_grid->m_array->LASTREC() ? int(recno) - 1 : -1;
+        if (!m_rowOfValid) {
+            std::uint32_t maxRec = 0;
+            for (std::uint32_t r : m_recs)
+                maxRec = std::max(maxRec, r);
+            m_rowOf.assign(std::size_t(maxRec) + 1, -1);
+            for (std::size_t i = 0; i < m_recs.size(); ++i)
+                m_rowOf[m_recs[i]] = int(i);
+            m_rowOfValid = true;
+        }
+        return recno < m_rowOf.size() ? m_rowOf[recno] : -1;
+    }
+    // Drops the hidden (deleted) records among rows first..last; true when
+    // every row of the range was visible.
+    bool verify(int first, int last)
+    {
+        DBSERVER* s = m_grid->m_server;
+        if (!s || m_recs.empty())
+            return true;
+        first = std::max(first, 0);
+        last = std::min(last, int(m_recs.size()) - 1);
+        QList<int> hidden;
+        for (int r = first; r <= last; ++r) {
+            if (m_checked[std::size_t(r)])
+                continue;
+            if (s->isHidden(m_recs[std::size_t(r)]))
+                hidden.append(r);
+            else
+                m_checked[std::size_t(r)] = 1;
+        }
+        // Remove runs from the back so the row numbers stay valid.
+        for (int i = hidden.size() - 1; i >= 0;) {
+            int end = hidden[i];
+            int start = end;
+            while (i > 0 && hidden[i - 1] == start - 1)
+                start = hidden[--i];
+            --i;
+            beginRemoveRows(QModelIndex(), start, end);
+            m_recs.erase(m_recs.begin() + start, m_recs.begin() + end + 1);
+            m_checked.erase(m_checked.begin() + start, m_checked.begin() + end + 1);
+            m_rowOfValid = false;
+            endRemoveRows();
+        }
+        return hidden.isEmpty();
+    }
+    // First visible row from `from` on, -1 when none.
+    int firstVisibleFrom(int from)
+    {
+        while (from < int(m_recs.size())) {
+            verify(from, std::min(from + 63, int(m_recs.size()) - 1));
+            for (int r = from; r < int(m_recs.size()) && r < from + 64; ++r)
+                if (m_checked[std::size_t(r)])
+                    return r;
+            // every row of the block was hidden and is gone: the next ones moved up
+        }
+        return -1;
+    }
+    void resetBegin() { beginResetModel(); }
+    void resetEnd() { endResetModel(); }
+    void columnsChanged()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    void invalidateCache()
+    {
+        m_cache.clear();
+        for (auto& l : m_lookups)
+            l.second.values.clear();
+    }
+    void rowChanged(int row)
+    {
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+    }
+    void headerChanged() { emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1)); }
+
+    // The value of a column in a row (0-based row).
+    QVariant value(int row, const BDATACOLUMN* c) const;
+    // The value of a named field (of the grid's server or a related column) in a row.
+    QVariant fieldValue(int row, const QString& name) const;
+
+private:
+    struct Lookup {
+        std::unique_ptr<DBSERVER> cursor;
+        QHash<QString, QList<QVariant>> values; // key -> fields of the related row (empty: none)
+        quint64 serial = 0;
+    };
+    const QByteArray* record(std::uint32_t recno) const
+    {
+        DBSERVER* s = m_grid->m_server;
+        const quint64 serial = s->changeSerial();
+        if (serial != m_cacheSerial) {
+            m_cache.clear();
+            m_cacheSerial = serial;
+        }
+        auto it = m_cache.find(recno);
+        if (it != m_cache.end())
+            return &it->second;
+        if (m_cache.size() > 2048)
+            m_cache.clear();
+        QByteArray bytes;
+        if (!s->readRecordAt(recno, bytes))
+            return nullptr;
+        return &m_cache.emplace(recno, std::move(bytes)).first->second;
+    }
+    QVariant related(DBSERVER* rel, int field, const QByteArray& bytes) const;
+
+    BBROWSER* m_grid;
+    std::vector<std::uint32_t> m_recs;
+    std::vector<std::uint8_t> m_checked;
+    mutable std::vector<int> m_rowOf;
+    mutable bool m_rowOfValid = false;
+    QString m_signature;
+    quint64 m_serial = 0;
+    mutable std::unordered_map<std::uint32_t, QByteArray> m_cache;
+    mutable quint64 m_cacheSerial = 0;
+    mutable std::unordered_map<DBSERVER*, Lookup> m_lookups;
+};
+
+QVariant BrowserModel::related(DBSERVER* rel, int field, const QByteArray& bytes) const
+{
+    DBSERVER* s = m_grid->m_server;
+    const std::optional<QString> key = s->relationKey(rel, bytes);
+    if (!key || !rel->USED())
+        return {};
+    Lookup& l = m_lookups[rel];
+    if (!l.cursor) {
+        // A cursor of our own, so showing a row never moves the page's server.
+        l.cursor = std::make_unique<DBSERVER>(rel->fileName(), true, true);
+    }
+    if (!l.cursor->USED())
+        return {};
+    const QString order = rel->ORDERINFO(table::DBOI_NAME).toString();
+    if (l.cursor->ORDERINFO(table::DBOI_NAME).toString() != order) {
+        l.cursor->SETORDER(order);
+        l.values.clear();
+    }
+    if (l.serial != rel->changeSerial()) {
+        l.values.clear();
+        l.serial = rel->changeSerial();
+    }
+    auto it = l.values.find(*key);
+    if (it == l.values.end()) {
+        QList<QVariant> row;
+        if (l.cursor->SEEK(*key) && l.cursor->FOUND())
+            for (int i = 1; i <= l.cursor->FCOUNT(); ++i)
+                row.append(l.cursor->FIELDGET(i));
+        if (l.values.size() > 4096)
+            l.values.clear();
+        it = l.values.insert(*key, row);
+    }
+    return field >= 1 && field <= it->size() ? it->at(field - 1) : QVariant();
+}
+
+QVariant BrowserModel::value(int row, const BDATACOLUMN* c) const
+{
+    if (m_grid->m_array)
+        return m_grid->m_array->valueAt(row + 1, c->m_field);
+    if (!m_grid->m_server || row < 0 || row >= int(m_recs.size()))
+        return {};
+    const QByteArray* bytes = record(m_recs[std::size_t(row)]);
+    if (!bytes)
+        return {};
+    if (c->m_related)
+        return related(c->m_related, c->m_field, *bytes);
+    return m_grid->m_server->fieldIn(*bytes, c->m_field);
+}
+
+QVariant BrowserModel::fieldValue(int row, const QString& name) const
+{
+    if (m_grid->m_array)
+        return m_grid->m_array->valueAt(row + 1, m_grid->m_array->FIELDPOS(name));
+    DBSERVER* s = m_grid->m_server;
+    if (!s || row < 0 || row >= int(m_recs.size()))
+        return {};
+    if (const int pos = s->FIELDPOS(name); pos > 0) {
+        const QByteArray* bytes = record(m_recs[std::size_t(row)]);
+        return bytes ? s->fieldIn(*bytes, pos) : QVariant();
+    }
+    for (BDATACOLUMN* c : m_grid->m_open)
+        if (c->m_related && c->NAME().compare(name, Qt::CaseInsensitive) == 0)
+            return value(row, c);
+    return {};
+}
+
+namespace {
+
+class RowView : public BROWSERROW {
+public:
+    RowView(const BrowserModel* m, int row) : m_model(m), m_row(row) {}
+    QVariant FIELDGET(const QString& name) const override { return m_model->fieldValue(m_row, name); }
+
+private:
+    const BrowserModel* m_model;
+    int m_row;
+};
+
+} // namespace
+
+QVariant BrowserModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() >= m_grid->m_open.size())
+        return {};
+    const BDATACOLUMN* c = m_grid->m_open[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return formatGridValue(value(index.row(), c), c->m_decimals);
+    case Qt::EditRole:
+        return value(index.row(), c);
+    case Qt::TextAlignmentRole: {
+        Qt::Alignment h = c->m_alignment == BALIGN_RIGHT    ? Qt::AlignRight
+                          : c->m_alignment == BALIGN_CENTER ? Qt::AlignHCenter
+                                                            : Qt::AlignLeft;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
+    case Qt::FontRole:
+        return c->FONT ? QVariant(*c->FONT) : QVariant();
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole: {
+        if (c->m_conditions.isEmpty())
+            return {};
+        RowView rv(this, index.row());
+        for (const auto& cond : c->m_conditions) {
+            const QColor& col = role == Qt::ForegroundRole ? cond.foreground : cond.background;
+            if (!col.isValid())
+                continue;
+            if (cond.test && cond.test(rv))
+                return QBrush(col);
+        }
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant BrowserModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_grid->m_open.size())
+        return m_grid->m_open[section]->CAPTION();
+    return {};
+}
+
+// ---- header with compound captions --------------------------------------------------
+
+class BrowserHeader : public QHeaderView {
+public:
+    BrowserHeader(BBROWSER* grid, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_grid(grid)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int logical) const override
+    {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = logical;
+        opt.text.clear();
+        style()->drawControl(QStyle::CE_Header, &opt, p, this);
+        if (logical < 0 || logical >= m_grid->m_open.size())
+            return;
+        const BDATACOLUMN* c = m_grid->m_open[logical];
+        p->save();
+        p->setClipRect(rect.adjusted(1, 0, -1, 0));
+        p->setPen(palette().color(QPalette::ButtonText));
+        const QRect inner = rect.adjusted(3, 0, -3, 0);
+        if (const BCOMPOUNDVALUE* cv = c->compoundCaption()) {
+            for (const BCOMPOUNDPART& part : cv->VALUELIST) {
+                const int w = part.SIZE.width() >= 0 ? part.SIZE.width() : inner.width() - part.POINT.x();
+                const int h = part.SIZE.height() >= 0 ? part.SIZE.height() : rect.height();
+                const int y = part.POINT.y() >= 0 ? rect.top() + part.POINT.y() : rect.top() + (rect.height() - h) / 2;
+                const QRect box(rect.left() + part.POINT.x(), y, w, h);
+                if (part.FONT && part.FONT->family().compare(QLatin1String("Marlett"), Qt::CaseInsensitive) == 0) {
+                    drawMark(p, box, part.VALUE);
+                } else {
+                    p->setFont(part.FONT ? *part.FONT : font());
+                    p->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, part.VALUE);
+                }
+            }
+        } else {
+            p->setFont(font());
+            p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, c->CAPTION());
+        }
+        p->restore();
+    }
+
+    // The symbol font's "5" is an upward, its "6" a downward triangle.
+    static void drawMark(QPainter* p, const QRect& box, const QString& glyph)
+    {
+        if (glyph != QLatin1String("5") && glyph != QLatin1String("6"))
+            return;
+        const int side = std::max(5, std::min(box.width(), box.height()) - 6);
+        const QPointF c = QRectF(box).center();
+        const double half = side / 2.0;
+        QPolygonF tri;
+        if (glyph == QLatin1String("5"))
+            tri << QPointF(c.x() - half, c.y() + half / 2) << QPointF(c.x() + half, c.y() + half / 2)
+                << QPointF(c.x(), c.y() - half / 2 - 1);
+        else
+            tri << QPointF(c.x() - half, c.y() - half / 2) << QPointF(c.x() + half, c.y() - half / 2)
+                << QPointF(c.x(), c.y() + half / 2 + 1);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setBrush(p->pen().color());
+        p->drawPolygon(tri);
+    }
+
+private:
+    BBROWSER* m_grid;
+};
+
+// The row selector: a narrow margin that marks the current row.
+class SelectorHeader : public QHeaderView {
+public:
+    SelectorHeader(BBROWSER* grid, QWidget* parent) : QHeaderView(Qt::Vertical, parent), m_grid(grid)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+    }
+    QSize sizeHint() const override { return QSize(14, QHeaderView::sizeHint().height()); }
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int logical) const override
+    {
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = rect;
+        opt.section = logical;
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, p, this);
+        if (logical == m_grid->currentIndex().row()) {
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setBrush(palette().color(QPalette::ButtonText));
+            p->setPen(Qt::NoPen);
+            const QPointF c = QRectF(rect).center();
+            QPolygonF tri;
+            tri << QPointF(c.x() - 2.5, c.y() - 4) << QPointF(c.x() - 2.5, c.y() + 4) << QPointF(c.x() + 2.5, c.y());
+            p->drawPolygon(tri);
+            p->restore();
+        }
+    }
+
+private:
+    BBROWSER* m_grid;
+};
+
+// Cells with the grid-line object's brushes: the first for the lines between
+// columns, the second (or the first) for the lines between rows.
+class BrowserDelegate : public QStyledItemDelegate {
+public:
+    explicit BrowserDelegate(BBROWSER* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        // The selection stays marked while the grid has no focus.
+        if ((opt.state & QStyle::State_Selected) && m_grid->m_inactiveSelection) {
+            opt.state |= QStyle::State_Active;
+            if (!m_grid->hasFocus() && m_grid->m_inactiveBackground.style() != Qt::NoBrush) {
+                opt.palette.setBrush(QPalette::Active, QPalette::Highlight, m_grid->m_inactiveBackground);
+                if (m_grid->m_inactiveForeground.isValid())
+                    opt.palette.setColor(QPalette::Active, QPalette::HighlightedText, m_grid->m_inactiveForeground);
+            }
+        }
+        opt.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(p, opt, index);
+        const QList<QBrush>& b = m_grid->m_grid.brushes;
+        if (b.isEmpty())
+            return;
+        const QRect r = option.rect;
+        p->save();
+        p->setPen(QPen(b.first().color(), 0));
+        p->drawLine(r.topRight(), r.bottomRight());
+        p->setPen(QPen((b.size() > 1 ? b[1] : b[0]).color(), 0));
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        p->restore();
+    }
+
+private:
+    BBROWSER* m_grid;
+};
+
+} // namespace ui
+
+// ---- BBROWSER ----------------------------------------------------------------------
+
+BBROWSER::BBROWSER(QWidget* ownerWidget)
+    : QTableView(ownerWidget), m_model(new ui::BrowserModel(this)), m_header(new ui::BrowserHeader(this, this)),
+      m_delegate(new ui::BrowserDelegate(this))
+{
+    setHorizontalHeader(m_header);
+    setVerticalHeader(new ui::SelectorHeader(this, this));
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setMinimumSectionSize(8);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_header->setSectionResizeMode(QHeaderView::Interactive);
+    m_header->setStretchLastSection(false);
+    viewport()->installEventFilter(this);
+    connect(m_header, &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (!m_captionClick || logical < 0 || logical >= m_open.size())
+            return;
+        BDATACOLUMN* c = m_open[logical];
+        emit captionClicked(c);
+        if (BROWSEROWNER* o = owner())
+            o->CAPTIONCLICK(this, c);
+    });
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        // The user widened a column.
+        if (logical >= 0 && logical < m_open.size() && qRound(m_open[logical]->m_width) != size && !m_syncing)
+            m_open[logical]->m_width = size;
+        updateFrozen();
+    });
+    applySelectionPalette();
+}
+
+BBROWSER::~BBROWSER()
+{
+    for (auto& c : m_connections)
+        disconnect(c);
+}
+
+BROWSEROWNER* BBROWSER::owner() const
+{
+    if (m_owner)
+        return m_owner;
+    for (QObject* p = parent(); p; p = p->parent())
+        if (auto* o = dynamic_cast<BROWSEROWNER*>(p))
+            return o;
+    return nullptr;
+}
+
+void BBROWSER::UNUSE()
+{
+    for (auto& c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_model->resetBegin();
+    m_server = nullptr;
+    m_array = nullptr;
+    m_open.clear();
+    m_columns.clear();
+    m_model->clear();
+    m_model->resetEnd();
+    m_hasReported = false;
+    m_reported = 0;
+}
+
+BDATACOLUMN* BBROWSER::makeColumn(table::DBSERVER* related, int field)
+{
+    auto c = std::make_unique<BDATACOLUMN>();
+    c->m_field = field;
+    c->m_related = related;
+    int width = 10;
+    if (m_array) {
+        const BARRAYCOLUMN& ac = m_array->columns()[field - 1];
+        c->m_name = ac.name.toUpper();
+        c->m_type = ac.type.toUpper();
+        c->m_decimals = ac.decimals;
+        width = ac.width;
+    } else {
+        DBSERVER* s = related ? related : m_server.data();
+        const table::FieldDef& f = s->fields()[field - 1];
+        c->m_name = f.name.toUpper();
+        c->m_type = QString(QChar(char(f.type)));
+        c->m_decimals = f.decimals;
+        width = f.type == table::FieldType::Date ? 10 : f.width;
+    }
+    c->m_caption = c->m_name;
+    c->m_alignment = c->m_type == QLatin1String("N") ? BALIGN_RIGHT : BALIGN_LEFT;
+    const QFontMetrics fm(font());
+    c->m_width = fm.averageCharWidth() * std::max<qsizetype>(width, c->m_caption.size()) + 8;
+    m_columns.push_back(std::move(c));
+    return m_columns.back().get();
+}
+
+bool BBROWSER::USE(table::DBSERVER* server, const QStringList& fields)
+{
+    UNUSE();
+    if (!server || !server->USED())
+        return false;
+    m_server = server;
+    m_connections.append(connect(server, &DBSERVER::notified, this, &BBROWSER::onNotice));
+    m_connections.append(connect(server, &QObject::destroyed, this, [this] { UNUSE(); }));
+    const QStringList names = fields.isEmpty() ? [server] {
+        QStringList all;
+        for (int i = 1; i <= server->FCOUNT(); ++i)
+            all.append(server->FIELDNAME(i));
+        return all;
+    }() : fields;
+    for (const QString& n : names) {
+        const int pos = server->FIELDPOS(n);
+        if (pos > 0)
+            m_open.append(makeColumn(nullptr, pos));
+    }
+    m_model->columnsChanged();
+    rebuild();
+    RECALCULATE();
+    syncToServer(true);
+    return true;
+}
+
+bool BBROWSER::USE(BARRAYSERVER* server, const QStringList& fields)
+{
+    UNUSE();
+    if (!server)
+        return false;
+    m_array = server;
+    m_connections.append(connect(server, &BARRAYSERVER::notified, this, &BBROWSER::onArrayNotice));
+    m_connections.append(connect(server, &QObject::destroyed, this, [this] { UNUSE(); }));
+    if (fields.isEmpty()) {
+        for (int i = 1; i <= server->FCOUNT(); ++i)
+            m_open.append(makeColumn(nullptr, i));
+    } else {
+        for (const QString& n : fields)
+            if (const int pos = server->FIELDPOS(n); pos > 0)
+                m_open.append(makeColumn(nullptr, pos));
+    }
+    m_model->columnsChanged();
+    RECALCULATE();
+    syncToServer(true);
+    return true;
+}
+
+BDATACOLUMN* BBROWSER::ADDCOLUMN(const QString& field, const QString& caption)
+{
+    int pos = 0;
+    if (m_server)
+        pos = m_server->FIELDPOS(field);
+    else if (m_array)
+        pos = m_array->FIELDPOS(field);
+    if (pos <= 0)
+        return nullptr;
+    BDATACOLUMN* c = makeColumn(nullptr, pos);
+    if (!caption.isEmpty())
+        c->m_caption = caption;
+    return c;
+}
+
+BDATACOLUMN* BBROWSER::ADDCOLUMN(table::DBSERVER* related, const QString& field, const QString& caption)
+{
+    if (!m_server || !related || !related->USED())
+        return nullptr;
+    const int pos = related->FIELDPOS(field);
+    if (pos <= 0)
+        return nullptr;
+    BDATACOLUMN* c = makeColumn(related, pos);
+    if (!caption.isEmpty()) {
+        c->m_caption = caption;
+        const QFontMetrics fm(font());
+        c->m_width = std::max(c->m_width, double(fm.averageCharWidth() * caption.size() + 8));
+    }
+    return c;
+}
+
+void BBROWSER::OPENCOLUMN(BDATACOLUMN* column)
+{
+    if (!column || m_open.contains(column))
+        return;
+    m_open.append(column);
+    m_model->columnsChanged();
+    RECALCULATE();
+    syncToServer(false);
+}
+
+BDATACOLUMN* BBROWSER::GETCOLUMN(const QString& name) const
+{
+    const QString n = name.trimmed();
+    for (BDATACOLUMN* c : m_open)
+        if (c->NAME().compare(n, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+BDATACOLUMN* BBROWSER::GETCOLUMN(int number) const
+{
+    return number >= 1 && number <= m_open.size() ? m_open[number - 1] : nullptr;
+}
+
+void BBROWSER::applyWidths()
+{
+    const bool was = m_syncing;
+    m_syncing = true;
+    for (int i = 0; i < m_open.size(); ++i) {
+        const int w = qRound(m_open[i]->m_width);
+        if (w <= 0) {
+            setColumnHidden(i, true);
+        } else {
+            setColumnHidden(i, false);
+            m_header->resizeSection(i, w);
+        }
+    }
+    m_syncing = was;
+}
+
+void BBROWSER::RECALCULATE()
+{
+    applyWidths();
+    const QFontMetrics fm(font());
+    verticalHeader()->setDefaultSectionSize(fm.height() + 4);
+    m_model->headerChanged();
+    if (!m_open.isEmpty())
+        emit m_model->dataChanged(m_model->index(0, 0), m_model->index(std::max(0, m_model->rowCount() - 1), m_open.size() - 1));
+    updateFrozen();
+    viewport()->update();
+    m_header->viewport()->update();
+}
+
+void BBROWSER::REDRAW()
+{
+    m_model->invalidateCache();
+    viewport()->update();
+    m_header->viewport()->update();
+    if (m_frozen) {
+        m_frozen->viewport()->update();
+        m_frozen->horizontalHeader()->viewport()->update();
+    }
+}
+
+void BBROWSER::GRID(const BGRID& grid)
+{
+    m_grid = grid;
+    viewport()->update();
+}
+
+void BBROWSER::FONT(const QFont& f)
+{
+    setFont(f);
+    m_header->setFont(f);
+    if (m_frozen)
+        m_frozen->setFont(f);
+    RECALCULATE();
+}
+
+void BBROWSER::BACKGROUND(const QBrush& brush)
+{
+    QPalette pal = palette();
+    pal.setBrush(QPalette::Base, brush);
+    setPalette(pal);
+    if (m_frozen)
+        m_frozen->setPalette(pal);
+}
+
+void BBROWSER::ENABLESELECTOR(bool on)
+{
+    m_selector = on;
+    verticalHeader()->setVisible(on);
+    updateFrozen();
+}
+
+void BBROWSER::ENABLEINACTIVESELECTION(bool on)
+{
+    m_inactiveSelection = on;
+    applySelectionPalette();
+}
+
+void BBROWSER::INACTIVESELECTEDBACKGROUND(const QBrush& brush)
+{
+    m_inactiveBackground = brush;
+    applySelectionPalette();
+}
+
+void BBROWSER::INACTIVESELECTEDFOREGROUND(const QColor& colour)
+{
+    m_inactiveForeground = colour;
+    applySelectionPalette();
+}
+
+void BBROWSER::applySelectionPalette()
+{
+    QPalette pal = palette();
+    if (m_inactiveSelection) {
+        const QBrush bg = m_inactiveBackground.style() != Qt::NoBrush ? m_inactiveBackground
+                                                                      : pal.brush(QPalette::Active, QPalette::Highlight);
+        const QColor fg = m_inactiveForeground.isValid() ? m_inactiveForeground
+                                                         : pal.color(QPalette::Active, QPalette::HighlightedText);
+        pal.setBrush(QPalette::Inactive, QPalette::Highlight, bg);
+        pal.setColor(QPalette::Inactive, QPalette::HighlightedText, fg);
+    } else {
+        pal.setBrush(QPalette::Inactive, QPalette::Highlight, pal.brush(QPalette::Inactive, QPalette::Base));
+        pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Inactive, QPalette::Text));
+    }
+    setPalette(pal);
+    viewport()->update();
+}
+
+void BBROWSER::AUTOREFRESHTIME(int ms)
+{
+    if (ms <= 0) {
+        delete m_refreshTimer;
+        m_refreshTimer = nullptr;
+        return;
+    }
+    if (!m_refreshTimer) {
+        m_refreshTimer = new QTimer(this);
+        connect(m_refreshTimer, &QTimer::timeout, this, &BBROWSER::autoRefresh);
+    }
+    m_refreshTimer->start(ms);
+}
+
+void BBROWSER::autoRefresh()
+{
+    if (!m_server || m_suspended > 0 || !isVisible())
+        return;
+    if (m_server->changeSerial() != m_model->builtSerial()) {
+        rebuild();
+        syncToServer(false);
+    }
+}
+
+// ---- frozen columns: a second view over the first columns, scrolled along vertically ----
+
+void BBROWSER::FREEZE(int columns)
+{
+    m_freeze = std::max(0, columns);
+    if (m_freeze > 0 && !m_frozen) {
+        m_frozen = new QTableView(this);
+        m_frozen->setHorizontalHeader(new ui::BrowserHeader(this, m_frozen));
+        m_frozen->setModel(m_model);
+        m_frozen->setSelectionModel(selectionModel());
+        m_frozen->setItemDelegate(m_delegate);
+        m_frozen->setFocusPolicy(Qt::NoFocus);
+        m_frozen->verticalHeader()->hide();
+        m_frozen->setShowGrid(false);
+        m_frozen->setWordWrap(false);
+        m_frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_frozen->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setFrameStyle(QFrame::NoFrame);
+        m_frozen->setPalette(palette());
+        m_frozen->setFont(font());
+        m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        viewport()->stackUnder(m_frozen);
+        connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(m_frozen->horizontalHeader(), &QHeaderView::sectionClicked, m_header, &QHeaderView::sectionClicked);
+        connect(m_frozen, &QAbstractItemView::doubleClicked, this, [this] {
+            emit cellDoubleClicked();
+            if (BROWSEROWNER* o = owner())
+                o->CELLDOUBLECLICK(this);
+        });
+    }
+    updateFrozen();
+}
+
+void BBROWSER::updateFrozen()
+{
+    if (!m_frozen)
+        return;
+    const int n = std::min<int>(m_freeze, m_open.size());
+    if (n <= 0) {
+        m_frozen->hide();
+        return;
+    }
+    int width = 0;
+    for (int i = 0; i < m_open.size(); ++i) {
+        const bool show = i < n && !isColumnHidden(i);
+        m_frozen->setColumnHidden(i, !show);
+        if (show) {
+            m_frozen->setColumnWidth(i, columnWidth(i));
+            width += columnWidth(i);
+        }
+    }
+    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_frozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width,
+                          viewport()->height() + horizontalHeader()->height());
+    m_frozen->show();
+    m_frozen->raise();
+}
+
+void BBROWSER::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    updateFrozen();
+}
+
+void BBROWSER::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (m_frozen)
+        m_frozen->viewport()->update();
+}
+
+// ---- rows and the server's record ----------------------------------------------------
+
+void BBROWSER::rebuild()
+{
+    const bool was = m_syncing;
+    m_syncing = true;
+    m_model->resetBegin();
+    m_model->rebuild();
+    m_model->resetEnd();
+    m_syncing = was;
+    applyWidths();
+    updateFrozen();
+}
+
+void BBROWSER::syncToServer(bool forceReport)
+{
+    std::uint32_t rec = 0;
+    int row = -1;
+    if (m_array) {
+        rec = m_array->EoF() ? 0 : m_array->RECNO();
+        row = rec ? m_model->rowOf(rec) : -1;
+    } else if (m_server) {
+        rec = m_server->EoF() ? 0 : m_server->RECNO();
+        if (rec) {
+            row = m_model->rowOf(rec);
+            if (row < 0) { // a record new to the order or scope
+                rebuild();
+                row = m_model->rowOf(rec);
+            }
+            if (row >= 0 && !m_model->verify(row, row))
+                row = -1; // the cursor stands on a record the run time hides
+            else if (row >= 0)
+                row = m_model->rowOf(rec);
+        }
+    }
+    const bool was = m_syncing;
+    m_syncing = true;
+    if (row >= 0) {
+        const int col = std::max(0, currentIndex().column());
+        const QModelIndex idx = m_model->index(row, std::min(col, std::max(0, m_model->columnCount() - 1)));
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (m_suspended == 0)
+            scrollTo(idx);
+    } else {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    m_syncing = was;
+    verticalHeader()->viewport()->update();
+    if (row >= 0 && (forceReport || !m_hasReported || rec != m_reported)) {
+        m_reported = rec;
+        m_hasReported = true;
+        report();
+    }
+}
+
+void BBROWSER::report()
+{
+    emit cellSelected();
+    if (BROWSEROWNER* o = owner())
+        o->CELLSELECT(this);
+}
+
+void BBROWSER::onNotice(table::DBSERVER::Notice notice)
+{
+    if (m_suspended > 0) {
+        m_pending = true;
+        return;
+    }
+    switch (notice) {
+    case Notice::RecordChanged:
+        if (m_model->signatureChanged()) {
+            rebuild();
+            syncToServer(true);
+        } else {
+            syncToServer(false);
+        }
+        break;
+    case Notice::FieldChanged:
+        m_model->invalidateCache();
+        viewport()->update();
+        break;
+    case Notice::Appended:
+    case Notice::Deleted:
+    case Notice::Recalled:
+    case Notice::FileChanged:
+        rebuild();
+        syncToServer(false);
+        break;
+    case Notice::Closed:
+        UNUSE();
+        break;
+    }
+}
+
+void BBROWSER::onArrayNotice(table::DBSERVER::Notice notice)
+{
+    if (m_suspended > 0) {
+        m_pending = true;
+        return;
+    }
+    switch (notice) {
+    case Notice::RecordChanged:
+        syncToServer(false);
+        break;
+    case Notice::FieldChanged:
+        viewport()->update();
+        break;
+    default:
+        rebuild();
+        syncToServer(notice == Notice::FileChanged);
+        break;
+    }
+}
+
+void BBROWSER::SUSPENDUPDATE()
+{
+    if (m_suspended++ == 0)
+        viewport()->setUpdatesEnabled(false);
+}
+
+void BBROWSER::RESTOREUPDATE()
+{
+    if (m_suspended == 0)
+        return;
+    if (--m_suspended > 0)
+        return;
+    viewport()->setUpdatesEnabled(true);
+    if (m_pending) {
+        m_pending = false;
+        rebuild();
+        syncToServer(false);
+    }
+    viewport()->update();
+}
+
+void BBROWSER::REFRESH()
+{
+    if (!USED())
+        return;
+    m_pending = false;
+    rebuild();
+    syncToServer(true);
+}
+
+int BBROWSER::ROWCOUNT()
+{
+    if (m_server)
+        m_model->verify(0, m_model->rowCount() - 1);
+    return m_model->rowCount();
+}
+
+bool BBROWSER::HASROWS()
+{
+    if (m_server)
+        return m_model->firstVisibleFrom(0) >= 0;
+    return m_model->rowCount() > 0;
+}
+
+int BBROWSER::CURRENTROW() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+QVariant BBROWSER::FIELDGET(const QString& name)
+{
+    if (m_array)
+        return m_array->FIELDGET(name);
+    if (!m_server)
+        return {};
+    if (m_server->FIELDPOS(name) > 0)
+        return m_server->FIELDGET(name);
+    const int row = currentIndex().row();
+    return row >= 0 ? m_model->fieldValue(row, name) : QVariant();
+}
+
+bool BBROWSER::GOTOP()
+{
+    return m_array ? m_array->GOTOP() : m_server ? m_server->GOTOP() : false;
+}
+
+bool BBROWSER::GOBOTTOM()
+{
+    return m_array ? m_array->GOBOTTOM() : m_server ? m_server->GOBOTTOM() : false;
+}
+
+bool BBROWSER::SKIP(int count)
+{
+    return m_array ? m_array->SKIP(count) : m_server ? m_server->SKIP(count) : false;
+}
+
+QString BBROWSER::cellText(int row, int column)
+{
+    return m_model->data(m_model->index(row - 1, column - 1), Qt::DisplayRole).toString();
+}
+
+QColor BBROWSER::cellForeground(int row, int column)
+{
+    const QVariant v = m_model->data(m_model->index(row - 1, column - 1), Qt::ForegroundRole);
+    return v.isValid() ? v.value<QBrush>().color() : QColor();
+}
+
+// ---- events -----------------------------------------------------------------------------
+
+void BBROWSER::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    verticalHeader()->viewport()->update();
+    if (m_syncing || !current.isValid() || (previous.isValid() && current.row() == previous.row()))
+        return;
+    // The user moved the selection: the server follows, and its notice reports it.
+    const std::uint32_t rec = m_model->recnoAt(current.row());
+    if (m_array)
+        m_array->GOTO(rec);
+    else if (m_server)
+        m_server->GOTO(rec);
+}
+
+void BBROWSER::showEvent(QShowEvent* e)
+{
+    QTableView::showEvent(e);
+    updateFrozen();
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        if (USED())
+            syncToServer(true);
+    }
+}
+
+void BBROWSER::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QTableView::mouseDoubleClickEvent(e);
+    if (indexAt(e->position().toPoint()).isValid()) {
+        emit cellDoubleClicked();
+        if (BROWSEROWNER* o = owner())
+            o->CELLDOUBLECLICK(this);
+    }
+}
+
+void BBROWSER::keyPressEvent(QKeyEvent* e)
+{
+    // Ctrl+Home and Ctrl+End go to the first and last row through the server,
+    // so hidden rows at either end never become current.
+    if (USED() && (e->modifiers() & Qt::ControlModifier) && (e->key() == Qt::Key_Home || e->key() == Qt::Key_End)) {
+        if (e->key() == Qt::Key_Home)
+            GOTOP();
+        else
+            GOBOTTOM();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+bool BBROWSER::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == viewport() && e->type() == QEvent::Paint)
+        verifyVisibleRows();
+    return QTableView::eventFilter(watched, e);
+}
+
+void BBROWSER::verifyVisibleRows()
+{
+    if (!m_server || m_model->rowCount() == 0)
+        return;
+    const bool was = m_syncing;
+    m_syncing = true;
+    const std::uint32_t current = m_model->recnoAt(currentIndex().row());
+    bool removed = false;
+    for (int guard = 0; guard < 50; ++guard) {
+        int first = rowAt(0);
+        if (first < 0)
+            break;
+        int last = rowAt(viewport()->height() - 1);
+        if (last < 0)
+            last = m_model->rowCount() - 1;
+        if (m_model->verify(first, last + 1))
+            break;
+        removed = true;
+    }
+    if (removed && current) {
+        const int row = m_model->rowOf(current);
+        if (row >= 0)
+            selectionModel()->setCurrentIndex(m_model->index(row, std::max(0, currentIndex().column())),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_syncing = was;
+}

@@ -1,0 +1,396 @@
+#include "platform/rt/settings.h"
+#include "platform/table/dbserver.h"
+#include "platform/testing/testenv.h"
+#include "platform/ui/bbrowser.h"
+#include "platform/ui/forms.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTest>
+#include <cstring>
+
+using table::DBSERVER;
+using table::FieldDef;
+using table::FieldType;
+
+namespace {
+
+// A page that records what its grid reports.
+class Page : public QWidget, public BROWSEROWNER {
+public:
+    struct Report {
+        QString grid;
+        int row;
+        quint32 recno;
+    };
+    QList<Report> selects;
+    int doubleClicks = 0;
+    QStringList captionClicks;
+
+    void CELLSELECT(BBROWSER* g) override
+    {
+        selects.append({g->objectName(), g->CURRENTROW(), g->SERVER() ? g->SERVER()->RECNO() : 0});
+    }
+    void CELLDOUBLECLICK(BBROWSER*) override { ++doubleClicks; }
+    void CAPTIONCLICK(BBROWSER*, BDATACOLUMN* c) override { captionClicks.append(c->NAME()); }
+};
+
+QList<FieldDef> bookingFields()
+{
+    return {{"BA", FieldType::Character, 1, 0},
+            {"Datum", FieldType::Date, 8, 0},
+            {"Betrag", FieldType::Numeric, 12, 2},
+            {"Saldo", FieldType::Numeric, 12, 2},
+            {"KTO", FieldType::Character, 3, 0},
+            {"Bemerkung", FieldType::Character, 24, 0}};
+}
+
+struct Booking {
+    const char* ba;
+    QDate datum;
+    double betrag;
+    double saldo;
+    const char* kto;
+};
+
+} // namespace
+
+class BrowserTest : public VelkaroTest {
+protected:
+    void SetUp() override
+    {
+        VelkaroTest::SetUp();
+        rt::settings().deleted = true;
+        eaFile = dataRoot + QStringLiteral("M1EADB");
+        ASSERT_TRUE(table::DBCREATE(eaFile, bookingFields()));
+        ea = std::make_unique<DBSERVER>(eaFile, true);
+        ASSERT_TRUE(ea->USED());
+        const Booking rows[] = {
+            {"A", QDate(2024, 1, 5), -10.00, 90.00, "101"},
+            {"E", QDate(2024, 1, 3), 100.00, 100.00, "101"},
+            {"A", QDate(2024, 1, 9), -90.01, -0.01, "102"},
+            {"A", QDate(2024, 1, 7), -0.01, 0.00, "999"},
+        };
+        for (const Booking& b : rows)
+            append(*ea, b);
+        ASSERT_TRUE(ea->CREATEORDER(QStringLiteral("EADatum"), eaFile, QStringLiteral("DTOS(Datum)")));
+        ea->GOTOP();
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        page.reset();
+        ea.reset();
+        VelkaroTest::TearDown();
+    }
+    static void append(DBSERVER& db, const Booking& b)
+    {
+        ASSERT_TRUE(db.APPEND());
+        db.FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(b.ba));
+        db.FIELDPUT(QStringLiteral("Datum"), b.datum);
+        db.FIELDPUT(QStringLiteral("Betrag"), b.betrag);
+        db.FIELDPUT(QStringLiteral("Saldo"), b.saldo);
+        db.FIELDPUT(QStringLiteral("KTO"), QString::fromLatin1(b.kto));
+        db.COMMIT();
+    }
+    BBROWSER* makeGrid(const QStringList& fields = {})
+    {
+        page = std::make_unique<Page>();
+        page->resize(600, 300);
+        grid = std::make_unique<BBROWSER>(page.get());
+        grid->setObjectName(QStringLiteral("BB_BUCHDAT"));
+        grid->setGeometry(0, 0, 600, 300);
+        grid->USE(ea.get(), fields);
+        return grid.get();
+    }
+    // Record numbers of the rows in display order.
+    QList<quint32> rowDays()
+    {
+        QList<quint32> r;
+        const int dateCol = 2;
+        for (int i = 1; i <= grid->ROWCOUNT(); ++i)
+            r.append(quint32(QDate::fromString(grid->cellText(i, dateCol), QStringLiteral("dd.MM.yyyy")).day()));
+        return r;
+    }
+
+    QString eaFile;
+    std::unique_ptr<DBSERVER> ea;
+    std::unique_ptr<Page> page;
+    std::unique_ptr<BBROWSER> grid;
+};
+
+TEST_F(BrowserTest, RowsFollowTheOrderAndFieldsShowInTheirFormats)
+{
+    BBROWSER* g = makeGrid({QStringLiteral("BA"), QStringLiteral("Datum"), QStringLiteral("Betrag")});
+    ASSERT_EQ(g->COLUMNCOUNT(), 3);
+    EXPECT_EQ(g->GETCOLUMN(QStringLiteral("betrag"))->CAPTION(), QStringLiteral("BETRAG"));
+    EXPECT_EQ(g->GETCOLUMN(3)->ALIGNMENT(), BALIGN_RIGHT); // numbers stand right
+    EXPECT_EQ(g->GETCOLUMN(1)->ALIGNMENT(), BALIGN_LEFT);
+    EXPECT_EQ(g->ROWCOUNT(), 4);
+    // EADatum: the 3rd, 5th, 7th and 9th of January.
+    EXPECT_EQ(rowDays(), (QList<quint32>{3, 5, 7, 9}));
+    EXPECT_EQ(g->cellText(1, 1), QStringLiteral("E"));
+    EXPECT_EQ(g->cellText(1, 2), QStringLiteral("03.01.2024"));
+    EXPECT_EQ(g->cellText(1, 3), QStringLiteral("100,00"));
+    EXPECT_EQ(g->cellText(3, 3), QStringLiteral("-0,01"));
+    EXPECT_EQ(g->cellText(4, 3), QStringLiteral("-90,01"));
+}
+
+TEST_F(BrowserTest, ProgramMovesReportOneCellSelectWithTheNewRow)
+{
+    BBROWSER* g = makeGrid();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_FALSE(page->selects.isEmpty()); // the first row after showing
+    EXPECT_EQ(page->selects.last().row, 1);
+
+    page->selects.clear();
+    ea->GOTO(3); // 9 January, the last row
+    ASSERT_EQ(page->selects.size(), 1);
+    EXPECT_EQ(page->selects[0].row, 4);
+    EXPECT_EQ(page->selects[0].recno, 3u);
+    EXPECT_EQ(page->selects[0].grid, QStringLiteral("BB_BUCHDAT"));
+
+    page->selects.clear();
+    ea->SKIP(-1); // 7 January
+    ASSERT_EQ(page->selects.size(), 1);
+    EXPECT_EQ(page->selects[0].row, 3);
+    EXPECT_EQ(page->selects[0].recno, 4u);
+
+    // The user's move goes through the server.
+    page->selects.clear();
+    g->setCurrentIndex(g->model()->index(0, 0));
+    EXPECT_EQ(ea->RECNO(), 2u);
+    ASSERT_EQ(page->selects.size(), 1);
+    EXPECT_EQ(page->selects[0].row, 1);
+
+    // A new scope is a new selection even on the same record.
+    page->selects.clear();
+    ea->ORDERSCOPE(table::TOPSCOPE, QStringLiteral("20240103"));
+    ea->ORDERSCOPE(table::BOTTOMSCOPE, QStringLiteral("20240105"));
+    ea->GOTOP();
+    EXPECT_EQ(g->ROWCOUNT(), 2);
+    ASSERT_EQ(page->selects.size(), 1);
+    EXPECT_EQ(page->selects[0].recno, 2u);
+}
+
+TEST_F(BrowserTest, WritesThroughAnotherCursorShowAfterRefresh)
+{
+    BBROWSER* g = makeGrid();
+    DBSERVER other(eaFile, true);
+    append(other, {"A", QDate(2024, 1, 4), -5.00, 95.00, "101"});
+    EXPECT_EQ(g->ROWCOUNT(), 4); // not yet
+    g->REFRESH();
+    EXPECT_EQ(g->ROWCOUNT(), 5);
+    EXPECT_EQ(rowDays(), (QList<quint32>{3, 4, 5, 7, 9}));
+
+    // A deleted record stays in the index but not in the grid.
+    other.GOTO(1);
+    other.DELETE();
+    other.COMMIT();
+    g->REFRESH();
+    EXPECT_EQ(g->ROWCOUNT(), 4);
+    EXPECT_EQ(rowDays(), (QList<quint32>{3, 4, 7, 9}));
+}
+
+TEST_F(BrowserTest, SuspendedGridCatchesUpOnRestore)
+{
+    BBROWSER* g = makeGrid();
+    page->show();
+    page->selects.clear();
+    g->SUSPENDUPDATE();
+    ea->GOTOP();
+    ea->SKIP(1);
+    ea->SKIP(1);
+    EXPECT_TRUE(page->selects.isEmpty());
+    g->RESTOREUPDATE();
+    ASSERT_EQ(page->selects.size(), 1);
+    EXPECT_EQ(page->selects[0].row, 3);
+}
+
+TEST_F(BrowserTest, ColourConditionOnTheRowsFields)
+{
+    BBROWSER* g = makeGrid({QStringLiteral("Datum"), QStringLiteral("Saldo")});
+    BDATACOLUMN* saldo = g->GETCOLUMN(QStringLiteral("SALDO"));
+    ASSERT_NE(saldo, nullptr);
+    saldo->ADDCOLORCONDITION([](const BROWSERROW& r) { return r.FIELDGET(QStringLiteral("SALDO")).toDouble() < 0; },
+                             QColor(Qt::red));
+    // Rows by date: 3rd 100,00; 5th 90,00; 7th 0,00; 9th -0,01.
+    EXPECT_EQ(g->cellText(4, 2), QStringLiteral("-0,01"));
+    EXPECT_EQ(g->cellForeground(4, 2), QColor(Qt::red));
+    EXPECT_EQ(g->cellText(3, 2), QStringLiteral("0,00"));
+    EXPECT_FALSE(g->cellForeground(3, 2).isValid());
+    EXPECT_FALSE(g->cellForeground(4, 1).isValid()); // only the column with the condition
+}
+
+TEST_F(BrowserTest, RelationColumnShowsTheRelatedNameOrNothing)
+{
+    const QString finFile = dataRoot + QStringLiteral("M1FinUG");
+    ASSERT_TRUE(table::DBCREATE(finFile, {{"HG", FieldType::Character, 1, 0},
+                                          {"UG", FieldType::Character, 2, 0},
+                                          {"Benennung", FieldType::Character, 24, 0}}));
+    DBSERVER fin(finFile, true);
+    for (const auto& [hg, ug, name] : {std::tuple{"1", "01", "Girokonto"}, std::tuple{"1", "02", "Sparbuch"}}) {
+        fin.APPEND();
+        fin.FIELDPUT(QStringLiteral("HG"), QString::fromLatin1(hg));
+        fin.FIELDPUT(QStringLiteral("UG"), QString::fromLatin1(ug));
+        fin.FIELDPUT(QStringLiteral("Benennung"), QString::fromLatin1(name));
+    }
+    fin.COMMIT();
+    ASSERT_TRUE(fin.CREATEORDER(QStringLiteral("FinHGUG"), finFile, QStringLiteral("HG+UG")));
+
+    BBROWSER* g = makeGrid({QStringLiteral("Datum"), QStringLiteral("KTO")});
+    ASSERT_TRUE(ea->SETRELATION(&fin, {QStringLiteral("KTO")}));
+    BDATACOLUMN* c = g->ADDCOLUMN(&fin, QStringLiteral("Benennung"), QStringLiteral("Finanzkonto UG"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(g->COLUMNCOUNT(), 2); // not shown before it is opened
+    g->OPENCOLUMN(c);
+    ASSERT_EQ(g->COLUMNCOUNT(), 3);
+    EXPECT_EQ(g->GETCOLUMN(3)->CAPTION(), QStringLiteral("Finanzkonto UG"));
+    // 3rd: 101, 5th: 101, 7th: 999 (no such account), 9th: 102.
+    EXPECT_EQ(g->cellText(1, 3), QStringLiteral("Girokonto"));
+    EXPECT_EQ(g->cellText(3, 3), QString());
+    EXPECT_EQ(g->cellText(4, 3), QStringLiteral("Sparbuch"));
+    // Showing the rows never moved the page's servers.
+    ea->GOTO(4);
+    const quint32 finAt = fin.RECNO();
+    g->cellText(1, 3);
+    g->cellText(4, 3);
+    EXPECT_EQ(fin.RECNO(), finAt);
+    EXPECT_EQ(ea->RECNO(), 4u);
+}
+
+TEST_F(BrowserTest, ArrayServerShowsItsRowsInOrder)
+{
+    BARRAYSERVER array({{"Monat", "C", 10, 0}, {"Soll", "N", 10, 2}, {"Ist", "N", 10, 2}, {"Datum", "D", 8, 0}},
+                       {{QStringLiteral("Januar"), 10.0, 12.5, QDate(2024, 1, 31)},
+                        {QStringLiteral("Februar"), 20.0, -3.25, QDate(2024, 2, 29)},
+                        {QStringLiteral("März"), 0.0, 1234.5, QDate()}});
+    Page p;
+    BBROWSER g(&p);
+    g.USE(&array);
+    ASSERT_EQ(g.COLUMNCOUNT(), 4);
+    ASSERT_EQ(g.ROWCOUNT(), 3);
+    const QStringList expected[] = {{"Januar", "10,00", "12,50", "31.01.2024"},
+                                    {"Februar", "20,00", "-3,25", "29.02.2024"},
+                                    {"März", "0,00", "1234,50", ""}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(g.cellText(r + 1, c + 1), expected[r][c]) << r << "," << c;
+    array.GOBOTTOM();
+    EXPECT_EQ(g.CURRENTROW(), 3);
+    EXPECT_EQ(g.FIELDGET(QStringLiteral("Monat")).toString(), QStringLiteral("März"));
+    array.DELETE();
+    EXPECT_EQ(g.ROWCOUNT(), 2);
+    EXPECT_EQ(g.CURRENTROW(), 2);
+}
+
+TEST_F(BrowserTest, CaptionClickAndDoubleClickReachTheOwner)
+{
+    BBROWSER* g = makeGrid({QStringLiteral("BA"), QStringLiteral("Datum")});
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    emit g->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(page->captionClicks, QStringList{QStringLiteral("DATUM")});
+    const QRect cell = g->visualRect(g->model()->index(1, 0));
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(page->doubleClicks, 1);
+    EXPECT_EQ(ea->RECNO(), 1u); // the second row, 5 January
+}
+
+TEST_F(BrowserTest, FrozenColumnsStayAndSelectionShowsWithoutFocus)
+{
+    BBROWSER* g = makeGrid();
+    g->FREEZE(2);
+    g->ENABLESELECTOR(true);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    auto* frozen = g->findChild<QTableView*>();
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->width(), g->columnWidth(0) + g->columnWidth(1));
+    EXPECT_TRUE(g->verticalHeader()->isVisible());
+    const QPalette pal = g->palette();
+    EXPECT_EQ(pal.color(QPalette::Inactive, QPalette::Highlight), pal.color(QPalette::Active, QPalette::Highlight));
+}
+
+TEST_F(BrowserTest, FormGridRowsCreateTheDefaultGridClass)
+{
+    QWidget form;
+    ui::FormHost host;
+    const ui::FormSpec spec{.name = QStringLiteral("F"),
+                            .controls = {{.id = 1, .name = QStringLiteral("BB_X"), .kind = ui::ControlKind::Grid,
+                                          .place = QRect(0, 0, 100, 50)}}};
+    ui::buildForm(&form, &host, spec);
+    EXPECT_NE(form.findChild<BBROWSER*>(QStringLiteral("BB_X")), nullptr);
+}
+
+// 200,000 bookings: the grid takes the order's record numbers and reads only
+// the rows it shows, so opening and jumping to the end cost little.
+TEST_F(BrowserTest, LargeTableOpensAndJumpsToItsEnd)
+{
+    const QString big = dataRoot + QStringLiteral("M2EADB");
+    ASSERT_TRUE(table::DBCREATE(big, bookingFields()));
+    {
+        // Records written in one go: 1 + 1 + 8 + 12 + 12 + 3 + 24 bytes each.
+        QFile f(big + QStringLiteral(".DBF"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray head = f.read(32);
+        const int headerLength = quint8(head[8]) | (quint8(head[9]) << 8);
+        const int recordLength = quint8(head[10]) | (quint8(head[11]) << 8);
+        ASSERT_EQ(recordLength, 61);
+        const int n = 200000;
+        QByteArray body(qsizetype(n) * recordLength, ' ');
+        for (int i = 0; i < n; ++i) {
+            char* r = body.data() + qsizetype(i) * recordLength;
+            const QDate d = QDate(2000, 1, 1).addDays((i * 7919) % 9000);
+            r[1] = i % 3 ? 'A' : 'E';
+            std::memcpy(r + 2, d.toString(QStringLiteral("yyyyMMdd")).toLatin1().constData(), 8);
+            const QByteArray amount = QByteArray::number(double(i % 1000) / 4.0, 'f', 2).rightJustified(12, ' ');
+            std::memcpy(r + 10, amount.constData(), 12);
+            std::memcpy(r + 22, amount.constData(), 12);
+            std::memcpy(r + 34, "101", 3);
+        }
+        f.resize(headerLength);
+        f.seek(headerLength);
+        f.write(body);
+        f.write(QByteArray(1, char(0x1A)));
+        f.seek(4);
+        const quint32 count = n;
+        char le[4] = {char(count & 0xFF), char((count >> 8) & 0xFF), char((count >> 16) & 0xFF), char(count >> 24)};
+        f.write(le, 4);
+    }
+    DBSERVER db(big, true);
+    ASSERT_EQ(db.LASTREC(), 200000u);
+    ASSERT_TRUE(db.CREATEORDER(QStringLiteral("EADatum"), big, QStringLiteral("DTOS(Datum)")));
+    db.GOTOP();
+
+    Page p;
+    p.resize(800, 400);
+    BBROWSER g(&p);
+    g.setGeometry(0, 0, 800, 400);
+    QElapsedTimer t;
+    t.start();
+    g.USE(&db);
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    const qint64 openMs = t.elapsed();
+    t.restart();
+    db.GOBOTTOM();
+    QApplication::processEvents();
+    g.viewport()->repaint();
+    const qint64 bottomMs = t.elapsed();
+    EXPECT_EQ(g.CURRENTROW(), 200000);
+    EXPECT_EQ(g.verticalScrollBar()->value(), g.verticalScrollBar()->maximum());
+    EXPECT_EQ(p.selects.last().recno, db.RECNO());
+    RecordProperty("open_ms", int(openMs));
+    RecordProperty("bottom_ms", int(bottomMs));
+    std::printf("200000 bookings: open and show %lld ms, jump to the last row %lld ms\n", (long long)openMs,
+                (long long)bottomMs);
+    // Generous bounds: a full read of every record and key would take far longer on a busy machine too.
+    EXPECT_LT(openMs, 3000);
+    EXPECT_LT(bottomMs, 1000);
+}
