@@ -1,5 +1,8 @@
 #include "core/codetexte.h"
 
+#include "platform/ui/listview.h"
+
+
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -162,3 +165,13 @@ QString shifted(const QString& text, QString key, int direction)
 
 QString ASCADD(const QString& text, const QString& key) { return shifted(text, key, +1); }
 QString ASCSUB(const QString& text, const QString& key) { return shifted(text, key, -1); }
+
+LISTVIEW* DELETE_LVCOLUMN(LISTVIEW* oListView)
+{
+    if (!oListView)
+        return oListView;
+    const int n = oListView->COLUMNCOUNT();
+    for (int i = 0; i < n; ++i)
+        oListView->DELETECOLUMN(oListView->GETCOLUMN(1));
+    return oListView;
+}

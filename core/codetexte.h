@@ -4,6 +4,7 @@
 #include <QString>
 
 class QComboBox;
+class LISTVIEW;
 
 struct CodeText {
     QString code;
@@ -32,6 +33,9 @@ QList<CodeText> regionsOf(const QString& country);
 // Replaces the entries by the regions (text = region, item data = flags)
 // and selects the first entry; an unknown country leaves the entries.
 void FILLCB_LAND2(QComboBox* combo, const QString& country);
+
+// Removes every column of the list view; answers it.
+LISTVIEW* DELETE_LVCOLUMN(LISTVIEW* oListView);
 
 // True when the name is already taken by this or another running process;
 // the name stays taken until the process ends.

@@ -98,6 +98,19 @@ void DLGPROGRESS::processPending()
 bool DLGPROGRESS::step(qint64 nDone, const QString* cText)
 {
     processPending();
+    place(nDone, cText);
+    return !m_cancelled;
+}
+
+void DLGPROGRESS::moveBarWithoutEvents(qint64 nDone)
+{
+    place(nDone, nullptr);
+    if (isVisible())
+        repaint();
+}
+
+void DLGPROGRESS::place(qint64 nDone, const QString* cText)
+{
     const qint64 count = qMax<qint64>(m_count, 1);
     // The bar keeps its position within 1..100; the raw share saturates
     // instead of wrapping round in 16 bits.
@@ -111,7 +124,6 @@ bool DLGPROGRESS::step(qint64 nDone, const QString* cText)
         if (m_percent)
             TXTPERCENT->setText(QString::number(m_last) + QStringLiteral(" %"));
     }
-    return !m_cancelled;
 }
 
 bool DLGPROGRESS::UPDATE(qint64 nDone)

@@ -43,6 +43,9 @@ public:
     bool UPDATE(qint64 nDone, const QString& cText);
     bool UPDATEBAR(qint64 nDone);
     bool UPDATETEXT(const QString& cText);
+    // Moves the bar and repaints the dialog without letting any event
+    // through: for loops (a sort) during which nothing else may run.
+    void moveBarWithoutEvents(qint64 nDone);
     void PSHCANCEL();
     void ABBRUCH(bool cancelled) { m_cancelled = cancelled; }
 
@@ -60,6 +63,7 @@ protected:
 private:
     void processPending();
     bool step(qint64 nDone, const QString* cText);
+    void place(qint64 nDone, const QString* cText);
 
     quint32 m_count = 0;
     quint32 m_last = 0;

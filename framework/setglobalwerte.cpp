@@ -6,6 +6,7 @@
 #include "platform/rt/strings.h"
 #include "framework/globals.h"
 #include "framework/inifilespec.h"
+#include "framework/stdbbrowser.h"
 
 #include <QColor>
 
@@ -134,6 +135,7 @@ QString iniFolder()
 
 void SETGLOBALWERTE()
 {
+    installStandardGrid();
     gcVersion = QStringLiteral("2.8-3.7.1");
     gcMaskeRechnen = QStringLiteral("1234567890,.+-*/()");
     gcMaskeZahl = QStringLiteral("1234567890,.");

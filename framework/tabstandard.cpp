@@ -1,5 +1,6 @@
 #include "framework/tabstandard.h"
 
+#include "framework/stdbbrowser.h"
 #include "framework/tabdw_standard.h"
 
 #include <QAbstractItemView>
@@ -160,6 +161,7 @@ void TABSTANDARD::showPage(int index)
 STDDTAWINDOW::STDDTAWINDOW(TABDW_STANDARD* oOwner, QWidget* parent)
     : DATAWINDOW(parent), m_owner(oOwner)
 {
+    installStandardGrid(); // the page forms' grids are the program's grid
     m_fontSize = 8;
 }
 

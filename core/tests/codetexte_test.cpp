@@ -1,6 +1,7 @@
 #include "core/codetexte.h"
 
 #include "platform/testing/testenv.h"
+#include "platform/ui/listview.h"
 
 #include <QComboBox>
 
@@ -117,3 +118,20 @@ TEST_F(CodeTextTest, AlreadyRunningOnSecondCall)
 }
 
 } // namespace
+
+TEST_F(CodeTextTest, DeleteListViewColumns)
+{
+    LISTVIEW lv;
+    EXPECT_EQ(DELETE_LVCOLUMN(&lv), &lv); // no columns: nothing changes
+    EXPECT_EQ(lv.COLUMNCOUNT(), 0);
+    lv.ADDCOLUMN(40, QStringLiteral("A"), QStringLiteral("Erste"));
+    lv.ADDCOLUMN(50, QStringLiteral("B"), QStringLiteral("Zweite"), LVCFMT_RIGHT);
+    lv.ADDCOLUMN(60, QStringLiteral("C"), QStringLiteral("Dritte"));
+    auto* item = new LISTVIEWITEM;
+    item->SETVALUE(QStringLiteral("x"), QStringLiteral("B"));
+    lv.ADDITEM(item);
+    EXPECT_EQ(DELETE_LVCOLUMN(&lv), &lv);
+    EXPECT_EQ(lv.COLUMNCOUNT(), 0);
+    EXPECT_EQ(lv.columnCount(), 0);
+    EXPECT_EQ(lv.ITEMCOUNT(), 1); // the items stay
+}

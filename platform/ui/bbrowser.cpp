@@ -669,8 +669,8 @@ private:
     BBROWSER* m_grid;
 };
 
-// Cells with the grid-line object's brushes: the first for the lines between
-// columns, the second (or the first) for the lines between rows.
+// Cells with the grid-line object's brushes: the first draws the lines
+// between cells, the second the edge of the frozen columns.
 class BrowserDelegate : public QStyledItemDelegate {
 public:
     explicit BrowserDelegate(BBROWSER* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -692,11 +692,12 @@ public:
         if (b.isEmpty())
             return;
         const QRect r = option.rect;
+        const bool frozenEdge = m_grid->m_freeze > 0 && index.column() == m_grid->m_freeze - 1 && b.size() > 1;
         p->save();
         p->setPen(QPen(b.first().color(), 0));
-        p->drawLine(r.topRight(), r.bottomRight());
-        p->setPen(QPen((b.size() > 1 ? b[1] : b[0]).color(), 0));
         p->drawLine(r.bottomLeft(), r.bottomRight());
+        p->setPen(QPen((frozenEdge ? b[1] : b[0]).color(), 0));
+        p->drawLine(r.topRight(), r.bottomRight());
         p->restore();
     }
 
