@@ -1134,6 +1134,9 @@ void BBROWSER::rebuild()
 
 void BBROWSER::syncToServer(bool forceReport)
 {
+    // Rows dropped on the way must not move the server through the view.
+    const bool was = m_syncing;
+    m_syncing = true;
     std::uint32_t rec = 0;
     int row = -1;
     if (m_array) {
@@ -1153,8 +1156,6 @@ void BBROWSER::syncToServer(bool forceReport)
                 row = m_model->rowOf(rec);
         }
     }
-    const bool was = m_syncing;
-    m_syncing = true;
     if (row >= 0) {
         const int col = std::max(0, currentIndex().column());
         const QModelIndex idx = m_model->index(row, std::min(col, std::max(0, m_model->columnCount() - 1)));
@@ -1265,16 +1266,24 @@ void BBROWSER::REFRESH()
 
 int BBROWSER::ROWCOUNT()
 {
-    if (m_server)
+    if (m_server) {
+        const bool was = m_syncing;
+        m_syncing = true;
         m_model->verify(0, m_model->rowCount() - 1);
+        m_syncing = was;
+    }
     return m_model->rowCount();
 }
 
 bool BBROWSER::HASROWS()
 {
-    if (m_server)
-        return m_model->firstVisibleFrom(0) >= 0;
-    return m_model->rowCount() > 0;
+    if (!m_server)
+        return m_model->rowCount() > 0;
+    const bool was = m_syncing;
+    m_syncing = true;
+    const bool any = m_model->firstVisibleFrom(0) >= 0;
+    m_syncing = was;
+    return any;
 }
 
 int BBROWSER::CURRENTROW() const

@@ -394,3 +394,26 @@ TEST_F(BrowserTest, LargeTableOpensAndJumpsToItsEnd)
     EXPECT_LT(openMs, 3000);
     EXPECT_LT(bottomMs, 1000);
 }
+
+// A page deletes the selected booking through the grid's server, refreshes
+// and steps back: the grid never moves the server on its own meanwhile.
+TEST_F(BrowserTest, DeletingThroughTheGridsServer)
+{
+    BBROWSER* g = makeGrid();
+    page->show();
+    ea->GOTO(4); // 7 January, row 3
+    ASSERT_EQ(g->CURRENTROW(), 3);
+    ea->DELETE();
+    ea->COMMIT();
+    g->REFRESH();
+    EXPECT_EQ(ea->RECNO(), 4u);
+    EXPECT_EQ(g->CURRENTROW(), 0);
+    EXPECT_EQ(g->ROWCOUNT(), 3);
+    EXPECT_EQ(ea->RECNO(), 4u);
+    page->selects.clear();
+    ea->SKIP(-1);
+    EXPECT_EQ(ea->RECNO(), 1u); // 5 January
+    EXPECT_EQ(g->CURRENTROW(), 2);
+    ASSERT_EQ(page->selects.size(), 1);
+    EXPECT_EQ(page->selects[0].recno, 1u);
+}
