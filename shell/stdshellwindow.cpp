@@ -6,7 +6,10 @@
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 #include "framework/globals.h"
+#include "shell/aboutdialog.h"
+#include "shell/shellbackground.h"
 #include "shell/shellmenus.h"
+#include "shell/shellprint.h"
 #include "framework/tabdw_standard.h"
 
 #include <QCloseEvent>
@@ -67,6 +70,7 @@ STDSHELLWINDOW::STDSHELLWINDOW(QWidget* owner)
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("MDICLIENT"));
     setCentralWidget(m_area);
+    SHELLWITHGRADIENT(m_area, QStringLiteral("Velkaro"));
 
     // Status bar with the time.
     m_clock = new QLabel(this);
@@ -103,6 +107,9 @@ STDSHELLWINDOW::STDSHELLWINDOW(QWidget* owner)
     addOperation(QStringLiteral("CHILDMENULISTVIEW"), [this] { CHILDMENULISTVIEW(); });
     addOperation(QStringLiteral("SETMENU"), [this] { SETMENU(); });
     addOperation(QStringLiteral("SETTOOLBAR"), [this] { SETTOOLBAR(); });
+    // The printer object and the print commands, the "In&fo" command.
+    installShellPrinting(*this);
+    registerAboutOperation();
 }
 
 STDSHELLWINDOW::~STDSHELLWINDOW()

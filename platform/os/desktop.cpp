@@ -20,6 +20,11 @@ bool Desktop::openDocument(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+bool Desktop::openUrl(const QString& url)
+{
+    return QDesktopServices::openUrl(QUrl(url));
+}
+
 bool Desktop::startProgram(const QString& program, const QStringList& args)
 {
     return QProcess::startDetached(program, args);

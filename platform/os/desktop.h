@@ -13,6 +13,8 @@ public:
     virtual QSize screenSize() const;
     // Opens a document with the desktop's viewer or editor.
     virtual bool openDocument(const QString& path);
+    // Opens a web address or mail link ("https://...", "mailto:...") with the desktop's program for it.
+    virtual bool openUrl(const QString& url);
     // Starts a program by absolute path or by name on PATH, never through a shell.
     virtual bool startProgram(const QString& program, const QStringList& args = {});
 
@@ -25,9 +27,11 @@ public:
     QSize screen{1920, 1080};
     QStringList opened;
     QStringList started;
+    QStringList urls;
     bool startResult = true;
     QSize screenSize() const override { return screen; }
     bool openDocument(const QString& path) override { opened << path; return true; }
+    bool openUrl(const QString& url) override { urls << url; return true; }
     bool startProgram(const QString& program, const QStringList& args = {}) override
     {
         started << (args.isEmpty() ? program : program + QLatin1Char(' ') + args.join(QLatin1Char(' ')));
