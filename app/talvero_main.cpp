@@ -1,12 +1,17 @@
+// Talvero: the application object and its start.
+#include "calculator/talvero_app.h"
+#include "platform/ui/fonts.h"
+#include "platform/ui/translations.h"
+
 #include <QApplication>
-#include <QDialog>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvero"));
-    QDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Talverona"));
-    dialog.resize(640, 480);
-    return dialog.exec() < 0 ? 1 : 0;
+    ui::installGermanTranslations();
+    ui::installFontSubstitutions();
+    talveroNumberSettings();
+    APP start;
+    return start.START();
 }
