@@ -1,0 +1,365 @@
+#include "reports/chartcolumn.h"
+
+#include "platform/rt/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace chart {
+
+namespace {
+
+struct Scale {
+    double max = 0, min = 0, range = 0, s1 = 0, s2 = 0;
+};
+
+double secondValue(const QList<double>& second, int i)
+{
+    return i < second.size() ? second.at(i) : 0.0;
+}
+
+Scale scaleOf(const QList<ChartRow>& rows, const QList<double>& second, bool two)
+{
+    Scale s;
+    for (int i = 0; i < rows.size(); ++i) {
+        const double v1 = rows.at(i).value;
+        s.max = std::max(s.max, v1);
+        s.min = std::min(s.min, v1);
+        s.s1 += v1;
+        if (two) {
+            const double v2 = secondValue(second, i);
+            s.max = std::max(s.max, v2);
+            s.min = std::min(s.min, v2);
+            s.s2 += v2;
+        }
+    }
+    s.range = std::abs(s.max - s.min);
+    return s;
+}
+
+// The part of the larger (case A) or smaller (case C) of two sums that a sum
+// takes; a zero divisor gives 0.
+double ratio(double sum, double divisor)
+{
+    return divisor != 0 ? sum / divisor : 0.0;
+}
+
+// The value-axis step: max / 10 rounded, times 10, else max / 5 to one
+// decimal, times 5 (window); print uses fifths.
+double windowStep(double max)
+{
+    double n = rt::Round(max / 10, 0) * 10;
+    if (n == 0)
+        n = rt::Round(max / 5, 1) * 5;
+    return n;
+}
+
+double printStep(double max)
+{
+    double n = rt::Round(max / 5, 0) * 5;
+    if (n == 0)
+        n = rt::Round(max * 2 / 5, 1) / 2 * 5;
+    return n;
+}
+
+} // namespace
+
+Drawing columnChart(const Canvas& c, const QList<ChartRow>& rows, const QList<double>& second,
+                    int mode, bool two, bool decimals)
+{
+    Drawing d;
+    drawFrame(d, c);
+    if (rows.isEmpty())
+        return d; // the boxes of the chart before stay
+
+    const double W = c.size.width();
+    const double g = c.size.height() - 100;
+    const double P = g - 40;
+    const int n = rows.size();
+
+    double m = 0, x = 0;
+    if (mode == 1) {
+        m = std::min(W / (n + 1) / 3, W / 24);
+        x = m / 2;
+        if (two)
+            m /= 2;
+    } else if (mode == 3) {
+        m = std::min((W - 40) / n / 3, (W - 40) / 24);
+        x = 40;
+    } else {
+        m = std::min(W / n / 3, W / 24);
+        x = m / 2;
+    }
+
+    const Scale s = scaleOf(rows, second, two);
+    const double R = s.range;
+    const double Z = s.min < 0 ? 24 + P * std::abs(s.min) / R : 24;
+    d.boxes = QList<QRectF>();
+
+    auto heightOf = [&](double v) { return R > 0 ? P * v / R : 0.0; };
+    double L = 0;
+    for (int i = 0; i < n; ++i) {
+        const ChartRow& row = rows.at(i);
+        const double v1 = row.value;
+        const double v2 = two ? secondValue(second, i) : 0.0;
+        const double h1 = heightOf(v1);
+        const double h2 = heightOf(v2);
+        if (two) {
+            d.rect(QPointF(x, Z), QSizeF(2 * m, h1), 1);
+            d.rect(QPointF(x + 2.2 * m, Z), QSizeF(2 * m, h2), 2);
+        } else {
+            const int q = c.quarter ? c.quarter(row.label) : 0;
+            d.rect(QPointF(x, Z), QSizeF(2 * m, h1), q > 0 ? q : brushByIndex(i + 1));
+        }
+        if (two) {
+            d.text(QPointF(x, 7), row.label);
+        } else if (x > L) {
+            d.text(QPointF(x, 7), row.label);
+            L = x + 10 + (c.textWidth ? c.textWidth(row.label) : 0.0);
+        }
+        if (mode < 3) {
+            d.text(QPointF(x + 2, v1 >= 0 ? Z + h1 : Z + 2), valueText(v1, decimals));
+            if (two)
+                d.text(QPointF(x + 2 * m + 2, v2 >= 0 ? Z + h2 : Z + 2), valueText(v2, decimals));
+        } else {
+            d.boxes->append(QRectF(two ? x + 2 * m : x, Z, 2 * m, h1));
+        }
+        x += two ? 6 * m : 3 * m;
+    }
+
+    if (mode == 1) {
+        const double x0 = x;
+        const int sumBrush = brushByIndex(n + 1);
+        bool pair = false;
+        double b = 0;
+        double lower2 = 0;              // lower piece of the second sum column
+        std::optional<double> s2Height; // second sum drawn unbroken, like a value
+        // A broken column: lower piece of 4/5 F, 2 pixels apart (up for a
+        // positive F, down for a negative one), upper piece of 1/5 F.
+        auto broken = [&](double left, double F, int brush) {
+            d.rect(QPointF(left, Z), QSizeF(2 * m, 0.8 * F), brush);
+            const double gap = F >= 0 ? 2 : -2;
+            d.rect(QPointF(left, Z + gap + 0.8 * F), QSizeF(2 * m, 0.2 * F), brush);
+        };
+        if (s.s1 >= s.max) {
+            if (R != 0) {
+                const double F = P * s.max / R;
+                if (!two) {
+                    broken(x0, F, sumBrush);
+                    b = F;
+                } else {
+                    const double larger = std::max(s.s1, s.s2);
+                    const double r1 = ratio(s.s1, larger), r2 = ratio(s.s2, larger);
+                    broken(x0, F * r1, 1);
+                    broken(x0 + 2.2 * m, F * r2, 2);
+                    b = F * r1;
+                    lower2 = 0.8 * F * r2;
+                    pair = true;
+                }
+            }
+        } else if (s.s1 > s.min) {
+            b = P * s.s1 / R;
+            if (!two) {
+                d.rect(QPointF(x0, Z), QSizeF(2 * m, b), sumBrush);
+            } else {
+                s2Height = P * s.s2 / R;
+                d.rect(QPointF(x0, Z), QSizeF(2 * m, b), 1);
+                d.rect(QPointF(x0 + 2.2 * m, Z), QSizeF(2 * m, *s2Height), 2);
+                pair = true;
+            }
+            if (s.s1 < 0)
+                b = 0;
+        } else if (R != 0) {
+            const double F = P * s.min / R;
+            if (!two) {
+                broken(x0, F, sumBrush);
+            } else {
+                const double smaller = std::min(s.s1, s.s2);
+                const double r2 = ratio(s.s2, smaller);
+                broken(x0, F * ratio(s.s1, smaller), 1);
+                broken(x0 + 2.2 * m, F * r2, 2);
+                lower2 = 0.8 * F * r2;
+                pair = true;
+            }
+        }
+        d.text(QPointF(x0 + 2, Z + 2 + b), valueText(s.s1, decimals));
+        if (two) {
+            const double y = s2Height ? (s.s2 >= 0 ? Z + *s2Height : Z + 2) : Z + 2 + 1.25 * lower2;
+            d.text(QPointF(x0 + 2 * m + 2, y), valueText(s.s2, decimals));
+        }
+        d.text(QPointF(x0, 7), QStringLiteral("Summe"));
+        x = x0 + (pair ? 5 * m : 3 * m);
+    }
+
+    const double end = x - m + 4;
+    if (mode == 3) {
+        d.line(QPointF(30, Z), QPointF(end, Z));
+        d.text(QPointF(10, Z - 6), QStringLiteral("0"));
+        const double N = windowStep(s.max);
+        const int dec = N < 5 ? 2 : 1;
+        if (R != 0) {
+            for (int k = 1; k <= 11; ++k) {
+                const double a = P * (N / 10) * k / R;
+                if (a < g - 28) {
+                    d.line(QPointF(36, Z + a), QPointF(end, Z + a));
+                    d.text(QPointF(10, Z + a - 6), tickText(N / 10 * k, dec));
+                }
+            }
+        }
+    } else {
+        d.line(QPointF(4, Z), QPointF(end, Z));
+    }
+    return d;
+}
+
+void printColumnChart(print::PrinterDevice* p, const QList<ChartRow>& rows,
+                      const std::optional<QList<double>>& second, bool decimals,
+                      const QList<QColor>& colours, int mode, double rowFactor)
+{
+    using print::PrinterDevice;
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    const double r = p->AVGCHARHEIGHT() * rowFactor;
+    const double e = p->GETTEXTLENGTH(QStringLiteral("M"));
+    const double t = p->PROW() + r;
+    const double Y = p->PRINTAREALENGTH() - t - r;
+    const double P = Y - 4 * e;
+    const double W = p->PRINTAREAWIDTH();
+    const int n = rows.size();
+    if (n == 0)
+        return;
+    const bool two = second.has_value();
+    const QList<double> none;
+    const QList<double>& values2 = two ? *second : none;
+
+    double m = 0, x = 0;
+    if (mode == 1) {
+        m = std::min(W / (n + 1) / 3, W / 24);
+        x = m / 2;
+        if (two)
+            m /= 2;
+    } else if (mode == 3) {
+        m = std::min((W - 4 * e) / n / 3, (W - 4 * e) / 24);
+        x = 4 * e;
+    } else {
+        m = std::min(W / n / 3, W / 24);
+        x = m / 2;
+    }
+
+    const Scale s = scaleOf(rows, values2, two);
+    const double R = s.range;
+    const double bottom = p->PRINTAREALENGTH() - r;
+    const double D = s.min < 0 ? bottom - P * std::abs(s.min) / R : bottom;
+    const double labelRow = p->PRINTAREALENGTH() - r / 2;
+    auto heightOf = [&](double v) { return R > 0 ? P * v / R : 0.0; };
+    // A column from the zero line up by h (down for a negative h).
+    auto column = [&](double left, double right, double from, double to, int colour) {
+        p->DRAWRECTANGLE(from, left, to, right, 1, 0, print::colors::black(),
+                         PrinterDevice::FILL_SOLID, colourOf(colours, colour));
+    };
+
+    double L = 0;
+    for (int i = 0; i < n; ++i) {
+        const ChartRow& row = rows.at(i);
+        const double v1 = row.value;
+        const double v2 = two ? secondValue(values2, i) : 0.0;
+        const double h1 = heightOf(v1);
+        const double h2 = heightOf(v2);
+        if (two) {
+            column(x, x + 2 * m, D, D - h1, 1);
+            column(x + 2.2 * m, x + 4 * m, D, D - h2, 2);
+            p->DRAWTEXT(labelRow, x, row.label);
+        } else {
+            column(x, x + 2 * m, D, D - h1, brushByIndex(i + 1));
+            if (x > L) {
+                p->DRAWTEXT(labelRow, x, row.label);
+                L = x + e + p->GETTEXTLENGTH(row.label);
+            }
+        }
+        if (mode < 3) {
+            p->DRAWTEXT(v1 >= 0 ? D - h1 - r : D - r, two ? x - 0.5 * m : x,
+                        valueText(v1, decimals));
+            if (two)
+                p->DRAWTEXT(v2 >= 0 ? D - h2 - r : D, x + 2 * m + e / 2, valueText(v2, decimals));
+        }
+        x += two ? 6 * m : 3 * m;
+    }
+
+    if (mode == 1) {
+        const double x0 = x;
+        const int sumColour = brushByIndex(n + 1);
+        double b = 0;
+        double lower2 = 0;
+        std::optional<double> s2Height;
+        // A broken column of full height F: the gap of e / 4 is taken from
+        // the upper piece; the second column of a pair has no gap.
+        auto broken = [&](double left, double right, double F, int colour, bool gap) {
+            const double lower = 0.8 * F;
+            const double g = gap ? (F >= 0 ? e / 4 : -e / 4) : 0.0;
+            column(left, right, D, D - lower, colour);
+            column(left, right, D - lower - g, D - F, colour);
+        };
+        if (s.s1 >= s.max) {
+            if (R != 0) {
+                const double F = P * s.max / R;
+                if (!two) {
+                    broken(x0, x0 + 2 * m, F, sumColour, true);
+                    b = F;
+                } else {
+                    const double larger = std::max(s.s1, s.s2);
+                    const double r1 = ratio(s.s1, larger), r2 = ratio(s.s2, larger);
+                    broken(x0, x0 + 2 * m, F * r1, 1, true);
+                    broken(x0 + 2.2 * m, x0 + 4 * m, F * r2, 2, false);
+                    b = F * r1;
+                    lower2 = 0.8 * F * r2;
+                }
+            }
+        } else if (s.s1 > s.min) {
+            b = P * s.s1 / R;
+            if (!two) {
+                column(x0, x0 + 2 * m, D, D - b, sumColour);
+            } else {
+                s2Height = P * s.s2 / R;
+                column(x0, x0 + 2 * m, D, D - b, 1);
+                column(x0 + 2.2 * m, x0 + 4 * m, D, D - *s2Height, 2);
+            }
+            if (s.s1 < 0)
+                b = 0;
+        } else if (R != 0) {
+            const double F = P * s.min / R;
+            if (!two) {
+                broken(x0, x0 + 2 * m, F, sumColour, true);
+            } else {
+                const double smaller = std::min(s.s1, s.s2);
+                const double r2 = ratio(s.s2, smaller);
+                broken(x0, x0 + 2 * m, F * ratio(s.s1, smaller), 1, true);
+                broken(x0 + 2.2 * m, x0 + 4 * m, F * r2, 2, false);
+                lower2 = 0.8 * F * r2;
+            }
+        }
+        p->DRAWTEXT(D - b - r, two ? x0 - m : x0, valueText(s.s1, decimals));
+        if (two) {
+            const double y = s2Height ? (s.s2 >= 0 ? D - *s2Height - r : D)
+                                      : D - 1.25 * lower2 - r;
+            p->DRAWTEXT(y, x0 + 2 * m + e / 2, valueText(s.s2, decimals));
+        }
+        p->DRAWTEXT(labelRow, x0, QStringLiteral("Summe"));
+    }
+
+    p->DRAWLINE(D, 0, D, W);
+    if (mode == 3) {
+        p->DRAWTEXT(D - r, 0, QStringLiteral("0"));
+        const double N = printStep(s.max);
+        const int dec = N < 5 ? 2 : 1;
+        if (R != 0) {
+            for (int k = 1; k <= 8; ++k) {
+                const double a = P * (N / 5) * k / R;
+                if (a < Y - 2.8 * e) {
+                    p->DRAWLINE(D - a, 2 * e, D - a, W);
+                    p->DRAWTEXT(D - a - r, 0, tickText(N / 5 * k, dec));
+                }
+            }
+        }
+    }
+}
+
+} // namespace chart

@@ -1,0 +1,161 @@
+#include "reports/chartdrawing.h"
+
+#include "platform/rt/dates.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+
+#include <cmath>
+
+namespace chart {
+
+QColor standardColour(int number)
+{
+    switch (number) {
+    case 1: return QColor(0, 0, 255);
+    case 2: return QColor(0, 128, 0);
+    case 3: return QColor(0, 255, 255);
+    case 4: return QColor(255, 0, 0);
+    case 5: return QColor(255, 0, 255);
+    case 6: return QColor(255, 255, 0);
+    default: return QColor(0, 0, 0);
+    }
+}
+
+static QList<QColor> twelve(std::initializer_list<int> firstSix)
+{
+    QList<QColor> out;
+    for (int n : firstSix)
+        out << standardColour(n);
+    out << QColor(153, 102, 51) << QColor(50, 204, 153) << QColor(66, 66, 166)
+        << QColor(107, 35, 142) << QColor(255, 0, 192) << QColor(55, 159, 159);
+    return out;
+}
+
+QList<QColor> windowColours()
+{
+    return twelve({1, 2, 4, 6, 5, 3});
+}
+
+QList<QColor> reportColours()
+{
+    return twelve({1, 4, 2, 6, 5, 3});
+}
+
+QColor colourOf(const QList<QColor>& table, int n)
+{
+    if (n < 1 || n > table.size())
+        return QColor(0, 0, 0);
+    return table.at(n - 1);
+}
+
+QString valueText(double value, bool decimals)
+{
+    const QString picture =
+        decimals ? QStringLiteral("999,999,999.99") : QStringLiteral("999,999,999");
+    // The minus sign goes right before the digits ("-120", not "- 120" with
+    // the blank of an unused thousands place between them).
+    const QString text = rt::LTrim(rt::Transform(std::abs(value), picture));
+    if (text.startsWith(QLatin1Char('*')))
+        return rt::LTrim(rt::Transform(value, picture));
+    const bool negative = rt::Round(value, decimals ? 2 : 0) < 0;
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+QString tickText(double value, int decimals)
+{
+    return rt::formatNumber(rt::Round(value, decimals), decimals, false);
+}
+
+void Drawing::rect(QPointF origin, QSizeF size, int brush)
+{
+    Item i;
+    i.kind = Item::Rect;
+    i.origin = origin;
+    i.size = size;
+    i.brush = brush;
+    items.append(i);
+}
+
+void Drawing::text(QPointF origin, const QString& t)
+{
+    Item i;
+    i.kind = Item::Text;
+    i.origin = origin;
+    i.text = t;
+    items.append(i);
+}
+
+void Drawing::line(QPointF from, QPointF to, Pen pen)
+{
+    Item i;
+    i.kind = Item::Line;
+    i.origin = from;
+    i.to = to;
+    i.pen = pen;
+    items.append(i);
+}
+
+static QList<Item> ofKind(const QList<Item>& items, Item::Kind kind)
+{
+    QList<Item> out;
+    for (const Item& i : items)
+        if (i.kind == kind)
+            out.append(i);
+    return out;
+}
+
+QList<Item> Drawing::rects() const { return ofKind(items, Item::Rect); }
+QList<Item> Drawing::texts() const { return ofKind(items, Item::Text); }
+QList<Item> Drawing::lines() const { return ofKind(items, Item::Line); }
+
+const Item* Drawing::findText(const QString& t) const
+{
+    for (const Item& i : items)
+        if (i.kind == Item::Text && i.text == t)
+            return &i;
+    return nullptr;
+}
+
+void drawFrame(Drawing& d, const Canvas& c)
+{
+    d.canvas = c.size;
+    const double g = c.size.height() - 100;
+    d.rect(QPointF(1, 1), QSizeF(c.size.width() - 2, g + 10), 0);
+}
+
+int rowAt(const QList<QRectF>& boxes, int rowCount, QPointF point)
+{
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (i + 1 > rowCount)
+            break;
+        if (boxes.at(i).normalized().contains(point))
+            return i + 1;
+    }
+    return 0;
+}
+
+int quarterOfLabel(const QString& label)
+{
+    if (!label.isEmpty() && label.at(0).isLetter()) {
+        static const char* const months[4][3] = {
+            {"Jan", "Feb", "Mär"}, {"Apr", "Mai", "Jun"},
+            {"Jul", "Aug", "Sep"}, {"Okt", "Nov", "Dez"}};
+        for (int q = 0; q < 4; ++q)
+            for (const char* m : months[q])
+                if (label.startsWith(QString::fromUtf8(m)))
+                    return q + 1;
+        return 0;
+    }
+    const int month = rt::Month(rt::CTOD(label));
+    if (month >= 10)
+        return 4;
+    if (month >= 7)
+        return 3;
+    if (month >= 4)
+        return 2;
+    if (month >= 1)
+        return 1;
+    return 0;
+}
+
+} // namespace chart

@@ -1,0 +1,127 @@
+#include "reports/chartwindow.h"
+
+#include "framework/globals.h"
+#include "reports/chartcolumn.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+STD_GRAPHIKWIN::STD_GRAPHIKWIN(TABDW_STANDARD* oOwner, QWidget* parent)
+    : STDDTAWINDOW(oOwner, parent)
+{
+    NFONTGROESSE = 8;
+    for (const QColor& c : chart::windowColours())
+        ABRUSH << QBrush(c, Qt::SolidPattern);
+    OFONT = QFont(QStringLiteral("Arial"));
+    OFONT.setPointSizeF(8);
+    OPENRAHMEN = QPen(chart::standardColour(0));
+    OPENLINIE = QPen(chart::standardColour(1));
+    OPENPUNKT = QPen(chart::standardColour(4));
+    OPENPUNKT.setWidthF(2);
+    AWERTE2.clear();
+}
+
+int STD_GRAPHIKWIN::SETBRUSHNR(const QString& cLabel) const
+{
+    return chart::quarterOfLabel(cLabel);
+}
+
+chart::Canvas STD_GRAPHIKWIN::canvas() const
+{
+    chart::Canvas c;
+    c.size = QSizeF(width(), height());
+    if (m_textWidth) {
+        c.textWidth = m_textWidth;
+    } else {
+        const QFont font = OFONT;
+        c.textWidth = [font](const QString& text) {
+            return QFontMetricsF(font).horizontalAdvance(text);
+        };
+    }
+    c.quarter = [this](const QString& label) { return SETBRUSHNR(label); };
+    c.fontSize = NFONTGROESSE;
+    return c;
+}
+
+void STD_GRAPHIKWIN::take(chart::Drawing drawing)
+{
+    if (drawing.boxes)
+        ABOXEN = *drawing.boxes;
+    m_drawing = std::move(drawing);
+    // Inside a paint the replay follows at once; otherwise paint it soon.
+    if (!m_painting)
+        update();
+}
+
+STD_GRAPHIKWIN& STD_GRAPHIKWIN::DRAWCOLUMN(int nModus, bool lZwei, bool lDec)
+{
+    take(chart::columnChart(canvas(), AWERTE, AWERTE2, nModus, lZwei, lDec));
+    return *this;
+}
+
+int STD_GRAPHIKWIN::rowAt(QPointF chartPoint) const
+{
+    return chart::rowAt(ABOXEN, AWERTE.size(), chartPoint);
+}
+
+QPointF STD_GRAPHIKWIN::toChartPoint(QPointF widgetPos) const
+{
+    return QPointF(widgetPos.x(), height() - widgetPos.y());
+}
+
+void STD_GRAPHIKWIN::setChartShown(bool shown)
+{
+    if (m_chartShown == shown)
+        return;
+    m_chartShown = shown;
+    update();
+}
+
+void STD_GRAPHIKWIN::paintEvent(QPaintEvent* event)
+{
+    STDDTAWINDOW::paintEvent(event);
+    if (!m_chartShown)
+        return;
+    m_painting = true;
+    FILL_GRAPHIK();
+    m_painting = false;
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(OFONT);
+    const double H = height();
+    const double descent = QFontMetricsF(OFONT).descent();
+    for (const chart::Item& item : m_drawing.items) {
+        switch (item.kind) {
+        case chart::Item::Rect: {
+            // Origin at the bottom-left; mirror so y runs downward.
+            const QRectF box(item.origin.x(), H - item.origin.y() - item.size.height(),
+                             item.size.width(), item.size.height());
+            painter.setPen(OPENRAHMEN);
+            if (item.brush == 0)
+                painter.setBrush(goBrushHellgelb);
+            else if (item.brush >= 1 && item.brush <= ABRUSH.size())
+                painter.setBrush(ABRUSH.at(item.brush - 1));
+            else
+                painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box.normalized());
+            break;
+        }
+        case chart::Item::Text:
+            painter.setPen(OPENRAHMEN);
+            // The text's lower-left corner is its origin: the baseline lies
+            // one descent above it.
+            painter.drawText(QPointF(item.origin.x(), H - item.origin.y() - descent), item.text);
+            break;
+        case chart::Item::Line:
+            switch (item.pen) {
+            case chart::Pen::Frame: painter.setPen(OPENRAHMEN); break;
+            case chart::Pen::Line: painter.setPen(OPENLINIE); break;
+            case chart::Pen::Point: painter.setPen(OPENPUNKT); break;
+            }
+            painter.drawLine(QPointF(item.origin.x(), H - item.origin.y()),
+                             QPointF(item.to.x(), H - item.to.y()));
+            break;
+        }
+    }
+}

@@ -1,0 +1,93 @@
+#include "reports/chartwindow.h"
+
+#include "charttestsupport.h"
+#include "platform/ui/fonts.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+namespace {
+
+// A page that builds its rows and draws one chart kind on every paint.
+class ChartPage : public STD_GRAPHIKWIN {
+public:
+    enum Kind { Column };
+    ChartPage(Kind kind) : STD_GRAPHIKWIN(nullptr), m_kind(kind) {}
+    int fills = 0;
+    STD_GRAPHIKWIN& FILL_GRAPHIK() override
+    {
+        ++fills;
+        switch (m_kind) {
+        case Column:
+            AWERTE = {{25, QStringLiteral("Jan"), {}}, {15, QStringLiteral("Feb"), {}}};
+            return DRAWCOLUMN(1);
+        }
+        return *this;
+    }
+
+private:
+    Kind m_kind;
+};
+
+void keepPicture(const QImage& image, ChartPage& page, const char* kind)
+{
+    // VELKARO_KEEP_PNG=FOLDER keeps the pictures there; under a real X
+    // server (QT_QPA_PLATFORM=xcb) also a grab of the whole screen.
+    const QString folder = qEnvironmentVariable("VELKARO_KEEP_PNG");
+    if (folder.isEmpty())
+        return;
+    image.save(folder + QStringLiteral("/chart-%1.png").arg(QLatin1String(kind)));
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    page.setWindowTitle(QStringLiteral("Grafik"));
+    page.show();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        folder + QStringLiteral("/screen-%1.png").arg(QLatin1String(kind)));
+    page.hide();
+}
+
+} // namespace
+
+// A chart painted: the frame filled light yellow, the columns in their
+// brushes, the band above the frame left to the page.
+TEST_F(ChartWindowTest, PaintedChartsShowTheFilledFrame)
+{
+    ui::installFontSubstitutions();
+    struct Case {
+        ChartPage::Kind kind;
+        const char* name;
+        QPoint filled;   // a pixel in the frame, not covered by the chart
+        QPoint coloured; // a pixel of a column or bar
+        QColor colour;
+    };
+    const QList<Case> cases{
+        // Column: the first column (brush 1) and the frame right of the sum column.
+        {ChartPage::Column, "column", QPoint(600, 200), QPoint(50, 400), chart::standardColour(1)},
+    };
+    for (const Case& c : cases) {
+        ChartPage page(c.kind);
+        page.resize(800, 500);
+        const QImage image = page.grab().toImage();
+        EXPECT_GE(page.fills, 1) << c.name;
+        ASSERT_EQ(image.size(), QSize(800, 500));
+        EXPECT_EQ(image.pixelColor(c.filled), QColor(255, 255, 220)) << c.name;
+        EXPECT_NE(image.pixelColor(600, 40), QColor(255, 255, 220)) << c.name;
+        if (c.colour.isValid())
+            EXPECT_EQ(image.pixelColor(c.coloured), c.colour) << c.name;
+        keepPicture(image, page, c.name);
+    }
+
+    // With the grid view shown the chart is neither built nor drawn.
+    ChartPage page(ChartPage::Column);
+    page.resize(800, 500);
+    page.setChartShown(false);
+    const QImage plain = page.grab().toImage();
+    EXPECT_EQ(page.fills, 0);
+    EXPECT_NE(plain.pixelColor(600, 200), QColor(255, 255, 220));
+}
