@@ -1,6 +1,7 @@
 #include "reports/chartwindow.h"
 
 #include "framework/globals.h"
+#include "reports/chartbar.h"
 #include "reports/chartcolumn.h"
 
 #include <QFontMetricsF>
@@ -56,6 +57,12 @@ void STD_GRAPHIKWIN::take(chart::Drawing drawing)
 STD_GRAPHIKWIN& STD_GRAPHIKWIN::DRAWCOLUMN(int nModus, bool lZwei, bool lDec)
 {
     take(chart::columnChart(canvas(), AWERTE, AWERTE2, nModus, lZwei, lDec));
+    return *this;
+}
+
+STD_GRAPHIKWIN& STD_GRAPHIKWIN::DRAWBAR(int nModus, const QString& cRest, bool lZwei, bool lDec)
+{
+    take(chart::barChart(canvas(), AWERTE, nModus, cRest, lZwei, lDec));
     return *this;
 }
 

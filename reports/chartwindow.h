@@ -31,6 +31,8 @@ public:
     // The page builds its rows and draws them; the base does nothing.
     virtual STD_GRAPHIKWIN& FILL_GRAPHIK() { return *this; }
     STD_GRAPHIKWIN& DRAWCOLUMN(int nModus = 0, bool lZwei = false, bool lDec = false);
+    STD_GRAPHIKWIN& DRAWBAR(int nModus = 0, const QString& cRest = QStringLiteral("Restliche"),
+                            bool lZwei = false, bool lDec = false);
     // The quarter a row label names, 0 for none; a page may replace it.
     virtual int SETBRUSHNR(const QString& cLabel) const;
 

@@ -13,7 +13,7 @@ namespace {
 // A page that builds its rows and draws one chart kind on every paint.
 class ChartPage : public STD_GRAPHIKWIN {
 public:
-    enum Kind { Column };
+    enum Kind { Column, Bar };
     ChartPage(Kind kind) : STD_GRAPHIKWIN(nullptr), m_kind(kind) {}
     int fills = 0;
     STD_GRAPHIKWIN& FILL_GRAPHIK() override
@@ -23,6 +23,10 @@ public:
         case Column:
             AWERTE = {{25, QStringLiteral("Jan"), {}}, {15, QStringLiteral("Feb"), {}}};
             return DRAWCOLUMN(1);
+        case Bar:
+            AWERTE = {{10, QStringLiteral("Jan"), {}}, {30, QStringLiteral("Feb"), {}},
+                      {20, QStringLiteral("Mär"), {}}, {60, QStringLiteral("Gesamt"), {}}};
+            return DRAWBAR(5, QStringLiteral("Restliche Konten"));
         }
         return *this;
     }
@@ -54,8 +58,8 @@ void keepPicture(const QImage& image, ChartPage& page, const char* kind)
 
 } // namespace
 
-// A chart painted: the frame filled light yellow, the columns in their
-// brushes, the band above the frame left to the page.
+// Each chart kind painted: the frame filled light yellow, the bars and columns
+// in their brushes, the band above the frame left to the page.
 TEST_F(ChartWindowTest, PaintedChartsShowTheFilledFrame)
 {
     ui::installFontSubstitutions();
@@ -69,6 +73,8 @@ TEST_F(ChartWindowTest, PaintedChartsShowTheFilledFrame)
     const QList<Case> cases{
         // Column: the first column (brush 1) and the frame right of the sum column.
         {ChartPage::Column, "column", QPoint(600, 200), QPoint(50, 400), chart::standardColour(1)},
+        // Bar: the second bar (brush 2) at chart y 335..365.
+        {ChartPage::Bar, "bar", QPoint(600, 300), QPoint(200, 150), chart::standardColour(2)},
     };
     for (const Case& c : cases) {
         ChartPage page(c.kind);
