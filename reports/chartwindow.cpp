@@ -3,6 +3,7 @@
 #include "framework/globals.h"
 #include "reports/chartbar.h"
 #include "reports/chartcolumn.h"
+#include "reports/chartline.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -63,6 +64,12 @@ STD_GRAPHIKWIN& STD_GRAPHIKWIN::DRAWCOLUMN(int nModus, bool lZwei, bool lDec)
 STD_GRAPHIKWIN& STD_GRAPHIKWIN::DRAWBAR(int nModus, const QString& cRest, bool lZwei, bool lDec)
 {
     take(chart::barChart(canvas(), AWERTE, nModus, cRest, lZwei, lDec));
+    return *this;
+}
+
+STD_GRAPHIKWIN& STD_GRAPHIKWIN::DRAWLINE(int)
+{
+    take(chart::lineChart(canvas(), AWERTE));
     return *this;
 }
 

@@ -33,6 +33,8 @@ public:
     STD_GRAPHIKWIN& DRAWCOLUMN(int nModus = 0, bool lZwei = false, bool lDec = false);
     STD_GRAPHIKWIN& DRAWBAR(int nModus = 0, const QString& cRest = QStringLiteral("Restliche"),
                             bool lZwei = false, bool lDec = false);
+    // The mode is accepted and has no effect in the window.
+    STD_GRAPHIKWIN& DRAWLINE(int nModus = 0);
     // The quarter a row label names, 0 for none; a page may replace it.
     virtual int SETBRUSHNR(const QString& cLabel) const;
 

@@ -13,7 +13,7 @@ namespace {
 // A page that builds its rows and draws one chart kind on every paint.
 class ChartPage : public STD_GRAPHIKWIN {
 public:
-    enum Kind { Column, Bar };
+    enum Kind { Column, Bar, Line };
     ChartPage(Kind kind) : STD_GRAPHIKWIN(nullptr), m_kind(kind) {}
     int fills = 0;
     STD_GRAPHIKWIN& FILL_GRAPHIK() override
@@ -27,6 +27,10 @@ public:
             AWERTE = {{10, QStringLiteral("Jan"), {}}, {30, QStringLiteral("Feb"), {}},
                       {20, QStringLiteral("Mär"), {}}, {60, QStringLiteral("Gesamt"), {}}};
             return DRAWBAR(5, QStringLiteral("Restliche Konten"));
+        case Line:
+            AWERTE = {{12, QStringLiteral("Jan"), {}}, {6, QStringLiteral("Feb"), {}},
+                      {24, QStringLiteral("Mär"), {}}, {18, QStringLiteral("Apr"), {}}};
+            return DRAWLINE();
         }
         return *this;
     }
@@ -75,6 +79,8 @@ TEST_F(ChartWindowTest, PaintedChartsShowTheFilledFrame)
         {ChartPage::Column, "column", QPoint(600, 200), QPoint(50, 400), chart::standardColour(1)},
         // Bar: the second bar (brush 2) at chart y 335..365.
         {ChartPage::Bar, "bar", QPoint(600, 300), QPoint(200, 150), chart::standardColour(2)},
+        // Line: the line between point 1 and 2 does not pass (700, 200).
+        {ChartPage::Line, "line", QPoint(700, 200), QPoint(-1, -1), QColor()},
     };
     for (const Case& c : cases) {
         ChartPage page(c.kind);
@@ -88,6 +94,15 @@ TEST_F(ChartWindowTest, PaintedChartsShowTheFilledFrame)
             EXPECT_EQ(image.pixelColor(c.coloured), c.colour) << c.name;
         keepPicture(image, page, c.name);
     }
+
+    // The line in its pen, colour 1, halfway between points 1 and 2.
+    ChartPage line(ChartPage::Line);
+    line.resize(800, 500);
+    const QImage image = line.grab().toImage();
+    bool blue = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        blue = blue || image.pixelColor(135, 500 - 159 + dy) == chart::standardColour(1);
+    EXPECT_TRUE(blue);
 
     // With the grid view shown the chart is neither built nor drawn.
     ChartPage page(ChartPage::Column);
