@@ -217,7 +217,7 @@ void printBarChart(print::PrinterDevice* p, bool draw, const QList<ChartRow>& ro
         n -= 1;
     }
 
-    // The scale covers every row: the sum row and the rows folded later too.
+    // The scale covers every row: the sum row and the rows folded below too.
     double max = 0, min = 0, labelWidth = 0;
     for (const ChartRow& r : rows) {
         max = std::max(max, r.value);
@@ -228,6 +228,24 @@ void printBarChart(print::PrinterDevice* p, bool draw, const QList<ChartRow>& ro
         }
         labelWidth = std::max(labelWidth, p->GETTEXTLENGTH(rt::AllTrim(r.label) + QStringLiteral("M")));
     }
+    if (n > capacity && capacity >= 1) {
+        ChartRow& into = rows[capacity - 1];
+        into.label = restLabel;
+        for (int i = capacity + 1; i <= n; ++i) {
+            into.value += rows.at(i - 1).value;
+            if (two)
+                into.value2 = second(into) + second(rows.at(i - 1));
+        }
+        // The folded row is drawn on the same scale as the others, so the
+        // scale reaches its totals, as the window's reaches its rest sums;
+        // otherwise the bar and its value would run off the page.
+        max = std::max(max, into.value);
+        min = std::min(min, into.value);
+        if (two) {
+            max = std::max(max, second(into));
+            min = std::min(min, second(into));
+        }
+    }
     const double range = std::abs(max - min);
     const double valueWidth = p->GETTEXTLENGTH(
         valueText(sumMode ? s1 : rows.first().value, decimals) + QStringLiteral("M"));
@@ -237,15 +255,6 @@ void printBarChart(print::PrinterDevice* p, bool draw, const QList<ChartRow>& ro
     const double A = p->PRINTAREAWIDTH() - labelWidth - valueWidth;
     const double zx = labelWidth + (min < 0 ? A * std::abs(min) / range : 0.0);
 
-    if (n > capacity && capacity >= 1) {
-        ChartRow& into = rows[capacity - 1];
-        into.label = restLabel;
-        for (int i = capacity + 1; i <= n; ++i) {
-            into.value += rows.at(i - 1).value;
-            if (two)
-                into.value2 = second(into) + second(rows.at(i - 1));
-        }
-    }
     const int bars = std::max(0, std::min(n, capacity));
     auto lengthOf = [&](double v) { return range > 0 ? A * v / range : 0.0; };
     auto box = [&](double from, double to, double left, double right, int colour) {

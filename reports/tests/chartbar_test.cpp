@@ -229,8 +229,10 @@ TEST_F(PrintedChartTest, RestRowsFoldIntoTheLastBar)
     EXPECT_NEAR(r[1].box.top(), 1.1 + 4 * u, eps);
     EXPECT_NEAR(r[1].box.height(), 3 * u, eps);
     EXPECT_NEAR(r[0].box.left(), 0.9, eps);
+    // The scale reaches the folded total, so the rest bar ends within the page.
     const double A = device.PRINTAREAWIDTH() - 0.9 - 0.2;
-    EXPECT_NEAR(r[1].box.width(), A * 2 / 25, eps);
+    EXPECT_NEAR(r[1].box.width(), A * 2 / 154, eps);
+    EXPECT_NEAR(r[18].box.right(), 0.9 + A, eps);
     const auto lines = device.opsOf(print::FakePrinterDevice::Op::Line);
     ASSERT_EQ(lines.size(), 1);
     // From below the last slot up to the print row.

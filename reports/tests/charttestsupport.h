@@ -120,8 +120,9 @@ inline void expectRect(const Item& r, double x, double y, double w, double h, in
     EXPECT_NEAR(r.origin.y(), y, eps);
     EXPECT_NEAR(r.size.width(), w, eps);
     EXPECT_NEAR(r.size.height(), h, eps);
-    if (brush >= 0)
+    if (brush >= 0) {
         EXPECT_EQ(r.brush, brush);
+    }
 }
 
 inline void expectText(const chart::Drawing& d, const QString& text, double x, double y)
