@@ -4,8 +4,6 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
-#include <cmath>
-
 namespace chart {
 
 QColor standardColour(int number)
@@ -50,15 +48,8 @@ QColor colourOf(const QList<QColor>& table, int n)
 
 QString valueText(double value, bool decimals)
 {
-    const QString picture =
-        decimals ? QStringLiteral("999,999,999.99") : QStringLiteral("999,999,999");
-    // The minus sign goes right before the digits ("-120", not "- 120" with
-    // the blank of an unused thousands place between them).
-    const QString text = rt::LTrim(rt::Transform(std::abs(value), picture));
-    if (text.startsWith(QLatin1Char('*')))
-        return rt::LTrim(rt::Transform(value, picture));
-    const bool negative = rt::Round(value, decimals ? 2 : 0) < 0;
-    return negative ? QLatin1Char('-') + text : text;
+    return rt::LTrim(rt::Transform(value, decimals ? QStringLiteral("999,999,999.99")
+                                                   : QStringLiteral("999,999,999")));
 }
 
 QString tickText(double value, int decimals)

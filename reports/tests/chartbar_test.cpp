@@ -280,9 +280,9 @@ TEST_F(PrintedChartTest, SumRowAndDrawFlag)
 
 TEST_F(PrintedChartTest, PreviewRendersTheFoldTwiceAlike)
 {
-    FixedMetricsDevice* made = nullptr;
+    ChartTestDevice* made = nullptr;
     print::setPrinterDeviceFactory([&made](QWidget*, print::PrintCallbacks* client) {
-        auto d = std::make_unique<FixedMetricsDevice>(client);
+        auto d = std::make_unique<ChartTestDevice>(client);
         d->previewPasses = 2;
         made = d.get();
         return d;

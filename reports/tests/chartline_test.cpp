@@ -118,7 +118,7 @@ TEST_F(ChartWindowTest, CrowdedLineLabelsAndNoRows)
 // ---------------------------------------------------------------- printed
 
 namespace {
-QList<print::FakePrinterDevice::Op> segments(const FixedMetricsDevice& d)
+QList<print::FakePrinterDevice::Op> segments(const ChartTestDevice& d)
 {
     QList<print::FakePrinterDevice::Op> out;
     for (const auto& op : d.opsOf(print::FakePrinterDevice::Op::Line))

@@ -55,7 +55,7 @@ protected:
         env.clientName = [] { return QStringLiteral("Familie Muster"); };
         setReportEnvironment(env);
         print::setPrinterDeviceFactory([this](QWidget*, print::PrintCallbacks* client) {
-            auto d = std::make_unique<FixedMetricsDevice>(client);
+            auto d = std::make_unique<ChartTestDevice>(client);
             device = d.get();
             return d;
         });
@@ -70,14 +70,14 @@ protected:
     template <class Draw>
     static QStringList direct(Draw draw)
     {
-        FixedMetricsDevice d;
+        ChartTestDevice d;
         d.setUpPage(true);
         d.PROW(0.8);
         draw(&d);
         return opTexts(d.allOps());
     }
 
-    FixedMetricsDevice* device = nullptr;
+    ChartTestDevice* device = nullptr;
 };
 
 } // namespace
@@ -101,17 +101,17 @@ TEST_F(ChartReportTest, TypeCodeChoosesChartAndMode)
         QStringList expected;
         switch (kind) {
         case Bar:
-            expected = direct([&](FixedMetricsDevice* d) {
+            expected = direct([&](ChartTestDevice* d) {
                 chart::printBarChart(d, true, rows, false, false, colours, mode, rest);
             });
             break;
         case Column:
-            expected = direct([&](FixedMetricsDevice* d) {
+            expected = direct([&](ChartTestDevice* d) {
                 chart::printColumnChart(d, rows, std::nullopt, false, colours, mode);
             });
             break;
         case Line:
-            expected = direct([&](FixedMetricsDevice* d) { chart::printLineChart(d, rows, mode); });
+            expected = direct([&](ChartTestDevice* d) { chart::printLineChart(d, rows, mode); });
             break;
         }
         ASSERT_FALSE(expected.isEmpty());

@@ -1,9 +1,10 @@
 #pragma once
-// Test support of the charts: a printer device with fixed metrics (every
-// font 0.25 in high and 0.1 in per character, fixed pitch), a chart window of
-// 800 x 500 pixels whose texts are 5 pixels a character, and the printed
-// charts' fixture on that device in landscape below a title block.
-#include "platform/print/fakeprinterdevice.h"
+// Test support of the charts: the list reports' printer device with fixed
+// metrics (every font 0.25 in high and 0.1 in per character, fixed pitch)
+// with a few helpers, a chart window of 800 x 500 pixels whose texts are
+// 5 pixels a character, and the printed charts' fixture on that device in
+// landscape below a title block.
+#include "listreport_support.h"
 #include "framework/globals.h"
 #include "platform/testing/testenv.h"
 #include "reports/chartwindow.h"
@@ -12,10 +13,10 @@
 
 using chart::Item;
 
-class FixedMetricsDevice : public print::FakePrinterDevice {
+class ChartTestDevice : public listreport::FixedMetricsDevice {
 public:
-    explicit FixedMetricsDevice(print::PrintCallbacks* client = nullptr)
-        : print::FakePrinterDevice(client)
+    explicit ChartTestDevice(print::PrintCallbacks* client = nullptr)
+        : listreport::FixedMetricsDevice(client)
     {
     }
 
@@ -58,20 +59,6 @@ public:
             if (op.kind == kind)
                 out.append(op);
         return out;
-    }
-
-protected:
-    print::FontMetricsIn fontMetrics(const print::FontSpec&) const override
-    {
-        print::FontMetricsIn m;
-        m.height = 0.25;
-        m.avgWidth = 0.1;
-        m.fixedPitch = true;
-        return m;
-    }
-    double textWidth(const print::FontSpec&, const QString& text) const override
-    {
-        return 0.1 * text.size();
     }
 };
 
@@ -154,5 +141,5 @@ protected:
                 return op;
         return std::nullopt;
     }
-    FixedMetricsDevice device;
+    ChartTestDevice device;
 };
