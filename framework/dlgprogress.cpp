@@ -85,8 +85,7 @@ void DLGPROGRESS::ENDDIALOG()
 void DLGPROGRESS::SHOW(int)
 {
     setWindowModality(Qt::ApplicationModal);
-    show();
-    raise();
+    ui::showPainted(this);
     processPending();
 }
 

@@ -51,6 +51,5 @@ void HINWEISBOX::TEXTZEILE(const QString& cText)
 
 void HINWEISBOX::SHOW()
 {
-    DIALOGWINDOW::SHOW();
-    repaint();
+    ui::showPainted(this);
 }

@@ -87,6 +87,7 @@ void DLG_LOGON::PB_OK()
     const QString typed = rt::Trim(SE_PASSWORT->text());
     gcNutzerNr.clear();
 
+    QWidget* retry = nullptr;
     bool found = false;
     while (!users.EoF()) {
         if (rt::Trim(users.FIELDGET(QStringLiteral("LoginName")).toString()) == name) {
@@ -98,15 +99,17 @@ void DLG_LOGON::PB_OK()
 
     if (!found) {
         SE_LOGINNAME->clear();
-        SE_LOGINNAME->setFocus();
+        retry = SE_LOGINNAME;
     } else if (data::verifyPassword(typed, users.FIELDGET(QStringLiteral("PassWort")).toString())) {
         // Nr is always two characters: deciphered as stored.
         gcNutzerNr = data::Crypt(users.FIELDGET(QStringLiteral("Nr")).toString(), data::userKey());
         gcErlaubnis = rt::Trim(data::decipher(users.FIELDGET(QStringLiteral("Erlaubnis")).toString()));
     } else {
         SE_PASSWORT->clear();
-        SE_PASSWORT->setFocus();
+        retry = SE_PASSWORT;
     }
+    if (retry)
+        retry->setFocus();
 
     if (!gcNutzerNr.isEmpty() || nVersuch >= 3) {
         ENDDIALOG(gcNutzerNr.isEmpty() ? 0 : 1);
@@ -114,6 +117,10 @@ void DLG_LOGON::PB_OK()
     }
     ++nVersuch;
     Dialogs::instance().error(this, QString::number(nVersuch) + QStringLiteral(". Login - Versuch fehlgeschlagen !"));
+    // The closing box hands the focus back to where it was when the click
+    // came; the field to retype keeps it.
+    if (retry)
+        retry->setFocus();
 }
 
 void DLG_LOGON::PB_ABBRUCH()

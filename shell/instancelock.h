@@ -4,6 +4,7 @@
 // programs writing the same files would corrupt them. The lock is the
 // operating system's (flock on a file in the data folder): it dies with the
 // process, so a crash leaves nothing stale behind.
+#include <QByteArray>
 #include <QString>
 
 class DataFolderLock {
@@ -28,6 +29,7 @@ public:
 private:
     int m_fd = -1;
     QString m_folder;
+    QByteArray m_path;
 };
 
 // The lock of the running program's data folder.

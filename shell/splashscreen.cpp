@@ -82,14 +82,17 @@ QPixmap SPLASHSCREEN::picture(const QSize& size)
 void SPLASHSCREEN::SHOW(int showState)
 {
     Q_UNUSED(showState);
-    show();
-    raise();
-    m_shownAt = rt::Clock::instance().ticks();
-    m_poll.start();
     qApp->installEventFilter(this);
-    // One pass, so the splash paints.
-    QCoreApplication::processEvents();
-    rt::Clock::instance().sleep(HoldMs);
+    ui::showPainted(this);
+    rt::Clock& clock = rt::Clock::instance();
+    m_shownAt = clock.ticks();
+    m_poll.start();
+    // The hold keeps the splash painted (the window system may ask again)
+    // while input waits.
+    for (qint64 left = HoldMs; left > 0 && !m_gone; left = HoldMs - (clock.ticks() - m_shownAt)) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        clock.sleep(int(std::min<qint64>(left, 20)));
+    }
 }
 
 void SPLASHSCREEN::poll()

@@ -5,6 +5,9 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/listview.h"
 
+#include <QElapsedTimer>
+#include <QWindow>
+#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -361,6 +364,23 @@ void DIALOGWINDOW::buildForm(const ui::FormSpec& spec)
         move(at);
     }
 }
+
+namespace ui {
+
+void showPainted(QWidget* window, int timeoutMs)
+{
+    window->show();
+    window->raise();
+    QElapsedTimer waited;
+    waited.start();
+    const auto exposed = [window] { return window->windowHandle() && window->windowHandle()->isExposed(); };
+    while (!exposed() && waited.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+    window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace ui
 
 int DIALOGWINDOW::SHOW()
 {

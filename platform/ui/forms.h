@@ -157,6 +157,12 @@ DialogUnits formUnits(const QWidget* form);
 // Descriptions of the controls become their tooltips.
 void showDescriptionsAsToolTips(QWidget* form);
 
+// Shows a top-level window and paints it before answering: a window system
+// maps and exposes windows asynchronously, and a painting before that is
+// lost, leaving an empty frame while the caller works on. Waits at most
+// `timeoutMs` of real time for the exposure; input stays queued.
+void showPainted(QWidget* window, int timeoutMs = 1000);
+
 // Moves the focus to the next (or previous) control of target that takes
 // the focus, starting from `from`, wrapping around (the dialog's "next control").
 void nextDialogControl(QWidget* target, QWidget* from, bool previous);

@@ -4,8 +4,10 @@
 #include "shell/dlg_logon.h"
 #include "framework/testerlaubt.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -68,26 +70,57 @@ TEST_F(LoginTest, RightPasswordAtTheFourthTrySucceeds)
     EXPECT_EQ(gcErlaubnis, "101010");
 }
 
+// Records like the test seam, but shows the real error box (closed from the
+// event loop), which hands the focus back when it closes.
+class RealErrorBoxes : public ui::RecordingDialogs {
+public:
+    void error(QWidget* owner, const QString& text, const QString& title) override
+    {
+        RecordingDialogs::error(owner, text, title);
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+        });
+        ui::Dialogs::error(owner, text, title);
+    }
+};
+
 TEST_F(LoginTest, UnknownNameClearsTheNameWrongPasswordClearsThePassword)
 {
     addUser("HANS", "GEHEIM", "01", "111111");
+    RealErrorBoxes boxes;
+    ui::Dialogs::setInstance(&boxes);
+    struct Restore {
+        ui::Dialogs* previous;
+        ~Restore() { ui::Dialogs::setInstance(previous); }
+    } restore{&dialogs};
     NUTZERDB users;
     DLG_LOGON dlg(nullptr, &users);
     auto* name = dlg.findChild<SLESTANDARD*>("SE_LOGINNAME");
     auto* password = dlg.findChild<SLESTANDARD*>("SE_PASSWORT");
 
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     name->setText("OTTO");
     password->setText("GEHEIM");
-    dlg.PB_OK();
+    password->setFocus();
+    // Enter in the password field, as a user logs in.
+    QTest::keyClick(password, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(name->text(), "");
     EXPECT_EQ(password->text(), "GEHEIM");
+    EXPECT_EQ(dlg.focusWidget(), name);
 
     name->setText("HANS");
     password->setText("FALSCH");
-    dlg.PB_OK();
+    QTest::keyClick(password, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(name->text(), "HANS");
     EXPECT_EQ(password->text(), "");
+    EXPECT_EQ(dlg.focusWidget(), password);
     EXPECT_EQ(dlg.nVersuch, 2);
+    EXPECT_EQ(boxes.count(ui::BoxKind::Error), 2);
     EXPECT_TRUE(gcNutzerNr.isEmpty());
 }
 

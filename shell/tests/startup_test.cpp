@@ -277,7 +277,10 @@ TEST_F(StartupTest, TwoLocksOnOneFolderExcludeEachOther)
     EXPECT_FALSE(b.acquire(dataRoot));
     EXPECT_TRUE(other.acquire(home));
     a.release();
+    EXPECT_FALSE(QFile::exists(dataRoot + DataFolderLock::fileName())); // no trace once released
     EXPECT_TRUE(b.acquire(dataRoot));
+    EXPECT_TRUE(QFile::exists(dataRoot + DataFolderLock::fileName()));
+    EXPECT_FALSE(a.acquire(dataRoot));
 }
 
 TEST_F(StartupTest, ASecondProgramOnTheSameDataFolderIsRefused)
@@ -321,6 +324,7 @@ TEST_F(StartupTest, ASecondProgramOnTheSameDataFolderIsRefused)
     EXPECT_TRUE(dataFolderLock().held());
     app.finish();
     EXPECT_FALSE(dataFolderLock().held());
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(lockFile)));
 }
 
 // --------------------------------------------------------------- splash
