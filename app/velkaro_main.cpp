@@ -4,12 +4,16 @@
 #include "reports/rptvelkaro.h"
 #include "shell/app_start.h"
 #include "framework/errorlog.h"
+#include "framework/icons.h"
 
 int main(int argc, char** argv)
 {
+    ui::useGermanLocale();
     VelkaroApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkaro"));
     ui::installGermanTranslations();
+    // One icon for every window and box, those without an owner too.
+    QApplication::setWindowIcon(ICONVELKARO::icon());
     const QStringList unmapped = ui::installFontSubstitutions();
     if (!unmapped.isEmpty())
         qWarning("Schriften ohne Ersatz (fonts-liberation fehlt?): %s", qPrintable(unmapped.join(QStringLiteral(", "))));

@@ -66,8 +66,7 @@ void closeGlobal(std::unique_ptr<Server>& global)
 bool prepareClient(bool checkLeftovers)
 {
     gcMandantPfad = clientFolder();
-    if (!ISDIR(gcMandantPfad))
-        QDir().mkdir(os::resolve(gcMandantPfad));
+    os::makePrivatePath(gcMandantPfad, true);
 
     // A migration cut short between its two renames is finished (or the
     // client refused) before a creator could put an empty table there.

@@ -187,6 +187,9 @@ bool INIFILESPEC::writeBytes(const QByteArray& bytes)
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // It may hold the user key: readable by the owner only, also when an
+    // older file was readable by others.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!writeContents(f, bytes)) {
         f.cancelWriting();
         f.commit(); // removes the temporary file; the old file stays

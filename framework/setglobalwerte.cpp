@@ -114,8 +114,14 @@ void SETGLOBALWERTE()
 
     const QString programFolder = os::programFolder();
     const QString folder = iniFolder();
-    if (!ISDIR(folder))
-        os::makePath(folder);
+    // The settings folder below the documents is the program's own and holds
+    // the user key: the user's alone. The program folder stays as it is.
+    if (folder == programFolder) {
+        if (!ISDIR(folder))
+            os::makePath(folder);
+    } else {
+        os::makePrivatePath(folder, true);
+    }
 
     const QString iniName = QStringLiteral("Velkaro.INI");
     g_iniDatei = std::make_unique<INIFILESPEC>(folder + iniName);

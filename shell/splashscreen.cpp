@@ -12,6 +12,10 @@
 
 using namespace ui;
 
+namespace {
+const QColor kSplashBottom(120, 170, 210);
+}
+
 const FormSpec& SPLASHSCREEN::formSpec()
 {
     static const FormSpec spec{
@@ -36,6 +40,12 @@ SPLASHSCREEN::SPLASHSCREEN(QObject* owner, const QVariant& extra) : DIALOGWINDOW
     buildForm(formSpec());
     if (auto* bmp = control<QLabel>(QStringLiteral("SPLASH_BMP")))
         bmp->setPixmap(picture(bmp->size()));
+    // The picture is a line shorter than the window: that line in the
+    // picture's last colour, not the window's grey.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kSplashBottom);
+    setPalette(pal);
+    setAutoFillBackground(true);
     // Centred on the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r = rect();
@@ -59,7 +69,7 @@ QPixmap SPLASHSCREEN::picture(const QSize& size)
     QPainter p(&pm);
     QLinearGradient g(0, 0, 0, pm.height());
     g.setColorAt(0, QColor(22, 70, 120));
-    g.setColorAt(1, QColor(120, 170, 210));
+    g.setColorAt(1, kSplashBottom);
     p.fillRect(pm.rect(), g);
     p.setPen(Qt::white);
     QFont big(QStringLiteral("Times New Roman"), 30, QFont::Bold);

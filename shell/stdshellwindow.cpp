@@ -1,6 +1,7 @@
 #include "shell/stdshellwindow.h"
 
 #include "data/opendbglobal.h"
+#include "platform/os/desktop.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
@@ -12,7 +13,9 @@
 #include "shell/shellprint.h"
 #include "framework/tabdw_standard.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -72,11 +75,22 @@ STDSHELLWINDOW::STDSHELLWINDOW(QWidget* owner)
     setCentralWidget(m_area);
     SHELLWITHGRADIENT(m_area, QStringLiteral("Velkaro"));
 
-    // Status bar with the time.
+    // Status bar with the keyboard state and the time.
+    const auto indicator = [this](const QString& name, const QString& sample) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(sample) + 12);
+        statusBar()->addPermanentWidget(label);
+        return label;
+    };
+    m_caps = indicator(QStringLiteral("STATUSCAPS"), QStringLiteral("CAPS"));
+    m_num = indicator(QStringLiteral("STATUSNUM"), QStringLiteral("NUM"));
     m_clock = new QLabel(this);
     m_clock->setObjectName(QStringLiteral("STATUSCLOCK"));
     statusBar()->addPermanentWidget(m_clock);
     updateClock();
+    qApp->installEventFilter(this);
     connect(&m_clockTimer, &QTimer::timeout, this, &STDSHELLWINDOW::updateClock);
     m_clockTimer.start(1000);
 
@@ -384,4 +398,23 @@ void STDSHELLWINDOW::closeEvent(QCloseEvent* event)
 void STDSHELLWINDOW::updateClock()
 {
     m_clock->setText(rt::Clock::instance().now().time().toString(QStringLiteral("HH:mm:ss")));
+    updateKeyboardState();
+}
+
+void STDSHELLWINDOW::updateKeyboardState()
+{
+    const os::KeyboardState keys = os::Desktop::instance().keyboardState();
+    m_caps->setText(keys.capsLock ? QStringLiteral("CAPS") : QString());
+    m_num->setText(keys.numLock ? QStringLiteral("NUM") : QString());
+}
+
+bool STDSHELLWINDOW::eventFilter(QObject* watched, QEvent* event)
+{
+    // The lock's new state is known once the key has gone through.
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock)
+            QTimer::singleShot(0, this, &STDSHELLWINDOW::updateKeyboardState);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -58,6 +58,11 @@ public:
     std::unique_ptr<ChildMenu> createChildMenu(std::function<void(const QString&)> dispatch) override;
     ShellMenu* currentMenu() const { return m_menu.get(); }
     QLabel* clockLabel() const { return m_clock; }
+    QLabel* capsLockLabel() const { return m_caps; }
+    QLabel* numLockLabel() const { return m_num; }
+    // Reads the lock keys' state into the status bar; runs with the clock and
+    // after each lock key.
+    void updateKeyboardState();
 
     void REGISTERCHILD(QWidget* child) override;
     void REMOVECHILD(QWidget* child) override;
@@ -93,6 +98,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void installMenu(std::unique_ptr<ShellMenu> menu);
@@ -102,6 +108,8 @@ private:
 
     QMdiArea* m_area;
     QLabel* m_clock;
+    QLabel* m_caps;
+    QLabel* m_num;
     QTimer m_clockTimer;
     QList<QWidget*> m_children;
     std::unique_ptr<ShellMenu> m_menu;

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <X11/XKBlib.h>
+
 namespace os {
 
 QSize Desktop::screenSize() const
@@ -13,6 +15,27 @@ QSize Desktop::screenSize() const
     if (auto* s = QGuiApplication::primaryScreen())
         return s->size();
     return {1920, 1080};
+}
+
+QRect Desktop::availableArea() const
+{
+    if (auto* s = QGuiApplication::primaryScreen())
+        return s->availableGeometry();
+    return {QPoint(0, 0), screenSize()};
+}
+
+KeyboardState Desktop::keyboardState() const
+{
+    KeyboardState state;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (Display* display = x11 ? x11->display() : nullptr) {
+        unsigned int leds = 0;
+        if (XkbGetIndicatorState(display, XkbUseCoreKbd, &leds) == Success) {
+            state.capsLock = leds & 0x01;
+            state.numLock = leds & 0x02;
+        }
+    }
+    return state;
 }
 
 bool Desktop::openDocument(const QString& path)

@@ -1,16 +1,29 @@
 #pragma once
 // The desktop seam: screen size, opening documents and starting programs.
 // Tests install a fake that records and answers.
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 namespace os {
 
+// The lock keys the status bar shows.
+struct KeyboardState {
+    bool capsLock = false;
+    bool numLock = false;
+    bool operator==(const KeyboardState&) const = default;
+};
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
     virtual QSize screenSize() const;
+    // The screen less panels and task bars, where windows may go.
+    virtual QRect availableArea() const;
+    // State of the keyboard's lock keys (all off where the window system
+    // does not tell).
+    virtual KeyboardState keyboardState() const;
     // Opens a document with the desktop's viewer or editor.
     virtual bool openDocument(const QString& path);
     // Opens a web address or mail link ("https://...", "mailto:...") with the desktop's program for it.
@@ -29,7 +42,10 @@ public:
     QStringList started;
     QStringList urls;
     bool startResult = true;
+    KeyboardState keys;
     QSize screenSize() const override { return screen; }
+    QRect availableArea() const override { return QRect(QPoint(0, 0), screen); }
+    KeyboardState keyboardState() const override { return keys; }
     bool openDocument(const QString& path) override { opened << path; return true; }
     bool openUrl(const QString& url) override { urls << url; return true; }
     bool startProgram(const QString& program, const QStringList& args = {}) override

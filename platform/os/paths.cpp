@@ -146,15 +146,29 @@ bool makePath(const QString& folder)
     return QDir().mkpath(resolve(folder));
 }
 
-bool makePrivatePath(const QString& folder)
+bool makePrivatePath(const QString& folder, bool tightenExisting)
 {
-    QString p = resolve(folder);
-    if (QFileInfo(p).isDir())
+    constexpr QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QString p = QDir::cleanPath(resolve(folder));
+    if (QFileInfo(p).isDir()) {
+        if (tightenExisting)
+            QFile::setPermissions(p, ownerOnly);
         return true;
-    if (!QDir().mkpath(p))
-        return false;
-    QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return true;
+    }
+    // Every folder made here is the user's alone, the missing parents too.
+    QStringList missing;
+    for (QString f = p; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) {
+        missing.prepend(f);
+        if (f == QFileInfo(f).path())
+            break;
+    }
+    for (const QString& f : missing) {
+        if (!QDir().mkdir(f) && !QFileInfo(f).isDir())
+            return false;
+        QFile::setPermissions(f, ownerOnly);
+    }
+    return QFileInfo(p).isDir();
 }
 
 } // namespace os

@@ -31,7 +31,9 @@ bool dirExists(const QString& path);
 // Ends with exactly one "/" (blanks trimmed); empty stays empty.
 QString withSlash(const QString& path);
 bool makePath(const QString& folder);
-// Owner-only permissions: the household's data are nobody else's.
-bool makePrivatePath(const QString& folder);
+// Creates the folder and its missing parents with owner-only permissions: the
+// household's data are nobody else's. An existing folder is left as it is,
+// or made owner-only with `tightenExisting` (for the program's own folders).
+bool makePrivatePath(const QString& folder, bool tightenExisting = false);
 
 } // namespace os

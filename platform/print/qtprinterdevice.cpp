@@ -1,5 +1,6 @@
 #include "platform/print/qtprinterdevice.h"
 
+#include "platform/os/desktop.h"
 #include "platform/ui/dialogs.h"
 
 #include <QAction>
@@ -247,7 +248,6 @@ PreviewDialog::PreviewDialog(QWidget* owner, QtPrinterDevice* device, const QStr
     setWindowTitle(caption);
     setObjectName(QStringLiteral("Seitenansicht"));
     setSizeGripEnabled(true);
-    resize(900, 1000);
 
     m_preview = new QPrintPreviewWidget(device->printer(), this);
     m_preview->setObjectName(QStringLiteral("preview"));
@@ -285,6 +285,8 @@ PreviewDialog::PreviewDialog(QWidget* owner, QtPrinterDevice* device, const QStr
     add(QStringLiteral("Seitenbreite"), QStringLiteral("fitWidth"), [this] { m_preview->fitToWidth(); });
     bar->addSeparator();
     m_pageLabel = new QLabel(this);
+    // Room for long lists, so the toolbar's width is known before the pages are.
+    m_pageLabel->setMinimumWidth(m_pageLabel->fontMetrics().horizontalAdvance(QStringLiteral(" Seite 9999 von 9999 ")));
     bar->addWidget(m_pageLabel);
     bar->addSeparator();
     add(QStringLiteral("Schließen"), QStringLiteral("close"), [this] { reject(); });
@@ -295,10 +297,27 @@ PreviewDialog::PreviewDialog(QWidget* owner, QtPrinterDevice* device, const QStr
     layout->addWidget(bar);
     layout->addWidget(m_preview, 1);
 
+    placeOnScreen(bar);
+
     if (viewCode == 3)
         m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
     else
         m_preview->setZoomMode(QPrintPreviewWidget::FitInView);
+}
+
+void PreviewDialog::placeOnScreen(QToolBar* bar)
+{
+    // A page tall, wide enough for every button, and never past the screen's
+    // free area (the window frame included).
+    // The frame is not known before the window is shown: allow a generous one.
+    const QSize frame(16, 48);
+    const QRect area = os::Desktop::instance().availableArea();
+    const QSize wanted(std::max(900, bar->sizeHint().width()), 1000);
+    const QSize size = wanted.boundedTo(area.size() - frame);
+    resize(size);
+    QRect outer(QPoint(), size + frame);
+    outer.moveCenter(area.center());
+    move(outer.topLeft()); // a window's position is its frame's
 }
 
 void PreviewDialog::updatePageLabel()

@@ -13,6 +13,7 @@ class QPainter;
 class QPrinter;
 class QPrintPreviewWidget;
 class QLabel;
+class QToolBar;
 class QPen;
 
 namespace print {
@@ -78,6 +79,7 @@ public:
     void printFromPreview();
 
 private:
+    void placeOnScreen(QToolBar* bar);
     void updatePageLabel();
     QtPrinterDevice* m_device;
     QPrintPreviewWidget* m_preview;

@@ -43,7 +43,7 @@ bool copyFile(const QString& from, const QString& to)
 
 bool makeFolder(const QString& folder)
 {
-    return os::makePath(os::resolve(folder));
+    return os::makePrivatePath(os::resolve(folder));
 }
 
 } // namespace table

@@ -2,9 +2,18 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace ui {
+
+void useGermanLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // Only the time category: a decimal comma in the C library would change
+    // how numbers are read and written.
+    qputenv("LC_TIME", "de_DE.UTF-8");
+}
 
 bool installGermanTranslations(const QString& folder)
 {

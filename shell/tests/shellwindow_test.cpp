@@ -69,6 +69,28 @@ TEST_F(ShellWindowTest, StartsWithTheEmptyShellMenuAndItsToolbar)
     EXPECT_EQ(shell.clockLabel()->text(), "12:00:00");
 }
 
+TEST_F(ShellWindowTest, StatusBarFollowsTheLockKeys)
+{
+    STDSHELLWINDOW shell;
+    shell.show();
+    EXPECT_EQ(shell.capsLockLabel()->text(), "");
+    EXPECT_EQ(shell.numLockLabel()->text(), "");
+
+    // Caps lock goes on: the release of the key updates the bar.
+    desktop.keys.capsLock = true;
+    QTest::keyClick(&shell, Qt::Key_CapsLock);
+    QTest::qWait(20);
+    EXPECT_EQ(shell.capsLockLabel()->text(), "CAPS");
+    EXPECT_EQ(shell.numLockLabel()->text(), "");
+
+    // Num lock changed elsewhere: the next tick of the clock shows it.
+    desktop.keys = {.capsLock = false, .numLock = true};
+    QTest::qWait(1100);
+    EXPECT_EQ(shell.capsLockLabel()->text(), "");
+    EXPECT_EQ(shell.numLockLabel()->text(), "NUM");
+    EXPECT_TRUE(shell.numLockLabel()->isVisibleTo(&shell));
+}
+
 TEST_F(ShellWindowTest, ShellToolbarFollowsItsSetting)
 {
     glShellToolbar = false;

@@ -66,6 +66,40 @@ TEST_F(StartupTest, FirstStartWithEmptyHomeCreatesTablesAndOpensTheSampleClient)
     EXPECT_FALSE(goNutzerDB || goMandantDB || goEADB);
     EXPECT_TRUE(warnings().isEmpty());
     EXPECT_EQ(goBrushFokus.style(), Qt::NoBrush); // freed after a good run
+    EXPECT_FALSE(QFile::exists(data + "Velkaro.lck")); // no trace of the run
+}
+
+TEST_F(StartupTest, SettingsAndCreatedFoldersAreTheUsersAlone)
+{
+    constexpr auto ownerRwx = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto mode = [](const QString& p) {
+        // Only the owner's and the others' bits; Qt adds the user's own.
+        return QFile::permissions(p) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    {
+        APP app;
+        ASSERT_TRUE(app.startUp()) << qPrintable(app.failure());
+        app.finish();
+    }
+    const QString data = documents + "Drumel/Velkaro/";
+    EXPECT_EQ(mode(iniPath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QString& folder : {documents + "Drumel", data, data + "Mandant_M0"})
+        EXPECT_EQ(mode(folder), ownerRwx) << qPrintable(folder);
+
+    // Files and folders of an older, more open installation are tightened
+    // when the program writes them.
+    writeIni("WinWidth", ""); // an empty key gets its default written back at the start
+    QFile::setPermissions(iniPath(), QFile::permissions(iniPath()) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    for (const QString& folder : {documents + "Drumel", data + "Mandant_M0"})
+        QFile::setPermissions(folder, ownerRwx | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    dialogs.clear();
+    resetGlobals();
+    APP again;
+    ASSERT_TRUE(again.startUp()) << qPrintable(again.failure());
+    again.finish();
+    EXPECT_EQ(mode(iniPath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QString& folder : {documents + "Drumel", data + "Mandant_M0"})
+        EXPECT_EQ(mode(folder), ownerRwx) << qPrintable(folder);
 }
 
 TEST_F(StartupTest, OneCommonTableAloneEndsTheStart)

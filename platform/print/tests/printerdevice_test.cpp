@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QPrintPreviewWidget>
+#include <QToolBar>
 #include <QRegularExpression>
 
 using namespace print;
@@ -255,6 +256,30 @@ TEST_F(PrinterDeviceTest, PreviewGoesThroughTheDialogSeamAndRendersAgain)
     EXPECT_EQ(ends, 0);        // not while the preview is open
     EXPECT_EQ(list.ends, 1);   // once when it closes
     EXPECT_EQ(list.starts, 1);
+}
+
+TEST_F(PrinterDeviceTest, PreviewFitsTheScreenWithEveryButtonVisible)
+{
+    desktop.screen = QSize(1280, 1024);
+    RowList list(25, 10);
+    QtPrinterDevice d(nullptr, &list);
+    dialogs.onExec = [&](QDialog* dlg) {
+        dlg->show();
+        const QRect frame(dlg->pos(), dlg->size() + QSize(16, 48));
+        EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(frame)) << frame.x() << "," << frame.y() << " "
+                                                             << frame.width() << "x" << frame.height();
+        EXPECT_GE(dlg->height(), 900);
+        auto* bar = dlg->findChild<QToolBar*>();
+        EXPECT_NE(bar, nullptr);
+        if (!bar)
+            return 0;
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator())
+                EXPECT_TRUE(bar->widgetForAction(a) && bar->widgetForAction(a)->isVisible()) << qPrintable(a->text());
+        return 0;
+    };
+    ASSERT_TRUE(d.PRINTPREVIEW("Liste", "Liste.PRN", "Seitenansicht", "Printing..."));
+    EXPECT_EQ(dialogs.executed.size(), 1);
 }
 
 TEST_F(PrinterDeviceTest, PreviewPrintCommandAsksThePrinterDialog)

@@ -1,5 +1,9 @@
 #include "platform/testing/testenv.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/translations.h"
+
+#include <QDate>
+#include <QLocale>
 
 #include <QApplication>
 #include <QDialog>
@@ -48,4 +52,22 @@ TEST(RealDialogs, MessageBoxRunsHeadless)
     });
     ui::Dialogs real;
     EXPECT_FALSE(real.question(nullptr, QStringLiteral("Möchten Sie?")));
+}
+
+TEST(GermanLocale, DatesAndMonthNamesAreGermanWhateverTheMachine)
+{
+    const QLocale previous;
+    const QByteArray previousTime = qgetenv("LC_TIME");
+    qputenv("LC_TIME", "C");
+    ui::useGermanLocale();
+    const QDate day(2026, 12, 3);
+    const QLocale l;
+    EXPECT_TRUE(l.dateFormat(QLocale::ShortFormat).startsWith(QStringLiteral("dd.MM.")));
+    EXPECT_EQ(l.monthName(12), QStringLiteral("Dezember"));
+    EXPECT_EQ(l.toString(day, QLocale::LongFormat), QStringLiteral("Donnerstag, 3. Dezember 2026"));
+    EXPECT_EQ(qgetenv("LC_TIME"), QByteArray("de_DE.UTF-8")); // what the file dialog reads
+    // Numbers of the C library stay as they were.
+    EXPECT_EQ(QString::number(1.5), QStringLiteral("1.5"));
+    QLocale::setDefault(previous);
+    qputenv("LC_TIME", previousTime);
 }
