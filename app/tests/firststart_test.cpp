@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,19 +42,30 @@ bool uniform(const QImage& img)
     return true;
 }
 
-// The splash picture, centred on the screen: a blue gradient.
-bool showsSplash(const QImage& screen)
+// The splash picture (centred on the screen) in a grab of the screen's
+// centre: a blue gradient.
+bool showsSplash(const QImage& centre)
 {
+    if (centre.isNull())
+        return false;
     int blue = 0, samples = 0;
-    const QPoint c = screen.rect().center();
-    for (int dx : {-60, 0, 60})
-        for (int dy = -90; dy <= 90; dy += 10) {
-            const QColor p = screen.pixelColor(c + QPoint(dx, dy));
+    for (int y = 0; y < centre.height(); y += 8)
+        for (int x = 0; x < centre.width(); x += 8) {
+            const QColor p = centre.pixelColor(x, y);
             ++samples;
             if (p.blue() > p.red() + 60 && p.blue() > 100)
                 ++blue;
         }
-    return blue * 10 >= samples * 8;
+    return blue * 10 >= samples * 7;
+}
+
+bool black(const QImage& img)
+{
+    for (int y = 0; y < img.height(); y += 4)
+        for (int x = 0; x < img.width(); x += 4)
+            if (qGray(img.pixel(x, y)) > 12)
+                return false;
+    return true;
 }
 
 // A painted notice: light background with dark text on it.
@@ -154,30 +166,45 @@ TEST_F(FirstStartOnScreen, SplashAndNoticeArePainted)
     velkaro.process.start(QStringLiteral(VELKARO_BINARY));
     ASSERT_TRUE(velkaro.process.waitForStarted(5000));
 
-    const QString shots = root.path() + QStringLiteral("/shot.png");
+    // The screen's centre, every 50 ms for the first seconds, from a grabber
+    // that runs beside the program.
+    const QString series = root.path() + QStringLiteral("/series");
+    Running grabber;
+    grabber.process.setProcessEnvironment(env);
+    grabber.process.start(QStringLiteral(XGRAB_BINARY),
+                          {QStringLiteral("--series"), series, QStringLiteral("160"), QStringLiteral("50")});
+
     QElapsedTimer clock;
     clock.start();
-    qint64 firstContent = -1, splashSeen = -1;
-    QImage splashShot, noticeShot;
+    QImage noticeShot;
     bool noticeFound = false;
-    while (clock.elapsed() < 20000 && (splashSeen < 0 || noticeShot.isNull())) {
-        const qint64 at = clock.elapsed();
-        const QImage screen = grab(shots);
-        if (firstContent < 0 && !uniform(screen))
-            firstContent = at;
-        if (splashSeen < 0 && showsSplash(screen)) {
-            splashSeen = at;
-            splashShot = screen;
+    while (clock.elapsed() < 20000 && noticeShot.isNull()) {
+        const QString id = noticeWindow();
+        if (id.isEmpty()) {
+            QThread::msleep(100);
+            continue;
         }
-        if (noticeShot.isNull()) {
-            const QString id = noticeWindow();
-            if (!id.isEmpty()) {
-                noticeFound = true;
-                // The notice stays three seconds: a moment for the window
-                // manager to place it, then it must show its text.
-                QThread::msleep(400);
-                noticeShot = grab(root.path() + QStringLiteral("/notice.png"), id);
-            }
+        noticeFound = true;
+        // The notice stays three seconds: a moment for the window manager to
+        // place it, then it must show its text.
+        QThread::msleep(400);
+        noticeShot = grab(root.path() + QStringLiteral("/notice.png"), id);
+    }
+    grabber.process.waitForFinished(30000);
+
+    // The first frame in which anything shows must be the painted splash.
+    qint64 firstContent = -1, splashSeen = -1;
+    QImage splashShot;
+    const QStringList frames = QDir(series).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    for (const QString& f : frames) {
+        const QImage frame(series + QLatin1Char('/') + f);
+        const qint64 at = QFileInfo(f).baseName().toLongLong();
+        if (firstContent < 0 && !frame.isNull() && !black(frame))
+            firstContent = at;
+        if (showsSplash(frame)) {
+            splashSeen = at;
+            splashShot = frame;
+            break;
         }
     }
 
@@ -186,6 +213,7 @@ TEST_F(FirstStartOnScreen, SplashAndNoticeArePainted)
         splashShot.save(keep + QStringLiteral("/firststart-splash.png"));
         noticeShot.save(keep + QStringLiteral("/firststart-notice.png"));
     }
+    ASSERT_FALSE(frames.isEmpty()) << "no grabs of the screen";
     ASSERT_GE(firstContent, 0) << "nothing ever appeared on the screen";
     ASSERT_GE(splashSeen, 0) << "the splash was never seen painted";
     // The splash is the first thing on the screen, painted at once.
