@@ -160,19 +160,25 @@ TEST_F(FirstStartOnScreen, SplashAndNoticeArePainted)
     manager.process.start(wm);
     QThread::msleep(700);
 
-    Running velkaro;
-    velkaro.process.setProcessEnvironment(env);
-    velkaro.process.setWorkingDirectory(home);
-    velkaro.process.start(QStringLiteral(VELKARO_BINARY));
-    ASSERT_TRUE(velkaro.process.waitForStarted(5000));
-
     // The screen's centre, every 50 ms for the first seconds, from a grabber
     // that runs beside the program.
     const QString series = root.path() + QStringLiteral("/series");
     Running grabber;
     grabber.process.setProcessEnvironment(env);
     grabber.process.start(QStringLiteral(XGRAB_BINARY),
-                          {QStringLiteral("--series"), series, QStringLiteral("160"), QStringLiteral("50")});
+                          {QStringLiteral("--series"), series, QStringLiteral("240"), QStringLiteral("50")});
+
+    // The grabber is at work (its first frame is there) before the program starts.
+    QElapsedTimer ready;
+    ready.start();
+    while (QDir(series).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty() && ready.elapsed() < 30000)
+        QThread::msleep(20);
+
+    Running velkaro;
+    velkaro.process.setProcessEnvironment(env);
+    velkaro.process.setWorkingDirectory(home);
+    velkaro.process.start(QStringLiteral(VELKARO_BINARY));
+    ASSERT_TRUE(velkaro.process.waitForStarted(5000));
 
     QElapsedTimer clock;
     clock.start();
