@@ -1,5 +1,9 @@
 // Velkaro: the application object and its start.
+#include "analysis/tabdw_analyse.h"
+#include "household/tabdw_haushaltsbuch.h"
+#include "masterdata/tabdw_stammdat.h"
 #include "platform/ui/fonts.h"
+#include "search/tabdw_recherche.h"
 #include "platform/ui/translations.h"
 #include "reports/rptvelkaro.h"
 #include "shell/app_start.h"
@@ -19,6 +23,11 @@ int main(int argc, char** argv)
         qWarning("Schriften ohne Ersatz (fonts-liberation fehlt?): %s", qPrintable(unmapped.join(QStringLiteral(", "))));
     // Printouts read the INI switches and the client name when they run.
     installVelkaroReportEnvironment();
+    // The work areas' commands, which the shell's menus and keys name.
+    registerMasterDataCommands();
+    registerHouseholdCommands();
+    registerSearchCommands();
+    registerAnalysisCommands();
     int code = 1;
     runGuarded([&] {
         APP start;

@@ -6,6 +6,7 @@
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
+#include "framework/errorlog.h"
 #include "framework/globals.h"
 #include "framework/inifilespec.h"
 #include "framework/setglobalwerte.h"
@@ -60,10 +61,14 @@ void closeGlobal(std::unique_ptr<Server>& global)
     global.reset();
 }
 
+// What a leftover of an interrupted conversion that cannot be finished does:
+// the client is refused, or (the sample client as the fallback) it is logged.
+enum class Leftover { Refuse, Log };
+
 // Client folder, the sample client's version rebuild, missing tables and
 // index files, and the data migration of the client gcMandant. False when
 // the client was refused and the code set to the sample client.
-bool prepareClient(bool checkLeftovers)
+bool prepareClient(Leftover leftover)
 {
     gcMandantPfad = clientFolder();
     os::makePrivatePath(gcMandantPfad, true);
@@ -71,9 +76,13 @@ bool prepareClient(bool checkLeftovers)
     // A migration cut short between its two renames is finished (or the
     // client refused) before a creator could put an empty table there.
     bool finished = false;
-    if (checkLeftovers && !finishInterruptedMigration(&finished)) {
-        fallBackToSampleClient();
-        return false;
+    if (!finishInterruptedMigration(&finished)) {
+        if (leftover == Leftover::Refuse) {
+            fallBackToSampleClient();
+            return false;
+        }
+        appendErrorLog(QStringLiteral("Mandant ") + gcMandant
+                       + QStringLiteral(": eine unterbrochene Umsetzung konnte nicht abgeschlossen werden"));
     }
 
     if (gcMandant == QLatin1String("M0")) {
@@ -104,8 +113,8 @@ void OPENDBGLOBAL()
     const QString opened = gcMandant;
     // A failed migration switches to the sample client: it gets its folder,
     // tables and index files like any client before its servers open.
-    if (!prepareClient(true) || gcMandant != opened)
-        prepareClient(false);
+    if (!prepareClient(Leftover::Refuse) || gcMandant != opened)
+        prepareClient(Leftover::Log);
     gcMandantPfad = clientFolder();
 
     openGlobal(goMandantDB, "goMandantDB");

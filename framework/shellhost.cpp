@@ -1,6 +1,8 @@
 #include "framework/shellhost.h"
 
 #include <QHash>
+#include <QObject>
+#include <QVariant>
 
 namespace {
 QHash<QString, ShellHost::Handler>& registry()
@@ -9,6 +11,23 @@ QHash<QString, ShellHost::Handler>& registry()
     return r;
 }
 } // namespace
+
+namespace {
+const char* const kClassKey = "velkaroClassKey";
+}
+
+QString windowClassKey(const QObject* window)
+{
+    if (!window)
+        return {};
+    const QVariant key = window->property(kClassKey);
+    return key.isValid() ? key.toString() : QString::fromLatin1(window->metaObject()->className());
+}
+
+void setWindowClassKey(QObject* window, const QString& key)
+{
+    window->setProperty(kClassKey, key);
+}
 
 void ShellHost::registerOperation(const QString& name, Handler handler)
 {

@@ -27,6 +27,11 @@ public:
     virtual void enableItem(int id, bool enable) = 0;
 };
 
+// The class key of a window: the one it registered (setWindowClassKey), else
+// its Qt class name. The shell finds its children by it.
+QString windowClassKey(const QObject* window);
+void setWindowClassKey(QObject* window, const QString& key);
+
 class ShellHost : public OperationTarget {
 public:
     using Handler = std::function<void(ShellHost& shell, const QVariantList& args)>;
@@ -42,8 +47,13 @@ public:
     virtual QMdiArea* mdiArea() const = 0;
     virtual QSize canvasSize() const = 0;
     virtual int ANZAHLCHILD() const = 0;
+    // Position (from 1) of the first child of the window class key, 0 when none.
+    virtual int FINDCHILD(const QString& classKey) const = 0;
+    virtual QWidget* childAt(int position) const = 0; // 1-based
     virtual void REGISTERCHILD(QWidget* child) = 0;
     virtual void REMOVECHILD(QWidget* child) = 0;
+    // Enables the record-navigation items of the shell menu.
+    virtual void CHILDMENUBROWSE() = 0;
     // Routes a command from the event loop: to the window that sent it when it
     // has the operation, else to the shell.
     virtual void postCommand(const QString& operation, TABDW_STANDARD* from = nullptr) = 0;

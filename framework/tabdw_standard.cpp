@@ -3,6 +3,7 @@
 #include "platform/ui/forms.h"
 #include "framework/globals.h"
 #include "framework/icons.h"
+#include "framework/workarea.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -264,6 +265,30 @@ void TABDW_STANDARD::CHILDMENULISTVIEW()
     if (glFensterToolbar && m_menu)
         for (int id : {1907, 1908, 1909, 1910})
             m_menu->enableItem(id, false);
+}
+
+void TABDW_STANDARD::SHOW(const QString& symPage, const QVariant& extra)
+{
+    Q_UNUSED(extra);
+    SHOW();
+    if (!symPage.isEmpty())
+        SELECTTAB(symPage);
+}
+
+void TABDW_STANDARD::APPENDTABS(const QList<QPair<QString, QString>>& symbolsAndCaptions)
+{
+    m_tabControl = generatedTabControl();
+    QStringList symbols;
+    for (const auto& [sym, caption] : symbolsAndCaptions) {
+        APPENDTAB(sym, caption);
+        symbols << sym;
+    }
+    registerPlaceholderPages(symbols);
+}
+
+void TABDW_STANDARD::setClassKey(const QString& key)
+{
+    setWindowClassKey(this, key);
 }
 
 void TABDW_STANDARD::SHOW()

@@ -76,6 +76,15 @@ public:
     void CHILDMENUBROWSE();
     void CHILDMENULISTVIEW();
     virtual void SHOW();
+    // The opener's show: the window, then the page's tab when a symbol is
+    // given; `extra` is what a window takes besides (a record number, a
+    // voucher number).
+    virtual void SHOW(const QString& symPage, const QVariant& extra);
+    // Appends the tabs in order; a tab whose page is not registered yet gets
+    // an empty page.
+    void APPENDTABS(const QList<QPair<QString, QString>>& symbolsAndCaptions);
+    // The key the shell finds this kind of window by.
+    void setClassKey(const QString& key);
     QString GETCAPTION() const { return windowTitle(); }
     // Zoom values for a new window size, then the page zoom.
     void RESIZE(const QSize& newSize);

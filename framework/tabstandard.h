@@ -55,6 +55,28 @@ public:
 };
 
 // Page classes by name: the tab symbol names the class of its page.
+// A page that goes to a record of its table (the journal).
+class PageGoto {
+public:
+    virtual ~PageGoto() = default;
+    virtual void GOTO(int nRecno) = 0;
+};
+
+// A page that takes preset values from another work area (the search pages).
+class PagePreset {
+public:
+    virtual ~PagePreset() = default;
+    // The values as the sender gives them: texts, dates, numbers.
+    virtual void VORGABEWERT(const QVariantList& values) = 0;
+};
+
+// The voucher search page's search for one voucher number.
+class PageFindBeleg {
+public:
+    virtual ~PageFindBeleg() = default;
+    virtual void FINDBELEG(const QString& cBeleg) = 0;
+};
+
 class PageRegistry {
 public:
     using Factory = std::function<QWidget*(TABDW_STANDARD* owner)>;

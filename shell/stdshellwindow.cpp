@@ -121,6 +121,12 @@ STDSHELLWINDOW::STDSHELLWINDOW(QWidget* owner)
     addOperation(QStringLiteral("CHILDMENULISTVIEW"), [this] { CHILDMENULISTVIEW(); });
     addOperation(QStringLiteral("SETMENU"), [this] { SETMENU(); });
     addOperation(QStringLiteral("SETTOOLBAR"), [this] { SETTOOLBAR(); });
+    addOperation(QStringLiteral("OPENDBGLOBAL"), [this] { OPENDBGLOBAL(); });
+    addOperation(QStringLiteral("OPENREINDEX"), [this] { OPENREINDEX(); });
+    addOperation(QStringLiteral("SALDONEURECHNEN"), [this] { SALDONEURECHNEN(); });
+    addOperation(QStringLiteral("OPENMANDANT"), [this] { OPENMANDANT(); });
+    addOperation(QStringLiteral("OPENMANDANTNEU"), [this] { OPENMANDANTNEU(); });
+    addOperation(QStringLiteral("MANDANTOPENNEU"), [this] { MANDANTOPENNEU(); });
     // The printer object and the print commands, the "In&fo" command.
     installShellPrinting(*this);
     registerAboutOperation();
@@ -244,7 +250,7 @@ void STDSHELLWINDOW::REMOVECHILD(QWidget* child)
 int STDSHELLWINDOW::FINDCHILD(const QString& className) const
 {
     for (int i = 0; i < m_children.size(); ++i)
-        if (QLatin1String(m_children[i]->metaObject()->className()) == className)
+        if (windowClassKey(m_children[i]) == className)
             return i + 1;
     return 0;
 }
@@ -253,7 +259,7 @@ int STDSHELLWINDOW::COUNTCHILD(const QString& className) const
 {
     int n = 0;
     for (QWidget* c : m_children)
-        if (QLatin1String(c->metaObject()->className()) == className)
+        if (windowClassKey(c) == className)
             ++n;
     return n;
 }
@@ -377,7 +383,8 @@ void STDSHELLWINDOW::accelerator(const QKeySequence& key)
 bool STDSHELLWINDOW::QUERYCLOSE()
 {
     const auto span = bookingSpanHook ? bookingSpanHook : std::function<std::optional<BookingSpan>()>(readBookingSpan);
-    if (std::optional<QString> text = backupReminderText(gcMandant, span, lastBackupHook, gnTageSicherung)) {
+    const auto lastBackup = lastBackupHook ? lastBackupHook : std::function<QDate()>([this] { return DATUMSICHERUNG(); });
+    if (std::optional<QString> text = backupReminderText(gcMandant, span, lastBackup, gnTageSicherung)) {
         if (ui::Dialogs::instance().question(this, *text, QStringLiteral("Datensicherung")))
             runOperation(QStringLiteral("OPENSICHERUNG"));
     }

@@ -66,14 +66,14 @@ public:
 
     void REGISTERCHILD(QWidget* child) override;
     void REMOVECHILD(QWidget* child) override;
-    int FINDCHILD(const QString& className) const;  // 1-based, 0 when none
+    int FINDCHILD(const QString& className) const override;  // 1-based, 0 when none
     int COUNTCHILD(const QString& className) const;
     int ANZAHLCHILD() const override { return m_children.size(); }
-    QWidget* childAt(int position) const;           // 1-based
+    QWidget* childAt(int position) const override; // 1-based
     // Destroys every child window at once; callers inside a child's own
     // handlers post it to the shell first.
     void CLOSEALL();
-    void CHILDMENUBROWSE();
+    void CHILDMENUBROWSE() override;
     void CHILDMENULISTVIEW();
     void SETMENU();
     void SETTOOLBAR();
@@ -84,6 +84,15 @@ public:
     void WINDOWCASCADE();
     void WINDOWTILE();
     void WINDOWICON();
+    // The client commands.
+    void OPENDBGLOBAL();
+    void OPENREINDEX();
+    void SALDONEURECHNEN();
+    void OPENMANDANT();
+    void OPENMANDANTNEU();
+    void MANDANTOPENNEU();
+    // Date of the last backup from the client's backup log; empty when none.
+    QDate DATUMSICHERUNG() const;
     // Caption for the open client: "Velkaro - ... -  für " + client name.
     void setClientCaption();
 

@@ -243,6 +243,45 @@ TEST_F(MigrationTest, TableLeftOnlyAsItsOldCopyRefusesTheClient)
     EXPECT_TRUE(QFileInfo::exists(clientFile("M1", "EADB2835.DBF")));
 }
 
+TEST_F(MigrationTest, SampleClientOpenedInsteadFinishesItsOwnInterruptedConversion)
+{
+    // M1 is refused: its journal lies only as its old copy.
+    failRenameOf("NeuEADB");
+    open("M1");
+    ASSERT_TRUE(QFile::remove(clientFile("M1", "NeuEADB.DBF")));
+    renameNormally();
+    CLOSEDBGLOBAL();
+
+    // M0 was cut short between its renames: its journal lies only as the kept
+    // old copy and the converted "Neu" copy, which holds one booking more.
+    {
+        table::DBSERVER journal(clientFile("M0", "EADB"));
+        addRow(journal, {{"KTO", "101"}, {"Datum", QDate(2024, 3, 1)}, {"Betrag", -7.0}, {"WE", "EUR"}, {"BWE", "EUR"}});
+        journal.COMMIT();
+    }
+    ASSERT_TRUE(QFile::copy(clientFile("M0", "EADB.DBF"), clientFile("M0", "NeuEADB.DBF")));
+    ASSERT_TRUE(QFile::rename(clientFile("M0", "EADB.DBF"), clientFile("M0", "EADB2835.DBF")));
+    {
+        table::DBSERVER kept(clientFile("M0", "EADB2835"));
+        kept.GOTOP();
+        kept.DELETE(); // the old copy differs: it must not come back
+        kept.COMMIT();
+    }
+    dialogs.clear();
+
+    open("M1");
+    EXPECT_EQ(gcMandant, "M0");
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_EQ(dialogs.texts().last(), fallbackText());
+    EXPECT_EQ(goEADB->fileName(), clientFile("M0", "EADB.DBF"));
+    EXPECT_FALSE(QFileInfo::exists(clientFile("M0", "NeuEADB.DBF")));
+    goEADB->SETORDER(0);
+    goEADB->GOTOP();
+    ASSERT_FALSE(goEADB->EoF());
+    EXPECT_FALSE(goEADB->DELETED());
+    EXPECT_DOUBLE_EQ(goEADB->FIELDGET("Betrag").toDouble(), -7.0);
+}
+
 TEST_F(MigrationTest, ValueTheNewLayoutCannotHoldFailsTheStep)
 {
     // An old interest rate wider than the new field: the copy must not go

@@ -1,0 +1,47 @@
+#include "analysis/tabdw_analyse.h"
+
+#include "framework/workarea.h"
+
+namespace {
+
+const QString kWindow = QStringLiteral("TABDW_ANALYSE");
+
+void openAnalysis(ShellHost& shell, const QString& page)
+{
+    OPENWORKAREA(
+        shell, kWindow, [](ShellHost* owner) { return new TABDW_ANALYSE(owner); },
+        page.isEmpty() ? QStringLiteral("TAB_ANALYSEFINKONTO") : page);
+}
+
+} // namespace
+
+TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
+{
+    setObjectName(kWindow);
+    setClassKey(kWindow);
+    setWindowTitle(QStringLiteral("Auswertung"));
+    APPENDTABS({
+        {QStringLiteral("TAB_ANALYSEFINKONTO"), QStringLiteral(" Finanzkonten ")},
+        {QStringLiteral("TAB_ANALYSESACHKONTO"), QStringLiteral(" Sachkonten ")},
+        {QStringLiteral("TAB_ANALYSESTEUER"), QStringLiteral(" Steuerkonten ")},
+        {QStringLiteral("TAB_ANALYSEKFZ"), QStringLiteral(" KFZ-Kosten ")},
+        {QStringLiteral("TAB_ANALYSEEÜRECHNUNG"), QStringLiteral(" EÜ-Rechnung ")},
+        {QStringLiteral("TAB_BEENDEN"), QStringLiteral(" Beenden ")},
+    });
+    SELECTTAB(QStringLiteral("TAB_ANALYSEFINKONTO"));
+}
+
+void registerAnalysisCommands()
+{
+    ShellHost::registerOperation(QStringLiteral("OPENANALYSE"), [](ShellHost& shell, const QVariantList& args) {
+        openAnalysis(shell, pageSymbolArgument(args));
+    });
+    const QList<QPair<QString, QString>> pages{
+        {QStringLiteral("OPENANALYSESK"), QStringLiteral("TAB_ANALYSESACHKONTO")},
+        {QStringLiteral("OPENANALYSESTK"), QStringLiteral("TAB_ANALYSESTEUER")},
+        {QStringLiteral("OPENANALYSEKFZ"), QStringLiteral("TAB_ANALYSEKFZ")},
+        {QStringLiteral("OPENANALYSEEÜR"), QStringLiteral("TAB_ANALYSEEÜRECHNUNG")},
+    };
+    for (const auto& [op, page] : pages)
+        ShellHost::registerOperation(op, [page](ShellHost& shell, const QVariantList&) { openAnalysis(shell, page); });
+}

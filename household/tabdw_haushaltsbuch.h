@@ -1,0 +1,26 @@
+#pragma once
+// The household-book window: journal, scheduled and automatic bookings,
+// budget plan and inventory objects, one tab each.
+#include "framework/tabdw_standard.h"
+
+class TABDW_HAUSHALTSBUCH : public TABDW_STANDARD {
+    Q_OBJECT
+public:
+    explicit TABDW_HAUSHALTSBUCH(ShellHost* oWindow);
+
+    using TABDW_STANDARD::SHOW;
+    // Selects the page's tab when a symbol is given, then goes to the journal
+    // record when a number is given.
+    void SHOW(const QString& symPage, const QVariant& nRecno) override;
+    // A number above 0 selects the journal and moves it to that record.
+    void SELECTBUCHUNG(int nRecno);
+    bool ISHAUSHALTSBUCH() const override { return true; }
+};
+
+// The shell commands of the household book (OPENHBUCH and its pages).
+void registerHouseholdCommands();
+
+// The due test of the journal command without a page: the scheduled
+// bookings' earliest date, in their order "Datum"; the journal when there is
+// none or it lies after today, else the scheduled bookings.
+QString householdDefaultPage();
