@@ -1,0 +1,106 @@
+#pragma once
+// The ledger core: the rule of the running balance and of the voucher
+// totals, the payee and remark assignments, and the conventions every writer
+// of bookings keeps (kinds, signs, the transfer pair, the base amount).
+// All work on the global servers of the open client.
+#include "data/baseamount.h"
+#include "platform/rt/money.h"
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace table {
+class DBSERVER;
+}
+
+// Recomputes Saldo and Saldo_BW of booking nRecno and of every later
+// booking of its finance account; goEADB is left in order EAKTO on nRecno.
+void SALDO_BERECHNE(std::uint32_t nRecno);
+
+// Rewrites, creates or frees the totals row of voucher cBeleg in Beleg.
+void BELEGDATEN(const QString& cBeleg);
+
+// Records that payee cEAK of kind cBA was used with category cBA+cHG+cUG.
+void EMPABSZUORD(const QString& cEAK, const QString& cBA, const QString& cHG, const QString& cUG);
+// Records a remark already known for kind cBA with category cBA+cHG+cUG.
+void BEMERKUNGZUORD(const QString& cBA, const QString& cHG, const QString& cUG, const QString& cBemerkung);
+
+namespace ledger {
+
+// Balance of a finance account in its currency and in the base currency.
+struct AccountBalance {
+    Money saldo;
+    Money saldoBW;
+};
+
+// The balance of account `kto` at the end of `date` (a null date: after its
+// last booking): the balances of its last booking in order EAKTO dated on
+// or before it, else its opening balances (0 for an unknown account).
+// `eadb` is a bookings server to read through (its order and position
+// change); without one a server of its own is used.
+AccountBalance balanceAt(const QString& kto, const QDate& date = {}, table::DBSERVER* eadb = nullptr);
+
+// Opening balances of a finance account from goFinUGDB (0 when unknown).
+AccountBalance openingBalance(const QString& kto);
+
+// ---- booking conventions ----
+
+// A booking that counts as outgoing in the voucher totals: kind "A", or
+// kind "U" whose HG begins with "A".
+bool isOutgoing(const QString& ba, const QString& hg);
+// The halves of a transfer: kind "U", HG beginning with "A" (record n) or
+// "E" (record n + 1).
+bool isTransferOutgoing(const QString& ba, const QString& hg);
+bool isTransferIncoming(const QString& ba, const QString& hg);
+
+struct BookingKey {
+    QString ba;
+    QString hg;
+    QDate datum;
+};
+// Whether records n and n + 1 form a transfer pair: both "U", the first HG
+// beginning with "A", the second with "E", the same date.
+bool areTransferPartners(const BookingKey& n, const BookingKey& next);
+// Reads the fields of one record of a bookings server.
+BookingKey bookingKey(table::DBSERVER& eadb, std::uint32_t recno);
+
+// The other finance account of a transfer half: last character of HG
+// followed by UG ("A3" + "01" gives "301").
+QString counterAccount(const QString& hg, const QString& ug);
+// HG and UG of a transfer half whose other account is `otherAccount`:
+// ("A" or "E") + its group digit, and its two-digit sub-account.
+QString transferHG(bool outgoing, const QString& otherAccount);
+QString transferUG(const QString& otherAccount);
+
+// A finance account's currency (WE of its FinUG row); empty when unknown.
+QString accountCurrency(const QString& kto);
+
+// The rate rows of the base currency and of `currency` as the conversion
+// needs them: a base currency without a row counts as one unit; none when
+// `currency` has no row.
+data::CurrencyRate baseCurrencyRate();
+std::optional<data::CurrencyRate> currencyRate(const QString& currency);
+
+// Betrag_BW of an amount of an account currency, from the rows of goWaehrungDB
+// and gcBasisWE; none when that currency has no rate row.
+std::optional<Money> baseAmountOf(Money betrag, const QString& currency);
+
+// ---- changing a booking ----
+
+// Whether a change touches the key fields of a booking: its account, its
+// date or its amount (compared in cents).
+bool keyFieldsChange(const QString& oldKto, const QDate& oldDatum, Money oldBetrag, const QString& newKto,
+                     const QDate& newDatum, Money newBetrag);
+
+// Takes booking recno out of the balances of its old place when it moves to
+// another account or to a later date: Betrag and Betrag_BW become 0 and the
+// account is recomputed from there. Answers whether it did; goEADB is left
+// in record-number order on the booking either way.
+bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& newDatum);
+
+// Amount in cents of a numeric field of the current record.
+Money moneyField(table::DBSERVER& server, const QString& field);
+
+} // namespace ledger

@@ -1,0 +1,67 @@
+#include "core/recordreuse.h"
+
+#include "platform/table/dbserver.h"
+
+void walkWithDeleted(table::DBSERVER& server, const std::function<bool()>& visit, std::uint32_t from)
+{
+    const std::uint32_t last = server.LASTREC();
+    for (std::uint32_t r = from < 1 ? 1 : from; r <= last; ++r) {
+        // GOTO reaches a record whether it is deleted or not.
+        if (!server.GOTO(r))
+            return;
+        if (!visit())
+            return;
+    }
+    server.GOTO(last + 1);
+}
+
+std::uint32_t firstDeletedRecord(table::DBSERVER& server)
+{
+    std::uint32_t found = 0;
+    walkWithDeleted(server, [&] {
+        if (server.DELETED()) {
+            found = server.RECNO();
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+std::uint32_t recallOrAppend(table::DBSERVER& server)
+{
+    if (const std::uint32_t r = firstDeletedRecord(server)) {
+        if (server.GOTO(r) && server.RECALL())
+            return r;
+    }
+    return server.APPEND() ? server.RECNO() : 0;
+}
+
+std::uint32_t recallOrAppendPair(table::DBSERVER& server)
+{
+    std::uint32_t previous = 0;
+    std::uint32_t pair = 0;
+    walkWithDeleted(server, [&] {
+        if (!server.DELETED())
+            return true;
+        const std::uint32_t r = server.RECNO();
+        if (previous != 0 && previous + 1 == r) {
+            pair = previous;
+            return false;
+        }
+        previous = r;
+        return true;
+    });
+    if (pair != 0) {
+        if (server.GOTO(pair + 1) && server.RECALL() && server.GOTO(pair) && server.RECALL())
+            return pair;
+        return 0;
+    }
+    if (!server.APPEND())
+        return 0;
+    const std::uint32_t first = server.RECNO();
+    if (!server.APPEND())
+        return 0;
+    server.GOTO(first);
+    return first;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// A client with finance accounts and bookings written field by field, for
+// the tests of the ledger functions.
+#include "data/tests/clientfixture.h"
+
+#include "framework/hinweisbox.h"
+#include "platform/rt/money.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+
+inline Money eur(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
+
+// Records the text line of every notice box when it closes.
+class NoticeWatcher : public QObject {
+public:
+    NoticeWatcher() { qApp->installEventFilter(this); }
+    ~NoticeWatcher() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide)
+            if (auto* box = qobject_cast<HINWEISBOX*>(o))
+                if (auto* label = box->findChild<QLabel*>(QStringLiteral("FT_TEXTZEILE")))
+                    texts << label->text();
+        return false;
+    }
+};
+
+class LedgerTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        open(QStringLiteral("M1"));
+    }
+    // A finance account "HUU" with its opening balances.
+    void account(const QString& kto, const char* opening = "0,00", const char* we = "EUR",
+                 const char* openingBW = nullptr)
+    {
+        addRow(*goFinUGDB, {{"HG", kto.left(1)},
+                            {"UG", kto.mid(1, 2)},
+                            {"Benennung", QStringLiteral("Konto ") + kto},
+                            {"WE", we},
+                            {"Anf_Betrag", QVariant::fromValue(eur(opening))},
+                            {"Anf_BetrBW", QVariant::fromValue(eur(openingBW ? openingBW : opening))}});
+    }
+    void currency(const char* we, double mw, double kursF, bool base = false)
+    {
+        addRow(*goWaehrungDB, {{"WE", we}, {"Benennung", we}, {"MW", mw}, {"KursF", kursF},
+                               {"KursB", kursF == 0 ? 0.0 : 1.0 / kursF}, {"BW", base}});
+    }
+    // Appends a booking with stale balances; answers its record number.
+    quint32 booking(const QString& kto, QDate date, const char* betrag, const QVariantMap& more = {})
+    {
+        QVariantMap row{{"KTO", kto},          {"Datum", date},
+                        {"BA", "A"},           {"Betrag", QVariant::fromValue(eur(betrag))},
+                        {"WE", "EUR"},         {"BWE", "EUR"},
+                        {"Betrag_BW", QVariant::fromValue(eur(betrag))},
+                        {"Saldo", 999.0},      {"Saldo_BW", 999.0}};
+        for (auto it = more.begin(); it != more.end(); ++it)
+            row[it.key()] = it.value();
+        addRow(*goEADB, row);
+        return goEADB->RECNO();
+    }
+    Money field(table::DBSERVER& s, quint32 recno, const char* name)
+    {
+        s.GOTO(recno);
+        return Money::fromDouble(s.FIELDGET(QString::fromLatin1(name)).toDouble());
+    }
+    Money saldo(quint32 recno) { return field(*goEADB, recno, "Saldo"); }
+    Money saldoBW(quint32 recno) { return field(*goEADB, recno, "Saldo_BW"); }
+};
