@@ -28,6 +28,24 @@ std::uint32_t firstDeletedRecord(table::DBSERVER& server)
     return found;
 }
 
+std::uint32_t firstDeletedBy(table::DBSERVER& server, const std::function<QString()>& key,
+                             const std::function<bool()>& accept)
+{
+    std::uint32_t best = 0;
+    QString bestKey;
+    walkWithDeleted(server, [&] {
+        if (server.DELETED() && (!accept || accept())) {
+            const QString k = key();
+            if (best == 0 || k < bestKey) {
+                best = server.RECNO();
+                bestKey = k;
+            }
+        }
+        return true;
+    });
+    return best;
+}
+
 std::uint32_t recallOrAppend(table::DBSERVER& server)
 {
     if (const std::uint32_t r = firstDeletedRecord(server)) {

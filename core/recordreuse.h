@@ -4,6 +4,7 @@
 // cursor that looks for them: the program-wide deleted setting is never
 // switched, so no other cursor ever sees deleted rows, whatever happens
 // during the walk.
+#include <QString>
 #include <cstdint>
 #include <functional>
 
@@ -18,6 +19,11 @@ void walkWithDeleted(table::DBSERVER& server, const std::function<bool()>& visit
 
 // Record number of the first deleted record (0 when there is none).
 std::uint32_t firstDeletedRecord(table::DBSERVER& server);
+
+// The deleted record that comes first by `key` (ties by record number)
+// among those `accept` takes; 0 when there is none.
+std::uint32_t firstDeletedBy(table::DBSERVER& server, const std::function<QString()>& key,
+                             const std::function<bool()>& accept = {});
 
 // Positions `server` on a row for a new record: the first deleted row,
 // recalled, or else a new row appended. Answers its record number, 0 when

@@ -1,0 +1,130 @@
+#include "core/neuanlage.h"
+
+#include "core/recordreuse.h"
+#include "data/opendbglobal.h"
+#include "framework/globals.h"
+#include "framework/testerlaubt.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+
+namespace {
+
+QString text(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
+
+QString alreadyUsed()
+{
+    return gcBereitsVerwendet.isEmpty() ? QStringLiteral("wurde bereits verwendet") : gcBereitsVerwendet;
+}
+
+} // namespace
+
+QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, const QString& cName)
+{
+    const QString none = QStringLiteral("000");
+    const QString ba = rt::PadR(cBA, 1).left(1);
+    const QString name = rt::PadR(cName, 20).left(20);
+    const QString party = ba == QLatin1String("A") ? QStringLiteral("Empfänger ") : QStringLiteral("Absender ");
+    const QString title = party + QStringLiteral("hinzufügen");
+
+    QString refusal = TESTERLAUBT(ErlaubnisRuecksicherung);
+    if (refusal.isEmpty() && rt::Empty(name))
+        refusal = QStringLiteral("Es wurde kein ") + party + QStringLiteral(" erfasst.");
+    if (refusal.isEmpty() && QString(name).remove(QLatin1Char(' ')) == QLatin1String("ohneZuordnung"))
+        refusal = QStringLiteral("Die Benennung ohne Zuordnung ist nicht zulässig!");
+    if (refusal.isEmpty() && (!goEmpfangDB || !goEmpZuordDB))
+        refusal = QStringLiteral("Hinzufügen nicht möglich!");
+    if (refusal.isEmpty()) {
+        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+        for (goEmpfangDB->SEEK(ba); !goEmpfangDB->EoF() && text(*goEmpfangDB, "BA") == ba; goEmpfangDB->SKIP())
+            if (text(*goEmpfangDB, "Benennung") == name) {
+                refusal = QStringLiteral("Die Benennung ") + name + QStringLiteral("\r\n") + alreadyUsed();
+                break;
+            }
+    }
+
+    QString key = none;
+    if (refusal.isEmpty()) {
+        if (!ui::Dialogs::instance().question(nullptr, party + name + QStringLiteral("\r\nwirklich hinzufügen ?"), title))
+            return none;
+        // A deleted payee of the kind comes back with its key.
+        const std::uint32_t free = firstDeletedBy(
+            *goEmpfangDB, [] { return text(*goEmpfangDB, "EAK"); }, [&] { return text(*goEmpfangDB, "BA") == ba; });
+        if (free != 0 && goEmpfangDB->GOTO(free) && goEmpfangDB->RECALL()) {
+            key = text(*goEmpfangDB, "EAK");
+        } else {
+            goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+            QString next = QStringLiteral("001");
+            if (goEmpfangDB->SEEK(ba, false, true)) {
+                const int highest = text(*goEmpfangDB, "EAK").toInt();
+                next = highest < 999 ? QString::number(highest + 1).rightJustified(3, QLatin1Char('0')) : none;
+            }
+            if (next != none && goEmpfangDB->APPEND())
+                key = next;
+        }
+        if (key == none)
+            refusal = QStringLiteral("Es können nur 999 ") + party + QStringLiteral(" erstellt werden");
+    }
+    if (!refusal.isEmpty()) {
+        ui::Dialogs::instance().warning(nullptr, refusal + QStringLiteral("\r\n\r\nHinzufügen ist nicht möglich!"), gcAchtung);
+        return none;
+    }
+    goEmpfangDB->FIELDPUT(QStringLiteral("BA"), ba);
+    goEmpfangDB->FIELDPUT(QStringLiteral("EAK"), key);
+    goEmpfangDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goEmpfangDB->COMMIT();
+    const QString hg = rt::PadR(cHG, 2).left(2), ug = rt::PadR(cUG, 2).left(2);
+    goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
+    // A payee that comes back may still have its old assignment.
+    if (!goEmpZuordDB->SEEK(ba + key + hg + ug) && goEmpZuordDB->APPEND()) {
+        goEmpZuordDB->FIELDPUT(QStringLiteral("BA"), ba);
+        goEmpZuordDB->FIELDPUT(QStringLiteral("EAK"), key);
+        goEmpZuordDB->FIELDPUT(QStringLiteral("HG"), hg);
+        goEmpZuordDB->FIELDPUT(QStringLiteral("UG"), ug);
+    }
+    goEmpZuordDB->COMMIT();
+    goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+    return key;
+}
+
+std::uint32_t BEMERKUNGNEU(const QString& cBA, const QString& cHG, const QString& cUG, const QString& cText)
+{
+    const QString bemerkung = rt::PadR(cText, 24).left(24);
+    const QString ba = rt::Trim(cBA).left(1);
+    QString refusal = TESTERLAUBT(ErlaubnisRuecksicherung);
+    if (refusal.isEmpty() && (ba.isEmpty() || !goBemerkDB))
+        refusal = QStringLiteral("Hinzufügen nicht möglich!");
+    if (refusal.isEmpty() && rt::Empty(bemerkung))
+        refusal = QStringLiteral("Es wurde keine Bemerkung im Eingabefeld eingetragen!");
+    if (refusal.isEmpty()) {
+        goBemerkDB->SETORDER(QStringLiteral("BemerkBA"));
+        if (goBemerkDB->SEEK(bemerkung + ba))
+            refusal = QStringLiteral("Die Bemerkung ") + bemerkung + QStringLiteral("\r\nwurde bereits gespeichert!");
+    }
+    if (!refusal.isEmpty()) {
+        ui::Dialogs::instance().warning(nullptr, refusal, gcAchtung);
+        return 0;
+    }
+    std::uint32_t recno = 0;
+    if (ui::Dialogs::instance().question(nullptr,
+                                         QStringLiteral("Neue Bemerkung : ") + bemerkung
+                                             + QStringLiteral("\r\nwirklich hinzufügen ?"),
+                                         QStringLiteral("Bemerkung hinzufügen"))) {
+        const std::uint32_t free = firstDeletedBy(*goBemerkDB, [] {
+            return text(*goBemerkDB, "Benennung") + text(*goBemerkDB, "BA") + text(*goBemerkDB, "HG")
+                   + text(*goBemerkDB, "UG");
+        });
+        if (free != 0 && goBemerkDB->GOTO(free) && goBemerkDB->RECALL())
+            recno = free;
+        else if (goBemerkDB->APPEND())
+            recno = goBemerkDB->RECNO();
+        if (recno != 0) {
+            goBemerkDB->FIELDPUT(QStringLiteral("Benennung"), bemerkung);
+            goBemerkDB->FIELDPUT(QStringLiteral("BA"), ba);
+            goBemerkDB->FIELDPUT(QStringLiteral("HG"), rt::PadR(cHG, 2).left(2));
+            goBemerkDB->FIELDPUT(QStringLiteral("UG"), rt::PadR(cUG, 2).left(2));
+        }
+    }
+    goBemerkDB->COMMIT();
+    goBemerkDB->SETORDER(QStringLiteral("BemerkBA"));
+    return recno;
+}

@@ -1,0 +1,818 @@
+#include "household/bookingservice.h"
+
+#include "core/berechnesumme.h"
+#include "core/ledger.h"
+#include "core/neuanlage.h"
+#include "core/recordreuse.h"
+#include "data/opendbglobal.h"
+#include "framework/globals.h"
+#include "framework/inifilespec.h"
+#include "framework/testerlaubt.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/cp1252.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+
+using namespace ledger;
+
+namespace {
+
+const QString kLockText = QStringLiteral("Konto wegen Salden-Abgleich gesperrt");
+const QString kNoFinance = QStringLiteral("Es wurde kein Finanzkonto ausgewählt");
+const QString kNoCategory = QStringLiteral("Es wurde kein Sachkonto ausgewählt");
+const QString kNoAmount = QStringLiteral("Der Betrag wurde nicht erfaßt");
+const QString kNoBooking = QStringLiteral("Keine Buchung vorhanden");
+const QString kChangeOver =
+    QStringLiteral("Der Währungswechsel kann nur bei den Stammdaten im Register Finanzkonten erfolgen!");
+
+bool selected(const std::optional<QString>& v) { return v.has_value(); }
+QString value(const std::optional<QString>& v) { return v.value_or(QString()); }
+QString fieldText(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
+QDate fieldDate(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toDate(); }
+void put(table::DBSERVER& s, const char* f, const QVariant& v) { s.FIELDPUT(QString::fromLatin1(f), v); }
+void putMoney(table::DBSERVER& s, const char* f, Money m) { s.FIELDPUT(QString::fromLatin1(f), QVariant::fromValue(m)); }
+
+// Whether an amount fits a numeric field with two decimals.
+bool fits(Money m, int width) { return m.toPlainString().size() <= width; }
+
+bool locks(const QDate& abgleich, const QDate& datum) { return abgleich.isValid() && !(abgleich < datum); }
+
+} // namespace
+
+// ---- helpers ----
+
+void BookingService::warn(const QString& text, const QString& title) const
+{
+    ui::Dialogs::instance().warning(m_owner, text, title);
+}
+
+Money BookingService::number(const QString& text) const
+{
+    const AmountResult r = evaluateAmount(rt::AllTrim(text));
+    return r.isNumber() ? r.money() : Money();
+}
+
+bool BookingService::evaluateAmounts(bool withSumme, BookingOutcome& outcome)
+{
+    // The amount field may still hold what was typed: a menu command or a
+    // shortcut moves no focus, so the evaluation of the focus loss runs here.
+    auto evaluate = [](QString& text) {
+        const QString trimmed = rt::AllTrim(text);
+        if (trimmed.isEmpty())
+            return true;
+        const AmountResult r = BERECHNESUMME(trimmed);
+        if (!r.isNumber())
+            return false;
+        text = r.fieldText();
+        return true;
+    };
+    if (!evaluate(draft.betrag) || (withSumme && !evaluate(draft.summe))) {
+        outcome.status = BookingOutcome::Status::Refused;
+        return false;
+    }
+    outcome.betragText = draft.betrag;
+    outcome.summeText = draft.summe;
+    return true;
+}
+
+QString BookingService::amountTooLargeText(Money amount)
+{
+    return QStringLiteral("Der Betrag ") + amount.toStringGrouped()
+           + QStringLiteral(" ist zu groß und kann nicht gespeichert werden!");
+}
+
+QString BookingService::missingRateText(const QString& currency)
+{
+    return QStringLiteral("Für die Währung ") + currency + QStringLiteral(" wurde kein Kurs gefunden!");
+}
+
+QString BookingService::checkWrite(const QList<Planned>& records, bool journal) const
+{
+    for (const QString& t : {draft.bemerk, draft.empfangText, draft.menge, draft.me})
+        if (!rt::toCp1252(t))
+            return QStringLiteral("Der Text ") + rt::AllTrim(t)
+                   + QStringLiteral(" enthält ein Zeichen, das nicht gespeichert werden kann!");
+    for (const Planned& p : records) {
+        if (!fits(p.betrag, journal ? 12 : 10))
+            return amountTooLargeText(p.betrag);
+        if (!journal || !p.needsRate)
+            continue;
+        const QString currency = accountCurrency(p.kto);
+        const auto base = baseAmountOf(p.betrag, currency);
+        if (!base)
+            return missingRateText(currency);
+        if (!fits(*base, 12))
+            return amountTooLargeText(*base);
+    }
+    return {};
+}
+
+QString BookingService::voucher(const QString& type, const QString& number) const
+{
+    if (rt::Empty(type))
+        return {};
+    return rt::PadR(type, 2).left(2) + number;
+}
+
+QDate BookingService::lockDate(const QString& kto)
+{
+    if (!goFinUGDB || rt::Empty(kto))
+        return {};
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    if (!goFinUGDB->SEEK(rt::PadR(kto, 3)))
+        return {};
+    return fieldDate(*goFinUGDB, "Abgleich");
+}
+
+BookingService::GridRecord BookingService::gridRecord(std::uint32_t recno)
+{
+    GridRecord g;
+    if (!goEADB || recno == 0 || recno > goEADB->LASTREC())
+        return g;
+    const std::uint32_t keep = goEADB->RECNO();
+    if (goEADB->GOTO(recno)) {
+        g.valid = true;
+        g.ba = rt::Trim(fieldText(*goEADB, "BA"));
+        g.hg = fieldText(*goEADB, "HG");
+        g.ug = fieldText(*goEADB, "UG");
+        g.kto = fieldText(*goEADB, "KTO");
+        g.datum = fieldDate(*goEADB, "Datum");
+        g.betrag = moneyField(*goEADB, QStringLiteral("Betrag"));
+    }
+    goEADB->GOTO(keep);
+    return g;
+}
+
+void BookingService::payee(const QString& cBA, QString& eak, QString& name)
+{
+    const QString ba = cBA.left(1);
+    const QString key = rt::AllTrim(draft.empfangValue);
+    if (goEmpfangDB && !key.isEmpty()) {
+        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+        if (goEmpfangDB->SEEK(ba + rt::PadR(key, 3))) {
+            eak = rt::PadR(key, 3);
+            name = fieldText(*goEmpfangDB, "Benennung");
+            return;
+        }
+    }
+    eak = TEST_EAK(ba);
+    name = rt::AllTrim(draft.empfangText);
+}
+
+bool BookingService::questionScheduled()
+{
+    return ui::Dialogs::instance().question(m_owner,
+                                            QStringLiteral("Ist das Datum ") + rt::DTOC(draft.datum)
+                                                + QStringLiteral(" korrekt ?\r\ndann erfolgt Terminbuchung"),
+                                            gcAchtung);
+}
+
+// ---- validation ----
+
+bool BookingService::TESTERLAUBNIS(const QString& cBA, bool lNeu, bool lTermin)
+{
+    const QDate today = rt::Today();
+    QString msg;
+    if (!selected(draft.hgruppe) || !selected(draft.ugruppe))
+        msg = (cBA == QLatin1String("U") ? kNoFinance : kNoCategory) + QLatin1Char('!');
+    else if (!selected(draft.kontoHG) || !selected(draft.kontoUG))
+        msg = kNoFinance + QLatin1Char('!');
+    else if (rt::Empty(cBA))
+        msg = kNoBooking;
+    else if (lNeu && number(draft.betrag).isZero())
+        msg = kNoAmount;
+    else if (!lNeu && !lTermin && draft.datum > today)
+        msg = QStringLiteral("Das Buchungsdatum ist fehlerhaft");
+    else if (lNeu && lTermin && draft.datum > today)
+        msg = QStringLiteral("Das Buchungsdatum ist noch nicht fällig");
+    else if (cBA == QLatin1String("U")) {
+        if (rt::Empty(value(draft.ugruppe)))
+            msg = kNoFinance;
+        else if (value(draft.kontoUG) == value(draft.ugruppe))
+            msg = QStringLiteral("Finanzkonten müssen verschieden sein");
+        else if (lNeu && number(draft.summe).isZero())
+            msg = kNoAmount;
+        else
+            msg = TESTABGLEICHUMBUCH(lNeu);
+    } else {
+        if (rt::Empty(value(draft.hgruppe)) || rt::Empty(value(draft.ugruppe)))
+            msg = kNoCategory;
+        else if (rt::Empty(value(draft.kontoUG)))
+            msg = kNoFinance;
+        else
+            msg = TESTABGLEICHEA(lNeu);
+    }
+    if (msg.isEmpty())
+        return true;
+    warn(msg, gcAchtung);
+    return false;
+}
+
+QString BookingService::TESTABGLEICHEA(bool lNeu)
+{
+    if (!goFinUGDB)
+        return {};
+    const std::uint32_t keep = goFinUGDB->RECNO();
+    const GridRecord grid = lNeu ? GridRecord{} : gridRecord(draft.gridRecno);
+    QString result;
+    if (locks(lockDate(value(draft.kontoUG)), draft.datum))
+        result = kLockText;
+    else if (grid.valid && locks(lockDate(grid.kto), grid.datum))
+        result = kLockText;
+    if (!result.isEmpty() && grid.valid) {
+        // A change that touches neither account, amount nor date may pass.
+        const Money typed = draft.kind == QLatin1String("A") ? -number(draft.betrag) : number(draft.betrag);
+        if (!keyFieldsChange(grid.kto, grid.datum, grid.betrag, value(draft.kontoUG), draft.datum, typed))
+            result.clear();
+    }
+    goFinUGDB->GOTO(keep);
+    return result;
+}
+
+QString BookingService::TESTABGLEICHUMBUCH(bool lNeu)
+{
+    const QString to = value(draft.kontoUG), from = value(draft.ugruppe);
+    QString result;
+    if (locks(lockDate(to), draft.datum) || locks(lockDate(from), draft.datum))
+        result = kLockText;
+    if (result.isEmpty() && !lNeu && goEADB && draft.gridRecno != 0 && draft.gridRecno <= goEADB->LASTREC()) {
+        goEADB->GOTO(draft.gridRecno);
+        const QDate datum = fieldDate(*goEADB, "Datum");
+        if (locks(lockDate(fieldText(*goEADB, "KTO")), datum))
+            result = kLockText;
+        else if (locks(lockDate(counterAccount(fieldText(*goEADB, "HG"), fieldText(*goEADB, "UG"))), datum))
+            result = kLockText;
+    }
+    if (!result.isEmpty() && !lNeu && goEADB && draft.gridRecno != 0) {
+        // The outgoing half stands before the incoming one.
+        std::uint32_t n = draft.gridRecno;
+        goEADB->GOTO(n);
+        if (isTransferIncoming(fieldText(*goEADB, "BA"), fieldText(*goEADB, "HG")) && n > 1)
+            goEADB->GOTO(--n);
+        const bool sameOut = !keyFieldsChange(fieldText(*goEADB, "KTO"), fieldDate(*goEADB, "Datum"),
+                                              moneyField(*goEADB, QStringLiteral("Betrag")), from, draft.datum,
+                                              -number(draft.betrag))
+                             && counterAccount(fieldText(*goEADB, "HG"), fieldText(*goEADB, "UG")) == rt::PadR(to, 3);
+        if (sameOut && goEADB->GOTO(n + 1)
+            && moneyField(*goEADB, QStringLiteral("Betrag")) == number(draft.summe))
+            result.clear();
+        goEADB->GOTO(n);
+    }
+    return result;
+}
+
+// ---- checks of the form ----
+
+Money BookingService::REST(const QString& cBA)
+{
+    Money rest = number(draft.summe);
+    if (!goEADB)
+        return rest;
+    goEADB->SETORDER(0);
+    // Every booking stored after split mode began, from the first record on
+    // when the journal was empty then.
+    const std::uint32_t last = goEADB->LASTREC();
+    for (std::uint32_t r = nSplitLastRec + 1; r <= last; ++r) {
+        if (!goEADB->GOTO(r) || goEADB->DELETED())
+            continue;
+        const Money betrag = moneyField(*goEADB, QStringLiteral("Betrag"));
+        if (cBA == QLatin1String("A"))
+            rest += betrag;
+        else
+            rest -= betrag;
+    }
+    return rest;
+}
+
+QString BookingService::TESTFEHLERBENZIN(double nMenge)
+{
+    if (!goUGDB || !goKfzDB)
+        return {};
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
+    const QString category = QStringLiteral("A") + rt::PadR(value(draft.hgruppe), 2) + rt::PadR(value(draft.ugruppe), 2);
+    // Without its category row no vehicle can be meant.
+    if (!goUGDB->SEEK(category))
+        return {};
+    if (!goKfzDB->SEEK(fieldText(*goUGDB, "HG") + fieldText(*goUGDB, "UG")))
+        return {};
+    if (rt::Val(draft.bemerk) == 0)
+        return QStringLiteral("Es fehlt der Km-Stand");
+    if (nMenge == 0)
+        return QStringLiteral("Es fehlt die Mengenangabe");
+    return {};
+}
+
+BookingService::SplitCheck BookingService::checkSplit(Money nSumme, Money nRest) const
+{
+    SplitCheck c;
+    if (nSumme.isZero())
+        c.message = QStringLiteral("Die Summe der Splittbuchung wurde nicht erfaßt");
+    else if (nSumme.isNegative())
+        c.message = QStringLiteral("Die Summe der Splittbuchung muß größer Null sein");
+    else if (nRest.isNegative())
+        c.message = QStringLiteral("Die Summe der Splittbuchung wurde überzogen");
+    else if (nRest.isZero())
+        c.completes = true;
+    else
+        c.summe2 = (nSumme - nRest).toString();
+    return c;
+}
+
+QString BookingService::TESTFEHLERSPLITTBUCH(Money nSumme, Money nRest)
+{
+    return checkSplit(nSumme, nRest).message;
+}
+
+QString BookingService::TEST_EAK(const QString& cBA)
+{
+    if (!goEmpfangDB)
+        return {};
+    goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
+    if (goEmpfangDB->SEEK(cBA.left(1) + rt::PadR(draft.empfangText, 20).left(20)))
+        return fieldText(*goEmpfangDB, "EAK");
+    return {};
+}
+
+QString BookingService::TEST_EMPFANG(const QString& cBA)
+{
+    const QString name = rt::PadR(draft.empfangText, 20).left(20);
+    const QString party = cBA == QLatin1String("A") ? QStringLiteral("Empfänger ") : QStringLiteral("Absender ");
+    if (QString(name).remove(QLatin1Char(' ')) == QLatin1String("ohneZuordnung"))
+        return {};
+    QString found;
+    bool exists = false;
+    if (goEmpfangDB) {
+        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+        for (goEmpfangDB->SEEK(cBA.left(1)); !goEmpfangDB->EoF() && fieldText(*goEmpfangDB, "BA") == cBA.left(1);
+             goEmpfangDB->SKIP()) {
+            if (fieldText(*goEmpfangDB, "Benennung") == name) {
+                exists = true;
+                found = fieldText(*goEmpfangDB, "EAK");
+                break;
+            }
+        }
+    }
+    if (exists && rt::PadR(draft.empfangValue, 3) != found)
+        return QStringLiteral("Der ") + party + name + QStringLiteral("\r\nist nicht in der Auswahlliste enthalten.")
+               + QStringLiteral("\r\nWählen Sie erst Alle aus!");
+    if (!exists && !rt::Empty(name))
+        return QStringLiteral("Der ") + party + name + QStringLiteral("\r\nexistiert noch nicht.")
+               + QStringLiteral("\r\nEr muß erst mit Neu erstellt werden!");
+    return {};
+}
+
+// ---- posting ----
+
+BookingOutcome BookingService::PB_BUCHEN()
+{
+    QString msg = TESTERLAUBT(ErlaubnisBuchung);
+    if (msg.isEmpty() && draft.kind == QLatin1String("W"))
+        msg = kChangeOver;
+    if (!msg.isEmpty()) {
+        warn(msg, gcAchtung);
+        return {};
+    }
+    return draft.kind == QLatin1String("U") ? BUCHENUMBUCH() : BUCHEN(draft.kind);
+}
+
+BookingOutcome BookingService::BUCHEN(const QString& cBA)
+{
+    BookingOutcome outcome;
+    if (!evaluateAmounts(draft.splitting, outcome))
+        return outcome;
+    if (!TESTERLAUBNIS(cBA, true, false))
+        return outcome;
+    Money amount = number(draft.betrag);
+    const double menge = rt::Val(draft.menge);
+    Money total, rest;
+    if (draft.splitting) {
+        total = number(draft.summe);
+        rest = REST(cBA) - amount;
+    }
+    QString msg;
+    if (cBA == QLatin1String("A")) {
+        amount = -amount;
+        msg = TESTFEHLERBENZIN(menge);
+    }
+    SplitCheck split;
+    if (msg.isEmpty()) {
+        if (draft.splitting) {
+            split = checkSplit(total, rest);
+            msg = split.message;
+            outcome.summe2 = split.summe2;
+        } else if (rt::AllTrim(draft.belegart) == QLatin1String("SB")) {
+            msg = QStringLiteral("Die Belegart Splittbuchung ist nur zulässig,\r\nwenn die Checkbox Splittbuchung aktiviert wurde.");
+        }
+    }
+    if (!msg.isEmpty()) {
+        warn(msg, QStringLiteral("Achtung"));
+        return outcome;
+    }
+    const bool scheduled = draft.datum > rt::Today();
+    const QString kto = value(draft.kontoUG);
+    if (const QString refusal = checkWrite({{kto, amount, true}}, !scheduled); !refusal.isEmpty()) {
+        warn(refusal, gcAchtung);
+        return outcome;
+    }
+    if (scheduled) {
+        if (!questionScheduled()) {
+            outcome.status = BookingOutcome::Status::Declined;
+            return outcome;
+        }
+        outcome.recno = BUCHENTERMINDB(cBA, amount, true);
+        outcome.status = BookingOutcome::Status::Scheduled;
+    } else {
+        outcome.recno = BUCHENEADB(cBA, amount, true);
+        outcome.status = BookingOutcome::Status::Posted;
+    }
+    if (outcome.recno == 0) {
+        outcome.status = BookingOutcome::Status::Refused;
+        return outcome;
+    }
+    // Split mode ends once the completing part is stored.
+    outcome.splitEnded = split.completes;
+    return outcome;
+}
+
+BookingOutcome BookingService::BUCHENUMBUCH()
+{
+    BookingOutcome outcome;
+    if (!evaluateAmounts(true, outcome))
+        return outcome;
+    if (!TESTERLAUBNIS(QStringLiteral("U"), true, false))
+        return outcome;
+    const Money a = number(draft.betrag), b = number(draft.summe);
+    const bool scheduled = draft.datum > rt::Today();
+    if (const QString refusal =
+            checkWrite({{value(draft.ugruppe), -a, true}, {value(draft.kontoUG), b, true}}, !scheduled);
+        !refusal.isEmpty()) {
+        warn(refusal, gcAchtung);
+        return outcome;
+    }
+    if (scheduled) {
+        if (!questionScheduled()) {
+            outcome.status = BookingOutcome::Status::Declined;
+            return outcome;
+        }
+        outcome.recno = BUCHENTERMINDB(QStringLiteral("UA"), -a, true);
+        if (outcome.recno == 0 || BUCHENTERMINDB(QStringLiteral("UE"), b, true) == 0)
+            return outcome;
+        outcome.status = BookingOutcome::Status::Scheduled;
+        return outcome;
+    }
+    outcome.recno = BUCHENEADB(QStringLiteral("UA"), -a, true);
+    if (outcome.recno == 0 || BUCHENEADB(QStringLiteral("UE"), b, true) == 0)
+        return outcome;
+    outcome.status = BookingOutcome::Status::Posted;
+    return outcome;
+}
+
+std::uint32_t BookingService::BUCHENEADB(const QString& cBA, Money nBetrag, bool lNeu)
+{
+    if (!goEADB)
+        return 0;
+    const bool out = cBA == QLatin1String("UA"), in = cBA == QLatin1String("UE");
+    const bool half = out || in;
+    const QString from = rt::PadR(value(draft.ugruppe), 3), to = rt::PadR(value(draft.kontoUG), 3);
+    const QString kto = out ? from : to;
+    const QString beleg = out ? voucher(draft.belegart2, draft.beleg2) : voucher(draft.belegart, draft.beleg);
+    const QDate today = rt::Today();
+
+    QString oldBeleg;
+    bool keyChanged = true;
+    if (lNeu) {
+        if (!goEADB->APPEND())
+            return 0;
+    } else {
+        if (goEADB->EoF())
+            return 0;
+        oldBeleg = rt::AllTrim(fieldText(*goEADB, "Beleg"));
+        keyChanged = keyFieldsChange(fieldText(*goEADB, "KTO"), fieldDate(*goEADB, "Datum"),
+                                     moneyField(*goEADB, QStringLiteral("Betrag")), kto, draft.datum, nBetrag);
+    }
+    // A transfer half is always recomputed.
+    const bool recompute = keyChanged || half;
+    const std::uint32_t nRecno = goEADB->RECNO();
+
+    put(*goEADB, "BA", cBA.left(1));
+    put(*goEADB, "Datum", draft.datum);
+    put(*goEADB, "Beleg", beleg);
+    putMoney(*goEADB, "Betrag", nBetrag);
+    if (lNeu)
+        put(*goEADB, "ErfDatum", today);
+    else if (fieldDate(*goEADB, "ErfDatum") != today)
+        put(*goEADB, "AndDatum", today);
+    put(*goEADB, "ID", gcNutzerNr);
+
+    if (half) {
+        put(*goEADB, "Bemerkung", out ? rt::LTrim(draft.bemerk) : draft.empfangText);
+        put(*goEADB, "KTO", kto);
+        const QString other = out ? to : from;
+        put(*goEADB, "HG", transferHG(out, other));
+        put(*goEADB, "UG", transferUG(other));
+        put(*goEADB, "ND", 0);
+    } else {
+        put(*goEADB, "Bemerkung", draft.bemerk);
+        put(*goEADB, "Menge", rt::LTrim(draft.menge));
+        put(*goEADB, "ME", rt::LTrim(draft.me));
+        put(*goEADB, "STKZ", draft.steuerUG);
+        put(*goEADB, "KTO", kto);
+        put(*goEADB, "HG", value(draft.hgruppe));
+        put(*goEADB, "UG", value(draft.ugruppe));
+        QString eak, name;
+        payee(cBA, eak, name);
+        put(*goEADB, "EAK", eak);
+        put(*goEADB, "EAName", name);
+        if (!rt::Empty(eak))
+            EMPABSZUORD(eak, cBA.left(1), value(draft.hgruppe), value(draft.ugruppe));
+        BEMERKUNGZUORD(cBA, value(draft.hgruppe), value(draft.ugruppe), rt::LTrim(draft.bemerk));
+        const bool afa = cBA == QLatin1String("A") && draft.afa;
+        put(*goEADB, "ND", afa ? rt::Val(draft.nd) : 0.0);
+    }
+
+    // Base currency: a rewrite that keeps account, date and amount keeps its
+    // base amount, and so does a booking its own account has reconciled.
+    goEADB->GOTO(nRecno);
+    if (keyChanged && !locks(lockDate(kto), draft.datum)) {
+        const QString currency = accountCurrency(kto);
+        if (const auto base = baseAmountOf(nBetrag, currency)) {
+            putMoney(*goEADB, "Betrag_BW", *base);
+            put(*goEADB, "WE", currency);
+            put(*goEADB, "BWE", gcBasisWE);
+        }
+    }
+    goEADB->COMMIT();
+    if (recompute)
+        SALDO_BERECHNE(nRecno);
+    if (!oldBeleg.isEmpty())
+        BELEGDATEN(oldBeleg);
+    if (!rt::Empty(beleg))
+        BELEGDATEN(beleg);
+    return nRecno;
+}
+
+std::uint32_t BookingService::BUCHENTERMINDB(const QString& cBA, Money nBetrag, bool lNeu)
+{
+    Q_UNUSED(lNeu); // every caller stores a new scheduled booking
+    if (!goTerminEADB)
+        return 0;
+    const bool out = cBA == QLatin1String("UA"), in = cBA == QLatin1String("UE");
+    std::uint32_t r = 0;
+    if (out) {
+        // Both halves in neighbouring rows, the outgoing one first.
+        r = recallOrAppendPair(*goTerminEADB);
+        m_pendingTerminPartner = r ? r + 1 : 0;
+    } else if (in && m_pendingTerminPartner != 0) {
+        r = goTerminEADB->GOTO(m_pendingTerminPartner) ? m_pendingTerminPartner : 0;
+        m_pendingTerminPartner = 0;
+    } else {
+        r = recallOrAppend(*goTerminEADB);
+    }
+    if (r == 0)
+        return 0;
+    const QString from = rt::PadR(value(draft.ugruppe), 3), to = rt::PadR(value(draft.kontoUG), 3);
+    const QString kto = out ? from : to;
+    put(*goTerminEADB, "BA", cBA.left(1));
+    put(*goTerminEADB, "Datum", draft.datum);
+    put(*goTerminEADB, "Beleg", rt::PadR(draft.belegart, 2).left(2) + draft.beleg);
+    putMoney(*goTerminEADB, "Betrag", nBetrag);
+    put(*goTerminEADB, "KTO", kto);
+    put(*goTerminEADB, "Bemerkung", draft.bemerk);
+    put(*goTerminEADB, "ErfDatum", rt::Today());
+    put(*goTerminEADB, "ID", gcNutzerNr);
+    if (out || in) {
+        const QString other = out ? to : from;
+        put(*goTerminEADB, "HG", transferHG(out, other));
+        put(*goTerminEADB, "UG", transferUG(other));
+    } else {
+        put(*goTerminEADB, "HG", value(draft.hgruppe));
+        put(*goTerminEADB, "UG", value(draft.ugruppe));
+        put(*goTerminEADB, "Menge", rt::LTrim(draft.menge));
+        put(*goTerminEADB, "ME", rt::LTrim(draft.me));
+        put(*goTerminEADB, "STKZ", draft.steuerUG);
+        QString eak, name;
+        payee(cBA, eak, name);
+        put(*goTerminEADB, "EAK", eak);
+        put(*goTerminEADB, "EAName", name);
+    }
+    put(*goTerminEADB, "WE", accountCurrency(kto));
+    goTerminEADB->COMMIT();
+    return r;
+}
+
+// ---- changing ----
+
+BookingOutcome BookingService::PB_ANDERS()
+{
+    QString msg = TESTERLAUBT(ErlaubnisBuchung);
+    if (msg.isEmpty() && draft.kind == QLatin1String("W"))
+        msg = kChangeOver;
+    if (msg.isEmpty()) {
+        const QString stored = gridRecord(draft.gridRecno).ba;
+        if (!rt::Empty(stored) && stored != draft.kind) {
+            const QString allowed = goIniDatei ? goIniDatei->GETSTRING(QStringLiteral("Runtime"), QStringLiteral("BAAnders"))
+                                               : QString();
+            if (allowed.toUpper() != QLatin1String("JA") || draft.kind == QLatin1String("U")
+                || stored == QLatin1String("U"))
+                msg = QStringLiteral("Die Buchungsart kann nicht geändert werden!");
+        }
+    }
+    if (!msg.isEmpty()) {
+        warn(msg, gcAchtung);
+        return {};
+    }
+    return draft.kind == QLatin1String("U") ? ANDERSUMBUCH() : ANDERS();
+}
+
+BookingOutcome BookingService::ANDERS()
+{
+    BookingOutcome outcome;
+    if (!goEADB || !evaluateAmounts(draft.splitting, outcome))
+        return outcome;
+    Money amount = number(draft.betrag);
+    const double menge = rt::Val(draft.menge);
+    const std::uint32_t recno = draft.gridRecno;
+    goEADB->SETORDER(0);
+    QString oldKind;
+    Money stored;
+    if (recno != 0 && goEADB->GOTO(recno)) {
+        oldKind = rt::Trim(fieldText(*goEADB, "BA"));
+        stored = moneyField(*goEADB, QStringLiteral("Betrag"));
+    }
+    if (!TESTERLAUBNIS(oldKind, false, false))
+        return outcome;
+    Money total, rest;
+    if (draft.splitting) {
+        total = number(draft.summe);
+        // The booking's own share is counted back in.
+        rest = REST(oldKind) - amount;
+        rest = oldKind == QLatin1String("A") ? rest - stored : rest + stored;
+    }
+    const QString newKind = draft.kind;
+    QString msg;
+    if (newKind == QLatin1String("A")) {
+        amount = -amount;
+        msg = TESTFEHLERBENZIN(menge);
+    }
+    SplitCheck split;
+    if (msg.isEmpty() && draft.splitting) {
+        split = checkSplit(total, rest);
+        msg = split.message;
+        outcome.summe2 = split.summe2;
+    }
+    if (!msg.isEmpty()) {
+        warn(msg, QStringLiteral("Eingabefehler"));
+        return outcome;
+    }
+    const QString kto = value(draft.kontoUG);
+    goEADB->GOTO(recno);
+    const bool keyChange = keyFieldsChange(fieldText(*goEADB, "KTO"), fieldDate(*goEADB, "Datum"), stored, kto,
+                                           draft.datum, amount);
+    if (const QString refusal = checkWrite({{kto, amount, keyChange}}, true); !refusal.isEmpty()) {
+        warn(refusal, gcAchtung);
+        return outcome;
+    }
+    if (newKind != oldKind
+        && !ui::Dialogs::instance().question(m_owner, QStringLiteral("Soll die Buchungsart wirklich geändert werden?"),
+                                             QStringLiteral("Buchungsart ändern"))) {
+        outcome.status = BookingOutcome::Status::Declined;
+        return outcome;
+    }
+    takeOutOfOldPlace(recno, kto, draft.datum);
+    outcome.recno = BUCHENEADB(newKind, amount, false);
+    outcome.status = outcome.recno ? BookingOutcome::Status::Posted : BookingOutcome::Status::Refused;
+    outcome.splitEnded = outcome.recno && split.completes;
+    return outcome;
+}
+
+BookingOutcome BookingService::ANDERSUMBUCH()
+{
+    BookingOutcome outcome;
+    if (!goEADB || !evaluateAmounts(true, outcome))
+        return outcome;
+    const Money a = number(draft.betrag), b = number(draft.summe);
+    std::uint32_t n = draft.gridRecno;
+    goEADB->SETORDER(0);
+    if (n != 0 && goEADB->GOTO(n)
+        && isTransferIncoming(fieldText(*goEADB, "BA"), fieldText(*goEADB, "HG")))
+        --n;
+    if (!TESTERLAUBNIS(QStringLiteral("U"), false, false))
+        return outcome;
+
+    // Both halves are checked before anything is written.
+    const BookingKey outgoing = bookingKey(*goEADB, n);
+    if (outgoing.ba != QLatin1String("U")) {
+        warn(QStringLiteral("keine Umbuchung"), QStringLiteral("Achtung"));
+        return outcome;
+    }
+    if (!isTransferOutgoing(outgoing.ba, outgoing.hg)) {
+        warn(QStringLiteral("kein Abgang bei Umbuchung"), QStringLiteral("Achtung"));
+        return outcome;
+    }
+    if (!areTransferPartners(outgoing, bookingKey(*goEADB, n + 1))) {
+        warn(QStringLiteral("keine Zugangs Umbuchung"), QStringLiteral("Daten Fehler"));
+        return outcome;
+    }
+    const QString from = value(draft.ugruppe), to = value(draft.kontoUG);
+    goEADB->GOTO(n);
+    const bool outChange = keyFieldsChange(fieldText(*goEADB, "KTO"), outgoing.datum,
+                                           moneyField(*goEADB, QStringLiteral("Betrag")), from, draft.datum, -a);
+    goEADB->GOTO(n + 1);
+    const bool inChange = keyFieldsChange(fieldText(*goEADB, "KTO"), outgoing.datum,
+                                          moneyField(*goEADB, QStringLiteral("Betrag")), to, draft.datum, b);
+    if (const QString refusal = checkWrite({{from, -a, outChange}, {to, b, inChange}}, true); !refusal.isEmpty()) {
+        warn(refusal, gcAchtung);
+        return outcome;
+    }
+
+    takeOutOfOldPlace(n, from, draft.datum);
+    goEADB->SETORDER(0);
+    goEADB->GOTO(n);
+    if (BUCHENEADB(QStringLiteral("UA"), -a, false) == 0)
+        return outcome;
+    takeOutOfOldPlace(n + 1, to, draft.datum);
+    goEADB->SETORDER(0);
+    goEADB->GOTO(n + 1);
+    if (BUCHENEADB(QStringLiteral("UE"), b, false) == 0)
+        return outcome;
+    outcome.recno = n;
+    outcome.status = BookingOutcome::Status::Posted;
+    return outcome;
+}
+
+// ---- quick additions ----
+
+std::optional<QString> BookingService::PB_NEUME()
+{
+    if (gcErlaubnis.mid(3, 1) != QLatin1String("1")) {
+        warn(QStringLiteral("Sie haben zum Hinzufügen von Mengeneinheiten\r\nkeine Berechtigung"), QStringLiteral("Achtung"));
+        return std::nullopt;
+    }
+    const QString unit = rt::PadR(rt::LTrim(draft.me), 8).left(8);
+    QString refusal;
+    if (rt::Empty(unit) || unit == QLatin1String("ohne    "))
+        refusal = QStringLiteral("Es wurde keine Mengeneinheit \r\nim Eingabefeld eingetragen");
+    else if (!goMeDB)
+        refusal = QStringLiteral("Hinzufügen nicht möglich!");
+    else {
+        goMeDB->SETORDER(QStringLiteral("ME"));
+        if (goMeDB->SEEK(unit))
+            refusal = QStringLiteral("Die Mengeneinheit ") + unit + QStringLiteral("\r\n wurde bereits gespeichert");
+    }
+    if (!refusal.isEmpty()) {
+        warn(refusal, QStringLiteral("Mengeneinheit Neu"));
+        return std::nullopt;
+    }
+    if (!ui::Dialogs::instance().question(m_owner,
+                                          QStringLiteral("Neue Mengeneinheit : ") + unit
+                                              + QStringLiteral("\r\nwirklich hinzufügen ?"),
+                                          QStringLiteral("Mengeneinheit hinzufügen")))
+        return std::nullopt;
+    if (!goMeDB->APPEND())
+        return std::nullopt;
+    goMeDB->FIELDPUT(QStringLiteral("ME"), unit);
+    goMeDB->COMMIT();
+    return unit;
+}
+
+QString BookingService::PB_EMPNEU()
+{
+    const QString none = QStringLiteral("000");
+    if (const QString refusal = TESTERLAUBT(ErlaubnisBuchung); !refusal.isEmpty()) {
+        warn(refusal, gcAchtung);
+        return none;
+    }
+    if (draft.kind == QLatin1String("U")) {
+        BEMERKUNGNEU(QStringLiteral("U"), value(draft.kontoHG), rt::Right(value(draft.kontoUG), 2),
+                     rt::PadR(draft.empfangText, 24));
+        return none;
+    }
+    const QString name = rt::PadR(draft.empfangText, 20).left(20);
+    const QString key = EMPABSNEU(draft.kind, value(draft.hgruppe), value(draft.ugruppe), name);
+    if (key > none && goEADB) {
+        // Bookings typed earlier with exactly this name take its key.
+        const QString ba = draft.kind.left(1);
+        goEADB->SETORDER(QStringLiteral("BAEAName"));
+        if (goEADB->SEEK(ba + name)) {
+            for (; !goEADB->EoF() && fieldText(*goEADB, "BA") == ba && fieldText(*goEADB, "EAName") == name;
+                 goEADB->SKIP())
+                put(*goEADB, "EAK", key);
+            goEADB->COMMIT();
+        }
+    }
+    return key;
+}
+
+std::uint32_t BookingService::PB_BEMNEU()
+{
+    if (const QString refusal = TESTERLAUBT(ErlaubnisBuchung); !refusal.isEmpty()) {
+        warn(refusal, gcAchtung);
+        return 0;
+    }
+    // In a transfer the remark belongs under the from-account.
+    const QString ug = draft.kind == QLatin1String("U") ? rt::Right(value(draft.ugruppe), 2) : value(draft.ugruppe);
+    return BEMERKUNGNEU(draft.kind, value(draft.hgruppe), ug, rt::PadR(draft.bemerk, 24));
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The logic of the booking entry page without its widgets: validation,
+// posting, scheduled bookings and changes. The page fills a BookingDraft
+// from its controls and calls the same operations, so every rule exists once.
+// Boxes go through the Dialogs seam, "today" comes from the Clock.
+#include "platform/rt/money.h"
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+
+// The form values the operations read (controls of the booking entry page).
+struct BookingDraft {
+    QString kind = QStringLiteral("A"); // BUCHART: "A", "E", "U"; "W" when no kind button is pressed
+    QDate datum;                        // DP_DATUM
+    QString betrag;                     // SE_BETRAG text (an amount expression)
+    QString summe;                      // SE_SUMME text: split total, or the to-amount of a transfer
+    QString menge;                      // SE_MENGE text
+    // Values of the account boxes; none when no entry is selected.
+    std::optional<QString> hgruppe;     // CB_HGRUPPE: category main group
+    std::optional<QString> ugruppe;     // CB_UGRUPPE: category sub-account, or the from-account
+    std::optional<QString> kontoHG;     // CB_KONTOHG: finance group
+    std::optional<QString> kontoUG;     // CB_KONTOUG: finance account, or the to-account
+    QString steuerUG;                   // CB_STEUERUG value
+    QString empfangValue;               // CB_EMPFANG value (payee key of the chosen entry)
+    QString empfangText;                // CB_EMPFANG current text
+    QString bemerk;                     // CB_BEMERK current text
+    QString me;                         // CB_ME current text
+    QString belegart = QStringLiteral(" "); // CB_BELEGART value (a blank: "kein Beleg")
+    QString beleg;                      // SE_BELEG text
+    QString belegart2 = QStringLiteral(" "); // CB_BELEGART2 value (from-account of a transfer)
+    QString beleg2;                     // SE_BELEG2 text
+    bool splitting = false;             // CHB_SPLITTING
+    bool afa = false;                   // CHB_AFA
+    QString nd;                         // SE_ND text
+    std::uint32_t gridRecno = 0;        // record number of the grid's current booking (0: none)
+};
+
+// What a posting or change did.
+struct BookingOutcome {
+    enum class Status {
+        Posted,    // journal record(s) written
+        Scheduled, // stored as scheduled booking(s)
+        Declined,  // the user answered No
+        Refused,   // a check refused (its box was shown)
+    };
+    Status status = Status::Refused;
+    std::uint32_t recno = 0; // first record written (outgoing half of a transfer)
+    bool splitEnded = false; // the completing part of a split voucher was written
+    std::optional<QString> summe2; // new text of SE_SUMME2 in split mode
+    // The amount fields as evaluated, for the form to show.
+    QString betragText;
+    QString summeText;
+
+    bool written() const { return status == Status::Posted || status == Status::Scheduled; }
+};
+
+class BookingService {
+public:
+    explicit BookingService(QWidget* owner = nullptr) : m_owner(owner) {}
+
+    BookingDraft draft;
+    // Record count of the bookings table when split mode was switched on.
+    std::uint32_t nSplitLastRec = 0;
+
+    // ---- validation ----
+    bool TESTERLAUBNIS(const QString& cBA, bool lNeu, bool lTermin);
+    QString TESTABGLEICHEA(bool lNeu);
+    QString TESTABGLEICHUMBUCH(bool lNeu);
+
+    // ---- posting ----
+    // "Buchen" of the journal page: right, kind, then BUCHEN or BUCHENUMBUCH.
+    BookingOutcome PB_BUCHEN();
+    BookingOutcome BUCHEN(const QString& cBA);
+    BookingOutcome BUCHENUMBUCH();
+    // Writes one journal record ("A", "E", "UA", "UE"); lNeu false rewrites
+    // the current record of goEADB. Answers its record number (0 on failure).
+    std::uint32_t BUCHENEADB(const QString& cBA, Money nBetrag, bool lNeu);
+    // Stores one scheduled record in a free row; "UA" takes two adjacent
+    // rows and the following "UE" the second of them.
+    std::uint32_t BUCHENTERMINDB(const QString& cBA, Money nBetrag, bool lNeu = true);
+
+    // ---- changing ----
+    BookingOutcome PB_ANDERS();
+    BookingOutcome ANDERS();
+    BookingOutcome ANDERSUMBUCH();
+
+    // ---- checks of the form ----
+    Money REST(const QString& cBA);
+    QString TESTFEHLERBENZIN(double nMenge);
+    QString TESTFEHLERSPLITTBUCH(Money nSumme, Money nRest);
+    QString TEST_EAK(const QString& cBA);
+    QString TEST_EMPFANG(const QString& cBA);
+
+    // ---- quick additions from the form ----
+    // "Neu" beside the unit box (kinds "A" and "E"): stores the unit typed in
+    // CB_ME after the question; answers it padded to 8, none when nothing
+    // was stored.
+    std::optional<QString> PB_NEUME();
+    // "Neu" beside the payee box: a new payee (payer) of the kind, which the
+    // bookings already carrying its name exactly take as their key; in a
+    // transfer a remark of kind "U" for the to-account. Answers the new key
+    // ("000" when none).
+    QString PB_EMPNEU();
+    // "Neu" beside the remark box; answers the record number (0: none).
+    std::uint32_t PB_BEMNEU();
+
+    // The split-voucher test with what it decides besides its text.
+    struct SplitCheck {
+        QString message;
+        bool completes = false;        // this entry completes the voucher
+        std::optional<QString> summe2; // SE_SUMME2 for a voucher not yet complete
+    };
+    SplitCheck checkSplit(Money nSumme, Money nRest) const;
+
+    // Text of the refusal for an amount that does not fit its field.
+    static QString amountTooLargeText(Money amount);
+    // Text of the refusal for a currency without a rate row.
+    static QString missingRateText(const QString& currency);
+
+private:
+    struct Planned {
+        QString kto;
+        Money betrag;
+        bool needsRate = true; // the base fields will be written
+    };
+    // The fields of the grid's current booking the checks compare.
+    struct GridRecord {
+        bool valid = false;
+        QString ba, hg, ug, kto;
+        QDate datum;
+        Money betrag;
+    };
+    GridRecord gridRecord(std::uint32_t recno);
+    // Evaluates SE_BETRAG and SE_SUMME as the focus loss would; false after
+    // the evaluator's box.
+    bool evaluateAmounts(bool withSumme, BookingOutcome& outcome);
+    Money number(const QString& text) const;
+    // Checks done before the first write: the amounts fit their field, and
+    // for the journal every account currency has a rate and every base
+    // amount fits. Empty when all is well.
+    QString checkWrite(const QList<Planned>& records, bool journal) const;
+    void warn(const QString& text, const QString& title) const;
+    QString voucher(const QString& type, const QString& number) const;
+    void payee(const QString& cBA, QString& eak, QString& name);
+    QDate lockDate(const QString& kto);
+    bool questionScheduled();
+
+    QWidget* m_owner = nullptr;
+    std::uint32_t m_pendingTerminPartner = 0;
+};
