@@ -1,0 +1,255 @@
+#include "household/autobuchung.h"
+
+#include "core/ledger.h"
+#include "core/monat.h"
+#include "data/creators.h"
+#include "data/opendbglobal.h"
+#include "data/store.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/strings.h"
+#include "platform/table/fileops.h"
+
+#include <functional>
+
+namespace {
+
+QString text(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
+QDate date(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toDate(); }
+bool flag(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toBool(); }
+
+// Step of a W or M code: its last character as a digit 1 to 9, else 0.
+int stepOf(const QString& code)
+{
+    if (code.isEmpty())
+        return 0;
+    const QChar c = code.back();
+    return c >= QLatin1Char('1') && c <= QLatin1Char('9') ? c.digitValue() : 0;
+}
+
+// The plan amount (base currency) in the currency of a row's account:
+// the inverse of the base amount, rounded to cents. Unconverted when the
+// account or its rate is unknown.
+Money inCurrencyOf(Money base, const QString& currency)
+{
+    if (currency.isEmpty())
+        return base;
+    const auto rate = ledger::currencyRate(currency);
+    if (!rate)
+        return base;
+    return data::amountFromBase(base, ledger::baseCurrencyRate(), *rate).value_or(base);
+}
+
+} // namespace
+
+QString AutoBookingGenerator::failureText(const QString& reason)
+{
+    return QStringLiteral("Die automatischen Buchungen konnten nicht erstellt werden.\r\n") + reason;
+}
+
+AutoBookingGenerator::Result AutoBookingGenerator::FILLAUTOEADB()
+{
+    Result result;
+    const QString base = data::tableBase(QStringLiteral("AutoEA"));
+    QStringList stuck;
+    for (const QString& ext : {QStringLiteral(".DBF"), QStringLiteral(".CDX")}) {
+        const QString file = base + ext;
+        if (table::fileExists(file) && !table::eraseFile(file))
+            stuck << file;
+    }
+    if (!stuck.isEmpty()) {
+        // The old rows must never be booked again: hide them all.
+        if (table::fileExists(base + QStringLiteral(".DBF"))) {
+            AUTOEADB old;
+            if (old.USED()) {
+                old.SETORDER(0);
+                for (old.GOTOP(); !old.EoF(); old.SKIP())
+                    old.DELETE();
+                old.COMMIT();
+            }
+        }
+        result.error = QStringLiteral("Die Datei ") + stuck.join(QStringLiteral(", "))
+                       + QStringLiteral(" kann nicht gelöscht werden.");
+        return result;
+    }
+    if (!AUTOEADB_NEU()) {
+        result.error = QStringLiteral("Die Datei ") + base + QStringLiteral(".DBF kann nicht erstellt werden.");
+        return result;
+    }
+    AUTOEADB autoEA;
+    if (!autoEA.USED()) {
+        result.error = QStringLiteral("Die Datei ") + base + QStringLiteral(".DBF kann nicht geöffnet werden.");
+        return result;
+    }
+    result.ok = true;
+    if (!goBudgetDB)
+        return result;
+
+    EADB eadb;
+    QDate earliest(rt::Today().year() - 1, 1, 1);
+    if (eadb.USED()) {
+        eadb.SETORDER(QStringLiteral("EADatum"));
+        eadb.GOBOTTOM();
+        const QDate last = eadb.EoF() ? QDate() : date(eadb, "Datum");
+        if (last.isValid())
+            earliest = QDate(last.year() - 1, 1, 1);
+    }
+
+    goBudgetDB->SETORDER(QStringLiteral("BAHGUGBeg"));
+    for (goBudgetDB->GOTOP(); !goBudgetDB->EoF(); goBudgetDB->SKIP()) {
+        if (!flag(*goBudgetDB, "Auto"))
+            continue;
+        const std::uint32_t plan = goBudgetDB->RECNO();
+        result.rows += rowsOfPlan(autoEA, eadb, earliest);
+        goBudgetDB->GOTO(plan);
+    }
+    autoEA.COMMIT();
+    autoEA.CLOSE();
+    eadb.CLOSE();
+    return result;
+}
+
+int AutoBookingGenerator::rowsOfPlan(table::DBSERVER& autoEA, table::DBSERVER& eadb, const QDate& earliest)
+{
+    table::DBSERVER& b = *goBudgetDB;
+    const QString ba = rt::PadR(text(b, "BA"), 1);
+    const QString hg = rt::PadR(text(b, "HG"), 2), ug = rt::PadR(text(b, "UG"), 2);
+    const QString kto = rt::PadR(text(b, "KTO"), 3);
+    const QString code = rt::AllTrim(text(b, "HK"));
+    const QString bemerkung = text(b, "Bemerkung"), eaName = text(b, "EAName");
+    const QDate beginn = date(b, "Beginn");
+    const QDate ende = date(b, "Ende");
+    const bool zp1 = flag(b, "ZP1"), zp2 = flag(b, "ZP2"), zp3 = flag(b, "ZP3");
+    Money amount = Money::fromDouble(b.FIELDGET(QStringLiteral("PlanBetrag")).toDouble());
+
+    const bool monthly = code == QLatin1String("J1") || code.startsWith(QLatin1Char('M'));
+    const bool weekly = code.startsWith(QLatin1Char('W'));
+    const bool daily = code == QLatin1String("T1");
+    const int n = code == QLatin1String("J1") ? 12 : stepOf(code);
+    // Codes that cannot step, and plans without a begin, yield nothing.
+    if (!beginn.isValid() || (!daily && !((monthly || weekly) && n > 0)))
+        return 0;
+
+    const QDate today = rt::Today();
+    const QDate last = !ende.isValid() || today < ende ? today : ende;
+
+    // The last journal booking that matches the plan.
+    const bool isTransfer = ba == QLatin1String("U");
+    QString group = hg;
+    QString key;
+    if (isTransfer) {
+        group = QStringLiteral("E") + hg.left(1);
+        eadb.SETORDER(QStringLiteral("BAHGUGKTO"));
+        key = ba + group + ug + kto;
+    } else {
+        if (ba == QLatin1String("A"))
+            amount = -amount;
+        eadb.SETORDER(QStringLiteral("EABAHGUG"));
+        key = ba + hg + ug;
+    }
+    QDate covered = beginn.addDays(-1);
+    bool found = false;
+    if (eadb.USED() && eadb.SEEK(key, false, true)) {
+        for (; !eadb.BOF() && !eadb.EoF(); eadb.SKIP(-1)) {
+            if (text(eadb, "UG") != ug || text(eadb, "HG") != group || text(eadb, "BA") != ba)
+                break;
+            // A transfer to another account never covers this plan.
+            if (isTransfer && text(eadb, "KTO") != kto)
+                break;
+            const bool match =
+                (!zp1 || ledger::moneyField(eadb, QStringLiteral("Betrag_BW")) == amount)
+                && (!zp2 || text(eadb, "Bemerkung") == bemerkung)
+                && (!zp3 || isTransfer || text(eadb, "EAName") == eaName);
+            if (match) {
+                found = true;
+                covered = date(eadb, "Datum");
+                break;
+            }
+        }
+    }
+    if (last < covered)
+        return 0;
+
+    int rows = 0;
+    auto write = [&](const QDate& d) { rows += FILLAUTODATEN(autoEA, d, ba, amount, earliest); };
+    if (daily) {
+        QDate d = beginn;
+        while (!(covered < d))
+            d = d.addDays(1);
+        for (; !(last < d); d = d.addDays(1))
+            write(d);
+    } else if (weekly) {
+        const int step = 7 * n;
+        QDate d = beginn;
+        while (!(covered < d))
+            d = d.addDays(step);
+        if (found && !(covered < d.addDays(-3)))
+            d = d.addDays(step);
+        for (; !(last < d); d = d.addDays(step))
+            write(d);
+    } else {
+        int k = 0;
+        QDate d = beginn;
+        while (!(covered < d)) {
+            k += n;
+            d = MONATADD(beginn, k);
+        }
+        if (found && !(covered < d.addDays(-15))) {
+            k += n;
+            d = MONATADD(beginn, k);
+        }
+        // Later due dates keep the day of the first one written.
+        const QDate base = d;
+        for (k = 0; !(last < d); k += n, d = MONATADD(base, k))
+            write(d);
+    }
+    return rows;
+}
+
+int AutoBookingGenerator::FILLAUTODATEN(table::DBSERVER& server, const QDate& dDatum, const QString& cBA,
+                                        Money nBetrag, const QDate& dErste)
+{
+    if (dDatum < dErste || !goBudgetDB)
+        return 0;
+    table::DBSERVER& b = *goBudgetDB;
+    const QString hg = rt::PadR(text(b, "HG"), 2), ug = rt::PadR(text(b, "UG"), 2);
+    const QString kto = rt::PadR(text(b, "KTO"), 3);
+    const QString bemerkung = text(b, "Bemerkung");
+
+    auto row = [&](const QString& rowBA, const QString& rowHG, const QString& rowUG, const QString& rowKTO,
+                   Money base) {
+        // The plan amount is one of the base currency; each row books it in
+        // the currency of its own account.
+        const QString currency = ledger::accountCurrency(rowKTO);
+        if (!server.APPEND())
+            return false;
+        server.FIELDPUT(QStringLiteral("Datum"), dDatum);
+        server.FIELDPUT(QStringLiteral("BA"), rowBA);
+        server.FIELDPUT(QStringLiteral("HG"), rowHG);
+        server.FIELDPUT(QStringLiteral("UG"), rowUG);
+        server.FIELDPUT(QStringLiteral("KTO"), rowKTO);
+        server.FIELDPUT(QStringLiteral("Betrag"), QVariant::fromValue(inCurrencyOf(base, currency)));
+        server.FIELDPUT(QStringLiteral("WE"), currency);
+        server.FIELDPUT(QStringLiteral("Bemerkung"), bemerkung);
+        return true;
+    };
+    if (cBA == QLatin1String("U")) {
+        const QString source = hg.left(1) + ug;
+        int written = 0;
+        if (row(QStringLiteral("U"), ledger::transferHG(true, kto), ledger::transferUG(kto), source, -nBetrag)) {
+            ++written;
+            if (row(QStringLiteral("U"), QStringLiteral("E") + hg.left(1), ug, kto, nBetrag))
+                ++written;
+        }
+        server.COMMIT();
+        return written;
+    }
+    if (!row(cBA, hg, ug, kto, nBetrag))
+        return 0;
+    server.FIELDPUT(QStringLiteral("STKZ"), text(b, "STK"));
+    server.FIELDPUT(QStringLiteral("EAK"), text(b, "EAK"));
+    server.FIELDPUT(QStringLiteral("EAName"), text(b, "EAName"));
+    server.FIELDPUT(QStringLiteral("Menge"), text(b, "Menge"));
+    server.FIELDPUT(QStringLiteral("ME"), text(b, "ME"));
+    server.COMMIT();
+    return 1;
+}
