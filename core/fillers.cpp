@@ -1,0 +1,252 @@
+#include "core/fillers.h"
+
+#include "core/codetexte.h"
+#include "data/opendbglobal.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/strings.h"
+
+#include <QComboBox>
+
+namespace {
+
+QString text(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
+
+// Walks `s` from the first key with `prefix` on while `same` holds.
+template <class Same, class Each>
+void walk(table::DBSERVER& s, const QString& prefix, Same same, Each each)
+{
+    if (!s.SEEK(prefix))
+        return;
+    for (; !s.EoF() && same(); s.SKIP())
+        each();
+}
+
+ComboList withTop(ComboList list, const QString& text, const QString& value)
+{
+    list.entries.prepend({text, value});
+    return list;
+}
+
+} // namespace
+
+void bindCombo(QComboBox* combo, const ComboList& list)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    for (const ComboEntry& e : list.entries)
+        combo->addItem(e.text, e.value);
+    if (list.selectValue)
+        combo->setCurrentIndex(combo->findData(list.value));
+    else
+        combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+}
+
+QString comboValue(const QComboBox* combo)
+{
+    if (!combo || combo->currentIndex() < 0)
+        return {};
+    return combo->currentData().toString();
+}
+
+namespace fillers {
+
+ComboList hGruppe(const QString& cBA, bool lAlle, bool lKfz, const QString& cHGKeep)
+{
+    ComboList list;
+    if (goHGDB) {
+        goHGDB->SETORDER(QStringLiteral("SaHG"));
+        const QString ba = rt::PadR(cBA, 1);
+        const QDate today = rt::Today();
+        walk(*goHGDB, ba, [&] { return text(*goHGDB, "BA") == ba; }, [&] {
+            const QString hg = text(*goHGDB, "HG");
+            if (lKfz && goKfzDB) {
+                goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
+                if (goKfzDB->SEEK(hg)) {
+                    const QDate sold = goKfzDB->FIELDGET(QStringLiteral("VerkDatum")).toDate();
+                    // Groups of vehicles sold by today only for a booking that already has them.
+                    if (sold.isValid() && hg != cHGKeep && !(today < sold))
+                        return;
+                }
+            }
+            list.entries << ComboEntry{rt::Trim(text(*goHGDB, "Benennung")), hg};
+        });
+    }
+    return lAlle ? withTop(list, QStringLiteral("alle"), QString()) : list;
+}
+
+ComboList uGruppe(const QString& cBA, const QString& cHG, bool lAlle)
+{
+    ComboList list;
+    if (goUGDB) {
+        goUGDB->SETORDER(QStringLiteral("SaUG"));
+        const QString key = rt::PadR(cBA, 1) + rt::PadR(cHG, 2);
+        walk(*goUGDB, key, [&] { return text(*goUGDB, "BA") + text(*goUGDB, "HG") == key; },
+             [&] { list.entries << ComboEntry{rt::Trim(text(*goUGDB, "Benennung")), text(*goUGDB, "UG")}; });
+    }
+    return lAlle ? withTop(list, QStringLiteral("alle"), QString()) : list;
+}
+
+ComboList bemerk(const QString& cBA, const QString& cHG, const QString& cUG)
+{
+    ComboList list;
+    if (goBemerkDB) {
+        goBemerkDB->SETORDER(QStringLiteral("BAHGUGBem"));
+        const QString key = rt::PadR(cBA, 1) + rt::PadR(cHG, 2) + rt::PadR(cUG, 2);
+        walk(*goBemerkDB, key,
+             [&] { return text(*goBemerkDB, "BA") + text(*goBemerkDB, "HG") + text(*goBemerkDB, "UG") == key; },
+             [&] {
+                 const QString t = rt::Trim(text(*goBemerkDB, "Benennung"));
+                 list.entries << ComboEntry{t, t};
+             });
+    }
+    list = withTop(list, QString(), QString());
+    list.selectValue = true;
+    return list;
+}
+
+ComboList steuerHG(const QString& cBA)
+{
+    ComboList list;
+    if (goSteuerHGDB) {
+        const QString ba = rt::PadR(cBA, 1);
+        walk(*goSteuerHGDB, ba, [&] { return text(*goSteuerHGDB, "BA") == ba; },
+             [&] { list.entries << ComboEntry{rt::Trim(text(*goSteuerHGDB, "Benennung")), text(*goSteuerHGDB, "HG")}; });
+    }
+    return withTop(list, QStringLiteral("ohne Zuordnung"), QStringLiteral("   "));
+}
+
+ComboList steuerUG(const QString& cBA, const QString& cHG, bool lAlle)
+{
+    ComboList list;
+    if (goSteuerUGDB) {
+        const QString key = rt::PadR(cBA, 1) + rt::PadR(cHG, 1);
+        walk(*goSteuerUGDB, key, [&] { return text(*goSteuerUGDB, "BA") + text(*goSteuerUGDB, "HG") == key; },
+             [&] {
+                 list.entries << ComboEntry{rt::Trim(text(*goSteuerUGDB, "Benennung")),
+                                            text(*goSteuerUGDB, "HG") + text(*goSteuerUGDB, "UG")};
+             });
+    }
+    return lAlle ? withTop(list, QStringLiteral("alle"), QString()) : list;
+}
+
+ComboList empfang(const QString& cBA, const QString& cHG, const QString& cUG, const QString& cEAK)
+{
+    ComboList list;
+    if (goEmpfangDB) {
+        goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
+        if (goEmpZuordDB)
+            goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
+        const QString ba = rt::PadR(cBA, 1);
+        // An empty sub-account matches every assignment within the group.
+        const QString category = rt::PadR(cHG, 2) + rt::Trim(cUG);
+        walk(*goEmpfangDB, ba, [&] { return text(*goEmpfangDB, "BA") == ba; }, [&] {
+            const QString eak = text(*goEmpfangDB, "EAK");
+            const bool current = !rt::Empty(cEAK) && eak == rt::PadR(cEAK, 3);
+            if (current || (goEmpZuordDB && goEmpZuordDB->SEEK(ba + eak + category)))
+                list.entries << ComboEntry{rt::Trim(text(*goEmpfangDB, "Benennung")), eak};
+        });
+    }
+    return withTop(list, QString(), QStringLiteral("   "));
+}
+
+ComboList empfangAll(const QString& cBA)
+{
+    ComboList list;
+    if (goEmpfangDB) {
+        goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
+        const QString ba = rt::PadR(cBA, 1);
+        walk(*goEmpfangDB, ba, [&] { return text(*goEmpfangDB, "BA") == ba; },
+             [&] { list.entries << ComboEntry{rt::Trim(text(*goEmpfangDB, "Benennung")), text(*goEmpfangDB, "EAK")}; });
+    }
+    return withTop(list, QString(), QStringLiteral("   "));
+}
+
+ComboList bemerkAll(const QString& cBA)
+{
+    ComboList list;
+    if (goBemerkDB) {
+        goBemerkDB->SETORDER(QStringLiteral("BemerkBA"));
+        const QString ba = rt::PadR(cBA, 1);
+        goBemerkDB->GOTOP();
+        while (!goBemerkDB->EoF()) {
+            if (text(*goBemerkDB, "BA") != ba) {
+                goBemerkDB->SKIP();
+                continue;
+            }
+            const QString stored = text(*goBemerkDB, "Benennung");
+            const QString t = rt::Trim(stored);
+            list.entries << ComboEntry{t, t};
+            while (!goBemerkDB->EoF() && text(*goBemerkDB, "Benennung") == stored)
+                goBemerkDB->SKIP();
+        }
+    }
+    return withTop(list, QString(), QString());
+}
+
+ComboList finHG(bool lErster, const QString& cText)
+{
+    ComboList list;
+    if (goFinHGDB)
+        for (goFinHGDB->GOTOP(); !goFinHGDB->EoF(); goFinHGDB->SKIP())
+            list.entries << ComboEntry{rt::Trim(text(*goFinHGDB, "Benennung")), text(*goFinHGDB, "HG")};
+    if (lErster)
+        return withTop(list, cText.isEmpty() ? QStringLiteral("ohne Zuordnung") : cText, QStringLiteral(" "));
+    return list;
+}
+
+ComboList finUG(const QString& cHG, const QString& cKTO)
+{
+    ComboList list;
+    if (goFinUGDB) {
+        goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+        const QString hg = rt::PadR(cHG, 1);
+        const QDate today = rt::Today();
+        walk(*goFinUGDB, hg, [&] { return text(*goFinUGDB, "HG") == hg; }, [&] {
+            const QString kto = text(*goFinUGDB, "HG") + text(*goFinUGDB, "UG");
+            const QDate locked = goFinUGDB->FIELDGET(QStringLiteral("SperrDatum")).toDate();
+            // Closed accounts only for a booking that already uses them.
+            if (!locked.isValid() || today < locked || kto == cKTO)
+                list.entries << ComboEntry{rt::Trim(text(*goFinUGDB, "Benennung")), kto};
+        });
+    }
+    return list;
+}
+
+ComboList belegart(bool lAlle)
+{
+    ComboList list;
+    list.entries << ComboEntry{lAlle ? QStringLiteral("alle Belege") : QStringLiteral("kein Beleg"), QStringLiteral(" ")};
+    for (const CodeText& t : voucherTypes())
+        list.entries << ComboEntry{t.text, t.code};
+    return list;
+}
+
+} // namespace fillers
+
+void FILL_HGRUPPE(QComboBox* c, const QString& cBA, bool lAlle, bool lKfz, const QString& cHGKeep)
+{
+    bindCombo(c, fillers::hGruppe(cBA, lAlle, lKfz, cHGKeep));
+}
+void FILL_UGRUPPE(QComboBox* c, const QString& cBA, const QString& cHG, bool lAlle)
+{
+    bindCombo(c, fillers::uGruppe(cBA, cHG, lAlle));
+}
+void FILL_BEMERK(QComboBox* c, const QString& cBA, const QString& cHG, const QString& cUG)
+{
+    bindCombo(c, fillers::bemerk(cBA, cHG, cUG));
+}
+void FILL_STEUERHG(QComboBox* c, const QString& cBA) { bindCombo(c, fillers::steuerHG(cBA)); }
+void FILL_STEUERUG(QComboBox* c, const QString& cBA, const QString& cHG, bool lAlle)
+{
+    bindCombo(c, fillers::steuerUG(cBA, cHG, lAlle));
+}
+void FILL_EMPFANG(QComboBox* c, const QString& cBA, const QString& cHG, const QString& cUG, const QString& cEAK)
+{
+    bindCombo(c, fillers::empfang(cBA, cHG, cUG, cEAK));
+}
+void FILL_EMPFANGALL(QComboBox* c, const QString& cBA) { bindCombo(c, fillers::empfangAll(cBA)); }
+void FILL_BEMERKALL(QComboBox* c, const QString& cBA) { bindCombo(c, fillers::bemerkAll(cBA)); }
+void FILL_FINHG(QComboBox* c, bool lErster, const QString& cText) { bindCombo(c, fillers::finHG(lErster, cText)); }
+void FILL_FINUG(QComboBox* c, const QString& cHG, const QString& cKTO) { bindCombo(c, fillers::finUG(cHG, cKTO)); }
+void FILL_BELEGART(QComboBox* c, bool lAlle) { bindCombo(c, fillers::belegart(lAlle)); }
