@@ -309,3 +309,36 @@ TEST_F(ChangingTest, ABrokenTransferPairIsRefusedBeforeAnyWrite)
     EXPECT_EQ(shownTexts(), QStringList{"keine Umbuchung"});
     EXPECT_EQ(goEADB->LASTREC(), 4u);
 }
+
+TEST_F(ChangingTest, MovingToAnotherVoucherRecomputesBoth)
+{
+    BookingDraft d = expense("12,00");
+    d.belegart = "KB";
+    d.beleg = "240010";
+    const quint32 r = posted(d);
+    BookingDraft other = expense("3,00");
+    other.belegart = "KB";
+    other.beleg = "240010";
+    posted(other);
+    auto row = [&](const char* beleg) -> std::optional<std::pair<int, Money>> {
+        goBelegDB->SETORDER("Beleg");
+        if (!goBelegDB->SEEK(beleg))
+            return std::nullopt;
+        return std::pair{goBelegDB->FIELDGET("Pos").toInt(), field(*goBelegDB, goBelegDB->RECNO(), "Abgang")};
+    };
+    ASSERT_EQ(row("KB240010"), (std::pair{2, eur("15,00")}));
+
+    d.beleg = "240020";
+    d.betrag = "13,00";
+    ASSERT_EQ(change(d, r).status, Status::Posted);
+    EXPECT_EQ(row("KB240010"), (std::pair{1, eur("3,00")}));
+    EXPECT_EQ(row("KB240020"), (std::pair{1, eur("13,00")}));
+    EXPECT_EQ(goBelegDB->LASTREC(), 2u);
+
+    // "kein Beleg": the old voucher's row is freed and nothing new is made.
+    d.belegart = " ";
+    ASSERT_EQ(change(d, r).status, Status::Posted);
+    EXPECT_EQ(rt::Trim(bookingText(r, "Beleg")), "");
+    EXPECT_FALSE(row("KB240020").has_value());
+    EXPECT_EQ(goBelegDB->LASTREC(), 2u);
+}
