@@ -1,5 +1,6 @@
 #include "data/saldo_neurechnen.h"
 
+#include "data/baseamount.h"
 #include "data/opendbglobal.h"
 #include "platform/rt/money.h"
 #include "platform/rt/strings.h"
@@ -16,22 +17,23 @@ QString field(table::DBSERVER& s, const char* name) { return s.FIELDGET(QString:
 Money amount(table::DBSERVER& s, const char* name) { return Money::fromDouble(s.FIELDGET(QString::fromLatin1(name)).toDouble()); }
 QString group(table::DBSERVER& s) { return rt::Left(field(s, "KTO"), 1); }
 
-// Factor of currency c into the base b; none when c has no row.
-std::optional<double> factor(const QString& b, const QString& c)
+// Rates of base b and currency c; none when c has no row. A base without a
+// row counts as one unit, as in every other conversion.
+struct Rates {
+    data::CurrencyRate base;
+    data::CurrencyRate account;
+    Money convert(Money m) const { return data::baseAmount(m, base, account); }
+};
+
+std::optional<Rates> rates(const QString& b, const QString& c)
 {
-    // Whole codes only: a shorter key (an empty one above all) would match
-    // the leading part of another currency's code.
-    auto seek = [](const QString& code) { return !code.isEmpty() && goWaehrungDB->SEEK(rt::PadR(code, 3)); };
-    goWaehrungDB->SETORDER(QStringLiteral("WaehrungWE"));
-    double mwBase = 0;
-    if (seek(b))
-        mwBase = goWaehrungDB->FIELDGET(QStringLiteral("MW")).toDouble();
-    if (!seek(c))
+    const auto account = data::readCurrencyRate(*goWaehrungDB, c);
+    if (!account)
         return std::nullopt;
-    const double kursF = goWaehrungDB->FIELDGET(QStringLiteral("KursF")).toDouble();
-    const double mw = goWaehrungDB->FIELDGET(QStringLiteral("MW")).toDouble();
-    // MW 0 counts as one unit, as in every other conversion.
-    return std::max(1.0, mwBase) * kursF / std::max(1.0, mw);
+    Rates r;
+    r.base = data::readCurrencyRate(*goWaehrungDB, b).value_or(data::CurrencyRate{});
+    r.account = *account;
+    return r;
 }
 
 } // namespace
@@ -79,17 +81,17 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
         const QString b = rt::Trim(field(*goEADB, "BWE"));
         QString c = rt::Trim(field(*goEADB, "WE"));
         bool convert = false;
-        std::optional<double> f;
+        std::optional<Rates> f;
         auto lookUp = [&] {
             convert = c != b;
-            f = convert ? factor(b, c) : std::optional<double>(1.0);
+            f = convert ? rates(b, c) : std::optional<Rates>(Rates{});
             if (!f && !missing.contains(c))
                 missing << c;
         };
         lookUp();
         if (convert && f && hasAccount)
             goFinUGDB->FIELDPUT(QStringLiteral("Anf_BetrBW"),
-                               QVariant::fromValue(amount(*goFinUGDB, "Anf_Betrag").multiplied(*f)));
+                               QVariant::fromValue(f->convert(amount(*goFinUGDB, "Anf_Betrag"))));
 
         while (!goEADB->EoF() && field(*goEADB, "KTO") == account) {
             balance += amount(*goEADB, "Betrag");
@@ -104,8 +106,8 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                 goEADB->FIELDPUT(QStringLiteral("Saldo_BW"), QVariant::fromValue(balance));
             } else if (f) {
                 goEADB->FIELDPUT(QStringLiteral("Betrag_BW"),
-                                 QVariant::fromValue(amount(*goEADB, "Betrag").multiplied(*f)));
-                goEADB->FIELDPUT(QStringLiteral("Saldo_BW"), QVariant::fromValue(balance.multiplied(*f)));
+                                 QVariant::fromValue(f->convert(amount(*goEADB, "Betrag"))));
+                goEADB->FIELDPUT(QStringLiteral("Saldo_BW"), QVariant::fromValue(f->convert(balance)));
             }
             // Without a rate the base amounts keep their values.
             goEADB->SKIP();

@@ -147,3 +147,21 @@ TEST_F(SaldoTest, BookingWithoutCurrencyCodeKeepsItsBaseAmounts)
     EXPECT_EQ(dialogs.texts(), QStringList{"Für die Währung  wurde kein Kurs gefunden!\r\n"
                                            "Die Beträge in Basiswährung wurden nicht neu berechnet."});
 }
+
+TEST_F(SaldoTest, BaseAmountsRoundExactHalvesAwayFromZero)
+{
+    // 0,45 x 0,7 = 0,315 and 0,90 x 0,35 = 0,315 exactly, though both
+    // binary products lie just below the half.
+    addRow(*goWaehrungDB, {{"WE", "AAA"}, {"MW", 1.0}, {"KursF", 0.7}, {"BW", false}});
+    addRow(*goWaehrungDB, {{"WE", "BBB"}, {"MW", 1.0}, {"KursF", 0.35}, {"BW", false}});
+    account("1", "01", 0.0, "AAA");
+    account("1", "02", 0.0, "BBB");
+    const quint32 a = booking("101", QDate(2024, 1, 1), 0.45, "AAA");
+    const quint32 b = booking("102", QDate(2024, 1, 1), -0.90, "BBB");
+    SALDO_NEURECHNEN();
+    at(a);
+    EXPECT_EQ(money(*goEADB, "Betrag_BW"), eur("0,32"));
+    EXPECT_EQ(money(*goEADB, "Saldo_BW"), eur("0,32"));
+    at(b);
+    EXPECT_EQ(money(*goEADB, "Betrag_BW"), eur("-0,32"));
+}
