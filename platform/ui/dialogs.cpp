@@ -52,6 +52,22 @@ bool Dialogs::question(QWidget* owner, const QString& text, const QString& title
     return mb.exec() == QMessageBox::Yes;
 }
 
+Answer Dialogs::questionCancel(QWidget* owner, const QString& text, const QString& title)
+{
+    QMessageBox mb(QMessageBox::Question, title.isEmpty() ? defaultTitle() : title, displayText(text),
+                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+    mb.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+    mb.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+    mb.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    mb.setDefaultButton(QMessageBox::Yes);
+    mb.setEscapeButton(QMessageBox::Cancel);
+    switch (mb.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
 QString Dialogs::openFileName(QWidget* owner, const QString& caption, const QString& dir, const QString& filter)
 {
     return QFileDialog::getOpenFileName(owner, caption, dir, filter);
@@ -102,6 +118,16 @@ bool RecordingDialogs::question(QWidget*, const QString& text, const QString& ti
         return defaultAnswer;
     bool a = answers.front();
     answers.pop_front();
+    return a;
+}
+
+Answer RecordingDialogs::questionCancel(QWidget*, const QString& text, const QString& title)
+{
+    shown.append({BoxKind::QuestionCancel, title.isEmpty() ? defaultTitle() : title, text});
+    if (cancelAnswers.empty())
+        return Answer::Cancel;
+    Answer a = cancelAnswers.front();
+    cancelAnswers.pop_front();
     return a;
 }
 

@@ -17,7 +17,10 @@ namespace ui {
 // Title of warning, error and notice boxes unless a title is given.
 QString defaultTitle();
 
-enum class BoxKind { Warning, Error, Info, Question };
+enum class BoxKind { Warning, Error, Info, Question, QuestionCancel };
+
+// Answer of a Yes/No/Cancel box.
+enum class Answer { Yes, No, Cancel };
 
 class Dialogs {
 public:
@@ -27,6 +30,8 @@ public:
     virtual void info(QWidget* owner, const QString& text, const QString& title = {});
     // Yes/No box with a question icon (box type 36); true for "Ja".
     virtual bool question(QWidget* owner, const QString& text, const QString& title = {});
+    // Yes/No/Cancel box with a question icon; closing it answers Cancel.
+    virtual Answer questionCancel(QWidget* owner, const QString& text, const QString& title = {});
     virtual QString openFileName(QWidget* owner, const QString& caption, const QString& dir, const QString& filter);
     virtual QString saveFileName(QWidget* owner, const QString& caption, const QString& dir, const QString& filter);
     virtual QString existingFolder(QWidget* owner, const QString& caption, const QString& dir);
@@ -50,6 +55,7 @@ public:
     QList<Shown> shown;
     std::deque<bool> answers;    // next answers to question(); empty: defaultAnswer
     bool defaultAnswer = false;
+    std::deque<Answer> cancelAnswers; // next answers to questionCancel(); empty: Cancel
     std::deque<QString> fileAnswers; // next answers of the file and folder dialogs
     // Plays the user's part in a modal dialog; without a handler exec() answers 0.
     std::function<int(QDialog*)> onExec;
@@ -59,6 +65,7 @@ public:
     void error(QWidget* owner, const QString& text, const QString& title = {}) override;
     void info(QWidget* owner, const QString& text, const QString& title = {}) override;
     bool question(QWidget* owner, const QString& text, const QString& title = {}) override;
+    Answer questionCancel(QWidget* owner, const QString& text, const QString& title = {}) override;
     QString openFileName(QWidget*, const QString& caption, const QString&, const QString&) override;
     QString saveFileName(QWidget*, const QString& caption, const QString&, const QString&) override;
     QString existingFolder(QWidget*, const QString& caption, const QString&) override;

@@ -1,0 +1,235 @@
+#include "masterdata/bank.h"
+
+#include "data/opendbglobal.h"
+#include "framework/globals.h"
+#include "framework/testerlaubt.h"
+#include "masterdata/stammhelfer.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+
+using md::CRLF;
+using md::field;
+using md::fit;
+
+namespace {
+
+// Writes `neu` into `fieldName` of every row found by `alt`; each write
+// moves the row out of the key, so the loop seeks afresh until none is left.
+void umschluesseln(table::DBSERVER& server, const QString& order, const QString& alt, const QString& neu)
+{
+    server.SETORDER(order);
+    while (server.SEEK(alt))
+        server.FIELDPUT(QStringLiteral("BLZ"), neu);
+    server.COMMIT();
+}
+
+} // namespace
+
+bool BankService::refused()
+{
+    return !md::refusedRight(m_owner, ErlaubnisStammdaten).isEmpty();
+}
+
+void BankService::warn(const QString& text, const QString& title)
+{
+    ui::Dialogs::instance().warning(m_owner, text, title.isEmpty() ? gcAchtung : title);
+}
+
+bool BankService::ask(const QString& text, const QString& title)
+{
+    return ui::Dialogs::instance().question(m_owner, text, title);
+}
+
+QList<QVariantList> BankService::FILL_BBBANKEN()
+{
+    QList<QVariantList> out;
+    goBankDB->SETORDER(QStringLiteral("BankName"));
+    for (goBankDB->GOTOP(); !goBankDB->EoF(); goBankDB->SKIP())
+        out.append({field(*goBankDB, "BLZ"), field(*goBankDB, "Bankname"), field(*goBankDB, "Vertreter"),
+                    field(*goBankDB, "Telefon"), goBankDB->RECNO()});
+    return out;
+}
+
+std::optional<std::uint32_t> BankService::PB_NEUBANK()
+{
+    if (refused())
+        return {};
+    const QString blz = fit(rt::LTrim(entwurf.blz), 8);
+    const QString name = fit(rt::LTrim(entwurf.bankname), 27);
+    goBankDB->SETORDER(QStringLiteral("BLZ"));
+    if (goBankDB->SEEK(blz)) {
+        warn(QStringLiteral("Die Bankleitzahl ") + blz + CRLF + QStringLiteral("existiert bereits!"));
+        return {};
+    }
+    goBankDB->SETORDER(QStringLiteral("BankName"));
+    if (goBankDB->SEEK(name)) {
+        warn(QStringLiteral("Der Bankname ") + name + CRLF + QStringLiteral("existiert bereits!"));
+        return {};
+    }
+    if (!ask(QStringLiteral("Neue Bank : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
+             QStringLiteral("Banken hinzufügen")))
+        return {};
+    goBankDB->SETORDER(QStringLiteral("BankName"));
+    const std::uint32_t rec = md::takeRecord(*goBankDB);
+    if (rec == 0)
+        return {};
+    goBankDB->FIELDPUT(QStringLiteral("BLZ"), blz);
+    goBankDB->FIELDPUT(QStringLiteral("Bankname"), name);
+    goBankDB->FIELDPUT(QStringLiteral("Anschrift"), entwurf.anschrift);
+    goBankDB->FIELDPUT(QStringLiteral("Vertreter"), entwurf.vertreter);
+    goBankDB->FIELDPUT(QStringLiteral("Telefon"), entwurf.telefon);
+    goBankDB->COMMIT();
+    return rec;
+}
+
+std::optional<std::uint32_t> BankService::PB_ANDERSBANK()
+{
+    if (refused() || auswahl.bank == 0)
+        return {};
+    goBankDB->GOTO(auswahl.bank);
+    const QString altBlz = field(*goBankDB, "BLZ");
+    const QString altName = field(*goBankDB, "Bankname");
+    const QString blz = fit(entwurf.blz, 8);
+    const QString name = fit(entwurf.bankname, 27);
+    QString frage;
+    if (blz == altBlz) {
+        if (name != altName) {
+            goBankDB->SETORDER(QStringLiteral("BankName"));
+            if (goBankDB->SEEK(name)) {
+                warn(QStringLiteral("Der Bankname ") + name + CRLF + QStringLiteral("existiert bereits!"));
+                return {};
+            }
+            frage = QStringLiteral("Soll die Benennung der Bank geändert werden?");
+        } else {
+            frage = QStringLiteral("Sollen die Bankdaten geändert werden?");
+        }
+    } else {
+        goBankDB->SETORDER(QStringLiteral("BLZ"));
+        if (goBankDB->SEEK(blz)) {
+            warn(QStringLiteral("Die Bankleitzahl ") + blz + CRLF + QStringLiteral("existiert bereits!"));
+            return {};
+        }
+        if (name != altName) {
+            warn(QStringLiteral("Die gleichzeitige Änderung der Bankleitzahl") + CRLF +
+                 QStringLiteral("und der Bankbenennung ist nicht zulässig !") + CRLF + CRLF +
+                 QStringLiteral("Wählen Sie stattdessen ' Hinzufügen ' ,") + CRLF +
+                 QStringLiteral("wenn Sie eine neue Bank einrichten wollen."));
+            return {};
+        }
+        goFinUGDB->SETORDER(QStringLiteral("FinBLZ"));
+        frage = goFinUGDB->SEEK(altBlz) ? QStringLiteral("Die alte Bankleitzahl ") + altBlz + CRLF +
+                                              gcBereitsVerwendet + CRLF + QStringLiteral("soll die neue Bankleitzahl ") +
+                                              blz + CRLF + QStringLiteral("wirklich übernommen werden ?")
+                                        : QStringLiteral("Soll die Bankleitzahl geändert werden?");
+    }
+    if (!ask(frage, QStringLiteral("Bankdaten ändern")))
+        return {};
+    goBankDB->GOTO(auswahl.bank);
+    goBankDB->FIELDPUT(QStringLiteral("BLZ"), blz);
+    goBankDB->FIELDPUT(QStringLiteral("Bankname"), name);
+    goBankDB->FIELDPUT(QStringLiteral("Anschrift"), entwurf.anschrift);
+    goBankDB->FIELDPUT(QStringLiteral("Vertreter"), entwurf.vertreter);
+    goBankDB->FIELDPUT(QStringLiteral("Telefon"), entwurf.telefon);
+    goBankDB->COMMIT();
+    if (blz != altBlz) {
+        umschluesseln(*goFsaDB, QStringLiteral("BLZ"), altBlz, blz);
+        umschluesseln(*goFinUGDB, QStringLiteral("FinBLZ"), altBlz, blz);
+    }
+    return auswahl.bank;
+}
+
+bool BankService::PB_DELETEBANK()
+{
+    if (refused() || auswahl.bank == 0)
+        return false;
+    goBankDB->GOTO(auswahl.bank);
+    const QString blz = field(*goBankDB, "BLZ");
+    const QString name = field(*goBankDB, "Bankname");
+    const QString titel = QStringLiteral("Bank löschen");
+    goFinUGDB->SETORDER(QStringLiteral("FinBLZ"));
+    if (goFinUGDB->SEEK(blz)) {
+        warn(QStringLiteral("Die Bank ") + name + CRLF + gcBereitsVerwendet + CRLF +
+                 QStringLiteral("und darf deshalb nicht gelöscht werden!"),
+             titel);
+        return false;
+    }
+    if (!ask(QStringLiteral("Die Bank ") + name + CRLF + QStringLiteral("wirklich löschen?"), titel))
+        return false;
+    goBankDB->GOTO(auswahl.bank);
+    goBankDB->DELETE();
+    goBankDB->COMMIT();
+    goFsaDB->SETORDER(QStringLiteral("BLZ"));
+    while (goFsaDB->SEEK(blz) && field(*goFsaDB, "BLZ") == blz)
+        goFsaDB->DELETE();
+    goFsaDB->COMMIT();
+    return true;
+}
+
+// Betrag holds whole units of the base currency in eight places.
+bool BankService::betragPasst()
+{
+    if (entwurf.belegart == QStringLiteral("NVB"))
+        return true;
+    const double x = rt::Round(md::readNumber(entwurf.betrag), 0);
+    if (rt::fixedText(x, 0).size() <= 8)
+        return true;
+    warn(QStringLiteral("Der Betrag ") + rt::AllTrim(entwurf.betrag) + CRLF + QStringLiteral("ist zu groß!"));
+    return false;
+}
+
+void BankService::schreibeBeleg()
+{
+    const bool nvb = entwurf.belegart == QStringLiteral("NVB");
+    goFsaDB->FIELDPUT(QStringLiteral("NVB"), nvb);
+    // A typed amount with decimals is rounded to whole units.
+    goFsaDB->FIELDPUT(QStringLiteral("Betrag"), nvb ? 0.0 : rt::Round(md::readNumber(entwurf.betrag), 0));
+    goFsaDB->FIELDPUT(QStringLiteral("Ert_Datum"), entwurf.ertDatum);
+    goFsaDB->FIELDPUT(QStringLiteral("Ab_Datum"), entwurf.abDatum);
+    goFsaDB->FIELDPUT(QStringLiteral("Bis_Datum"), nvb || entwurf.befristet ? entwurf.bisDatum : QDate());
+    goFsaDB->COMMIT();
+}
+
+std::optional<std::uint32_t> BankService::PB_NEUFREISTELL()
+{
+    if (refused() || auswahl.bank == 0)
+        return {};
+    goBankDB->GOTO(auswahl.bank);
+    const QString blz = field(*goBankDB, "BLZ");
+    if (!betragPasst())
+        return {};
+    if (!ask(QStringLiteral("Neue Freistellungswerte wirklich hinzufügen ?"), QStringLiteral("FSA-Werte hinzufügen")))
+        return {};
+    goFsaDB->SETORDER(QStringLiteral("BLZ"));
+    const std::uint32_t rec = md::takeRecord(*goFsaDB);
+    if (rec == 0)
+        return {};
+    goFsaDB->FIELDPUT(QStringLiteral("BLZ"), blz);
+    schreibeBeleg();
+    return rec;
+}
+
+std::optional<std::uint32_t> BankService::PB_ANDERSFREISTELL()
+{
+    if (refused() || auswahl.fsa == 0)
+        return {};
+    if (!betragPasst())
+        return {};
+    if (!ask(QStringLiteral("Soll der Freistellungsauftrag geändert werden?"), QStringLiteral("FSA änadern")))
+        return {};
+    goFsaDB->GOTO(auswahl.fsa);
+    schreibeBeleg();
+    return auswahl.fsa;
+}
+
+bool BankService::PB_DELETEFREISTELL()
+{
+    if (refused() || auswahl.fsa == 0)
+        return false;
+    if (!ask(QStringLiteral("Soll der Freistellungsauftrag wirklich gelöscht werden?"), QStringLiteral("FSA Löschen")))
+        return false;
+    goFsaDB->GOTO(auswahl.fsa);
+    goFsaDB->DELETE();
+    goFsaDB->COMMIT();
+    return true;
+}

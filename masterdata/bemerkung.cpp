@@ -1,0 +1,307 @@
+#include "masterdata/zuordnung.h"
+
+#include "data/opendbglobal.h"
+#include "framework/globals.h"
+#include "framework/testerlaubt.h"
+#include "masterdata/stammhelfer.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+
+using md::CRLF;
+using md::field;
+using md::fit;
+
+namespace {
+
+// Writes `value` into `fieldName` of every row found by `key`; each write
+// moves the row out of the key, so the loop seeks afresh until none is left.
+void umbenennen(table::DBSERVER& server, const QString& order, const QString& key, const QString& fieldName,
+                const QString& value)
+{
+    server.SETORDER(order);
+    while (server.SEEK(key))
+        server.FIELDPUT(fieldName, value);
+    server.COMMIT();
+}
+
+} // namespace
+
+BemerkungService::BemerkungService(QWidget* owner) : ZuordnungService(owner)
+{
+    aKopfDaten = {{QStringLiteral("BA"), QStringLiteral("C"), 3, 0},
+                  {QStringLiteral("Benennung"), QStringLiteral("C"), 24, 0},
+                  {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+    aKopfZuord = {{QStringLiteral("BA"), QStringLiteral("C"), 3, 0},
+                  {QStringLiteral("HG"), QStringLiteral("C"), 4, 0},
+                  {QStringLiteral("UG"), QStringLiteral("C"), 4, 0},
+                  {QStringLiteral("Hauptgruppe"), QStringLiteral("C"), 24, 0},
+                  {QStringLiteral("Untergruppe"), QStringLiteral("C"), 24, 0},
+                  {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+}
+
+void BemerkungService::refusal(const QString& text)
+{
+    warn(text);
+}
+
+QList<std::pair<QString, QString>> BemerkungService::FILL_BEMFINUG(const QString& hg)
+{
+    QList<std::pair<QString, QString>> out;
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    const QString h = fit(hg, 1);
+    for (goFinUGDB->SEEK(h); !goFinUGDB->EoF() && field(*goFinUGDB, "HG") == h; goFinUGDB->SKIP())
+        out.append({field(*goFinUGDB, "Benennung"), field(*goFinUGDB, "UG")});
+    return out;
+}
+
+void BemerkungService::FILL_BBDATEN()
+{
+    const std::uint32_t remembered = datenSatz();
+    const QString ba = entwurf.ba;
+    const QString hg = hg2();
+    const QString ug = fit(entwurf.ug, 2);
+    aDaten.clear();
+    QString order = QStringLiteral("BABemerk"), key = ba;
+    if (entwurf.ebene == Ebene::HG) {
+        order = QStringLiteral("BAHGBem");
+        key = ba + hg;
+    } else if (entwurf.ebene == Ebene::UG) {
+        order = QStringLiteral("BAHGUGBem");
+        key = ba + hg + ug;
+    }
+    goBemerkDB->SETORDER(order);
+    if (goBemerkDB->SEEK(key)) {
+        while (!goBemerkDB->EoF() && field(*goBemerkDB, "BA") == ba) {
+            if (entwurf.ebene == Ebene::HG && field(*goBemerkDB, "HG") != hg)
+                break;
+            if (entwurf.ebene == Ebene::UG && (field(*goBemerkDB, "HG") != hg || field(*goBemerkDB, "UG") != ug))
+                break;
+            const QString text = field(*goBemerkDB, "Benennung");
+            aDaten.append({ba, text, goBemerkDB->RECNO()});
+            while (!goBemerkDB->EoF() && field(*goBemerkDB, "Benennung") == text && field(*goBemerkDB, "BA") == ba)
+                goBemerkDB->SKIP();
+        }
+    }
+    bindDaten(remembered);
+}
+
+void BemerkungService::FILL_BBZUORD()
+{
+    const QString ba = entwurf.ba;
+    const bool umbuchung = ba == QStringLiteral("U");
+    const QString hg = hg2();
+    const QString ug = fit(entwurf.ug, 2);
+    aZuord.clear();
+    const QString text = datenZeile >= 0 ? fit(datenWert(2), 24) : QString();
+    if (!text.isEmpty()) {
+        QString order = QStringLiteral("BABemerk"), key = ba + text;
+        if (entwurf.ebene == Ebene::HG) {
+            order = QStringLiteral("BAHGBem");
+            key = ba + hg + text;
+        } else if (entwurf.ebene == Ebene::UG) {
+            order = QStringLiteral("BAHGUGBem");
+            key = ba + hg + ug + text;
+        }
+        goBemerkDB->SETORDER(order);
+        goBemerkDB->SEEK(key);
+        while (!goBemerkDB->EoF() && field(*goBemerkDB, "Benennung") == text && field(*goBemerkDB, "BA") == ba) {
+            const QString zhg = field(*goBemerkDB, "HG");
+            const QString zug = field(*goBemerkDB, "UG");
+            if ((entwurf.ebene == Ebene::HG && zhg != hg) ||
+                (entwurf.ebene == Ebene::UG && (zhg != hg || zug != ug)))
+                break;
+            QString gruppe, konto;
+            if (umbuchung) {
+                goFinHGDB->SETORDER(QStringLiteral("FinHG"));
+                if (goFinHGDB->SEEK(zhg.left(1)))
+                    gruppe = field(*goFinHGDB, "Benennung");
+                goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+                if (goFinUGDB->SEEK(zhg.left(1) + zug))
+                    konto = field(*goFinUGDB, "Benennung");
+            } else {
+                goHGDB->SETORDER(QStringLiteral("SaHG"));
+                if (goHGDB->SEEK(ba + zhg))
+                    gruppe = field(*goHGDB, "Benennung");
+                goUGDB->SETORDER(QStringLiteral("SaUG"));
+                if (goUGDB->SEEK(ba + zhg + zug))
+                    konto = field(*goUGDB, "Benennung");
+            }
+            aZuord.append({ba, zhg, zug, gruppe, konto, goBemerkDB->RECNO()});
+            goBemerkDB->SKIP();
+        }
+    }
+    bindZuord();
+}
+
+void BemerkungService::PB_FIND()
+{
+    const QString text = rt::AllTrim(entwurf.benennung);
+    const QString ba = entwurf.ba;
+    QString order = QStringLiteral("BABemerk"), key = ba + text;
+    if (entwurf.ebene == Ebene::HG) {
+        order = QStringLiteral("BAHGBem");
+        key = ba + hg2() + text;
+    } else if (entwurf.ebene == Ebene::UG) {
+        order = QStringLiteral("BAHGUGBem");
+        key = ba + hg2() + fit(entwurf.ug, 2) + text;
+    }
+    goBemerkDB->SETORDER(order);
+    goBemerkDB->SEEK(key, true);
+    if (!goBemerkDB->EoF())
+        SELECT_BBDATEN(goBemerkDB->RECNO());
+}
+
+void BemerkungService::PB_NEU()
+{
+    if (refused())
+        return;
+    const QString ba = entwurf.ba;
+    const QString text = fit(entwurf.benennung, 24);
+    if (rt::Empty(text)) {
+        refusal(QStringLiteral("Es wurde keine Bemerkung im Eingabefeld eingetragen!"));
+        return;
+    }
+    goBemerkDB->SETORDER(QStringLiteral("BABemerk"));
+    if (goBemerkDB->SEEK(ba + text)) {
+        refusal(QStringLiteral("Die Bemerkung ") + text + CRLF + QStringLiteral("wurde bereits erfasst!"));
+        return;
+    }
+    if (!ask(QStringLiteral("Neue Bemerkung : ") + text + CRLF + QStringLiteral("wirklich hinzufügen ?"),
+             QStringLiteral("Bemerkung hinzufügen")))
+        return;
+    if (!goBemerkDB->APPEND())
+        return;
+    const std::uint32_t rec = goBemerkDB->RECNO();
+    goBemerkDB->FIELDPUT(QStringLiteral("Benennung"), text);
+    goBemerkDB->FIELDPUT(QStringLiteral("BA"), ba);
+    goBemerkDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
+    goBemerkDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
+    goBemerkDB->COMMIT();
+    FILL_BBDATEN();
+    SELECT_BBDATEN(rec);
+}
+
+void BemerkungService::PB_ANDERS()
+{
+    if (refused())
+        return;
+    if (datenZeile < 0) {
+        refusal(QStringLiteral("Es wurde keine Bemerkung ausgewählt!"));
+        return;
+    }
+    const QString ba = entwurf.ba;
+    const QString alt = fit(datenWert(2), 24);
+    const QString neu = fit(entwurf.benennung, 24);
+    if (neu == alt) {
+        refusal(QStringLiteral("Es wurde keine Änderung vorgenommen!"));
+        return;
+    }
+    goBemerkDB->SETORDER(QStringLiteral("BemerkBA"));
+    if (goBemerkDB->SEEK(neu + ba)) {
+        refusal(QStringLiteral("Die Bemerkung ") + neu + CRLF + gcBereitsVerwendet);
+        return;
+    }
+    if (rt::Empty(neu)) {
+        refusal(QStringLiteral("Es wurde keine Bemerkung erfasst!"));
+        return;
+    }
+    goEADB->SETORDER(QStringLiteral("BABemerk"));
+    const QString frage = goEADB->SEEK(ba + alt) ? QStringLiteral("Die Bemerkung ") + alt + CRLF +
+                                                       QStringLiteral("wurde bereits verwendet") + CRLF +
+                                                       QStringLiteral("soll die Bemerkung trotzdem geändert werden ?")
+                                                 : QStringLiteral("Die Bemerkung wirklich ändern ?");
+    if (!ask(frage, QStringLiteral("Bemerkung")))
+        return;
+    umbenennen(*goBemerkDB, QStringLiteral("BemerkBA"), alt + ba, QStringLiteral("Benennung"), neu);
+    umbenennen(*goEADB, QStringLiteral("BABemerk"), ba + alt, QStringLiteral("Bemerkung"), neu);
+    umbenennen(*goBudgetDB, QStringLiteral("BABemerk"), ba + alt, QStringLiteral("Bemerkung"), neu);
+    aDaten[datenZeile][1] = neu;
+}
+
+void BemerkungService::PB_DELETE()
+{
+    if (refused() || datenZeile < 0)
+        return;
+    const QString ba = entwurf.ba;
+    const QString text = fit(datenWert(2), 24);
+    goEADB->SETORDER(QStringLiteral("BABemerk"));
+    const QString frage = goEADB->SEEK(ba + text)
+                              ? QStringLiteral("Die Bemerkung ") + text + CRLF + QStringLiteral("wurde bereits verwendet") +
+                                    CRLF + QStringLiteral("soll sie trotzdem gelöscht werden ?")
+                              : QStringLiteral("Die Bemerkung ") + text + CRLF + QStringLiteral("wirklich löschen?");
+    if (!ask(frage, QStringLiteral("Bemerkung löschen")))
+        return;
+    goBemerkDB->SETORDER(QStringLiteral("BemerkBA"));
+    while (goBemerkDB->SEEK(text + ba))
+        goBemerkDB->DELETE();
+    goBemerkDB->COMMIT();
+    aDaten.removeAt(datenZeile);
+    if (datenZeile >= aDaten.size())
+        datenZeile = aDaten.size() - 1;
+}
+
+void BemerkungService::PB_NEUZUORD()
+{
+    if (refused() || datenZeile < 0)
+        return;
+    const QString ba = entwurf.ba;
+    const QString text = datenWert(2);
+    goBemerkDB->SETORDER(QStringLiteral("BAHGUGBem"));
+    if (goBemerkDB->SEEK(ba + hg2() + fit(entwurf.ug, 2) + fit(text, 24))) {
+        refusal(QStringLiteral("Die Zuordnung erfolgte bereits!"));
+        return;
+    }
+    if (!ask(QStringLiteral("Neue Zuordnung für die Bemerkung: ") + text + CRLF + QStringLiteral("wirklich hinzufügen ?"),
+             QStringLiteral("Zuordnung hinzufügen")))
+        return;
+    if (!goBemerkDB->APPEND())
+        return;
+    const std::uint32_t rec = goBemerkDB->RECNO();
+    goBemerkDB->FIELDPUT(QStringLiteral("BA"), ba);
+    goBemerkDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
+    goBemerkDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
+    goBemerkDB->FIELDPUT(QStringLiteral("Benennung"), text);
+    goBemerkDB->COMMIT();
+    FILL_BBZUORD();
+    SELECT_BBZUORD(rec);
+}
+
+void BemerkungService::PB_ANDERSZUORD()
+{
+    if (refused() || zuordZeile < 0)
+        return;
+    const QString ba = entwurf.ba;
+    const QString text = fit(datenWert(2), 24);
+    const std::uint32_t rec = zuordSatz();
+    goBemerkDB->SETORDER(QStringLiteral("BAHGUGBem"));
+    if (goBemerkDB->SEEK(ba + hg2() + fit(entwurf.ug, 2) + text)) {
+        refusal(goBemerkDB->RECNO() == rec ? QStringLiteral("Es erfolgte keine Änderung der Zuordnung!")
+                                           : QStringLiteral("Die Zuordnung erfolgte bereits!"));
+        return;
+    }
+    goBemerkDB->GOTO(rec);
+    goBemerkDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
+    goBemerkDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
+    goBemerkDB->COMMIT();
+    FILL_BBZUORD();
+    SELECT_BBZUORD(rec);
+}
+
+void BemerkungService::PB_DELETEZUORD()
+{
+    if (refused() || zuordZeile < 0)
+        return;
+    if (aZuord.size() < 2) {
+        refusal(QStringLiteral("Zum Löschen der letzten Zuordnung") + CRLF +
+                QStringLiteral("wählen Sie bitte das Löschen der Bemerkung aus!"));
+        return;
+    }
+    if (!ask(QStringLiteral("Zuordnung wirklich löschen?"), QStringLiteral("Zuordnung löschen")))
+        return;
+    goBemerkDB->GOTO(zuordSatz());
+    goBemerkDB->DELETE();
+    goBemerkDB->COMMIT();
+    aZuord.removeAt(zuordZeile);
+    if (zuordZeile >= aZuord.size())
+        zuordZeile = aZuord.size() - 1;
+}

@@ -1,0 +1,406 @@
+#include "masterdata/zuordnung.h"
+
+#include "data/opendbglobal.h"
+#include "framework/globals.h"
+#include "framework/testerlaubt.h"
+#include "masterdata/stammhelfer.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+
+using md::CRLF;
+using md::field;
+using md::fit;
+
+namespace {
+
+QString gruppenName(const QString& ba, const QString& hg)
+{
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    return goHGDB->SEEK(ba + hg) ? field(*goHGDB, "Benennung") : QString();
+}
+
+QString kontoName(const QString& ba, const QString& hg, const QString& ug)
+{
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    return goUGDB->SEEK(ba + hg + ug) ? field(*goUGDB, "Benennung") : QString();
+}
+
+// Writes `value` into `fieldName` of every row found by `key` in `order`;
+// the write may move the row out of the key, so each row is sought afresh.
+void ersetzenBisLeer(table::DBSERVER& server, const QString& order, const QString& key, const QString& fieldName,
+                     const QString& value)
+{
+    server.SETORDER(order);
+    while (server.SEEK(key))
+        server.FIELDPUT(fieldName, value);
+    server.COMMIT();
+}
+
+// Writes `value` into every row of the key; the write leaves the key alone.
+void ersetzenImSchluessel(table::DBSERVER& server, const QString& order, const QString& key, int keyLength,
+                          const QString& fieldName, const QString& value, const char* keyFields[], int keyFieldCount)
+{
+    server.SETORDER(order);
+    server.SEEK(key);
+    while (!server.EoF()) {
+        QString k;
+        for (int i = 0; i < keyFieldCount; ++i)
+            k += field(server, keyFields[i]);
+        if (k.left(keyLength) != key)
+            break;
+        server.FIELDPUT(fieldName, value);
+        server.SKIP();
+    }
+    server.COMMIT();
+}
+
+} // namespace
+
+EmpfangService::EmpfangService(QWidget* owner) : ZuordnungService(owner)
+{
+    aKopfDaten = {{QStringLiteral("BA"), QStringLiteral("C"), 3, 0},
+                  {QStringLiteral("EAK"), QStringLiteral("C"), 3, 0},
+                  {QStringLiteral("Benennung"), QStringLiteral("C"), 24, 0},
+                  {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+    aKopfZuord = {{QStringLiteral("BA"), QStringLiteral("C"), 3, 0},
+                  {QStringLiteral("HG"), QStringLiteral("C"), 4, 0},
+                  {QStringLiteral("UG"), QStringLiteral("C"), 4, 0},
+                  {QStringLiteral("Hauptgruppe"), QStringLiteral("C"), 24, 0},
+                  {QStringLiteral("Untergruppe"), QStringLiteral("C"), 24, 0},
+                  {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+}
+
+QString EmpfangService::nomen() const
+{
+    return entwurf.ba == QStringLiteral("A") ? QStringLiteral("Empfänger ") : QStringLiteral("Absender ");
+}
+
+QString EmpfangService::titel() const
+{
+    return entwurf.ba == QStringLiteral("A") ? QStringLiteral("Empfänger/Lieferant") : QStringLiteral("Absender/Kunde");
+}
+
+void EmpfangService::FILL_BBDATEN()
+{
+    const std::uint32_t remembered = datenSatz();
+    const QString ba = entwurf.ba;
+    const QString hg = hg2();
+    const QString ug = fit(entwurf.ug, 2);
+    aDaten.clear();
+    auto addEmpf = [&]() {
+        aDaten.append({ba, field(*goEmpfangDB, "EAK"), field(*goEmpfangDB, "Benennung"), goEmpfangDB->RECNO()});
+    };
+    auto findEmpf = [&](const QString& eak) {
+        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+        return goEmpfangDB->SEEK(ba + eak);
+    };
+    switch (entwurf.ebene) {
+    case Ebene::BA:
+    case Ebene::Keine:
+        goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
+        for (goEmpfangDB->SEEK(ba); !goEmpfangDB->EoF() && field(*goEmpfangDB, "BA") == ba; goEmpfangDB->SKIP())
+            addEmpf();
+        break;
+    case Ebene::HG:
+        goEmpZuordDB->SETORDER(QStringLiteral("BAHGEAK"));
+        goEmpZuordDB->SEEK(ba + hg);
+        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, "BA") == ba && field(*goEmpZuordDB, "HG") == hg) {
+            const QString eak = field(*goEmpZuordDB, "EAK");
+            if (findEmpf(eak))
+                addEmpf();
+            while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, "BA") == ba && field(*goEmpZuordDB, "HG") == hg &&
+                   field(*goEmpZuordDB, "EAK") == eak)
+                goEmpZuordDB->SKIP();
+        }
+        break;
+    case Ebene::UG:
+        goEmpZuordDB->SETORDER(QStringLiteral("BAHGUGEAK"));
+        goEmpZuordDB->SEEK(ba + hg + ug);
+        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, "BA") == ba && field(*goEmpZuordDB, "HG") == hg &&
+               field(*goEmpZuordDB, "UG") == ug) {
+            if (findEmpf(field(*goEmpZuordDB, "EAK")))
+                addEmpf();
+            goEmpZuordDB->SKIP();
+        }
+        break;
+    }
+    bindDaten(remembered);
+}
+
+void EmpfangService::FILL_BBZUORD()
+{
+    const QString ba = entwurf.ba;
+    const QString hg = hg2();
+    const QString ug = fit(entwurf.ug, 2);
+    aZuord.clear();
+    if (datenZeile >= 0) {
+        const QString eak = datenWert(2);
+        QString order, key;
+        switch (entwurf.ebene) {
+        case Ebene::HG: order = QStringLiteral("BAHGEAK"); key = ba + hg + eak; break;
+        case Ebene::UG: order = QStringLiteral("BAHGUGEAK"); key = ba + hg + ug + eak; break;
+        default: order = QStringLiteral("BAEAKHGUG"); key = ba + eak; break;
+        }
+        goEmpZuordDB->SETORDER(order);
+        goEmpZuordDB->SEEK(key);
+        while (!goEmpZuordDB->EoF()) {
+            const QString zba = field(*goEmpZuordDB, "BA");
+            const QString zhg = field(*goEmpZuordDB, "HG");
+            const QString zug = field(*goEmpZuordDB, "UG");
+            const QString zeak = field(*goEmpZuordDB, "EAK");
+            if (zba != ba || zeak != eak || (entwurf.ebene == Ebene::HG && zhg != hg) ||
+                (entwurf.ebene == Ebene::UG && (zhg != hg || zug != ug)))
+                break;
+            const std::uint32_t rec = goEmpZuordDB->RECNO();
+            aZuord.append({ba, zhg, zug, gruppenName(ba, zhg), kontoName(ba, zhg, zug), rec});
+            goEmpZuordDB->GOTO(rec);
+            goEmpZuordDB->SKIP();
+        }
+    }
+    bindZuord();
+}
+
+void EmpfangService::PB_FIND()
+{
+    const QString text = rt::AllTrim(entwurf.benennung);
+    const QString ba = entwurf.ba;
+    const QString hg = hg2();
+    const QString ug = fit(entwurf.ug, 2);
+    std::uint32_t rec = 0;
+    if (entwurf.ebene == Ebene::HG || entwurf.ebene == Ebene::UG) {
+        const bool ugEbene = entwurf.ebene == Ebene::UG;
+        goEmpZuordDB->SETORDER(ugEbene ? QStringLiteral("BAHGUGEAK") : QStringLiteral("BAHGEAK"));
+        goEmpZuordDB->SEEK(ugEbene ? ba + hg + ug : ba + hg);
+        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, "BA") == ba && field(*goEmpZuordDB, "HG") == hg &&
+               (!ugEbene || field(*goEmpZuordDB, "UG") == ug)) {
+            goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+            if (goEmpfangDB->SEEK(ba + field(*goEmpZuordDB, "EAK")) &&
+                field(*goEmpfangDB, "Benennung").startsWith(text)) {
+                rec = goEmpfangDB->RECNO();
+                break;
+            }
+            goEmpZuordDB->SKIP();
+        }
+    } else {
+        goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
+        goEmpfangDB->SEEK(ba + text, true);
+        if (!goEmpfangDB->EoF())
+            rec = goEmpfangDB->RECNO();
+    }
+    SELECT_BBDATEN(rec);
+}
+
+void EmpfangService::PB_NEU()
+{
+    const QString ba = entwurf.ba;
+    const QString name = fit(rt::LTrim(entwurf.benennung), 20);
+    const QString n = nomen();
+    QString refusal = TESTERLAUBT(ErlaubnisStammdaten);
+    if (refusal.isEmpty() && rt::Empty(name))
+        refusal = QStringLiteral("Es wurde kein ") + n + QStringLiteral(" erfasst.");
+    if (refusal.isEmpty() && rt::Trim(name) == QStringLiteral("ohne Zuordnung"))
+        refusal = QStringLiteral("Die Benennung ohne Zuordnung ist nicht zulässig!");
+    if (refusal.isEmpty()) {
+        goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
+        if (goEmpfangDB->SEEK(ba + name))
+            refusal = QStringLiteral("Der ") + n + rt::Trim(name) + QStringLiteral(" existiert bereits!");
+    }
+    if (!refusal.isEmpty()) {
+        warn(refusal + CRLF + CRLF + QStringLiteral("Hinzufügen ist nicht möglich!"));
+        return;
+    }
+    if (!ask(n + rt::Trim(name) + CRLF + QStringLiteral("wirklich hinzufügen ?"), n + QStringLiteral("hinzufügen")))
+        return;
+
+    // The key: a deleted payee of the kind comes back with its key, else the
+    // highest key of the kind + 1.
+    QString eak;
+    bool neu = true;
+    {
+        md::ShowDeleted show;
+        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+        goEmpfangDB->SEEK(ba);
+        while (!goEmpfangDB->EoF() && field(*goEmpfangDB, "BA") == ba && !goEmpfangDB->DELETED())
+            goEmpfangDB->SKIP();
+        if (!goEmpfangDB->EoF() && field(*goEmpfangDB, "BA") == ba && goEmpfangDB->DELETED()) {
+            goEmpfangDB->RECALL();
+            eak = field(*goEmpfangDB, "EAK");
+            neu = false;
+        } else {
+            goEmpfangDB->SKIP(-1);
+            if (!goEmpfangDB->BOF() && !goEmpfangDB->EoF() && field(*goEmpfangDB, "BA") == ba) {
+                const QString hoechster = field(*goEmpfangDB, "EAK");
+                if (hoechster < QStringLiteral("999"))
+                    eak = rt::PadL(QString::number(int(hoechster.toInt()) + 1), 3, QLatin1Char('0'));
+            } else {
+                eak = QStringLiteral("001");
+            }
+        }
+    }
+    if (eak.isEmpty()) {
+        warn(QStringLiteral("Es können nur 999 ") + n + QStringLiteral(" erstellt werden") + CRLF + CRLF +
+             QStringLiteral("Hinzufügen ist nicht möglich!"));
+        return;
+    }
+    if (neu && !goEmpfangDB->APPEND())
+        return;
+    const std::uint32_t rec = goEmpfangDB->RECNO();
+    goEmpfangDB->FIELDPUT(QStringLiteral("BA"), ba);
+    goEmpfangDB->FIELDPUT(QStringLiteral("EAK"), eak);
+    goEmpfangDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goEmpZuordDB->APPEND();
+    goEmpZuordDB->FIELDPUT(QStringLiteral("BA"), ba);
+    goEmpZuordDB->FIELDPUT(QStringLiteral("EAK"), eak);
+    goEmpZuordDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
+    goEmpZuordDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
+    goEmpfangDB->COMMIT();
+    goEmpZuordDB->COMMIT();
+
+    // Bookings of the kind that carry exactly this name take the key.
+    const char* keyFields[] = {"BA", "EAName"};
+    ersetzenImSchluessel(*goEADB, QStringLiteral("BAEAName"), ba + name, 21, QStringLiteral("EAK"), eak, keyFields, 2);
+
+    FILL_BBDATEN();
+    SELECT_BBDATEN(rec);
+}
+
+void EmpfangService::PB_ANDERS()
+{
+    if (refused())
+        return;
+    const QString n = nomen();
+    if (datenZeile < 0) {
+        warn(QStringLiteral("Es wurde kein ") + n + QStringLiteral("ausgewählt!"));
+        return;
+    }
+    const QString ba = entwurf.ba;
+    const QString name = fit(rt::LTrim(entwurf.benennung), 20);
+    if (name == datenWert(3)) {
+        warn(QStringLiteral("Es wurde keine Änderung erfasst!"));
+        return;
+    }
+    goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
+    if (goEmpfangDB->SEEK(ba + name)) {
+        warn(QStringLiteral("Der ") + n + name + CRLF + QStringLiteral("wurde bereits erfasst!"));
+        return;
+    }
+    if (!ask(QStringLiteral("Benennung des ") + rt::Trim(n) + QStringLiteral("s wirklich ändern ?"),
+             n + QStringLiteral("ändern")))
+        return;
+    const std::uint32_t rec = datenSatz();
+    goEmpfangDB->GOTO(rec);
+    const QString eak = field(*goEmpfangDB, "EAK");
+    goEmpfangDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goEmpfangDB->COMMIT();
+
+    const char* keyFields[] = {"BA", "EAK"};
+    ersetzenImSchluessel(*goEADB, QStringLiteral("EABAEAK"), ba + eak, 4, QStringLiteral("EAName"), name, keyFields, 2);
+    ersetzenImSchluessel(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, 4, QStringLiteral("EAName"), name, keyFields,
+                         2);
+    ersetzenImSchluessel(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, 4, QStringLiteral("EAName"), name,
+                         keyFields, 2);
+    FILL_BBDATEN();
+    SELECT_BBDATEN(rec);
+}
+
+void EmpfangService::PB_DELETE()
+{
+    if (refused())
+        return;
+    const QString n = nomen();
+    if (datenZeile < 0) {
+        warn(QStringLiteral("Es wurde kein ") + n + QStringLiteral("ausgewählt!"));
+        return;
+    }
+    const QString ba = entwurf.ba;
+    const std::uint32_t rec = datenSatz();
+    const QString eak = datenWert(2);
+    const QString name = fit(datenWert(3), 20);
+    goEADB->SETORDER(QStringLiteral("EABAEAK"));
+    const QString text = goEADB->SEEK(ba + eak)
+                             ? QStringLiteral("Der ") + n + name + CRLF + QStringLiteral("wurde bereits verwendet") +
+                                   CRLF + QStringLiteral("soll er trotzdem gelöscht werden ?")
+                             : n + name + CRLF + QStringLiteral("wirklich löschen?");
+    if (!ask(text, n + QStringLiteral("löschen")))
+        return;
+    goEmpfangDB->GOTO(rec);
+    goEmpfangDB->DELETE();
+    goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
+    while (goEmpZuordDB->SEEK(ba + eak))
+        goEmpZuordDB->DELETE();
+    goEmpfangDB->COMMIT();
+    goEmpZuordDB->COMMIT();
+    aDaten.removeAt(datenZeile);
+    if (datenZeile >= aDaten.size())
+        datenZeile = aDaten.size() - 1;
+
+    // The copies lose the key, so a payee that later revives it owns none of
+    // them: bookings, budget rows and scheduled bookings alike.
+    const QString ohne = QStringLiteral("   ");
+    ersetzenBisLeer(*goEADB, QStringLiteral("EABAEAK"), ba + eak, QStringLiteral("EAK"), ohne);
+    ersetzenBisLeer(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, QStringLiteral("EAK"), ohne);
+    ersetzenBisLeer(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, QStringLiteral("EAK"), ohne);
+}
+
+void EmpfangService::PB_NEUZUORD()
+{
+    if (refused() || datenZeile < 0)
+        return;
+    const QString ba = entwurf.ba;
+    const QString eak = datenWert(2);
+    goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
+    if (goEmpZuordDB->SEEK(ba + eak + hg2() + fit(entwurf.ug, 2))) {
+        warn(QStringLiteral("Die Zuordnung erfolgte bereits"));
+        return;
+    }
+    if (!ask(QStringLiteral("Neue Zuordnung wirklich hinzufügen ?"), QStringLiteral("Zuordnung hinzufügen")))
+        return;
+    goEmpZuordDB->APPEND();
+    const std::uint32_t rec = goEmpZuordDB->RECNO();
+    goEmpZuordDB->FIELDPUT(QStringLiteral("BA"), ba);
+    goEmpZuordDB->FIELDPUT(QStringLiteral("EAK"), eak);
+    goEmpZuordDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
+    goEmpZuordDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
+    goEmpZuordDB->COMMIT();
+    FILL_BBZUORD();
+    SELECT_BBZUORD(rec);
+}
+
+void EmpfangService::PB_ANDERSZUORD()
+{
+    if (refused() || zuordZeile < 0)
+        return;
+    const QString ba = entwurf.ba;
+    const QString eak = datenWert(2);
+    const std::uint32_t rec = zuordSatz();
+    goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
+    if (goEmpZuordDB->SEEK(ba + eak + hg2() + fit(entwurf.ug, 2))) {
+        warn(goEmpZuordDB->RECNO() == rec ? QStringLiteral("Es erfolgte keine Änderung der Zuordnung!")
+                                          : QStringLiteral("Die Zuordnung erfolgte bereits"));
+        return;
+    }
+    goEmpZuordDB->GOTO(rec);
+    goEmpZuordDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
+    goEmpZuordDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
+    goEmpZuordDB->COMMIT();
+    FILL_BBZUORD();
+    SELECT_BBZUORD(rec);
+}
+
+void EmpfangService::PB_DELETEZUORD()
+{
+    if (refused())
+        return;
+    if (zuordZeile < 0) {
+        warn(QStringLiteral("Es wurde keine Zuordnung ausgewählt!"));
+        return;
+    }
+    if (!ask(QStringLiteral("Zuordnung wirklich löschen?"), QStringLiteral("Zuordnung löschen")))
+        return;
+    goEmpZuordDB->GOTO(zuordSatz());
+    goEmpZuordDB->DELETE();
+    goEmpZuordDB->COMMIT();
+    aZuord.removeAt(zuordZeile);
+    if (zuordZeile >= aZuord.size())
+        zuordZeile = aZuord.size() - 1;
+}

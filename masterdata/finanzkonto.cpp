@@ -1,0 +1,389 @@
+#include "masterdata/finanzkonto.h"
+
+#include "data/opendbglobal.h"
+#include "framework/globals.h"
+#include "framework/testerlaubt.h"
+#include "masterdata/stammhelfer.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+
+using md::CRLF;
+using md::field;
+using md::fit;
+using md::trimmed;
+
+namespace {
+const QString kHGHinzu = QStringLiteral("Finanzkonten Hauptgruppe hinzufügen");
+const QString kHGAendern = QStringLiteral("Finanzkonten Hauptgruppe ändern");
+const QString kHGLoeschen = QStringLiteral("Finanzkonten Hauptgruppe löschen");
+const QString kUGHinzu = QStringLiteral("Finanzkonten Untergruppe hinzufügen");
+const QString kUGLoeschen = QStringLiteral("Finanzkonten Untergruppe löschen");
+const QString kKeinDatensatz = QStringLiteral("Es wurde kein Datensatz ausgewählt!");
+
+// Whether a booking's account key begins with `key` (a group or an account).
+bool gebucht(const QString& key)
+{
+    goEADB->SETORDER(QStringLiteral("EAKTO"));
+    return goEADB->SEEK(key);
+}
+
+bool passt(double x, int width, int decimals)
+{
+    return rt::fixedText(x, decimals).size() <= width;
+}
+} // namespace
+
+bool FinanzkontoService::refused()
+{
+    return !md::refusedRight(m_owner, ErlaubnisStammdaten).isEmpty();
+}
+
+void FinanzkontoService::warn(const QString& text, const QString& title)
+{
+    ui::Dialogs::instance().warning(m_owner, text, title.isEmpty() ? gcAchtung : title);
+}
+
+bool FinanzkontoService::ask(const QString& text, const QString& title)
+{
+    return ui::Dialogs::instance().question(m_owner, text, title);
+}
+
+std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
+{
+    if (refused())
+        return {};
+    goFinHGDB->SETORDER(QStringLiteral("FinHG"));
+    goFinHGDB->GOTOP();
+    int n = 1;
+    while (!goFinHGDB->EoF() && int(rt::Val(field(*goFinHGDB, "HG"))) == n) {
+        ++n;
+        goFinHGDB->SKIP();
+    }
+    if (n > 9) {
+        warn(QStringLiteral("Hinzufügen nicht möglich") + CRLF +
+             QStringLiteral("Es können nur 9 Hauptgruppen erstellt werden"));
+        return {};
+    }
+    const QString name = fit(entwurf.benennungHG, 20);
+    for (goFinHGDB->GOTOP(); !goFinHGDB->EoF(); goFinHGDB->SKIP()) {
+        if (field(*goFinHGDB, "Benennung") == name) {
+            warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+            return {};
+        }
+    }
+    if (!ask(QStringLiteral("Neue Hauptgruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"), kHGHinzu))
+        return {};
+
+    const QString hg = QString::number(n);
+    const std::uint32_t recHG = md::takeRecord(*goFinHGDB);
+    if (recHG == 0)
+        return {};
+    goFinHGDB->FIELDPUT(QStringLiteral("HG"), hg);
+    goFinHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goFinHGDB->COMMIT();
+
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    if (md::takeRecord(*goFinUGDB) != 0) {
+        goFinUGDB->FIELDPUT(QStringLiteral("HG"), hg);
+        goFinUGDB->FIELDPUT(QStringLiteral("UG"), QStringLiteral("01"));
+        goFinUGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Sonstiges"));
+        goFinUGDB->FIELDPUT(QStringLiteral("WE"), gcBasisWE);
+        goFinUGDB->COMMIT();
+    }
+    FINKONTOHGNEU(hg);
+    return recHG;
+}
+
+std::optional<std::uint32_t> FinanzkontoService::PB_ANDERSHG()
+{
+    if (refused())
+        return {};
+    if (auswahl.hg == 0) {
+        warn(kKeinDatensatz);
+        return {};
+    }
+    const QString name = fit(entwurf.benennungHG, 20);
+    goFinHGDB->GOTO(auswahl.hg);
+    const QString alt = field(*goFinHGDB, "Benennung");
+    const QString hg = field(*goFinHGDB, "HG");
+    if (name == alt) {
+        warn(QStringLiteral("Es erfolgte keine Änderung der Benennung!"));
+        return {};
+    }
+    goFinHGDB->SETORDER(QStringLiteral("FinBen"));
+    if (goFinHGDB->SEEK(name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF + QStringLiteral("existiert bereits!"));
+        return {};
+    }
+    const QString frage = QStringLiteral("Benennung der Hauptgruppe wirklich ändern ?");
+    const QString text = gebucht(hg) ? QStringLiteral("Die Hauptgruppe ") + alt + CRLF + gcBereitsVerwendet + CRLF +
+                                           CRLF + frage
+                                     : frage;
+    if (!ask(text, kHGAendern))
+        return {};
+    goFinHGDB->GOTO(auswahl.hg);
+    goFinHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goFinHGDB->COMMIT();
+    return auswahl.hg;
+}
+
+bool FinanzkontoService::PB_DELETEHG()
+{
+    if (refused())
+        return false;
+    if (auswahl.hg == 0) {
+        warn(kKeinDatensatz);
+        return false;
+    }
+    goFinHGDB->GOTO(auswahl.hg);
+    const QString hg = field(*goFinHGDB, "HG");
+    const QString text = QStringLiteral("Die Hauptgruppe ") + field(*goFinHGDB, "Benennung");
+    if (gebucht(hg)) {
+        warn(text + CRLF + gcBereitsVerwendet + CRLF + QStringLiteral("und darf deshalb nicht gelöscht werden !"),
+             kHGLoeschen);
+        return false;
+    }
+    if (!ask(text + CRLF + QStringLiteral("mit Untergruppen wirklich löschen?"), kHGLoeschen))
+        return false;
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    while (goFinUGDB->SEEK(hg))
+        goFinUGDB->DELETE();
+    goFinHGDB->GOTO(auswahl.hg);
+    goFinHGDB->DELETE();
+    goFinUGDB->COMMIT();
+    goFinHGDB->COMMIT();
+    return true;
+}
+
+std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
+{
+    if (refused())
+        return {};
+    if (auswahl.hg == 0) {
+        warn(QStringLiteral("Es wurde keine Hauptgruppe ausgewählt!"));
+        return {};
+    }
+    goFinHGDB->GOTO(auswahl.hg);
+    const QString hg = field(*goFinHGDB, "HG");
+    const QString name = fit(entwurf.benennungUG, 20);
+    goFinUGDB->SETORDER(QStringLiteral("FinHGBen"));
+    if (goFinUGDB->SEEK(hg + name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+        return {};
+    }
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    goFinUGDB->SEEK(hg);
+    int n = 1;
+    while (!goFinUGDB->EoF() && field(*goFinUGDB, "HG") == hg && int(rt::Val(field(*goFinUGDB, "UG"))) == n) {
+        ++n;
+        goFinUGDB->SKIP();
+    }
+    if (n > 99) {
+        warn(QStringLiteral("Hinzufügen nicht möglich") + CRLF +
+             QStringLiteral("Es können nur 99 Untergruppen erstellt werden"));
+        return {};
+    }
+    // A balance the fields cannot hold is refused before anything is written.
+    const Money betrag = Money::fromDouble(md::readNumber(entwurf.betrag));
+    const Money betragBW = md::baseAmountOf(betrag, entwurf.waehrung);
+    if (!passt(betrag.toDouble(), 12, 2) || !passt(betragBW.toDouble(), 12, 2)) {
+        warn(QStringLiteral("Der Anfangssaldo ") + rt::AllTrim(entwurf.betrag) + CRLF +
+             QStringLiteral("ist zu groß!"));
+        return {};
+    }
+    if (!ask(QStringLiteral("Neue Untergruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"), kUGHinzu))
+        return {};
+
+    const QString ug = rt::PadL(QString::number(n), 2, QLatin1Char('0'));
+    const std::uint32_t rec = md::takeRecord(*goFinUGDB);
+    if (rec == 0)
+        return {};
+    goFinUGDB->FIELDPUT(QStringLiteral("HG"), hg);
+    goFinUGDB->FIELDPUT(QStringLiteral("UG"), ug);
+    goFinUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goFinUGDB->FIELDPUT(QStringLiteral("Anf_Betrag"), QVariant::fromValue(betrag));
+    goFinUGDB->FIELDPUT(QStringLiteral("BLZ"), entwurf.bank);
+    goFinUGDB->FIELDPUT(QStringLiteral("KontoNr"), entwurf.kontoNr);
+    goFinUGDB->FIELDPUT(QStringLiteral("WE"), entwurf.waehrung);
+    goFinUGDB->FIELDPUT(QStringLiteral("SperrDatum"), entwurf.gesperrt ? entwurf.sperrDatum : QDate());
+    goFinUGDB->FIELDPUT(QStringLiteral("Anf_BetrBW"), QVariant::fromValue(betragBW));
+    goFinUGDB->COMMIT();
+    FINKONTOUG(hg, ug);
+    return rec;
+}
+
+bool FinanzkontoService::PB_DELETEUG()
+{
+    if (refused())
+        return false;
+    if (auswahl.hg == 0 || auswahl.ug == 0) {
+        warn(kKeinDatensatz);
+        return false;
+    }
+    goFinUGDB->GOTO(auswahl.ug);
+    const QString hg = field(*goFinUGDB, "HG");
+    const QString ug = field(*goFinUGDB, "UG");
+    const QString text = QStringLiteral("Die Untergruppe ") + field(*goFinUGDB, "Benennung");
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    goFinUGDB->SEEK(hg);
+    goFinUGDB->SKIP();
+    if (goFinUGDB->EoF() || field(*goFinUGDB, "HG") != hg) {
+        warn(text + CRLF + QStringLiteral("ist das einzige Finanzkonto einer Hauptgruppe,") + CRLF +
+                 QStringLiteral("und darf deshalb nicht gelöscht werden !"),
+             kUGLoeschen);
+        return false;
+    }
+    if (gebucht(hg + ug)) {
+        warn(text + CRLF + gcBereitsVerwendet + CRLF + QStringLiteral("und darf deshalb nicht gelöscht werden !"),
+             kUGLoeschen);
+        return false;
+    }
+    if (!ask(text + CRLF + QStringLiteral("wirklich löschen?"), kUGLoeschen))
+        return false;
+    goFinUGDB->GOTO(auswahl.ug);
+    goFinUGDB->DELETE();
+    goFinUGDB->COMMIT();
+    return true;
+}
+
+void FinanzkontoService::FINKONTOHGNEU(const QString& h)
+{
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    const struct {
+        const char* art;
+        const char* name;
+    } gruppen[] = {{"A", "zum Finanzkonto"}, {"E", "vom Finanzkonto"}};
+    for (const auto& g : gruppen) {
+        const QString hg = QString::fromLatin1(g.art) + h;
+        if (!goHGDB->SEEK(QStringLiteral("U") + hg))
+            goHGDB->APPEND();
+        goHGDB->FIELDPUT(QStringLiteral("BA"), QStringLiteral("U"));
+        goHGDB->FIELDPUT(QStringLiteral("HG"), hg);
+        goHGDB->FIELDPUT(QStringLiteral("Benennung"), QString::fromUtf8(g.name));
+    }
+    goHGDB->COMMIT();
+    FINKONTOUG(h, QStringLiteral("01"));
+}
+
+void FinanzkontoService::FINKONTOUG(const QString& h, const QString& u)
+{
+    const QString name = fit(field(*goFinUGDB, "Benennung"), 20);
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    for (const char* art : {"A", "E"}) {
+        const QString hg = QString::fromLatin1(art) + h;
+        if (!goUGDB->SEEK(QStringLiteral("U") + hg + u))
+            goUGDB->APPEND();
+        goUGDB->FIELDPUT(QStringLiteral("BA"), QStringLiteral("U"));
+        goUGDB->FIELDPUT(QStringLiteral("HG"), hg);
+        goUGDB->FIELDPUT(QStringLiteral("UG"), u);
+        goUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    }
+    goUGDB->COMMIT();
+}
+
+std::optional<double> FinanzkontoService::zinsWert()
+{
+    const double x = md::readNumber(entwurf.zinsWert);
+    // ZinsWert holds seven places with three decimals; the table refuses more.
+    if (!passt(x, 7, 3)) {
+        warn(QStringLiteral("Der Zinssatz ") + rt::AllTrim(entwurf.zinsWert) + CRLF + QStringLiteral("ist zu groß!"));
+        return {};
+    }
+    return x;
+}
+
+std::optional<std::uint32_t> FinanzkontoService::PB_NEUZINS()
+{
+    if (refused() || auswahl.hg == 0)
+        return {};
+    QString kto;
+    if (auswahl.ug != 0) {
+        goFinUGDB->GOTO(auswahl.ug);
+        kto = rt::AllTrim(field(*goFinUGDB, "HG") + field(*goFinUGDB, "UG"));
+    }
+    if (kto.isEmpty()) {
+        warn(QStringLiteral("Kein Konto ausgewählt!"));
+        return {};
+    }
+    if (!zinsWert())
+        return {};
+    if (!goZinsDB->APPEND())
+        return {};
+    const std::uint32_t rec = goZinsDB->RECNO();
+    if (!SAVEZINS(rec, kto))
+        return {};
+    return rec;
+}
+
+std::optional<std::uint32_t> FinanzkontoService::PB_ANDERSZINS()
+{
+    if (refused() || auswahl.zins == 0)
+        return {};
+    goZinsDB->GOTO(auswahl.zins);
+    if (!SAVEZINS(auswahl.zins, field(*goZinsDB, "KTO")))
+        return {};
+    return auswahl.zins;
+}
+
+bool FinanzkontoService::PB_DELETEZINS()
+{
+    if (refused() || auswahl.zins == 0)
+        return false;
+    goZinsDB->GOTO(auswahl.zins);
+    goZinsDB->DELETE();
+    goZinsDB->COMMIT();
+    return true;
+}
+
+bool FinanzkontoService::SAVEZINS(std::uint32_t recno, const QString& kto)
+{
+    if (rt::Empty(kto)) {
+        warn(QStringLiteral("Kein Konto ausgewählt!"));
+        return false;
+    }
+    const auto wert = zinsWert();
+    if (!wert)
+        return false;
+    goZinsDB->GOTO(recno);
+    goZinsDB->FIELDPUT(QStringLiteral("KTO"), kto);
+    goZinsDB->FIELDPUT(QStringLiteral("ZinsArt"), entwurf.haben ? QStringLiteral("H") : QStringLiteral("S"));
+    goZinsDB->FIELDPUT(QStringLiteral("ZinsWert"), *wert);
+    goZinsDB->FIELDPUT(QStringLiteral("ZinsDatum"), entwurf.zinsDatum);
+    goZinsDB->FIELDPUT(QStringLiteral("Zahlung"), entwurf.zahlung);
+    const bool ju = rt::AllTrim(entwurf.zahlung) == QStringLiteral("JU");
+    goZinsDB->FIELDPUT(QStringLiteral("LZBeginn"), ju ? entwurf.lzBeginn : QDate());
+    goZinsDB->COMMIT();
+    return true;
+}
+
+KontenplanDruck FinanzkontoService::FILEREPORT(const QString& symSortHG, const QString& symSortUG)
+{
+    KontenplanDruck d;
+    d.columns = {{QStringLiteral("Hauptgruppe"), 15}, {QStringLiteral("Untergruppe"), 15}, {QStringLiteral("Konto"), 5},
+                 {QStringLiteral("BLZ"), 8},          {QStringLiteral("Konto-Nr."), 9},    {QStringLiteral("WE"), 4},
+                 {QStringLiteral("Abgleich"), 7},     {QStringLiteral("Gesperrt"), 8}};
+    d.title = QStringLiteral("Finanzkonten");
+    d.landscape = false;
+    const bool nachNameHG = symSortHG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
+    const bool nachNameUG = symSortUG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
+    goFinHGDB->SETORDER(nachNameHG ? QStringLiteral("FinBen") : QStringLiteral("FinHG"));
+    goFinUGDB->SETORDER(nachNameUG ? QStringLiteral("FinHGBen") : QStringLiteral("FinHGUG"));
+    // The list runs ascending, whatever direction a grid shows.
+    goFinHGDB->ORDERDESCEND(false);
+    goFinUGDB->ORDERDESCEND(false);
+    for (goFinHGDB->GOTOP(); !goFinHGDB->EoF(); goFinHGDB->SKIP()) {
+        const QString hg = field(*goFinHGDB, "HG");
+        bool erste = true;
+        for (goFinUGDB->SEEK(hg); !goFinUGDB->EoF() && field(*goFinUGDB, "HG") == hg; goFinUGDB->SKIP()) {
+            d.rows.append({erste ? trimmed(*goFinHGDB, "Benennung") : QString(), trimmed(*goFinUGDB, "Benennung"),
+                           hg + field(*goFinUGDB, "UG"), trimmed(*goFinUGDB, "BLZ"), trimmed(*goFinUGDB, "KontoNr"),
+                           trimmed(*goFinUGDB, "WE"),
+                           rt::DTOC(goFinUGDB->FIELDGET(QStringLiteral("Abgleich")).toDate()),
+                           rt::DTOC(goFinUGDB->FIELDGET(QStringLiteral("SperrDatum")).toDate())});
+            erste = false;
+        }
+    }
+    return d;
+}

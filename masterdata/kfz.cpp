@@ -1,0 +1,303 @@
+#include "masterdata/kfz.h"
+
+#include "data/opendbglobal.h"
+#include "framework/globals.h"
+#include "framework/testerlaubt.h"
+#include "masterdata/konten.h"
+#include "masterdata/stammhelfer.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+
+#include <cmath>
+
+using md::CRLF;
+using md::field;
+using md::fit;
+
+namespace {
+
+QString zahlText(double x, int decimals)
+{
+    return rt::formatNumber(x, decimals, false);
+}
+
+QString namensKonflikt(const QString& name)
+{
+    goKfzDB->SETORDER(0);
+    for (goKfzDB->GOTOP(); !goKfzDB->EoF(); goKfzDB->SKIP())
+        if (field(*goKfzDB, "Benennung") == name)
+            return name;
+    return {};
+}
+
+} // namespace
+
+void KfzService::warn(const QString& text)
+{
+    ui::Dialogs::instance().warning(m_owner, text, gcAchtung);
+}
+
+void KfzService::FILL_BBDATEN()
+{
+    const std::uint32_t remembered = auswahl;
+    aDaten.clear();
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
+    for (goKfzDB->GOTOP(); !goKfzDB->EoF(); goKfzDB->SKIP()) {
+        const QString hg = field(*goKfzDB, "HG");
+        auto ugName = [&](const char* f) {
+            return goUGDB->SEEK(QStringLiteral("A") + hg + field(*goKfzDB, f)) ? field(*goUGDB, "Benennung") : QString();
+        };
+        aDaten.append({field(*goKfzDB, "Benennung"),
+                       goHGDB->SEEK(QStringLiteral("A") + hg) ? field(*goHGDB, "Benennung") : QString(),
+                       ugName("UG"), ugName("UG2"), field(*goKfzDB, "KFZ_NR"),
+                       rt::DTOC(goKfzDB->FIELDGET(QStringLiteral("ZulDatum")).toDate()),
+                       md::number(*goKfzDB, "NeuWert"),
+                       goKfzDB->FIELDGET(QStringLiteral("VerkDatum")).toDate().isValid()
+                           ? rt::DTOC(goKfzDB->FIELDGET(QStringLiteral("VerkDatum")).toDate())
+                           : QString(),
+                       goKfzDB->RECNO()});
+    }
+    auswahl = aDaten.isEmpty() ? 0 : aDaten.first().value(8).toUInt();
+    for (const auto& r : aDaten)
+        if (remembered > 0 && r.value(8).toUInt() == remembered)
+            auswahl = remembered;
+}
+
+void KfzService::SAVEKFZDAT(std::uint32_t recno)
+{
+    goKfzDB->GOTO(recno);
+    goKfzDB->FIELDPUT(QStringLiteral("Benennung"), rt::AllTrim(entwurf.benennung));
+    goKfzDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
+    goKfzDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
+    goKfzDB->FIELDPUT(QStringLiteral("UG2"), entwurf.ug2);
+    goKfzDB->FIELDPUT(QStringLiteral("KFZ_NR"), entwurf.kfzNr);
+    goKfzDB->FIELDPUT(QStringLiteral("UnBuchWert"), md::readNumber(entwurf.unBuchWert));
+    goKfzDB->FIELDPUT(QStringLiteral("NeuWert"), md::readNumber(entwurf.neuWert));
+    goKfzDB->FIELDPUT(QStringLiteral("KmAnfang"), std::trunc(md::readNumber(entwurf.kmAnfang)));
+    goKfzDB->FIELDPUT(QStringLiteral("ZulDatum"), entwurf.zulDatum);
+    if (entwurf.verkauft) {
+        goKfzDB->FIELDPUT(QStringLiteral("VerkDatum"), entwurf.verkDatum);
+        goKfzDB->FIELDPUT(QStringLiteral("RestWert"), md::readNumber(entwurf.restWert));
+        goKfzDB->FIELDPUT(QStringLiteral("KmEnde"), std::trunc(md::readNumber(entwurf.kmEnde)));
+    } else {
+        goKfzDB->FIELDPUT(QStringLiteral("VerkDatum"), QDate());
+        goKfzDB->FIELDPUT(QStringLiteral("RestWert"), 0);
+        goKfzDB->FIELDPUT(QStringLiteral("KmEnde"), 0);
+    }
+    goKfzDB->COMMIT();
+}
+
+// The number fields are refused before anything is written when a value
+// does not fit its field (the table refuses it).
+QString KfzService::pruefeZahlen() const
+{
+    const struct {
+        const QString* text;
+        int width;
+        int decimals;
+        bool nurVerkauft;
+    } felder[] = {{&entwurf.unBuchWert, 10, 2, false},
+                  {&entwurf.neuWert, 10, 2, false},
+                  {&entwurf.kmAnfang, 8, 0, false},
+                  {&entwurf.restWert, 10, 2, true},
+                  {&entwurf.kmEnde, 8, 0, true}};
+    for (const auto& f : felder) {
+        if (f.nurVerkauft && !entwurf.verkauft)
+            continue;
+        const double x = f.decimals ? md::readNumber(*f.text) : std::trunc(md::readNumber(*f.text));
+        if (rt::fixedText(x, f.decimals).size() > f.width)
+            return QStringLiteral("Der Wert ") + rt::AllTrim(*f.text) + CRLF + QStringLiteral("ist zu groß!");
+    }
+    return {};
+}
+
+QString KfzService::HGNEUTEST(const QString& name)
+{
+    QString refusal = TESTERLAUBT(ErlaubnisStammdaten);
+    if (!refusal.isEmpty())
+        return refusal;
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    for (goHGDB->SEEK(QStringLiteral("A")); !goHGDB->EoF() && field(*goHGDB, "BA") == QStringLiteral("A");
+         goHGDB->SKIP()) {
+        if (field(*goHGDB, "Benennung") == name)
+            return QStringLiteral("Die Benennung ") + name + CRLF +
+                   QStringLiteral("wude bereits für eine Sachkonten Hauptgruppe verwendet!");
+    }
+    if (SachkontoService::ersteFreieHG(QStringLiteral("A")) > 99)
+        return QStringLiteral("Kopie nicht möglich") + CRLF + QStringLiteral("Es können nur 99 Hauptgruppen erstellt werden");
+    return {};
+}
+
+QString KfzService::HGNEU(const QString& name, const QString& vorlage)
+{
+    const QString a = QStringLiteral("A");
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    const QString ka = goHGDB->SEEK(a + vorlage) ? field(*goHGDB, "KA") : QString();
+    const QString ng = rt::PadL(QString::number(SachkontoService::ersteFreieHG(a)), 2, QLatin1Char('0'));
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    if (md::takeRecord(*goHGDB) == 0)
+        return {};
+    goHGDB->FIELDPUT(QStringLiteral("BA"), a);
+    goHGDB->FIELDPUT(QStringLiteral("HG"), ng);
+    goHGDB->FIELDPUT(QStringLiteral("KA"), ka);
+    goHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goHGDB->COMMIT();
+    SachkontoService::kopiereUntergruppen(a, vorlage, ng);
+    return ng;
+}
+
+std::optional<std::uint32_t> KfzService::PB_NEUKFZ()
+{
+    const QString name = fit(entwurf.benennung, 20);
+    QString refusal = TESTERLAUBT(ErlaubnisStammdaten);
+    if (refusal.isEmpty() && !namensKonflikt(name).isEmpty())
+        refusal = QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet;
+    if (refusal.isEmpty() && entwurf.verkauft && entwurf.zulDatum >= entwurf.verkDatum)
+        refusal = QStringLiteral("Das Datum der Zulassung muß vor dem Verkaufsdatum liegen!");
+    bool kopie = false;
+    if (refusal.isEmpty()) {
+        goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
+        if (!rt::Empty(entwurf.hg) && goKfzDB->SEEK(entwurf.hg)) {
+            kopie = true;
+            refusal = HGNEUTEST(name);
+        }
+    }
+    if (refusal.isEmpty())
+        refusal = pruefeZahlen();
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        return {};
+    }
+    const QString zeile = kopie ? QStringLiteral("mit einer Kopie von der Sachkonten Hauptgruppe") + CRLF : QString();
+    if (!ui::Dialogs::instance().question(m_owner,
+                                          QStringLiteral("Neue KFZ-Daten für : ") + name + CRLF + zeile +
+                                              QStringLiteral("wirklich hinzufügen ?"),
+                                          QStringLiteral("Neue KFZ Daten")))
+        return {};
+    if (kopie) {
+        const QString ng = HGNEU(name, entwurf.hg);
+        if (ng.isEmpty())
+            return {};
+        entwurf.hg = ng; // the sub groups keep their numbers in the copy
+    }
+    goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
+    const std::uint32_t rec = md::takeRecord(*goKfzDB);
+    if (rec == 0)
+        return {};
+    SAVEKFZDAT(rec);
+    auswahl = rec;
+    FILL_BBDATEN();
+    return rec;
+}
+
+std::optional<std::uint32_t> KfzService::PB_ANDERSKFZ()
+{
+    QString refusal = TESTERLAUBT(ErlaubnisStammdaten);
+    if (refusal.isEmpty() && entwurf.verkauft && entwurf.zulDatum >= entwurf.verkDatum)
+        refusal = QStringLiteral("Das Datum der Zulassung muß vor dem Verkaufsdatum liegen!");
+    if (refusal.isEmpty() && auswahl != 0)
+        refusal = pruefeZahlen();
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        return {};
+    }
+    if (auswahl == 0)
+        return {};
+    const std::uint32_t rec = auswahl;
+    goKfzDB->GOTO(rec);
+    const QString name = fit(entwurf.benennung, 20);
+    if (name != field(*goKfzDB, "Benennung")) {
+        if (!namensKonflikt(name).isEmpty()) {
+            warn(QStringLiteral("Die Bnennung ") + name + CRLF + gcBereitsVerwendet);
+            return {};
+        }
+        if (!ui::Dialogs::instance().question(m_owner, QStringLiteral("Die Benennung wirklich ändern ?"),
+                                              QStringLiteral("KFZ Daten ändern")))
+            return {};
+    }
+    SAVEKFZDAT(rec);
+    FILL_BBDATEN();
+    auswahl = rec;
+    return rec;
+}
+
+bool KfzService::PB_DELETEKFZ()
+{
+    if (!md::refusedRight(m_owner, ErlaubnisStammdaten).isEmpty() || auswahl == 0)
+        return false;
+    const QString name = fit(entwurf.benennung, 20);
+    if (!ui::Dialogs::instance().question(m_owner,
+                                          QStringLiteral("Möchten Sie die KFZ Daten ") + name + CRLF +
+                                              QStringLiteral("wirklich löschen?"),
+                                          QStringLiteral("KFZ Daten löschen")))
+        return false;
+    goKfzDB->GOTO(auswahl);
+    goKfzDB->DELETE();
+    goKfzDB->COMMIT();
+    for (int i = 0; i < aDaten.size(); ++i) {
+        if (aDaten[i].value(8).toUInt() == auswahl) {
+            aDaten.removeAt(i);
+            break;
+        }
+    }
+    auswahl = aDaten.isEmpty() ? 0 : aDaten.first().value(8).toUInt();
+    return true;
+}
+
+void KfzService::DATETIMESELECTIONCHANGED(bool zulassungGeaendert)
+{
+    if (!(entwurf.verkDatum < entwurf.zulDatum))
+        return;
+    QString text = QStringLiteral("Fehlerhafte Eingabe, ");
+    if (zulassungGeaendert) {
+        text += QStringLiteral("das Datum der Zulassung muß vor dem Verafsdatum liegen!");
+        entwurf.zulDatum = entwurf.verkDatum.addDays(-1);
+    } else {
+        text += QStringLiteral("das Verkaufsdatum muß nach dem Datum der Zulassung liegen!");
+        entwurf.verkDatum = entwurf.zulDatum.addDays(1);
+    }
+    ui::Dialogs::instance().warning(m_owner, text, QStringLiteral("Achtung"));
+}
+
+qint64 KfzService::kmAusTankbuchungen(const QString& hg, const QString& ug)
+{
+    qint64 km = 0;
+    const QString a = QStringLiteral("A");
+    goEADB->SETORDER(QStringLiteral("EABAHGUG"));
+    // In date order: the latest fuel booking decides, even without a number.
+    for (goEADB->SEEK(a + hg); !goEADB->EoF() && field(*goEADB, "BA") == a && field(*goEADB, "HG") == hg;
+         goEADB->SKIP()) {
+        if (field(*goEADB, "UG") == ug)
+            km = qint64(std::trunc(rt::Val(field(*goEADB, "Bemerkung"))));
+    }
+    return km;
+}
+
+Zeitwert KfzService::zeitwert(double neuWert, const QDate& zulassung, const QDate& schaetzung, qint64 km)
+{
+    Zeitwert z;
+    z.km = km;
+    z.t = schaetzung.isValid() && zulassung.isValid() && schaetzung > zulassung ? zulassung.daysTo(schaetzung) : 1;
+    z.e = km * 365 / z.t;
+    if (z.e > 0) {
+        double q = 12000.0 / double(z.e);
+        for (int i = 0; i < 4; ++i)
+            q = std::sqrt(q);
+        z.f = std::min(0.5 * q, 0.55);
+    }
+    const double d = double(z.t + 60);
+    z.wert = rt::Round(std::max(neuWert * (1.0 - d / (2190.0 + d * z.f)), 0.0), 2);
+    z.restWert = zahlText(z.wert, 2);
+    z.kmEnde = zahlText(double(km), 0);
+    return z;
+}
+
+Zeitwert KfzService::BERECHNEZEITWERT(double neuWert, const QDate& zulassung, const QDate& schaetzung, qint64 kmFeld,
+                                      const QString& hg, const QString& ug)
+{
+    return zeitwert(neuWert, zulassung, schaetzung, kmFeld != 0 ? kmFeld : kmAusTankbuchungen(hg, ug));
+}

@@ -1,0 +1,655 @@
+#include "masterdata/konten.h"
+
+#include "data/opendbglobal.h"
+#include "framework/globals.h"
+#include "framework/testerlaubt.h"
+#include "masterdata/stammhelfer.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+
+using md::CRLF;
+using md::field;
+using md::fit;
+using md::trimmed;
+
+namespace {
+
+QString zweistellig(int n)
+{
+    return rt::PadL(QString::number(n), 2, QLatin1Char('0'));
+}
+
+// Whether a row of `server` (in its current order, positioned by a seek of
+// `key`) with field `fieldName` equal to `name` exists while the key holds.
+bool nameVergeben(table::DBSERVER& server, const QString& key, const QStringList& keyFields, const QString& name)
+{
+    for (server.SEEK(key); !server.EoF(); server.SKIP()) {
+        QString k;
+        for (const QString& f : keyFields)
+            k += server.FIELDGET(f).toString();
+        if (!k.startsWith(key))
+            break;
+        if (server.FIELDGET(QStringLiteral("Benennung")).toString() == name)
+            return true;
+    }
+    return false;
+}
+
+// First free number in the range of `key`: the walk counts while the numbers
+// run 1, 2, 3, ... in key order.
+int ersteFreie(table::DBSERVER& server, const QString& key, const QStringList& keyFields, const QString& numberField)
+{
+    int n = 1;
+    for (server.SEEK(key); !server.EoF(); server.SKIP()) {
+        QString k;
+        for (const QString& f : keyFields)
+            k += server.FIELDGET(f).toString();
+        if (!k.startsWith(key) || int(rt::Val(server.FIELDGET(numberField).toString())) != n)
+            break;
+        ++n;
+    }
+    return n;
+}
+
+const QStringList kBAHG = {QStringLiteral("BA"), QStringLiteral("HG")};
+const QStringList kBA = {QStringLiteral("BA")};
+
+} // namespace
+
+bool KontenService::refused()
+{
+    return !md::refusedRight(m_owner, ErlaubnisStammdaten).isEmpty();
+}
+
+void KontenService::warn(const QString& text)
+{
+    ui::Dialogs::instance().warning(m_owner, text, gcAchtung);
+}
+
+bool KontenService::ask(const QString& text, const QString& title)
+{
+    return ui::Dialogs::instance().question(m_owner, text, title);
+}
+
+// ---- category accounts ------------------------------------------------------
+
+int SachkontoService::ersteFreieHG(const QString& ba)
+{
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    return ersteFreie(*goHGDB, ba, kBA, QStringLiteral("HG"));
+}
+
+std::optional<std::uint32_t> SachkontoService::PB_NEUHG()
+{
+    if (refused())
+        return {};
+    const QString ba = entwurf.ba;
+    const QString name = fit(entwurf.benennungHG, 20);
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    if (nameVergeben(*goHGDB, ba, kBA, name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF +
+             QStringLiteral("wurde bereits für eine Sachkonten Hauptgruppe verwendet!"));
+        return {};
+    }
+    const int n = ersteFreieHG(ba);
+    if (n > 99) {
+        warn(QStringLiteral("Hinzufügen nicht möglich") + CRLF +
+             QStringLiteral("Es können nur 99 Hauptgruppen erstellt werden"));
+        return {};
+    }
+    if (!ask(QStringLiteral("Neue Hauptgruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
+             QStringLiteral("Sachkonten Hauptgruppe hinzufügen")))
+        return {};
+    const QString hg = zweistellig(n);
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    const std::uint32_t rec = md::takeRecord(*goHGDB);
+    if (rec == 0)
+        return {};
+    goHGDB->FIELDPUT(QStringLiteral("BA"), ba);
+    goHGDB->FIELDPUT(QStringLiteral("HG"), hg);
+    goHGDB->FIELDPUT(QStringLiteral("KA"), QStringLiteral("H"));
+    goHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goHGDB->COMMIT();
+    goUGDB->APPEND();
+    goUGDB->FIELDPUT(QStringLiteral("BA"), ba);
+    goUGDB->FIELDPUT(QStringLiteral("HG"), hg);
+    goUGDB->FIELDPUT(QStringLiteral("UG"), QStringLiteral("01"));
+    goUGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Sonstiges"));
+    goUGDB->COMMIT();
+    return rec;
+}
+
+std::optional<std::uint32_t> SachkontoService::PB_ANDERSHG()
+{
+    if (refused() || auswahl.hg == 0)
+        return {};
+    goHGDB->GOTO(auswahl.hg);
+    const QString ba = field(*goHGDB, "BA");
+    const QString hg = field(*goHGDB, "HG");
+    const QString alt = field(*goHGDB, "Benennung");
+    const QString altKA = field(*goHGDB, "KA");
+    const QString name = fit(entwurf.benennungHG, 20);
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    if (name != alt && nameVergeben(*goHGDB, ba, kBA, name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+        return {};
+    }
+    const QString ka = entwurf.art2 ? QStringLiteral("F") : QStringLiteral("H");
+    if (name == alt && ka == altKA)
+        return {};
+    const QString frage = QStringLiteral("Benennung bzw. Kontenart der Hauptgruppe wirklich ändern ?");
+    goEADB->SETORDER(QStringLiteral("EABAHG"));
+    const QString text = goEADB->SEEK(ba + hg) ? QStringLiteral("Die Hauptgruppe ") + alt + CRLF + gcBereitsVerwendet +
+                                                     CRLF + CRLF + frage
+                                               : frage;
+    if (!ask(text, QStringLiteral("Sachkonten Hauptgruppe ändern")))
+        return {};
+    goHGDB->GOTO(auswahl.hg);
+    goHGDB->FIELDPUT(QStringLiteral("KA"), ka);
+    goHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goHGDB->COMMIT();
+    return auswahl.hg;
+}
+
+bool SachkontoService::PB_DELETEHG()
+{
+    if (refused() || auswahl.hg == 0)
+        return false;
+    goHGDB->GOTO(auswahl.hg);
+    const QString ba = field(*goHGDB, "BA");
+    const QString hg = field(*goHGDB, "HG");
+    const QString name = field(*goHGDB, "Benennung");
+    goEADB->SETORDER(QStringLiteral("EABAHG"));
+    bool benutzt = goEADB->SEEK(ba + hg);
+    if (!benutzt) {
+        // Vehicles carry no booking kind: their group number counts for both.
+        goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
+        benutzt = goKfzDB->SEEK(hg);
+    }
+    if (benutzt) {
+        warn(QStringLiteral("Die Hauptgruppe ") + name + CRLF + gcBereitsVerwendet + CRLF +
+             QStringLiteral("und darf deshalb nicht gelöscht werden!"));
+        return false;
+    }
+    if (!ask(QStringLiteral("Die Hauptgruppe ") + name + CRLF + QStringLiteral("mit Untergruppen wirklich löschen?"),
+             QStringLiteral("Sachkonten Hauptgruppe löschen")))
+        return false;
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    while (goUGDB->SEEK(ba + hg))
+        goUGDB->DELETE();
+    goHGDB->GOTO(auswahl.hg);
+    goHGDB->DELETE();
+    goHGDB->COMMIT();
+    goUGDB->COMMIT();
+    return true;
+}
+
+std::optional<std::uint32_t> SachkontoService::PB_NEUUG()
+{
+    if (refused() || auswahl.hg == 0)
+        return {};
+    const QString ba = entwurf.ba;
+    goHGDB->GOTO(auswahl.hg);
+    const QString hg = field(*goHGDB, "HG");
+    const QString name = fit(entwurf.benennungUG, 20);
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    if (nameVergeben(*goUGDB, ba + hg, kBAHG, name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+        return {};
+    }
+    const int n = ersteFreie(*goUGDB, ba + hg, kBAHG, QStringLiteral("UG"));
+    if (n > 99) {
+        warn(QStringLiteral("Hinzufügen nicht möglich") + CRLF +
+             QStringLiteral("Es können nur 99 Untergruppen erstellt werden"));
+        return {};
+    }
+    if (!ask(QStringLiteral("Neue Untergruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
+             QStringLiteral("Sachkonten Untergruppe hinzufügen")))
+        return {};
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    const std::uint32_t rec = md::takeRecord(*goUGDB);
+    if (rec == 0)
+        return {};
+    goUGDB->FIELDPUT(QStringLiteral("BA"), ba);
+    goUGDB->FIELDPUT(QStringLiteral("HG"), hg);
+    goUGDB->FIELDPUT(QStringLiteral("UG"), zweistellig(n));
+    goUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goUGDB->COMMIT();
+    return rec;
+}
+
+std::optional<std::uint32_t> SachkontoService::PB_ANDERSUG()
+{
+    if (refused() || auswahl.ug == 0)
+        return {};
+    goUGDB->GOTO(auswahl.ug);
+    const QString ba = field(*goUGDB, "BA");
+    const QString hg = field(*goUGDB, "HG");
+    const QString ug = field(*goUGDB, "UG");
+    const QString alt = field(*goUGDB, "Benennung");
+    const QString name = fit(entwurf.benennungUG, 20);
+    if (name != alt) {
+        goUGDB->SETORDER(QStringLiteral("SaUG"));
+        if (nameVergeben(*goUGDB, ba + hg, kBAHG, name)) {
+            warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+            return {};
+        }
+        const QString frage = QStringLiteral("Benennung der Untergruppe wirklich ändern ?");
+        goEADB->SETORDER(QStringLiteral("EABAHGUG"));
+        const QString text = goEADB->SEEK(ba + hg + ug) ? QStringLiteral("Das Sachkonto ") + alt + CRLF +
+                                                              gcBereitsVerwendet + CRLF + CRLF + frage
+                                                        : frage;
+        if (!ask(text, QStringLiteral("Sachkonten Untergruppe ändern")))
+            return {};
+    }
+    goUGDB->GOTO(auswahl.ug);
+    goUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goUGDB->COMMIT();
+    return auswahl.ug;
+}
+
+bool SachkontoService::PB_DELETEUG()
+{
+    if (refused() || auswahl.ug == 0)
+        return false;
+    goUGDB->GOTO(auswahl.ug);
+    const QString ba = field(*goUGDB, "BA");
+    const QString hg = field(*goUGDB, "HG");
+    const QString ug = field(*goUGDB, "UG");
+    const QString name = field(*goUGDB, "Benennung");
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    goUGDB->SEEK(ba + hg);
+    goUGDB->SKIP();
+    if (goUGDB->EoF() || field(*goUGDB, "BA") + field(*goUGDB, "HG") != ba + hg) {
+        warn(QStringLiteral("Die Untergruppe ") + name + CRLF +
+             QStringLiteral("ist das einzige Sachkonto einer Hauptgruppe,") + CRLF +
+             QStringLiteral("und darf deshalb nicht gelöscht werden !"));
+        return false;
+    }
+    goEADB->SETORDER(QStringLiteral("EABAHGUG"));
+    if (goEADB->SEEK(ba + hg + ug)) {
+        warn(QStringLiteral("Die Untergruppe ") + name + CRLF + gcBereitsVerwendet + CRLF +
+             QStringLiteral("und darf deshalb nicht gelöscht werden !"));
+        return false;
+    }
+    if (!ask(QStringLiteral("Die Untergruppe ") + name + CRLF + QStringLiteral("wirklich löschen?"),
+             QStringLiteral("Sachkonten Untergruppe löschen")))
+        return false;
+    goUGDB->GOTO(auswahl.ug);
+    goUGDB->DELETE();
+    goUGDB->COMMIT();
+    return true;
+}
+
+std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
+{
+    if (refused())
+        return {};
+    if (auswahl.hg == 0) {
+        warn(QStringLiteral("Es wurde keine Sachkonten Hauptgruppe ausgewählt!"));
+        return {};
+    }
+    const QString ba = entwurf.ba;
+    const QString name = fit(entwurf.benennungHG, 20);
+    goHGDB->GOTO(auswahl.hg);
+    const QString quelleHG = field(*goHGDB, "HG");
+    const QString quelleName = field(*goHGDB, "Benennung");
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    if (nameVergeben(*goHGDB, ba, kBA, name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF +
+             QStringLiteral("wude bereits für eine Sachkonten Hauptgruppe verwendet!"));
+        return {};
+    }
+    const int n = ersteFreieHG(ba);
+    if (n > 99) {
+        warn(QStringLiteral("Kopie nicht möglich") + CRLF + QStringLiteral("Es können nur 99 Hauptgruppen erstellt werden"));
+        return {};
+    }
+    if (!ask(QStringLiteral("Es wird eine neue Hauptgruppe") + CRLF + QStringLiteral("mit der Benennung: ") + name + CRLF +
+                 QStringLiteral("als Kopie der ausgewählten") + CRLF + QStringLiteral("Hauptgruppe: ") + quelleName +
+                 CRLF + QStringLiteral("erstellt.") + CRLF + CRLF +
+                 QStringLiteral("Möchten Sie diese Funktion jetzt ausführen?"),
+             QStringLiteral("Neue Sachkonten Hauptgruppe")))
+        return {};
+    const QString hg = zweistellig(n);
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    const std::uint32_t rec = md::takeRecord(*goHGDB);
+    if (rec == 0)
+        return {};
+    goHGDB->FIELDPUT(QStringLiteral("BA"), ba);
+    goHGDB->FIELDPUT(QStringLiteral("HG"), hg);
+    goHGDB->FIELDPUT(QStringLiteral("KA"), QStringLiteral("H"));
+    goHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goHGDB->COMMIT();
+    kopiereUntergruppen(ba, quelleHG, hg);
+    return rec;
+}
+
+void SachkontoService::kopiereUntergruppen(const QString& ba, const QString& quelle, const QString& ziel)
+{
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    goUGDB->SEEK(ba + quelle);
+    while (!goUGDB->EoF() && field(*goUGDB, "BA") == ba && field(*goUGDB, "HG") == quelle) {
+        const std::uint32_t vorlage = goUGDB->RECNO();
+        const QString ug = field(*goUGDB, "UG");
+        const QString benennung = field(*goUGDB, "Benennung");
+        goUGDB->APPEND();
+        goUGDB->FIELDPUT(QStringLiteral("BA"), ba);
+        goUGDB->FIELDPUT(QStringLiteral("HG"), ziel);
+        goUGDB->FIELDPUT(QStringLiteral("UG"), ug);
+        goUGDB->FIELDPUT(QStringLiteral("Benennung"), benennung);
+        goUGDB->COMMIT();
+        // The copy sorts under its own group: go on from the template row.
+        goUGDB->GOTO(vorlage);
+        goUGDB->SKIP();
+    }
+}
+
+KontenplanDruck SachkontoService::FILEREPORT(const QString& ba, const QString& symSortHG, const QString& symSortUG)
+{
+    KontenplanDruck d;
+    d.title = QStringLiteral("Sachkonten ") + (ba == QStringLiteral("A") ? QStringLiteral("Ausgaben")
+                                                                         : QStringLiteral("Einnahmen"));
+    d.columns = {{QStringLiteral("Hauptgruppe"), 14},
+                 {QStringLiteral("Kontenart"), 7},
+                 {QStringLiteral("Untergruppe"), 14},
+                 {QStringLiteral("Konto"), 5}};
+    const bool nameHG = symSortHG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
+    const bool nameUG = symSortUG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
+    goHGDB->SETORDER(nameHG ? QStringLiteral("SaBenennung") : QStringLiteral("SaHG"));
+    goHGDB->ORDERDESCEND(false);
+    goUGDB->SETORDER(nameUG ? QStringLiteral("SaBenennung") : QStringLiteral("SaUG"));
+    goUGDB->ORDERDESCEND(false);
+    for (goHGDB->SEEK(ba); !goHGDB->EoF() && field(*goHGDB, "BA") == ba; goHGDB->SKIP()) {
+        const QString hg = field(*goHGDB, "HG");
+        bool erste = true;
+        for (goUGDB->SEEK(ba + hg); !goUGDB->EoF() && field(*goUGDB, "BA") == ba && field(*goUGDB, "HG") == hg;
+             goUGDB->SKIP()) {
+            d.rows.append({erste ? trimmed(*goHGDB, "Benennung") : QString(),
+                           erste ? (field(*goHGDB, "KA") == QStringLiteral("H") ? QStringLiteral("Haushalt")
+                                                                                : QStringLiteral("Firma"))
+                                 : QString(),
+                           trimmed(*goUGDB, "Benennung"), ba + hg + field(*goUGDB, "UG")});
+            erste = false;
+        }
+    }
+    return d;
+}
+
+// ---- tax accounts -------------------------------------------------------------
+
+namespace {
+
+bool steuerGebucht(const QString& key)
+{
+    goEADB->SETORDER(QStringLiteral("EABASTKZ"));
+    return goEADB->SEEK(key);
+}
+
+QString satzText(double x)
+{
+    return rt::Str(x, 5, 2);
+}
+
+} // namespace
+
+std::optional<double> SteuerkontoService::satz()
+{
+    const double x = md::readNumber(entwurf.stSatz);
+    // StSatz holds five places with two decimals; the table refuses more.
+    if (rt::fixedText(x, 2).size() > 5) {
+        warn(QStringLiteral("Der Steuersatz ") + rt::AllTrim(entwurf.stSatz) + CRLF + QStringLiteral("ist zu groß!"));
+        return {};
+    }
+    return x;
+}
+
+std::optional<std::uint32_t> SteuerkontoService::PB_NEUHG()
+{
+    if (refused())
+        return {};
+    const QString ba = entwurf.ba;
+    const QString name = fit(entwurf.benennungHG, 24);
+    goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
+    if (nameVergeben(*goSteuerHGDB, ba, kBA, name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+        return {};
+    }
+    const int n = ersteFreie(*goSteuerHGDB, ba, kBA, QStringLiteral("HG"));
+    if (n > 9) {
+        warn(QStringLiteral("Hinzufügen nicht möglich") + CRLF +
+             QStringLiteral("Es können nur 9 Hauptgruppen erstellt werden"));
+        return {};
+    }
+    if (!ask(QStringLiteral("Neue Hauptgruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
+             QStringLiteral("Steuerkonten Hauptgruppe hinzufügen")))
+        return {};
+    const QString hg = QString::number(n);
+    goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
+    const std::uint32_t rec = md::takeRecord(*goSteuerHGDB);
+    if (rec == 0)
+        return {};
+    goSteuerHGDB->FIELDPUT(QStringLiteral("BA"), ba);
+    goSteuerHGDB->FIELDPUT(QStringLiteral("HG"), hg);
+    goSteuerHGDB->FIELDPUT(QStringLiteral("KA"), entwurf.art2 ? QStringLiteral("M") : QStringLiteral("E"));
+    goSteuerHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goSteuerHGDB->COMMIT();
+    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
+    if (md::takeRecord(*goSteuerUGDB) != 0) {
+        goSteuerUGDB->FIELDPUT(QStringLiteral("BA"), ba);
+        goSteuerUGDB->FIELDPUT(QStringLiteral("HG"), hg);
+        goSteuerUGDB->FIELDPUT(QStringLiteral("UG"), QStringLiteral("01"));
+        goSteuerUGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Sonstiges"));
+        goSteuerUGDB->COMMIT();
+    }
+    return rec;
+}
+
+std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSHG()
+{
+    if (refused() || auswahl.hg == 0)
+        return {};
+    goSteuerHGDB->GOTO(auswahl.hg);
+    const QString ba = field(*goSteuerHGDB, "BA");
+    const QString hg = field(*goSteuerHGDB, "HG");
+    const QString alt = field(*goSteuerHGDB, "Benennung");
+    const QString altKA = field(*goSteuerHGDB, "KA");
+    const QString ka = entwurf.art2 ? QStringLiteral("M") : QStringLiteral("E");
+    const QString name = fit(entwurf.benennungHG, 24);
+    const bool gebucht = steuerGebucht(ba + hg);
+    if (ka != altKA && gebucht) {
+        warn(QStringLiteral("Die Kontenart kann nicht mehr geändert werden!"));
+        return {};
+    }
+    goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
+    if (name != alt && nameVergeben(*goSteuerHGDB, ba, kBA, name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+        return {};
+    }
+    const QString text = gebucht ? QStringLiteral("Die Hauptgruppe ") + alt + CRLF + gcBereitsVerwendet + CRLF + CRLF +
+                                       QStringLiteral("Hauptgruppe trotzdem ändern?")
+                                 : QStringLiteral("Hauptgruppe wirklich ändern?");
+    const bool ja = ask(text, QStringLiteral("Steuerkonten Hauptgruppe ändern"));
+    goSteuerHGDB->GOTO(auswahl.hg);
+    if (ja) {
+        goSteuerHGDB->FIELDPUT(QStringLiteral("KA"), ka);
+        goSteuerHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    }
+    goSteuerHGDB->COMMIT();
+    if (!ja)
+        return {};
+    return auswahl.hg;
+}
+
+bool SteuerkontoService::PB_DELETEHG()
+{
+    if (refused() || auswahl.hg == 0)
+        return false;
+    goSteuerHGDB->GOTO(auswahl.hg);
+    const QString ba = field(*goSteuerHGDB, "BA");
+    const QString hg = field(*goSteuerHGDB, "HG");
+    const QString name = field(*goSteuerHGDB, "Benennung");
+    if (steuerGebucht(ba + hg)) {
+        warn(QStringLiteral("Die Hauptgruppe ") + name + CRLF + gcBereitsVerwendet + CRLF +
+             QStringLiteral("und darf deshalb nicht gelöscht werden!"));
+        return false;
+    }
+    if (!ask(QStringLiteral("Die Hauptgruppe ") + name + CRLF + QStringLiteral("mit Untergruppen wirklich löschen?"),
+             QStringLiteral("Steuerkonten Hauptgruppe löschen")))
+        return false;
+    goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
+    if (goSteuerHGDB->SEEK(ba + hg))
+        goSteuerHGDB->DELETE();
+    goSteuerHGDB->COMMIT();
+    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
+    while (goSteuerUGDB->SEEK(ba + hg))
+        goSteuerUGDB->DELETE();
+    goSteuerUGDB->COMMIT();
+    return true;
+}
+
+std::optional<std::uint32_t> SteuerkontoService::PB_NEUUG()
+{
+    if (refused() || auswahl.hg == 0)
+        return {};
+    goSteuerHGDB->GOTO(auswahl.hg);
+    const QString hg = field(*goSteuerHGDB, "HG");
+    const QString ba = entwurf.ba;
+    const QString name = fit(entwurf.benennungUG, 24);
+    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
+    if (nameVergeben(*goSteuerUGDB, ba + hg, kBAHG, name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+        return {};
+    }
+    const int n = ersteFreie(*goSteuerUGDB, ba + hg, kBAHG, QStringLiteral("UG"));
+    if (n > 99) {
+        warn(QStringLiteral("Hinzufügen nicht möglich") + CRLF +
+             QStringLiteral("Es können nur 99 Untergruppen erstellt werden"));
+        return {};
+    }
+    std::optional<double> rate = 0.0;
+    if (entwurf.art2 && !(rate = satz()))
+        return {};
+    if (!ask(QStringLiteral("Neue Untergruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
+             QStringLiteral("Steuerkonten Untergruppe hinzufügen")))
+        return {};
+    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
+    const std::uint32_t rec = md::takeRecord(*goSteuerUGDB);
+    if (rec == 0)
+        return {};
+    goSteuerUGDB->FIELDPUT(QStringLiteral("BA"), ba);
+    goSteuerUGDB->FIELDPUT(QStringLiteral("HG"), hg);
+    goSteuerUGDB->FIELDPUT(QStringLiteral("UG"), zweistellig(n));
+    goSteuerUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    if (entwurf.art2)
+        goSteuerUGDB->FIELDPUT(QStringLiteral("StSatz"), *rate);
+    goSteuerUGDB->COMMIT();
+    return rec;
+}
+
+std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
+{
+    if (refused() || auswahl.ug == 0)
+        return {};
+    goSteuerUGDB->GOTO(auswahl.ug);
+    const QString ba = field(*goSteuerUGDB, "BA");
+    const QString hg = field(*goSteuerUGDB, "HG");
+    const QString ug = field(*goSteuerUGDB, "UG");
+    const QString alt = field(*goSteuerUGDB, "Benennung");
+    const double altSatz = md::number(*goSteuerUGDB, "StSatz");
+    const QString name = fit(entwurf.benennungUG, 24);
+    const bool gebucht = steuerGebucht(ba + hg + ug);
+    if (gebucht && satzText(md::readNumber(entwurf.stSatz)) != satzText(altSatz)) {
+        warn(QStringLiteral("Da dieses Steuerkonto bereits bebucht wurde,") + CRLF +
+             QStringLiteral("darf der Steuersatz nicht mehr geändert werden.") + CRLF + CRLF +
+             QStringLiteral("Legen Sie für diesen Steuersatz ein neues Steuerkonto an !"));
+        return {};
+    }
+    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
+    if (name != alt && nameVergeben(*goSteuerUGDB, ba + hg, kBAHG, name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+        return {};
+    }
+    std::optional<double> rate = 0.0;
+    if (entwurf.art2 && !(rate = satz()))
+        return {};
+    const QString text = gebucht ? QStringLiteral("Das Steuerkonto ") + alt + CRLF + gcBereitsVerwendet + CRLF + CRLF +
+                                       QStringLiteral("Untergruppe trotzdem ändern ?")
+                                 : QStringLiteral("Untergruppe wirklich ändern ?");
+    if (!ask(text, QStringLiteral("Steuerkonten Untergruppe ändern")))
+        return {};
+    goSteuerUGDB->GOTO(auswahl.ug);
+    goSteuerUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goSteuerUGDB->FIELDPUT(QStringLiteral("StSatz"), *rate);
+    goSteuerUGDB->COMMIT();
+    return auswahl.ug;
+}
+
+bool SteuerkontoService::PB_DELETEUG()
+{
+    if (refused() || auswahl.ug == 0)
+        return false;
+    goSteuerUGDB->GOTO(auswahl.ug);
+    const QString ba = field(*goSteuerUGDB, "BA");
+    const QString hg = field(*goSteuerUGDB, "HG");
+    const QString ug = field(*goSteuerUGDB, "UG");
+    const QString name = field(*goSteuerUGDB, "Benennung");
+    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
+    goSteuerUGDB->SEEK(ba + hg);
+    goSteuerUGDB->SKIP();
+    if (goSteuerUGDB->EoF() || field(*goSteuerUGDB, "BA") + field(*goSteuerUGDB, "HG") != ba + hg) {
+        warn(QStringLiteral("Die Untergruppe ") + name + CRLF +
+             QStringLiteral("ist das einzige Steuerkonto einer Hauptgruppe,") + CRLF +
+             QStringLiteral("und darf deshalb nicht gelöscht werden !"));
+        return false;
+    }
+    if (steuerGebucht(ba + hg + ug)) {
+        warn(QStringLiteral("Die Untergruppe ") + name + CRLF + gcBereitsVerwendet + CRLF +
+             QStringLiteral("und darf deshalb nicht gelöscht werden !"));
+        return false;
+    }
+    if (!ask(QStringLiteral("Die Untergruppe ") + name + CRLF + QStringLiteral("wiklich löschen?"),
+             QStringLiteral("Steuerkonten Untergruppe löschen")))
+        return false;
+    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
+    if (!goSteuerUGDB->SEEK(ba + hg + ug))
+        return false;
+    goSteuerUGDB->DELETE();
+    goSteuerUGDB->COMMIT();
+    return true;
+}
+
+KontenplanDruck SteuerkontoService::FILEREPORT(const QString& ba, const QString& symSortHG, const QString& symSortUG)
+{
+    KontenplanDruck d;
+    d.title = QStringLiteral("Steuerkonten ") + (ba == QStringLiteral("A") ? QStringLiteral("Ausgaben")
+                                                                           : QStringLiteral("Einnahmen"));
+    d.columns = {{QStringLiteral("Hauptgruppe"), 20, 0},
+                 {QStringLiteral("Kontenart"), 8, 0},
+                 {QStringLiteral("Untergruppe"), 20, 0},
+                 {QStringLiteral("Konto"), 5, 0},
+                 {QStringLiteral("Steuersatz"), 8, 1}};
+    const bool nameHG = symSortHG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
+    const bool nameUG = symSortUG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
+    goSteuerHGDB->SETORDER(nameHG ? QStringLiteral("StBenennung") : QStringLiteral("StHG"));
+    goSteuerHGDB->ORDERDESCEND(false);
+    goSteuerUGDB->SETORDER(nameUG ? QStringLiteral("StBenennung") : QStringLiteral("StUG"));
+    goSteuerUGDB->ORDERDESCEND(false);
+    for (goSteuerHGDB->SEEK(ba); !goSteuerHGDB->EoF() && field(*goSteuerHGDB, "BA") == ba; goSteuerHGDB->SKIP()) {
+        const QString hg = field(*goSteuerHGDB, "HG");
+        const QString art = (field(*goSteuerHGDB, "KA") == QStringLiteral("E") ? QStringLiteral("Est")
+                                                                                : QStringLiteral("MwSt")) +
+                            QStringLiteral("-Konto");
+        bool erste = true;
+        for (goSteuerUGDB->SEEK(ba + hg);
+             !goSteuerUGDB->EoF() && field(*goSteuerUGDB, "BA") == ba && field(*goSteuerUGDB, "HG") == hg;
+             goSteuerUGDB->SKIP()) {
+            d.rows.append({erste ? trimmed(*goSteuerHGDB, "Benennung") : QString(), erste ? art : QString(),
+                           trimmed(*goSteuerUGDB, "Benennung"), ba + hg + field(*goSteuerUGDB, "UG"),
+                           satzText(md::number(*goSteuerUGDB, "StSatz"))});
+            erste = false;
+        }
+    }
+    return d;
+}

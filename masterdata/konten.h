@@ -1,0 +1,83 @@
+#pragma once
+// The buttons of the two account-plan pages without their widgets: category
+// accounts (groups and sub-accounts of kinds "A" and "E") and tax accounts.
+// The page fills the draft from its fields and names the record numbers of
+// the two grids' current rows; each button answers the record the grid moves
+// to, or nothing when it wrote nothing.
+#include "masterdata/kontenplandruck.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+
+struct KontenEntwurf {
+    QString ba = QStringLiteral("A"); // value of CB_BA
+    QString benennungHG;              // SE_BENENNUNGHG
+    QString benennungUG;              // SE_BENENNUNGUG
+    bool art2 = false;                // RB_ART2 pressed ("Firma", "MwSt")
+    QString stSatz;                   // SE_STSATZ
+};
+
+// Record numbers of the grids' current rows; 0 while a grid shows no row.
+struct KontenAuswahl {
+    std::uint32_t hg = 0;
+    std::uint32_t ug = 0;
+};
+
+class KontenService {
+public:
+    explicit KontenService(QWidget* owner) : m_owner(owner) {}
+    virtual ~KontenService() = default;
+
+    KontenEntwurf entwurf;
+    KontenAuswahl auswahl;
+
+protected:
+    bool refused();
+    void warn(const QString& text);
+    bool ask(const QString& text, const QString& title);
+
+    QWidget* m_owner;
+};
+
+class SachkontoService : public KontenService {
+public:
+    explicit SachkontoService(QWidget* owner = nullptr) : KontenService(owner) {}
+
+    std::optional<std::uint32_t> PB_NEUHG();
+    std::optional<std::uint32_t> PB_ANDERSHG();
+    bool PB_DELETEHG();
+    std::optional<std::uint32_t> PB_NEUUG();
+    std::optional<std::uint32_t> PB_ANDERSUG();
+    bool PB_DELETEUG();
+    std::optional<std::uint32_t> PB_KOPIEHG();
+
+    // Rows, columns and title of the category plan of kind `ba`.
+    static KontenplanDruck FILEREPORT(const QString& ba, const QString& symSortHG, const QString& symSortUG);
+
+    // The smallest group number from 1 that no group of kind `ba` uses (may
+    // be 100).
+    static int ersteFreieHG(const QString& ba);
+    // Appends a copy of every sub-account of group ba/quelle under group ziel,
+    // in key order, each committed.
+    static void kopiereUntergruppen(const QString& ba, const QString& quelle, const QString& ziel);
+};
+
+class SteuerkontoService : public KontenService {
+public:
+    explicit SteuerkontoService(QWidget* owner = nullptr) : KontenService(owner) {}
+
+    std::optional<std::uint32_t> PB_NEUHG();
+    std::optional<std::uint32_t> PB_ANDERSHG();
+    bool PB_DELETEHG();
+    std::optional<std::uint32_t> PB_NEUUG();
+    std::optional<std::uint32_t> PB_ANDERSUG();
+    bool PB_DELETEUG();
+
+    static KontenplanDruck FILEREPORT(const QString& ba, const QString& symSortHG, const QString& symSortUG);
+
+private:
+    std::optional<double> satz();
+};

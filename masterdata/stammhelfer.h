@@ -1,0 +1,60 @@
+#pragma once
+// Small helpers the master-data services share: names brought to their field
+// width, number fields read as the run time reads them, the rights check with
+// its warning box, and taking a record for a new master-data row.
+#include "platform/rt/money.h"
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+namespace table {
+class DBSERVER;
+}
+
+namespace md {
+
+inline const QString CRLF = QStringLiteral("\r\n");
+
+// Padded with blanks or cut to `width` characters.
+QString fit(const QString& text, int width);
+
+// The number an edit field holds: "5.000,00", "12,5", "7", "-3"; blanks or
+// no number give 0.
+double readNumber(const QString& text);
+
+// Empty when the user has right `right`; otherwise the refusal is shown in a
+// warning box titled gcAchtung and the refusal text answered.
+QString refusedRight(QWidget* owner, int right);
+
+// Takes a record for a new master-data row: the first deleted record of the
+// server's current order, recalled and cleared, else a new blank record.
+// Answers the record number, 0 when the table refused.
+std::uint32_t takeRecord(table::DBSERVER& server);
+
+// Deleted records visible to the walks of one operation; hidden again when
+// the guard ends, whatever happens in between.
+class ShowDeleted {
+public:
+    ShowDeleted();
+    ~ShowDeleted();
+    ShowDeleted(const ShowDeleted&) = delete;
+    ShowDeleted& operator=(const ShowDeleted&) = delete;
+
+private:
+    bool m_before;
+};
+
+// Blanks every field of the current record.
+void clearRecord(table::DBSERVER& server);
+
+// Text of a character field, trailing blanks kept.
+QString field(table::DBSERVER& server, const char* name);
+// Text of a character field without trailing blanks.
+QString trimmed(table::DBSERVER& server, const char* name);
+double number(table::DBSERVER& server, const char* name);
+
+// An amount of currency `we` in the base currency.
+Money baseAmountOf(Money amount, const QString& we);
+
+} // namespace md

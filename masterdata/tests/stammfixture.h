@@ -1,0 +1,89 @@
+#pragma once
+// A fresh client "M1" opened in the test's own data folder, the user holding
+// every right, questions answered by the recording dialogs.
+#include "data/tests/clientfixture.h"
+
+#include "platform/rt/numbers.h"
+#include "platform/table/dbserver.h"
+
+#include <QRegularExpression>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+class StammTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        open(QStringLiteral("M1"));
+        ASSERT_TRUE(goEADB);
+        gcErlaubnis = QStringLiteral("111111");
+        gcNutzerNr = QStringLiteral("01");
+        gcBereitsVerwendet = QStringLiteral("wurde bereits verwendet");
+        gcMaskeZahl = QStringLiteral("1234567890,.");
+    }
+
+    // Appends a row and answers its record number.
+    static std::uint32_t add(table::DBSERVER& server, const QVariantMap& values)
+    {
+        addRow(server, values);
+        return server.RECNO();
+    }
+    static void remove(table::DBSERVER& server, std::uint32_t recno)
+    {
+        server.GOTO(recno);
+        server.DELETE();
+        server.COMMIT();
+    }
+    // Live rows of a table in record order, each as "F1|F2|..." of the named
+    // fields without trailing blanks.
+    static QStringList rows(table::DBSERVER& server, const QStringList& fieldNames)
+    {
+        QStringList out;
+        server.SETORDER(0);
+        for (server.GOTOP(); !server.EoF(); server.SKIP()) {
+            QStringList v;
+            for (const QString& f : fieldNames) {
+                const QVariant x = server.FIELDGET(f);
+                if (x.typeId() == QMetaType::QDate)
+                    v << x.toDate().toString(QStringLiteral("yyyyMMdd"));
+                else if (x.typeId() == QMetaType::Double)
+                    v << QString::number(x.toDouble(), 'f', 2);
+                else if (x.typeId() == QMetaType::Bool)
+                    v << (x.toBool() ? QStringLiteral("T") : QStringLiteral("F"));
+                else
+                    v << rt::Trim(x.toString());
+            }
+            out << v.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    // Adds a booking with the given fields (kind, date and account keys).
+    static std::uint32_t booking(const QVariantMap& values)
+    {
+        QVariantMap v = values;
+        if (!v.contains(QStringLiteral("Datum")))
+            v[QStringLiteral("Datum")] = QDate(2024, 3, 1);
+        return add(*goEADB, v);
+    }
+    QStringList warnings() const
+    {
+        QStringList out;
+        for (const auto& s : dialogs.shown)
+            if (s.kind == ui::BoxKind::Warning)
+                out << s.text;
+        return out;
+    }
+    QStringList questions() const
+    {
+        QStringList out;
+        for (const auto& s : dialogs.shown)
+            if (s.kind == ui::BoxKind::Question)
+                out << s.text;
+        return out;
+    }
+};

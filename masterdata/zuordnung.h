@@ -1,0 +1,137 @@
+#pragma once
+// The logic of the two assignment pages (payees and payers, standard
+// remarks) without widgets: the page arrays behind the names grid and the
+// assignment grid, their current rows, and the buttons. The page fills the
+// draft from its combo boxes, radio buttons and name field.
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <cstdint>
+
+class QWidget;
+
+struct ArraySpalte {
+    QString name;
+    QString type; // "C" or "N"
+    int width = 0;
+    int decimals = 0;
+};
+
+// What the names grid's printed list gets.
+struct ArrayDruck {
+    QList<ArraySpalte> columns;
+    QList<QVariantList> rows;
+    QString title;
+    QString subtitle;
+    bool landscape = false;
+};
+
+enum class Ebene { Keine, BA, HG, UG }; // RB_BA, RB_HG, RB_UG pressed (or none)
+
+struct ZuordnungEntwurf {
+    QString ba = QStringLiteral("A"); // value of CB_BA
+    QString hg;                       // value of CB_SACHKONTOHG
+    QString ug;                       // value of CB_SACHKONTOUG
+    QString hgText;                   // shown text of CB_SACHKONTOHG
+    QString ugText;                   // shown text of CB_SACHKONTOUG
+    Ebene ebene = Ebene::BA;
+    QString benennung;                // SE_BENENNUNG
+};
+
+class ZuordnungService {
+public:
+    explicit ZuordnungService(QWidget* owner = nullptr) : m_owner(owner) {}
+    virtual ~ZuordnungService() = default;
+
+    ZuordnungEntwurf entwurf;
+
+    QList<ArraySpalte> aKopfDaten;
+    QList<QVariantList> aDaten;
+    QList<ArraySpalte> aKopfZuord;
+    QList<QVariantList> aZuord;
+    // Current rows of the two grids (0-based); -1 while a grid shows no row.
+    int datenZeile = -1;
+    int zuordZeile = -1;
+
+    virtual void FILL_BBDATEN() = 0;
+    virtual void FILL_BBZUORD() = 0;
+    virtual void PB_FIND() = 0;
+    virtual void PB_NEU() = 0;
+    virtual void PB_ANDERS() = 0;
+    virtual void PB_DELETE() = 0;
+    virtual void PB_NEUZUORD() = 0;
+    virtual void PB_ANDERSZUORD() = 0;
+    virtual void PB_DELETEZUORD() = 0;
+
+    // Moves a grid to the row that shows table record n; 0 or an unlisted
+    // record leaves it where it is.
+    void SELECT_BBDATEN(std::uint32_t n);
+    void SELECT_BBZUORD(std::uint32_t n);
+
+    ArrayDruck FILEREPORT() const;
+
+    // Record number and text of a column of the current names row.
+    std::uint32_t datenSatz() const;
+    QString datenWert(int column) const; // 1-based
+    std::uint32_t zuordSatz() const;
+
+protected:
+    virtual int satzSpalte() const = 0; // 1-based column of "DBSatz" in aDaten
+    virtual QString titel() const = 0;  // text of GB_DATEN
+    void warn(const QString& text);
+    bool ask(const QString& text, const QString& title);
+    bool refused();
+    // The names grid was rebuilt: back to the remembered record, else row 1.
+    void bindDaten(std::uint32_t remembered);
+    void bindZuord();
+    QString hg2() const; // the group as its two-character field
+
+    QWidget* m_owner;
+};
+
+class EmpfangService : public ZuordnungService {
+public:
+    explicit EmpfangService(QWidget* owner = nullptr);
+
+    void FILL_BBDATEN() override;
+    void FILL_BBZUORD() override;
+    void PB_FIND() override;
+    void PB_NEU() override;
+    void PB_ANDERS() override;
+    void PB_DELETE() override;
+    void PB_NEUZUORD() override;
+    void PB_ANDERSZUORD() override;
+    void PB_DELETEZUORD() override;
+
+    // "Empfänger " or "Absender ", with its trailing blank.
+    QString nomen() const;
+
+protected:
+    int satzSpalte() const override { return 4; }
+    QString titel() const override;
+};
+
+class BemerkungService : public ZuordnungService {
+public:
+    explicit BemerkungService(QWidget* owner = nullptr);
+
+    void FILL_BBDATEN() override;
+    void FILL_BBZUORD() override;
+    void PB_FIND() override;
+    void PB_NEU() override;
+    void PB_ANDERS() override;
+    void PB_DELETE() override;
+    void PB_NEUZUORD() override;
+    void PB_ANDERSZUORD() override;
+    void PB_DELETEZUORD() override;
+
+    // The finance accounts of group `hg` as (name, number), closed ones too.
+    static QList<std::pair<QString, QString>> FILL_BEMFINUG(const QString& hg);
+
+protected:
+    int satzSpalte() const override { return 3; }
+    QString titel() const override { return QStringLiteral("Bemerkung"); }
+
+private:
+    void refusal(const QString& text);
+};
