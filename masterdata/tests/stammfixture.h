@@ -62,6 +62,36 @@ protected:
         }
         return out;
     }
+    // Every field of every record, deleted ones too (marked "*"), as text.
+    static QList<QStringList> snapshot(table::DBSERVER& server)
+    {
+        QList<QStringList> out;
+        const std::uint32_t last = server.LASTREC();
+        for (std::uint32_t r = 1; r <= last; ++r) {
+            server.GOTO(r);
+            QStringList v;
+            for (int i = 1; i <= server.FCOUNT(); ++i)
+                v << server.FIELDGET(i).toString();
+            v << (server.DELETED() ? QStringLiteral("*") : QString());
+            out << v;
+        }
+        return out;
+    }
+    // "record:FIELD" of every cell that differs between two snapshots.
+    static QStringList changes(table::DBSERVER& server, const QList<QStringList>& before,
+                               const QList<QStringList>& after)
+    {
+        QStringList out;
+        for (int r = 0; r < std::max(before.size(), after.size()); ++r) {
+            const QStringList b = before.value(r), a = after.value(r);
+            for (int i = 0; i < std::max(b.size(), a.size()); ++i)
+                if (b.value(i) != a.value(i))
+                    out << QStringLiteral("%1:%2").arg(r + 1).arg(i < server.FCOUNT() ? server.FIELDNAME(i + 1)
+                                                                                      : QStringLiteral("DELETED"));
+        }
+        return out;
+    }
+
     // Adds a booking with the given fields (kind, date and account keys).
     static std::uint32_t booking(const QVariantMap& values)
     {

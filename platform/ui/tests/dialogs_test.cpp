@@ -71,3 +71,37 @@ TEST(GermanLocale, DatesAndMonthNamesAreGermanWhateverTheMachine)
     QLocale::setDefault(previous);
     qputenv("LC_TIME", previousTime);
 }
+
+TEST_F(DialogsTest, YesNoCancelGetsScriptedAnswersAndCancelsByDefault)
+{
+    dialogs.cancelAnswers = {ui::Answer::No, ui::Answer::Yes};
+    auto& d = ui::Dialogs::instance();
+    EXPECT_EQ(d.questionCancel(nullptr, QStringLiteral("Auch hier?"), QStringLiteral("ME ändern")), ui::Answer::No);
+    EXPECT_EQ(d.questionCancel(nullptr, QStringLiteral("Auch hier?")), ui::Answer::Yes);
+    EXPECT_EQ(d.questionCancel(nullptr, QStringLiteral("Auch hier?")), ui::Answer::Cancel);
+    ASSERT_EQ(dialogs.shown.size(), 3);
+    EXPECT_EQ(dialogs.shown[0].kind, ui::BoxKind::QuestionCancel);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("ME ändern"));
+    EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("A C H T U N G"));
+}
+
+TEST(RealDialogs, YesNoCancelBoxAnswersTheClickedButton)
+{
+    const struct {
+        const char* button;
+        ui::Answer answer;
+    } cases[] = {{"&Ja", ui::Answer::Yes}, {"&Nein", ui::Answer::No}, {"Abbrechen", ui::Answer::Cancel}};
+    for (const auto& c : cases) {
+        const QString caption = QString::fromUtf8(c.button);
+        QTimer::singleShot(0, [caption] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                for (auto* b : w->findChildren<QPushButton*>())
+                    if (b->text() == caption)
+                        b->click();
+        });
+        ui::Dialogs real;
+        EXPECT_EQ(real.questionCancel(nullptr, QStringLiteral("Soll die ME auch bei den Buchungsdaten geändert werden?")),
+                  c.answer)
+            << c.button;
+    }
+}

@@ -1,0 +1,160 @@
+// Renames and deletes that reach into the bookings, on a client with a book
+// of bookings: every booking meant is changed in exactly one field, nothing
+// else is touched.
+#include "stammfixture.h"
+
+#include "masterdata/bank.h"
+#include "masterdata/waehrung.h"
+#include "masterdata/zuordnung.h"
+
+namespace {
+
+class UmbenennenTest : public StammTest {
+protected:
+    void SetUp() override
+    {
+        StammTest::SetUp();
+        // 120 bookings over two kinds, four payees per kind, three remarks and
+        // three units, dated over a year so the keys run in date order.
+        const QStringList remarks = {"Wochenmarkt", "Wochenmarkt am Dom", "Tanken"};
+        const QStringList units = {"Liter", "Liter2", "kg"};
+        for (int i = 0; i < 120; ++i) {
+            const QString ba = i % 3 == 0 ? "E" : "A";
+            const QString eak = QString("00%1").arg(1 + i % 4);
+            booking({{"BA", ba},
+                     {"HG", "01"},
+                     {"UG", "01"},
+                     {"KTO", "101"},
+                     {"EAK", eak},
+                     {"EAName", QString("Name %1%2").arg(ba, eak)},
+                     {"Bemerkung", remarks[i % 3 == 1 ? 0 : (i / 3) % 3]},
+                     {"ME", units[i % 3]},
+                     {"Betrag", -1.0 - i},
+                     {"Datum", QDate(2023, 1, 1).addDays(i * 3)}});
+            if (ba == "A" && eak == "002")
+                ++a002;
+        }
+        for (const QString ba : {"A", "E"})
+            for (int k = 1; k <= 4; ++k) {
+                const QString eak = QString("00%1").arg(k);
+                add(*goEmpfangDB, {{"BA", ba}, {"EAK", eak}, {"Benennung", QString("Name %1%2").arg(ba, eak)}});
+                add(*goBudgetDB, {{"BA", ba}, {"EAK", eak}, {"EAName", QString("Name %1%2").arg(ba, eak)},
+                                  {"Bemerkung", "Wochenmarkt"}});
+                add(*goTerminEADB, {{"BA", ba}, {"EAK", eak}, {"EAName", QString("Name %1%2").arg(ba, eak)},
+                                    {"Bemerkung", "Wochenmarkt"}});
+            }
+    }
+    // Records of goEADB whose fields match.
+    QList<std::uint32_t> where(const std::function<bool()>& match)
+    {
+        QList<std::uint32_t> out;
+        for (std::uint32_t r = 1; r <= goEADB->LASTREC(); ++r) {
+            goEADB->GOTO(r);
+            if (match())
+                out << r;
+        }
+        return out;
+    }
+    static QStringList cells(const QList<std::uint32_t>& recs, const QString& fieldName)
+    {
+        QStringList out;
+        for (auto r : recs)
+            out << QStringLiteral("%1:%2").arg(r).arg(fieldName);
+        return out;
+    }
+    int a002 = 0;
+};
+
+TEST_F(UmbenennenTest, PayeeRenameAndDelete)
+{
+    const auto meant = where([] { return text(*goEADB, "BA") == "A" && text(*goEADB, "EAK") == "002"; });
+    ASSERT_EQ(meant.size(), a002);
+    ASSERT_EQ(meant.size(), 20);
+    const auto before = snapshot(*goEADB);
+    const auto budgetBefore = snapshot(*goBudgetDB);
+    const auto terminBefore = snapshot(*goTerminEADB);
+
+    EmpfangService svc;
+    svc.entwurf.ba = "A";
+    svc.FILL_BBDATEN();
+    goEmpfangDB->SETORDER("BAEAK");
+    ASSERT_TRUE(goEmpfangDB->SEEK("A002"));
+    svc.SELECT_BBDATEN(goEmpfangDB->RECNO());
+    svc.entwurf.benennung = "Bäckerei Korn";
+    dialogs.answers = {true};
+    svc.PB_ANDERS();
+    const auto afterRename = snapshot(*goEADB);
+    EXPECT_EQ(changes(*goEADB, before, afterRename), cells(meant, "EANAME"));
+    for (auto r : meant)
+        EXPECT_EQ(rt::Trim(afterRename[int(r) - 1][goEADB->FIELDPOS("EAName") - 1]), "Bäckerei Korn");
+    EXPECT_EQ(changes(*goBudgetDB, budgetBefore, snapshot(*goBudgetDB)), QStringList{"2:EANAME"});
+    EXPECT_EQ(changes(*goTerminEADB, terminBefore, snapshot(*goTerminEADB)), QStringList{"2:EANAME"});
+
+    dialogs.answers = {true};
+    svc.PB_DELETE();
+    EXPECT_EQ(changes(*goEADB, afterRename, snapshot(*goEADB)), cells(meant, "EAK"));
+    EXPECT_TRUE(where([] { return text(*goEADB, "BA") == "A" && text(*goEADB, "EAK") == "002"; }).isEmpty());
+    EXPECT_EQ(changes(*goBudgetDB, budgetBefore, snapshot(*goBudgetDB)), QStringList({"2:EAK", "2:EANAME"}));
+}
+
+TEST_F(UmbenennenTest, RemarkRenameReachesItsKindOnly)
+{
+    add(*goBemerkDB, {{"BA", "A"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", "Wochenmarkt"}});
+    add(*goBemerkDB, {{"BA", "E"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", "Wochenmarkt"}});
+    const auto meant = where([] { return text(*goEADB, "BA") == "A" && text(*goEADB, "Bemerkung") == "Wochenmarkt"; });
+    ASSERT_GT(meant.size(), 10);
+    const auto before = snapshot(*goEADB);
+    const auto budgetBefore = snapshot(*goBudgetDB);
+    const auto terminBefore = snapshot(*goTerminEADB);
+
+    BemerkungService svc;
+    svc.entwurf.ba = "A";
+    svc.FILL_BBDATEN();
+    svc.SELECT_BBDATEN(1);
+    svc.entwurf.benennung = "Markt";
+    dialogs.answers = {true};
+    svc.PB_ANDERS();
+    EXPECT_EQ(changes(*goEADB, before, snapshot(*goEADB)), cells(meant, "BEMERKUNG"));
+    EXPECT_EQ(changes(*goBudgetDB, budgetBefore, snapshot(*goBudgetDB)),
+              QStringList({"1:BEMERKUNG", "2:BEMERKUNG", "3:BEMERKUNG", "4:BEMERKUNG"}));
+    EXPECT_TRUE(changes(*goTerminEADB, terminBefore, snapshot(*goTerminEADB)).isEmpty());
+    EXPECT_EQ(rows(*goBemerkDB, {"BA", "Benennung"}), QStringList({"A|Markt", "E|Wochenmarkt"}));
+}
+
+TEST_F(UmbenennenTest, UnitRenameReachesEveryBookingWithTheOldNameOnly)
+{
+    const auto meant = where([] { return goEADB->FIELDGET("ME").toString() == "Liter   "; });
+    ASSERT_EQ(meant.size(), 40);
+    const auto before = snapshot(*goEADB);
+    WaehrungService svc;
+    goMeDB->SETORDER("ME");
+    ASSERT_TRUE(goMeDB->SEEK("Liter"));
+    svc.auswahlME = goMeDB->RECNO();
+    svc.entwurf.me = "l";
+    dialogs.cancelAnswers = {ui::Answer::Yes};
+    ASSERT_TRUE(svc.PB_ANDERSME());
+    EXPECT_EQ(changes(*goEADB, before, snapshot(*goEADB)), cells(meant, "ME"));
+}
+
+TEST_F(UmbenennenTest, BankCodeReachesAccountsAndDocumentsOnly)
+{
+    const auto bank = add(*goBankDB, {{"BLZ", "10020030"}, {"Bankname", "Stadtsparkasse"}});
+    for (int i = 1; i <= 5; ++i)
+        add(*goFinUGDB, {{"HG", "1"}, {"UG", QString("0%1").arg(i)}, {"BLZ", i % 2 ? "10020030" : "50010060"}});
+    for (int i = 0; i < 4; ++i)
+        add(*goFsaDB, {{"BLZ", i < 3 ? "10020030" : "50010060"}, {"Ab_Datum", QDate(2020 + i, 1, 1)}});
+    const auto fin = snapshot(*goFinUGDB);
+    const auto fsa = snapshot(*goFsaDB);
+    const auto eadb = snapshot(*goEADB);
+    BankService svc;
+    svc.auswahl.bank = bank;
+    svc.entwurf.blz = "10020031";
+    svc.entwurf.bankname = "Stadtsparkasse";
+    dialogs.answers = {true};
+    ASSERT_TRUE(svc.PB_ANDERSBANK());
+    EXPECT_EQ(changes(*goFinUGDB, fin, snapshot(*goFinUGDB)), QStringList({"1:BLZ", "3:BLZ", "5:BLZ"}));
+    EXPECT_EQ(changes(*goFsaDB, fsa, snapshot(*goFsaDB)), QStringList({"1:BLZ", "2:BLZ", "3:BLZ"}));
+    EXPECT_TRUE(changes(*goEADB, eadb, snapshot(*goEADB)).isEmpty());
+}
+
+} // namespace
