@@ -71,7 +71,7 @@ std::optional<std::uint32_t> BankService::PB_NEUBANK()
              QStringLiteral("Banken hinzufügen")))
         return {};
     goBankDB->SETORDER(QStringLiteral("BankName"));
-    const std::uint32_t rec = md::takeRecord(*goBankDB);
+    const std::uint32_t rec = md::takeRecord(*goBankDB, {QStringLiteral("Bankname")});
     if (rec == 0)
         return {};
     goBankDB->FIELDPUT(QStringLiteral("BLZ"), blz);
@@ -201,7 +201,7 @@ std::optional<std::uint32_t> BankService::PB_NEUFREISTELL()
     if (!ask(QStringLiteral("Neue Freistellungswerte wirklich hinzufügen ?"), QStringLiteral("FSA-Werte hinzufügen")))
         return {};
     goFsaDB->SETORDER(QStringLiteral("BLZ"));
-    const std::uint32_t rec = md::takeRecord(*goFsaDB);
+    const std::uint32_t rec = md::takeRecord(*goFsaDB, {QStringLiteral("BLZ"), QStringLiteral("Ab_Datum")});
     if (rec == 0)
         return {};
     goFsaDB->FIELDPUT(QStringLiteral("BLZ"), blz);

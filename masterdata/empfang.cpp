@@ -1,5 +1,6 @@
 #include "masterdata/zuordnung.h"
 
+#include "core/recordreuse.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
 #include "framework/testerlaubt.h"
@@ -212,29 +213,23 @@ void EmpfangService::PB_NEU()
     if (!ask(n + rt::Trim(name) + CRLF + QStringLiteral("wirklich hinzufügen ?"), n + QStringLiteral("hinzufügen")))
         return;
 
-    // The key: a deleted payee of the kind comes back with its key, else the
-    // highest key of the kind + 1.
+    // The key: a deleted payee of the kind comes back with its key (the one
+    // that comes first by key), else the highest key of the kind + 1.
     QString eak;
     bool neu = true;
-    {
-        md::ShowDeleted show;
+    const std::uint32_t frei = firstDeletedBy(
+        *goEmpfangDB, [] { return field(*goEmpfangDB, "EAK"); }, [&] { return field(*goEmpfangDB, "BA") == ba; });
+    if (frei != 0 && goEmpfangDB->GOTO(frei) && goEmpfangDB->RECALL()) {
+        eak = field(*goEmpfangDB, "EAK");
+        neu = false;
+    } else {
         goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
-        goEmpfangDB->SEEK(ba);
-        while (!goEmpfangDB->EoF() && field(*goEmpfangDB, "BA") == ba && !goEmpfangDB->DELETED())
-            goEmpfangDB->SKIP();
-        if (!goEmpfangDB->EoF() && field(*goEmpfangDB, "BA") == ba && goEmpfangDB->DELETED()) {
-            goEmpfangDB->RECALL();
-            eak = field(*goEmpfangDB, "EAK");
-            neu = false;
+        if (goEmpfangDB->SEEK(ba, false, true)) {
+            const QString hoechster = field(*goEmpfangDB, "EAK");
+            if (hoechster < QStringLiteral("999"))
+                eak = rt::PadL(QString::number(hoechster.toInt() + 1), 3, QLatin1Char('0'));
         } else {
-            goEmpfangDB->SKIP(-1);
-            if (!goEmpfangDB->BOF() && !goEmpfangDB->EoF() && field(*goEmpfangDB, "BA") == ba) {
-                const QString hoechster = field(*goEmpfangDB, "EAK");
-                if (hoechster < QStringLiteral("999"))
-                    eak = rt::PadL(QString::number(int(hoechster.toInt()) + 1), 3, QLatin1Char('0'));
-            } else {
-                eak = QStringLiteral("001");
-            }
+            eak = QStringLiteral("001");
         }
     }
     if (eak.isEmpty()) {

@@ -77,7 +77,7 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
         return {};
 
     const QString hg = QString::number(n);
-    const std::uint32_t recHG = md::takeRecord(*goFinHGDB);
+    const std::uint32_t recHG = md::takeRecord(*goFinHGDB, {QStringLiteral("HG")});
     if (recHG == 0)
         return {};
     goFinHGDB->FIELDPUT(QStringLiteral("HG"), hg);
@@ -85,7 +85,7 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
     goFinHGDB->COMMIT();
 
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
-    if (md::takeRecord(*goFinUGDB) != 0) {
+    if (md::takeRecord(*goFinUGDB, {QStringLiteral("HG"), QStringLiteral("UG")}) != 0) {
         goFinUGDB->FIELDPUT(QStringLiteral("HG"), hg);
         goFinUGDB->FIELDPUT(QStringLiteral("UG"), QStringLiteral("01"));
         goFinUGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Sonstiges"));
@@ -197,7 +197,7 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
         return {};
 
     const QString ug = rt::PadL(QString::number(n), 2, QLatin1Char('0'));
-    const std::uint32_t rec = md::takeRecord(*goFinUGDB);
+    const std::uint32_t rec = md::takeRecord(*goFinUGDB, {QStringLiteral("HG"), QStringLiteral("UG")});
     if (rec == 0)
         return {};
     goFinUGDB->FIELDPUT(QStringLiteral("HG"), hg);

@@ -139,7 +139,7 @@ QString KfzService::HGNEU(const QString& name, const QString& vorlage)
     const QString ka = goHGDB->SEEK(a + vorlage) ? field(*goHGDB, "KA") : QString();
     const QString ng = rt::PadL(QString::number(SachkontoService::ersteFreieHG(a)), 2, QLatin1Char('0'));
     goHGDB->SETORDER(QStringLiteral("SaHG"));
-    if (md::takeRecord(*goHGDB) == 0)
+    if (md::takeRecord(*goHGDB, {QStringLiteral("BA"), QStringLiteral("HG")}) == 0)
         return {};
     goHGDB->FIELDPUT(QStringLiteral("BA"), a);
     goHGDB->FIELDPUT(QStringLiteral("HG"), ng);
@@ -185,7 +185,7 @@ std::optional<std::uint32_t> KfzService::PB_NEUKFZ()
         entwurf.hg = ng; // the sub groups keep their numbers in the copy
     }
     goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
-    const std::uint32_t rec = md::takeRecord(*goKfzDB);
+    const std::uint32_t rec = md::takeRecord(*goKfzDB, {QStringLiteral("HG"), QStringLiteral("UG")});
     if (rec == 0)
         return {};
     SAVEKFZDAT(rec);

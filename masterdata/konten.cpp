@@ -103,7 +103,7 @@ std::optional<std::uint32_t> SachkontoService::PB_NEUHG()
         return {};
     const QString hg = zweistellig(n);
     goHGDB->SETORDER(QStringLiteral("SaHG"));
-    const std::uint32_t rec = md::takeRecord(*goHGDB);
+    const std::uint32_t rec = md::takeRecord(*goHGDB, {QStringLiteral("BA"), QStringLiteral("HG")});
     if (rec == 0)
         return {};
     goHGDB->FIELDPUT(QStringLiteral("BA"), ba);
@@ -208,7 +208,7 @@ std::optional<std::uint32_t> SachkontoService::PB_NEUUG()
              QStringLiteral("Sachkonten Untergruppe hinzufügen")))
         return {};
     goUGDB->SETORDER(QStringLiteral("SaUG"));
-    const std::uint32_t rec = md::takeRecord(*goUGDB);
+    const std::uint32_t rec = md::takeRecord(*goUGDB, {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")});
     if (rec == 0)
         return {};
     goUGDB->FIELDPUT(QStringLiteral("BA"), ba);
@@ -314,7 +314,7 @@ std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
         return {};
     const QString hg = zweistellig(n);
     goHGDB->SETORDER(QStringLiteral("SaHG"));
-    const std::uint32_t rec = md::takeRecord(*goHGDB);
+    const std::uint32_t rec = md::takeRecord(*goHGDB, {QStringLiteral("BA"), QStringLiteral("HG")});
     if (rec == 0)
         return {};
     goHGDB->FIELDPUT(QStringLiteral("BA"), ba);
@@ -427,7 +427,7 @@ std::optional<std::uint32_t> SteuerkontoService::PB_NEUHG()
         return {};
     const QString hg = QString::number(n);
     goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
-    const std::uint32_t rec = md::takeRecord(*goSteuerHGDB);
+    const std::uint32_t rec = md::takeRecord(*goSteuerHGDB, {QStringLiteral("BA"), QStringLiteral("HG")});
     if (rec == 0)
         return {};
     goSteuerHGDB->FIELDPUT(QStringLiteral("BA"), ba);
@@ -436,7 +436,7 @@ std::optional<std::uint32_t> SteuerkontoService::PB_NEUHG()
     goSteuerHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
     goSteuerHGDB->COMMIT();
     goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-    if (md::takeRecord(*goSteuerUGDB) != 0) {
+    if (md::takeRecord(*goSteuerUGDB, {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}) != 0) {
         goSteuerUGDB->FIELDPUT(QStringLiteral("BA"), ba);
         goSteuerUGDB->FIELDPUT(QStringLiteral("HG"), hg);
         goSteuerUGDB->FIELDPUT(QStringLiteral("UG"), QStringLiteral("01"));
@@ -535,7 +535,7 @@ std::optional<std::uint32_t> SteuerkontoService::PB_NEUUG()
              QStringLiteral("Steuerkonten Untergruppe hinzufügen")))
         return {};
     goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-    const std::uint32_t rec = md::takeRecord(*goSteuerUGDB);
+    const std::uint32_t rec = md::takeRecord(*goSteuerUGDB, {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")});
     if (rec == 0)
         return {};
     goSteuerUGDB->FIELDPUT(QStringLiteral("BA"), ba);

@@ -1,8 +1,11 @@
 #include "masterdata/stammhelfer.h"
 
+#include "core/ledger.h"
+#include "core/recordreuse.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
 #include "framework/testerlaubt.h"
+#include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
@@ -34,27 +37,22 @@ QString refusedRight(QWidget* owner, int right)
     return refusal;
 }
 
-ShowDeleted::ShowDeleted() : m_before(table::SetDeleted(false)) {}
-ShowDeleted::~ShowDeleted() { table::SetDeleted(m_before); }
-
-std::uint32_t takeRecord(table::DBSERVER& server)
+std::uint32_t takeRecord(table::DBSERVER& server, const QStringList& keyFields)
 {
-    bool reused = false;
-    {
-        ShowDeleted show;
-        server.GOTOP();
-        while (!server.EoF() && !server.DELETED())
-            server.SKIP();
-        if (!server.EoF() && server.DELETED())
-            reused = server.RECALL();
-    }
-    if (!reused) {
-        if (!server.APPEND())
-            return 0;
-    } else {
+    const std::uint32_t frei = firstDeletedBy(server, [&] {
+        QString key;
+        for (const QString& f : keyFields) {
+            const QVariant v = server.FIELDGET(f);
+            key += v.typeId() == QMetaType::QDate ? rt::DTOS(v.toDate()) : v.toString();
+        }
+        return key;
+    });
+    if (frei != 0 && server.GOTO(frei) && server.RECALL()) {
+        // A revived row holds only what the new record writes.
         clearRecord(server);
+        return frei;
     }
-    return server.RECNO();
+    return server.APPEND() ? server.RECNO() : 0;
 }
 
 void clearRecord(table::DBSERVER& server)
@@ -87,18 +85,9 @@ double number(table::DBSERVER& server, const char* name)
 
 Money baseAmountOf(Money amount, const QString& we)
 {
-    if (we == gcBasisWE || !goWaehrungDB)
+    if (we == gcBasisWE)
         return amount;
-    goWaehrungDB->SETORDER(QStringLiteral("WaehrungWE"));
-    double mwBasis = 1;
-    if (goWaehrungDB->SEEK(gcBasisWE))
-        mwBasis = number(*goWaehrungDB, "MW");
-    double mw = 1, kursF = 0;
-    if (goWaehrungDB->SEEK(we)) {
-        mw = number(*goWaehrungDB, "MW");
-        kursF = number(*goWaehrungDB, "KursF");
-    }
-    return amount.multiplied(std::max(1.0, mwBasis) * kursF / std::max(1.0, mw));
+    return ledger::baseAmountOf(amount, we).value_or(Money());
 }
 
 } // namespace md

@@ -5,6 +5,7 @@
 #include "platform/rt/money.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QWidget;
@@ -27,23 +28,11 @@ double readNumber(const QString& text);
 // warning box titled gcAchtung and the refusal text answered.
 QString refusedRight(QWidget* owner, int right);
 
-// Takes a record for a new master-data row: the first deleted record of the
-// server's current order, recalled and cleared, else a new blank record.
-// Answers the record number, 0 when the table refused.
-std::uint32_t takeRecord(table::DBSERVER& server);
-
-// Deleted records visible to the walks of one operation; hidden again when
-// the guard ends, whatever happens in between.
-class ShowDeleted {
-public:
-    ShowDeleted();
-    ~ShowDeleted();
-    ShowDeleted(const ShowDeleted&) = delete;
-    ShowDeleted& operator=(const ShowDeleted&) = delete;
-
-private:
-    bool m_before;
-};
+// Takes a record for a new master-data row: the deleted record that comes
+// first in the order whose key is made of `keyFields`, recalled and cleared,
+// else a new blank record. Answers the record number, 0 when the table
+// refused.
+std::uint32_t takeRecord(table::DBSERVER& server, const QStringList& keyFields);
 
 // Blanks every field of the current record.
 void clearRecord(table::DBSERVER& server);

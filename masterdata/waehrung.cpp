@@ -201,7 +201,7 @@ bool WaehrungService::PB_NEUWE()
              QStringLiteral("Währung hinzufügen")))
         return false;
     goWaehrungDB->SETORDER(QStringLiteral("Benennung"));
-    const std::uint32_t rec = md::takeRecord(*goWaehrungDB);
+    const std::uint32_t rec = md::takeRecord(*goWaehrungDB, {QStringLiteral("Benennung")});
     if (rec == 0 || !schreibe(rec))
         return false;
     auswahlWE = rec;
