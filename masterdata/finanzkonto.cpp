@@ -1,9 +1,12 @@
 #include "masterdata/finanzkonto.h"
 
+#include "core/ledger.h"
 #include "data/opendbglobal.h"
+#include "masterdata/dlg_waehrungswechsel.h"
 #include "framework/globals.h"
 #include "framework/testerlaubt.h"
 #include "masterdata/stammhelfer.h"
+#include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
@@ -246,6 +249,119 @@ bool FinanzkontoService::PB_DELETEUG()
     goFinUGDB->DELETE();
     goFinUGDB->COMMIT();
     return true;
+}
+
+KontoAenderung FinanzkontoService::PB_ANDERSUG()
+{
+    KontoAenderung r;
+    if (refused())
+        return r;
+    if (auswahl.hg == 0 || auswahl.ug == 0) {
+        warn(kKeinDatensatz);
+        return r;
+    }
+    goEADB->SETORDER(QStringLiteral("EAKTO"));
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    const std::uint32_t rec = auswahl.ug;
+    goFinUGDB->GOTO(rec);
+    const QString hg = field(*goFinUGDB, "HG");
+    const QString ug = field(*goFinUGDB, "UG");
+    const QString kto = hg + ug;
+    const QString name = fit(entwurf.benennungUG, 24);
+    const Money betrag = Money::fromDouble(md::readNumber(entwurf.betrag));
+    const QString titel = QStringLiteral("Finanzkonten Untergruppe ändern");
+
+    if (name != field(*goFinUGDB, "Benennung")) {
+        for (goFinUGDB->GOTOP(); !goFinUGDB->EoF(); goFinUGDB->SKIP()) {
+            if (field(*goFinUGDB, "Benennung") == name) {
+                warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+                return r;
+            }
+        }
+        const QString frage = QStringLiteral("Benennung der Untergruppe wirklich ändern ?");
+        if (!ask(gebucht(kto) ? QStringLiteral("Das Finanzkonto ") + name + CRLF + gcBereitsVerwendet + CRLF + CRLF +
+                                    frage
+                              : frage,
+                 titel))
+            return r;
+    }
+
+    goFinUGDB->GOTO(rec);
+    const QString altWE = field(*goFinUGDB, "WE");
+    const Money altBetrag = Money::fromDouble(md::number(*goFinUGDB, "Anf_Betrag"));
+    const QString neuWE = fit(entwurf.waehrung, 3);
+    if (neuWE != altWE) {
+        auto zurueck = [&] {
+            r.waehrungZurueck = true;
+            r.waehrung = altWE;
+            return r;
+        };
+        // The last booking dated today or earlier.
+        goEADB->SETORDER(QStringLiteral("EAKTO"));
+        goEADB->SEEK(kto + rt::DTOS(rt::Today().addDays(1)), true);
+        goEADB->SKIP(-1);
+        Money saldo, saldoBW;
+        if (!goEADB->BOF() && !goEADB->EoF() && field(*goEADB, "KTO") == kto) {
+            const QDate abgleich = goFinUGDB->FIELDGET(QStringLiteral("Abgleich")).toDate();
+            if (!abgleich.isValid() || abgleich < goEADB->FIELDGET(QStringLiteral("Datum")).toDate()) {
+                warn(QStringLiteral("Die Währung des Finanzkontos") + CRLF +
+                     QStringLiteral("darf erst nach einen Salden-Abgleich") + CRLF + QStringLiteral("geändert werden"));
+                return zurueck();
+            }
+            saldo = ledger::moneyField(*goEADB, QStringLiteral("Saldo"));
+            saldoBW = ledger::moneyField(*goEADB, QStringLiteral("Saldo_BW"));
+        } else {
+            saldo = altBetrag;
+            saldoBW = md::baseAmountOf(altBetrag, rt::AllTrim(altWE));
+        }
+        if (betrag != altBetrag) {
+            warn(QStringLiteral("Die gleichzeitige Änderung der Währung") + CRLF +
+                 QStringLiteral("und des Anfangsbetrages des Finanzkontos") + CRLF + QStringLiteral("ist nicht zulässig!"));
+            return zurueck();
+        }
+        DLG_WAEHRUNGSWECHSEL dlg(m_owner);
+        dlg.SETUP(kto, saldo, saldoBW, rt::AllTrim(altWE), rt::AllTrim(neuWE));
+        dlg.SHOW();
+        if (dlg.RESULT() == 0)
+            return zurueck();
+        goFinUGDB->GOTO(rec);
+        goFinUGDB->FIELDPUT(QStringLiteral("WE"), neuWE);
+    }
+
+    goFinUGDB->GOTO(rec);
+    if (betrag != altBetrag) {
+        if (goFinUGDB->FIELDGET(QStringLiteral("Abgleich")).toDate().isValid()) {
+            warn(QStringLiteral("Der Anfangsbetrag des Finanzkontos") + CRLF +
+                 QStringLiteral("darf nicht mehr geändert werden,") + CRLF +
+                 QStringLiteral("da bereits ein Kontenabgleich erfolgte!"));
+            r.betragZurueck = true;
+            r.betrag = altBetrag.toString();
+            return r;
+        }
+        const Money betragBW = md::baseAmountOf(betrag, rt::AllTrim(neuWE));
+        if (!passt(betrag.toDouble(), 12, 2) || !passt(betragBW.toDouble(), 12, 2)) {
+            warn(QStringLiteral("Der Anfangssaldo ") + rt::AllTrim(entwurf.betrag) + CRLF + QStringLiteral("ist zu groß!"));
+            return r;
+        }
+        if (ask(QStringLiteral("Anfangsbetrag der Finanzkonten Untergruppe wirklich ändern ?"), titel)) {
+            goFinUGDB->GOTO(rec);
+            goFinUGDB->FIELDPUT(QStringLiteral("Anf_Betrag"), QVariant::fromValue(betrag));
+            goFinUGDB->FIELDPUT(QStringLiteral("Anf_BetrBW"), QVariant::fromValue(betragBW));
+            goEADB->SETORDER(QStringLiteral("EAKTO"));
+            if (goEADB->SEEK(kto))
+                SALDO_BERECHNE(goEADB->RECNO());
+        }
+    }
+
+    goFinUGDB->GOTO(rec);
+    goFinUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    goFinUGDB->FIELDPUT(QStringLiteral("BLZ"), entwurf.bank);
+    goFinUGDB->FIELDPUT(QStringLiteral("KontoNr"), entwurf.kontoNr);
+    goFinUGDB->FIELDPUT(QStringLiteral("SperrDatum"), entwurf.gesperrt ? entwurf.sperrDatum : QDate());
+    goFinUGDB->COMMIT();
+    FINKONTOUG(hg, ug);
+    r.gespeichert = true;
+    return r;
 }
 
 void FinanzkontoService::FINKONTOHGNEU(const QString& h)

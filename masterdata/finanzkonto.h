@@ -37,6 +37,16 @@ struct FinanzkontoAuswahl {
     std::uint32_t zins = 0; // BB_ZINSEN on ZinsDB
 };
 
+// What the change of an account tells the page: whether it was saved, and
+// which field shows the stored value again.
+struct KontoAenderung {
+    bool gespeichert = false;
+    bool waehrungZurueck = false; // CB_WAEHRUNG := waehrung
+    QString waehrung;
+    bool betragZurueck = false;   // SE_BETRAG := betrag
+    QString betrag;
+};
+
 class FinanzkontoService {
 public:
     explicit FinanzkontoService(QWidget* owner = nullptr) : m_owner(owner) {}
@@ -51,6 +61,10 @@ public:
     bool PB_DELETEHG();
     std::optional<std::uint32_t> PB_NEUUG();
     bool PB_DELETEUG();
+    // Name, bank, number, lock date, currency (through the change-over
+    // dialog) and opening balance (with the running balances) of the
+    // selected account.
+    KontoAenderung PB_ANDERSUG();
     std::optional<std::uint32_t> PB_NEUZINS();
     std::optional<std::uint32_t> PB_ANDERSZINS();
     bool PB_DELETEZINS();

@@ -1,0 +1,282 @@
+#include "stammfixture.h"
+
+#include "core/ledger.h"
+#include "masterdata/dlg_waehrungswechsel.h"
+#include "masterdata/finanzkonto.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class KontoAenderungTest : public StammTest {
+protected:
+    void SetUp() override
+    {
+        StammTest::SetUp();
+        clock.setToday(QDate(2024, 7, 20));
+        setRate("CHF", 1, 0.8);
+        g1 = add(*goFinHGDB, {{"HG", "1"}, {"Benennung", "Banken"}});
+    }
+    void setRate(const QString& we, double mw, double kursF)
+    {
+        goWaehrungDB->SETORDER("WaehrungWE");
+        if (!goWaehrungDB->SEEK(we))
+            addRow(*goWaehrungDB, {{"WE", we}, {"Benennung", we}});
+        goWaehrungDB->FIELDPUT("MW", mw);
+        goWaehrungDB->FIELDPUT("KursF", kursF);
+        goWaehrungDB->COMMIT();
+    }
+    std::uint32_t account(const QString& ug, const QString& name, const QString& we, double anf,
+                          const QDate& abgleich = {})
+    {
+        return add(*goFinUGDB, {{"HG", "1"}, {"UG", ug}, {"Benennung", name}, {"WE", we}, {"Anf_Betrag", anf},
+                                {"Anf_BetrBW", anf}, {"Abgleich", abgleich}});
+    }
+    // Bookings of account kto with base amounts equal to their amounts and
+    // running balances from the ledger.
+    void bookings(const QString& kto, const QList<std::pair<QDate, double>>& list)
+    {
+        std::uint32_t first = 0;
+        for (const auto& [d, betrag] : list) {
+            const auto r = booking({{"BA", betrag < 0 ? "A" : "E"}, {"KTO", kto}, {"Datum", d}, {"WE", "EUR"},
+                                    {"Betrag", betrag}, {"Betrag_BW", betrag}});
+            if (!first)
+                first = r;
+        }
+        goEADB->SETORDER("EAKTO");
+        goEADB->SEEK(kto);
+        SALDO_BERECHNE(goEADB->RECNO());
+    }
+    // Selects account `rec` and fills the draft with its stored values.
+    void select(std::uint32_t rec)
+    {
+        svc.auswahl.hg = g1;
+        svc.auswahl.ug = rec;
+        goFinUGDB->GOTO(rec);
+        svc.entwurf.benennungUG = text(*goFinUGDB, "Benennung");
+        svc.entwurf.waehrung = text(*goFinUGDB, "WE");
+        svc.entwurf.betrag = Money::fromDouble(goFinUGDB->FIELDGET("Anf_Betrag").toDouble()).toString();
+        svc.entwurf.bank = goFinUGDB->FIELDGET("BLZ").toString();
+    }
+    static QString fieldText(QDialog* d, const char* name)
+    {
+        if (auto* e = d->findChild<QLineEdit*>(name))
+            return e->text();
+        return d->findChild<QLabel*>(name)->text();
+    }
+    static void setText(QDialog* d, const char* name, const QString& t) { d->findChild<QLineEdit*>(name)->setText(t); }
+
+    FinanzkontoService svc;
+    std::uint32_t g1 = 0;
+};
+
+TEST_F(KontoAenderungTest, CurrencyNeedsAReconciliationThenBooksTheChangeOver)
+{
+    const auto a = account("02", "Giro", "EUR", 0);
+    bookings("102", {{QDate(2024, 6, 10), 1500.0}, {QDate(2024, 6, 28), -500.0}});
+    select(a);
+    svc.entwurf.waehrung = "CHF";
+    KontoAenderung r = svc.PB_ANDERSUG();
+    EXPECT_FALSE(r.gespeichert);
+    EXPECT_TRUE(r.waehrungZurueck);
+    EXPECT_EQ(r.waehrung, "EUR");
+    EXPECT_EQ(warnings(), QStringList{"Die Währung des Finanzkontos\r\ndarf erst nach einen Salden-Abgleich\r\n"
+                                      "geändert werden"});
+    EXPECT_TRUE(dialogs.executed.isEmpty());
+
+    goFinUGDB->GOTO(a);
+    goFinUGDB->FIELDPUT("Abgleich", QDate(2024, 6, 30));
+    goFinUGDB->COMMIT();
+    dialogs.clear();
+    const auto lastBefore = goEADB->LASTREC();
+    QStringList seen;
+    dialogs.onExec = [&](QDialog* d) {
+        auto* dlg = qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d);
+        EXPECT_NE(dlg, nullptr);
+        seen << fieldText(d, "SE_ABGLEICH") << fieldText(d, "SE_DATUM") << fieldText(d, "SE_SALDOALT")
+             << fieldText(d, "SE_SALDONEU") << fieldText(d, "FT_WEALT") << fieldText(d, "FT_WENEU");
+        for (const char* falsch : {"29.06.2024", "21.07.2024", ""}) {
+            setText(d, "SE_DATUM", falsch);
+            dlg->PB_OK();
+        }
+        EXPECT_EQ(goEADB->LASTREC(), lastBefore);
+        setText(d, "SE_DATUM", "15.07.2024");
+        dlg->PB_OK();
+        return dlg->RESULT();
+    };
+    svc.entwurf.benennungUG = "Girokonto";
+    dialogs.answers = {true};
+    r = svc.PB_ANDERSUG();
+    EXPECT_TRUE(r.gespeichert);
+    EXPECT_EQ(seen, QStringList({"30.06.2024", "01.07.2024", "1000,00", "1250,00", "EUR", "CHF"}));
+    EXPECT_EQ(warnings(), QStringList({"Das Datum ist fehlerhaft!", "Das Datum ist fehlerhaft!",
+                                       "Das Datum ist fehlerhaft!", "Der WährungsWechsel wurde gebucht"}));
+    ASSERT_EQ(goEADB->LASTREC(), lastBefore + 2);
+    const QStringList f = {"BA", "HG", "Datum", "KTO", "WE", "Betrag", "Saldo", "Betrag_BW", "Saldo_BW", "BWE",
+                           "ErfDatum", "ID"};
+    EXPECT_EQ(rows(*goEADB, f).mid(int(lastBefore)),
+              QStringList({"W|A|20240715|102|EUR|-1000.00|0.00|-1000.00|0.00|EUR|20240720|01",
+                           "W|E|20240715|102|CHF|1250.00|1250.00|1000.00|1000.00|EUR|20240720|01"}));
+    goFinUGDB->GOTO(a);
+    EXPECT_EQ(text(*goFinUGDB, "WE"), "CHF");
+    EXPECT_EQ(goFinUGDB->FIELDGET("Abgleich").toDate(), QDate(2024, 7, 14));
+    EXPECT_EQ(text(*goFinUGDB, "Benennung"), "Girokonto");
+}
+
+TEST_F(KontoAenderungTest, CancelWritesNothingNotEvenTheName)
+{
+    const auto a = account("02", "Giro", "EUR", 300, QDate(2024, 7, 1));
+    const auto before = snapshot(*goFinUGDB);
+    select(a);
+    svc.entwurf.benennungUG = "Neuer Name";
+    svc.entwurf.waehrung = "CHF";
+    dialogs.answers = {true};
+    dialogs.onExec = [](QDialog* d) {
+        qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d)->PB_ABBRUCH();
+        return 0;
+    };
+    const KontoAenderung r = svc.PB_ANDERSUG();
+    EXPECT_FALSE(r.gespeichert);
+    EXPECT_TRUE(r.waehrungZurueck);
+    EXPECT_EQ(snapshot(*goFinUGDB), before);
+    EXPECT_EQ(goEADB->LASTREC(), 0u);
+    // Closing the dialog otherwise counts as cancelling too.
+    dialogs.onExec = {};
+    dialogs.answers = {true};
+    EXPECT_FALSE(svc.PB_ANDERSUG().gespeichert);
+    EXPECT_EQ(snapshot(*goFinUGDB), before);
+}
+
+TEST_F(KontoAenderungTest, ChangeOverAmountsFollowTheBaseAmountRule)
+{
+    setRate("EUR", 100, 1);
+    setRate("XXX", 1, 0.5);
+    const auto a = account("03", "Alt", "XXX", 200, QDate(2024, 7, 1));
+    select(a);
+    svc.entwurf.waehrung = "CHF";
+    QString proposal;
+    dialogs.onExec = [&](QDialog* d) {
+        proposal = fieldText(d, "SE_SALDONEU");
+        qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d)->PB_OK();
+        return qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d)->RESULT();
+    };
+    ASSERT_TRUE(svc.PB_ANDERSUG().gespeichert);
+    const data::CurrencyRate basis = ledger::baseCurrencyRate();
+    const Money basisWert = data::baseAmount(Money::fromCents(20000), basis, *ledger::currencyRate("XXX"));
+    EXPECT_EQ(basisWert, Money::fromCents(1000000));
+    EXPECT_EQ(proposal, data::amountFromBase(basisWert, basis, *ledger::currencyRate("CHF"))->toString());
+    EXPECT_EQ(rows(*goEADB, {"Betrag", "Betrag_BW"}), QStringList({"-200.00|-10000.00", "125.00|10000.00"}));
+}
+
+TEST_F(KontoAenderungTest, NothingToChangeOverAndTheAmountExpression)
+{
+    const auto a = account("05", "Leer", "EUR", 0);
+    select(a);
+    svc.entwurf.waehrung = "CHF";
+    QString shown;
+    dialogs.onExec = [&](QDialog* d) {
+        auto* dlg = qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d);
+        setText(d, "SE_SALDONEU", "1200+50");
+        dlg->EDITFOCUSCHANGE();
+        shown = fieldText(d, "SE_SALDONEU");
+        setText(d, "SE_SALDONEU", "0,00");
+        dlg->PB_OK();
+        return dlg->RESULT();
+    };
+    EXPECT_TRUE(svc.PB_ANDERSUG().gespeichert);
+    EXPECT_EQ(shown, "1250,00");
+    EXPECT_EQ(warnings(), QStringList{"Es liegen keine Buchwerte vor,\r\ndeshalb wurde kein WährungsWechsel gebucht"});
+    EXPECT_EQ(goEADB->LASTREC(), 0u);
+    goFinUGDB->GOTO(a);
+    EXPECT_EQ(text(*goFinUGDB, "WE"), "CHF");
+}
+
+TEST_F(KontoAenderungTest, OpeningBalanceRecomputesTheRunningBalances)
+{
+    const auto other = account("01", "Kasse", "EUR", 50);
+    bookings("101", {{QDate(2024, 5, 1), -10.0}});
+    const auto a = account("04", "Sparbuch", "EUR", 120);
+    bookings("104", {{QDate(2024, 5, 2), -75.0}, {QDate(2024, 5, 3), 40.0}});
+    const auto otherBookings = rows(*goEADB, {"KTO", "Saldo", "Saldo_BW"}).filter("101|");
+    // Together with a new currency it is refused and nothing is written.
+    select(account("05", "Neu", "EUR", 10));
+    const auto before = snapshot(*goFinUGDB);
+    svc.entwurf.betrag = "500,00";
+    svc.entwurf.waehrung = "CHF";
+    KontoAenderung r = svc.PB_ANDERSUG();
+    EXPECT_TRUE(r.waehrungZurueck);
+    EXPECT_EQ(warnings(), QStringList{"Die gleichzeitige Änderung der Währung\r\nund des Anfangsbetrages des "
+                                      "Finanzkontos\r\nist nicht zulässig!"});
+    EXPECT_EQ(snapshot(*goFinUGDB), before);
+    EXPECT_TRUE(dialogs.executed.isEmpty());
+
+    dialogs.clear();
+    select(a);
+    svc.entwurf.betrag = "500,00";
+    dialogs.answers = {true};
+    r = svc.PB_ANDERSUG();
+    EXPECT_TRUE(r.gespeichert);
+    EXPECT_EQ(questions(), QStringList{"Anfangsbetrag der Finanzkonten Untergruppe wirklich ändern ?"});
+    goFinUGDB->GOTO(a);
+    EXPECT_DOUBLE_EQ(goFinUGDB->FIELDGET("Anf_Betrag").toDouble(), 500.0);
+    EXPECT_DOUBLE_EQ(goFinUGDB->FIELDGET("Anf_BetrBW").toDouble(), 500.0);
+    EXPECT_EQ(rows(*goEADB, {"KTO", "Saldo", "Saldo_BW"}).filter("104|"),
+              QStringList({"104|425.00|425.00", "104|465.00|465.00"}));
+    EXPECT_EQ(rows(*goEADB, {"KTO", "Saldo", "Saldo_BW"}).filter("101|"), otherBookings);
+    goFinUGDB->GOTO(other);
+    EXPECT_DOUBLE_EQ(goFinUGDB->FIELDGET("Anf_Betrag").toDouble(), 50.0);
+
+    // After a reconciliation the stored amount comes back.
+    goFinUGDB->GOTO(a);
+    goFinUGDB->FIELDPUT("Abgleich", QDate(2024, 6, 30));
+    goFinUGDB->COMMIT();
+    dialogs.clear();
+    svc.entwurf.betrag = "600";
+    r = svc.PB_ANDERSUG();
+    EXPECT_FALSE(r.gespeichert);
+    EXPECT_TRUE(r.betragZurueck);
+    EXPECT_EQ(r.betrag, "500,00");
+    EXPECT_EQ(warnings(), QStringList{"Der Anfangsbetrag des Finanzkontos\r\ndarf nicht mehr geändert werden,\r\n"
+                                      "da bereits ein Kontenabgleich erfolgte!"});
+}
+
+TEST_F(KontoAenderungTest, NameBankAndLockDate)
+{
+    const auto a = account("01", "Giro", "EUR", 0);
+    account("02", "Kasse", "EUR", 0);
+    add(*goFinUGDB, {{"HG", "2"}, {"UG", "01"}, {"Benennung", "Depot"}, {"WE", "EUR"}});
+    select(a);
+    svc.entwurf.benennungUG = "Depot";
+    EXPECT_FALSE(svc.PB_ANDERSUG().gespeichert);
+    EXPECT_EQ(warnings(), QStringList{"Die Benennung Depot                   \r\nwurde bereits verwendet"});
+
+    // Bank, number and lock date alone are saved without a question.
+    dialogs.clear();
+    svc.entwurf.benennungUG = "Giro";
+    svc.entwurf.bank = "10020030";
+    svc.entwurf.kontoNr = "4711";
+    svc.entwurf.gesperrt = true;
+    svc.entwurf.sperrDatum = QDate(2025, 1, 1);
+    EXPECT_TRUE(svc.PB_ANDERSUG().gespeichert);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    goFinUGDB->GOTO(a);
+    EXPECT_EQ(text(*goFinUGDB, "BLZ") + "|" + text(*goFinUGDB, "KontoNr"), "10020030|4711");
+    EXPECT_EQ(goFinUGDB->FIELDGET("SperrDatum").toDate(), QDate(2025, 1, 1));
+    svc.entwurf.gesperrt = false;
+    EXPECT_TRUE(svc.PB_ANDERSUG().gespeichert);
+    goFinUGDB->GOTO(a);
+    EXPECT_FALSE(goFinUGDB->FIELDGET("SperrDatum").toDate().isValid());
+
+    // A booked account asks the longer question; the transfer categories follow.
+    booking({{"BA", "A"}, {"KTO", "101"}, {"Betrag", -1.0}});
+    svc.entwurf.benennungUG = "Girokonto";
+    dialogs.answers = {true};
+    EXPECT_TRUE(svc.PB_ANDERSUG().gespeichert);
+    EXPECT_EQ(questions(), QStringList{"Das Finanzkonto Girokonto               \r\nwurde bereits verwendet\r\n\r\n"
+                                       "Benennung der Untergruppe wirklich ändern ?"});
+    EXPECT_EQ(rows(*goUGDB, {"BA", "HG", "UG", "Benennung"}).filter("|01|Girokonto"),
+              QStringList({"U|A1|01|Girokonto", "U|E1|01|Girokonto"}));
+}
+
+} // namespace
