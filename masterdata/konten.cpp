@@ -387,9 +387,10 @@ bool steuerGebucht(const QString& key)
     return goEADB->SEEK(key);
 }
 
+// A rate as the page shows and prints it: two decimals in five characters.
 QString satzText(double x)
 {
-    return rt::Str(x, 5, 2);
+    return rt::PadL(rt::formatNumber(x, 2, false), 5);
 }
 
 } // namespace

@@ -331,8 +331,8 @@ TEST_F(SteuerkontoTest, PrintRows)
     QStringList got;
     for (const auto& r : d.rows)
         got << r.join("|");
-    EXPECT_EQ(got, QStringList({"Einkünfte|Est-Konto|Zinsen|E101| 0.00", "Umsatzsteuer|MwSt-Konto|Ermäßigt|E201| 7.00",
-                                "||Regel|E202|19.00"}));
+    EXPECT_EQ(got, QStringList({"Einkünfte|Est-Konto|Zinsen|E101| 0,00", "Umsatzsteuer|MwSt-Konto|Ermäßigt|E201| 7,00",
+                                "||Regel|E202|19,00"}));
     EXPECT_EQ(d.columns.last().align, 1);
 }
 

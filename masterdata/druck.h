@@ -1,0 +1,17 @@
+#pragma once
+// Hands the rows a master-data page prints to the list reports, which show
+// the preview or print after the printer dialog.
+#include "masterdata/kontenplandruck.h"
+#include "masterdata/zuordnung.h"
+
+#include <QVariantList>
+
+class QWidget;
+
+// The account-plan columns as the chart-of-accounts report takes them.
+QList<QVariantList> kontenplanSpalten(const KontenplanDruck& d);
+// The array columns as the array list report takes them.
+QList<QVariantList> arraySpalten(const QList<ArraySpalte>& spalten);
+
+void druckeKontenplan(QWidget* owner, bool lPreview, const KontenplanDruck& d);
+void druckeArray(QWidget* owner, bool lPreview, const ArrayDruck& d);
