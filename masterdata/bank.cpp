@@ -51,6 +51,19 @@ QList<QVariantList> BankService::FILL_BBBANKEN()
     return out;
 }
 
+ArrayDruck BankService::FILEREPORT()
+{
+    ArrayDruck d;
+    d.columns = {{QStringLiteral("BLZ"), QStringLiteral("C"), 9, 0},
+                 {QStringLiteral("Bankname"), QStringLiteral("C"), 24, 0},
+                 {QStringLiteral("Vertreter"), QStringLiteral("C"), 20, 0},
+                 {QStringLiteral("Telefon"), QStringLiteral("C"), 16, 0},
+                 {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+    d.rows = FILL_BBBANKEN();
+    d.title = QStringLiteral("Bankdaten");
+    return d;
+}
+
 std::optional<std::uint32_t> BankService::PB_NEUBANK()
 {
     if (refused())

@@ -2,6 +2,8 @@
 // The banks page without its widgets: banks with their code carried into
 // the finance accounts and exemption documents, and the two kinds of
 // exemption documents.
+#include "masterdata/zuordnung.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -46,6 +48,8 @@ public:
 
     // The bank list in name order: BLZ, Bankname, Vertreter, Telefon, record.
     static QList<QVariantList> FILL_BBBANKEN();
+    // The bank list "Bankdaten" for the array list report.
+    static ArrayDruck FILEREPORT();
 
 private:
     bool refused();

@@ -67,6 +67,25 @@ void KfzService::FILL_BBDATEN()
             auswahl = remembered;
 }
 
+ArrayDruck KfzService::FILEREPORT() const
+{
+    ArrayDruck d;
+    d.columns = {{QStringLiteral("Benennung"), QStringLiteral("C"), 20, 0},
+                 {QStringLiteral("Hauptgruppe_KFZ"), QStringLiteral("C"), 20, 0},
+                 {QStringLiteral("UG_Tanken"), QStringLiteral("C"), 20, 0},
+                 {QStringLiteral("UG_Anschaffung"), QStringLiteral("C"), 20, 0},
+                 {QStringLiteral("KFZ_Nr"), QStringLiteral("C"), 10, 0},
+                 {QStringLiteral("Zulassung"), QStringLiteral("C"), 10, 0},
+                 {QStringLiteral("Neuwert"), QStringLiteral("N"), 10, 2},
+                 {QStringLiteral("Verkauf"), QStringLiteral("C"), 10, 0},
+                 {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+    d.rows = aDaten;
+    d.title = QStringLiteral("Datenliste");
+    d.subtitle = QStringLiteral("KFZ-Daten");
+    d.landscape = true;
+    return d;
+}
+
 void KfzService::SAVEKFZDAT(std::uint32_t recno)
 {
     goKfzDB->GOTO(recno);

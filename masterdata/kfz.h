@@ -2,6 +2,8 @@
 // The vehicles page without its widgets: saving, adding (with a copy of the
 // expense group another vehicle holds), changing and deleting a vehicle, the
 // order of the two date pickers and the estimated current value.
+#include "masterdata/zuordnung.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -48,6 +50,8 @@ public:
     // The vehicle list: nine columns, the record number last.
     QList<QVariantList> aDaten;
     void FILL_BBDATEN();
+    // The vehicle list for the array list report: every column, landscape.
+    ArrayDruck FILEREPORT() const;
 
     void SAVEKFZDAT(std::uint32_t recno);
     std::optional<std::uint32_t> PB_NEUKFZ();

@@ -156,6 +156,28 @@ void WaehrungService::EDITFOCUSCHANGE_KURS2()
     entwurf.kurs1 = kursText(nKurs1);
 }
 
+ArrayDruck WaehrungService::FILEREPORT(int liste)
+{
+    ArrayDruck d;
+    if (liste == 1) {
+        d.columns = {{QStringLiteral("WE"), QStringLiteral("C"), 4, 0},
+                     {QStringLiteral("Benennung"), QStringLiteral("C"), 20, 0},
+                     {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+        d.title = QStringLiteral("Währungsdaten");
+        goWaehrungDB->SETORDER(QStringLiteral("Benennung"));
+        for (goWaehrungDB->GOTOP(); !goWaehrungDB->EoF(); goWaehrungDB->SKIP())
+            d.rows.append({field(*goWaehrungDB, "WE"), field(*goWaehrungDB, "Benennung"), goWaehrungDB->RECNO()});
+    } else if (liste == 2) {
+        d.columns = {{QStringLiteral("Benennung"), QStringLiteral("C"), 12, 0},
+                     {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+        d.title = QStringLiteral("Mengeneinheiten");
+        goMeDB->SETORDER(QStringLiteral("ME"));
+        for (goMeDB->GOTOP(); !goMeDB->EoF(); goMeDB->SKIP())
+            d.rows.append({field(*goMeDB, "ME"), goMeDB->RECNO()});
+    }
+    return d;
+}
+
 QString WaehrungService::WERTE_OK() const
 {
     const QString refusal = TESTERLAUBT(ErlaubnisRuecksicherung);

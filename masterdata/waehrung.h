@@ -2,6 +2,8 @@
 // The currencies-and-units page without its widgets: the shown form of a
 // rate, the coupling of the two rate fields, and adding, changing and
 // deleting currencies and units.
+#include "masterdata/zuordnung.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -47,6 +49,10 @@ public:
     // A rate field lost the focus: the other one is derived from it.
     void EDITFOCUSCHANGE_KURS1();
     void EDITFOCUSCHANGE_KURS2();
+
+    // List 1, the currencies "Währungsdaten", or list 2, the units
+    // "Mengeneinheiten", for the array list report.
+    static ArrayDruck FILEREPORT(int liste);
 
     QString WERTE_OK() const;
     QString TEST_ME(const QString& name) const;

@@ -1,7 +1,10 @@
 #include "stammfixture.h"
 
 #include "masterdata/druck.h"
+#include "masterdata/bank.h"
 #include "masterdata/finanzkonto.h"
+#include "masterdata/kfz.h"
+#include "masterdata/waehrung.h"
 #include "masterdata/konten.h"
 #include "reports/rptarraydaten.h"
 
@@ -55,6 +58,45 @@ TEST_F(DruckTest, PayeeListAsPdf)
     usePdf(file2);
     druckeArray(nullptr, false, svc.FILEREPORT());
     EXPECT_EQ(pdfPages(file2, "empf"), 1);
+}
+
+TEST_F(DruckTest, ListsOfVehiclesBanksCurrenciesAndUnits)
+{
+    add(*goHGDB, {{"BA", "A"}, {"HG", "03"}, {"Benennung", "Auto"}});
+    add(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "01"}, {"Benennung", "Tanken"}});
+    add(*goKfzDB, {{"Benennung", "Kombi"}, {"HG", "03"}, {"UG", "01"}, {"UG2", "02"}, {"NeuWert", 18000.0},
+                   {"ZulDatum", QDate(2021, 4, 1)}});
+    KfzService kfz;
+    kfz.FILL_BBDATEN();
+    const ArrayDruck k = kfz.FILEREPORT();
+    EXPECT_TRUE(k.landscape);
+    EXPECT_EQ(k.subtitle, "KFZ-Daten");
+    ASSERT_EQ(k.rows.size(), 1);
+    EXPECT_EQ(rt::Trim(k.rows[0].value(1).toString()), "Auto");
+    EXPECT_EQ(rt::Trim(k.rows[0].value(2).toString()), "Tanken");
+    EXPECT_EQ(k.rows[0].value(3).toString().trimmed(), "");
+    EXPECT_EQ(k.rows[0].value(5).toString(), "01.04.2021");
+
+    add(*goBankDB, {{"BLZ", "50010060"}, {"Bankname", "Postbank"}});
+    add(*goBankDB, {{"BLZ", "10020030"}, {"Bankname", "Diba"}});
+    const ArrayDruck b = BankService::FILEREPORT();
+    EXPECT_EQ(b.title, "Bankdaten");
+    ASSERT_EQ(b.rows.size(), 2);
+    EXPECT_EQ(b.rows[0].value(0).toString(), "10020030");
+
+    const ArrayDruck w = WaehrungService::FILEREPORT(1);
+    EXPECT_EQ(w.title, "Währungsdaten");
+    EXPECT_EQ(w.rows.size(), 2); // Euro and the Swiss franc of a new client
+    const ArrayDruck m = WaehrungService::FILEREPORT(2);
+    EXPECT_EQ(m.title, "Mengeneinheiten");
+    EXPECT_EQ(m.rows.size(), 2);
+    EXPECT_TRUE(WaehrungService::FILEREPORT(3).rows.isEmpty());
+
+    // The vehicle list prints landscape on one page.
+    const QString file = path("kfz.pdf");
+    usePdf(file);
+    druckeArray(nullptr, false, k);
+    EXPECT_EQ(pdfPages(file, "kfz"), 1);
 }
 
 } // namespace

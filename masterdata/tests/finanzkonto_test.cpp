@@ -210,10 +210,18 @@ TEST_F(FinanzkontoTest, DeleteGuardsAndRename)
     dialogs.answers = {false};
     EXPECT_FALSE(svc.PB_DELETEHG());
     EXPECT_EQ(rows(*goFinHGDB, {"HG"}).count("1"), 1);
+    // Its transfer categories and interest terms stay.
+    FinanzkontoService::FINKONTOHGNEU("1");
+    add(*goZinsDB, {{"KTO", "101"}, {"ZinsWert", 1.5}});
+    const auto hgdb = rows(*goHGDB, {"BA", "HG"});
+    const auto ugdb = rows(*goUGDB, {"BA", "HG", "UG"});
     dialogs.answers = {true};
     EXPECT_TRUE(svc.PB_DELETEHG());
     EXPECT_EQ(rows(*goFinHGDB, {"HG"}), QStringList({"2", "5"}));
     EXPECT_EQ(rows(*goFinUGDB, {"HG", "UG"}), QStringList({"2|01", "2|03", "5|01"}));
+    EXPECT_EQ(rows(*goHGDB, {"BA", "HG"}), hgdb);
+    EXPECT_EQ(rows(*goUGDB, {"BA", "HG", "UG"}), ugdb);
+    EXPECT_EQ(rows(*goZinsDB, {"KTO"}), QStringList{"101"});
 }
 
 TEST_F(FinanzkontoTest, AccountDeleteRefusedWhenBookedElseAsked)

@@ -424,6 +424,42 @@ TEST_F(BemerkungTest, AddDeleteAndTheLastAssignmentAtTheSubAccountLevel)
     EXPECT_EQ(rows(*goBemerkDB, {"BA", "Benennung"}), QStringList({"A|Tanken", "E|Wochenmarkt"}));
 }
 
+TEST_F(BemerkungTest, EachTextListedOnceAtItsLevel)
+{
+    remark("A", "01", "01", "Wochenmarkt");
+    remark("A", "01", "02", "Wochenmarkt");
+    remark("A", "01", "03", "Wochenmarkt");
+    remark("A", "02", "02", "Tanken");
+    remark("A", "03", "02", "Wochenmarkt");
+    auto listed = [&] {
+        QStringList out;
+        for (const auto& r : svc.aDaten)
+            out << rt::Trim(r.value(1).toString());
+        return out;
+    };
+    svc.entwurf.ba = "A";
+    svc.FILL_BBDATEN();
+    EXPECT_EQ(listed(), QStringList({"Tanken", "Wochenmarkt"}));
+    svc.entwurf.hg = "01";
+    svc.entwurf.ug = "02";
+    svc.entwurf.ebene = Ebene::HG;
+    svc.FILL_BBDATEN();
+    EXPECT_EQ(listed(), QStringList({"Wochenmarkt"}));
+    svc.FILL_BBZUORD();
+    EXPECT_EQ(svc.aZuord.size(), 3);
+    svc.entwurf.hg = "03"; // another group with the same sub-account number
+    svc.entwurf.ebene = Ebene::UG;
+    svc.FILL_BBDATEN();
+    EXPECT_EQ(listed(), QStringList({"Wochenmarkt"}));
+    svc.entwurf.hg = "02";
+    svc.FILL_BBDATEN();
+    EXPECT_EQ(listed(), QStringList({"Tanken"}));
+    // Find beyond the last listed text leaves the list where it was.
+    svc.entwurf.benennung = "Zzz";
+    svc.PB_FIND();
+    EXPECT_EQ(svc.datenZeile, 0);
+}
+
 TEST_F(BemerkungTest, TransferRemarksShowFinanceAccounts)
 {
     add(*goFinHGDB, {{"HG", "1"}, {"Benennung", "Banken"}});
