@@ -44,3 +44,8 @@ const ShellHost::Handler* ShellHost::registeredOperation(const QString& name)
     auto it = registry().constFind(name);
     return it == registry().cend() ? nullptr : &it.value();
 }
+
+QString shellTitleText()
+{
+    return QStringLiteral("Velkaro - Das Haushaltsbuch -  für ");
+}

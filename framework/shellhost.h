@@ -60,3 +60,6 @@ public:
     // The own menu of a tabbed window; commands go to `dispatch`.
     virtual std::unique_ptr<ChildMenu> createChildMenu(std::function<void(const QString&)> dispatch) = 0;
 };
+
+// The shell's title text that the open client's name follows in its caption.
+QString shellTitleText();

@@ -130,6 +130,16 @@ STDSHELLWINDOW::STDSHELLWINDOW(QWidget* owner)
     // The printer object and the print commands, the "In&fo" command.
     installShellPrinting(*this);
     registerAboutOperation();
+    // The client switch: open the client of gcMandant with its caption; then
+    // every window closes and the master data show the client page.
+    addOperation(QStringLiteral("OPENDBGLOBAL"), [this] {
+        ::OPENDBGLOBAL();
+        setClientCaption();
+    });
+    addOperation(QStringLiteral("MANDANTOPENNEU"), [this] {
+        CLOSEALL();
+        runOperation(QStringLiteral("OPENSTAMMDAT"), {QStringLiteral("TAB_MANDANTDATEN")});
+    });
 }
 
 STDSHELLWINDOW::~STDSHELLWINDOW()
@@ -325,7 +335,7 @@ void STDSHELLWINDOW::FILEPRINT()
 
 void STDSHELLWINDOW::setClientCaption()
 {
-    QString caption = QStringLiteral("Velkaro - Das Haushaltsbuch -  für ") + gcMandantName;
+    QString caption = shellTitleText() + gcMandantName;
     if (gcMandant.startsWith(QLatin1Char('K')))
         caption = rt::Trim(caption) + QStringLiteral("  (Trainingkopie)");
     setWindowTitle(caption);

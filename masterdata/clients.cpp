@@ -1,0 +1,916 @@
+#include "masterdata/clients.h"
+
+#include "core/basiswaehrung.h"
+#include "data/index_neu.h"
+#include "data/opendbglobal.h"
+#include "data/store.h"
+#include "framework/dlgprogress.h"
+#include "framework/globals.h"
+#include "framework/inifilespec.h"
+#include "framework/setglobalwerte.h"
+#include "framework/shellhost.h"
+#include "framework/testerlaubt.h"
+#include "platform/os/paths.h"
+#include "platform/rt/strings.h"
+#include "platform/table/dbserver.h"
+#include "platform/table/fileops.h"
+#include "platform/ui/dialogs.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace masterdata {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kMandantOeffnen = QStringLiteral("Mandant öffnen");
+const QString kKopiedaten = QStringLiteral("Kopiedaten übernehmen");
+
+ui::Dialogs& boxes() { return ui::Dialogs::instance(); }
+
+QWidget* shellWidget(ShellHost* shell)
+{
+    return shell ? qobject_cast<QWidget*>(shell->hostObject()) : nullptr;
+}
+
+void writeIniMandant()
+{
+    if (goIniDatei)
+        goIniDatei->WRITESTRING(QStringLiteral("Runtime"), QStringLiteral("Mandant"), gcMandant);
+}
+
+// The shell's OPENDBGLOBAL (client, caption); the data store's alone where
+// the shell does not offer it.
+void shellOpenClient(ShellHost* shell)
+{
+    if (shell && shell->hasOperation(QStringLiteral("OPENDBGLOBAL")))
+        shell->runOperation(QStringLiteral("OPENDBGLOBAL"));
+    else
+        OPENDBGLOBAL();
+}
+
+void shellCloseAll(ShellHost* shell)
+{
+    if (shell && shell->ANZAHLCHILD() > 0)
+        shell->runOperation(QStringLiteral("CLOSEALL"));
+}
+
+void shellMandantOpenNeu(ShellHost* shell)
+{
+    if (!shell)
+        return;
+    if (shell->hasOperation(QStringLiteral("MANDANTOPENNEU")))
+        shell->runOperation(QStringLiteral("MANDANTOPENNEU"));
+    else
+        shellCloseAll(shell);
+}
+
+QString copyFailedText(const QString& file, const QString& consequence)
+{
+    return QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht kopiert werden!") + kCrLf + consequence;
+}
+
+struct FileEntry {
+    QString name;
+    qint64 size = 0;
+};
+
+// Normal files of the folder whose name begins with `prefix` (any case), in
+// name order.
+QList<FileEntry> filesWithPrefix(const QString& folder, const QString& prefix)
+{
+    QList<FileEntry> out;
+    const QDir dir(os::resolve(folder));
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        if (fi.fileName().startsWith(prefix, Qt::CaseInsensitive))
+            out.append({fi.fileName(), fi.size()});
+    return out;
+}
+
+bool plainCopy(const QString& from, const QString& to)
+{
+    return table::copyFile(from, to);
+}
+
+// Puts files back from `moved` (target → source pairs) in reverse.
+void moveBack(const QList<QPair<QString, QString>>& moved)
+{
+    for (auto it = moved.crbegin(); it != moved.crend(); ++it)
+        QFile::rename(it->second, it->first);
+}
+
+// Copies every file of `fromPrefix` in `fromFolder` into `toFolder`, renamed
+// to `toPrefix`, with the progress dialog. All files go to a staging folder
+// inside the target first; only when every one arrived are the target's
+// files of `toPrefix` replaced, so a failure leaves the target as it was.
+// `failed` names the file that could not be copied or replaced.
+bool stagedCopy(QWidget* owner, const QString& caption, const QString& lineText, const QString& fromFolder,
+                const QString& fromPrefix, const QString& toFolder, const QString& toPrefix, QString* failed)
+{
+    const QString target = os::resolve(toFolder);
+    if (!os::dirExists(target) && !os::makePath(target)) {
+        *failed = toFolder;
+        return false;
+    }
+    const QString staging = os::withSlash(target) + QStringLiteral("~Kopie.neu/");
+    const QString old = os::withSlash(target) + QStringLiteral("~Kopie.alt/");
+    QDir(staging).removeRecursively();
+    QDir(old).removeRecursively();
+    if (!QDir().mkpath(staging)) {
+        *failed = toFolder;
+        return false;
+    }
+    auto cleanUp = [&] {
+        QDir(staging).removeRecursively();
+        QDir(old).removeRecursively();
+    };
+
+    const QList<FileEntry> files = filesWithPrefix(fromFolder, fromPrefix);
+    qint64 total = 0;
+    for (const FileEntry& f : files)
+        total += f.size;
+    {
+        DLGPROGRESS dlg(owner);
+        dlg.CAPTION(caption);
+        dlg.CANCEL(false);
+        dlg.COUNT(total);
+        dlg.SHOW();
+        qint64 done = 0;
+        for (const FileEntry& f : files) {
+            done += f.size;
+            dlg.UPDATE(done, lineText + f.name);
+            const QString targetName = toPrefix + f.name.mid(fromPrefix.size());
+            if (!clientFileCopy()(os::withSlash(os::resolve(fromFolder)) + f.name, staging + targetName)) {
+                dlg.ENDDIALOG();
+                cleanUp();
+                *failed = f.name;
+                return false;
+            }
+        }
+        dlg.ENDDIALOG();
+    }
+
+    // Old files aside, new ones in; on any failure everything goes back.
+    QList<QPair<QString, QString>> movedAside;
+    if (!QDir().mkpath(old)) {
+        cleanUp();
+        *failed = toFolder;
+        return false;
+    }
+    for (const FileEntry& f : filesWithPrefix(target, toPrefix)) {
+        const QString from = os::withSlash(target) + f.name;
+        if (!QFile::rename(from, old + f.name)) {
+            moveBack(movedAside);
+            cleanUp();
+            *failed = f.name;
+            return false;
+        }
+        movedAside.append({from, old + f.name});
+    }
+    QList<QPair<QString, QString>> movedIn;
+    for (const FileEntry& f : filesWithPrefix(staging, toPrefix)) {
+        const QString to = os::withSlash(target) + f.name;
+        if (!QFile::rename(staging + f.name, to)) {
+            for (const auto& m : movedIn)
+                QFile::remove(m.second);
+            moveBack(movedAside);
+            cleanUp();
+            *failed = f.name;
+            return false;
+        }
+        movedIn.append({staging + f.name, to});
+    }
+    cleanUp();
+    return true;
+}
+
+// SET_WAEHRUNG's work: the currency becomes the open client's base currency
+// when it differs from `compareWith`.
+void changeBaseCurrency(QWidget* owner, const QString& code, const QString& compareWith, bool ask)
+{
+    if (rt::AllTrim(code) == rt::AllTrim(compareWith))
+        return;
+    if (ask && !boxes().question(owner, QStringLiteral("Basiswährung wirklich ändern ?"), gcAchtung))
+        return;
+    if (baseCurrencyChange() && baseCurrencyChange()(code, compareWith))
+        gcBasisWE = code;
+}
+
+// The name as a 20-character field value.
+QString fieldValue(const QString& name)
+{
+    return rt::PadR(rt::Trim(name), 20);
+}
+
+// Whether a visible client record carries the name.
+bool clientNameUsed(table::DBSERVER& clients, const QString& name)
+{
+    clients.GOTOP();
+    while (!clients.EoF()) {
+        if (fieldValue(clients.FIELDGET(QStringLiteral("Benennung")).toString()) == fieldValue(name))
+            return true;
+        clients.SKIP(1);
+    }
+    return false;
+}
+
+// Shows deleted records while it lives.
+class DeletedShown {
+public:
+    DeletedShown() : m_old(table::SetDeleted(false)) {}
+    ~DeletedShown() { table::SetDeleted(m_old); }
+
+private:
+    bool m_old;
+};
+
+const QStringList& accountPlanStems()
+{
+    static const QStringList stems = {
+        QStringLiteral("FinHG"), QStringLiteral("FinUG"), QStringLiteral("BankDB"), QStringLiteral("HGDB"),
+        QStringLiteral("UGDB"),  QStringLiteral("Bemerk"), QStringLiteral("StHG"),  QStringLiteral("StUG"),
+        QStringLiteral("KFZDB"), QStringLiteral("Empf"),   QStringLiteral("EmpZu"), QStringLiteral("WKurs")};
+    return stems;
+}
+
+void resetCopiedAccounts(const QString& currency)
+{
+    FINUGDB fin;
+    if (fin.USED()) {
+        fin.SETORDER(0);
+        fin.GOTOP();
+        while (!fin.EoF()) {
+            fin.FIELDPUT(QStringLiteral("KontoNr"), QString());
+            fin.FIELDPUT(QStringLiteral("SperrDatum"), QDate());
+            fin.FIELDPUT(QStringLiteral("Abgleich"), QDate());
+            fin.FIELDPUT(QStringLiteral("Anf_Betrag"), 0);
+            fin.FIELDPUT(QStringLiteral("Anf_BetrBW"), 0);
+            fin.FIELDPUT(QStringLiteral("WE"), currency);
+            fin.SKIP(1);
+        }
+        fin.COMMIT();
+        fin.CLOSE();
+    }
+    KFZDB kfz;
+    if (kfz.USED()) {
+        kfz.SETORDER(0);
+        kfz.GOTOP();
+        while (!kfz.EoF()) {
+            kfz.FIELDPUT(QStringLiteral("KFZ_NR"), QString());
+            for (const char* f : {"UnBuchWert", "NeuWert", "RestWert", "KmAnfang", "KmEnde"})
+                kfz.FIELDPUT(QString::fromLatin1(f), 0);
+            kfz.FIELDPUT(QStringLiteral("ZulDatum"), QDate());
+            kfz.FIELDPUT(QStringLiteral("VerkDatum"), QDate());
+            kfz.SKIP(1);
+        }
+        kfz.COMMIT();
+        kfz.CLOSE();
+    }
+}
+
+struct NewClient {
+    QString id;
+    QString name;
+    QString currency;
+    bool fromClient = true;
+    QString sourceId;
+    quint32 recNo = 0;
+};
+
+// Steps 7 to 16 of creating a client. Runs on globals and the shell only:
+// the page may be gone once the windows are closed.
+void createClient(ShellHost* shell, const NewClient& c)
+{
+    shellCloseAll(shell);
+    QWidget* owner = shellWidget(shell);
+    CLOSEDBGLOBAL();
+
+    const QString previous = gcMandant;
+    const QString previousFolder = gcMandantPfad;
+    gcMandant = QStringLiteral("M") + c.id;
+    const QString folder = clientFolder(gcMandant);
+    const bool madeFolder = !os::dirExists(folder);
+    if (madeFolder)
+        os::makePath(os::resolve(folder));
+
+    const QString sourceCode = c.fromClient ? QStringLiteral("M") + c.sourceId : previous;
+    const QString sourceFolder = c.fromClient ? clientFolder(sourceCode) : previousFolder;
+    const QStringList stems = c.fromClient ? accountPlanStems() : QStringList{QStringLiteral("WKurs")};
+    QStringList copied;
+    QString failed;
+    for (const QString& stem : stems) {
+        const QString from = sourceFolder + sourceCode + stem + QStringLiteral(".DBF");
+        const QString to = folder + gcMandant + stem + QStringLiteral(".DBF");
+        // A missing source leaves the table to the index build, as before.
+        if (!os::fileExists(from))
+            continue;
+        if (!clientFileCopy()(from, to)) {
+            failed = sourceCode + stem + QStringLiteral(".DBF");
+            break;
+        }
+        copied << to;
+    }
+    if (!failed.isEmpty()) {
+        for (const QString& f : copied)
+            QFile::remove(os::resolve(f));
+        if (madeFolder)
+            QDir().rmdir(os::resolve(folder));
+        {
+            MANDANTDB clients;
+            if (clients.USED() && clients.GOTO(c.recNo)) {
+                clients.DELETE();
+                clients.COMMIT();
+            }
+        }
+        gcMandant = previous;
+        shellOpenClient(shell);
+        boxes().warning(owner, copyFailedText(failed, QStringLiteral("Der neue Mandant wurde nicht erstellt.")), gcAchtung);
+        return;
+    }
+
+    gcMandantPfad = folder;
+    INDEX_NEU(true);
+    if (c.fromClient)
+        resetCopiedAccounts(c.currency);
+    writeIniMandant();
+    shellOpenClient(shell);
+    // The new client's own currency table decides, not the selected row's:
+    // with "keine" it is a copy of the previous client's.
+    changeBaseCurrency(owner, c.currency, GET_BASISWE(c.id), false);
+    shellMandantOpenNeu(shell);
+    boxes().info(shellWidget(shell), QStringLiteral("Der neue Mandant ") + rt::AllTrim(c.name)
+                                         + QStringLiteral(" wurde gleich geöffnet!"),
+                 kMandantOeffnen);
+}
+
+} // namespace
+
+CopyFunction& clientFileCopy()
+{
+    static CopyFunction f = plainCopy;
+    return f;
+}
+
+void resetClientFileCopy()
+{
+    clientFileCopy() = plainCopy;
+}
+
+BaseCurrencyChange& baseCurrencyChange()
+{
+    static BaseCurrencyChange f;
+    return f;
+}
+
+QString clientFolder(const QString& code)
+{
+    return os::withSlash(gcDatenPfad) + QStringLiteral("Mandant_") + code + QStringLiteral("/");
+}
+
+bool trainingCopyPresent(const QString& id)
+{
+    const QString code = QStringLiteral("K") + id;
+    return os::fileExists(clientFolder(code) + code + QStringLiteral("EADB.DBF"));
+}
+
+bool openClientVariant(ShellHost* shell, QWidget* owner, const QString& id, OpenChoice choice)
+{
+    CLOSEDBGLOBAL();
+    if (choice == OpenChoice::NewCopy) {
+        QString failed;
+        if (!stagedCopy(owner, QStringLiteral("Erzeuge neue Kopie..."), QStringLiteral("Kopiere Datei: "),
+                        clientFolder(QStringLiteral("M") + id), QStringLiteral("M") + id,
+                        clientFolder(QStringLiteral("K") + id), QStringLiteral("K") + id, &failed)) {
+            shellOpenClient(shell);
+            boxes().warning(owner, copyFailedText(failed, QStringLiteral("Die Kopie wurde nicht erstellt.")), gcAchtung);
+            return false;
+        }
+    }
+    const bool copy = choice == OpenChoice::NewCopy || choice == OpenChoice::OldCopy;
+    gcMandant = (copy ? QStringLiteral("K") : QStringLiteral("M")) + id;
+    writeIniMandant();
+    shellOpenClient(shell);
+    return true;
+}
+
+bool copyTrainingCopyBack(ShellHost* shell, QWidget* owner)
+{
+    const QString id = gcMandant.right(1);
+    CLOSEDBGLOBAL();
+    QString failed;
+    if (!stagedCopy(owner, QStringLiteral("Übernahme Kopiedaten..."), QStringLiteral("Übernahme Datei: "),
+                    clientFolder(QStringLiteral("K") + id), QStringLiteral("K") + id,
+                    clientFolder(QStringLiteral("M") + id), QStringLiteral("M") + id, &failed)) {
+        shellOpenClient(shell);
+        boxes().warning(owner, copyFailedText(failed, QStringLiteral("Die Orginaldaten bleiben unverändert.")),
+                        gcAchtung);
+        return false;
+    }
+    gcMandant = QStringLiteral("M") + id;
+    writeIniMandant();
+    shellOpenClient(shell);
+    return true;
+}
+
+// ---------------------------------------------------------------- the page
+
+ClientService::ClientService(ShellHost* shell, QWidget* owner) : m_shell(shell), m_owner(owner) {}
+
+void ClientService::warn(const QString& text, const QString& title)
+{
+    boxes().warning(m_owner, text, title.isEmpty() ? gcAchtung : title);
+}
+
+void ClientService::FILL_BBMANDANT()
+{
+    const quint32 noted = m_filled ? currentRecNo() : 0;
+    AMANDANT.clear();
+    m_current = -1;
+    m_filled = true;
+    if (goMandantDB) {
+        table::DBSERVER& clients = *goMandantDB;
+        clients.SETORDER(QStringLiteral("MandantID"));
+        clients.GOTOP();
+        QList<ClientRow> rows;
+        while (!clients.EoF()) {
+            rows.append({clients.FIELDGET(QStringLiteral("ID")).toString(),
+                         clients.FIELDGET(QStringLiteral("Benennung")).toString(), QString(), clients.RECNO()});
+            clients.SKIP(1);
+        }
+        // Reading other clients' currency tables does not move the client table.
+        for (ClientRow& r : rows)
+            r.baseCurrency = GET_BASISWE(r.id);
+        AMANDANT = rows;
+    }
+    if (noted != 0)
+        SELECT_BBMANDANT(noted);
+    if (m_current < 0 && !AMANDANT.isEmpty())
+        m_current = 0;
+}
+
+void ClientService::SELECT_BBMANDANT(quint32 recNo)
+{
+    if (recNo == 0)
+        return;
+    for (int i = 0; i < AMANDANT.size(); ++i)
+        if (AMANDANT[i].recNo == recNo) {
+            m_current = i;
+            return;
+        }
+}
+
+void ClientService::CELLSELECT(ClientDraft& draft)
+{
+    if (m_current < 0 || !goMandantDB)
+        return;
+    table::DBSERVER& clients = *goMandantDB;
+    clients.SETORDER(QStringLiteral("MandantID"));
+    clients.GOTO(AMANDANT[m_current].recNo);
+    const QString id = clients.FIELDGET(QStringLiteral("ID")).toString();
+    const QString name = clients.FIELDGET(QStringLiteral("Benennung")).toString();
+    draft.name = name;
+    m_view = ClientRowView{};
+    m_view.nr = id;
+    m_view.mandantCaption = QStringLiteral("von ") + rt::Trim(name);
+    if (id == gcMandant.right(1)) {
+        if (gcMandant.startsWith(QLatin1Char('M'))) {
+            draft.openChoice = OpenChoice::OldCopy;
+            m_view.status = QStringLiteral("Orginal geöffnet");
+        } else {
+            draft.openChoice = OpenChoice::Original;
+            m_view.copyDatEnabled = true;
+            m_view.status = QStringLiteral("Kopie geöffnet");
+        }
+    } else {
+        draft.openChoice = OpenChoice::Original;
+        m_view.status = QStringLiteral("geschlossen");
+    }
+    m_cBasisWE = GET_BASISWE(id);
+    draft.currency = m_cBasisWE;
+    m_view.copyAltEnabled = trainingCopyPresent(id);
+    if (!m_view.copyAltEnabled && draft.openChoice == OpenChoice::OldCopy)
+        draft.openChoice = OpenChoice::NewCopy;
+}
+
+QString ClientService::NEUID()
+{
+    if (!goMandantDB)
+        return QString();
+    table::DBSERVER& clients = *goMandantDB;
+    QString id;
+    {
+        DeletedShown shown;
+        clients.SETORDER(QStringLiteral("MandantID"));
+        clients.GOTOP();
+        while (!clients.EoF()) {
+            if (clients.DELETED()) {
+                id = clients.FIELDGET(QStringLiteral("ID")).toString();
+                break;
+            }
+            clients.SKIP(1);
+        }
+    }
+    if (id.isEmpty()) {
+        clients.GOBOTTOM();
+        const QString last = clients.FIELDGET(QStringLiteral("ID")).toString();
+        if (last == QLatin1String("9"))
+            id = QStringLiteral("A");
+        else
+            id = QString(QChar(last.isEmpty() ? u'0' : char16_t(last.at(0).unicode() + 1)));
+    }
+    return id;
+}
+
+void ClientService::PB_NEUMANDANT(ClientDraft& draft)
+{
+    QString message = TESTERLAUBT(ErlaubnisMandant);
+    const QString name = rt::Trim(draft.name);
+    if (message.isEmpty() && rt::Empty(name))
+        message = QStringLiteral("Die Benennung fehlt!");
+    if (message.isEmpty() && !goMandantDB)
+        return;
+    if (message.isEmpty() && clientNameUsed(*goMandantDB, name))
+        message = QStringLiteral("Die Benennung ") + name + kCrLf + gcBereitsVerwendet;
+    QString id;
+    if (message.isEmpty()) {
+        id = NEUID();
+        if (id.isEmpty() || id.at(0) > QLatin1Char('9') || id.at(0) < QLatin1Char('0'))
+            message = QStringLiteral("Hinzufügen nicht möglich") + kCrLf
+                      + QStringLiteral("Es dürfen nur 10 Mandaten erstellt werden");
+    }
+    if (!message.isEmpty()) {
+        warn(message);
+        return;
+    }
+
+    NewClient c;
+    c.id = id;
+    c.name = name;
+    c.currency = draft.currency;
+    c.fromClient = draft.accountsFromClient;
+    QString sentence;
+    if (!c.fromClient) {
+        sentence = QStringLiteral("Für den neuen Mandanten werden keine Konten erzeugt!");
+    } else {
+        if (m_current < 0)
+            return;
+        const ClientRow& source = AMANDANT[m_current];
+        c.sourceId = source.id;
+        sentence = QStringLiteral("Für den neuen Mandanten werden die Konten vom") + kCrLf + QStringLiteral("Mandant: ")
+                   + rt::AllTrim(source.name) + QStringLiteral(" übernommen!");
+    }
+    if (!boxes().question(m_owner, sentence + kCrLf + kCrLf + QStringLiteral("Neuen Mandanten wirklich erstellen ?"),
+                          QStringLiteral("Mandant erstellen")))
+        return;
+
+    table::DBSERVER& clients = *goMandantDB;
+    bool recalled = false;
+    {
+        DeletedShown shown;
+        clients.SETORDER(QStringLiteral("MandantID"));
+        clients.GOTOP();
+        while (!clients.EoF()) {
+            if (clients.DELETED()) {
+                recalled = clients.RECALL();
+                break;
+            }
+            clients.SKIP(1);
+        }
+    }
+    if (!recalled && !clients.APPEND()) {
+        warn(QStringLiteral("Der Mandant konnte nicht gespeichert werden!") + kCrLf + clients.lastError());
+        return;
+    }
+    clients.FIELDPUT(QStringLiteral("ID"), id);
+    clients.FIELDPUT(QStringLiteral("Benennung"), name);
+    clients.COMMIT();
+    c.recNo = clients.RECNO();
+
+    // From here on the page's window may close: nothing of this object is used.
+    createClient(m_shell, c);
+}
+
+void ClientService::SET_WAEHRUNG(const ClientDraft& draft, bool creating)
+{
+    changeBaseCurrency(m_owner, draft.currency, creating ? GET_BASISWE(gcMandant.right(1)) : m_cBasisWE, !creating);
+}
+
+void ClientService::PB_ANDERSMANDANT(ClientDraft& draft)
+{
+    QString message = TESTERLAUBT(ErlaubnisMandant);
+    if (message.isEmpty() && (m_current < 0 || !goMandantDB))
+        message = QStringLiteral("Es wurde kein Mandant ausgewählt!");
+    if (!message.isEmpty()) {
+        warn(message);
+        return;
+    }
+    table::DBSERVER& clients = *goMandantDB;
+    const quint32 recNo = AMANDANT[m_current].recNo;
+    const QString name = rt::Trim(draft.name);
+    clients.GOTO(recNo);
+    const QString id = clients.FIELDGET(QStringLiteral("ID")).toString();
+    const bool isOpen = id == gcMandant.right(1);
+    if (!isOpen && rt::AllTrim(draft.currency) != rt::AllTrim(m_cBasisWE)) {
+        warn(QStringLiteral("Die Basiswährung kann nur beim geöffnetem Mandant geändert werden!"));
+        return;
+    }
+    const bool renamed = fieldValue(clients.FIELDGET(QStringLiteral("Benennung")).toString()) != fieldValue(name);
+    if (renamed) {
+        if (clientNameUsed(clients, name)) {
+            warn(QStringLiteral("Die Benennung ") + name + kCrLf + gcBereitsVerwendet);
+            return;
+        }
+        if (boxes().question(m_owner, QStringLiteral("Benennung des Mandanten wirklich ändern ?"),
+                             QStringLiteral("Mandant ändern"))) {
+            clients.GOTO(recNo);
+            clients.FIELDPUT(QStringLiteral("Benennung"), name);
+            clients.COMMIT();
+            if (isOpen) {
+                if (QWidget* w = shellWidget(m_shell)) {
+                    QString caption = shellTitleText() + rt::AllTrim(name);
+                    if (gcMandant.startsWith(QLatin1Char('K')))
+                        caption += QStringLiteral(" (Trainingskopie)");
+                    w->setWindowTitle(caption);
+                }
+            }
+        }
+    }
+    SET_WAEHRUNG(draft, false);
+    FILL_BBMANDANT();
+    SELECT_BBMANDANT(recNo);
+}
+
+void ClientService::PB_DELETEMANDANT()
+{
+    const QString refusal = TESTERLAUBT(ErlaubnisMandant);
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        return;
+    }
+    if (m_current < 0 || !goMandantDB)
+        return;
+    table::DBSERVER& clients = *goMandantDB;
+    const quint32 recNo = AMANDANT[m_current].recNo;
+    clients.GOTO(recNo);
+    const QString id = clients.FIELDGET(QStringLiteral("ID")).toString();
+    const QString name = rt::AllTrim(clients.FIELDGET(QStringLiteral("Benennung")).toString());
+    const QString title = QStringLiteral("Mandant löschen");
+    if (id == gcMandant.right(1)) {
+        warn(QStringLiteral("Der Mandant ") + name + QStringLiteral(" ist geöffnet ") + kCrLf
+                 + QStringLiteral("und kann deshalb nicht gelöscht werden!"),
+             title);
+        return;
+    }
+    if (id == QLatin1String("0")) {
+        warn(QStringLiteral("Der Beispiel Mandant kann nicht gelöscht werden!"), title);
+        return;
+    }
+    if (!boxes().question(m_owner,
+                          QStringLiteral("Den Mandant ") + name + kCrLf + QStringLiteral("wirklich löschen?") + kCrLf
+                              + kCrLf + QStringLiteral("Bereits erfaßte Daten gehen beim Löschen verloren !"),
+                          title))
+        return;
+    clients.GOTO(recNo);
+    clients.DELETE();
+    clients.COMMIT();
+    MANDANTDELETE(id);
+    AMANDANT.removeAt(m_current);
+    if (m_current >= AMANDANT.size())
+        m_current = AMANDANT.size() - 1;
+}
+
+void ClientService::MANDANTDELETE(const QString& id)
+{
+    const QString saved = gcMandant;
+    gcMandant = QStringLiteral("M") + id;
+    const QStringList files = FILL_ARRAYDB(true);
+    const QString folder = clientFolder(gcMandant);
+    gcMandant = saved;
+    for (const QString& f : files)
+        if (os::fileExists(folder + f))
+            table::eraseFile(folder + f);
+}
+
+void ClientService::PB_OPENMANDANT(const ClientDraft& draft)
+{
+    const QString refusal = TESTERLAUBT(ErlaubnisRuecksicherung);
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        return;
+    }
+    if (m_current < 0 || !goMandantDB)
+        return;
+    table::DBSERVER& clients = *goMandantDB;
+    clients.GOTO(AMANDANT[m_current].recNo);
+    const QString id = clients.FIELDGET(QStringLiteral("ID")).toString();
+    const QString name = rt::AllTrim(clients.FIELDGET(QStringLiteral("Benennung")).toString());
+    const OpenChoice choice = draft.openChoice == OpenChoice::None ? OpenChoice::Original : draft.openChoice;
+    if (id == gcMandant.right(1)
+        && ((choice == OpenChoice::Original && gcMandant.startsWith(QLatin1Char('M')))
+            || (choice == OpenChoice::OldCopy && gcMandant.startsWith(QLatin1Char('K'))))) {
+        warn(QStringLiteral("Der Mandant ") + name + QStringLiteral(" ist bereits geöffnet!"));
+        return;
+    }
+    if (choice == OpenChoice::OldCopy && !trainingCopyPresent(id))
+        return;
+    if (choice == OpenChoice::NewCopy
+        && !boxes().question(m_owner,
+                             QStringLiteral("Die Daten für die neue Kopie werden") + kCrLf
+                                 + QStringLiteral("vom Orginal Mandant übernommen!") + kCrLf + kCrLf
+                                 + QStringLiteral("Neue Kopie wirklich erstellen ?"),
+                             QStringLiteral("Kopie erstellen")))
+        return;
+
+    // The page's window may close from here on.
+    ShellHost* shell = m_shell;
+    shellCloseAll(shell);
+    if (!openClientVariant(shell, shellWidget(shell), id, choice))
+        return;
+    shellMandantOpenNeu(shell);
+    boxes().info(shellWidget(shell),
+                 choice == OpenChoice::Original
+                     ? QStringLiteral("Der Mandant ") + name + QStringLiteral(" wurde geöffnet!")
+                     : QStringLiteral("Die Kopie des Mandanten ") + name + QStringLiteral(" wurde geöffnet!"),
+                 kMandantOeffnen);
+}
+
+void ClientService::PB_COPYDAT(const ClientDraft& draft)
+{
+    QString message = TESTERLAUBT(ErlaubnisRuecksicherung);
+    if (message.isEmpty() && (m_current < 0 || !goMandantDB))
+        message = QStringLiteral("Es wurde kein Mandat ausgewählt!");
+    QString id, name;
+    if (message.isEmpty()) {
+        goMandantDB->GOTO(AMANDANT[m_current].recNo);
+        id = goMandantDB->FIELDGET(QStringLiteral("ID")).toString();
+        name = rt::AllTrim(goMandantDB->FIELDGET(QStringLiteral("Benennung")).toString());
+        if (id != gcMandant.right(1))
+            message = QStringLiteral("Übernahme nur bei geöffneten Mandant möglich!");
+    }
+    if (message.isEmpty() && !gcMandant.startsWith(QLatin1Char('K')))
+        message = QStringLiteral("Übernahme nur bei geöffneter Kopie des Mandanten möglich!");
+    if (message.isEmpty() && draft.openChoice != OpenChoice::Original)
+        message = QStringLiteral("Übernahme nur, wenn Orginal ausgewählt wurde!");
+    if (!message.isEmpty()) {
+        warn(message);
+        return;
+    }
+    if (!boxes().question(m_owner,
+                          QStringLiteral("Die Orginaldaten werden von") + kCrLf
+                              + QStringLiteral("den Kopiedaten überschrieben.") + kCrLf + kCrLf
+                              + QStringLiteral("Funktion wirklich ausführen ?"),
+                          kKopiedaten))
+        return;
+
+    ShellHost* shell = m_shell;
+    shellCloseAll(shell);
+    if (!copyTrainingCopyBack(shell, shellWidget(shell)))
+        return;
+    shellMandantOpenNeu(shell);
+    boxes().info(shellWidget(shell), QStringLiteral("Der Mandant ") + name + QStringLiteral(" wurde gleich geöffnet!"),
+                 kMandantOeffnen);
+}
+
+// ---------------------------------------------------------------- the dialog
+
+MandantOpenDialog::MandantOpenDialog(ShellHost* shell, QWidget* owner) : m_shell(shell), m_owner(owner) {}
+
+void MandantOpenDialog::INIT()
+{
+    m_entries.clear();
+    m_value.clear();
+    m_choice = OpenChoice::None;
+    m_currentName = QStringLiteral("nicht gefunden");
+    if (goMandantDB) {
+        table::DBSERVER& clients = *goMandantDB;
+        clients.SETORDER(QStringLiteral("MandantID"));
+        if (clients.SEEK(gcMandant.right(1))) {
+            m_currentName = clients.FIELDGET(QStringLiteral("Benennung")).toString();
+            m_choice = OpenChoice::Original;
+        }
+        clients.GOTOP();
+        while (!clients.EoF()) {
+            m_entries.append({clients.FIELDGET(QStringLiteral("ID")).toString(),
+                              clients.FIELDGET(QStringLiteral("Benennung")).toString()});
+            clients.SKIP(1);
+        }
+    }
+    for (const Entry& e : m_entries)
+        if (e.id == gcMandant.right(1))
+            m_value = e.id;
+    SETPB();
+    SETRB();
+}
+
+void MandantOpenDialog::SETPB()
+{
+    if (m_value.isEmpty()) {
+        m_okEnabled = false;
+        m_kopieEnabled = false;
+        return;
+    }
+    const bool isOpen = m_value == gcMandant.right(1);
+    const QChar chosenLetter = m_choice == OpenChoice::Original ? QLatin1Char('M')
+                               : m_choice == OpenChoice::None   ? QChar()
+                                                                : QLatin1Char('K');
+    m_okEnabled = !(isOpen && !gcMandant.isEmpty() && gcMandant.at(0) == chosenLetter && m_choice != OpenChoice::NewCopy);
+    m_kopieEnabled = trainingCopyPresent(gcMandant.right(1)) && isOpen && m_choice == OpenChoice::Original;
+}
+
+void MandantOpenDialog::SETRB()
+{
+    if (m_value.isEmpty())
+        return;
+    m_copyAltEnabled = trainingCopyPresent(m_value);
+    if (!m_copyAltEnabled && m_choice == OpenChoice::OldCopy)
+        m_choice = OpenChoice::NewCopy;
+}
+
+void MandantOpenDialog::LISTBOXSELECT(const QString& id)
+{
+    m_value = id;
+    SETPB();
+    SETRB();
+}
+
+void MandantOpenDialog::BUTTONCLICK(OpenChoice choice)
+{
+    if (choice != OpenChoice::OldCopy || m_copyAltEnabled)
+        m_choice = choice;
+    SETPB();
+}
+
+int MandantOpenDialog::PB_OK()
+{
+    QString message = TESTERLAUBT(ErlaubnisRuecksicherung);
+    if (message.isEmpty() && m_value.isEmpty())
+        message = QStringLiteral("Es wurde kein Mandant ausgewählt!");
+    if (!message.isEmpty()) {
+        boxes().warning(m_owner, message, gcAchtung);
+        return 0;
+    }
+    if (m_shell && m_shell->ANZAHLCHILD() > 0) {
+        if (!boxes().question(m_owner,
+                              QStringLiteral("Beim Öffnen eines anderen Mandanten") + kCrLf
+                                  + QStringLiteral("werden alle Fenster geschlossen") + kCrLf + kCrLf
+                                  + QStringLiteral("Mandant wirklich öffnen ?"),
+                              kMandantOeffnen))
+            return 0;
+        m_shell->runOperation(QStringLiteral("CLOSEALL"));
+    }
+    if (m_choice == OpenChoice::NewCopy
+        && !boxes().question(m_owner,
+                             QStringLiteral("Die Daten für die neue Kopie werden") + kCrLf
+                                 + QStringLiteral("vom Orginal Mandant übernommen!") + kCrLf + kCrLf
+                                 + QStringLiteral("Neue Kopie wirklich erstellen ?"),
+                             QStringLiteral("Kopie erstellen")))
+        return 0;
+    const OpenChoice choice = m_choice == OpenChoice::None ? OpenChoice::Original : m_choice;
+    if (!openClientVariant(m_shell, m_owner ? m_owner : shellWidget(m_shell), m_value, choice))
+        return 0;
+    m_result = 1;
+    return 1;
+}
+
+int MandantOpenDialog::PB_KOPIE()
+{
+    QString message = TESTERLAUBT(ErlaubnisRuecksicherung);
+    if (message.isEmpty() && m_value.isEmpty())
+        message = QStringLiteral("Es wurde kein Mandant ausgewählt!");
+    if (message.isEmpty() && m_choice != OpenChoice::Original)
+        message = QStringLiteral("Übernahme nur, wenn Orginal ausgewählt wurde!");
+    if (message.isEmpty() && !gcMandant.startsWith(QLatin1Char('K')))
+        message = QStringLiteral("Übernahme nur, wenn der Kopie Mandant ausgewählt wurde!");
+    // The button is enabled only for the open client; a call for another
+    // must not copy the open copy over that client.
+    if (message.isEmpty() && m_value != gcMandant.right(1))
+        message = QStringLiteral("Übernahme nur bei geöffneten Mandant möglich!");
+    if (!message.isEmpty()) {
+        boxes().warning(m_owner, message, gcAchtung);
+        return 0;
+    }
+    if (m_shell && m_shell->ANZAHLCHILD() > 0) {
+        if (!boxes().question(m_owner,
+                              QStringLiteral("Bei der Datenübernahme werden alle Fenster geschlossen") + kCrLf + kCrLf
+                                  + QStringLiteral("Funktion trotzdem ausführen ?"),
+                              kKopiedaten))
+            return 0;
+        m_shell->runOperation(QStringLiteral("CLOSEALL"));
+    }
+    if (!boxes().question(m_owner,
+                          QStringLiteral("Die Orginaldaten werden von") + kCrLf
+                              + QStringLiteral("den Kopiedaten überschrieben.") + kCrLf + kCrLf
+                              + QStringLiteral("Funktion wirklich ausführen ?"),
+                          kKopiedaten))
+        return 0;
+    if (!copyTrainingCopyBack(m_shell, m_owner ? m_owner : shellWidget(m_shell)))
+        return 0;
+    m_result = 1;
+    return 1;
+}
+
+} // namespace masterdata
