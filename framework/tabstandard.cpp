@@ -187,3 +187,8 @@ bool STDDTAWINDOW::event(QEvent* e)
     }
     return DATAWINDOW::event(e);
 }
+
+int TABCTRL_GETCURSEL(const QTabWidget* hTab)
+{
+    return hTab ? hTab->currentIndex() : -1;
+}

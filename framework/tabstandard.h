@@ -138,6 +138,10 @@ private:
     bool m_appending = false;
 };
 
+// Index of the selected tab of a tab control, counted from 0 in the order
+// the tabs were appended; -1 without a selection (or without a control).
+int TABCTRL_GETCURSEL(const QTabWidget* hTab);
+
 // Base of the page forms: carries the font size applied last and shades the
 // rows of list views placed on the page.
 class STDDTAWINDOW : public DATAWINDOW {

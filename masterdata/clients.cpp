@@ -1,5 +1,6 @@
 #include "masterdata/clients.h"
 
+#include "masterdata/filestaging.h"
 #include "core/basiswaehrung.h"
 #include "data/index_neu.h"
 #include "data/opendbglobal.h"
@@ -91,101 +92,31 @@ QList<FileEntry> filesWithPrefix(const QString& folder, const QString& prefix)
     return out;
 }
 
-bool plainCopy(const QString& from, const QString& to)
-{
-    return table::copyFile(from, to);
-}
-
-// Puts files back from `moved` (target → source pairs) in reverse.
-void moveBack(const QList<QPair<QString, QString>>& moved)
-{
-    for (auto it = moved.crbegin(); it != moved.crend(); ++it)
-        QFile::rename(it->second, it->first);
-}
-
 // Copies every file of `fromPrefix` in `fromFolder` into `toFolder`, renamed
-// to `toPrefix`, with the progress dialog. All files go to a staging folder
-// inside the target first; only when every one arrived are the target's
-// files of `toPrefix` replaced, so a failure leaves the target as it was.
-// `failed` names the file that could not be copied or replaced.
+// to `toPrefix`, with the progress dialog; all or nothing, and the target's
+// files of `toPrefix` that have no counterpart go too.
 bool stagedCopy(QWidget* owner, const QString& caption, const QString& lineText, const QString& fromFolder,
                 const QString& fromPrefix, const QString& toFolder, const QString& toPrefix, QString* failed)
 {
-    const QString target = os::resolve(toFolder);
-    if (!os::dirExists(target) && !os::makePath(target)) {
-        *failed = toFolder;
-        return false;
-    }
-    const QString staging = os::withSlash(target) + QStringLiteral("~Kopie.neu/");
-    const QString old = os::withSlash(target) + QStringLiteral("~Kopie.alt/");
-    QDir(staging).removeRecursively();
-    QDir(old).removeRecursively();
-    if (!QDir().mkpath(staging)) {
-        *failed = toFolder;
-        return false;
-    }
-    auto cleanUp = [&] {
-        QDir(staging).removeRecursively();
-        QDir(old).removeRecursively();
-    };
-
-    const QList<FileEntry> files = filesWithPrefix(fromFolder, fromPrefix);
+    const QString from = os::withSlash(os::resolve(fromFolder));
+    QList<StagedFile> files;
     qint64 total = 0;
-    for (const FileEntry& f : files)
+    for (const FileEntry& f : filesWithPrefix(from, fromPrefix)) {
+        files.append({from + f.name, toPrefix + f.name.mid(fromPrefix.size()), f.size});
         total += f.size;
-    {
-        DLGPROGRESS dlg(owner);
-        dlg.CAPTION(caption);
-        dlg.CANCEL(false);
-        dlg.COUNT(total);
-        dlg.SHOW();
-        qint64 done = 0;
-        for (const FileEntry& f : files) {
-            done += f.size;
-            dlg.UPDATE(done, lineText + f.name);
-            const QString targetName = toPrefix + f.name.mid(fromPrefix.size());
-            if (!clientFileCopy()(os::withSlash(os::resolve(fromFolder)) + f.name, staging + targetName)) {
-                dlg.ENDDIALOG();
-                cleanUp();
-                *failed = f.name;
-                return false;
-            }
-        }
-        dlg.ENDDIALOG();
     }
-
-    // Old files aside, new ones in; on any failure everything goes back.
-    QList<QPair<QString, QString>> movedAside;
-    if (!QDir().mkpath(old)) {
-        cleanUp();
-        *failed = toFolder;
-        return false;
-    }
-    for (const FileEntry& f : filesWithPrefix(target, toPrefix)) {
-        const QString from = os::withSlash(target) + f.name;
-        if (!QFile::rename(from, old + f.name)) {
-            moveBack(movedAside);
-            cleanUp();
-            *failed = f.name;
-            return false;
-        }
-        movedAside.append({from, old + f.name});
-    }
-    QList<QPair<QString, QString>> movedIn;
-    for (const FileEntry& f : filesWithPrefix(staging, toPrefix)) {
-        const QString to = os::withSlash(target) + f.name;
-        if (!QFile::rename(staging + f.name, to)) {
-            for (const auto& m : movedIn)
-                QFile::remove(m.second);
-            moveBack(movedAside);
-            cleanUp();
-            *failed = f.name;
-            return false;
-        }
-        movedIn.append({staging + f.name, to});
-    }
-    cleanUp();
-    return true;
+    QStringList stale;
+    for (const FileEntry& f : filesWithPrefix(toFolder, toPrefix))
+        stale << f.name;
+    DLGPROGRESS dlg(owner);
+    dlg.CAPTION(caption);
+    dlg.CANCEL(false);
+    dlg.COUNT(total);
+    dlg.SHOW();
+    const bool ok = installStaged(
+        toFolder, files, stale, [&](qint64 done, const QString& name) { dlg.UPDATE(done, lineText + name); }, failed);
+    dlg.ENDDIALOG();
+    return ok;
 }
 
 // SET_WAEHRUNG's work: the currency becomes the open client's base currency
@@ -308,7 +239,7 @@ void createClient(ShellHost* shell, const NewClient& c)
         // A missing source leaves the table to the index build, as before.
         if (!os::fileExists(from))
             continue;
-        if (!clientFileCopy()(from, to)) {
+        if (!fileCopy()(from, to)) {
             failed = sourceCode + stem + QStringLiteral(".DBF");
             break;
         }
@@ -348,17 +279,6 @@ void createClient(ShellHost* shell, const NewClient& c)
 }
 
 } // namespace
-
-CopyFunction& clientFileCopy()
-{
-    static CopyFunction f = plainCopy;
-    return f;
-}
-
-void resetClientFileCopy()
-{
-    clientFileCopy() = plainCopy;
-}
 
 BaseCurrencyChange& baseCurrencyChange()
 {

@@ -47,13 +47,6 @@ struct ClientRowView {
     bool copyAltEnabled = false;
 };
 
-// Copies one file, replacing the target; false on failure. Tests inject
-// failures here.
-using CopyFunction = std::function<bool(const QString& from, const QString& to)>;
-CopyFunction& clientFileCopy();
-// Back to the plain copy (tests).
-void resetClientFileCopy();
-
 // The open client's base-currency change (SET_BASISWAEHRUNG of the core
 // bookkeeping functions): (new code, old code) → done. Unset: no change.
 using BaseCurrencyChange = std::function<bool(const QString& newCode, const QString& oldCode)>;

@@ -158,17 +158,18 @@ void APP::checkTables()
         m_failure = QStringLiteral("Die Mandantendatei fehlt");
 }
 
-void APP::login()
+QString LOGINRULE(STDSHELLWINDOW* shell)
 {
-    goNutzerDB = std::make_unique<NUTZERDB>();
+    if (!goNutzerDB)
+        goNutzerDB = std::make_unique<NUTZERDB>();
     table::DBSERVER& users = *goNutzerDB;
     // A user table that cannot be read must not count as "no users": that
     // would grant every right.
     if (!users.USED()) {
-        m_failure = QStringLiteral("Die Nutzerdatei kann nicht geöffnet werden");
-        appendErrorLog(m_failure + QStringLiteral(": ") + users.lastError());
-        return;
+        appendErrorLog(QStringLiteral("Die Nutzerdatei kann nicht geöffnet werden: ") + users.lastError());
+        return QStringLiteral("Die Nutzerdatei kann nicht geöffnet werden");
     }
+    users.SETORDER(0);
     users.GOTOP();
     const QString key = data::userKey();
     const bool empty = users.EoF();
@@ -188,10 +189,17 @@ void APP::login()
         gcErlaubnis = rt::Trim(data::decipher(users.FIELDGET(QStringLiteral("Erlaubnis")).toString(), key));
     } else {
         gcNutzerNr.clear();
-        OPENLOGON(m_shell.get());
+        OPENLOGON(shell);
     }
     if (gcNutzerNr.isEmpty())
-        m_failure = QStringLiteral("Der Login-Versuch ist fehlgeschlagen");
+        return QStringLiteral("Der Login-Versuch ist fehlgeschlagen");
+    return QString();
+}
+
+void APP::login()
+{
+    goNutzerDB = std::make_unique<NUTZERDB>();
+    m_failure = LOGINRULE(m_shell.get());
 }
 
 void APP::openClient()

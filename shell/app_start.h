@@ -24,6 +24,12 @@ StartHooks& startHooks();
 // Back to the defaults (tests).
 void resetStartHooks();
 
+// The login of the start-up against goNutzerDB (opened when not open): no
+// visible user gives user "00" with every right, the only user without a
+// password is logged in at once, otherwise the login dialog asks. Answers
+// the failure text, empty when somebody is logged in.
+QString LOGINRULE(STDSHELLWINDOW* shell);
+
 // The failure line every refused start ends with.
 QString startAbortLine();
 

@@ -74,6 +74,17 @@ void DataFolderLock::release()
     m_folder.clear();
 }
 
+void DataFolderLock::takeOver(DataFolderLock& other)
+{
+    if (&other == this)
+        return;
+    release();
+    m_fd = other.m_fd;
+    m_folder = other.m_folder;
+    other.m_fd = -1;
+    other.m_folder.clear();
+}
+
 DataFolderLock& dataFolderLock()
 {
     static DataFolderLock lock;

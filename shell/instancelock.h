@@ -20,6 +20,9 @@ public:
     // then runs as before.
     bool acquire(const QString& folder);
     void release();
+    // Takes the other object's lock over (releasing the one held here); the
+    // other is left without a lock.
+    void takeOver(DataFolderLock& other);
     bool held() const { return m_fd >= 0; }
     QString folder() const { return m_folder; }
 

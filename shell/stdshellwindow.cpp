@@ -9,6 +9,8 @@
 #include "framework/globals.h"
 #include "shell/aboutdialog.h"
 #include "shell/shellbackground.h"
+#include "framework/datafolderservices.h"
+#include "shell/shellfolderservices.h"
 #include "shell/shellmenus.h"
 #include "shell/shellprint.h"
 #include "framework/tabdw_standard.h"
@@ -132,6 +134,8 @@ STDSHELLWINDOW::STDSHELLWINDOW(QWidget* owner)
     registerAboutOperation();
     // The client switch: open the client of gcMandant with its caption; then
     // every window closes and the master data show the client page.
+    m_folderServices = std::make_unique<ShellDataFolderServices>(this);
+    setDataFolderServices(m_folderServices.get());
     addOperation(QStringLiteral("OPENDBGLOBAL"), [this] {
         ::OPENDBGLOBAL();
         setClientCaption();
@@ -147,6 +151,8 @@ STDSHELLWINDOW::~STDSHELLWINDOW()
     // Children go first, while the shell is still whole.
     m_dying = true;
     CLOSEALL();
+    if (dataFolderServices() == m_folderServices.get())
+        setDataFolderServices(nullptr);
 }
 
 void STDSHELLWINDOW::registerOperation(const QString& name, ShellHandler handler)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class DataFolderServices;
 class QLabel;
 class QMdiArea;
 class QShortcut;
@@ -124,4 +125,6 @@ private:
     std::unique_ptr<ShellMenu> m_menu;
     QList<QShortcut*> m_shortcuts;
     bool m_dying = false;
+    // The lock and login that moving the data folder asks for.
+    std::unique_ptr<DataFolderServices> m_folderServices;
 };

@@ -1,0 +1,611 @@
+#include "../../data/tests/clientfixture.h"
+#include "fakeshell.h"
+
+#include "core/basiswaehrung.h"
+#include "masterdata/clients.h"
+#include "masterdata/filestaging.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+
+using masterdata::ClientDraft;
+using masterdata::ClientService;
+using masterdata::MandantOpenDialog;
+using masterdata::OpenChoice;
+
+class ClientsTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        gcBereitsVerwendet = QStringLiteral("wurde bereits verwendet");
+        gcErlaubnis = QStringLiteral("111111");
+        gcNutzerNr = QStringLiteral("00");
+        masterdata::resetFileCopy();
+        masterdata::baseCurrencyChange() = {};
+    }
+    void TearDown() override
+    {
+        masterdata::resetFileCopy();
+        masterdata::baseCurrencyChange() = {};
+        ClientTest::TearDown();
+    }
+
+    // Client records 1.. with names, each opened once so its folder holds
+    // its tables; then `openCode` is open.
+    void makeClients(int last, const QString& openCode = QStringLiteral("M0"))
+    {
+        {
+            MANDANTDB clients;
+            for (int i = 1; i <= last; ++i)
+                addRow(clients, {{"ID", QString::number(i)}, {"Benennung", QStringLiteral("Kunde %1").arg(i)}});
+        }
+        for (int i = 0; i <= last; ++i)
+            open(QStringLiteral("M%1").arg(i));
+        open(openCode);
+    }
+    void deleteClientRecord(const QString& id)
+    {
+        MANDANTDB clients;
+        clients.SETORDER(QStringLiteral("MandantID"));
+        ASSERT_TRUE(clients.SEEK(id));
+        clients.DELETE();
+        clients.COMMIT();
+    }
+    // Makes `code`'s base currency `we` in its own currency table.
+    void setBase(const QString& code, const QString& we)
+    {
+        WAEHRUNGDB w(clientFile(code, QStringLiteral("WKurs.DBF")));
+        ASSERT_TRUE(w.USED());
+        w.GOTOP();
+        while (!w.EoF()) {
+            w.FIELDPUT(QStringLiteral("BW"), text(w, "WE") == we);
+            w.SKIP(1);
+        }
+        w.COMMIT();
+    }
+    int rowOf(ClientService& s, const QString& id) const
+    {
+        for (int i = 0; i < s.rows().size(); ++i)
+            if (s.rows()[i].id == id)
+                return i;
+        return -1;
+    }
+    // Puts the service on the row of `id` and selects it as the grid would.
+    ClientDraft select(ClientService& s, const QString& id)
+    {
+        s.FILL_BBMANDANT();
+        s.setCurrent(rowOf(s, id));
+        ClientDraft d;
+        s.CELLSELECT(d);
+        return d;
+    }
+    static QMap<QString, QByteArray> hashes(const QString& folder)
+    {
+        QMap<QString, QByteArray> out;
+        QDirIterator it(folder, QDir::Files);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QFile file(f);
+            if (file.open(QIODevice::ReadOnly))
+                out[QFileInfo(f).fileName()] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+        }
+        return out;
+    }
+    bool visibleClient(const QString& id)
+    {
+        MANDANTDB clients;
+        clients.SETORDER(QStringLiteral("MandantID"));
+        return clients.SEEK(id);
+    }
+    QString iniMandant() const { return ini->GETSTRING(QStringLiteral("Runtime"), QStringLiteral("Mandant")); }
+
+    FakeShell shell;
+};
+
+TEST_F(ClientsTest, NewIdReusesTheFirstDeletedRecordOrCountsUp)
+{
+    {
+        MANDANTDB clients;
+        for (int i = 1; i <= 4; ++i)
+            addRow(clients, {{"ID", QString::number(i)}, {"Benennung", QStringLiteral("Kunde %1").arg(i)}});
+    }
+    deleteClientRecord(QStringLiteral("3"));
+    deleteClientRecord(QStringLiteral("1"));
+    open(QStringLiteral("M0"));
+    ClientService service(&shell);
+    EXPECT_EQ(service.NEUID(), QStringLiteral("1"));
+
+    // Creating takes the id "1" in its own, recalled record.
+    ClientDraft d = select(service, QStringLiteral("0"));
+    d.name = QStringLiteral("Neu");
+    d.accountsFromClient = false;
+    dialogs.answers.push_back(true);
+    service.PB_NEUMANDANT(d);
+    MANDANTDB clients;
+    EXPECT_EQ(clients.LASTREC(), 5u);
+    clients.SETORDER(QStringLiteral("MandantID"));
+    ASSERT_TRUE(clients.SEEK(QStringLiteral("1")));
+    EXPECT_EQ(clients.RECNO(), 2u);
+    EXPECT_EQ(text(clients, "Benennung"), QStringLiteral("Neu"));
+    EXPECT_EQ(gcMandant, QStringLiteral("M1"));
+}
+
+TEST_F(ClientsTest, TheEleventhClientIsRefused)
+{
+    {
+        MANDANTDB clients;
+        for (int i = 1; i <= 8; ++i)
+            addRow(clients, {{"ID", QString::number(i)}, {"Benennung", QStringLiteral("Kunde %1").arg(i)}});
+    }
+    open(QStringLiteral("M0"));
+    ClientService service(&shell);
+    EXPECT_EQ(service.NEUID(), QStringLiteral("9"));
+    addRow(*goMandantDB, {{"ID", QStringLiteral("9")}, {"Benennung", QStringLiteral("Kunde 9")}});
+    EXPECT_EQ(service.NEUID(), QStringLiteral("A"));
+
+    ClientDraft d = select(service, QStringLiteral("0"));
+    d.name = QStringLiteral("Elf");
+    dialogs.defaultAnswer = true;
+    service.PB_NEUMANDANT(d);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Hinzufügen nicht möglich\r\nEs dürfen nur 10 Mandaten erstellt werden")});
+    EXPECT_EQ(goMandantDB->LASTREC(), 10u);
+    EXPECT_TRUE(shell.log.isEmpty());
+}
+
+TEST_F(ClientsTest, CreatingRefusals)
+{
+    makeClients(1);
+    ClientService service(&shell);
+    struct Case {
+        const char* rights;
+        QString name;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"111101", QStringLiteral("Neu"), QStringLiteral("Sie haben zum Einrichten eines Mandanten\r\nkeine Berechtigung")},
+        {"111111", QStringLiteral("   "), QStringLiteral("Die Benennung fehlt!")},
+        {"111111", QStringLiteral("Kunde 1"), QStringLiteral("Die Benennung Kunde 1\r\nwurde bereits verwendet")},
+    };
+    for (const Case& c : cases) {
+        gcErlaubnis = QString::fromLatin1(c.rights);
+        dialogs.clear();
+        ClientDraft d = select(service, QStringLiteral("1"));
+        d.name = c.name;
+        service.PB_NEUMANDANT(d);
+        EXPECT_EQ(dialogs.texts(), QStringList{c.text});
+        EXPECT_EQ(dialogs.shown.value(0).title, QStringLiteral("A C H T U N G"));
+    }
+    // No to the question: nothing written.
+    gcErlaubnis = QStringLiteral("111111");
+    dialogs.clear();
+    ClientDraft d = select(service, QStringLiteral("1"));
+    d.name = QStringLiteral("Neu");
+    dialogs.answers.push_back(false);
+    service.PB_NEUMANDANT(d);
+    EXPECT_EQ(dialogs.shown.value(0).title, QStringLiteral("Mandant erstellen"));
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Für den neuen Mandanten werden die Konten vom\r\nMandant: Kunde 1 "
+                                                       "übernommen!\r\n\r\nNeuen Mandanten wirklich erstellen ?"));
+    EXPECT_FALSE(visibleClient(QStringLiteral("2")));
+    EXPECT_FALSE(QDir(dataRoot + QStringLiteral("Mandant_M2")).exists());
+}
+
+TEST_F(ClientsTest, ANewClientTakesTheSelectedClientsAccountPlanReset)
+{
+    makeClients(2);
+    setBase(QStringLiteral("M2"), QStringLiteral("CHF"));
+    {
+        FINUGDB fin(clientFile(QStringLiteral("M2"), QStringLiteral("FinUG.DBF")));
+        addRow(fin, {{"HG", QStringLiteral("1")}, {"UG", QStringLiteral("07")}, {"Benennung", QStringLiteral("Girokonto")},
+                     {"KontoNr", QStringLiteral("4711")}, {"WE", QStringLiteral("USD")}, {"Anf_Betrag", 250.5},
+                     {"Anf_BetrBW", 230.0}, {"SperrDatum", QDate(2024, 1, 31)}, {"Abgleich", QDate(2024, 2, 1)}});
+        KFZDB kfz(clientFile(QStringLiteral("M2"), QStringLiteral("KFZDB.DBF")));
+        addRow(kfz, {{"Benennung", QStringLiteral("Kombi")}, {"KFZ_NR", QStringLiteral("B-XY 1")}, {"NeuWert", 20000},
+                     {"RestWert", 5000}, {"UnBuchWert", 100}, {"KmAnfang", 1000}, {"KmEnde", 9000},
+                     {"ZulDatum", QDate(2020, 5, 1)}, {"VerkDatum", QDate(2024, 5, 1)}});
+        HGDB hg(clientFile(QStringLiteral("M2"), QStringLiteral("HGDB.DBF")));
+        addRow(hg, {{"BA", QStringLiteral("A")}, {"HG", QStringLiteral("77")}, {"Benennung", QStringLiteral("Hobby")}});
+    }
+    open(QStringLiteral("M0"));
+    shell.children = 2;
+    // Every copy happens with the windows and the tables closed.
+    QStringList copiedWhileOpen;
+    masterdata::fileCopy() = [&](const QString& from, const QString& to) {
+        if (goEADB || goMandantDB || !shell.log.contains(QStringLiteral("CLOSEALL")))
+            copiedWhileOpen << from;
+        return table::copyFile(from, to);
+    };
+
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("2"));
+    EXPECT_EQ(service.CBASISWE(), QStringLiteral("CHF"));
+    d.name = QStringLiteral("Dritter");
+    d.accountsFromClient = true;
+    dialogs.answers.push_back(true);
+    service.PB_NEUMANDANT(d);
+
+    EXPECT_TRUE(copiedWhileOpen.isEmpty()) << copiedWhileOpen.join(' ').toStdString();
+    EXPECT_EQ(gcMandant, QStringLiteral("M3"));
+    EXPECT_EQ(iniMandant(), QStringLiteral("M3"));
+    EXPECT_EQ(gcBasisWE, QStringLiteral("CHF"));
+    EXPECT_EQ(gcMandantName, QStringLiteral("Dritter"));
+    EXPECT_EQ(shell.log, (QStringList{QStringLiteral("CLOSEALL"), QStringLiteral("OPENDBGLOBAL"),
+                                      QStringLiteral("MANDANTOPENNEU")}));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Der neue Mandant Dritter wurde gleich geöffnet!"));
+    EXPECT_EQ(dialogs.shown.last().title, QStringLiteral("Mandant öffnen"));
+
+    ASSERT_TRUE(goFinUGDB && goKfzDB && goHGDB);
+    goFinUGDB->SETORDER(0);
+    goFinUGDB->GOTOP();
+    int accounts = 0;
+    while (!goFinUGDB->EoF()) {
+        ++accounts;
+        EXPECT_EQ(text(*goFinUGDB, "WE"), QStringLiteral("CHF"));
+        EXPECT_TRUE(text(*goFinUGDB, "KontoNr").isEmpty());
+        EXPECT_EQ(goFinUGDB->FIELDGET(QStringLiteral("Anf_Betrag")).toDouble(), 0.0);
+        EXPECT_EQ(goFinUGDB->FIELDGET(QStringLiteral("Anf_BetrBW")).toDouble(), 0.0);
+        EXPECT_FALSE(goFinUGDB->FIELDGET(QStringLiteral("SperrDatum")).toDate().isValid());
+        EXPECT_FALSE(goFinUGDB->FIELDGET(QStringLiteral("Abgleich")).toDate().isValid());
+        goFinUGDB->SKIP(1);
+    }
+    EXPECT_GE(accounts, 1);
+    goKfzDB->SETORDER(0);
+    goKfzDB->GOTOP();
+    ASSERT_FALSE(goKfzDB->EoF());
+    while (!goKfzDB->EoF()) {
+        EXPECT_TRUE(text(*goKfzDB, "KFZ_NR").isEmpty());
+        for (const char* f : {"UnBuchWert", "NeuWert", "RestWert", "KmAnfang", "KmEnde"})
+            EXPECT_EQ(goKfzDB->FIELDGET(QString::fromLatin1(f)).toDouble(), 0.0) << f;
+        EXPECT_FALSE(goKfzDB->FIELDGET(QStringLiteral("ZulDatum")).toDate().isValid());
+        EXPECT_FALSE(goKfzDB->FIELDGET(QStringLiteral("VerkDatum")).toDate().isValid());
+        goKfzDB->SKIP(1);
+    }
+    goKfzDB->GOTOP();
+    EXPECT_EQ(text(*goKfzDB, "Benennung"), QStringLiteral("Kombi"));
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    EXPECT_TRUE(goHGDB->SEEK(QStringLiteral("A77")));
+    // The other tables are new and empty.
+    EXPECT_EQ(goEADB->LASTREC(), 0u);
+    for (const char* stem : {"FinHG", "FinUG", "BankDB", "HGDB", "UGDB", "Bemerk", "StHG", "StUG", "KFZDB", "Empf",
+                             "EmpZu", "WKurs", "EADB", "Beleg", "Budget"})
+        EXPECT_TRUE(os::fileExists(clientFile(QStringLiteral("M3"), QString::fromLatin1(stem) + ".DBF"))) << stem;
+}
+
+TEST_F(ClientsTest, ACopyFailureLeavesNoNewClient)
+{
+    makeClients(2);
+    int calls = 0;
+    masterdata::fileCopy() = [&](const QString& from, const QString& to) {
+        return ++calls == 3 ? false : table::copyFile(from, to);
+    };
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("2"));
+    d.name = QStringLiteral("Dritter");
+    dialogs.answers.push_back(true);
+    service.PB_NEUMANDANT(d);
+
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("Die Datei M2BankDB.DBF konnte nicht kopiert werden!\r\nDer neue Mandant wurde nicht erstellt."));
+    EXPECT_FALSE(visibleClient(QStringLiteral("3")));
+    EXPECT_FALSE(QDir(dataRoot + QStringLiteral("Mandant_M3")).exists());
+    EXPECT_EQ(gcMandant, QStringLiteral("M0"));
+    EXPECT_TRUE(goEADB && goEADB->USED());
+    EXPECT_NE(iniMandant(), QStringLiteral("M3"));
+    // The record is free again for the next client.
+    ClientService again(&shell);
+    EXPECT_EQ(again.NEUID(), QStringLiteral("3"));
+}
+
+TEST_F(ClientsTest, WithoutAccountsTheNewClientsOwnCurrencyTableDecides)
+{
+    makeClients(2, QStringLiteral("M1"));
+    setBase(QStringLiteral("M2"), QStringLiteral("CHF"));
+    open(QStringLiteral("M1"));
+    ASSERT_EQ(gcBasisWE, QStringLiteral("EUR"));
+    QStringList changes;
+    masterdata::baseCurrencyChange() = [&](const QString& neu, const QString& alt) {
+        changes << neu + QStringLiteral("<-") + alt;
+        goWaehrungDB->GOTOP();
+        while (!goWaehrungDB->EoF()) {
+            goWaehrungDB->FIELDPUT(QStringLiteral("BW"), text(*goWaehrungDB, "WE") == neu);
+            goWaehrungDB->SKIP(1);
+        }
+        goWaehrungDB->COMMIT();
+        return true;
+    };
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("2"));
+    ASSERT_EQ(d.currency, QStringLiteral("CHF"));
+    d.name = QStringLiteral("Ohne Konten");
+    d.accountsFromClient = false;
+    dialogs.answers.push_back(true);
+    service.PB_NEUMANDANT(d);
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Für den neuen Mandanten werden keine Konten erzeugt!\r\n\r\n"
+                                                       "Neuen Mandanten wirklich erstellen ?"));
+    EXPECT_EQ(changes, QStringList{QStringLiteral("CHF<-EUR")});
+    EXPECT_EQ(gcMandant, QStringLiteral("M3"));
+    EXPECT_EQ(gcBasisWE, QStringLiteral("CHF"));
+    EXPECT_EQ(GET_BASISWE(QStringLiteral("3")), QStringLiteral("CHF"));
+}
+
+TEST_F(ClientsTest, DeletingAClientErasesOnlyItsListedFiles)
+{
+    makeClients(2);
+    const QString m2 = dataRoot + QStringLiteral("Mandant_M2/");
+    QFile::remove(m2 + QStringLiteral("M2Bemerk.CDX")); // one listed file is missing already
+    for (const QString& f : {m2 + QStringLiteral("Sicherung.txt"), m2 + QStringLiteral("M2Notiz.txt"),
+                             dataRoot + QStringLiteral("Mandant_K2/K2EADB.DBF")}) {
+        QDir().mkpath(QFileInfo(f).path());
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ClientService service(&shell);
+
+    // The open client and the sample client are refused.
+    select(service, QStringLiteral("0"));
+    service.PB_DELETEMANDANT();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Der Mandant Fam. Mustermann ist geöffnet \r\n"
+                                                          "und kann deshalb nicht gelöscht werden!")});
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Mandant löschen"));
+    open(QStringLiteral("M1"));
+    dialogs.clear();
+    select(service, QStringLiteral("0"));
+    service.PB_DELETEMANDANT();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Der Beispiel Mandant kann nicht gelöscht werden!")});
+
+    // No keeps everything.
+    dialogs.clear();
+    select(service, QStringLiteral("2"));
+    dialogs.answers.push_back(false);
+    service.PB_DELETEMANDANT();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Den Mandant Kunde 2\r\nwirklich löschen?\r\n\r\n"
+                                                          "Bereits erfaßte Daten gehen beim Löschen verloren !")});
+    EXPECT_TRUE(os::fileExists(m2 + QStringLiteral("M2EADB.DBF")));
+
+    dialogs.answers.push_back(true);
+    service.PB_DELETEMANDANT();
+    EXPECT_FALSE(visibleClient(QStringLiteral("2")));
+    EXPECT_EQ(rowOf(service, QStringLiteral("2")), -1);
+    QStringList left = QDir(m2).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("M2Notiz.txt"), QStringLiteral("Sicherung.txt")}));
+    EXPECT_TRUE(os::fileExists(dataRoot + QStringLiteral("Mandant_K2/K2EADB.DBF")));
+    EXPECT_EQ(service.NEUID(), QStringLiteral("2"));
+    // The id reused offers the old training copy.
+    EXPECT_TRUE(masterdata::trainingCopyPresent(QStringLiteral("2")));
+}
+
+TEST_F(ClientsTest, RenamingAndTheBaseCurrencyOfAClosedClient)
+{
+    makeClients(2, QStringLiteral("M1"));
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("1"));
+    d.name = QStringLiteral("Umbenannt");
+    dialogs.answers.push_back(true);
+    service.PB_ANDERSMANDANT(d);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Benennung des Mandanten wirklich ändern ?")});
+    EXPECT_EQ(shell.window.windowTitle(), shellTitleText() + QStringLiteral("Umbenannt"));
+    EXPECT_EQ(service.rows()[service.current()].id, QStringLiteral("1"));
+    EXPECT_EQ(rt::Trim(service.rows()[service.current()].name), QStringLiteral("Umbenannt"));
+
+    // Another client: no caption change; its currency only while it is open.
+    dialogs.clear();
+    shell.window.setWindowTitle(QStringLiteral("unverändert"));
+    d = select(service, QStringLiteral("2"));
+    d.currency = QStringLiteral("CHF");
+    service.PB_ANDERSMANDANT(d);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Die Basiswährung kann nur beim geöffnetem Mandant geändert werden!")});
+    dialogs.clear();
+    d = select(service, QStringLiteral("2"));
+    d.name = QStringLiteral("Umbenannt");
+    service.PB_ANDERSMANDANT(d);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Die Benennung Umbenannt\r\nwurde bereits verwendet")});
+    EXPECT_EQ(shell.window.windowTitle(), QStringLiteral("unverändert"));
+}
+
+// ---------------------------------------------------------------- switching
+
+class TrainingCopyTest : public ClientsTest {
+protected:
+    void SetUp() override
+    {
+        ClientsTest::SetUp();
+        makeClients(1, QStringLiteral("M1"));
+        addRow(*goEADB, {{"Datum", QDate(2024, 3, 1)}, {"BA", QStringLiteral("A")}, {"Betrag", -12.5},
+                         {"KTO", QStringLiteral("101")}});
+    }
+    QString m1() const { return dataRoot + QStringLiteral("Mandant_M1/"); }
+    QString k1() const { return dataRoot + QStringLiteral("Mandant_K1/"); }
+    // The files of `a` equal those of `b` under the other letter.
+    void expectSameFiles(const QString& a, const QString& b)
+    {
+        const auto ha = hashes(a);
+        const auto hb = hashes(b);
+        ASSERT_EQ(ha.size(), hb.size());
+        for (auto it = ha.begin(); it != ha.end(); ++it) {
+            const QString other = (it.key().startsWith('M') ? QStringLiteral("K") : QStringLiteral("M")) + it.key().mid(1);
+            EXPECT_EQ(hb.value(other), it.value()) << it.key().toStdString();
+        }
+    }
+};
+
+TEST_F(TrainingCopyTest, ANewCopyOpensAndTheCopyBackReplacesTheOriginal)
+{
+    // A stale file of an older copy must not survive.
+    QDir().mkpath(k1());
+    QFile stale(k1() + QStringLiteral("K1Alt.DBF"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("1"));
+    EXPECT_EQ(d.openChoice, OpenChoice::NewCopy); // "alte Kopie" disabled without a copy
+    EXPECT_FALSE(service.rowView().copyAltEnabled);
+    EXPECT_EQ(service.rowView().status, QStringLiteral("Orginal geöffnet"));
+    CLOSEDBGLOBAL();
+    const auto original = hashes(m1());
+    open(QStringLiteral("M1"));
+    dialogs.answers.push_back(true);
+    service.PB_OPENMANDANT(d);
+
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Die Daten für die neue Kopie werden\r\nvom Orginal Mandant "
+                                                           "übernommen!\r\n\r\nNeue Kopie wirklich erstellen ?"),
+                                            QStringLiteral("Die Kopie des Mandanten Kunde 1 wurde geöffnet!")}));
+    EXPECT_EQ(gcMandant, QStringLiteral("K1"));
+    EXPECT_EQ(iniMandant(), QStringLiteral("K1"));
+    EXPECT_EQ(goEADB->LASTREC(), 1u);
+    EXPECT_FALSE(os::fileExists(k1() + QStringLiteral("K1Alt.DBF")));
+    EXPECT_TRUE(QDir(k1()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    CLOSEDBGLOBAL();
+    const auto copy = hashes(k1());
+    ASSERT_EQ(copy.size(), original.size());
+    for (auto it = original.begin(); it != original.end(); ++it)
+        EXPECT_EQ(copy.value(QStringLiteral("K") + it.key().mid(1)), it.value()) << it.key().toStdString();
+
+    // A change in the copy, then back.
+    open(QStringLiteral("K1"));
+    addRow(*goEADB, {{"Datum", QDate(2024, 3, 2)}, {"BA", QStringLiteral("E")}, {"Betrag", 40.0},
+                     {"KTO", QStringLiteral("101")}});
+    dialogs.clear();
+    shell.log.clear();
+    d = select(service, QStringLiteral("1"));
+    EXPECT_EQ(d.openChoice, OpenChoice::Original);
+    EXPECT_TRUE(service.rowView().copyDatEnabled);
+    dialogs.answers.push_back(true);
+    service.PB_COPYDAT(d);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Der Mandant Kunde 1 wurde gleich geöffnet!"));
+    EXPECT_EQ(gcMandant, QStringLiteral("M1"));
+    EXPECT_EQ(goEADB->LASTREC(), 2u);
+    CLOSEDBGLOBAL();
+    expectSameFiles(m1(), k1());
+    EXPECT_TRUE(QDir(m1()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(TrainingCopyTest, AFailureHalfWayChangesNoOriginal)
+{
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("1"));
+    dialogs.answers.push_back(true);
+    service.PB_OPENMANDANT(d);
+    ASSERT_EQ(gcMandant, QStringLiteral("K1"));
+    addRow(*goEADB, {{"Datum", QDate(2024, 3, 2)}, {"BA", QStringLiteral("E")}, {"Betrag", 40.0}});
+    CLOSEDBGLOBAL();
+    const auto original = hashes(m1());
+    const auto copy = hashes(k1());
+    open(QStringLiteral("K1"));
+
+    int calls = 0;
+    masterdata::fileCopy() = [&](const QString& from, const QString& to) {
+        return ++calls == 5 ? false : table::copyFile(from, to);
+    };
+    dialogs.clear();
+    d = select(service, QStringLiteral("1"));
+    dialogs.answers.push_back(true);
+    service.PB_COPYDAT(d);
+    ASSERT_EQ(dialogs.count(ui::BoxKind::Warning), 1);
+    EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("Die Datei K1")));
+    EXPECT_TRUE(dialogs.texts().last().endsWith(
+        QStringLiteral(" konnte nicht kopiert werden!\r\nDie Orginaldaten bleiben unverändert.")));
+    EXPECT_EQ(gcMandant, QStringLiteral("K1"));
+    EXPECT_TRUE(goEADB && goEADB->USED());
+    CLOSEDBGLOBAL();
+    EXPECT_EQ(hashes(m1()), original);
+    EXPECT_EQ(hashes(k1()), copy);
+
+    // A new copy failing half-way keeps the old copy whole.
+    open(QStringLiteral("M1"));
+    calls = 0;
+    dialogs.clear();
+    d = select(service, QStringLiteral("1"));
+    d.openChoice = OpenChoice::NewCopy;
+    dialogs.answers.push_back(true);
+    service.PB_OPENMANDANT(d);
+    EXPECT_EQ(gcMandant, QStringLiteral("M1"));
+    CLOSEDBGLOBAL();
+    EXPECT_EQ(hashes(k1()), copy);
+}
+
+TEST_F(TrainingCopyTest, RefusalsOfOpeningAndCopyingBack)
+{
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("1"));
+    d.openChoice = OpenChoice::Original;
+    service.PB_OPENMANDANT(d);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Der Mandant Kunde 1 ist bereits geöffnet!")});
+    dialogs.clear();
+    service.PB_COPYDAT(d);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Übernahme nur bei geöffneter Kopie des Mandanten möglich!")});
+    dialogs.clear();
+    d = select(service, QStringLiteral("0"));
+    service.PB_COPYDAT(d);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Übernahme nur bei geöffneten Mandant möglich!")});
+    EXPECT_TRUE(shell.log.isEmpty());
+
+    // Without right 4 neither the page nor the dialog opens or copies back.
+    gcErlaubnis = QStringLiteral("101001");
+    const QString refusal = QStringLiteral("Sie haben zur Datenrücksicherung\r\nkeine Berechtigung");
+    dialogs.clear();
+    d = select(service, QStringLiteral("0"));
+    service.PB_OPENMANDANT(d);
+    service.PB_COPYDAT(d);
+    MandantOpenDialog dlg(&shell);
+    dlg.INIT();
+    dlg.LISTBOXSELECT(QStringLiteral("0"));
+    EXPECT_EQ(dlg.PB_OK(), 0);
+    EXPECT_EQ(dlg.PB_KOPIE(), 0);
+    EXPECT_EQ(dialogs.texts(), (QStringList{refusal, refusal, refusal, refusal}));
+    EXPECT_EQ(gcMandant, QStringLiteral("M1"));
+    EXPECT_TRUE(shell.log.isEmpty());
+}
+
+TEST_F(TrainingCopyTest, TheOpenClientDialog)
+{
+    shell.children = 3;
+    MandantOpenDialog dlg(&shell);
+    dlg.INIT();
+    EXPECT_EQ(rt::Trim(dlg.currentName()), QStringLiteral("Kunde 1"));
+    EXPECT_EQ(dlg.value(), QStringLiteral("1"));
+    EXPECT_EQ(dlg.choice(), OpenChoice::Original);
+    EXPECT_FALSE(dlg.okEnabled()); // the open variant
+    EXPECT_FALSE(dlg.kopieEnabled());
+    EXPECT_FALSE(dlg.copyAltEnabled());
+    dlg.BUTTONCLICK(OpenChoice::NewCopy);
+    EXPECT_TRUE(dlg.okEnabled());
+    dlg.BUTTONCLICK(OpenChoice::OldCopy); // disabled: no copy yet
+    EXPECT_EQ(dlg.choice(), OpenChoice::NewCopy);
+
+    // Windows open: No keeps everything; Yes closes them, then the copy question.
+    dialogs.answers = {false};
+    EXPECT_EQ(dlg.PB_OK(), 0);
+    EXPECT_TRUE(shell.log.isEmpty());
+    dialogs.answers = {true, false};
+    EXPECT_EQ(dlg.PB_OK(), 0);
+    EXPECT_EQ(shell.log, QStringList{QStringLiteral("CLOSEALL")});
+    EXPECT_EQ(gcMandant, QStringLiteral("M1"));
+    EXPECT_TRUE(goEADB && goEADB->USED());
+    dialogs.answers = {true};
+    EXPECT_EQ(dlg.PB_OK(), 1);
+    EXPECT_EQ(gcMandant, QStringLiteral("K1"));
+    EXPECT_EQ(iniMandant(), QStringLiteral("K1"));
+
+    MandantOpenDialog second(&shell);
+    second.INIT();
+    EXPECT_TRUE(second.copyAltEnabled());
+    EXPECT_TRUE(second.kopieEnabled());
+    EXPECT_TRUE(second.okEnabled()); // "Orginal" while the copy is open
+    second.BUTTONCLICK(OpenChoice::OldCopy);
+    EXPECT_FALSE(second.okEnabled());
+    EXPECT_FALSE(second.kopieEnabled());
+    dialogs.clear();
+    EXPECT_EQ(second.PB_KOPIE(), 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Übernahme nur, wenn Orginal ausgewählt wurde!")});
+    second.BUTTONCLICK(OpenChoice::Original);
+    dialogs.clear();
+    dialogs.answers = {true};
+    EXPECT_EQ(second.PB_KOPIE(), 1);
+    EXPECT_EQ(gcMandant, QStringLiteral("M1"));
+    second.LISTBOXSELECT(QStringLiteral("0"));
+    EXPECT_TRUE(second.okEnabled());
+}
