@@ -1,4 +1,5 @@
 #include "../../data/tests/clientfixture.h"
+#include "platform/os/paths.h"
 #include "fakeshell.h"
 
 #include "core/basiswaehrung.h"

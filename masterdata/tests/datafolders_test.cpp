@@ -1,0 +1,379 @@
+#include "../../data/tests/clientfixture.h"
+#include "platform/os/paths.h"
+
+#include "framework/datafolderservices.h"
+#include "masterdata/datafolders.h"
+#include "masterdata/filestaging.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using masterdata::FolderDraft;
+using masterdata::FolderSection;
+
+TEST(TokenTest, PiecesAsTheSeparatorCountsThem)
+{
+    EXPECT_EQ(TOKEN(QStringLiteral("k1,k2,k3"), 1), QStringLiteral("k1"));
+    EXPECT_EQ(TOKEN(QStringLiteral("k1,k2,k3"), 3), QStringLiteral("k3"));
+    EXPECT_EQ(TOKEN(QStringLiteral("k1,k2,k3"), 4), QString());
+    EXPECT_EQ(TOKEN(QStringLiteral("k1--k2"), 2, QStringLiteral("--")), QStringLiteral("k2"));
+    // "--" counts two characters, so "k1--k2" has three pieces; the third
+    // drops one character more than there is a separator for.
+    EXPECT_EQ(TOKEN(QStringLiteral("k1--k2"), 3, QStringLiteral("--")), QStringLiteral("2"));
+    EXPECT_EQ(TOKEN(QStringLiteral("a/b/c"), 2, QStringLiteral("/")), QStringLiteral("b"));
+    EXPECT_EQ(TOKEN(QString(), 1), QString());
+}
+
+namespace {
+
+// The lock and login of the start-up, played with real file locks.
+class FakeFolderServices : public DataFolderServices {
+public:
+    ~FakeFolderServices() override
+    {
+        unlock(held);
+        unlock(second);
+    }
+    static int lockFile(const QString& folder)
+    {
+        const int fd = ::open(QFile::encodeName(os::withSlash(folder) + "Velkaro.lck").constData(), O_RDWR | O_CREAT, 0600);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return -2;
+        }
+        return fd;
+    }
+    static void unlock(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    // Whether anybody holds the folder's lock.
+    static bool locked(const QString& folder)
+    {
+        int fd = lockFile(folder);
+        if (fd == -2)
+            return true;
+        unlock(fd);
+        return false;
+    }
+    bool lockNewFolder(const QString& folder) override
+    {
+        second = lockFile(folder);
+        return second >= 0;
+    }
+    void adoptNewLock() override
+    {
+        unlock(held);
+        held = second;
+        second = -1;
+    }
+    void releaseNewLock() override { unlock(second); }
+    bool login() override
+    {
+        ++logins;
+        if (loginAs.isEmpty())
+            return false;
+        gcNutzerNr = loginAs;
+        gcErlaubnis = QStringLiteral("100000");
+        return true;
+    }
+
+    int held = -1;
+    int second = -1;
+    int logins = 0;
+    QString loginAs;
+};
+
+QMap<QString, QByteArray> tree(const QString& folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        QFile file(f);
+        if (file.open(QIODevice::ReadOnly))
+            out[QDir(folder).relativeFilePath(f)] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+    }
+    return out;
+}
+
+} // namespace
+
+class FoldersTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        gcExportPfad = root + QStringLiteral("export/");
+        gcSicherungPfad = root + QStringLiteral("sicherung/");
+        QDir().mkpath(gcExportPfad);
+        QDir().mkpath(gcSicherungPfad);
+        gnTageSicherung = 30;
+        gcNutzerNr = QStringLiteral("00");
+        gcErlaubnis = QStringLiteral("111111");
+        services.held = FakeFolderServices::lockFile(dataRoot);
+        setDataFolderServices(&services);
+        masterdata::resetFileCopy();
+    }
+    void TearDown() override
+    {
+        setDataFolderServices(nullptr);
+        masterdata::resetFileCopy();
+        ClientTest::TearDown();
+    }
+    FolderDraft draft(const QString& daten) const
+    {
+        FolderDraft d = section.FILL_ORDNER();
+        d.daten = daten;
+        return d;
+    }
+    // Clients 0, 1 and 2, client 2 deleted, a training copy folder of 1; M1 open.
+    void makeHousehold()
+    {
+        {
+            MANDANTDB clients;
+            addRow(clients, {{"ID", QStringLiteral("1")}, {"Benennung", QStringLiteral("Eins")}});
+            addRow(clients, {{"ID", QStringLiteral("2")}, {"Benennung", QStringLiteral("Zwei")}});
+        }
+        for (const char* code : {"M0", "M2", "K1", "M1"})
+            open(QString::fromLatin1(code));
+        MANDANTDB clients;
+        clients.SETORDER(QStringLiteral("MandantID"));
+        ASSERT_TRUE(clients.SEEK(QStringLiteral("2")));
+        clients.DELETE();
+        clients.COMMIT();
+    }
+    QString iniValue(const char* key) const
+    {
+        return ini->GETSTRING(QStringLiteral("Runtime"), QString::fromLatin1(key));
+    }
+
+    FakeFolderServices services;
+    FolderSection section;
+};
+
+TEST_F(FoldersTest, CreateDirectoryMakesEveryMissingLevel)
+{
+    EXPECT_TRUE(CREATEDIRECTORY(dataRoot));
+    EXPECT_TRUE(CREATEDIRECTORY(root + QStringLiteral("a/b/c/")));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("a/b/c")).isDir());
+    // A level that is a file cannot be made.
+    QFile file(root + QStringLiteral("datei"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(CREATEDIRECTORY(root + QStringLiteral("datei/unter")));
+}
+
+TEST_F(FoldersTest, ZeroDaysKeepsTheFoldersOfTheSameClick)
+{
+    FolderDraft d = draft(dataRoot);
+    d.exportPfad = root + QStringLiteral("export2");
+    d.sicherung = root + QStringLiteral("sicherung2");
+    QDir().mkpath(d.exportPfad);
+    QDir().mkpath(d.sicherung);
+    d.tage = QStringLiteral("0");
+    section.PB_SAVEORDNER(d);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Die Anzahl der Tage wurde nicht erfasst!")});
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("A C H T U N G"));
+    EXPECT_EQ(gcExportPfad, root + QStringLiteral("export2/"));
+    EXPECT_EQ(iniValue("Export"), root + QStringLiteral("export2/"));
+    EXPECT_EQ(gcSicherungPfad, root + QStringLiteral("sicherung2/"));
+    EXPECT_EQ(iniValue("Sicherung"), root + QStringLiteral("sicherung2/"));
+    EXPECT_EQ(gnTageSicherung, 30);
+    EXPECT_TRUE(iniValue("TageSicherung").isEmpty());
+
+    dialogs.clear();
+    d.tage = QStringLiteral("45");
+    section.PB_SAVEORDNER(d);
+    EXPECT_TRUE(dialogs.shown.isEmpty()); // a good save is silent
+    EXPECT_EQ(gnTageSicherung, 45);
+    EXPECT_EQ(iniValue("TageSicherung"), QStringLiteral("45"));
+}
+
+TEST_F(FoldersTest, AMissingExportFolderIsCreatedOrPutBack)
+{
+    FolderDraft d = draft(dataRoot);
+    d.exportPfad = root + QStringLiteral("neu/export");
+    dialogs.answers = {true};
+    section.PB_SAVEORDNER(d);
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Der erfasste Ordner : \r\n") + root
+                                            + QStringLiteral("neu/export/\r\nexistiert nicht!\r\nSoll er neu angelegt werden ?"));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("neu/export")).isDir());
+    EXPECT_EQ(gcExportPfad, root + QStringLiteral("neu/export/"));
+
+    dialogs.clear();
+    d.exportPfad = root + QStringLiteral("anders");
+    dialogs.answers = {false};
+    section.PB_SAVEORDNER(d);
+    EXPECT_EQ(d.exportPfad, root + QStringLiteral("neu/export/"));
+    EXPECT_EQ(gcExportPfad, root + QStringLiteral("neu/export/"));
+    EXPECT_FALSE(QFileInfo(root + QStringLiteral("anders")).exists());
+
+    dialogs.clear();
+    d.sicherung = QStringLiteral("  ");
+    d.exportPfad = root + QStringLiteral("export");
+    section.PB_SAVEORDNER(d);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Es wurde kein Datenverzeichnis ausgewählt!")});
+    EXPECT_EQ(gcExportPfad, root + QStringLiteral("neu/export/"));
+}
+
+TEST_F(FoldersTest, MovingToAnEmptyFolderCopiesTheClientsAndLeavesTheOldFolderAlone)
+{
+    makeHousehold();
+    CLOSEDBGLOBAL();
+    const auto before = tree(dataRoot);
+    open(QStringLiteral("M1"));
+    const QString neu = root + QStringLiteral("neu/");
+    dialogs.answers = {true};
+    FolderDraft d = draft(root + QStringLiteral("neu"));
+    section.PB_SAVEORDNER(d);
+
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Der erfasste DatenOrdner : \r\n") + neu
+                                           + QStringLiteral("\r\nexistiert nicht!\r\nSoll er für die Datenablage neu angelegt werden ?")});
+    EXPECT_EQ(gcDatenPfad, neu);
+    EXPECT_EQ(iniValue("Daten"), neu);
+    EXPECT_EQ(gcMandantPfad, neu + QStringLiteral("Mandant_M1/"));
+    ASSERT_TRUE(goEADB && goEADB->USED());
+    EXPECT_EQ(gcMandantName, QStringLiteral("Eins"));
+    for (const char* f : {"Mandant.DBF", "Mandant.CDX", "Nutzer.DBF", "Nutzer.CDX", "Mandant_M0/M0EADB.DBF",
+                          "Mandant_M0/M0EADB.CDX", "Mandant_M1/M1WKurs.DBF", "Mandant_M1/M1AFAObj.CDX"})
+        EXPECT_TRUE(os::fileExists(neu + QString::fromLatin1(f))) << f;
+    EXPECT_FALSE(QFileInfo(neu + QStringLiteral("Mandant_K1")).exists());
+    EXPECT_FALSE(QFileInfo(neu + QStringLiteral("Mandant_M2")).exists());
+    EXPECT_FALSE(QFileInfo(neu + QStringLiteral("~Velkaro.neu")).exists());
+    EXPECT_TRUE(FakeFolderServices::locked(neu));
+    EXPECT_FALSE(FakeFolderServices::locked(dataRoot));
+    EXPECT_EQ(services.logins, 0);
+    CLOSEDBGLOBAL();
+    auto after = tree(dataRoot);
+    after.remove(QStringLiteral("Velkaro.lck"));
+    auto expected = before;
+    expected.remove(QStringLiteral("Velkaro.lck"));
+    EXPECT_EQ(after, expected);
+    // The copied files are the old ones.
+    const auto moved = tree(neu);
+    EXPECT_EQ(moved.value(QStringLiteral("Mandant_M0/M0EADB.DBF")), before.value(QStringLiteral("Mandant_M0/M0EADB.DBF")));
+}
+
+TEST_F(FoldersTest, TheSameFolderWrittenAnotherWayMovesNothing)
+{
+    open(QStringLiteral("M0"));
+    QDir().mkpath(root + QStringLiteral("x"));
+    ASSERT_TRUE(QFile::link(dataRoot, root + QStringLiteral("verweis")));
+    const QString upper = root + QStringLiteral("DATA");
+    for (const QString& same : {root + QStringLiteral("data"), root + QStringLiteral("data//"),
+                                root + QStringLiteral("x/../data"), root + QStringLiteral("verweis/"), upper}) {
+        SCOPED_TRACE(same.toStdString());
+        dialogs.clear();
+        FolderDraft d = draft(same);
+        section.PB_SAVEORDNER(d);
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        EXPECT_EQ(gcDatenPfad, dataRoot);
+        EXPECT_TRUE(iniValue("Daten").isEmpty());
+        EXPECT_TRUE(goEADB && goEADB->USED());
+    }
+}
+
+TEST_F(FoldersTest, ACopyFailureSwitchesNothing)
+{
+    makeHousehold();
+    const QString neu = root + QStringLiteral("neu/");
+    masterdata::fileCopy() = [](const QString& from, const QString& to) {
+        return from.endsWith(QStringLiteral("M1FinUG.DBF")) ? false : table::copyFile(from, to);
+    };
+    dialogs.answers = {true};
+    FolderDraft d = draft(neu);
+    section.PB_SAVEORDNER(d);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Die Datei M1FinUG.DBF konnte nicht kopiert werden!\r\n"
+                                                     "Der Datenordner wurde nicht gewechselt."));
+    EXPECT_EQ(dialogs.shown.last().title, QStringLiteral("A C H T U N G"));
+    EXPECT_EQ(gcDatenPfad, dataRoot);
+    EXPECT_TRUE(iniValue("Daten").isEmpty());
+    EXPECT_EQ(gcMandantPfad, dataRoot + QStringLiteral("Mandant_M1/"));
+    EXPECT_TRUE(goEADB && goEADB->USED());
+    EXPECT_TRUE(FakeFolderServices::locked(dataRoot));
+    EXPECT_FALSE(FakeFolderServices::locked(neu));
+    EXPECT_FALSE(os::fileExists(neu + QStringLiteral("Mandant.DBF")));
+}
+
+TEST_F(FoldersTest, DataFoundThereNeedTheirOwnLogin)
+{
+    makeHousehold();
+    // Another household in the new folder, with client M1's folder.
+    const QString neu = root + QStringLiteral("anderer/");
+    QDir().mkpath(neu);
+    {
+        const QString saved = gcDatenPfad;
+        CLOSEDBGLOBAL();
+        gcDatenPfad = neu;
+        MANDANTDB_NEU();
+        NUTZERDB_NEU();
+        {
+            MANDANTDB clients;
+            addRow(clients, {{"ID", QStringLiteral("1")}, {"Benennung", QStringLiteral("Fremd")}});
+        }
+        open(QStringLiteral("M1"));
+        CLOSEDBGLOBAL();
+        gcDatenPfad = saved;
+        open(QStringLiteral("M1"));
+    }
+    const auto other = tree(neu);
+    dialogs.clear();
+
+    // A failed login goes back to the old folder.
+    dialogs.answers = {true, false};
+    FolderDraft d = draft(neu);
+    section.PB_SAVEORDNER(d);
+    EXPECT_EQ(dialogs.texts().value(1), QStringLiteral("Sollen die bereits vorhandenen Velkarodaten im Ordner : \r\n")
+                                            + neu + QStringLiteral("\r\nübeschrieben werden?"));
+    EXPECT_EQ(dialogs.shown.value(1).title, QStringLiteral("Achtung"));
+    EXPECT_EQ(services.logins, 1);
+    EXPECT_EQ(gcDatenPfad, dataRoot);
+    EXPECT_EQ(gcNutzerNr, QStringLiteral("00"));
+    EXPECT_EQ(gcMandantName, QStringLiteral("Eins"));
+    EXPECT_TRUE(FakeFolderServices::locked(dataRoot));
+    EXPECT_FALSE(FakeFolderServices::locked(neu));
+    EXPECT_TRUE(iniValue("Daten").isEmpty());
+
+    // A good login switches to the data as found.
+    dialogs.clear();
+    services.loginAs = QStringLiteral("02");
+    dialogs.answers = {true, false};
+    section.PB_SAVEORDNER(d);
+    EXPECT_EQ(gcDatenPfad, neu);
+    EXPECT_EQ(gcMandantName, QStringLiteral("Fremd"));
+    EXPECT_EQ(gcNutzerNr, QStringLiteral("02"));
+    EXPECT_EQ(gcErlaubnis, QStringLiteral("100000"));
+    EXPECT_EQ(iniValue("Daten"), neu);
+    CLOSEDBGLOBAL();
+    auto now = tree(neu);
+    now.remove(QStringLiteral("Velkaro.lck"));
+    auto was = other;
+    was.remove(QStringLiteral("Velkaro.lck"));
+    EXPECT_EQ(now, was);
+}
+
+TEST_F(FoldersTest, AFolderAnotherProgramHoldsIsRefusedBeforeAnyCopy)
+{
+    open(QStringLiteral("M0"));
+    const QString neu = root + QStringLiteral("belegt/");
+    QDir().mkpath(neu);
+    int other = FakeFolderServices::lockFile(neu);
+    ASSERT_GE(other, 0);
+    dialogs.answers = {true};
+    FolderDraft d = draft(neu);
+    section.PB_SAVEORDNER(d);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Der Ordner : \r\n") + neu
+                                          + QStringLiteral("\r\nwird bereits von einem anderen laufenden Velkaro genutzt!"));
+    EXPECT_EQ(gcDatenPfad, dataRoot);
+    EXPECT_TRUE(goEADB && goEADB->USED());
+    EXPECT_EQ(QDir(neu).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Velkaro.lck")});
+    FakeFolderServices::unlock(other);
+}
