@@ -104,8 +104,10 @@ TEST_F(DataFolderMoveTest, DataFoundThereAskForTheirOwnLogin)
 TEST_F(DataFolderMoveTest, WithoutUsersThereTheProgramRunsWithEveryRight)
 {
     STDSHELLWINDOW shell;
+    shell.REGISTERCHILD(new QWidget(&shell));
     const QString other = otherHousehold(0);
     save(other);
+    EXPECT_EQ(shell.ANZAHLCHILD(), 1); // the windows stay open
     EXPECT_TRUE(shownCaptions.isEmpty());
     EXPECT_EQ(gcDatenPfad, other);
     EXPECT_EQ(gcNutzerNr, "00");
