@@ -259,6 +259,7 @@ void createClient(ShellHost* shell, const NewClient& c)
         }
         gcMandant = previous;
         shellOpenClient(shell);
+        shellMandantOpenNeu(shell);
         boxes().warning(owner, copyFailedText(failed, QStringLiteral("Der neue Mandant wurde nicht erstellt.")), gcAchtung);
         return;
     }
@@ -648,8 +649,10 @@ void ClientService::PB_OPENMANDANT(const ClientDraft& draft)
     // The page's window may close from here on.
     ShellHost* shell = m_shell;
     shellCloseAll(shell);
-    if (!openClientVariant(shell, shellWidget(shell), id, choice))
+    if (!openClientVariant(shell, shellWidget(shell), id, choice)) {
+        shellMandantOpenNeu(shell);
         return;
+    }
     shellMandantOpenNeu(shell);
     boxes().info(shellWidget(shell),
                  choice == OpenChoice::Original
@@ -688,8 +691,10 @@ void ClientService::PB_COPYDAT(const ClientDraft& draft)
 
     ShellHost* shell = m_shell;
     shellCloseAll(shell);
-    if (!copyTrainingCopyBack(shell, shellWidget(shell)))
+    if (!copyTrainingCopyBack(shell, shellWidget(shell))) {
+        shellMandantOpenNeu(shell);
         return;
+    }
     shellMandantOpenNeu(shell);
     boxes().info(shellWidget(shell), QStringLiteral("Der Mandant ") + name + QStringLiteral(" wurde gleich geöffnet!"),
                  kMandantOeffnen);
