@@ -132,10 +132,11 @@ STDSHELLWINDOW::STDSHELLWINDOW(QWidget* owner)
     // The printer object and the print commands, the "In&fo" command.
     installShellPrinting(*this);
     registerAboutOperation();
-    // The client switch: open the client of gcMandant with its caption; then
-    // every window closes and the master data show the client page.
+    // The lock and login that moving the data folder asks for.
     m_folderServices = std::make_unique<ShellDataFolderServices>(this);
     setDataFolderServices(m_folderServices.get());
+    // The client switch: open the client of gcMandant with its caption; then
+    // every window closes and the master data show the client page.
     addOperation(QStringLiteral("OPENDBGLOBAL"), [this] {
         ::OPENDBGLOBAL();
         setClientCaption();
