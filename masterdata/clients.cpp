@@ -127,7 +127,7 @@ void changeBaseCurrency(QWidget* owner, const QString& code, const QString& comp
         return;
     if (ask && !boxes().question(owner, QStringLiteral("Basiswährung wirklich ändern ?"), gcAchtung))
         return;
-    if (baseCurrencyChange() && baseCurrencyChange()(code, compareWith))
+    if (SET_BASISWAEHRUNG(code, compareWith))
         gcBasisWE = code;
 }
 
@@ -280,12 +280,6 @@ void createClient(ShellHost* shell, const NewClient& c)
 }
 
 } // namespace
-
-BaseCurrencyChange& baseCurrencyChange()
-{
-    static BaseCurrencyChange f;
-    return f;
-}
 
 QString clientFolder(const QString& code)
 {

@@ -47,11 +47,6 @@ struct ClientRowView {
     bool copyAltEnabled = false;
 };
 
-// The open client's base-currency change (SET_BASISWAEHRUNG of the core
-// bookkeeping functions): (new code, old code) → done. Unset: no change.
-using BaseCurrencyChange = std::function<bool(const QString& newCode, const QString& oldCode)>;
-BaseCurrencyChange& baseCurrencyChange();
-
 // Folder of a client variant: data folder + "Mandant_" + code + "/".
 QString clientFolder(const QString& code);
 // Whether client `id` has a training copy (its bookings file exists).

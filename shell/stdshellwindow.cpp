@@ -135,16 +135,6 @@ STDSHELLWINDOW::STDSHELLWINDOW(QWidget* owner)
     // The lock and login that moving the data folder asks for.
     m_folderServices = std::make_unique<ShellDataFolderServices>(this);
     setDataFolderServices(m_folderServices.get());
-    // The client switch: open the client of gcMandant with its caption; then
-    // every window closes and the master data show the client page.
-    addOperation(QStringLiteral("OPENDBGLOBAL"), [this] {
-        ::OPENDBGLOBAL();
-        setClientCaption();
-    });
-    addOperation(QStringLiteral("MANDANTOPENNEU"), [this] {
-        CLOSEALL();
-        runOperation(QStringLiteral("OPENSTAMMDAT"), {QStringLiteral("TAB_MANDANTDATEN")});
-    });
 }
 
 STDSHELLWINDOW::~STDSHELLWINDOW()

@@ -23,12 +23,10 @@ protected:
         gcErlaubnis = QStringLiteral("111111");
         gcNutzerNr = QStringLiteral("00");
         masterdata::resetFileCopy();
-        masterdata::baseCurrencyChange() = {};
     }
     void TearDown() override
     {
         masterdata::resetFileCopy();
-        masterdata::baseCurrencyChange() = {};
         ClientTest::TearDown();
     }
 
@@ -304,17 +302,6 @@ TEST_F(ClientsTest, WithoutAccountsTheNewClientsOwnCurrencyTableDecides)
     setBase(QStringLiteral("M2"), QStringLiteral("CHF"));
     open(QStringLiteral("M1"));
     ASSERT_EQ(gcBasisWE, QStringLiteral("EUR"));
-    QStringList changes;
-    masterdata::baseCurrencyChange() = [&](const QString& neu, const QString& alt) {
-        changes << neu + QStringLiteral("<-") + alt;
-        goWaehrungDB->GOTOP();
-        while (!goWaehrungDB->EoF()) {
-            goWaehrungDB->FIELDPUT(QStringLiteral("BW"), text(*goWaehrungDB, "WE") == neu);
-            goWaehrungDB->SKIP(1);
-        }
-        goWaehrungDB->COMMIT();
-        return true;
-    };
     ClientService service(&shell);
     ClientDraft d = select(service, QStringLiteral("2"));
     ASSERT_EQ(d.currency, QStringLiteral("CHF"));
@@ -324,7 +311,6 @@ TEST_F(ClientsTest, WithoutAccountsTheNewClientsOwnCurrencyTableDecides)
     service.PB_NEUMANDANT(d);
     EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Für den neuen Mandanten werden keine Konten erzeugt!\r\n\r\n"
                                                        "Neuen Mandanten wirklich erstellen ?"));
-    EXPECT_EQ(changes, QStringList{QStringLiteral("CHF<-EUR")});
     EXPECT_EQ(gcMandant, QStringLiteral("M3"));
     EXPECT_EQ(gcBasisWE, QStringLiteral("CHF"));
     EXPECT_EQ(GET_BASISWE(QStringLiteral("3")), QStringLiteral("CHF"));

@@ -28,6 +28,9 @@ public:
     QMdiArea* mdiArea() const override { return nullptr; }
     QSize canvasSize() const override { return {}; }
     int ANZAHLCHILD() const override { return children; }
+    int FINDCHILD(const QString&) const override { return 0; }
+    QWidget* childAt(int) const override { return nullptr; }
+    void CHILDMENUBROWSE() override {}
     void REGISTERCHILD(QWidget*) override {}
     void REMOVECHILD(QWidget*) override {}
     void postCommand(const QString&, TABDW_STANDARD*) override {}
