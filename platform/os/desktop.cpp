@@ -4,9 +4,13 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <X11/XKBlib.h>
+
+#include <cerrno>
+#include <csignal>
 
 namespace os {
 
@@ -51,6 +55,43 @@ bool Desktop::openUrl(const QString& url)
 bool Desktop::startProgram(const QString& program, const QStringList& args)
 {
     return QProcess::startDetached(program, args);
+}
+
+QString Desktop::findProgram(const QStringList& names) const
+{
+    for (const QString& n : names) {
+        const QString found = QStandardPaths::findExecutable(n);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+bool Desktop::startTracked(const QString& tag, const QString& program, const QStringList& args)
+{
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, args, QString(), &pid) || pid <= 0)
+        return false;
+    m_started.insert(tag, pid);
+    return true;
+}
+
+bool Desktop::isRunning(const QString& tag) const
+{
+    const qint64 pid = m_started.value(tag);
+    if (pid <= 0)
+        return false;
+#ifdef Q_OS_WIN
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!h)
+        return false;
+    const bool alive = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    CloseHandle(h);
+    return alive;
+#else
+    // a detached program is not our child, so it leaves no zombie behind
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#endif
 }
 
 static Desktop g_real;

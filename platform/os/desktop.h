@@ -1,7 +1,9 @@
 #pragma once
 // The desktop seam: screen size, opening documents and starting programs.
 // Tests install a fake that records and answers.
+#include <QHash>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -31,8 +33,18 @@ public:
     // Starts a program by absolute path or by name on PATH, never through a shell.
     virtual bool startProgram(const QString& program, const QStringList& args = {});
 
+    // The first of the names found on PATH, as a full path; empty when none.
+    virtual QString findProgram(const QStringList& names) const;
+    // Starts a program (never through a shell) and remembers it under `tag`,
+    // so isRunning(tag) can tell whether the program we started still runs.
+    virtual bool startTracked(const QString& tag, const QString& program, const QStringList& args = {});
+    virtual bool isRunning(const QString& tag) const;
+
     static Desktop& instance();
     static void setInstance(Desktop* desktop); // not owned; nullptr: the real one
+
+private:
+    QHash<QString, qint64> m_started; // tag -> process id
 };
 
 class FakeDesktop : public Desktop {
@@ -53,6 +65,24 @@ public:
         started << (args.isEmpty() ? program : program + QLatin1Char(' ') + args.join(QLatin1Char(' ')));
         return startResult;
     }
+    QStringList onPath;       // programs findProgram() knows, by name
+    QSet<QString> running;    // tags of tracked programs still running
+    QString findProgram(const QStringList& names) const override
+    {
+        for (const QString& n : names)
+            if (onPath.contains(n))
+                return QStringLiteral("/usr/bin/") + n;
+        return {};
+    }
+    bool startTracked(const QString& tag, const QString& program, const QStringList& args = {}) override
+    {
+        const bool ok = startProgram(program, args);
+        if (ok)
+            running.insert(tag);
+        return ok;
+    }
+    bool isRunning(const QString& tag) const override { return running.contains(tag); }
+    void finish(const QString& tag) { running.remove(tag); }
 };
 
 } // namespace os

@@ -1,8 +1,12 @@
 #include "platform/os/paths.h"
+#include "platform/os/desktop.h"
 #include "platform/testing/testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
 
 class OsTest : public VelkaroTest {};
 
@@ -43,4 +47,22 @@ TEST_F(OsTest, PrivateFoldersAreTheOwnersAlone)
     EXPECT_TRUE(perms & QFileDevice::WriteOwner);
     EXPECT_FALSE(perms & QFileDevice::ReadOther);
     EXPECT_FALSE(perms & QFileDevice::ReadGroup);
+}
+
+TEST_F(OsTest, TrackedProgramIsRunningUntilItEnds)
+{
+    os::Desktop real;
+    const QString sh = real.findProgram({QStringLiteral("no-such-program-here"), QStringLiteral("sh")});
+    ASSERT_FALSE(sh.isEmpty());
+    EXPECT_TRUE(QFileInfo(sh).isAbsolute());
+    EXPECT_FALSE(real.isRunning(QStringLiteral("calc")));
+    ASSERT_TRUE(real.startTracked(QStringLiteral("calc"), sh, {QStringLiteral("-c"), QStringLiteral("sleep 1")}));
+    EXPECT_TRUE(real.isRunning(QStringLiteral("calc")));
+    EXPECT_FALSE(real.isRunning(QStringLiteral("editor")));
+    QDeadlineTimer deadline(10000);
+    while (real.isRunning(QStringLiteral("calc")) && !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_FALSE(real.isRunning(QStringLiteral("calc")));
+    EXPECT_FALSE(real.startTracked(QStringLiteral("x"), root + QStringLiteral("missing-program")));
+    EXPECT_FALSE(real.isRunning(QStringLiteral("x")));
 }

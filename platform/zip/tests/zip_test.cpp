@@ -1,0 +1,255 @@
+#include "platform/zip/ziparchive.h"
+#include "platform/testing/testenv.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <zip.h>
+
+namespace {
+
+struct RawEntry {
+    QByteArray name;
+    QByteArray data;
+    unsigned unixMode = 0100644u;
+};
+
+// Builds an archive entry by entry, stored uncompressed so a test can damage the data.
+void buildZip(const QString& path, const std::vector<RawEntry>& entries)
+{
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(za, nullptr);
+    for (const auto& e : entries) {
+        zip_source_t* src = zip_source_buffer(za, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+        zip_int64_t idx = e.name.endsWith('/') ? zip_dir_add(za, e.name.constData(), ZIP_FL_ENC_RAW)
+                                               : zip_file_add(za, e.name.constData(), src, ZIP_FL_ENC_RAW);
+        if (e.name.endsWith('/'))
+            zip_source_free(src);
+        ASSERT_GE(idx, 0) << e.name.constData();
+        if (!e.name.endsWith('/')) {
+            zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_STORE, 0);
+            zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, e.unixMode << 16);
+        }
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// Every file below a folder with a hash of its bytes.
+QStringList snapshot(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        out << p + QLatin1Char(' ')
+                   + QString::fromLatin1(QCryptographicHash::hash(readAll(p), QCryptographicHash::Sha1).toHex());
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class ZipTest : public VelkaroTest {
+protected:
+    void SetUp() override
+    {
+        VelkaroTest::SetUp();
+        client = root + QStringLiteral("data/Mandant_M0/");
+        writeFile(client + QStringLiteral("M0EADB.DBF"), "live bookings");
+        writeFile(client + QStringLiteral("M0UGDB.DBF"), "live categories");
+        writeFile(root + QStringLiteral("data/outside.txt"), "outside");
+    }
+    void TearDown() override
+    {
+        ziparc::setFreeSpaceOverride(-1);
+        VelkaroTest::TearDown();
+    }
+    QString client;
+    const QStringList allowed{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF"),
+                              QStringLiteral("EVIL.DBF"), QStringLiteral("X.DBF")};
+};
+
+TEST_F(ZipTest, BadArchivesFailWholeAndChangeNothing)
+{
+    const QByteArray good(4000, 'g');
+    struct Case {
+        const char* what;
+        std::vector<RawEntry> entries;
+        QStringList names; // allowed list; empty: the fixture's
+        int damageEntry = -1; // flip bytes in this entry's stored data
+        const char* expect = "unzulässigen";
+    };
+    const std::vector<Case> cases = {
+        {"tricky names with a damaged entry",
+         {{"sub/M0EADB.DBF", good}, {"..\\..\\evil.DBF", "evil"}, {"/x.DBF", "x"}, {"M0UGDB.DBF", good}},
+         {}, 3, "beschädigt"},
+        {"name not on the list", {{"sub/M0EADB.DBF", good}, {"..\\..\\Nutzer.DBF", "u"}}, {}},
+        {"absolute name not on the list", {{"M0EADB.DBF", good}, {"/etc/x.DBF", "x"}},
+         {QStringLiteral("M0EADB.DBF")}},
+        {"empty file name", {{"M0EADB.DBF", good}, {"a\\", "x"}}, {}},
+        {"same file twice", {{"a/M0EADB.DBF", good}, {"b/m0eadb.dbf", good}}, {}, -1, "mehrfach"},
+        {"symbolic link", {{"M0EADB.DBF", "/etc/passwd", 0120777u}}, {}},
+        {"damaged first entry", {{"M0EADB.DBF", good}, {"M0UGDB.DBF", good}}, {}, 0, "beschädigt"},
+    };
+    const QStringList before = snapshot(root + QStringLiteral("data"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString zipPath = root + QStringLiteral("bad.zip");
+        buildZip(zipPath, c.entries);
+        if (c.damageEntry >= 0) {
+            QByteArray bytes = readAll(zipPath);
+            const QByteArray& data = c.entries[size_t(c.damageEntry)].data;
+            const qsizetype at = bytes.indexOf(data);
+            ASSERT_GE(at, 0);
+            bytes[at + 100] = 'X';
+            writeFile(zipPath, bytes);
+        }
+        QStringList progressed;
+        auto r = ziparc::extractSafely(zipPath, client, c.names.isEmpty() ? allowed : c.names,
+                                       [&](int, int, const QString& n) { progressed << n; });
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.expect))) << r.error.toStdString();
+        EXPECT_TRUE(r.replaced.isEmpty());
+        EXPECT_EQ(snapshot(root + QStringLiteral("data")), before);
+        EXPECT_FALSE(QFile::exists(root + QStringLiteral("evil.DBF")));
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/x.DBF")));
+    }
+}
+
+TEST_F(ZipTest, DamagedOrOversizedArchivesAreRefused)
+{
+    const QStringList before = snapshot(root + QStringLiteral("data"));
+    const QString zipPath = root + QStringLiteral("a.zip");
+
+    // cut short: the directory at the end is gone
+    buildZip(zipPath, {{"M0EADB.DBF", QByteArray(3000, 'a')}});
+    QByteArray bytes = readAll(zipPath);
+    writeFile(zipPath, bytes.left(bytes.size() / 2));
+    auto r = ziparc::extractSafely(zipPath, client, allowed);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("beschädigt")));
+    EXPECT_FALSE(ziparc::listEntries(zipPath).has_value());
+
+    // not an archive at all
+    writeFile(zipPath, "plain text");
+    EXPECT_FALSE(ziparc::extractSafely(zipPath, client, allowed).ok);
+    EXPECT_FALSE(ziparc::extractSafely(root + QStringLiteral("missing.zip"), client, allowed).ok);
+
+    // unpacks to far more than the archive's size
+    const QString src = root + QStringLiteral("zeros");
+    writeFile(src, QByteArray(2 * 1024 * 1024, '\0'));
+    ASSERT_TRUE(ziparc::writeArchive(zipPath, {{src, QStringLiteral("M0EADB.DBF")}}));
+    r = ziparc::extractSafely(zipPath, client, allowed);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("groß")));
+
+    // more than the free space
+    buildZip(zipPath, {{"M0EADB.DBF", QByteArray(1000, 'a')}});
+    ziparc::setFreeSpaceOverride(999);
+    r = ziparc::extractSafely(zipPath, client, allowed);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("Platz")));
+    ziparc::setFreeSpaceOverride(-1);
+
+    QStringList after = snapshot(root + QStringLiteral("data"));
+    after.removeIf([](const QString& s) { return !s.contains(QStringLiteral("Mandant_M0")); });
+    QStringList beforeClient = before;
+    beforeClient.removeIf([](const QString& s) { return !s.contains(QStringLiteral("Mandant_M0")); });
+    EXPECT_EQ(after, beforeClient);
+}
+
+TEST_F(ZipTest, CleanArchiveReplacesOnlyItsFiles)
+{
+    // the live file in another letter case is the one replaced
+    QFile::rename(client + QStringLiteral("M0EADB.DBF"), client + QStringLiteral("m0eadb.dbf"));
+    const QString zipPath = root + QStringLiteral("clean.zip");
+    buildZip(zipPath, {{"Daten/", ""}, {"Daten/M0EADB.DBF", "restored bookings"}, {"Daten\\M0BEMERK.DBF", "notes"}});
+    QStringList progressed;
+    auto r = ziparc::extractSafely(zipPath, client,
+                                   {QStringLiteral("M0EADB.DBF"), QStringLiteral("M0Bemerk.DBF")},
+                                   [&](int i, int n, const QString& name) {
+                                       progressed << QStringLiteral("%1/%2 %3").arg(i).arg(n).arg(name);
+                                   });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(progressed, (QStringList{QStringLiteral("1/2 M0EADB.DBF"), QStringLiteral("2/2 M0Bemerk.DBF")}));
+    EXPECT_EQ(r.replaced, (QStringList{QStringLiteral("m0eadb.dbf"), QStringLiteral("M0Bemerk.DBF")}));
+    EXPECT_EQ(readAll(client + QStringLiteral("m0eadb.dbf")), QByteArray("restored bookings"));
+    EXPECT_EQ(readAll(client + QStringLiteral("M0Bemerk.DBF")), QByteArray("notes"));
+    EXPECT_EQ(readAll(client + QStringLiteral("M0UGDB.DBF")), QByteArray("live categories"));
+    // nothing left behind: no staging folder, no folder "Daten"
+    EXPECT_EQ(QDir(client).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+
+    auto entries = ziparc::listEntries(zipPath);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 3u);
+    EXPECT_TRUE((*entries)[0].isDirectory);
+    EXPECT_EQ((*entries)[1].name, QStringLiteral("Daten/M0EADB.DBF"));
+    EXPECT_EQ((*entries)[1].size, 17);
+    EXPECT_EQ(ziparc::entryFileName(QStringLiteral("..\\..\\evil.DBF")), QStringLiteral("evil.DBF"));
+    EXPECT_EQ(ziparc::entryFileName(QStringLiteral("/x.DBF")), QStringLiteral("x.DBF"));
+}
+
+TEST_F(ZipTest, WriterGivesSameBytesAndPythonReadsThem)
+{
+    const QString a = client + QStringLiteral("M0EADB.DBF");
+    const QString b = client + QStringLiteral("M0UGDB.DBF");
+    writeFile(a, QByteArray(5000, 'e') + "end");
+    const QString one = root + QStringLiteral("one.zip");
+    const QString two = root + QStringLiteral("two.zip");
+    ASSERT_TRUE(ziparc::writeArchive(one, {{b, QStringLiteral("M0UGDB.DBF")}, {a, QStringLiteral("M0EADB.DBF")}}));
+    QFile fa(a);
+    ASSERT_TRUE(fa.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(fa.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), QFileDevice::FileModificationTime));
+    fa.close();
+    QFile::setPermissions(b, QFile::ReadOwner | QFile::WriteOwner);
+    writeFile(two, "an older archive is replaced");
+    ASSERT_TRUE(ziparc::writeArchive(two, {{b, QStringLiteral("M0UGDB.DBF")}, {a, QStringLiteral("M0EADB.DBF")}}));
+    EXPECT_EQ(readAll(one), readAll(two));
+    EXPECT_LT(readAll(one).size(), 1000); // deflated
+
+    auto entries = ziparc::listEntries(two);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0].name, QStringLiteral("M0UGDB.DBF"));
+    EXPECT_EQ((*entries)[1].size, 5003);
+
+    QString err;
+    EXPECT_FALSE(ziparc::writeArchive(root + QStringLiteral("three.zip"),
+                                      {{root + QStringLiteral("missing"), QStringLiteral("X")}}, &err));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("three.zip")));
+
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 not found";
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import sys, zipfile\n"
+                                    "z = zipfile.ZipFile(sys.argv[1])\n"
+                                    "assert z.testzip() is None\n"
+                                    "print(','.join(z.namelist()), len(z.read('M0EADB.DBF')))\n"),
+                     two});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_EQ(p.readAllStandardOutput().trimmed(), QByteArray("M0UGDB.DBF,M0EADB.DBF 5003"));
+}

@@ -1,0 +1,325 @@
+#include "platform/zip/ziparchive.h"
+
+#include "platform/os/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <zip.h>
+
+namespace ziparc {
+
+namespace {
+
+qint64 g_freeOverride = -1;
+
+QString describe(zip_error_t* err)
+{
+    return QString::fromUtf8(zip_error_strerror(err));
+}
+
+QString damagedMessage(const QString& archive)
+{
+    return QStringLiteral("Die Datei %1\r\nist kein gültiges ZIP-Archiv oder beschädigt!").arg(archive);
+}
+
+struct ZipHandle {
+    zip_t* za = nullptr;
+    ~ZipHandle()
+    {
+        if (za)
+            zip_discard(za);
+    }
+};
+
+zip_t* openForReading(const QString& archive, QString* error)
+{
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za && error) {
+        zip_error_t err;
+        zip_error_init_with_code(&err, code);
+        *error = damagedMessage(archive);
+        zip_error_fini(&err);
+    }
+    return za;
+}
+
+QString storedName(zip_t* za, zip_uint64_t i)
+{
+    const char* n = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
+    return n ? QString::fromUtf8(n) : QString();
+}
+
+// Unix file-type bits of an entry, 0 when the entry carries none.
+unsigned unixType(zip_t* za, zip_uint64_t i)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attr = 0;
+    if (zip_file_get_external_attributes(za, i, 0, &opsys, &attr) != 0 || opsys != ZIP_OPSYS_UNIX)
+        return 0;
+    return (attr >> 16) & 0170000u;
+}
+
+} // namespace
+
+void setFreeSpaceOverride(qint64 bytes) { g_freeOverride = bytes; }
+
+QString entryFileName(const QString& stored)
+{
+    QString n = stored;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return n.mid(n.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+std::optional<std::vector<Entry>> listEntries(const QString& archive, QString* error)
+{
+    ZipHandle h;
+    h.za = openForReading(archive, error);
+    if (!h.za)
+        return std::nullopt;
+    std::vector<Entry> out;
+    const zip_int64_t n = zip_get_num_entries(h.za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(h.za, zip_uint64_t(i), 0, &st) != 0) {
+            if (error)
+                *error = damagedMessage(archive);
+            return std::nullopt;
+        }
+        Entry e;
+        e.name = storedName(h.za, zip_uint64_t(i));
+        e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        e.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
+        e.isDirectory = e.name.endsWith(QLatin1Char('/')) || e.name.endsWith(QLatin1Char('\\'));
+        out.push_back(e);
+    }
+    return out;
+}
+
+bool writeArchive(const QString& archive, const std::vector<FileToAdd>& files, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("Die Datei %1\r\nkonnte nicht geschrieben werden!\r\n%2").arg(archive, why);
+        return false;
+    };
+    // Read every file first: a file that cannot be read fails before anything is written.
+    std::vector<QByteArray> contents;
+    for (const auto& f : files) {
+        QFile in(f.sourcePath);
+        if (!in.open(QIODevice::ReadOnly))
+            return fail(f.sourcePath);
+        contents.push_back(in.readAll());
+    }
+    QSaveFile out(archive);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out.errorString());
+
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &err);
+    if (!mem)
+        return fail(describe(&err));
+    zip_source_keep(mem);
+    zip_t* za = zip_open_from_source(mem, ZIP_TRUNCATE, &err);
+    if (!za) {
+        zip_source_free(mem);
+        return fail(describe(&err));
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        zip_source_t* src = zip_source_buffer(za, contents[i].constData(), zip_uint64_t(contents[i].size()), 0);
+        const QByteArray name = files[i].entryName.toUtf8();
+        zip_int64_t idx = src ? zip_file_add(za, name.constData(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (idx < 0) {
+            if (src)
+                zip_source_free(src);
+            QString why = QString::fromUtf8(zip_strerror(za));
+            zip_discard(za);
+            zip_source_free(mem);
+            return fail(why);
+        }
+        // 1 January 1980 00:00 and plain file attributes: no trace of the disk's times or modes
+        zip_file_set_dostime(za, zip_uint64_t(idx), 0, (0 << 9) | (1 << 5) | 1, 0);
+        zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, 0100644u << 16);
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 9);
+    }
+    if (zip_close(za) != 0) {
+        QString why = QString::fromUtf8(zip_strerror(za));
+        zip_discard(za);
+        zip_source_free(mem);
+        return fail(why);
+    }
+    // the buffer source now holds the archive's bytes
+    QByteArray bytes;
+    if (zip_source_open(mem) == 0) {
+        char buf[65536];
+        zip_int64_t got;
+        while ((got = zip_source_read(mem, buf, sizeof buf)) > 0)
+            bytes.append(buf, qsizetype(got));
+        zip_source_close(mem);
+    }
+    zip_source_free(mem);
+    if (bytes.isEmpty() && !files.empty())
+        return fail(QStringLiteral("leeres Archiv"));
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        return fail(out.errorString());
+    return true;
+}
+
+ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
+                            const QStringList& allowedNames, const Progress& progress, qint64 maxRatio)
+{
+    ExtractResult r;
+    ZipHandle h;
+    h.za = openForReading(archive, &r.error);
+    if (!h.za)
+        return r;
+
+    const QString bad = damagedMessage(archive);
+    struct Planned {
+        zip_uint64_t index;
+        QString name; // spelling of allowedNames
+        qint64 size;
+    };
+    std::vector<Planned> plan;
+    QStringList seen;
+    qint64 total = 0;
+    const zip_int64_t n = zip_get_num_entries(h.za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(h.za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            r.error = bad;
+            return r;
+        }
+        const QString stored = storedName(h.za, zip_uint64_t(i));
+        const unsigned type = unixType(h.za, zip_uint64_t(i));
+        const bool dirName = stored.endsWith(QLatin1Char('/')) || stored.endsWith(QLatin1Char('\\'));
+        if ((dirName || type == 0040000u) && st.size == 0)
+            continue; // a folder entry writes nothing
+        const QString file = entryFileName(stored);
+        qsizetype match = -1;
+        for (qsizetype k = 0; k < allowedNames.size() && match < 0; ++k)
+            if (allowedNames[k].compare(file, Qt::CaseInsensitive) == 0)
+                match = k;
+        const bool regular = type == 0 || type == 0100000u;
+        if (file.isEmpty() || match < 0 || !regular || dirName) {
+            r.error = QStringLiteral("Die Datei %1\r\nenthält den unzulässigen Eintrag \"%2\".\r\nEs wurde nichts zurückgesichert!")
+                          .arg(archive, stored);
+            return r;
+        }
+        if (seen.contains(file, Qt::CaseInsensitive)) {
+            r.error = QStringLiteral("Die Datei %1\r\nenthält die Datei %2 mehrfach.\r\nEs wurde nichts zurückgesichert!")
+                          .arg(archive, file);
+            return r;
+        }
+        if (st.valid & ZIP_STAT_ENCRYPTION_METHOD && st.encryption_method != ZIP_EM_NONE) {
+            r.error = bad;
+            return r;
+        }
+        seen << file;
+        total += qint64(st.size);
+        plan.push_back({zip_uint64_t(i), allowedNames[match], qint64(st.size)});
+    }
+
+    const qint64 archiveSize = QFileInfo(archive).size();
+    if (total > maxRatio * qMax<qint64>(archiveSize, 1)) {
+        r.error = QStringLiteral("Die Datei %1\r\nwürde ungewöhnlich groß entpackt und wird nicht zurückgesichert!").arg(archive);
+        return r;
+    }
+    const qint64 freeBytes = g_freeOverride >= 0 ? g_freeOverride : QStorageInfo(targetFolder).bytesAvailable();
+    if (total > freeBytes) {
+        r.error = QStringLiteral("Für die Rücksicherung der Datei %1\r\nist nicht genug Platz auf dem Datenträger frei!").arg(archive);
+        return r;
+    }
+
+    QString target = QDir(targetFolder).absolutePath() + QLatin1Char('/');
+    QTemporaryDir staging(target + QStringLiteral(".ruecksicherung-XXXXXX"));
+    if (!staging.isValid()) {
+        r.error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder);
+        return r;
+    }
+    const QString stage = staging.path() + QLatin1Char('/');
+
+    int k = 0;
+    for (const auto& p : plan) {
+        ++k;
+        if (progress)
+            progress(k, int(plan.size()), p.name);
+        zip_file_t* zf = zip_fopen_index(h.za, p.index, 0);
+        if (!zf) {
+            r.error = bad;
+            return r;
+        }
+        QFile out(stage + p.name);
+        if (!out.open(QIODevice::WriteOnly)) {
+            zip_fclose(zf);
+            r.error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder);
+            return r;
+        }
+        char buf[65536];
+        qint64 written = 0;
+        zip_int64_t got;
+        bool ok = true;
+        while ((got = zip_fread(zf, buf, sizeof buf)) > 0) {
+            written += got;
+            if (written > p.size || out.write(buf, got) != got) {
+                ok = false;
+                break;
+            }
+        }
+        // libzip checks the CRC at the entry's end and answers -1 on a mismatch
+        if (got < 0 || written != p.size)
+            ok = false;
+        zip_fclose(zf);
+        out.close();
+        if (!ok || out.error() != QFileDevice::NoError) {
+            r.error = bad;
+            return r;
+        }
+    }
+
+    // Every entry is good: move the old files aside, the new ones in, and put
+    // the old ones back should a move fail.
+    namespace fs = std::filesystem;
+    const fs::path stageDir = fs::path(QFile::encodeName(stage).constData());
+    std::vector<std::pair<fs::path, fs::path>> movedAside; // live -> old copy
+    std::vector<fs::path> movedIn;
+    std::error_code ec;
+    for (const auto& p : plan) {
+        const QByteArray nm = QFile::encodeName(p.name);
+        // an existing file of another letter case is the one replaced
+        const QString liveName = QFileInfo(os::resolve(target + p.name)).fileName();
+        const fs::path live = fs::path(QFile::encodeName(target + liveName).constData());
+        if (fs::exists(live, ec)) {
+            const fs::path old = stageDir / (std::string(nm.constData()) + ".old");
+            fs::rename(live, old, ec);
+            if (ec)
+                break;
+            movedAside.push_back({live, old});
+        }
+        fs::rename(stageDir / nm.constData(), live, ec);
+        if (ec)
+            break;
+        movedIn.push_back(live);
+        r.replaced << liveName;
+    }
+    if (ec) {
+        for (const auto& f : movedIn)
+            fs::remove(f, ec);
+        for (const auto& [live, old] : movedAside)
+            fs::rename(old, live, ec);
+        r.replaced.clear();
+        r.error = QStringLiteral("Im Ordner %1\r\nkönnen die Dateien nicht ersetzt werden!").arg(targetFolder);
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace ziparc

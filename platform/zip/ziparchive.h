@@ -1,0 +1,60 @@
+#pragma once
+// ZIP archives on libzip: listing, a deterministic writer and a guarded
+// extraction that never writes outside its target and replaces live files only
+// when the whole archive is good.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ziparc {
+
+struct Entry {
+    QString name;          // as stored, ZIP separators "/"
+    qint64 size = 0;       // uncompressed
+    qint64 compressedSize = 0;
+    bool isDirectory = false;
+};
+
+// The entries in archive order; nullopt with *error set when the archive cannot be read.
+std::optional<std::vector<Entry>> listEntries(const QString& archive, QString* error = nullptr);
+
+struct FileToAdd {
+    QString sourcePath; // file on disk
+    QString entryName;  // name inside the archive
+};
+
+// Writes a new archive (replacing an old one) with the files in the given
+// order, deflated, with fixed entry times and attributes, so the same files
+// always give the same bytes. Written to a temporary file, then renamed.
+bool writeArchive(const QString& archive, const std::vector<FileToAdd>& files,
+                  QString* error = nullptr);
+
+// An entry's name cut to its file name; both "/" and "\" separate folders.
+QString entryFileName(const QString& storedName);
+
+struct ExtractResult {
+    bool ok = false;
+    QString error;           // one message for the user when !ok
+    QStringList replaced;    // file names written into the target, in archive order
+};
+
+// Called once per accepted entry before it is unpacked: 1-based index, entry
+// count and the entry's file name.
+using Progress = std::function<void(int index, int count, const QString& fileName)>;
+
+// Extracts into a staging folder inside targetFolder. Every entry must be a
+// regular file whose file name is in allowedNames (case-insensitive); folder
+// entries are ignored. Damaged entries, duplicates, sizes beyond the free disk
+// space or beyond maxRatio times the archive's size fail the whole extraction
+// and leave the target untouched. Only when every entry is unpacked are the
+// live files replaced (under the spelling of allowedNames).
+ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
+                            const QStringList& allowedNames, const Progress& progress = {},
+                            qint64 maxRatio = 100);
+
+// Tests may pretend the disk is fuller; negative: ask the file system.
+void setFreeSpaceOverride(qint64 bytes);
+
+} // namespace ziparc
