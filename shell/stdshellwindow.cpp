@@ -129,6 +129,14 @@ STDSHELLWINDOW::STDSHELLWINDOW(QWidget* owner)
     addOperation(QStringLiteral("OPENMANDANT"), [this] { OPENMANDANT(); });
     addOperation(QStringLiteral("OPENMANDANTNEU"), [this] { OPENMANDANTNEU(); });
     addOperation(QStringLiteral("MANDANTOPENNEU"), [this] { MANDANTOPENNEU(); });
+    addOperation(QStringLiteral("OPENWINRECHNER"), [this] { OPENWINRECHNER(); });
+    addOperation(QStringLiteral("OPENKALENDER"), [this] { OPENKALENDER(); });
+    addOperation(QStringLiteral("OPENTALVERONA"), [this] { OPENTALVERONA(); });
+    addOperation(QStringLiteral("OPENHANDBUCH"), [this] { OPENHANDBUCH(); });
+    addOperation(QStringLiteral("OPENFRMERROR"), [this] { OPENFRMERROR(); });
+    addOperation(QStringLiteral("MUSTERINSTALL"), [this] { MUSTERINSTALL(); });
+    addOperation(QStringLiteral("OPENRUECKSICHERUNG"), [this] { OPENRUECKSICHERUNG(); });
+    addOperation(QStringLiteral("OPENSICHERUNG"), [this] { OPENSICHERUNG(); });
     // The printer object and the print commands, the "In&fo" command.
     installShellPrinting(*this);
     registerAboutOperation();

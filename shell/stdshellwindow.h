@@ -94,6 +94,20 @@ public:
     void MANDANTOPENNEU();
     // Date of the last backup from the client's backup log; empty when none.
     QDate DATUMSICHERUNG() const;
+    // Outside programs, the manual and the error log.
+    void OPENWINRECHNER();
+    void OPENKALENDER();
+    void OPENTALVERONA();
+    void OPENHANDBUCH();
+    void OPENFRMERROR();
+    // Backup and restore.
+    bool RUECKSICHERUNG(const QString& cZipFile);
+    void MUSTERINSTALL();   // the sample client's data, when M0 is empty
+    void OPENRUECKSICHERUNG();
+    void OPENSICHERUNG();
+    void SICHERUNG(bool lBackup);
+    // Set-ups of the backup dialog while no DLG_SICHERUNG operation is registered.
+    static QList<std::pair<bool, QString>> backupDialogStandIn;
     // Caption for the open client: "Velkaro - ... -  für " + client name.
     void setClientCaption();
 
@@ -112,6 +126,7 @@ protected:
 
 private:
     void installMenu(std::unique_ptr<ShellMenu> menu);
+    bool installSampleData();
     void installFullMenu();
     void installEmptyMenu();
     void updateClock();

@@ -1,0 +1,126 @@
+#include "data/tests/clientfixture.h"
+#include "platform/os/paths.h"
+#include "platform/zip/ziparchive.h"
+#include "shell/stdshellwindow.h"
+
+#include <QWidget>
+
+class BackupCommandsTest : public ClientTest {
+protected:
+    void TearDown() override
+    {
+        STDSHELLWINDOW::backupDialogStandIn.clear();
+        SetExclusive(false);
+        ClientTest::TearDown();
+    }
+    // An archive of M0's tables holding one booking, with a folder in the names.
+    void makeSampleArchive()
+    {
+        open(QStringLiteral("M0"));
+        addRow(*goEADB, {{QStringLiteral("TEXT"), QStringLiteral("Musterbuchung")}});
+        CLOSEDBGLOBAL();
+        std::vector<ziparc::FileToAdd> files;
+        for (const QString& f : FILL_ARRAYDB(false))
+            if (QFile::exists(clientFile(QStringLiteral("M0"), f.mid(2))))
+                files.push_back({clientFile(QStringLiteral("M0"), f.mid(2)), QStringLiteral("Daten/") + f});
+        ASSERT_TRUE(ziparc::writeArchive(programDir + QStringLiteral("MusterMandant.Zip"), files));
+        // the live client empty again
+        QDir(dataRoot + QStringLiteral("Mandant_M0")).removeRecursively();
+        open(QStringLiteral("M0"));
+        ASSERT_EQ(goEADB->LASTREC(), 0u);
+    }
+};
+
+TEST_F(BackupCommandsTest, RestoreNeedsTheRight)
+{
+    gcErlaubnis = QStringLiteral("111011");
+    open(QStringLiteral("M0"));
+    STDSHELLWINDOW shell;
+    shell.OPENRUECKSICHERUNG();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, ui::BoxKind::Warning);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("A C H T U N G"));
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Sie haben zur Datenrücksicherung\r\nkeine Berechtigung"));
+}
+
+TEST_F(BackupCommandsTest, SampleClientRestoresFromTheSampleArchive)
+{
+    gcErlaubnis = QStringLiteral("111111");
+    open(QStringLiteral("M0"));
+    STDSHELLWINDOW shell;
+    shell.OPENRUECKSICHERUNG();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Die Datei ") + programDir
+                                         + QStringLiteral("MusterMandant.Zip\r\nzur Rücksicherung des Muster Mandanten wurde nicht gefunden!"));
+
+    makeSampleArchive();
+    dialogs.clear();
+    dialogs.answers = {false};
+    shell.OPENRUECKSICHERUNG();
+    EXPECT_EQ(dialogs.shown.last().title, QStringLiteral("Datenrücksicherung"));
+    EXPECT_EQ(goEADB->LASTREC(), 0u);
+
+    dialogs.answers = {true};
+    shell.OPENRUECKSICHERUNG();
+    ASSERT_TRUE(goEADB);
+    EXPECT_EQ(goEADB->LASTREC(), 1u);
+    EXPECT_FALSE(SetExclusive(false)); // shared again
+    EXPECT_FALSE(QDir(dataRoot + QStringLiteral("Mandant_M0/Daten")).exists());
+}
+
+TEST_F(BackupCommandsTest, SampleInstallOnlyOnAnEmptySampleClient)
+{
+    makeSampleArchive();
+    STDSHELLWINDOW shell;
+    shell.MUSTERINSTALL();
+    EXPECT_EQ(goEADB->LASTREC(), 1u);
+    EXPECT_FALSE(SetExclusive(false));
+
+    // bookings but no category sub-accounts: left alone
+    addRow(*goEADB, {{QStringLiteral("TEXT"), QStringLiteral("eigene")}});
+    shell.MUSTERINSTALL();
+    EXPECT_EQ(goEADB->LASTREC(), 2u);
+
+    // an archive that fails the checks: the empty client stays open, shared
+    QDir(dataRoot + QStringLiteral("Mandant_M0")).removeRecursively();
+    open(QStringLiteral("M0"));
+    QFile bad(programDir + QStringLiteral("MusterMandant.Zip"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("no archive");
+    bad.close();
+    dialogs.clear();
+    shell.MUSTERINSTALL();
+    ASSERT_TRUE(goEADB);
+    EXPECT_EQ(goEADB->LASTREC(), 0u);
+    EXPECT_FALSE(SetExclusive(false));
+    EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+TEST_F(BackupCommandsTest, BackupDialogAfterTheChecks)
+{
+    gcMandant = QStringLiteral("K1");
+    STDSHELLWINDOW shell;
+    shell.OPENSICHERUNG();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Die Datenicherung\r\nist nur bei den Orginaldaten des Mandanten möglich!"));
+    EXPECT_TRUE(STDSHELLWINDOW::backupDialogStandIn.isEmpty());
+
+    gcMandant = QStringLiteral("M1");
+    auto* a = new QWidget;
+    auto* b = new QWidget;
+    shell.REGISTERCHILD(a);
+    shell.REGISTERCHILD(b);
+    dialogs.clear();
+    dialogs.answers = {false, true};
+    shell.OPENSICHERUNG();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Datenicherung"));
+    EXPECT_EQ(dialogs.shown[0].text,
+              QStringLiteral("Bei der Datenicherung\r\nwerden alle Fenster geschlossen\r\n\r\nAlle Fenster jetzt schließen ?"));
+    EXPECT_EQ(shell.ANZAHLCHILD(), 2);
+    EXPECT_TRUE(STDSHELLWINDOW::backupDialogStandIn.isEmpty());
+    shell.OPENSICHERUNG();
+    EXPECT_EQ(shell.ANZAHLCHILD(), 0);
+    ASSERT_EQ(STDSHELLWINDOW::backupDialogStandIn.size(), 1);
+    EXPECT_EQ(STDSHELLWINDOW::backupDialogStandIn[0], std::make_pair(true, QStringLiteral("Datenicherung")));
+}
