@@ -23,8 +23,8 @@ QString sampleArchive() { return os::programFolder() + QStringLiteral("MusterMan
 // Exclusive opening for the lifetime of the scope, shared again on any exit.
 class ExclusiveScope {
 public:
-    ExclusiveScope() { SetExclusive(true); }
-    ~ExclusiveScope() { SetExclusive(false); }
+    ExclusiveScope() { table::SetExclusive(true); }
+    ~ExclusiveScope() { table::SetExclusive(false); }
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "data/tests/clientfixture.h"
+#include "data/store.h"
 #include "platform/os/paths.h"
 #include "platform/zip/ziparchive.h"
 #include "shell/stdshellwindow.h"
@@ -10,14 +11,14 @@ protected:
     void TearDown() override
     {
         STDSHELLWINDOW::backupDialogStandIn.clear();
-        SetExclusive(false);
+        table::SetExclusive(false);
         ClientTest::TearDown();
     }
     // An archive of M0's tables holding one booking, with a folder in the names.
     void makeSampleArchive()
     {
         open(QStringLiteral("M0"));
-        addRow(*goEADB, {{QStringLiteral("TEXT"), QStringLiteral("Musterbuchung")}});
+        addRow(*goEADB, {{QStringLiteral("KTO"), QStringLiteral("101")}});
         CLOSEDBGLOBAL();
         std::vector<ziparc::FileToAdd> files;
         for (const QString& f : FILL_ARRAYDB(false))
@@ -64,7 +65,7 @@ TEST_F(BackupCommandsTest, SampleClientRestoresFromTheSampleArchive)
     shell.OPENRUECKSICHERUNG();
     ASSERT_TRUE(goEADB);
     EXPECT_EQ(goEADB->LASTREC(), 1u);
-    EXPECT_FALSE(SetExclusive(false)); // shared again
+    EXPECT_FALSE(table::SetExclusive(false)); // shared again
     EXPECT_FALSE(QDir(dataRoot + QStringLiteral("Mandant_M0/Daten")).exists());
 }
 
@@ -74,10 +75,10 @@ TEST_F(BackupCommandsTest, SampleInstallOnlyOnAnEmptySampleClient)
     STDSHELLWINDOW shell;
     shell.MUSTERINSTALL();
     EXPECT_EQ(goEADB->LASTREC(), 1u);
-    EXPECT_FALSE(SetExclusive(false));
+    EXPECT_FALSE(table::SetExclusive(false));
 
     // bookings but no category sub-accounts: left alone
-    addRow(*goEADB, {{QStringLiteral("TEXT"), QStringLiteral("eigene")}});
+    addRow(*goEADB, {{QStringLiteral("KTO"), QStringLiteral("102")}});
     shell.MUSTERINSTALL();
     EXPECT_EQ(goEADB->LASTREC(), 2u);
 
@@ -92,7 +93,7 @@ TEST_F(BackupCommandsTest, SampleInstallOnlyOnAnEmptySampleClient)
     shell.MUSTERINSTALL();
     ASSERT_TRUE(goEADB);
     EXPECT_EQ(goEADB->LASTREC(), 0u);
-    EXPECT_FALSE(SetExclusive(false));
+    EXPECT_FALSE(table::SetExclusive(false));
     EXPECT_EQ(dialogs.shown.size(), 1);
 }
 
