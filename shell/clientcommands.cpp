@@ -16,9 +16,8 @@ void STDSHELLWINDOW::OPENDBGLOBAL()
 {
     ::OPENDBGLOBAL();
     setClientCaption();
-    // The sample install from the program's archive hooks in here.
-    if (hasOperation(QStringLiteral("MUSTERINSTALL")))
-        runOperation(QStringLiteral("MUSTERINSTALL"));
+    // An empty sample client gets its data from the program's archive.
+    MUSTERINSTALL();
 }
 
 void STDSHELLWINDOW::OPENREINDEX()
