@@ -1,6 +1,7 @@
 // Velkaro: the application object and its start.
 #include "analysis/tabdw_analyse.h"
 #include "household/tabdw_haushaltsbuch.h"
+#include "masterdata/dlg_sicherung.h"
 #include "masterdata/tabdw_stammdat.h"
 #include "platform/ui/fonts.h"
 #include "search/tabdw_recherche.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     installVelkaroReportEnvironment();
     // The work areas' commands, which the shell's menus and keys name.
     registerMasterDataCommands();
+    registerBackupDialog();
     registerHouseholdCommands();
     registerSearchCommands();
     registerAnalysisCommands();

@@ -1,4 +1,5 @@
 // Backup and restore commands of the shell and the sample client's install.
+#include "data/clientarchive.h"
 #include "data/index_neu.h"
 #include "data/opendbglobal.h"
 #include "data/store.h"
@@ -29,22 +30,10 @@ public:
 
 } // namespace
 
-QList<std::pair<bool, QString>> STDSHELLWINDOW::backupDialogStandIn;
-
 bool STDSHELLWINDOW::RUECKSICHERUNG(const QString& cZipFile)
 {
-    const auto entries = ziparc::listEntries(cZipFile);
-    DLGPROGRESS progress(qApp->activeWindow());
-    progress.setWindowTitle(QStringLiteral("Datenrücksicherung..."));
-    progress.CANCEL(false);
-    progress.COUNT(entries ? qint64(entries->size()) : 0);
-    progress.SHOW();
     // only the client's own table files, unpacked into a staging folder first
-    const auto result = ziparc::extractSafely(cZipFile, gcMandantPfad, FILL_ARRAYDB(true),
-                                              [&](int i, int, const QString& name) {
-                                                  progress.UPDATE(i, QStringLiteral("Rücksichern Datei: ") + name);
-                                              });
-    progress.ENDDIALOG();
+    const auto result = data::restoreClientTables(cZipFile, this);
     if (!result.ok)
         ui::Dialogs::instance().warning(this, result.error, kAchtung);
     return result.ok;
@@ -119,9 +108,6 @@ void STDSHELLWINDOW::SICHERUNG(bool lBackup)
             return;
         CLOSEALL();
     }
-    // the dialog lives on a higher floor's registration; until then its set-up is recorded
-    if (registeredOperation(QStringLiteral("DLG_SICHERUNG")))
-        runOperation(QStringLiteral("DLG_SICHERUNG"), {lBackup, title});
-    else
-        backupDialogStandIn.append({lBackup, title});
+    // the dialog belongs to the master data, which registers it
+    runOperation(QStringLiteral("DLG_SICHERUNG"), {lBackup, title});
 }

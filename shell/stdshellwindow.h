@@ -106,8 +106,6 @@ public:
     void OPENRUECKSICHERUNG();
     void OPENSICHERUNG();
     void SICHERUNG(bool lBackup);
-    // Set-ups of the backup dialog while no DLG_SICHERUNG operation is registered.
-    static QList<std::pair<bool, QString>> backupDialogStandIn;
     // Caption for the open client: "Velkaro - ... -  für " + client name.
     void setClientCaption();
 

@@ -173,7 +173,8 @@ bool writeArchive(const QString& archive, const std::vector<FileToAdd>& files, Q
 }
 
 ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
-                            const QStringList& allowedNames, const Progress& progress, qint64 maxRatio)
+                            const QStringList& allowedNames, const Progress& progress, qint64 maxRatio,
+                            const Validate& validate)
 {
     ExtractResult r;
     ZipHandle h;
@@ -281,6 +282,16 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
         if (!ok || out.error() != QFileDevice::NoError) {
             r.error = bad;
             return r;
+        }
+    }
+
+    if (validate) {
+        for (const auto& p : plan) {
+            const QString why = validate(stage + p.name, p.name);
+            if (!why.isEmpty()) {
+                r.error = why;
+                return r;
+            }
         }
     }
 

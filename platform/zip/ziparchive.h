@@ -44,6 +44,11 @@ struct ExtractResult {
 // count and the entry's file name.
 using Progress = std::function<void(int index, int count, const QString& fileName)>;
 
+// Looks at one unpacked file in the staging folder before anything live is
+// touched: the empty text accepts it, any other text is the user's message
+// and fails the whole extraction.
+using Validate = std::function<QString(const QString& stagedPath, const QString& fileName)>;
+
 // Extracts into a staging folder inside targetFolder. Every entry must be a
 // regular file whose file name is in allowedNames (case-insensitive); folder
 // entries are ignored. Damaged entries, duplicates, sizes beyond the free disk
@@ -52,7 +57,7 @@ using Progress = std::function<void(int index, int count, const QString& fileNam
 // live files replaced (under the spelling of allowedNames).
 ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
                             const QStringList& allowedNames, const Progress& progress = {},
-                            qint64 maxRatio = 100);
+                            qint64 maxRatio = 100, const Validate& validate = {});
 
 // Tests may pretend the disk is fuller; negative: ask the file system.
 void setFreeSpaceOverride(qint64 bytes);

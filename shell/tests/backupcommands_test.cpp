@@ -2,15 +2,25 @@
 #include "data/store.h"
 #include "platform/os/paths.h"
 #include "platform/zip/ziparchive.h"
+#include "masterdata/dlg_sicherung.h"
 #include "shell/stdshellwindow.h"
+
+#include <QPushButton>
 
 #include <QWidget>
 
 class BackupCommandsTest : public ClientTest {
 protected:
+    // The dialog's set-ups as the shell asked for them.
+    QList<QVariantList> dialogCalls;
+    void recordDialog()
+    {
+        STDSHELLWINDOW::registerOperation(QStringLiteral("DLG_SICHERUNG"),
+                                          [this](STDSHELLWINDOW&, const QVariantList& args) { dialogCalls << args; });
+    }
     void TearDown() override
     {
-        STDSHELLWINDOW::backupDialogStandIn.clear();
+        STDSHELLWINDOW::unregisterOperation(QStringLiteral("DLG_SICHERUNG"));
         table::SetExclusive(false);
         ClientTest::TearDown();
     }
@@ -99,12 +109,13 @@ TEST_F(BackupCommandsTest, SampleInstallOnlyOnAnEmptySampleClient)
 
 TEST_F(BackupCommandsTest, BackupDialogAfterTheChecks)
 {
+    recordDialog();
     gcMandant = QStringLiteral("K1");
     STDSHELLWINDOW shell;
     shell.OPENSICHERUNG();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Die Datenicherung\r\nist nur bei den Orginaldaten des Mandanten möglich!"));
-    EXPECT_TRUE(STDSHELLWINDOW::backupDialogStandIn.isEmpty());
+    EXPECT_TRUE(dialogCalls.isEmpty());
 
     gcMandant = QStringLiteral("M1");
     auto* a = new QWidget;
@@ -119,9 +130,36 @@ TEST_F(BackupCommandsTest, BackupDialogAfterTheChecks)
     EXPECT_EQ(dialogs.shown[0].text,
               QStringLiteral("Bei der Datenicherung\r\nwerden alle Fenster geschlossen\r\n\r\nAlle Fenster jetzt schließen ?"));
     EXPECT_EQ(shell.ANZAHLCHILD(), 2);
-    EXPECT_TRUE(STDSHELLWINDOW::backupDialogStandIn.isEmpty());
+    EXPECT_TRUE(dialogCalls.isEmpty());
     shell.OPENSICHERUNG();
     EXPECT_EQ(shell.ANZAHLCHILD(), 0);
-    ASSERT_EQ(STDSHELLWINDOW::backupDialogStandIn.size(), 1);
-    EXPECT_EQ(STDSHELLWINDOW::backupDialogStandIn[0], std::make_pair(true, QStringLiteral("Datenicherung")));
+    ASSERT_EQ(dialogCalls.size(), 1);
+    EXPECT_EQ(dialogCalls[0], (QVariantList{true, QStringLiteral("Datenicherung")}));
+}
+
+TEST_F(BackupCommandsTest, ShellOpensTheRealDialogInTheAskedMode)
+{
+    registerBackupDialog();
+    gcErlaubnis = QStringLiteral("111111");
+    open(QStringLiteral("M1"));
+    clock.setNow(QDateTime(QDate(2025, 11, 9), QTime(8, 5, 30)));
+    gcSicherungPfad = root;
+    STDSHELLWINDOW shell;
+    EXPECT_FALSE(shell.DATUMSICHERUNG().isValid());
+    QStringList seen;
+    dialogs.onExec = [&](QDialog* d) {
+        auto* dlg = qobject_cast<DLG_SICHERUNG*>(d);
+        if (!dlg)
+            return 0;
+        seen << dlg->windowTitle() + (dlg->PB_START1_BUTTON->isVisibleTo(dlg) ? QStringLiteral(" backup") : QString())
+                    + (dlg->PB_START2_BUTTON->isVisibleTo(dlg) ? QStringLiteral(" restore") : QString());
+        if (dlg->PB_START1_BUTTON->isVisibleTo(dlg))
+            dlg->PB_START1();
+        return dlg->RESULT();
+    };
+    shell.OPENSICHERUNG();
+    shell.OPENRUECKSICHERUNG();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Datenicherung backup"), QStringLiteral("Datenrücksicherung restore")}));
+    // the reminder's date comes from the log the dialog wrote
+    EXPECT_EQ(shell.DATUMSICHERUNG(), QDate(2025, 11, 9));
 }

@@ -253,3 +253,21 @@ TEST_F(ZipTest, WriterGivesSameBytesAndPythonReadsThem)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     EXPECT_EQ(p.readAllStandardOutput().trimmed(), QByteArray("M0UGDB.DBF,M0EADB.DBF 5003"));
 }
+
+TEST_F(ZipTest, ValidatorSeesEveryStagedFileAndCanRefuseTheWhole)
+{
+    const QStringList before = snapshot(root + QStringLiteral("data"));
+    const QString zipPath = root + QStringLiteral("checked.zip");
+    buildZip(zipPath, {{"M0EADB.DBF", "good bookings"}, {"M0UGDB.DBF", "cut"}});
+    QStringList looked;
+    auto r = ziparc::extractSafely(zipPath, client, allowed, {}, 100,
+                                   [&](const QString& staged, const QString& name) {
+                                       looked << name;
+                                       EXPECT_NE(staged, client + name); // not yet the live file
+                                       return readAll(staged) == "cut" ? QStringLiteral("zu kurz: ") + name : QString();
+                                   });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QStringLiteral("zu kurz: M0UGDB.DBF"));
+    EXPECT_EQ(looked, (QStringList{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF")}));
+    EXPECT_EQ(snapshot(root + QStringLiteral("data")), before);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Restoring a client's tables from a ZIP archive, shared by the shell (the
+// sample client) and the backup dialog.
+#include "platform/zip/ziparchive.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace data {
+
+// Unpacks the archive into a staging folder inside the client folder
+// (gcMandantPfad) with the progress dialog "Datenrücksicherung..." owned by
+// `owner`. Every entry must be one of the current client's table or index
+// files (FILL_ARRAYDB), every table a readable dBASE table; only then are the
+// live files replaced. On failure no live file has changed and `error` says why.
+ziparc::ExtractResult restoreClientTables(const QString& archive, QWidget* owner);
+
+} // namespace data
