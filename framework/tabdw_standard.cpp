@@ -312,6 +312,12 @@ void TABDW_STANDARD::RESIZE(const QSize& newSize)
     NEZOOMW = double(newSize.width()) / m_designSize.width();
     NEZOOMH = double(newSize.height()) / m_designSize.height();
     NEFONT = zoomedFontSize(NEZOOMW);
+    zoomPages();
+    RESIZED();
+}
+
+void TABDW_STANDARD::zoomPages()
+{
     if (!glFontAnpass)
         return;
     QFont f(QStringLiteral("Microsoft Sans Serif"));
@@ -322,6 +328,11 @@ void TABDW_STANDARD::RESIZE(const QSize& newSize)
     for (int i = 1; i <= m_tabControl->TABCOUNT(); ++i)
         if (auto* page = dynamic_cast<PageZoomFont*>(m_tabControl->GETPAGENUM(i)))
             page->ZOOMFONT();
+}
+
+QSize TABDW_STANDARD::GETWINSIZE() const
+{
+    return m_frame ? m_frame->size() : size();
 }
 
 void TABDW_STANDARD::SETWINSIZE()

@@ -88,11 +88,17 @@ public:
     QString GETCAPTION() const { return windowTitle(); }
     // Zoom values for a new window size, then the page zoom.
     void RESIZE(const QSize& newSize);
+    // The window's current width and height in pixels.
+    QSize GETWINSIZE() const;
     void SETWINSIZE();
 
     bool isMinimizedWindow() const;
 
 protected:
+    // Runs after every RESIZE, the base's zoom done; a window adds what it
+    // keeps current with its size.
+    virtual void RESIZED() {}
+
     TABSTANDARD* m_tabControl = nullptr;
 
 private:
@@ -105,6 +111,7 @@ private:
 
     template <class Capability, class Call>
     void forward(Call call);
+    void zoomPages();
 };
 
 // The page behind the last tab " Beenden ": showing it closes its window.

@@ -47,6 +47,15 @@ public:
     virtual void ZOOMTEST() = 0;
 };
 
+// The options page's size display: the window calls it while it is resized
+// and that page is current (apart from the window's own SETWINSIZE, which
+// places the window).
+class PageSetWinSize {
+public:
+    virtual ~PageSetWinSize() = default;
+    virtual void SETWINSIZE() = 0;
+};
+
 // Called whenever the page is shown because its tab became the selected one.
 class PageShow {
 public:

@@ -1,10 +1,33 @@
 #include "masterdata/tabdw_stammdat.h"
 
 #include "framework/workarea.h"
+#include "masterdata/stammseite.h"
+#include "masterdata/tab_finanzkonto.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
 const QString kWindow = QStringLiteral("TABDW_STAMMDAT");
+
+// The stand-in of a page still to come: it sets its window caption.
+class StammPlatzhalter : public StammSeite, public PageShow {
+public:
+    StammPlatzhalter(TABDW_STANDARD* owner, const QString& sym, const QString& title)
+        : StammSeite(owner), m_title(title)
+    {
+        setObjectName(sym);
+    }
+    void SHOW() override
+    {
+        if (!m_title.isEmpty())
+            setPageCaption(m_title);
+    }
+
+private:
+    QString m_title;
+};
 
 void openMasterData(ShellHost& shell, const QString& page)
 {
@@ -19,7 +42,12 @@ TABDW_STAMMDAT::TABDW_STAMMDAT(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
     setObjectName(kWindow);
     setClassKey(kWindow);
-    setWindowTitle(QStringLiteral("Stammdaten"));
+    registerMasterDataPages();
+    if (shell() && shell()->mdiArea())
+        connect(shell()->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+            if (w && w == frame())
+                ACTIVATE();
+        });
     APPENDTABS({
         {QStringLiteral("TAB_FINANZKONTO"), QStringLiteral(" Finanzkonten ")},
         {QStringLiteral("TAB_SACHKONTO"), QStringLiteral(" Sachkonten ")},
@@ -36,8 +64,45 @@ TABDW_STAMMDAT::TABDW_STAMMDAT(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
     SELECTTAB(QStringLiteral("TAB_FINANZKONTO"));
 }
 
+void TABDW_STAMMDAT::ACTIVATE()
+{
+    if (ShellHost* host = shell())
+        host->runOperation(QStringLiteral("CHILDMENULISTVIEW"));
+}
+
+void TABDW_STAMMDAT::RESIZED()
+{
+    if (!m_tabControl || m_tabControl->SELECTEDTAB().compare(QLatin1String("TAB_OPTIONEN"), Qt::CaseInsensitive) != 0)
+        return;
+    if (auto* page = dynamic_cast<PageSetWinSize*>(m_tabControl->GETPAGESYM(QStringLiteral("TAB_OPTIONEN"))))
+        page->SETWINSIZE();
+}
+
+void registerMasterDataPages()
+{
+    PageRegistry::registerClass<TAB_FINANZKONTO>(QStringLiteral("TAB_FINANZKONTO"));
+    // Stand-ins only where no page is registered: the real pages replace them.
+    const QList<QPair<QString, QString>> titles{
+        {QStringLiteral("TAB_SACHKONTO"), QStringLiteral("Stammdaten Sachkonten")},
+        {QStringLiteral("TAB_STEUERKONTO"), QStringLiteral("Stammdaten Steuerkonten")},
+        {QStringLiteral("TAB_EMPFANG"), QStringLiteral("Stammdaten Empfänger/Absender")},
+        {QStringLiteral("TAB_BEMERKUNG"), QStringLiteral("Stammdaten Bemerkung")},
+        {QStringLiteral("TAB_KFZDATEN"), QStringLiteral("Stammdaten KFZ Daten")},
+        {QStringLiteral("TAB_BANKDATEN"), QStringLiteral("Stammdaten Bankdaten")},
+        {QStringLiteral("TAB_WAEHRUNG"), QStringLiteral("Stammdaten Währungen/ME")},
+        {QStringLiteral("TAB_MANDANTDATEN"), QStringLiteral("Stammdaten Mandant/Nutzer")},
+        {QStringLiteral("TAB_OPTIONEN"), QString()},
+    };
+    for (const auto& [sym, title] : titles)
+        if (!PageRegistry::hasPage(sym))
+            PageRegistry::registerPage(sym, [sym, title](TABDW_STANDARD* owner) -> QWidget* {
+                return new StammPlatzhalter(owner, sym, title);
+            });
+}
+
 void registerMasterDataCommands()
 {
+    registerMasterDataPages();
     ShellHost::registerOperation(QStringLiteral("OPENSTAMMDAT"), [](ShellHost& shell, const QVariantList& args) {
         openMasterData(shell, pageSymbolArgument(args));
     });

@@ -1,0 +1,119 @@
+#include "masterdata/stammseite.h"
+
+#include "framework/globals.h"
+#include "framework/tabdw_standard.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QResizeEvent>
+
+StammSeite::StammSeite(TABDW_STANDARD* oOwner) : STDDTAWINDOW(oOwner) {}
+
+void StammSeite::buildPage(const ui::FormSpec& spec, const QColor& background)
+{
+    const QList<QWidget*> built = ui::buildForm(this, this, spec);
+    const ui::DialogUnits du = ui::formUnits(this);
+    m_designSize = du.toPixels(spec.place.size());
+    md::setBackground(this, background);
+    for (int i = 0; i < built.size() && i < spec.controls.size(); ++i) {
+        QWidget* w = built[i];
+        m_placed.append({w, w->geometry()});
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            connect(box, &QComboBox::activated, this, [this, box] { LISTBOXSELECT(box); });
+        else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* b = static_cast<QAbstractButton*>(w);
+            connect(b, &QAbstractButton::clicked, this, [this, b] { BUTTONCLICK(b); });
+        }
+    }
+    resize(m_designSize);
+}
+
+bool StammSeite::setPageCaption(const QString& title)
+{
+    TABDW_STANDARD* window = owner();
+    if (!window || window->GETCAPTION() == title)
+        return false;
+    window->setWindowTitle(title);
+    if (glFensterToolbar)
+        window->CHILDMENUBROWSE();
+    else if (window->shell())
+        window->shell()->CHILDMENUBROWSE();
+    return true;
+}
+
+double StammSeite::takeZoomSize()
+{
+    TABDW_STANDARD* window = owner();
+    if (!window || window->NEFONT <= 0 || window->NEFONT == m_zoomSize)
+        return 0;
+    m_zoomSize = window->NEFONT;
+    return m_zoomSize;
+}
+
+void StammSeite::resizeEvent(QResizeEvent* e)
+{
+    STDDTAWINDOW::resizeEvent(e);
+    if (m_designSize.isEmpty())
+        return;
+    // Every control keeps its share of the page.
+    const double fx = double(width()) / m_designSize.width();
+    const double fy = double(height()) / m_designSize.height();
+    for (const Placed& p : m_placed) {
+        const QRect& d = p.design;
+        const int h = qobject_cast<QComboBox*>(p.control) ? p.control->height() : qRound(d.height() * fy);
+        p.control->setGeometry(qRound(d.x() * fx), qRound(d.y() * fy), qRound(d.width() * fx), h);
+    }
+}
+
+namespace md {
+
+void setBackground(QWidget* control, const QColor& colour)
+{
+    QPalette pal = control->palette();
+    pal.setColor(QPalette::Window, colour);
+    control->setPalette(pal);
+    control->setAutoFillBackground(true);
+}
+
+void addEntry(QComboBox* box, const QString& text, const QString& value)
+{
+    box->addItem(text, value);
+}
+
+bool selectValue(QComboBox* box, const QString& value)
+{
+    const QString v = rt::Trim(value);
+    for (int i = 0; i < box->count(); ++i) {
+        if (rt::Trim(box->itemData(i).toString()) == v) {
+            box->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString valueOf(const QComboBox* box)
+{
+    return box->currentIndex() < 0 ? QString() : box->currentData().toString();
+}
+
+QFont pageFont(double size, bool bold)
+{
+    QFont f(QStringLiteral("Microsoft Sans Serif"));
+    f.setPointSizeF(size);
+    f.setBold(bold);
+    return f;
+}
+
+QString numberText(double x, int decimals)
+{
+    return rt::formatNumber(x, decimals, false);
+}
+
+} // namespace md

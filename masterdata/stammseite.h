@@ -1,0 +1,69 @@
+#pragma once
+// What the pages of the master-data window share: the form built from its
+// control table with the controls following the page's size, the window
+// caption and navigation on showing, the combo boxes' values and the
+// handlers of combo-box selections and button clicks.
+#include "framework/tabstandard.h"
+#include "platform/ui/bbrowser.h"
+
+#include <QColor>
+#include <QList>
+#include <QRect>
+#include <QVariant>
+
+class QAbstractButton;
+class QComboBox;
+class QDateEdit;
+class QFont;
+
+class StammSeite : public STDDTAWINDOW, public BROWSEROWNER {
+    Q_OBJECT
+public:
+    explicit StammSeite(TABDW_STANDARD* oOwner);
+
+    // Combo-box selection and button or check-box clicks of the page's controls.
+    virtual void LISTBOXSELECT(QComboBox* control) { Q_UNUSED(control); }
+    virtual void BUTTONCLICK(QAbstractButton* control) { Q_UNUSED(control); }
+
+    // The font size applied last to the page's controls (8 after set-up).
+    double zoomedSize() const { return m_zoomSize; }
+
+protected:
+    // Builds the controls of `spec` on a page of colour `background` and wires
+    // combo boxes and check boxes to the handlers above.
+    void buildPage(const ui::FormSpec& spec, const QColor& background);
+    // Sets the window caption when it differs and then enables the record
+    // navigation (of the window with own menus, else of the shell).
+    bool setPageCaption(const QString& title);
+    // The window's zoomed size when it differs from the one applied last,
+    // which it then becomes; 0 when nothing is to do.
+    double takeZoomSize();
+
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    struct Placed {
+        QWidget* control;
+        QRect design;
+    };
+    QList<Placed> m_placed;
+    QSize m_designSize;
+    double m_zoomSize = 8;
+};
+
+namespace md {
+
+// A control's own background colour.
+void setBackground(QWidget* control, const QColor& colour);
+// Combo entries: shown text and value.
+void addEntry(QComboBox* box, const QString& text, const QString& value);
+// Selects the entry of that value (compared without trailing blanks);
+// false when there is none.
+bool selectValue(QComboBox* box, const QString& value);
+QString valueOf(const QComboBox* box);
+// "Microsoft Sans Serif" of that size, bold when asked.
+QFont pageFont(double size, bool bold = false);
+// A number as the program shows it: decimal comma, no grouping, no padding.
+QString numberText(double x, int decimals);
+
+} // namespace md

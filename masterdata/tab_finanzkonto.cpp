@@ -1,0 +1,636 @@
+#include "masterdata/tab_finanzkonto.h"
+
+#include "data/fieldspecs.h"
+#include "data/opendbglobal.h"
+#include "data/servers.h"
+#include "framework/cmbstandard.h"
+#include "framework/globals.h"
+#include "framework/slestandard.h"
+#include "framework/stdbbrowser.h"
+#include "masterdata/druck.h"
+#include "masterdata/stammhelfer.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace ui;
+
+namespace {
+
+const QColor kSeite(176, 196, 222);
+const QColor kGrau(220, 220, 220);
+
+QWidget* makeEdit(QWidget* parent) { return new SLESTANDARD(parent); }
+QWidget* makeCombo(QWidget* parent) { return new CMBSTANDARD(parent); }
+
+const FontSpec kBold{QStringLiteral("Microsoft Sans Serif"), 8, true};
+const FontSpec kCourier{QStringLiteral("Courier New"), 10};
+
+ControlRow label(int id, const char* name, const QString& caption, QRect place)
+{
+    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::FixedText, .caption = caption,
+            .place = place};
+}
+ControlRow button(int id, const char* name, const QString& caption, QRect place)
+{
+    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::PushButton, .caption = caption,
+            .place = place, .style = style::TabStop};
+}
+ControlRow group(int id, const char* name, const QString& caption, QRect place)
+{
+    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::GroupBox, .caption = caption,
+            .place = place, .font = kBold};
+}
+ControlRow grid(int id, const char* name, QRect place)
+{
+    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::Grid, .place = place,
+            .style = style::TabStop};
+}
+ControlRow edit(int id, const char* name, QRect place, const QString& picture = {}, FontSpec font = {})
+{
+    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::Edit, .place = place,
+            .style = style::TabStop, .font = font, .picture = picture, .make = makeEdit};
+}
+ControlRow combo(int id, const char* name, QRect place, unsigned extra = 0)
+{
+    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::Combo, .place = place,
+            .style = style::TabStop | style::DropDownList | extra, .make = makeCombo};
+}
+ControlRow picker(int id, const char* name, QRect place, unsigned extra = 0)
+{
+    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::DatePicker, .place = place,
+            .style = style::TabStop | extra};
+}
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+} // namespace
+
+// ---------------------------------------------------------------- form
+
+const FormSpec& TAB_FINANZKONTO_FRM::formSpec()
+{
+    static const FormSpec spec = [] {
+        FormSpec f{.name = QStringLiteral("TAB_FINANZKONTO_FRM"), .place = QRect(0, 0, 519, 257),
+                   .font = {QStringLiteral("MS Shell Dlg"), 8}};
+        f.controls = {
+            group(100, "GB_HG", u("Hauptgruppe"), {6, 3, 166, 252}),
+            edit(101, "SE_BENENNUNGHG", {65, 33, 83, 13}),
+            group(102, "GB_UG", u("Untergruppe"), {176, 3, 166, 252}),
+            edit(103, "SE_BENENNUNGUG", {236, 19, 77, 12}),
+            edit(104, "SE_KONTONR", {236, 67, 54, 13}, QString(16, QLatin1Char('X'))),
+            edit(105, "SE_BETRAG", {236, 82, 54, 12}, QString(12, QLatin1Char('X')), kCourier),
+            picker(106, "DP_SPERRDATUM", {236, 97, 54, 14}, style::Disabled),
+            {.id = 107, .name = QStringLiteral("CHB_SPERRDATUM"), .kind = ControlKind::CheckBox,
+             .place = QRect(294, 99, 12, 11), .style = style::TabStop},
+            combo(108, "CB_BANK", {236, 50, 96, 185}),
+            group(109, "GB_ZINSEN", u("Zinsen"), {346, 3, 165, 252}),
+            edit(110, "SE_ZINSWERT", {408, 51, 53, 12}, QString(7, QLatin1Char('X')), kCourier),
+            picker(111, "DP_ZINSDATUM", {408, 66, 53, 14}),
+            {.id = 112, .name = QStringLiteral("RB_HABEN"), .kind = ControlKind::RadioButton, .caption = u("Haben"),
+             .place = QRect(408, 83, 38, 12), .style = style::TabStop | style::Group},
+            {.id = 113, .name = QStringLiteral("RB_SOLL"), .kind = ControlKind::RadioButton, .caption = u("Soll"),
+             .place = QRect(455, 83, 38, 12), .style = style::TabStop},
+            button(114, "PB_ANDERSHG", u("Ändern"), {119, 117, 47, 14}),
+            button(115, "PB_NEUHG", u("Neu"), {65, 117, 47, 14}),
+            button(116, "PB_DELETEHG", u("Löschen"), {11, 117, 47, 14}),
+            button(117, "PB_ANDERSUG", u("Ändern"), {290, 117, 46, 14}),
+            button(118, "PB_NEUUG", u("Neu"), {236, 117, 46, 14}),
+            button(119, "PB_DELETEUG", u("Löschen"), {182, 117, 46, 14}),
+            button(120, "PB_ANDERSZINS", u("Ändern"), {458, 117, 47, 14}),
+            button(121, "PB_NEUZINS", u("Neu"), {404, 117, 47, 14}),
+            button(122, "PB_DELETEZINS", u("Löschen"), {350, 117, 47, 14}),
+            label(123, "FT_HG", u("Kurzzeichen"), {16, 19, 47, 12}),
+            label(124, "FT_BENENNUNG", u("Benennung"), {16, 33, 47, 13}),
+            label(125, "FT_KTO", u("Währung"), {182, 33, 52, 12}),
+            label(126, "FT_BENENNUNG1", u("Benennung/KZ"), {182, 19, 52, 12}),
+            label(127, "FT_BETRAG", u("Anfangssaldo"), {182, 82, 52, 12}),
+            label(128, "FT_BANK", u("Bankname"), {182, 51, 52, 12}),
+            label(129, "FT_KONTONR", u("Konto-Nr./BLZ"), {182, 67, 52, 13}),
+            label(130, "FT_SPERRDATUM", u("gesperrt ab:"), {182, 97, 52, 13}),
+            label(131, "FT_ZINSWERT", u("Zinssatz"), {356, 51, 40, 12}),
+            label(132, "FT_ZINSDATUM", u("gültig ab :"), {356, 66, 40, 12}),
+            label(133, "FT_ZINSART", u("Zinsart"), {356, 81, 40, 13}),
+            label(134, "FT_ZS", u("%"), {464, 51, 20, 12}),
+            combo(135, "CB_WAEHRUNG", {236, 33, 96, 72}, style::Sorted),
+            combo(136, "CB_ZAHLUNG", {408, 18, 93, 72}),
+            label(137, "FT_ZAHLUNG", u("Zinszahlung"), {356, 19, 40, 12}),
+            label(138, "FT_LZBEGINN", u("Laufzeitbeginn"), {356, 35, 46, 12}),
+            picker(139, "DP_LZBEGINN", {408, 35, 53, 14}, style::Disabled),
+            grid(140, "BB_FINKONTOHG", {11, 134, 155, 117}),
+            grid(141, "BB_FINKONTOUG", {182, 134, 155, 117}),
+            grid(142, "BB_ZINSEN", {350, 134, 155, 117}),
+            label(143, "FT_HGNR", {}, {65, 19, 17, 12}),
+            label(144, "FT_UGNR", {}, {314, 19, 18, 12}),
+            label(145, "FT_BLZ", {}, {292, 67, 40, 13}),
+            label(146, "FT_WE", {}, {292, 82, 40, 12}),
+        };
+        for (ControlRow& r : f.controls)
+            if (r.name == QLatin1String("SE_BENENNUNGHG"))
+                r.fieldSpec = makeFieldSpec<FS_C20>;
+            else if (r.name == QLatin1String("SE_BENENNUNGUG"))
+                r.fieldSpec = makeFieldSpec<FS_C24>;
+        return f;
+    }();
+    return spec;
+}
+
+TAB_FINANZKONTO_FRM::TAB_FINANZKONTO_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
+{
+    buildPage(formSpec(), kSeite);
+    auto c = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
+    GB_HG = static_cast<QGroupBox*>(c("GB_HG"));
+    FT_HG = static_cast<QLabel*>(c("FT_HG"));
+    FT_HGNR = static_cast<QLabel*>(c("FT_HGNR"));
+    FT_BENENNUNG = static_cast<QLabel*>(c("FT_BENENNUNG"));
+    SE_BENENNUNGHG = static_cast<SLESTANDARD*>(c("SE_BENENNUNGHG"));
+    BB_FINKONTOHG = static_cast<STDBBROWSER*>(c("BB_FINKONTOHG"));
+    GB_UG = static_cast<QGroupBox*>(c("GB_UG"));
+    FT_BENENNUNG1 = static_cast<QLabel*>(c("FT_BENENNUNG1"));
+    SE_BENENNUNGUG = static_cast<SLESTANDARD*>(c("SE_BENENNUNGUG"));
+    FT_UGNR = static_cast<QLabel*>(c("FT_UGNR"));
+    FT_KTO = static_cast<QLabel*>(c("FT_KTO"));
+    CB_WAEHRUNG = static_cast<CMBSTANDARD*>(c("CB_WAEHRUNG"));
+    FT_BANK = static_cast<QLabel*>(c("FT_BANK"));
+    CB_BANK = static_cast<CMBSTANDARD*>(c("CB_BANK"));
+    FT_KONTONR = static_cast<QLabel*>(c("FT_KONTONR"));
+    SE_KONTONR = static_cast<SLESTANDARD*>(c("SE_KONTONR"));
+    FT_BLZ = static_cast<QLabel*>(c("FT_BLZ"));
+    FT_BETRAG = static_cast<QLabel*>(c("FT_BETRAG"));
+    SE_BETRAG = static_cast<SLESTANDARD*>(c("SE_BETRAG"));
+    FT_WE = static_cast<QLabel*>(c("FT_WE"));
+    FT_SPERRDATUM = static_cast<QLabel*>(c("FT_SPERRDATUM"));
+    DP_SPERRDATUM = static_cast<QDateEdit*>(c("DP_SPERRDATUM"));
+    CHB_SPERRDATUM = static_cast<QCheckBox*>(c("CHB_SPERRDATUM"));
+    BB_FINKONTOUG = static_cast<STDBBROWSER*>(c("BB_FINKONTOUG"));
+    GB_ZINSEN = static_cast<QGroupBox*>(c("GB_ZINSEN"));
+    FT_ZAHLUNG = static_cast<QLabel*>(c("FT_ZAHLUNG"));
+    CB_ZAHLUNG = static_cast<CMBSTANDARD*>(c("CB_ZAHLUNG"));
+    FT_LZBEGINN = static_cast<QLabel*>(c("FT_LZBEGINN"));
+    DP_LZBEGINN = static_cast<QDateEdit*>(c("DP_LZBEGINN"));
+    FT_ZINSWERT = static_cast<QLabel*>(c("FT_ZINSWERT"));
+    SE_ZINSWERT = static_cast<SLESTANDARD*>(c("SE_ZINSWERT"));
+    FT_ZS = static_cast<QLabel*>(c("FT_ZS"));
+    FT_ZINSDATUM = static_cast<QLabel*>(c("FT_ZINSDATUM"));
+    DP_ZINSDATUM = static_cast<QDateEdit*>(c("DP_ZINSDATUM"));
+    FT_ZINSART = static_cast<QLabel*>(c("FT_ZINSART"));
+    RB_HABEN = static_cast<QRadioButton*>(c("RB_HABEN"));
+    RB_SOLL = static_cast<QRadioButton*>(c("RB_SOLL"));
+    BB_ZINSEN = static_cast<STDBBROWSER*>(c("BB_ZINSEN"));
+
+    for (QWidget* w : {static_cast<QWidget*>(GB_HG), static_cast<QWidget*>(GB_UG), static_cast<QWidget*>(GB_ZINSEN),
+                       static_cast<QWidget*>(CHB_SPERRDATUM), static_cast<QWidget*>(RB_HABEN),
+                       static_cast<QWidget*>(RB_SOLL)})
+        md::setBackground(w, kSeite);
+    for (QLabel* l : {FT_HGNR, FT_UGNR, FT_BLZ, FT_WE})
+        md::setBackground(l, kGrau);
+    BB_FINKONTOHG->BACKGROUND(QColor(255, 220, 0));
+    BB_FINKONTOUG->BACKGROUND(QColor(255, 200, 4));
+    BB_ZINSEN->BACKGROUND(QColor(255, 180, 0));
+    for (STDBBROWSER* g : {BB_FINKONTOHG, BB_FINKONTOUG, BB_ZINSEN}) {
+        g->ENABLESELECTOR(true);
+        g->ENABLEINACTIVESELECTION(true);
+    }
+    BB_FINKONTOHG->ENABLECAPTIONCLICK(true);
+    BB_FINKONTOUG->ENABLECAPTIONCLICK(true);
+    BB_ZINSEN->ENABLECAPTIONCLICK(false);
+}
+
+// ---------------------------------------------------------------- page
+
+TAB_FINANZKONTO::TAB_FINANZKONTO(TABDW_STANDARD* oOwner) : TAB_FINANZKONTO_FRM(oOwner)
+{
+    setObjectName(QStringLiteral("TAB_FINANZKONTO"));
+    setMethod(QStringLiteral("PB_DELETEHG"), [this] { PB_DELETEHG(); });
+    setMethod(QStringLiteral("PB_DELETEUG"), [this] { PB_DELETEUG(); });
+    setMethod(QStringLiteral("PB_NEUHG"), [this] { PB_NEUHG(); });
+    setMethod(QStringLiteral("PB_ANDERSHG"), [this] { PB_ANDERSHG(); });
+    setMethod(QStringLiteral("PB_NEUUG"), [this] { PB_NEUUG(); });
+    setMethod(QStringLiteral("PB_ANDERSUG"), [this] { PB_ANDERSUG(); });
+    setMethod(QStringLiteral("PB_DELETEZINS"), [this] { PB_DELETEZINS(); });
+    setMethod(QStringLiteral("PB_NEUZINS"), [this] { PB_NEUZINS(); });
+    setMethod(QStringLiteral("PB_ANDERSZINS"), [this] { PB_ANDERSZINS(); });
+
+    if (glFontBrowser)
+        for (STDBBROWSER* g : {BB_FINKONTOHG, BB_FINKONTOUG, BB_ZINSEN})
+            g->FONT(md::pageFont(gnFontKonstant));
+    SE_BETRAG->MASKE(gcMaskeZahl + QStringLiteral("-"));
+    SE_ZINSWERT->MASKE(gcMaskeZahl);
+    FILLCB_WAEHRUNG();
+    FILLCB_BANK();
+
+    const QList<QPair<QString, QString>> zahlungen{{u("je Jahr zum Jahresende"), QStringLiteral("JE")},
+                                                   {u("je Laufzeitjahr"), QStringLiteral("JU")},
+                                                   {u("je Quartal"), QStringLiteral("Q")},
+                                                   {u("je Monat"), QStringLiteral("M")}};
+    for (const auto& [text, value] : zahlungen)
+        md::addEntry(CB_ZAHLUNG, text, value);
+    CB_ZAHLUNG->setCurrentIndex(0);
+    RB_HABEN->setChecked(true);
+    DP_SPERRDATUM->setDate(rt::Today());
+    DP_ZINSDATUM->setDate(rt::Today());
+    DP_LZBEGINN->setDate(rt::Today());
+
+    m_zinsServer = std::make_unique<ZINSDB>();
+    if (m_zinsServer->USED()) {
+        m_zinsServer->SETORDER(QStringLiteral("KtoDatum"));
+        BB_ZINSEN->USE(m_zinsServer.get(), {QStringLiteral("ZinsArt"), QStringLiteral("ZinsWert"),
+                                            QStringLiteral("ZinsDatum"), QStringLiteral("Zahlung")});
+        BB_ZINSEN->SETCOLUMN(3, 3, false);
+    }
+    m_ugServer = std::make_unique<FINUGDB>();
+    if (m_ugServer->USED()) {
+        m_ugServer->SETORDER(QStringLiteral("FinHGUG"));
+        BB_FINKONTOUG->USE(m_ugServer.get(),
+                           {QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung")});
+        m_sortUG = QStringLiteral("UG");
+        SETCOLUMNUG();
+        BB_FINKONTOUG->SETCOLUMN(3, 3, true);
+        BB_FINKONTOUG->SETSORTZEICHEN(QStringLiteral("UG"));
+    }
+    m_hgServer = std::make_unique<FINHGDB>();
+    if (m_hgServer->USED()) {
+        m_hgServer->SETORDER(QStringLiteral("FinHG"));
+        BB_FINKONTOHG->USE(m_hgServer.get(), {QStringLiteral("HG"), QStringLiteral("Benennung")});
+        m_sortHG = QStringLiteral("HG");
+        SETCOLUMNHG();
+        BB_FINKONTOHG->SETCOLUMN(0, 3, true);
+        BB_FINKONTOHG->SETSORTZEICHEN(QStringLiteral("HG"));
+    }
+    if (glFontAnpass)
+        ZOOMFONT();
+    m_setup = false;
+}
+
+TAB_FINANZKONTO::~TAB_FINANZKONTO()
+{
+    for (STDBBROWSER* g : {BB_FINKONTOHG, BB_FINKONTOUG, BB_ZINSEN})
+        g->UNUSE();
+}
+
+void TAB_FINANZKONTO::SETCOLUMNHG()
+{
+    if (BDATACOLUMN* c = BB_FINKONTOHG->GETCOLUMN(QStringLiteral("HG")))
+        c->WIDTH(c->WIDTH() + 10);
+    if (BDATACOLUMN* c = BB_FINKONTOHG->GETCOLUMN(QStringLiteral("Benennung")))
+        c->CAPTION(u("Benennung"));
+    BB_FINKONTOHG->RECALCULATE();
+}
+
+void TAB_FINANZKONTO::SETCOLUMNUG()
+{
+    for (const char* n : {"HG", "UG"})
+        if (BDATACOLUMN* c = BB_FINKONTOUG->GETCOLUMN(QString::fromLatin1(n)))
+            c->WIDTH(c->WIDTH() + 10);
+    if (BDATACOLUMN* c = BB_FINKONTOUG->GETCOLUMN(QStringLiteral("Benennung")))
+        c->CAPTION(u("Benennung"));
+    BB_FINKONTOUG->RECALCULATE();
+}
+
+void TAB_FINANZKONTO::SHOW()
+{
+    if (setPageCaption(u("Stammdaten Finanzkonten"))) {
+        const QString bank = md::valueOf(CB_BANK);
+        FILLCB_BANK();
+        md::selectValue(CB_BANK, bank);
+    }
+}
+
+void TAB_FINANZKONTO::FILLCB_BANK()
+{
+    CB_BANK->clear();
+    goBankDB->SETORDER(QStringLiteral("BankName"));
+    for (goBankDB->GOTOP(); !goBankDB->EoF(); goBankDB->SKIP())
+        md::addEntry(CB_BANK, md::trimmed(*goBankDB, "Bankname"), md::field(*goBankDB, "BLZ"));
+    CB_BANK->insertItem(0, u("ohne Zuordnung"), QStringLiteral(" "));
+    CB_BANK->setCurrentIndex(0);
+}
+
+void TAB_FINANZKONTO::FILLCB_WAEHRUNG()
+{
+    CB_WAEHRUNG->clear();
+    goWaehrungDB->SETORDER(QStringLiteral("Benennung"));
+    for (goWaehrungDB->GOTOP(); !goWaehrungDB->EoF(); goWaehrungDB->SKIP())
+        md::addEntry(CB_WAEHRUNG, md::trimmed(*goWaehrungDB, "Benennung"), md::field(*goWaehrungDB, "WE"));
+    CB_WAEHRUNG->setCurrentIndex(CB_WAEHRUNG->count() > 0 ? 0 : -1);
+}
+
+std::uint32_t TAB_FINANZKONTO::currentRecord(STDBBROWSER* grid)
+{
+    table::DBSERVER* s = grid->SERVER();
+    if (!s || !grid->HASROWS() || s->EoF())
+        return 0;
+    return s->RECNO();
+}
+
+FinanzkontoService TAB_FINANZKONTO::service()
+{
+    FinanzkontoService svc(this);
+    FinanzkontoEntwurf& e = svc.entwurf;
+    e.benennungHG = SE_BENENNUNGHG->text();
+    e.benennungUG = SE_BENENNUNGUG->text();
+    e.bank = md::valueOf(CB_BANK);
+    if (e.bank.isEmpty())
+        e.bank = QStringLiteral(" ");
+    e.kontoNr = SE_KONTONR->text();
+    e.waehrung = md::valueOf(CB_WAEHRUNG);
+    e.betrag = SE_BETRAG->text();
+    e.gesperrt = CHB_SPERRDATUM->isChecked();
+    e.sperrDatum = DP_SPERRDATUM->date();
+    e.haben = RB_HABEN->isChecked();
+    e.zinsWert = SE_ZINSWERT->text();
+    e.zinsDatum = DP_ZINSDATUM->date();
+    e.zahlung = md::valueOf(CB_ZAHLUNG);
+    e.lzBeginn = DP_LZBEGINN->date();
+    // A group is selected when its grid shows a row; the account and the
+    // term are the current rows of their grids.
+    svc.auswahl.hg = currentRecord(BB_FINKONTOHG);
+    svc.auswahl.ug = svc.auswahl.hg ? currentRecord(BB_FINKONTOUG) : 0;
+    svc.auswahl.zins = currentRecord(BB_ZINSEN);
+    return svc;
+}
+
+void TAB_FINANZKONTO::moveTo(STDBBROWSER* grid, std::uint32_t recno)
+{
+    grid->REFRESH();
+    if (table::DBSERVER* s = grid->SERVER())
+        s->GOTO(recno);
+}
+
+void TAB_FINANZKONTO::oneUp(STDBBROWSER* grid)
+{
+    table::DBSERVER* s = grid->SERVER();
+    if (!s)
+        return;
+    grid->REFRESH();
+    s->SKIP(-1);
+    if (s->BOF() || s->EoF())
+        s->GOTOP();
+}
+
+void TAB_FINANZKONTO::PB_NEUHG()
+{
+    FinanzkontoService svc = service();
+    if (auto rec = svc.PB_NEUHG())
+        moveTo(BB_FINKONTOHG, *rec);
+}
+
+void TAB_FINANZKONTO::PB_ANDERSHG()
+{
+    FinanzkontoService svc = service();
+    if (auto rec = svc.PB_ANDERSHG())
+        moveTo(BB_FINKONTOHG, *rec);
+}
+
+void TAB_FINANZKONTO::PB_DELETEHG()
+{
+    FinanzkontoService svc = service();
+    if (svc.PB_DELETEHG())
+        oneUp(BB_FINKONTOHG);
+}
+
+void TAB_FINANZKONTO::PB_NEUUG()
+{
+    FinanzkontoService svc = service();
+    if (auto rec = svc.PB_NEUUG())
+        moveTo(BB_FINKONTOUG, *rec);
+}
+
+void TAB_FINANZKONTO::PB_DELETEUG()
+{
+    FinanzkontoService svc = service();
+    if (svc.PB_DELETEUG())
+        oneUp(BB_FINKONTOUG);
+}
+
+void TAB_FINANZKONTO::PB_ANDERSUG()
+{
+    FinanzkontoService svc = service();
+    const KontoAenderung r = svc.PB_ANDERSUG();
+    if (r.waehrungZurueck)
+        md::selectValue(CB_WAEHRUNG, r.waehrung);
+    if (r.betragZurueck)
+        SE_BETRAG->setText(r.betrag);
+    if (r.gespeichert)
+        moveTo(BB_FINKONTOUG, svc.auswahl.ug);
+}
+
+void TAB_FINANZKONTO::PB_NEUZINS()
+{
+    FinanzkontoService svc = service();
+    if (auto rec = svc.PB_NEUZINS())
+        moveTo(BB_ZINSEN, *rec);
+}
+
+void TAB_FINANZKONTO::PB_ANDERSZINS()
+{
+    FinanzkontoService svc = service();
+    if (auto rec = svc.PB_ANDERSZINS())
+        moveTo(BB_ZINSEN, *rec);
+}
+
+void TAB_FINANZKONTO::PB_DELETEZINS()
+{
+    FinanzkontoService svc = service();
+    if (svc.PB_DELETEZINS())
+        oneUp(BB_ZINSEN);
+}
+
+void TAB_FINANZKONTO::LISTBOXSELECT(QComboBox* control)
+{
+    if (control == CB_BANK)
+        FT_BLZ->setText(md::valueOf(CB_BANK));
+    else if (control == CB_ZAHLUNG)
+        DP_LZBEGINN->setEnabled(md::valueOf(CB_ZAHLUNG) == QLatin1String("JU"));
+}
+
+void TAB_FINANZKONTO::BUTTONCLICK(QAbstractButton* control)
+{
+    if (control == CHB_SPERRDATUM)
+        DP_SPERRDATUM->setEnabled(CHB_SPERRDATUM->isChecked());
+}
+
+void TAB_FINANZKONTO::CELLSELECT(BBROWSER* grid)
+{
+    if (m_setup)
+        return; // the set-up fills no field and restricts no grid
+    if (grid == BB_FINKONTOHG) {
+        const QString name = rt::Trim(m_hgServer->FIELDGET(QStringLiteral("Benennung")).toString());
+        const QString hg = m_hgServer->FIELDGET(QStringLiteral("HG")).toString();
+        SE_BENENNUNGHG->setText(name);
+        GB_UG->setTitle(u("Untergruppe für: ") + name);
+        FT_HGNR->setText(hg);
+        SETSCOPEUG(hg);
+    } else if (grid == BB_FINKONTOUG) {
+        FILL_FINUGDAT();
+    } else if (grid == BB_ZINSEN) {
+        goZinsDB->GOTO(m_zinsServer->RECNO());
+        const bool soll = md::field(*goZinsDB, "ZinsArt") == QLatin1String("S");
+        RB_SOLL->setChecked(soll);
+        RB_HABEN->setChecked(!soll);
+        SE_ZINSWERT->setText(md::numberText(md::number(*goZinsDB, "ZinsWert"), 3));
+        DP_ZINSDATUM->setDate(goZinsDB->FIELDGET(QStringLiteral("ZinsDatum")).toDate());
+        const QString zahlung = md::trimmed(*goZinsDB, "Zahlung");
+        if (zahlung.isEmpty() || !md::selectValue(CB_ZAHLUNG, zahlung))
+            CB_ZAHLUNG->setCurrentIndex(0);
+        const bool ju = zahlung == QLatin1String("JU");
+        DP_LZBEGINN->setEnabled(ju);
+        DP_LZBEGINN->setDate(ju ? goZinsDB->FIELDGET(QStringLiteral("LZBeginn")).toDate() : rt::Today());
+    }
+}
+
+void TAB_FINANZKONTO::SETSCOPEUG(const QString& hg)
+{
+    if (!m_ugServer->USED())
+        return;
+    m_ugServer->ORDERSCOPE(table::TOPSCOPE, hg);
+    m_ugServer->ORDERSCOPE(table::BOTTOMSCOPE, hg);
+    BB_FINKONTOUG->GOTOP();
+}
+
+void TAB_FINANZKONTO::SETSCOPEZINS(const QString& kto)
+{
+    if (!m_zinsServer->USED())
+        return;
+    m_zinsServer->ORDERSCOPE(table::TOPSCOPE, kto);
+    m_zinsServer->ORDERSCOPE(table::BOTTOMSCOPE, kto);
+    BB_ZINSEN->GOTOP();
+}
+
+void TAB_FINANZKONTO::FILL_FINUGDAT()
+{
+    const QString hg = m_ugServer->FIELDGET(QStringLiteral("HG")).toString();
+    const QString ug = m_ugServer->FIELDGET(QStringLiteral("UG")).toString();
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    if (!goFinUGDB->SEEK(hg + ug))
+        return;
+    const QString kto = hg + ug;
+    FT_UGNR->setText(kto);
+    SE_BENENNUNGUG->setText(md::field(*goFinUGDB, "Benennung"));
+    const QString blz = md::field(*goFinUGDB, "BLZ");
+    FT_BLZ->setText(blz);
+    SE_KONTONR->setText(md::field(*goFinUGDB, "KontoNr"));
+    md::selectValue(CB_BANK, blz);
+    md::selectValue(CB_WAEHRUNG, md::field(*goFinUGDB, "WE"));
+    const QDate sperre = goFinUGDB->FIELDGET(QStringLiteral("SperrDatum")).toDate();
+    CHB_SPERRDATUM->setChecked(sperre.isValid());
+    DP_SPERRDATUM->setEnabled(sperre.isValid());
+    DP_SPERRDATUM->setDate(sperre.isValid() ? sperre : rt::Today());
+    SE_BETRAG->setText(md::numberText(md::number(*goFinUGDB, "Anf_Betrag"), 2));
+    goEADB->SETORDER(QStringLiteral("EAKTO"));
+    FT_WE->setText(goEADB->SEEK(kto) ? md::field(*goEADB, "WE") : md::field(*goFinUGDB, "WE"));
+    GB_ZINSEN->setTitle(u("Zinsen ") + md::trimmed(*goFinUGDB, "Benennung"));
+    SETSCOPEZINS(kto);
+}
+
+void TAB_FINANZKONTO::showSortMark(STDBBROWSER* grid, const QString& field, bool descending)
+{
+    for (BDATACOLUMN* c : grid->COLUMNLIST()) {
+        BCOMPOUNDVALUE* cv = c->compoundCaption();
+        if (!cv || cv->VALUELIST.size() < 2)
+            continue;
+        cv->VALUELIST[1].VALUE = c->NAME().compare(field, Qt::CaseInsensitive) == 0
+                                     ? (descending ? QStringLiteral("6") : QStringLiteral("5"))
+                                     : QString();
+    }
+    grid->REDRAW();
+}
+
+void TAB_FINANZKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
+{
+    if (!column)
+        return;
+    const QString name = column->NAME();
+    auto same = [&](const QString& a) { return a.compare(name, Qt::CaseInsensitive) == 0; };
+    auto fieldName = [&] { return same(QStringLiteral("Benennung")) ? QStringLiteral("Benennung") : name; };
+    if (grid == BB_FINKONTOHG && m_hgServer->USED()) {
+        bool descending = false;
+        if (same(m_sortHG))
+            descending = !m_hgServer->ORDERDESCEND();
+        else
+            m_sortHG = fieldName();
+        m_hgServer->ORDERDESCEND(descending);
+        m_hgServer->SETORDER(same(QStringLiteral("HG")) ? QStringLiteral("FinHG") : QStringLiteral("FinBen"));
+        BB_FINKONTOHG->REFRESH();
+        showSortMark(BB_FINKONTOHG, name, m_hgServer->ORDERDESCEND());
+    } else if (grid == BB_FINKONTOUG && m_ugServer->USED()) {
+        if (same(QStringLiteral("HG"))) {
+            ui::Dialogs::instance().info(this, u("Nach diesem Feld kann nicht sortiert werden!"), gcAchtung);
+            return;
+        }
+        const std::uint32_t rec = m_ugServer->RECNO();
+        const QString hg = m_ugServer->FIELDGET(QStringLiteral("HG")).toString();
+        bool descending = false;
+        if (same(m_sortUG))
+            descending = !m_ugServer->ORDERDESCEND();
+        else
+            m_sortUG = fieldName();
+        m_ugServer->ORDERDESCEND(descending);
+        m_ugServer->SETORDER(same(QStringLiteral("UG")) ? QStringLiteral("FinHGUG") : QStringLiteral("FinHGBen"));
+        SETSCOPEUG(hg);
+        m_ugServer->GOTO(rec);
+        showSortMark(BB_FINKONTOUG, name, m_ugServer->ORDERDESCEND());
+    }
+}
+
+void TAB_FINANZKONTO::GOTOP()
+{
+    BB_FINKONTOHG->GOTOP();
+}
+
+void TAB_FINANZKONTO::GOBOTTOM()
+{
+    BB_FINKONTOHG->GOBOTTOM();
+}
+
+void TAB_FINANZKONTO::SKIPNEXT()
+{
+    if (table::DBSERVER* s = BB_FINKONTOHG->SERVER()) {
+        s->SKIP(1);
+        if (s->EoF())
+            s->SKIP(-1);
+    }
+}
+
+void TAB_FINANZKONTO::SKIPPREVIOUS()
+{
+    if (table::DBSERVER* s = BB_FINKONTOHG->SERVER())
+        s->SKIP(-1);
+}
+
+void TAB_FINANZKONTO::ZOOMFONT()
+{
+    const double alt = zoomedSize();
+    const double neu = takeZoomSize();
+    if (neu <= 0)
+        return;
+    const QFont font = md::pageFont(neu);
+    if (!glFontBrowser)
+        for (STDBBROWSER* g : {BB_FINKONTOHG, BB_FINKONTOUG, BB_ZINSEN})
+            g->ZOOMFONT(font, neu, alt);
+    for (const char* n : {"SE_BENENNUNGHG", "FT_HGNR", "FT_UGNR", "SE_BENENNUNGUG", "CB_WAEHRUNG", "SE_BETRAG",
+                          "FT_BLZ", "FT_WE", "CB_BANK", "SE_KONTONR", "DP_SPERRDATUM", "PB_DELETEHG", "PB_NEUHG",
+                          "PB_ANDERSHG", "PB_DELETEUG", "PB_NEUUG", "PB_ANDERSUG", "FT_HG", "FT_BENENNUNG", "FT_KTO",
+                          "FT_BENENNUNG1", "FT_BETRAG", "FT_BANK", "FT_KONTONR", "FT_SPERRDATUM", "PB_ANDERSZINS",
+                          "PB_NEUZINS", "PB_DELETEZINS", "FT_ZAHLUNG", "FT_LZBEGINN", "DP_LZBEGINN", "CB_ZAHLUNG",
+                          "FT_ZINSWERT", "FT_ZINSDATUM", "SE_ZINSWERT", "DP_ZINSDATUM", "FT_ZINSART", "RB_HABEN",
+                          "RB_SOLL"})
+        if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(n)))
+            w->setFont(font);
+    const QFont bold = md::pageFont(neu, true);
+    for (QGroupBox* g : {GB_HG, GB_UG, GB_ZINSEN})
+        g->setFont(bold);
+}
+
+void TAB_FINANZKONTO::FILEREPORT(bool lPreview)
+{
+    druckeKontenplan(this, lPreview, FinanzkontoService::FILEREPORT(m_sortHG, m_sortUG));
+}

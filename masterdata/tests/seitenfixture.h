@@ -1,0 +1,163 @@
+#pragma once
+// A shell with a real MDI area for the master-data window, its operations
+// recorded, and a fixture that opens the window on a client with data.
+#include "stammfixture.h"
+
+#include "framework/shellhost.h"
+#include "framework/tabdw_standard.h"
+#include "framework/workarea.h"
+#include "masterdata/tabdw_stammdat.h"
+#include "platform/ui/bbrowser.h"
+
+#include "../../reports/tests/listreport_support.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+class TestShell : public ShellHost {
+public:
+    TestShell()
+    {
+        window.setCentralWidget(area);
+        window.resize(1400, 900);
+        addOperation(QStringLiteral("CHILDMENULISTVIEW"), [this] { log << QStringLiteral("CHILDMENULISTVIEW"); });
+    }
+    ~TestShell() override
+    {
+        // The windows go before the shell they point to.
+        for (QWidget* c : children)
+            if (auto* w = qobject_cast<TABDW_STANDARD*>(c))
+                w->DESTROY();
+        area->closeAllSubWindows();
+    }
+    QObject* hostObject() override { return &window; }
+    QMdiArea* mdiArea() const override { return area; }
+    QSize canvasSize() const override { return area->viewport()->size(); }
+    int ANZAHLCHILD() const override { return int(children.size()); }
+    int FINDCHILD(const QString& key) const override
+    {
+        for (int i = 0; i < children.size(); ++i)
+            if (children[i] && windowClassKey(children[i]) == key)
+                return i + 1;
+        return 0;
+    }
+    QWidget* childAt(int position) const override { return children.value(position - 1); }
+    void REGISTERCHILD(QWidget* child) override { children.append(child); }
+    void REMOVECHILD(QWidget* child) override { children.removeAll(child); }
+    void CHILDMENUBROWSE() override { log << QStringLiteral("CHILDMENUBROWSE"); }
+    void postCommand(const QString& op, TABDW_STANDARD* from) override
+    {
+        if (from && from->runOperation(op))
+            return;
+        runOperation(op);
+    }
+    std::unique_ptr<ChildMenu> createChildMenu(std::function<void(const QString&)>) override { return nullptr; }
+
+    QMainWindow window;
+    QMdiArea* area = new QMdiArea;
+    QList<QPointer<QWidget>> children;
+    QStringList log;
+};
+
+// What a report drew, kept after the report and its device are gone.
+struct Gedruckt {
+    QList<print::FakePrinterDevice::Page> pages;
+    QList<print::FakePrinterDevice::Job> jobs;
+    bool landscape = false;
+    int reports = 0;
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto& p : pages)
+            out << p.texts();
+        return out;
+    }
+};
+
+class KeepingDevice : public listreport::FixedMetricsDevice {
+public:
+    KeepingDevice(print::PrintCallbacks* client, Gedruckt* out) : FixedMetricsDevice(client), m_out(out) {}
+    ~KeepingDevice() override
+    {
+        m_out->pages += pages;
+        m_out->jobs += jobs;
+        m_out->landscape = LANDSCAPE();
+        ++m_out->reports;
+    }
+
+private:
+    Gedruckt* m_out;
+};
+
+class SeitenTest : public listreport::ListReportFixture<StammTest> {
+protected:
+    void SetUp() override
+    {
+        ListReportFixture<StammTest>::SetUp();
+        print::setPrinterDeviceFactory([this](QWidget*, print::PrintCallbacks* client) {
+            return std::make_unique<KeepingDevice>(client, &gedruckt);
+        });
+        gnWinWidth = 800;
+        gnWinHeight = 500;
+        gnFensterModus = 1;
+        gcBasisWE = QStringLiteral("EUR");
+        registerMasterDataCommands();
+        ui::installFontSubstitutions();
+        shell = std::make_unique<TestShell>();
+        shell->window.show();
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        ListReportFixture<StammTest>::TearDown();
+    }
+    // Runs a shell command and answers the master-data window.
+    TABDW_STAMMDAT* command(const char* op)
+    {
+        const auto* h = ShellHost::registeredOperation(QString::fromLatin1(op));
+        if (!h)
+            return nullptr;
+        (*h)(*shell, {});
+        settle();
+        return qobject_cast<TABDW_STAMMDAT*>(findWorkArea(*shell, QStringLiteral("TABDW_STAMMDAT")));
+    }
+    template <class Page>
+    Page* page(TABDW_STANDARD* w, const char* sym)
+    {
+        return dynamic_cast<Page*>(w->TABCONTROL()->GETPAGESYM(QString::fromLatin1(sym)));
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    template <class T = QWidget>
+    static T* ctl(QWidget* page, const char* name)
+    {
+        return page->findChild<T*>(QString::fromLatin1(name));
+    }
+    // The texts of a grid's column (1-based) from the first row on, trimmed.
+    static QStringList column(BBROWSER* grid, int col)
+    {
+        QStringList out;
+        for (int r = 1; r <= grid->ROWCOUNT(); ++r)
+            out << grid->cellText(r, col).trimmed();
+        return out;
+    }
+
+    // A picture of the shell for looking at, where VELKARO_SHOTS names a folder.
+    void shot(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("VELKARO_SHOTS");
+        if (dir.isEmpty())
+            return;
+        settle();
+        shell->window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    std::unique_ptr<TestShell> shell;
+    Gedruckt gedruckt;
+};
