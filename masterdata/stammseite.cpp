@@ -1,5 +1,9 @@
 #include "masterdata/stammseite.h"
 
+#include "framework/cmbstandard.h"
+#include "framework/slestandard.h"
+#include "masterdata/formzeilen.h"
+
 #include "framework/globals.h"
 #include "framework/tabdw_standard.h"
 #include "platform/rt/numbers.h"
@@ -71,6 +75,53 @@ void StammSeite::resizeEvent(QResizeEvent* e)
     }
 }
 
+std::uint32_t StammSeite::currentRecord(BBROWSER* grid)
+{
+    if (table::DBSERVER* s = grid->SERVER())
+        return grid->HASROWS() && !s->EoF() ? s->RECNO() : 0;
+    if (BARRAYSERVER* a = grid->ARRAYSERVER())
+        return a->LASTREC() > 0 && !a->EoF() ? a->RECNO() : 0;
+    return 0;
+}
+
+void StammSeite::moveTo(BBROWSER* grid, std::uint32_t recno)
+{
+    grid->REFRESH();
+    if (table::DBSERVER* s = grid->SERVER())
+        s->GOTO(recno);
+    else if (BARRAYSERVER* a = grid->ARRAYSERVER())
+        a->GOTO(recno);
+}
+
+void StammSeite::oneUp(BBROWSER* grid)
+{
+    grid->REFRESH();
+    grid->SKIP(-1);
+    if (grid->SERVER() ? (grid->SERVER()->BOF() || grid->SERVER()->EoF())
+                       : (grid->ARRAYSERVER() && (grid->ARRAYSERVER()->BOF() || grid->ARRAYSERVER()->EoF())))
+        grid->GOTOP();
+}
+
+void StammSeite::showSortMark(BBROWSER* grid, const QString& field, bool descending)
+{
+    for (BDATACOLUMN* c : grid->COLUMNLIST()) {
+        BCOMPOUNDVALUE* cv = c->compoundCaption();
+        if (!cv || cv->VALUELIST.size() < 2)
+            continue;
+        cv->VALUELIST[1].VALUE = c->NAME().compare(field, Qt::CaseInsensitive) == 0
+                                     ? (descending ? QStringLiteral("6") : QStringLiteral("5"))
+                                     : QString();
+    }
+    grid->REDRAW();
+}
+
+void StammSeite::setFonts(const QStringList& names, const QFont& font)
+{
+    for (const QString& n : names)
+        if (QWidget* w = findChild<QWidget*>(n))
+            w->setFont(font);
+}
+
 namespace md {
 
 void setBackground(QWidget* control, const QColor& colour)
@@ -117,3 +168,8 @@ QString numberText(double x, int decimals)
 }
 
 } // namespace md
+
+namespace md::form {
+QWidget* makeEdit(QWidget* parent) { return new SLESTANDARD(parent); }
+QWidget* makeCombo(QWidget* parent) { return new CMBSTANDARD(parent); }
+} // namespace md::form

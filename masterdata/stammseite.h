@@ -10,6 +10,7 @@
 #include <QList>
 #include <QRect>
 #include <QVariant>
+#include <cstdint>
 
 class QAbstractButton;
 class QComboBox;
@@ -40,6 +41,19 @@ protected:
     double takeZoomSize();
 
     void resizeEvent(QResizeEvent* e) override;
+
+    // The record of a grid's current row; 0 while it shows none.
+    static std::uint32_t currentRecord(BBROWSER* grid);
+    // Re-reads a grid and stands its server on `recno`.
+    static void moveTo(BBROWSER* grid, std::uint32_t recno);
+    // Re-reads a grid and moves its selection one row up (to the first row
+    // when there is none above).
+    static void oneUp(BBROWSER* grid);
+    // The sort marks of a grid: `field` ascending ("5") or descending ("6"),
+    // the other columns none.
+    static void showSortMark(BBROWSER* grid, const QString& field, bool descending);
+    // Sets a font on the named controls of the page, in that order.
+    void setFonts(const QStringList& names, const QFont& font);
 
 private:
     struct Placed {

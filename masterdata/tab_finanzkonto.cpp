@@ -8,6 +8,7 @@
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
 #include "masterdata/druck.h"
+#include "masterdata/formzeilen.h"
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
@@ -28,51 +29,9 @@ namespace {
 const QColor kSeite(176, 196, 222);
 const QColor kGrau(220, 220, 220);
 
-QWidget* makeEdit(QWidget* parent) { return new SLESTANDARD(parent); }
-QWidget* makeCombo(QWidget* parent) { return new CMBSTANDARD(parent); }
-
-const FontSpec kBold{QStringLiteral("Microsoft Sans Serif"), 8, true};
-const FontSpec kCourier{QStringLiteral("Courier New"), 10};
-
-ControlRow label(int id, const char* name, const QString& caption, QRect place)
-{
-    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::FixedText, .caption = caption,
-            .place = place};
-}
-ControlRow button(int id, const char* name, const QString& caption, QRect place)
-{
-    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::PushButton, .caption = caption,
-            .place = place, .style = style::TabStop};
-}
-ControlRow group(int id, const char* name, const QString& caption, QRect place)
-{
-    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::GroupBox, .caption = caption,
-            .place = place, .font = kBold};
-}
-ControlRow grid(int id, const char* name, QRect place)
-{
-    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::Grid, .place = place,
-            .style = style::TabStop};
-}
-ControlRow edit(int id, const char* name, QRect place, const QString& picture = {}, FontSpec font = {})
-{
-    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::Edit, .place = place,
-            .style = style::TabStop, .font = font, .picture = picture, .make = makeEdit};
-}
-ControlRow combo(int id, const char* name, QRect place, unsigned extra = 0)
-{
-    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::Combo, .place = place,
-            .style = style::TabStop | style::DropDownList | extra, .make = makeCombo};
-}
-ControlRow picker(int id, const char* name, QRect place, unsigned extra = 0)
-{
-    return {.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::DatePicker, .place = place,
-            .style = style::TabStop | extra};
-}
-
-QString u(const char* s) { return QString::fromUtf8(s); }
-
 } // namespace
+
+using namespace md::form;
 
 // ---------------------------------------------------------------- form
 
@@ -89,16 +48,13 @@ const FormSpec& TAB_FINANZKONTO_FRM::formSpec()
             edit(104, "SE_KONTONR", {236, 67, 54, 13}, QString(16, QLatin1Char('X'))),
             edit(105, "SE_BETRAG", {236, 82, 54, 12}, QString(12, QLatin1Char('X')), kCourier),
             picker(106, "DP_SPERRDATUM", {236, 97, 54, 14}, style::Disabled),
-            {.id = 107, .name = QStringLiteral("CHB_SPERRDATUM"), .kind = ControlKind::CheckBox,
-             .place = QRect(294, 99, 12, 11), .style = style::TabStop},
+            check(107, "CHB_SPERRDATUM", {}, {294, 99, 12, 11}),
             combo(108, "CB_BANK", {236, 50, 96, 185}),
             group(109, "GB_ZINSEN", u("Zinsen"), {346, 3, 165, 252}),
             edit(110, "SE_ZINSWERT", {408, 51, 53, 12}, QString(7, QLatin1Char('X')), kCourier),
             picker(111, "DP_ZINSDATUM", {408, 66, 53, 14}),
-            {.id = 112, .name = QStringLiteral("RB_HABEN"), .kind = ControlKind::RadioButton, .caption = u("Haben"),
-             .place = QRect(408, 83, 38, 12), .style = style::TabStop | style::Group},
-            {.id = 113, .name = QStringLiteral("RB_SOLL"), .kind = ControlKind::RadioButton, .caption = u("Soll"),
-             .place = QRect(455, 83, 38, 12), .style = style::TabStop},
+            radio(112, "RB_HABEN", u("Haben"), {408, 83, 38, 12}, style::Group),
+            radio(113, "RB_SOLL", u("Soll"), {455, 83, 38, 12}),
             button(114, "PB_ANDERSHG", u("Ändern"), {119, 117, 47, 14}),
             button(115, "PB_NEUHG", u("Neu"), {65, 117, 47, 14}),
             button(116, "PB_DELETEHG", u("Löschen"), {11, 117, 47, 14}),
@@ -120,7 +76,7 @@ const FormSpec& TAB_FINANZKONTO_FRM::formSpec()
             label(132, "FT_ZINSDATUM", u("gültig ab :"), {356, 66, 40, 12}),
             label(133, "FT_ZINSART", u("Zinsart"), {356, 81, 40, 13}),
             label(134, "FT_ZS", u("%"), {464, 51, 20, 12}),
-            combo(135, "CB_WAEHRUNG", {236, 33, 96, 72}, style::Sorted),
+            combo(135, "CB_WAEHRUNG", {236, 33, 96, 72}, style::DropDownList | style::Sorted),
             combo(136, "CB_ZAHLUNG", {408, 18, 93, 72}),
             label(137, "FT_ZAHLUNG", u("Zinszahlung"), {356, 19, 40, 12}),
             label(138, "FT_LZBEGINN", u("Laufzeitbeginn"), {356, 35, 46, 12}),
@@ -323,14 +279,6 @@ void TAB_FINANZKONTO::FILLCB_WAEHRUNG()
     CB_WAEHRUNG->setCurrentIndex(CB_WAEHRUNG->count() > 0 ? 0 : -1);
 }
 
-std::uint32_t TAB_FINANZKONTO::currentRecord(STDBBROWSER* grid)
-{
-    table::DBSERVER* s = grid->SERVER();
-    if (!s || !grid->HASROWS() || s->EoF())
-        return 0;
-    return s->RECNO();
-}
-
 FinanzkontoService TAB_FINANZKONTO::service()
 {
     FinanzkontoService svc(this);
@@ -356,24 +304,6 @@ FinanzkontoService TAB_FINANZKONTO::service()
     svc.auswahl.ug = svc.auswahl.hg ? currentRecord(BB_FINKONTOUG) : 0;
     svc.auswahl.zins = currentRecord(BB_ZINSEN);
     return svc;
-}
-
-void TAB_FINANZKONTO::moveTo(STDBBROWSER* grid, std::uint32_t recno)
-{
-    grid->REFRESH();
-    if (table::DBSERVER* s = grid->SERVER())
-        s->GOTO(recno);
-}
-
-void TAB_FINANZKONTO::oneUp(STDBBROWSER* grid)
-{
-    table::DBSERVER* s = grid->SERVER();
-    if (!s)
-        return;
-    grid->REFRESH();
-    s->SKIP(-1);
-    if (s->BOF() || s->EoF())
-        s->GOTOP();
 }
 
 void TAB_FINANZKONTO::PB_NEUHG()
@@ -529,19 +459,6 @@ void TAB_FINANZKONTO::FILL_FINUGDAT()
     FT_WE->setText(goEADB->SEEK(kto) ? md::field(*goEADB, "WE") : md::field(*goFinUGDB, "WE"));
     GB_ZINSEN->setTitle(u("Zinsen ") + md::trimmed(*goFinUGDB, "Benennung"));
     SETSCOPEZINS(kto);
-}
-
-void TAB_FINANZKONTO::showSortMark(STDBBROWSER* grid, const QString& field, bool descending)
-{
-    for (BDATACOLUMN* c : grid->COLUMNLIST()) {
-        BCOMPOUNDVALUE* cv = c->compoundCaption();
-        if (!cv || cv->VALUELIST.size() < 2)
-            continue;
-        cv->VALUELIST[1].VALUE = c->NAME().compare(field, Qt::CaseInsensitive) == 0
-                                     ? (descending ? QStringLiteral("6") : QStringLiteral("5"))
-                                     : QString();
-    }
-    grid->REDRAW();
 }
 
 void TAB_FINANZKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)

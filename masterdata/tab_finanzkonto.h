@@ -110,12 +110,6 @@ public:
 private:
     // The service with the fields and the grids' current records.
     FinanzkontoService service();
-    static std::uint32_t currentRecord(STDBBROWSER* grid);
-    // Refreshes a grid and stands its server on `recno`.
-    static void moveTo(STDBBROWSER* grid, std::uint32_t recno);
-    // Refreshes a grid and moves its selection one row up.
-    static void oneUp(STDBBROWSER* grid);
-    static void showSortMark(STDBBROWSER* grid, const QString& field, bool descending);
 
     std::unique_ptr<table::DBSERVER> m_hgServer;
     std::unique_ptr<table::DBSERVER> m_ugServer;

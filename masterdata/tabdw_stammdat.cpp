@@ -3,6 +3,7 @@
 #include "framework/workarea.h"
 #include "masterdata/stammseite.h"
 #include "masterdata/tab_finanzkonto.h"
+#include "masterdata/tab_konten.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -81,6 +82,8 @@ void TABDW_STAMMDAT::RESIZED()
 void registerMasterDataPages()
 {
     PageRegistry::registerClass<TAB_FINANZKONTO>(QStringLiteral("TAB_FINANZKONTO"));
+    PageRegistry::registerClass<TAB_SACHKONTO>(QStringLiteral("TAB_SACHKONTO"));
+    PageRegistry::registerClass<TAB_STEUERKONTO>(QStringLiteral("TAB_STEUERKONTO"));
     // Stand-ins only where no page is registered: the real pages replace them.
     const QList<QPair<QString, QString>> titles{
         {QStringLiteral("TAB_SACHKONTO"), QStringLiteral("Stammdaten Sachkonten")},

@@ -1,0 +1,468 @@
+#include "masterdata/tab_konten.h"
+
+#include "data/fieldspecs.h"
+#include "data/opendbglobal.h"
+#include "data/servers.h"
+#include "framework/cmbstandard.h"
+#include "framework/globals.h"
+#include "framework/slestandard.h"
+#include "framework/stdbbrowser.h"
+#include "masterdata/druck.h"
+#include "masterdata/formzeilen.h"
+#include "masterdata/stammhelfer.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+
+using namespace md::form;
+
+namespace {
+const QColor kSeite(176, 196, 222);
+const QColor kGrau(220, 220, 220);
+} // namespace
+
+// ---------------------------------------------------------------- form
+
+const FormSpec& TAB_KONTEN_FRM::formSpec()
+{
+    static const FormSpec spec = [] {
+        FormSpec f{.name = QStringLiteral("TAB_KONTEN_FRM"), .place = QRect(0, 0, 519, 257),
+                   .font = {QStringLiteral("MS Shell Dlg"), 8}};
+        f.controls = {
+            group(100, "GB_HG", u("Hauptgruppe"), {6, 3, 220, 252}),
+            edit(101, "SE_BENENNUNGHG", {66, 34, 90, 12}),
+            combo(102, "CB_BA", {66, 50, 90, 97}, style::DropDownList | style::Sorted),
+            {.id = 103, .name = QStringLiteral("RBG_KA"), .kind = ControlKind::GroupBox, .place = QRect(16, 63, 151, 24),
+             .style = style::Hidden},
+            radio(104, "RB_ART1", u("ESt"), {66, 71, 42, 12}, style::Group),
+            radio(105, "RB_ART2", u("MwSt"), {114, 72, 32, 12}),
+            group(106, "GB_UG", u("Untergruppe"), {232, 3, 280, 252}),
+            edit(107, "SE_BENENNUNGUG", {296, 34, 90, 12}),
+            edit(108, "SE_STSATZ", {296, 50, 40, 12}, QStringLiteral("99.99"), {}, style::Hidden),
+            button(109, "PB_DELETEHG", u("Löschen"), {66, 117, 46, 14}),
+            button(110, "PB_NEUHG", u("Neu"), {119, 117, 47, 14}),
+            button(111, "PB_ANDERSHG", u("Ändern"), {172, 117, 47, 14}),
+            button(112, "PB_DELETEUG", u("Löschen"), {352, 117, 46, 14}),
+            button(113, "PB_NEUUG", u("Neu"), {405, 117, 47, 14}),
+            button(114, "PB_ANDERSUG", u("Ändern"), {458, 117, 47, 14}),
+            label(115, "FT_BENENNUNGHG", u("Benennung"), {20, 33, 40, 13}),
+            label(116, "FT_HG", u("Kurzzeichen"), {20, 19, 41, 12}),
+            label(117, "FT_BENENNUNGUG", u("Benennung"), {243, 33, 47, 13}),
+            label(118, "FT_KTO", u("Kurzzeichen"), {243, 19, 42, 12}),
+            label(119, "FT_STEUERSATZ", u("Steuersatz"), {243, 50, 41, 12}, style::Hidden),
+            label(120, "FT_BA", u("Buchungsart"), {20, 50, 42, 12}),
+            label(121, "FT_KA", u("Kontoart"), {20, 71, 42, 12}),
+            label(122, "FT_ME", u("Prozent"), {339, 50, 39, 12}, style::Hidden),
+            grid(123, "BB_KONTOUG", {238, 134, 267, 117}),
+            grid(124, "BB_KONTOHG", {12, 134, 207, 117}),
+            button(125, "PB_KOPIEHG", u("Kopie"), {13, 117, 47, 14}),
+            label(126, "FT_HINWEIS", u("Beim Steuersatz = 0.00 % wird der gesamte Buchwert als MwSt gebucht"),
+                  {243, 68, 143, 22}, style::Hidden | style::WordWrap),
+            label(127, "FT_HGNR", {}, {66, 19, 16, 12}),
+            label(128, "FT_UGNR", {}, {296, 19, 23, 12}),
+        };
+        for (ControlRow& r : f.controls)
+            if (r.name == QLatin1String("SE_BENENNUNGHG") || r.name == QLatin1String("SE_BENENNUNGUG"))
+                r.fieldSpec = makeFieldSpec<FS_C24>;
+        return f;
+    }();
+    return spec;
+}
+
+TAB_KONTEN_FRM::TAB_KONTEN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
+{
+    buildPage(formSpec(), kSeite);
+    auto c = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
+    GB_HG = static_cast<QGroupBox*>(c("GB_HG"));
+    SE_BENENNUNGHG = static_cast<SLESTANDARD*>(c("SE_BENENNUNGHG"));
+    CB_BA = static_cast<CMBSTANDARD*>(c("CB_BA"));
+    RB_ART1 = static_cast<QRadioButton*>(c("RB_ART1"));
+    RB_ART2 = static_cast<QRadioButton*>(c("RB_ART2"));
+    GB_UG = static_cast<QGroupBox*>(c("GB_UG"));
+    SE_BENENNUNGUG = static_cast<SLESTANDARD*>(c("SE_BENENNUNGUG"));
+    SE_STSATZ = static_cast<SLESTANDARD*>(c("SE_STSATZ"));
+    FT_HGNR = static_cast<QLabel*>(c("FT_HGNR"));
+    FT_UGNR = static_cast<QLabel*>(c("FT_UGNR"));
+    FT_STEUERSATZ = static_cast<QLabel*>(c("FT_STEUERSATZ"));
+    FT_ME = static_cast<QLabel*>(c("FT_ME"));
+    FT_HINWEIS = static_cast<QLabel*>(c("FT_HINWEIS"));
+    FT_HINWEIS->setWordWrap(true);
+    BB_KONTOHG = static_cast<STDBBROWSER*>(c("BB_KONTOHG"));
+    BB_KONTOUG = static_cast<STDBBROWSER*>(c("BB_KONTOUG"));
+    SE_STSATZ->setMaxLength(5);
+    for (QWidget* w : {static_cast<QWidget*>(GB_HG), static_cast<QWidget*>(GB_UG), static_cast<QWidget*>(RB_ART1),
+                       static_cast<QWidget*>(RB_ART2)})
+        md::setBackground(w, kSeite);
+    md::setBackground(FT_HGNR, kGrau);
+    md::setBackground(FT_UGNR, kGrau);
+    BB_KONTOHG->BACKGROUND(QColor(255, 220, 0));
+    BB_KONTOUG->BACKGROUND(QColor(255, 200, 0));
+    for (STDBBROWSER* g : {BB_KONTOHG, BB_KONTOUG}) {
+        g->ENABLECAPTIONCLICK(true);
+        g->ENABLESELECTOR(true);
+        g->ENABLEINACTIVESELECTION(true);
+    }
+}
+
+// ---------------------------------------------------------------- base
+
+TAB_KONTEN::TAB_KONTEN(TABDW_STANDARD* oOwner) : TAB_KONTEN_FRM(oOwner)
+{
+    if (glFontAnpass)
+        ZOOMFONT();
+    if (glFontBrowser)
+        for (STDBBROWSER* g : {BB_KONTOHG, BB_KONTOUG})
+            g->FONT(md::pageFont(gnFontKonstant));
+}
+
+TAB_KONTEN::~TAB_KONTEN()
+{
+    BB_KONTOHG->UNUSE();
+    BB_KONTOUG->UNUSE();
+}
+
+void TAB_KONTEN::bindGrid(STDBBROWSER* grid, std::unique_ptr<table::DBSERVER>& server,
+                          std::unique_ptr<table::DBSERVER> opened, const QString& order, const QStringList& fields,
+                          const QString& sortField)
+{
+    server = std::move(opened);
+    if (!server->USED())
+        return;
+    server->SETORDER(order);
+    grid->USE(server.get(), fields);
+    (grid == BB_KONTOHG ? m_sortHG : m_sortUG) = sortField;
+    grid->SETCOLUMN(3, 3, true);
+    grid->SETSORTZEICHEN(sortField);
+}
+
+void TAB_KONTEN::SKIPNEXT()
+{
+    BB_KONTOHG->SKIPNEXT();
+    if (table::DBSERVER* s = BB_KONTOHG->SERVER(); s && s->EoF())
+        s->GOBOTTOM();
+}
+
+void TAB_KONTEN::SKIPPREVIOUS()
+{
+    BB_KONTOHG->SKIPPREVIOUS();
+    if (table::DBSERVER* s = BB_KONTOHG->SERVER(); s && s->BOF())
+        s->GOTOP();
+}
+
+void TAB_KONTEN::GOBOTTOM()
+{
+    BB_KONTOHG->GOBOTTOM();
+}
+
+void TAB_KONTEN::GOTOP()
+{
+    BB_KONTOHG->GOTOP();
+}
+
+void TAB_KONTEN::ZOOMFONT()
+{
+    const double alt = zoomedSize();
+    const double neu = takeZoomSize();
+    if (neu <= 0)
+        return;
+    const QFont font = md::pageFont(neu);
+    if (!glFontBrowser) {
+        BB_KONTOHG->ZOOMFONT(font, neu, alt);
+        BB_KONTOUG->ZOOMFONT(font, neu, alt);
+    }
+    setFonts({QStringLiteral("SE_BENENNUNGHG"), QStringLiteral("FT_HGNR"), QStringLiteral("CB_BA"),
+              QStringLiteral("RB_ART1"), QStringLiteral("RB_ART2"), QStringLiteral("SE_BENENNUNGUG"),
+              QStringLiteral("FT_UGNR"), QStringLiteral("PB_DELETEHG"), QStringLiteral("PB_NEUHG"),
+              QStringLiteral("PB_ANDERSHG"), QStringLiteral("PB_KOPIEHG"), QStringLiteral("PB_DELETEUG"),
+              QStringLiteral("PB_NEUUG"), QStringLiteral("PB_ANDERSUG"), QStringLiteral("FT_BENENNUNGHG"),
+              QStringLiteral("FT_HG"), QStringLiteral("FT_BENENNUNGUG"), QStringLiteral("FT_KTO"),
+              QStringLiteral("FT_STEUERSATZ"), QStringLiteral("FT_BA"), QStringLiteral("FT_KA"),
+              QStringLiteral("FT_ME"), QStringLiteral("SE_STSATZ"), QStringLiteral("FT_HINWEIS")},
+             font);
+    const QFont bold = md::pageFont(neu, true);
+    GB_HG->setFont(bold);
+    GB_UG->setFont(bold);
+}
+
+void TAB_KONTEN::SETSCOPEHG()
+{
+    if (!m_hgServer || !m_hgServer->USED())
+        return;
+    const QString ba = md::valueOf(CB_BA);
+    m_hgServer->ORDERSCOPE(table::TOPSCOPE, ba);
+    m_hgServer->ORDERSCOPE(table::BOTTOMSCOPE, ba);
+    // A row of the kind keeps its place (a new sort order); else the first row.
+    if (!m_hgServer->EoF() && m_hgServer->FIELDGET(QStringLiteral("BA")).toString() == ba)
+        m_hgServer->GOTO(m_hgServer->RECNO());
+    else
+        m_hgServer->GOTOP();
+}
+
+void TAB_KONTEN::SETSCOPEUG()
+{
+    if (!m_ugServer || !m_ugServer->USED() || !BB_KONTOHG->HASROWS() || m_hgServer->EoF())
+        return;
+    const QString hg = m_hgServer->FIELDGET(QStringLiteral("HG")).toString();
+    const QString key = md::valueOf(CB_BA) + hg;
+    m_ugServer->ORDERSCOPE(table::TOPSCOPE, key);
+    m_ugServer->ORDERSCOPE(table::BOTTOMSCOPE, key);
+    if (!m_ugServer->EoF()
+        && m_ugServer->FIELDGET(QStringLiteral("BA")).toString() + m_ugServer->FIELDGET(QStringLiteral("HG")).toString()
+               == key)
+        m_ugServer->GOTO(m_ugServer->RECNO());
+    else
+        m_ugServer->GOTOP();
+}
+
+void TAB_KONTEN::FILLHGDAT()
+{
+    if (!BB_KONTOHG->HASROWS() || m_hgServer->EoF())
+        return;
+    const QString name = rt::Trim(m_hgServer->FIELDGET(QStringLiteral("Benennung")).toString());
+    SE_BENENNUNGHG->setText(name);
+    GB_UG->setTitle(u("Untergruppe für: ") + name);
+    FT_HGNR->setText(m_hgServer->FIELDGET(QStringLiteral("HG")).toString());
+    const QString ka = m_hgServer->FIELDGET(QStringLiteral("KA")).toString();
+    const bool art1 = ka == QLatin1String("E") || ka == QLatin1String("H");
+    RB_ART1->setChecked(art1);
+    RB_ART2->setChecked(!art1);
+    SE_STSATZ->setReadOnly(art1);
+    const bool mwst = ka == QLatin1String("M");
+    for (QWidget* w : {static_cast<QWidget*>(FT_HINWEIS), static_cast<QWidget*>(FT_STEUERSATZ),
+                       static_cast<QWidget*>(SE_STSATZ), static_cast<QWidget*>(FT_ME)})
+        w->setVisible(mwst);
+}
+
+void TAB_KONTEN::LISTBOXSELECT(QComboBox* control)
+{
+    if (control == CB_BA)
+        SETSCOPEHG();
+}
+
+void TAB_KONTEN::FILLUGDAT()
+{
+    if (!BB_KONTOUG->HASROWS() || m_ugServer->EoF())
+        return;
+    FT_UGNR->setText(m_ugServer->FIELDGET(QStringLiteral("HG")).toString()
+                     + m_ugServer->FIELDGET(QStringLiteral("UG")).toString());
+    SE_BENENNUNGUG->setText(m_ugServer->FIELDGET(QStringLiteral("Benennung")).toString());
+    if (dynamic_cast<TAB_STEUERKONTO*>(this))
+        SE_STSATZ->setText(md::numberText(m_ugServer->FIELDGET(QStringLiteral("StSatz")).toDouble(), 2));
+}
+
+void TAB_KONTEN::CELLSELECT(BBROWSER* grid)
+{
+    if (m_setup)
+        return; // the set-up fills no field and scopes no grid
+    if (grid == BB_KONTOHG) {
+        FILLHGDAT();
+        SETSCOPEUG();
+    } else if (grid == BB_KONTOUG) {
+        FILLUGDAT();
+    }
+}
+
+void TAB_KONTEN::fillService(KontenService& svc)
+{
+    svc.entwurf.ba = md::valueOf(CB_BA);
+    svc.entwurf.benennungHG = SE_BENENNUNGHG->text();
+    svc.entwurf.benennungUG = SE_BENENNUNGUG->text();
+    svc.entwurf.art2 = RB_ART2->isChecked();
+    svc.entwurf.stSatz = SE_STSATZ->text();
+    svc.auswahl.hg = currentRecord(BB_KONTOHG);
+    svc.auswahl.ug = currentRecord(BB_KONTOUG);
+}
+
+void TAB_KONTEN::sortByCaption(BBROWSER* grid, BDATACOLUMN* column, const QStringList& refusedHG,
+                               const QStringList& refusedUG, const QString& hgKeyOrder, const QString& ugKeyOrder,
+                               const QString& nameOrder)
+{
+    if (!column)
+        return;
+    const bool hgGrid = grid == BB_KONTOHG;
+    std::unique_ptr<table::DBSERVER>& server = hgGrid ? m_hgServer : m_ugServer;
+    if ((!hgGrid && grid != BB_KONTOUG) || !server || !server->USED())
+        return;
+    const QString name = column->NAME();
+    const QStringList& refused = hgGrid ? refusedHG : refusedUG;
+    for (const QString& r : refused)
+        if (r.compare(name, Qt::CaseInsensitive) == 0) {
+            ui::Dialogs::instance().info(this, u("Nach diesem Feld kann nicht sortiert werden!"), gcAchtung);
+            return;
+        }
+    const QString keyField = hgGrid ? QStringLiteral("HG") : QStringLiteral("UG");
+    const bool byKey = name.compare(keyField, Qt::CaseInsensitive) == 0;
+    QString& sort = hgGrid ? m_sortHG : m_sortUG;
+    const std::uint32_t rec = server->RECNO();
+    bool descending = false;
+    if (sort.compare(name, Qt::CaseInsensitive) == 0)
+        descending = !server->ORDERDESCEND();
+    else
+        sort = byKey ? keyField : QStringLiteral("Benennung");
+    server->ORDERDESCEND(descending);
+    server->SETORDER(byKey ? (hgGrid ? hgKeyOrder : ugKeyOrder) : nameOrder);
+    if (hgGrid) {
+        SETSCOPEHG();
+    } else {
+        SETSCOPEUG();
+        server->GOTO(rec);
+    }
+    showSortMark(grid, name, server->ORDERDESCEND());
+}
+
+// ---------------------------------------------------------------- category accounts
+
+TAB_SACHKONTO::TAB_SACHKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
+{
+    setObjectName(QStringLiteral("TAB_SACHKONTO"));
+    RB_ART1->setText(u("Haushalt"));
+    RB_ART2->setText(u("Firma"));
+    md::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
+    md::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
+    md::selectValue(CB_BA, QStringLiteral("A"));
+    bindGrid(BB_KONTOUG, m_ugServer, std::make_unique<UGDB>(), QStringLiteral("SaUG"),
+             {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung")},
+             QStringLiteral("UG"));
+    bindGrid(BB_KONTOHG, m_hgServer, std::make_unique<HGDB>(), QStringLiteral("SaHG"),
+             {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("Benennung"), QStringLiteral("KA")},
+             QStringLiteral("HG"));
+    SETSCOPEHG();
+    setMethod(QStringLiteral("PB_DELETEHG"), [this] { PB_DELETEHG(); });
+    setMethod(QStringLiteral("PB_NEUHG"), [this] { PB_NEUHG(); });
+    setMethod(QStringLiteral("PB_ANDERSHG"), [this] { PB_ANDERSHG(); });
+    setMethod(QStringLiteral("PB_DELETEUG"), [this] { PB_DELETEUG(); });
+    setMethod(QStringLiteral("PB_NEUUG"), [this] { PB_NEUUG(); });
+    setMethod(QStringLiteral("PB_ANDERSUG"), [this] { PB_ANDERSUG(); });
+    setMethod(QStringLiteral("PB_KOPIEHG"), [this] { PB_KOPIEHG(); });
+    endSetup();
+}
+
+void TAB_SACHKONTO::SHOW()
+{
+    setPageCaption(u("Stammdaten Sachkonten"));
+}
+
+#define KONTEN_BUTTONS(PAGE, SERVICE)                                                                                \
+    void PAGE::PB_NEUHG()                                                                                            \
+    {                                                                                                                \
+        SERVICE svc(this);                                                                                           \
+        fillService(svc);                                                                                            \
+        if (auto rec = svc.PB_NEUHG())                                                                               \
+            moveTo(BB_KONTOHG, *rec);                                                                                \
+    }                                                                                                                \
+    void PAGE::PB_ANDERSHG()                                                                                         \
+    {                                                                                                                \
+        SERVICE svc(this);                                                                                           \
+        fillService(svc);                                                                                            \
+        if (auto rec = svc.PB_ANDERSHG())                                                                            \
+            moveTo(BB_KONTOHG, *rec);                                                                                \
+    }                                                                                                                \
+    void PAGE::PB_DELETEHG()                                                                                         \
+    {                                                                                                                \
+        SERVICE svc(this);                                                                                           \
+        fillService(svc);                                                                                            \
+        if (svc.PB_DELETEHG())                                                                                       \
+            oneUp(BB_KONTOHG);                                                                                       \
+    }                                                                                                                \
+    void PAGE::PB_NEUUG()                                                                                            \
+    {                                                                                                                \
+        SERVICE svc(this);                                                                                           \
+        fillService(svc);                                                                                            \
+        if (auto rec = svc.PB_NEUUG())                                                                               \
+            moveTo(BB_KONTOUG, *rec);                                                                                \
+    }                                                                                                                \
+    void PAGE::PB_ANDERSUG()                                                                                         \
+    {                                                                                                                \
+        SERVICE svc(this);                                                                                           \
+        fillService(svc);                                                                                            \
+        if (auto rec = svc.PB_ANDERSUG())                                                                            \
+            moveTo(BB_KONTOUG, *rec);                                                                                \
+    }                                                                                                                \
+    void PAGE::PB_DELETEUG()                                                                                         \
+    {                                                                                                                \
+        SERVICE svc(this);                                                                                           \
+        fillService(svc);                                                                                            \
+        if (svc.PB_DELETEUG())                                                                                       \
+            oneUp(BB_KONTOUG);                                                                                       \
+    }
+
+KONTEN_BUTTONS(TAB_SACHKONTO, SachkontoService)
+KONTEN_BUTTONS(TAB_STEUERKONTO, SteuerkontoService)
+
+void TAB_SACHKONTO::PB_KOPIEHG()
+{
+    SachkontoService svc(this);
+    fillService(svc);
+    if (auto rec = svc.PB_KOPIEHG())
+        moveTo(BB_KONTOHG, *rec);
+}
+
+void TAB_SACHKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
+{
+    sortByCaption(grid, column, {QStringLiteral("KA"), QStringLiteral("BA")},
+                  {QStringLiteral("HG"), QStringLiteral("BA")}, QStringLiteral("SaHG"), QStringLiteral("SaUG"),
+                  QStringLiteral("SaBenennung"));
+}
+
+void TAB_SACHKONTO::FILEREPORT(bool lPreview)
+{
+    druckeKontenplan(this, lPreview, SachkontoService::FILEREPORT(md::valueOf(CB_BA), m_sortHG, m_sortUG));
+}
+
+// ---------------------------------------------------------------- tax accounts
+
+TAB_STEUERKONTO::TAB_STEUERKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
+{
+    setObjectName(QStringLiteral("TAB_STEUERKONTO"));
+    findChild<QWidget*>(QStringLiteral("PB_KOPIEHG"))->hide();
+    md::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
+    md::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
+    md::selectValue(CB_BA, QStringLiteral("A"));
+    // "KTO" is no field of the tax accounts: the grid shows no column for it.
+    bindGrid(BB_KONTOUG, m_ugServer, std::make_unique<STEUERUGDB>(), QStringLiteral("StUG"),
+             {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung"),
+              QStringLiteral("KTO"), QStringLiteral("StSatz")},
+             QStringLiteral("UG"));
+    bindGrid(BB_KONTOHG, m_hgServer, std::make_unique<STEUERHGDB>(), QStringLiteral("StHG"),
+             {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("Benennung"), QStringLiteral("KA")},
+             QStringLiteral("HG"));
+    SETSCOPEHG();
+    setMethod(QStringLiteral("PB_DELETEHG"), [this] { PB_DELETEHG(); });
+    setMethod(QStringLiteral("PB_NEUHG"), [this] { PB_NEUHG(); });
+    setMethod(QStringLiteral("PB_ANDERSHG"), [this] { PB_ANDERSHG(); });
+    setMethod(QStringLiteral("PB_DELETEUG"), [this] { PB_DELETEUG(); });
+    setMethod(QStringLiteral("PB_NEUUG"), [this] { PB_NEUUG(); });
+    setMethod(QStringLiteral("PB_ANDERSUG"), [this] { PB_ANDERSUG(); });
+    setMethod(QStringLiteral("PB_KOPIEHG"), [this] { PB_KOPIEHG(); });
+    endSetup();
+}
+
+void TAB_STEUERKONTO::SHOW()
+{
+    setPageCaption(u("Stammdaten Steuerkonten"));
+}
+
+void TAB_STEUERKONTO::BUTTONCLICK(QAbstractButton* control)
+{
+    if (control != RB_ART1 && control != RB_ART2)
+        return;
+    const bool show = !RB_ART1->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(FT_HINWEIS), static_cast<QWidget*>(FT_STEUERSATZ),
+                       static_cast<QWidget*>(SE_STSATZ), static_cast<QWidget*>(FT_ME)})
+        w->setVisible(show);
+}
+
+void TAB_STEUERKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
+{
+    sortByCaption(grid, column, {QStringLiteral("BA"), QStringLiteral("KA")},
+                  {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("StSatz")}, QStringLiteral("StHG"),
+                  QStringLiteral("StUG"), QStringLiteral("StBenennung"));
+}
+
+void TAB_STEUERKONTO::FILEREPORT(bool lPreview)
+{
+    druckeKontenplan(this, lPreview, SteuerkontoService::FILEREPORT(md::valueOf(CB_BA), m_sortHG, m_sortUG));
+}

@@ -1,0 +1,124 @@
+#pragma once
+// The account-plan pages: the base with groups and sub-accounts of one
+// booking kind in two grids, and the category-account and tax-account pages.
+#include "masterdata/konten.h"
+#include "masterdata/stammseite.h"
+
+#include <memory>
+
+class CMBSTANDARD;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+class SLESTANDARD;
+class STDBBROWSER;
+namespace table {
+class DBSERVER;
+}
+
+class TAB_KONTEN_FRM : public StammSeite {
+    Q_OBJECT
+public:
+    explicit TAB_KONTEN_FRM(TABDW_STANDARD* oOwner);
+    static const ui::FormSpec& formSpec();
+
+    // The push buttons are found by name; their handlers bear the names.
+    QGroupBox* GB_HG;
+    SLESTANDARD* SE_BENENNUNGHG;
+    CMBSTANDARD* CB_BA;
+    QRadioButton* RB_ART1;
+    QRadioButton* RB_ART2;
+    QGroupBox* GB_UG;
+    SLESTANDARD* SE_BENENNUNGUG;
+    SLESTANDARD* SE_STSATZ;
+    QLabel* FT_HGNR;
+    QLabel* FT_UGNR;
+    QLabel* FT_STEUERSATZ;
+    QLabel* FT_ME;
+    QLabel* FT_HINWEIS;
+    STDBBROWSER* BB_KONTOHG;
+    STDBBROWSER* BB_KONTOUG;
+};
+
+class TAB_KONTEN : public TAB_KONTEN_FRM,
+                   public PageShow,
+                   public PageNavigation,
+                   public PageZoomFont,
+                   public PageReport {
+    Q_OBJECT
+public:
+    explicit TAB_KONTEN(TABDW_STANDARD* oOwner);
+    ~TAB_KONTEN() override;
+
+    void SKIPNEXT() override;
+    void SKIPPREVIOUS() override;
+    void GOBOTTOM() override;
+    void GOTOP() override;
+    void ZOOMFONT() override;
+    void SETSCOPEHG();
+    void SETSCOPEUG();
+    void FILLHGDAT();
+    void LISTBOXSELECT(QComboBox* control) override;
+    void FILLUGDAT();
+    void CELLSELECT(BBROWSER* grid) override;
+
+    QString symSortHG() const { return m_sortHG; }
+    QString symSortUG() const { return m_sortUG; }
+
+protected:
+    // Binds a grid to its own server on the client's table: order, columns,
+    // column set-up with sort marks, the mark on `sortField`.
+    void bindGrid(STDBBROWSER* grid, std::unique_ptr<table::DBSERVER>& server, std::unique_ptr<table::DBSERVER> opened,
+                  const QString& order, const QStringList& fields, const QString& sortField);
+    // Sorting by a column caption: refused columns give the notice; the
+    // field's order is `keyOrder` for `keyField`, `nameOrder` for the others.
+    void sortByCaption(BBROWSER* grid, BDATACOLUMN* column, const QStringList& refusedHG,
+                       const QStringList& refusedUG, const QString& hgKeyOrder, const QString& ugKeyOrder,
+                       const QString& nameOrder);
+    // The draft and the grids' current records for a service.
+    void fillService(KontenService& svc);
+    void endSetup() { m_setup = false; }
+
+    std::unique_ptr<table::DBSERVER> m_hgServer;
+    std::unique_ptr<table::DBSERVER> m_ugServer;
+    QString m_sortHG;
+    QString m_sortUG;
+
+private:
+    bool m_setup = true;
+};
+
+class TAB_SACHKONTO : public TAB_KONTEN {
+    Q_OBJECT
+public:
+    explicit TAB_SACHKONTO(TABDW_STANDARD* oOwner);
+
+    void SHOW() override;
+    void PB_DELETEHG();
+    void PB_NEUHG();
+    void PB_ANDERSHG();
+    void PB_DELETEUG();
+    void PB_NEUUG();
+    void PB_ANDERSUG();
+    void PB_KOPIEHG();
+    void CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column) override;
+    void FILEREPORT(bool lPreview) override;
+};
+
+class TAB_STEUERKONTO : public TAB_KONTEN {
+    Q_OBJECT
+public:
+    explicit TAB_STEUERKONTO(TABDW_STANDARD* oOwner);
+
+    void SHOW() override;
+    void PB_DELETEHG();
+    void PB_NEUHG();
+    void PB_ANDERSHG();
+    void PB_DELETEUG();
+    void PB_NEUUG();
+    void PB_ANDERSUG();
+    void PB_KOPIEHG() {}
+    void BUTTONCLICK(QAbstractButton* control) override;
+    void CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column) override;
+    void FILEREPORT(bool lPreview) override;
+};
