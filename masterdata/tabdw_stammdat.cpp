@@ -4,6 +4,7 @@
 #include "masterdata/stammseite.h"
 #include "masterdata/tab_finanzkonto.h"
 #include "masterdata/tab_konten.h"
+#include "masterdata/tab_zuordnung.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -84,6 +85,8 @@ void registerMasterDataPages()
     PageRegistry::registerClass<TAB_FINANZKONTO>(QStringLiteral("TAB_FINANZKONTO"));
     PageRegistry::registerClass<TAB_SACHKONTO>(QStringLiteral("TAB_SACHKONTO"));
     PageRegistry::registerClass<TAB_STEUERKONTO>(QStringLiteral("TAB_STEUERKONTO"));
+    PageRegistry::registerClass<TAB_EMPFANG>(QStringLiteral("TAB_EMPFANG"));
+    PageRegistry::registerClass<TAB_BEMERKUNG>(QStringLiteral("TAB_BEMERKUNG"));
     // Stand-ins only where no page is registered: the real pages replace them.
     const QList<QPair<QString, QString>> titles{
         {QStringLiteral("TAB_SACHKONTO"), QStringLiteral("Stammdaten Sachkonten")},
