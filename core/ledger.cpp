@@ -4,6 +4,7 @@
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
 #include "framework/hinweisbox.h"
+#include "platform/rt/cp1252.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
 
@@ -147,6 +148,31 @@ bool keyFieldsChange(const QString& oldKto, const QDate& oldDatum, Money oldBetr
                      const QDate& newDatum, Money newBetrag)
 {
     return rt::PadR(oldKto, 3) != rt::PadR(newKto, 3) || oldDatum != newDatum || oldBetrag != newBetrag;
+}
+
+bool fitsAmountField(Money amount, int width)
+{
+    return amount.toPlainString().size() <= width;
+}
+
+QString amountTooLargeText(Money amount)
+{
+    return QStringLiteral("Der Betrag ") + amount.toStringGrouped()
+           + QStringLiteral(" ist zu groß und kann nicht gespeichert werden!");
+}
+
+QString missingRateText(const QString& currency)
+{
+    return QStringLiteral("Für die Währung ") + currency + QStringLiteral(" wurde kein Kurs gefunden!");
+}
+
+QString unstorableText(const QStringList& texts)
+{
+    for (const QString& t : texts)
+        if (!rt::toCp1252(t))
+            return QStringLiteral("Der Text ") + rt::AllTrim(t)
+                   + QStringLiteral(" enthält ein Zeichen, das nicht gespeichert werden kann!");
+    return {};
 }
 
 bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& newDatum)

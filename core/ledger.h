@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -102,5 +103,17 @@ bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& 
 
 // Amount in cents of a numeric field of the current record.
 Money moneyField(table::DBSERVER& server, const QString& field);
+
+// ---- refusals before a booking is written ----
+
+// Whether an amount fits a numeric field of `width` with two decimals.
+bool fitsAmountField(Money amount, int width);
+// Text of the refusal for an amount that does not fit its field.
+QString amountTooLargeText(Money amount);
+// Text of the refusal for a currency without a rate row.
+QString missingRateText(const QString& currency);
+// Text of the refusal for a text with a character the tables cannot hold;
+// empty when every text can be stored.
+QString unstorableText(const QStringList& texts);
 
 } // namespace ledger

@@ -34,8 +34,7 @@ QDate fieldDate(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::
 void put(table::DBSERVER& s, const char* f, const QVariant& v) { s.FIELDPUT(QString::fromLatin1(f), v); }
 void putMoney(table::DBSERVER& s, const char* f, Money m) { s.FIELDPUT(QString::fromLatin1(f), QVariant::fromValue(m)); }
 
-// Whether an amount fits a numeric field with two decimals.
-bool fits(Money m, int width) { return m.toPlainString().size() <= width; }
+bool fits(Money m, int width) { return fitsAmountField(m, width); }
 
 bool locks(const QDate& abgleich, const QDate& datum) { return abgleich.isValid() && !(abgleich < datum); }
 
@@ -79,21 +78,19 @@ bool BookingService::evaluateAmounts(bool withSumme, BookingOutcome& outcome)
 
 QString BookingService::amountTooLargeText(Money amount)
 {
-    return QStringLiteral("Der Betrag ") + amount.toStringGrouped()
-           + QStringLiteral(" ist zu groß und kann nicht gespeichert werden!");
+    return ledger::amountTooLargeText(amount);
 }
 
 QString BookingService::missingRateText(const QString& currency)
 {
-    return QStringLiteral("Für die Währung ") + currency + QStringLiteral(" wurde kein Kurs gefunden!");
+    return ledger::missingRateText(currency);
 }
 
 QString BookingService::checkWrite(const QList<Planned>& records, bool journal) const
 {
-    for (const QString& t : {draft.bemerk, draft.empfangText, draft.menge, draft.me})
-        if (!rt::toCp1252(t))
-            return QStringLiteral("Der Text ") + rt::AllTrim(t)
-                   + QStringLiteral(" enthält ein Zeichen, das nicht gespeichert werden kann!");
+    if (const QString refusal = unstorableText({draft.bemerk, draft.empfangText, draft.menge, draft.me});
+        !refusal.isEmpty())
+        return refusal;
     for (const Planned& p : records) {
         if (!fits(p.betrag, journal ? 12 : 10))
             return amountTooLargeText(p.betrag);
