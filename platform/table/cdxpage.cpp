@@ -2,10 +2,9 @@
 #include "platform/table/cdxbytes.h"
 
 #include <algorithm>
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace table {
@@ -165,6 +164,11 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
     m_file.setFileName(path);
     m_path = path;
     m_writable = writable;
+    m_free.clear();
+    m_diskRest = m_headOnDisk = 0;
+    m_freeWritten = 0;
+    m_taken.clear();
+    m_staged.clear();
     // A write-protected index can still be read.
     if (writable && !m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         m_writable = false;
@@ -176,6 +180,16 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
     m_end = m_size;
     // A file cut inside a page: new pages go behind the last whole one.
     m_end = (m_end + CdxPageSize - 1) / CdxPageSize * CdxPageSize;
+    char head[4];
+    if (read(4, head, 4)) {
+        const quint32 first = get32(head);
+        m_headOnDisk = first;
+        // Pages are read when the first one is needed; anything that is no
+        // page of this file counts as no list (0 and -1 are "none").
+        if (first != CdxNoPage && first >= CdxHeaderSize && first % CdxPageSize == 0
+            && quint64(first) + CdxPageSize <= m_size)
+            m_diskRest = first;
+    }
     return true;
 }
 
@@ -183,33 +197,150 @@ bool CdxPageFile::read(quint32 offset, char* out, int size)
 {
     if (!m_file.isOpen() || quint64(offset) + quint64(size) > m_size)
         return false;
-#ifdef Q_OS_UNIX
     return ::pread(m_file.handle(), out, size_t(size), off_t(offset)) == size;
-#else
-    return m_file.seek(offset) && m_file.read(out, size) == size;
-#endif
 }
 
 bool CdxPageFile::write(quint32 offset, const char* data, int size)
 {
-    if (!m_writable)
+    if (!m_writable || !m_file.isOpen()) {
+        errno = EBADF;
         return false;
-    if (!m_file.seek(offset) || m_file.write(data, size) != size)
-        return false;
+    }
+    const char* p = data;
+    size_t left = size_t(size);
+    off_t at = off_t(offset);
+    while (left > 0) {
+        const ssize_t n = ::pwrite(m_file.handle(), p, left, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            // Whatever part reached the file counts for later reads.
+            m_size = std::max(m_size, quint64(at));
+            return false;
+        }
+        p += n;
+        left -= size_t(n);
+        at += n;
+    }
     m_size = std::max(m_size, quint64(offset) + quint64(size));
     return true;
 }
 
 bool CdxPageFile::flush()
 {
-    return m_file.flush();
+    return true; // every write goes straight to the file
+}
+
+bool CdxPageFile::takeFromDisk(quint32* offset)
+{
+    const quint32 off = m_diskRest;
+    char page[CdxPageSize];
+    // Our free pages hold their link and zeros; anything else, a page
+    // outside the file or one handed out before (a loop) ends the list.
+    bool ok = off >= CdxHeaderSize && off % CdxPageSize == 0 && !m_taken.count(off) && read(off, page);
+    for (int i = 4; ok && i < 16; ++i)
+        ok = page[i] == 0;
+    if (!ok) {
+        m_diskRest = 0;
+        return false;
+    }
+    quint32 next = get32(page);
+    if (next == CdxNoPage || next < CdxHeaderSize || next % CdxPageSize != 0 || quint64(next) + CdxPageSize > m_size)
+        next = 0;
+    m_diskRest = next;
+    m_taken.insert(off);
+    *offset = off;
+    return true;
 }
 
 quint32 CdxPageFile::allocate()
 {
-    const quint64 at = m_end;
+    if (!m_free.empty()) {
+        const quint32 at = m_free.back();
+        m_free.pop_back();
+        m_freeWritten = std::min(m_freeWritten, m_free.size());
+        return at;
+    }
+    quint32 at = 0;
+    if (m_diskRest != 0 && takeFromDisk(&at))
+        return at;
+    const quint64 end = m_end;
     m_end += CdxPageSize;
-    return quint32(at);
+    return quint32(end);
+}
+
+void CdxPageFile::release(quint32 offset)
+{
+    m_taken.erase(offset);
+    m_staged.erase(offset); // its old contents no longer matter
+    m_free.push_back(offset);
+}
+
+void CdxPageFile::stage(quint32 offset, const char* data, int size)
+{
+    m_staged[offset] = QByteArray(data, size);
+}
+
+bool CdxPageFile::writeStaged(QString* error)
+{
+    if (m_staged.empty() && m_freeWritten == m_free.size()
+        && (m_free.empty() ? m_diskRest : m_free.back()) == m_headOnDisk)
+        return true;
+    // Free pages not yet linked on disk, then the list head.
+    char page[CdxPageSize] = {};
+    for (std::size_t i = m_freeWritten; i < m_free.size(); ++i) {
+        put32(page, i == 0 ? m_diskRest : m_free[i - 1]);
+        stage(m_free[i], page);
+    }
+    const quint32 head = m_free.empty() ? m_diskRest : m_free.back();
+    if (head != m_headOnDisk) {
+        char b[4];
+        put32(b, head);
+        stage(4, b, 4);
+    }
+    // In file order; runs of whole neighbouring pages go out in one call.
+    constexpr int RunPages = 64;
+    std::vector<char> run;
+    run.reserve(std::size_t(RunPages) * CdxPageSize);
+    auto it = m_staged.begin();
+    while (it != m_staged.end()) {
+        const quint32 start = it->first;
+        run.assign(it->second.constBegin(), it->second.constEnd());
+        auto next = std::next(it);
+        if (it->second.size() == CdxPageSize) {
+            quint32 expect = start + CdxPageSize;
+            while (next != m_staged.end() && next->first == expect && next->second.size() == CdxPageSize
+                   && run.size() < std::size_t(RunPages) * CdxPageSize) {
+                run.insert(run.end(), next->second.constBegin(), next->second.constEnd());
+                expect += CdxPageSize;
+                ++next;
+            }
+        }
+        if (!write(start, run.data(), int(run.size()))) {
+            // Kept for the next attempt; the file stays marked unsaved.
+            setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2")
+                                .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+            return false;
+        }
+        it = m_staged.erase(it, next);
+    }
+    m_freeWritten = m_free.size();
+    m_headOnDisk = head;
+    return true;
+}
+
+bool CdxPageFile::pokeStamp(quint32 value, quint32* previous)
+{
+    char b[4];
+    if (previous) {
+        if (!read(8, b, 4))
+            return false;
+        *previous = get32(b);
+    }
+    put32(b, value);
+    return write(8, b, 4);
 }
 
 std::optional<std::vector<CdxPageFile::TagHeader>> CdxPageFile::readTags(QString* error, quint32* stamp)

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <map>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace table {
@@ -25,7 +27,10 @@ int leafBytes(const char* entries, int count, int keyLength, char pad);
 bool encodeLeaf(const char* entries, int count, int keyLength, char pad, quint16 attributes, quint32 left,
                 quint32 right, char* page);
 
-// An index file open for page access. New pages are appended at its end.
+// An index file open for page access. New pages come from the file's list
+// of freed pages (its head in the directory header, offset 4; each free
+// page holds the next one's offset in its first four bytes, 0 at the end)
+// and otherwise from the end of the file.
 class CdxPageFile {
 public:
     bool open(const QString& path, bool writable, QString* error);
@@ -33,10 +38,25 @@ public:
     bool writable() const { return m_writable; }
     // Reads one page (or the `size` bytes at `offset`); false outside the file.
     bool read(quint32 offset, char* out, int size = CdxPageSize);
+    // Writes at once; false (with errno set) when the disk refuses.
     bool write(quint32 offset, const char* data, int size = CdxPageSize);
     bool flush();
-    // Offset of a new page past the end.
+    // A new page: a freed one when there is one, else one past the end.
     quint32 allocate();
+    // A page no tree references any more; it joins the free list.
+    void release(quint32 offset);
+    // Pages freed and not yet taken again (those known in memory).
+    std::size_t freePages() const { return m_free.size(); }
+
+    // Writes gathered for one commit: each page (or smaller piece) is
+    // copied now and written by writeStaged() in file order, neighbouring
+    // pages in one call. A piece staged twice keeps its last bytes.
+    void stage(quint32 offset, const char* data, int size = CdxPageSize);
+    // The staged pieces, then the free list; false with the reason.
+    bool writeStaged(QString* error);
+
+    // Replaces the directory header's version field; `previous` gets the old one.
+    bool pokeStamp(quint32 value, quint32* previous);
 
     struct TagHeader {
         QString name;       // as stored in the directory, trimmed
@@ -51,11 +71,22 @@ public:
     std::optional<std::vector<TagHeader>> readTags(QString* error, quint32* stamp);
 
 private:
+    bool takeFromDisk(quint32* offset);
     QFile m_file;
     QString m_path;
     bool m_writable = false;
     quint64 m_size = 0; // bytes in the file
     quint64 m_end = 0;  // where the next new page goes
+    // Free pages: m_free holds those known in memory, the last one first
+    // in the list; the first of them links to m_diskRest, the part of the
+    // list on disk not yet read (0 when none). The first m_freeWritten
+    // entries already carry their links on disk.
+    std::vector<quint32> m_free;
+    quint32 m_diskRest = 0;
+    std::size_t m_freeWritten = 0;
+    quint32 m_headOnDisk = 0; // list head as the directory header holds it
+    std::unordered_set<quint32> m_taken; // pages handed out from the list (a loop in a damaged list)
+    std::map<quint32, QByteArray> m_staged;
 };
 
 } // namespace table

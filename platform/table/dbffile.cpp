@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -470,19 +472,47 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     m_recordLength = recLen;
     m_headerLength = hdrLen;
     m_count = std::uint32_t(qMin<std::uint64_t>(whole, 0xFFFFFFFFu));
-    m_dateWritten = false;
+    m_headerCount = count;
+    m_modified = false;
+    m_fileLength = std::size_t(size);
     if (m_count != count && m_writable)
         writeHeaderCount();
+    mapFile();
     return true;
 }
 
 void DbfFile::close()
 {
+    unmap();
     if (m_fd >= 0)
         ::close(m_fd); // also drops the lock
     m_fd = -1;
     m_fields.clear();
     m_count = 0;
+}
+
+void DbfFile::mapFile() const
+{
+    unmap();
+    const std::size_t end = std::size_t(m_headerLength) + std::size_t(m_count) * std::size_t(m_recordLength);
+    if (m_fd < 0 || m_count == 0 || end > m_fileLength)
+        return;
+    // Shared, so writes through the descriptor show at once. Reads past it
+    // (records appended later) go to the file until the next mapping.
+    void* p = ::mmap(nullptr, end, PROT_READ, MAP_SHARED, m_fd, 0);
+    if (p == MAP_FAILED)
+        return;
+    ::madvise(p, end, MADV_WILLNEED);
+    m_map = static_cast<const char*>(p);
+    m_mapLength = end;
+}
+
+void DbfFile::unmap() const
+{
+    if (m_map)
+        ::munmap(const_cast<char*>(m_map), m_mapLength);
+    m_map = nullptr;
+    m_mapLength = 0;
 }
 
 QByteArray DbfFile::blankRecord() const
@@ -496,40 +526,79 @@ QByteArray DbfFile::blankRecord() const
 
 bool DbfFile::readRecord(std::uint32_t recno, char* buffer) const
 {
+    if (const char* p = mappedRecord(recno)) {
+        std::memcpy(buffer, p, size_t(m_recordLength));
+        return true;
+    }
     return readRecords(recno, 1, buffer);
+}
+
+const char* DbfFile::mappedRecord(std::uint32_t recno) const
+{
+    if (recno < 1 || recno > m_count)
+        return nullptr;
+    const std::size_t off = std::size_t(m_headerLength) + std::size_t(recno - 1) * std::size_t(m_recordLength);
+    if (off + std::size_t(m_recordLength) > m_mapLength) {
+        // Grown well past the mapping: map the whole table again.
+        if (!m_map || std::size_t(m_headerLength) + std::size_t(m_count) * std::size_t(m_recordLength)
+                          < m_mapLength + (std::size_t(1) << 20))
+            return nullptr;
+        mapFile();
+        if (off + std::size_t(m_recordLength) > m_mapLength)
+            return nullptr;
+    }
+    return m_map + off;
 }
 
 bool DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const
 {
     if (m_fd < 0 || first < 1 || count == 0 || std::uint64_t(first) + count - 1 > m_count)
         return false;
-    const off_t off = off_t(m_headerLength) + off_t(first - 1) * m_recordLength;
-    return preadAll(m_fd, buffer, size_t(count) * size_t(m_recordLength), off);
+    const std::size_t off = std::size_t(m_headerLength) + std::size_t(first - 1) * std::size_t(m_recordLength);
+    const std::size_t bytes = std::size_t(count) * std::size_t(m_recordLength);
+    if (off + bytes <= m_mapLength) {
+        std::memcpy(buffer, m_map + off, bytes);
+        return true;
+    }
+    return preadAll(m_fd, buffer, bytes, off_t(off));
 }
 
 bool DbfFile::writeRecord(std::uint32_t recno, const char* buffer)
 {
-    if (m_fd < 0 || !m_writable || recno < 1 || recno > m_count)
+    if (recno < 1 || recno > m_count)
         return false;
-    const off_t off = off_t(m_headerLength) + off_t(recno - 1) * m_recordLength;
-    if (!pwriteAll(m_fd, buffer, size_t(m_recordLength), off))
+    return writeRecords(recno, 1, buffer);
+}
+
+bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char* buffer)
+{
+    if (m_fd < 0 || !m_writable || first < 1 || first > m_count + 1 || count == 0
+        || std::uint64_t(first) + count - 1 > 0xFFFFFFFFull) {
+        errno = EBADF;
         return false;
-    if (!m_dateWritten)
-        writeHeaderCount();
+    }
+    const std::uint32_t last = first + count - 1;
+    const off_t off = off_t(m_headerLength) + off_t(first - 1) * m_recordLength;
+    const size_t bytes = size_t(count) * size_t(m_recordLength);
+    m_modified = true;
+    if (last <= m_count)
+        return pwriteAll(m_fd, buffer, bytes, off);
+    // Past the end: the records and the end mark in one write.
+    std::vector<char> b(bytes + 1);
+    std::memcpy(b.data(), buffer, bytes);
+    b[bytes] = char(0x1A);
+    if (!pwriteAll(m_fd, b.data(), b.size(), off))
+        return false;
+    m_count = last;
+    m_fileLength = std::max(m_fileLength, size_t(off) + b.size());
     return true;
 }
 
 bool DbfFile::appendRecord(const char* buffer)
 {
-    if (m_fd < 0 || !m_writable || m_count == 0xFFFFFFFFu)
+    if (m_count == 0xFFFFFFFFu)
         return false;
-    const off_t off = off_t(m_headerLength) + off_t(m_count) * m_recordLength;
-    QByteArray b(buffer, m_recordLength);
-    b.append(char(0x1A));
-    if (!pwriteAll(m_fd, b.constData(), size_t(b.size()), off))
-        return false;
-    ++m_count;
-    return writeHeaderCount();
+    return writeRecords(m_count + 1, 1, buffer) && writeHeaderCount();
 }
 
 bool DbfFile::writeHeaderCount()
@@ -537,14 +606,19 @@ bool DbfFile::writeHeaderCount()
     char b[8];
     putDate(b + 1);
     putLe32(b + 4, m_count);
-    m_dateWritten = true;
-    return pwriteAll(m_fd, b + 1, 7, 1);
+    if (!pwriteAll(m_fd, b + 1, 7, 1))
+        return false;
+    m_headerCount = m_count;
+    m_modified = false;
+    return true;
 }
 
 bool DbfFile::commit()
 {
     if (m_fd < 0 || !m_writable)
         return m_fd >= 0;
+    if (!m_modified && m_headerCount == m_count)
+        return true;
     return writeHeaderCount();
 }
 

@@ -49,18 +49,30 @@ public:
     std::uint32_t recordCount() const { return m_count; }
     QByteArray blankRecord() const;
 
-    // recno is 1-based.
+    // recno is 1-based. Reads come from a read-only mapping of the file
+    // where it reaches (a write through this object is seen there at once),
+    // else from the file.
     bool readRecord(std::uint32_t recno, char* buffer) const;
     // `count` records from `first` into buffer (recordLength() * count bytes).
     bool readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const;
+    // The bytes of a record where the mapping holds them, else null; valid
+    // until the next write or close.
+    const char* mappedRecord(std::uint32_t recno) const;
     bool writeRecord(std::uint32_t recno, const char* buffer);
+    // Writes `count` records from `first` on; records past the last one
+    // extend the table (with the end mark after them). The count in the
+    // header follows with commit(). False with errno set when refused.
+    bool writeRecords(std::uint32_t first, std::uint32_t count, const char* buffer);
     // Appends after the last record, then the end mark and the new count.
     bool appendRecord(const char* buffer);
-    // Writes are handed to the OS at once; this only refreshes the update date.
+    // Writes the update date and the record count into the header when
+    // anything was written since the open (an untouched file stays as it was).
     bool commit();
 
 private:
     bool writeHeaderCount();
+    void mapFile() const;
+    void unmap() const;
     int m_fd = -1;
     bool m_writable = false;
     QString m_path;
@@ -68,7 +80,11 @@ private:
     int m_recordLength = 0;
     int m_headerLength = 0;
     std::uint32_t m_count = 0;
-    bool m_dateWritten = false;
+    bool m_modified = false;     // records written since the header was
+    std::uint32_t m_headerCount = 0; // the count the header holds
+    mutable const char* m_map = nullptr;
+    mutable std::size_t m_mapLength = 0;
+    mutable std::size_t m_fileLength = 0; // bytes the file holds as far as we know
 };
 
 } // namespace table

@@ -100,6 +100,17 @@ void DBSERVER::checkOrder(const IndexTag* tag)
     m_table->repairFailedTags();
 }
 
+void DBSERVER::checkTag(IndexTag* tag)
+{
+    QString report;
+    m_table->checkTag(*tag, &report);
+    if (!report.isEmpty()) {
+        m_lastError = report;
+        globalError() = report;
+        qWarning("%s", qPrintable(report));
+    }
+}
+
 bool DBSERVER::open(const QString& file, std::optional<bool> shared, bool readOnly)
 {
     CLOSE();
@@ -178,13 +189,23 @@ const QByteArray* DBSERVER::current()
         }
         return &m_buffer;
     }
-    if (m_bufferRecno != m_recno || m_bufferSerial != m_table->serial()) {
-        if (!m_table->readRecord(m_recno, m_buffer))
-            m_buffer = m_table->blankRecord();
-        m_bufferRecno = m_recno;
-        m_bufferSerial = m_table->serial();
-    }
+    if (m_bufferRecno != m_recno || m_bufferSerial != m_table->serial())
+        load(m_recno);
     return &m_buffer;
+}
+
+bool DBSERVER::load(std::uint32_t recno)
+{
+    if (m_bufferRecno == recno && m_bufferSerial == m_table->serial())
+        return true;
+    if (m_buffer.size() != m_table->recordLength())
+        m_buffer.resize(m_table->recordLength());
+    m_bufferRecno = recno;
+    m_bufferSerial = m_table->serial();
+    if (m_table->readInto(recno, m_buffer.data()))
+        return true;
+    m_buffer = m_table->blankRecord();
+    return false;
 }
 
 QVariant DBSERVER::FIELDGET(int position)
@@ -212,12 +233,14 @@ QVariant DBSERVER::FIELDGET(const QString& name)
 
 bool DBSERVER::putBytes(const QByteArray& bytes)
 {
+    // The buffer holds what the record held: the table needs no read of it.
+    current();
     QString error;
-    if (!m_table->putRecord(m_recno, bytes, &error))
+    if (!m_table->putRecord(m_recno, bytes.constData(), m_buffer.constData(), &error))
         return fail(error.isEmpty() ? QStringLiteral("Der Datensatz %1 kann nicht geändert werden").arg(m_recno)
                                     : error);
     m_changed = true;
-    m_buffer = bytes;
+    std::memcpy(m_buffer.data(), bytes.constData(), size_t(bytes.size()));
     m_bufferRecno = m_recno;
     m_bufferSerial = m_table->serial();
     return true;
@@ -231,11 +254,14 @@ bool DBSERVER::FIELDPUT(int position, const QVariant& value)
         return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
     if (position < 1 || position > FCOUNT())
         return fail(QStringLiteral("Feld Nummer %1 gibt es nicht in %2").arg(position).arg(m_name));
-    QByteArray rec = *current();
+    const QByteArray& now = *current();
+    if (m_scratch.size() != now.size())
+        m_scratch.resize(now.size());
+    std::memcpy(m_scratch.data(), now.constData(), size_t(now.size()));
     QString error;
-    if (!encodeField(fields()[position - 1], value, rec.data(), &error))
+    if (!encodeField(fields()[position - 1], value, m_scratch.data(), &error))
         return fail(error);
-    if (!putBytes(rec))
+    if (!putBytes(m_scratch))
         return false;
     notify(Notice::FieldChanged);
     return true;
@@ -265,12 +291,8 @@ std::uint32_t DBSERVER::RECNO() const
 
 bool DBSERVER::leaveRecord()
 {
-    if (!m_changed || !m_table)
-        return true;
+    // The table holds the change until the commit writes it.
     m_changed = false;
-    QString error;
-    if (!m_table->flushRecord(m_recno, &error))
-        return fail(error);
     return true;
 }
 
@@ -281,6 +303,15 @@ void DBSERVER::setEof()
     m_bof = false;
 }
 
+void DBSERVER::settleAt(const IndexTag* tag, IndexOrder::Pos p)
+{
+    settle(tag->order.recno(p));
+    m_pos = p;
+    m_posTag = tag;
+    m_posVersion = tag->order.version();
+    m_posRecno = m_recno;
+}
+
 void DBSERVER::settle(std::uint32_t recno)
 {
     m_recno = recno;
@@ -288,9 +319,13 @@ void DBSERVER::settle(std::uint32_t recno)
     m_bof = false;
 }
 
-bool DBSERVER::visible(std::uint32_t recno) const
+bool DBSERVER::visible(std::uint32_t recno)
 {
-    return !rt::settings().deleted || !m_table->isDeleted(recno);
+    // Read into the buffer: the record the cursor settles on is read once.
+    if (!rt::settings().deleted)
+        return true;
+    load(recno);
+    return m_buffer.constData()[0] != '*';
 }
 
 void DBSERVER::notify(Notice n)
@@ -420,7 +455,7 @@ bool DBSERVER::orderedTop(bool bottom)
         p = walk(order, p, false, side, accept);
     }
     if (p.valid()) {
-        settle(order.recno(p));
+        settleAt(tag, p);
     } else {
         setEof();
         m_bof = true;
@@ -534,7 +569,10 @@ bool DBSERVER::orderedSkip(int n)
         if (!orderedTop(true))
             return true;
         --steps;
-        p = order.find(tag->expression.evaluate(current()->constData()), m_recno);
+        p = m_pos;
+    } else if (m_posTag == tag && m_posVersion == order.version() && m_posRecno == m_recno && m_pos.valid()) {
+        // Where the last move left the cursor, while the tree stayed as it was.
+        p = m_pos;
     } else {
         const QByteArray key = tag->expression.evaluate(current()->constData());
         p = order.find(key, m_recno);
@@ -561,7 +599,7 @@ bool DBSERVER::orderedSkip(int n)
         p = q;
     }
     if (p.valid())
-        settle(order.recno(p));
+        settleAt(tag, p);
     checkOrder(tag);
     return true;
 }
@@ -690,7 +728,6 @@ bool DBSERVER::APPENDDB(const QString& file, const QStringList& fieldNames)
                          && src[j].decimals == dst[i].decimals;
         pairs.append({j, i, raw});
     }
-    source->flushAll(nullptr);
     QByteArray in;
     const std::uint32_t n = source->recordCount();
     for (std::uint32_t r = 1; r <= n; ++r) {
@@ -711,7 +748,7 @@ bool DBSERVER::APPENDDB(const QString& file, const QStringList& fieldNames)
         const std::uint32_t recno = m_table->appendBlank(&error);
         if (recno == 0)
             return fail(error);
-        if (!m_table->putRecord(recno, out, &error) || !m_table->flushRecord(recno, &error))
+        if (!m_table->putRecord(recno, out, &error))
             return fail(error.isEmpty() ? QStringLiteral("Der Satz kann nicht geschrieben werden") : error);
         settle(recno);
     }
@@ -781,6 +818,7 @@ bool DBSERVER::SETORDER(const QString& tag)
         return fail(QStringLiteral("Den Index %1 gibt es nicht für %2").arg(t, m_name));
     leaveRecord();
     m_order = found->storedName;
+    checkTag(found);
     return true;
 }
 
@@ -797,6 +835,7 @@ bool DBSERVER::SETORDER(int number)
     if (!found)
         return fail(QStringLiteral("Den Index Nummer %1 gibt es nicht für %2").arg(number).arg(m_name));
     m_order = found->storedName;
+    checkTag(found);
     return true;
 }
 
@@ -876,10 +915,10 @@ bool DBSERVER::SEEK(const QVariant& key, bool soft, bool last)
         p = walk(order, u.valid() ? order.prev(u) : order.last(), false, side, accept);
     }
     if (p.valid() && std::memcmp(order.entry(p), probe.constData(), size_t(m)) == 0) {
-        settle(order.recno(p));
+        settleAt(tag, p);
         m_found = true;
     } else if (soft && p.valid()) {
-        settle(order.recno(p));
+        settleAt(tag, p);
     } else {
         setEof();
     }

@@ -6,6 +6,7 @@
 // Errors: operations answer a logical result (false on failure) and keep the
 // reason in lastError(); nothing throws and nothing shows a box.
 #include "platform/table/fields.h"
+#include "platform/table/indexorder.h"
 
 #include <QList>
 #include <QObject>
@@ -174,10 +175,13 @@ private:
     const QByteArray* current();
     void setEof();
     void settle(std::uint32_t recno);
+    void settleAt(const IndexTag* tag, IndexOrder::Pos p);
+    void checkTag(IndexTag* tag);
     void moved();
     void notify(Notice n);
     int fieldIndex(const QString& name) const;
-    bool visible(std::uint32_t recno) const;
+    bool visible(std::uint32_t recno);
+    bool load(std::uint32_t recno);
     IndexTag* currentTag() const;
     OrderState& orderState(const IndexTag* tag);
     QByteArray seekBytes(const IndexTag* tag, const QVariant& key, bool* ok) const;
@@ -200,9 +204,17 @@ private:
     bool m_found = false;
     bool m_changed = false;
 
-    QByteArray m_buffer;
+    QByteArray m_buffer;  // the record at m_bufferRecno as the table holds it
+    QByteArray m_scratch; // a field change is made here, then handed to the table
     std::uint32_t m_bufferRecno = 0;
     quint64 m_bufferSerial = 0;
+
+    // Where the cursor stands in the tag it last moved in, and the tag's
+    // version then: a skip goes on from there instead of searching again.
+    IndexOrder::Pos m_pos;
+    const IndexTag* m_posTag = nullptr;
+    quint64 m_posVersion = 0;
+    std::uint32_t m_posRecno = 0;
 
     QString m_order; // stored tag name; empty = record order
     QHash<QString, OrderState> m_orderStates;

@@ -33,8 +33,15 @@ const char* noEntry()
 } // namespace
 
 IndexOrder::IndexOrder(int keyLength)
-    : m_keyLength(keyLength), m_width(keyLength + 4), m_memory(keyLength)
+    : m_keyLength(keyLength), m_width(keyLength + 4), m_memory(keyLength), m_version(nextVersion())
 {
+}
+
+quint64 IndexOrder::nextVersion()
+{
+    // Across all orders, so a tag replaced by a new order never repeats a version.
+    static quint64 counter = 0;
+    return ++counter;
 }
 
 IndexOrder IndexOrder::paged(std::shared_ptr<CdxPageFile> file, quint32 header, quint32 root, int keyLength, char pad)
@@ -55,19 +62,65 @@ void IndexOrder::fail(const QString& why) const
 
 void IndexOrder::trim() const
 {
-    // Changed pages stay until they are written, so count from what remained last time.
-    if (m_holding || m_nodes.size() < m_kept + CachedPages)
+    // Changed pages stay until they are written and do not count.
+    if (m_holding || m_nodes.size() < m_dirty.size() + CachedPages)
         return;
-    for (auto it = m_nodes.begin(); it != m_nodes.end();)
-        it = it->second->dirty ? std::next(it) : m_nodes.erase(it);
-    m_kept = m_nodes.size();
+    m_lastOff = CdxNoPage;
+    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        if (it->second->dirty) {
+            ++it;
+            continue;
+        }
+        if (m_spare.size() < CachedPages)
+            m_spare.push_back(std::move(it->second));
+        it = m_nodes.erase(it);
+    }
+}
+
+std::unique_ptr<IndexOrder::Node> IndexOrder::spareNode() const
+{
+    if (m_spare.empty())
+        return std::make_unique<Node>();
+    auto n = std::move(m_spare.back());
+    m_spare.pop_back();
+    n->attr = 0;
+    n->left = n->right = CdxNoPage;
+    n->count = 0;
+    n->data.clear(); // keeps its room
+    n->dirty = false;
+    return n;
+}
+
+void IndexOrder::dropNode(quint32 off) const
+{
+    auto it = m_nodes.find(off);
+    if (it == m_nodes.end())
+        return;
+    if (m_lastOff == off)
+        m_lastOff = CdxNoPage;
+    if (m_spare.size() < CachedPages)
+        m_spare.push_back(std::move(it->second));
+    m_nodes.erase(it);
+}
+
+void IndexOrder::markDirty(quint32 off, Node* n)
+{
+    if (n->dirty)
+        return;
+    n->dirty = true;
+    m_dirty.push_back(off);
 }
 
 IndexOrder::Node* IndexOrder::node(quint32 off) const
 {
+    if (off == m_lastOff)
+        return m_lastNode;
     auto it = m_nodes.find(off);
-    if (it != m_nodes.end())
-        return it->second.get();
+    if (it != m_nodes.end()) {
+        m_lastOff = off;
+        m_lastNode = it->second.get();
+        return m_lastNode;
+    }
     if (failed())
         return nullptr;
     trim();
@@ -76,7 +129,7 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         fail(QStringLiteral("Knoten an ungültiger Position %1").arg(off));
         return nullptr;
     }
-    auto n = std::make_unique<Node>();
+    auto n = spareNode();
     n->attr = get16(page);
     n->count = get16(page + 2);
     n->left = get32(page + 4);
@@ -86,6 +139,8 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         return nullptr;
     }
     if (n->leaf()) {
+        // Room for a few more keys, so the first inserts do not move the entries.
+        n->data.reserve(std::size_t(n->count + 16) * std::size_t(m_width));
         if (!decodeLeaf(page, m_keyLength, m_pad, n->data, &n->count) || (n->count == 0 && off != m_root)) {
             fail(QStringLiteral("Blatt an Position %1 ist beschädigt").arg(off));
             return nullptr;
@@ -100,17 +155,19 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
     }
     Node* raw = n.get();
     m_nodes.emplace(off, std::move(n));
+    m_lastOff = off;
+    m_lastNode = raw;
     return raw;
 }
 
 IndexOrder::Node* IndexOrder::newNode(quint32* off)
 {
     *off = m_file->allocate();
-    ++m_kept; // changed pages do not count against the cache
-    auto n = std::make_unique<Node>();
-    n->dirty = true;
+    dropNode(*off); // a freed page of ours taken again
+    auto n = spareNode();
     Node* raw = n.get();
     m_nodes[*off] = std::move(n);
+    markDirty(*off, raw);
     return raw;
 }
 
@@ -158,8 +215,11 @@ void IndexOrder::assign(std::vector<char> entries)
 {
     m_file.reset();
     m_nodes.clear();
-    m_kept = 0;
+    m_spare.clear();
+    m_dirty.clear();
+    m_lastOff = CdxNoPage;
     m_error.clear();
+    changed();
     m_size = -1;
     m_memory = MemoryOrder(m_keyLength);
     m_memory.assign(std::move(entries));
@@ -263,12 +323,13 @@ IndexOrder::Pos IndexOrder::next(Pos p) const
     const quint32 right = n->right;
     if (right == CdxNoPage)
         return {};
-    const QByteArray before(lastEntry(*n), m_width);
+    char before[MaxKeyLength + 4];
+    std::memcpy(before, lastEntry(*n), size_t(m_width));
     const Node* m = node(right);
     if (!m)
         return {};
     // Entries rise from leaf to leaf, so a bad link cannot send a walk round in circles.
-    if (!m->leaf() || m->count == 0 || std::memcmp(m->data.data(), before.constData(), size_t(m_width)) <= 0) {
+    if (!m->leaf() || m->count == 0 || std::memcmp(m->data.data(), before, size_t(m_width)) <= 0) {
         fail(QStringLiteral("Blatt an Position %1 passt nicht zu seinem Nachbarn").arg(right));
         return {};
     }
@@ -287,11 +348,12 @@ IndexOrder::Pos IndexOrder::prev(Pos p) const
     const quint32 left = n->left;
     if (left == CdxNoPage)
         return {};
-    const QByteArray after(n->data.data(), m_width);
+    char after[MaxKeyLength + 4];
+    std::memcpy(after, n->data.data(), size_t(m_width));
     const Node* m = node(left);
     if (!m)
         return {};
-    if (!m->leaf() || m->count == 0 || std::memcmp(lastEntry(*m), after.constData(), size_t(m_width)) >= 0) {
+    if (!m->leaf() || m->count == 0 || std::memcmp(lastEntry(*m), after, size_t(m_width)) >= 0) {
         fail(QStringLiteral("Blatt an Position %1 passt nicht zu seinem Nachbarn").arg(left));
         return {};
     }
@@ -422,6 +484,7 @@ bool IndexOrder::splitNode(quint32 off, std::vector<quint32>& pieces)
         Node* m = newNode(&at);
         m->attr = attr;
         m->count = ranges[i].second - ranges[i].first;
+        m->data.reserve(std::size_t(m->count + 16) * std::size_t(s));
         m->data.assign(n->data.begin() + std::ptrdiff_t(ranges[i].first) * s,
                        n->data.begin() + std::ptrdiff_t(ranges[i].second) * s);
         m->left = prevOff;
@@ -434,13 +497,13 @@ bool IndexOrder::splitNode(quint32 off, std::vector<quint32>& pieces)
     n->attr = attr;
     n->count = ranges[0].second;
     n->data.resize(std::size_t(n->count) * s);
-    n->dirty = true;
+    markDirty(off, n);
     if (oldRight != CdxNoPage) {
         Node* r = node(oldRight);
         if (!r)
             return false;
         r->left = prevOff;
-        r->dirty = true;
+        markDirty(oldRight, r);
     }
     return true;
 }
@@ -456,17 +519,18 @@ bool IndexOrder::unlink(quint32 off)
         if (!l)
             return false;
         l->right = right;
-        l->dirty = true;
+        markDirty(left, l);
     }
     if (right != CdxNoPage) {
         Node* r = node(right);
         if (!r)
             return false;
         r->left = left;
-        r->dirty = true;
+        markDirty(right, r);
     }
-    // The page stays in the file unreferenced.
-    m_nodes.erase(off);
+    // Taken again for the next new page of any tag of the file.
+    dropNode(off);
+    m_file->release(off);
     return true;
 }
 
@@ -521,7 +585,7 @@ bool IndexOrder::propagate(std::vector<Step>& path, int level, const std::vector
     p->data.erase(p->data.begin() + std::ptrdiff_t(ps.index) * s, p->data.begin() + std::ptrdiff_t(ps.index + 1) * s);
     p->data.insert(p->data.begin() + std::ptrdiff_t(ps.index) * s, bytes.constBegin(), bytes.constEnd());
     p->count += int(pieces.size()) - 1;
-    p->dirty = true;
+    markDirty(ps.node, p);
     if (p->count == 0) {
         if (level - 1 == 0) {
             // Every entry is gone: the root becomes an empty leaf.
@@ -568,7 +632,8 @@ bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
     Node* leaf = node(s.node);
     leaf->data.insert(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width, e.constBegin(), e.constEnd());
     ++leaf->count;
-    leaf->dirty = true;
+    markDirty(s.node, leaf);
+    changed();
     if (m_size >= 0)
         ++m_size;
     std::vector<quint32> pieces{s.node};
@@ -597,7 +662,8 @@ bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
     leaf->data.erase(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width,
                      leaf->data.begin() + std::ptrdiff_t(s.index + 1) * m_width);
     --leaf->count;
-    leaf->dirty = true;
+    markDirty(s.node, leaf);
+    changed();
     if (m_size > 0)
         --m_size;
     if (leaf->count == 0 && path.size() > 1) {
@@ -612,47 +678,65 @@ bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
 
 bool IndexOrder::hasChanges() const
 {
-    if (m_rootDirty)
-        return true;
-    for (const auto& [off, n] : m_nodes)
-        if (n->dirty)
-            return true;
-    return false;
+    return m_rootDirty || !m_dirty.empty();
+}
+
+void IndexOrder::stageChanges()
+{
+    if (!isPaged())
+        return;
+    char page[CdxPageSize];
+    std::sort(m_dirty.begin(), m_dirty.end());
+    m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
+    for (quint32 off : m_dirty) {
+        auto it = m_nodes.find(off);
+        if (it == m_nodes.end() || !it->second->dirty)
+            continue; // freed since
+        Node& n = *it->second;
+        if (n.leaf()) {
+            // Pages grow by one key at a time and split when full, so a
+            // changed leaf always fits its page.
+            if (!encodeLeaf(n.data.data(), n.count, m_keyLength, m_pad, n.attr, n.left, n.right, page)) {
+                fail(QStringLiteral("Blatt an Position %1 passt nicht in seine Seite").arg(off));
+                continue;
+            }
+        } else {
+            std::memset(page, 0, sizeof page);
+            put16(page, n.attr);
+            put16(page + 2, quint16(n.count));
+            put32(page + 4, n.left);
+            put32(page + 8, n.right);
+            std::memcpy(page + InteriorHeader, n.data.data(), n.data.size());
+        }
+        m_file->stage(off, page);
+        n.dirty = false;
+    }
+    m_dirty.clear();
+    if (m_rootDirty) {
+        char root[4];
+        put32(root, m_root);
+        m_file->stage(m_header, root, 4);
+        m_rootDirty = false;
+    }
 }
 
 bool IndexOrder::flush(QString* error)
 {
     if (!isPaged())
         return true;
-    char page[CdxPageSize];
-    bool ok = true;
-    for (auto& [off, n] : m_nodes) {
-        if (!n->dirty)
-            continue;
-        if (n->leaf()) {
-            ok = encodeLeaf(n->data.data(), n->count, m_keyLength, m_pad, n->attr, n->left, n->right, page) && ok;
-        } else {
-            std::memset(page, 0, sizeof page);
-            put16(page, n->attr);
-            put16(page + 2, quint16(n->count));
-            put32(page + 4, n->left);
-            put32(page + 8, n->right);
-            std::memcpy(page + InteriorHeader, n->data.data(), n->data.size());
-        }
-        ok = ok && m_file->write(off, page);
-        n->dirty = !ok;
+    stageChanges();
+    QString why;
+    if (!m_file->writeStaged(&why)) {
+        if (error)
+            *error = why;
+        return false;
     }
-    m_kept = 0;
-    if (ok && m_rootDirty) {
-        char root[4];
-        put32(root, m_root);
-        ok = m_file->write(m_header, root, 4);
-        m_rootDirty = !ok;
+    if (failed()) {
+        if (error)
+            *error = m_error;
+        return false;
     }
-    ok = m_file->flush() && ok;
-    if (!ok && error)
-        *error = QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden").arg(m_file->path());
-    return ok;
+    return true;
 }
 
 } // namespace table

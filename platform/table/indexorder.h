@@ -64,8 +64,16 @@ public:
     bool failed() const { return !m_error.isEmpty(); }
     const QString& error() const { return m_error; }
     bool hasChanges() const;
-    // Writes changed pages (and a new root into the tag's header).
+    // Writes changed pages (and a new root into the tag's header) and the
+    // file's free list.
     bool flush(QString* error);
+    // The same, only handed to the file's staged writes (see CdxPageFile::stage).
+    void stageChanges();
+    // Changes whenever an entry is added or removed or the tree is replaced,
+    // so a position kept from before can be trusted while it stays.
+    quint64 version() const { return m_version; }
+    // Pages held in memory (decoded) and those among them not yet written.
+    std::size_t cachedPages() const { return m_nodes.size(); }
 
 private:
     struct Node {
@@ -73,7 +81,7 @@ private:
         quint32 left = CdxNoPage, right = CdxNoPage;
         int count = 0;
         std::vector<char> data; // leaf: count entries; interior: count (entry, child big-endian)
-        bool dirty = false;
+        bool dirty = false; // listed in m_dirty
         bool leaf() const { return attr & 2; }
     };
     struct Step {
@@ -83,6 +91,11 @@ private:
 
     Node* node(quint32 off) const;
     Node* newNode(quint32* off);
+    std::unique_ptr<Node> spareNode() const;
+    void markDirty(quint32 off, Node* n);
+    void dropNode(quint32 off) const;
+    void changed() { m_version = nextVersion(); }
+    static quint64 nextVersion();
     void fail(const QString& why) const;
     int stride(const Node& n) const { return n.leaf() ? m_width : m_width + 4; }
     const char* lastEntry(const Node& n) const;
@@ -107,8 +120,12 @@ private:
     char m_pad = ' ';
     bool m_rootDirty = false;
     mutable std::unordered_map<quint32, std::unique_ptr<Node>> m_nodes;
+    mutable std::vector<std::unique_ptr<Node>> m_spare; // dropped pages, their buffers kept for reuse
+    std::vector<quint32> m_dirty;                       // changed pages not yet written
+    mutable quint32 m_lastOff = CdxNoPage;              // the page asked for last
+    mutable Node* m_lastNode = nullptr;
     mutable qint64 m_size = -1;
-    mutable std::size_t m_kept = 0; // pages left in the cache by the last trim
+    quint64 m_version = 0;
     mutable QString m_error;
     bool m_holding = false; // pages referenced during a change stay in the cache
 };

@@ -46,6 +46,8 @@ public:
     // True when the two records agree in every field the expression reads,
     // so their keys are equal without evaluating them.
     bool sameFields(const char* a, const char* b) const;
+    // Offset and width of every field the expression reads.
+    const std::vector<std::pair<int, int>>& fieldRanges() const { return m_ranges; }
 
     int keyLength() const { return m_length; }
     bool isNumeric() const { return m_numeric; }

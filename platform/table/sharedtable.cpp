@@ -94,111 +94,241 @@ bool SharedTable::isOpen(const QString& path)
 
 SharedTable::~SharedTable()
 {
-    flushAll(nullptr);
-    // Key changes not yet carried into the tags count as unsaved too.
     syncKeys();
+    writeRecords(true, nullptr);
+    // Key changes not yet carried into the tags count as unsaved too.
     if (m_indexDirty)
         saveIndex(nullptr);
     else
         clearUnsavedMark();
-    m_file.commit();
+    m_pages.reset();
     m_file.close();
     auto it = registry().find(m_key);
     if (it != registry().end() && it->expired())
         registry().erase(it);
 }
 
+namespace {
+void (*testHook)(SharedTable::HookPoint) = nullptr;
+void hookAt(SharedTable::HookPoint point)
+{
+    if (testHook)
+        testHook(point);
+}
+// Changed records held in memory before they are written anyway.
+constexpr std::size_t PoolLimit = std::size_t(32) << 20;
+} // namespace
+
+void SharedTable::setTestHook(void (*hook)(HookPoint))
+{
+    testHook = hook;
+}
+
+bool SharedTable::readInto(std::uint32_t recno, char* out) const
+{
+    if (!m_slots.empty()) {
+        auto it = m_slots.find(recno);
+        if (it != m_slots.end()) {
+            std::memcpy(out, m_pool.data() + it->second, size_t(recordLength()));
+            return true;
+        }
+    }
+    return m_file.readRecord(recno, out);
+}
+
 bool SharedTable::readRecord(std::uint32_t recno, QByteArray& out) const
 {
-    auto it = m_dirty.constFind(recno);
-    if (it != m_dirty.constEnd()) {
-        out = *it;
-        return true;
-    }
     out.resize(m_file.recordLength());
-    return m_file.readRecord(recno, out.data());
+    return readInto(recno, out.data());
 }
 
 bool SharedTable::isDeleted(std::uint32_t recno) const
 {
+    if (const char* p = m_slots.empty() ? m_file.mappedRecord(recno) : nullptr)
+        return p[0] == '*';
     QByteArray r;
     return readRecord(recno, r) && r.size() > 0 && r[0] == '*';
 }
 
-bool SharedTable::putRecord(std::uint32_t recno, const QByteArray& bytes, QString* error)
+quint64 SharedTable::changedFields(const char* a, const char* b) const
 {
-    if (recno < 1 || recno > recordCount() || bytes.size() != recordLength())
+    quint64 mask = 0;
+    const auto& fs = m_file.fields();
+    for (int i = 0; i < fs.size(); ++i)
+        if (std::memcmp(a + fs[i].offset, b + fs[i].offset, size_t(fs[i].width)) != 0)
+            mask |= i < 64 ? quint64(1) << i : ~quint64(0);
+    return mask;
+}
+
+void SharedTable::setMask(IndexTag& tag) const
+{
+    tag.fieldMask = 0;
+    const auto& fs = m_file.fields();
+    for (const auto& [offset, width] : tag.expression.fieldRanges())
+        for (int i = 0; i < fs.size(); ++i)
+            if (offset < fs[i].offset + fs[i].width && fs[i].offset < offset + width)
+                tag.fieldMask |= i < 64 ? quint64(1) << i : ~quint64(0);
+}
+
+bool SharedTable::putRecord(std::uint32_t recno, const char* bytes, const char* before, QString* error)
+{
+    if (recno < 1 || recno > recordCount())
         return false;
     if (!markIndexUnsaved(error))
         return false;
+    const std::size_t len = std::size_t(recordLength());
+    auto slot = m_slots.find(recno);
     if (!m_tags.empty() && !m_indexed.contains(recno)) {
-        QByteArray before;
-        if (!readRecord(recno, before))
-            return false;
-        m_indexed.insert(recno, before);
+        // The tags hold the keys of what the record held before: keep that
+        // only when the change reaches a key.
+        QByteArray old;
+        if (!before) {
+            if (!readRecord(recno, old))
+                return false;
+            before = old.constData();
+        }
+        const quint64 changed = changedFields(before, bytes);
+        quint64 keyFields = 0;
+        for (const auto& t : m_tags)
+            keyFields |= t->fieldMask;
+        if (changed & keyFields)
+            m_indexed.insert(recno, QByteArray(before, int(len)));
     }
-    m_dirty.insert(recno, bytes);
+    if (slot != m_slots.end()) {
+        std::memcpy(m_pool.data() + slot->second, bytes, len);
+    } else {
+        const std::size_t at = m_pool.size();
+        m_pool.insert(m_pool.end(), bytes, bytes + len);
+        m_slots.emplace(recno, at);
+    }
     ++m_serial;
+    if (m_pool.size() >= PoolLimit && !writeRecords(false, error))
+        return false;
     return true;
 }
 
-bool SharedTable::flushRecord(std::uint32_t recno, QString* error)
+bool SharedTable::writeRecords(bool withAppended, QString* error)
 {
-    auto it = m_dirty.find(recno);
-    if (it == m_dirty.end())
-        return true;
-    if (!m_file.writeRecord(recno, it->constData())) {
-        setError(error, QStringLiteral("Der Datensatz %1 von %2 kann nicht geschrieben werden").arg(recno).arg(m_path));
+    if (m_slots.empty())
+        return m_file.commit();
+    const std::uint32_t fileCount = m_file.recordCount();
+    std::vector<std::pair<std::uint32_t, std::size_t>> order(m_slots.begin(), m_slots.end());
+    std::sort(order.begin(), order.end());
+    const std::size_t len = std::size_t(recordLength());
+    auto refused = [&](std::uint32_t recno) {
+        setError(error, QStringLiteral("Der Datensatz %1 von %2 kann nicht geschrieben werden: %3")
+                            .arg(recno)
+                            .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
+    };
+    // Records in place, in file order: near neighbours in one write, the
+    // unchanged records between them copied from the file.
+    const std::uint32_t gap = std::uint32_t(std::max<std::size_t>(1, 4096 / len));
+    const std::size_t maxRun = std::size_t(1) << 20;
+    std::vector<char> run;
+    std::size_t i = 0;
+    while (i < order.size() && order[i].first <= fileCount) {
+        const std::uint32_t first = order[i].first;
+        std::uint32_t last = first;
+        std::size_t j = i + 1;
+        while (j < order.size() && order[j].first <= fileCount && order[j].first - last <= gap
+               && std::size_t(order[j].first - first + 1) * len <= maxRun)
+            last = order[j++].first;
+        run.resize(std::size_t(last - first + 1) * len);
+        if (last > first && !m_file.readRecords(first, last - first + 1, run.data()))
+            return refused(first);
+        for (std::size_t k = i; k < j; ++k)
+            std::memcpy(run.data() + std::size_t(order[k].first - first) * len, m_pool.data() + order[k].second, len);
+        if (!m_file.writeRecords(first, last - first + 1, run.data()))
+            return refused(first);
+        i = j;
     }
-    m_dirty.erase(it);
+    const bool appendNow = withAppended || (m_appended > 0 && std::size_t(m_appended) * len >= PoolLimit);
+    if (appendNow && i < order.size()) {
+        // The appended records follow the file's last one without a gap.
+        run.resize((order.size() - i) * len);
+        for (std::size_t k = i; k < order.size(); ++k)
+            std::memcpy(run.data() + (k - i) * len, m_pool.data() + order[k].second, len);
+        if (!m_file.writeRecords(fileCount + 1, std::uint32_t(order.size() - i), run.data()))
+            return refused(fileCount + 1);
+        hookAt(HookPoint::RecordsWritten);
+        if (!m_file.commit())
+            return refused(0);
+        m_appended = 0;
+        m_slots.clear();
+        m_pool.clear();
+        return true;
+    }
+    // Only the appended records stay in memory.
+    std::vector<char> kept;
+    std::unordered_map<std::uint32_t, std::size_t> keptSlots;
+    for (std::size_t k = i; k < order.size(); ++k) {
+        keptSlots.emplace(order[k].first, kept.size());
+        kept.insert(kept.end(), m_pool.data() + order[k].second, m_pool.data() + order[k].second + len);
+    }
+    hookAt(HookPoint::RecordsWritten);
+    if (!m_file.commit())
+        return refused(0);
+    m_pool.swap(kept);
+    m_slots.swap(keptSlots);
     return true;
 }
 
 bool SharedTable::flushAll(QString* error)
 {
-    bool ok = true;
-    const auto keys = m_dirty.keys();
-    for (auto recno : keys)
-        ok = flushRecord(recno, error) && ok;
-    return ok;
+    return writeRecords(true, error);
 }
 
 std::uint32_t SharedTable::appendBlank(QString* error)
 {
-    const QByteArray blank = m_file.blankRecord();
-    if (!markIndexUnsaved(error))
-        return 0;
-    if (!m_file.appendRecord(blank.constData())) {
+    if (!isWritable() || recordCount() == 0xFFFFFFFFu) {
         setError(error, QStringLiteral("An die Datei %1 kann kein Satz angehängt werden").arg(m_path));
         return 0;
     }
-    const std::uint32_t recno = m_file.recordCount();
+    if (!markIndexUnsaved(error))
+        return 0;
+    const QByteArray blank = m_file.blankRecord();
+    const std::uint32_t recno = recordCount() + 1;
+    m_slots.emplace(recno, m_pool.size());
+    m_pool.insert(m_pool.end(), blank.constBegin(), blank.constEnd());
+    ++m_appended;
     if (!m_tags.empty())
         m_indexed.insert(recno, QByteArray());
     ++m_serial;
+    hookAt(HookPoint::Appended);
     return recno;
 }
 
 bool SharedTable::commit(QString* error)
 {
-    bool ok = flushAll(error);
-    ok = m_file.commit() && ok;
+    // Keys first (memory only), then the records and their count, then the
+    // index pages, then the clean stamp.
     syncKeys();
-    // Changed pages are written now; the unsaved mark stays until the table
-    // closes, so a crash before that makes the next open rebuild. New tags
-    // make the whole file be written, since only the file knows them.
+    if (!writeRecords(true, error))
+        return false;
+    bool ok = true;
     if (m_tagsChanged)
-        ok = saveIndex(error) && ok;
+        ok = saveIndex(error); // new tags: the whole file, with the clean stamp
     else if (m_indexDirty)
-        ok = flushPages(error) && ok; // the file stays marked until the close
-    else if (ok)
+        ok = saveIndex(error); // changed pages, then the clean stamp
+    else
         clearUnsavedMark();
+    if (ok)
+        hookAt(HookPoint::Committed);
     return ok;
+}
+
+bool SharedTable::pokeIndexStamp(const QString& cdx, quint32 value, quint32* previous)
+{
+    if (m_pages && m_pages->path() == cdx && m_pages->writable())
+        return m_pages->pokeStamp(value, previous);
+    return pokeStamp(cdx, value, previous);
 }
 
 bool SharedTable::markIndexUnsaved(QString* error)
 {
+    if (!m_indexPath.isEmpty() && m_markedPath == m_indexPath)
+        return true;
     QString cdx = m_indexPath;
     if (cdx.isEmpty()) {
         // An index file of the table's name that no cursor has loaded gets
@@ -215,7 +345,7 @@ bool SharedTable::markIndexUnsaved(QString* error)
     if (!QFile::exists(cdx))
         return true; // nothing on disk that could be trusted
     quint32 before = 0;
-    if (!pokeStamp(cdx, UnsavedStamp, &before)) {
+    if (!pokeIndexStamp(cdx, UnsavedStamp, &before)) {
         setError(error, QStringLiteral("Die Indexdatei %1 kann nicht beschrieben werden: %2")
                             .arg(cdx, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
@@ -230,9 +360,9 @@ void SharedTable::clearUnsavedMark()
     // Only the loaded index, with every key carried over, is in step with
     // the table again; an unloaded one stays marked until it is rebuilt.
     if (m_markedPath.isEmpty() || m_markedPath != m_indexPath || m_tags.empty() || m_indexDirty
-        || !m_indexed.isEmpty())
+        || !m_indexed.isEmpty() || !m_slots.empty())
         return;
-    if (pokeStamp(m_markedPath, m_markedStamp, nullptr))
+    if (pokeIndexStamp(m_markedPath, m_markedStamp, nullptr))
         m_markedPath.clear();
 }
 
@@ -267,9 +397,10 @@ void SharedTable::syncKeys()
         const std::uint32_t recno = it.key();
         if (!readRecord(recno, now))
             continue;
+        const quint64 changed = it->size() == now.size() ? changedFields(it->constData(), now.constData()) : ~quint64(0);
         for (auto& tag : m_tags) {
             // Most writes (balances, amounts in base currency) touch no key field.
-            if (!it->isEmpty() && it->size() == now.size() && tag->expression.sameFields(it->constData(), now.constData()))
+            if (!it->isEmpty() && !(changed & tag->fieldMask))
                 continue;
             const QByteArray newKey = tag->expression.evaluate(now.constData());
             if (it->isEmpty()) {
@@ -295,8 +426,6 @@ void SharedTable::repairFailedTags()
     for (auto& tag : m_tags) {
         if (!tag->order.failed())
             continue;
-        // The build reads the table file.
-        flushAll(nullptr);
         tag->order = IndexOrder(tag->expression.keyLength());
         bool stopped = false;
         if (buildOrder(*tag, {}, &stopped)) {
@@ -318,7 +447,7 @@ bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eva
     for (std::uint32_t first = 1; first <= n; first += Chunk) {
         const std::uint32_t count = qMin(Chunk, n - first + 1);
         buf.resize(int(count) * recordLength());
-        if (!m_file.readRecords(first, count, buf.data()))
+        if (!readChunk(first, count, buf.data()))
             return false;
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t recno = first + i;
@@ -341,6 +470,25 @@ bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eva
         }
     }
     tag.order.assign(std::move(entries));
+    return true;
+}
+
+bool SharedTable::readChunk(std::uint32_t first, std::uint32_t count, char* out) const
+{
+    // From the file as far as it goes, then the records held in memory over it.
+    const std::uint32_t inFile = m_file.recordCount();
+    const std::size_t len = std::size_t(recordLength());
+    if (first <= inFile && !m_file.readRecords(first, std::min(count, inFile - first + 1), out))
+        return false;
+    if (m_slots.empty())
+        return first + count - 1 <= inFile;
+    for (std::uint32_t r = first; r < first + count; ++r) {
+        auto it = m_slots.find(r);
+        if (it != m_slots.end())
+            std::memcpy(out + std::size_t(r - first) * len, m_pool.data() + it->second, len);
+        else if (r > inFile)
+            return false;
+    }
     return true;
 }
 
@@ -402,7 +550,6 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     syncKeys();
     if (m_indexPath == cdxPath && (!m_tags.empty() || !QFile::exists(cdxPath)))
         return !m_tags.empty();
-    flushAll(nullptr);
     // Only the directory and the tag headers are read; the trees' pages
     // follow when a search or walk reaches them.
     auto pages = std::make_shared<CdxPageFile>();
@@ -444,11 +591,14 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
         tag->expression = *expr;
         tag->order = IndexOrder(expr->keyLength());
         tag->descending = head.descending;
+        setMask(*tag);
         const int keyLen = expr->keyLength();
         bool fits = !rebuildAll && head.keyLength == keyLen;
         if (fits && ours) {
+            // The stamps say the file is in step: each tag is compared with
+            // its records when a cursor first uses it.
             tag->order = IndexOrder::paged(pages, head.header, head.root, keyLen, expr->isNumeric() ? '\0' : ' ');
-            fits = sampleTag(*tag);
+            tag->checked = false;
         } else if (fits) {
             CdxTag& def = (*whole)[i];
             fits = def.numeric == expr->isNumeric();
@@ -496,6 +646,7 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     }
     m_tags = std::move(tags);
     m_indexPath = cdxPath;
+    m_pages = pages;
     m_indexed.clear();
     m_indexDirty = false;
     m_tagsChanged = rewrite;
@@ -529,8 +680,6 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
         return false;
     }
     syncKeys();
-    if (!flushAll(error))
-        return false;
     if (cdxPath != m_indexPath) {
         m_tags.clear();
         m_indexPath.clear();
@@ -550,6 +699,7 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
     tag->storedName = storedTagName(tag->name);
     tag->expression = *expr;
     tag->order = IndexOrder(expr->keyLength());
+    setMask(*tag);
     bool stopped = false;
     if (!buildOrder(*tag, eval, &stopped)) {
         setError(error, stopped ? QStringLiteral("Der Aufbau des Index %1 wurde abgebrochen").arg(name)
@@ -574,10 +724,35 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
 
 bool SharedTable::flushPages(QString* error)
 {
-    bool ok = true;
+    // Every tag's changed pages and the free list, in file order.
     for (const auto& t : m_tags)
-        ok = t->order.flush(error) && ok;
-    return ok;
+        t->order.stageChanges();
+    if (m_pages && !m_pages->writeStaged(error))
+        return false;
+    for (const auto& t : m_tags)
+        if (t->order.failed()) {
+            setError(error, t->order.error());
+            return false;
+        }
+    return true;
+}
+
+void SharedTable::checkTag(IndexTag& tag, QString* report)
+{
+    if (tag.checked)
+        return;
+    tag.checked = true;
+    if (sampleTag(tag))
+        return;
+    tag.order = IndexOrder(tag.expression.keyLength());
+    bool stopped = false;
+    if (!buildOrder(tag, {}, &stopped))
+        return;
+    m_indexDirty = true;
+    m_tagsChanged = true;
+    if (report)
+        *report = QStringLiteral("Der Index %1 in %2 passte nicht zur Tabelle und wurde neu aufgebaut")
+                      .arg(tag.name, m_indexPath);
 }
 
 bool SharedTable::reopenPages(QString* error)
@@ -596,7 +771,9 @@ bool SharedTable::reopenPages(QString* error)
         const auto& h = (*heads)[i];
         t.order = IndexOrder::paged(pages, h.header, h.root, t.expression.keyLength(),
                                     t.expression.isNumeric() ? '\0' : ' ');
+        t.checked = true; // just written from these entries
     }
+    m_pages = pages;
     return true;
 }
 
@@ -606,6 +783,9 @@ bool SharedTable::saveIndex(QString* error)
         return true;
     syncKeys();
     repairFailedTags();
+    // The clean stamp below vouches for the records on disk.
+    if (!writeRecords(true, error))
+        return false;
     bool whole = m_tagsChanged;
     for (const auto& t : m_tags)
         whole = whole || !t->order.isPaged();
@@ -613,7 +793,7 @@ bool SharedTable::saveIndex(QString* error)
         // Only changed pages are written, then the clean stamp.
         if (!flushPages(error))
             return false;
-        if (!m_tags.empty() && isWritable() && pokeStamp(m_indexPath, recordCount(), nullptr)
+        if (!m_tags.empty() && isWritable() && pokeIndexStamp(m_indexPath, recordCount(), nullptr)
             && m_markedPath == m_indexPath)
             m_markedPath.clear();
         m_indexDirty = false;

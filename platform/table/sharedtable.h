@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace table {
@@ -22,6 +23,8 @@ struct IndexTag {
     KeyExpression expression;
     IndexOrder order;
     bool descending = false; // flag stored in the file; cursors keep their own
+    quint64 fieldMask = 0;   // bit i: the key reads field i (all bits beyond 64 fields)
+    bool checked = true;     // entries compared with their records since the open
 };
 
 class SharedTable {
@@ -39,20 +42,38 @@ public:
     bool isWritable() const { return m_file.isWritable(); }
     const QList<FieldDef>& fields() const { return m_file.fields(); }
     int recordLength() const { return m_file.recordLength(); }
-    std::uint32_t recordCount() const { return m_file.recordCount(); }
+    // Records appended and not yet committed count too.
+    std::uint32_t recordCount() const { return m_file.recordCount() + m_appended; }
     QByteArray blankRecord() const { return m_file.blankRecord(); }
     // Changes whenever any record changes or is appended.
     quint64 serial() const { return m_serial; }
 
     bool readRecord(std::uint32_t recno, QByteArray& out) const;
+    // Into `out` (recordLength() bytes): one copy, from the records held
+    // in memory or the file's mapping.
+    bool readInto(std::uint32_t recno, char* out) const;
     bool isDeleted(std::uint32_t recno) const;
-    // Replaces a record's bytes; written to the file by flushRecord/flushAll.
-    bool putRecord(std::uint32_t recno, const QByteArray& bytes, QString* error = nullptr);
-    bool flushRecord(std::uint32_t recno, QString* error);
+    // Replaces a record's bytes. `before` is what the record held (the
+    // cursor's buffer it came from), null to read it here. Changes are held
+    // in memory and written at commit, in file order, or earlier when many
+    // gather.
+    bool putRecord(std::uint32_t recno, const char* bytes, const char* before, QString* error = nullptr);
+    bool putRecord(std::uint32_t recno, const QByteArray& bytes, QString* error = nullptr)
+    {
+        return bytes.size() == recordLength() && putRecord(recno, bytes.constData(), nullptr, error);
+    }
+    // Writes the changed records and then the record count.
     bool flushAll(QString* error);
-    // Appends a blank record; 0 on failure.
+    // Appends a blank record, held in memory until the commit writes it
+    // (its number is taken at once); 0 on failure.
     std::uint32_t appendBlank(QString* error);
+    // Records, count, index pages, then the clean stamp: a crash before
+    // the end leaves the index marked unsaved, one after it nothing stale.
     bool commit(QString* error);
+
+    // Points where a test may stop the process (see setTestHook).
+    enum class HookPoint { Appended, RecordsWritten, Committed };
+    static void setTestHook(void (*hook)(HookPoint));
 
     // ---- index ----
     const QString& indexPath() const { return m_indexPath; }
@@ -69,6 +90,10 @@ public:
                    const std::function<QVariant()>& eval, QString* error);
     // Brings every tag up to date with the records changed since the last call.
     void syncKeys();
+    // Compares a tag read from the index file with its records the first
+    // time a cursor uses it; one that disagrees is built again and
+    // `*report` says so.
+    void checkTag(IndexTag& tag, QString* report);
     bool saveIndex(QString* error);
     // Builds every tag whose pages could not be read again from the records.
     void repairFailedTags();
@@ -87,6 +112,11 @@ private:
     bool validTag(const IndexTag& tag, std::size_t entries) const;
     bool sampleTag(const IndexTag& tag) const;
     bool flushPages(QString* error);
+    bool writeRecords(bool withAppended, QString* error);
+    bool readChunk(std::uint32_t first, std::uint32_t count, char* out) const;
+    quint64 changedFields(const char* a, const char* b) const;
+    void setMask(IndexTag& tag) const;
+    bool pokeIndexStamp(const QString& cdx, quint32 value, quint32* previous);
     bool reopenPages(QString* error);
     bool markIndexUnsaved(QString* error);
     void clearUnsavedMark();
@@ -96,7 +126,12 @@ private:
     QString m_key;
     bool m_exclusive = false;
     quint64 m_serial = 1;
-    QHash<std::uint32_t, QByteArray> m_dirty;   // changed, not yet written
+    // Records changed or appended and not yet written: their bytes in
+    // m_pool at the offsets m_slots gives.
+    std::unordered_map<std::uint32_t, std::size_t> m_slots;
+    std::vector<char> m_pool;
+    std::uint32_t m_appended = 0; // records past the file's count, all in m_pool
+    std::shared_ptr<CdxPageFile> m_pages; // the loaded index file's pages
     QHash<std::uint32_t, QByteArray> m_indexed; // bytes the tags still hold keys of ("" = none)
     QString m_indexPath;
     std::vector<std::unique_ptr<IndexTag>> m_tags; // creation order

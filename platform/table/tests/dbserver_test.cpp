@@ -220,15 +220,20 @@ TEST_F(DbServerTest, DeletedRecordsAreHiddenOrShown)
     EXPECT_EQ(walk(db), (std::vector<quint32>{1, 2, 3}));
 }
 
-TEST_F(DbServerTest, ChangedRecordIsWrittenWhenTheCursorMoves)
+TEST_F(DbServerTest, ChangedRecordIsWrittenAtTheCommit)
 {
     const QString file = threeWithSecondDeleted();
     DBSERVER db(file);
+    DBSERVER other(file);
     const int ktoOffset = 833 + 1 + 8 + 1 + 8 + 2 + 2 + 24 + 10 + 8 + 12 + 12 + 3;
     db.GOTO(1);
     ASSERT_TRUE(db.FIELDPUT("KTO", "555"));
+    db.SKIP(1);
+    // Held by the open table: every cursor sees it, the file not yet.
     EXPECT_EQ(fileBytes(file + ".DBF").mid(ktoOffset, 3), "101");
-    db.SKIP(0);
+    other.GOTO(1);
+    EXPECT_EQ(other.FIELDGET("KTO").toString(), "555");
+    ASSERT_TRUE(db.COMMIT());
     EXPECT_EQ(fileBytes(file + ".DBF").mid(ktoOffset, 3), "555");
 }
 

@@ -258,7 +258,7 @@ TEST_F(IndexPagesTest, ManySmallCommitsStayReadableByOtherReaders)
     EXPECT_EQ(other, QStringLiteral("%1 1").arg(count));
 }
 
-TEST_F(IndexPagesTest, CrashBeforeOrAfterACommitRebuildsTheIndex)
+TEST_F(IndexPagesTest, CrashInsideACommitRebuildsTheIndexOneAfterItDoesNot)
 {
     const QString file = root + "M0EADB";
     ASSERT_TRUE(DBCREATE(file, bookingFields()));
@@ -271,13 +271,17 @@ TEST_F(IndexPagesTest, CrashBeforeOrAfterACommitRebuildsTheIndex)
         }
         ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
     }
-    auto snapshot = [&](const QString& name) {
-        const QString dir = root + name + "/";
+    static QString source, inside;
+    source = file;
+    inside.clear();
+    auto snapshot = [](const QString& from, const QString& dir) {
         QDir().mkpath(dir);
         for (const char* ext : {".DBF", ".CDX"})
-            EXPECT_TRUE(QFile::copy(file + ext, dir + "M0EADB" + ext));
+            EXPECT_TRUE(QFile::copy(from + ext, dir + "M0EADB" + ext));
         return dir + "M0EADB";
     };
+    static QString insideDir;
+    insideDir = root + "inside/";
     DBSERVER db(file);
     ASSERT_TRUE(db.SETINDEX(file));
     for (quint32 r : {5u, 700u, 1999u}) {
@@ -285,13 +289,26 @@ TEST_F(IndexPagesTest, CrashBeforeOrAfterACommitRebuildsTheIndex)
         db.FIELDPUT("KTO", "000");
     }
     db.SKIP(0);
-    const QString before = snapshot("before");
+    // Stopped after the records reached the table, before the index pages.
+    SharedTable::setTestHook([](SharedTable::HookPoint at) {
+        if (at != SharedTable::HookPoint::RecordsWritten || !inside.isEmpty())
+            return;
+        QDir().mkpath(insideDir);
+        for (const char* ext : {".DBF", ".CDX"})
+            QFile::copy(source + ext, insideDir + "M0EADB" + ext);
+        inside = insideDir + "M0EADB";
+    });
     ASSERT_TRUE(db.COMMIT());
-    const QString after = snapshot("after");
-    for (const QString& crashed : {before, after}) {
+    SharedTable::setTestHook(nullptr);
+    ASSERT_FALSE(inside.isEmpty());
+    const QString after = snapshot(file, root + "after/");
+    for (const QString& crashed : {inside, after}) {
         DBSERVER again(crashed);
         ASSERT_TRUE(again.SETINDEX(crashed));
-        EXPECT_TRUE(again.lastError().contains("neu aufgebaut")) << qPrintable(again.lastError());
+        if (crashed == inside)
+            EXPECT_TRUE(again.lastError().contains("neu aufgebaut")) << qPrintable(again.lastError());
+        else
+            EXPECT_TRUE(again.lastError().isEmpty()) << qPrintable(again.lastError());
         const auto seen = walk(again);
         ASSERT_EQ(seen.size(), 2000u);
         EXPECT_EQ(std::vector<quint32>(seen.begin(), seen.begin() + 3), (std::vector<quint32>{5, 1999, 700}));

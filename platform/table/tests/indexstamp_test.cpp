@@ -15,7 +15,7 @@ using namespace tabletest;
 namespace {
 
 class IndexStampTest : public VelkaroTest {
-protected:
+public:
     // Nine bookings with ascending accounts 101..109, tags EADatum and EAKTO.
     QString nineBookings()
     {
@@ -52,7 +52,8 @@ protected:
     // The files as a crash at this moment would leave them.
     QString snapshot(const QString& file)
     {
-        const QString dir = root + "crash/";
+        static int n = 0;
+        const QString dir = root + QStringLiteral("crash%1/").arg(++n);
         QDir().mkpath(dir);
         for (const char* ext : {".DBF", ".CDX"})
             EXPECT_TRUE(QFile::copy(file + ext, dir + "M0EADB" + ext));
@@ -69,12 +70,25 @@ TEST_F(IndexStampTest, CrashAfterAKeyChangeRebuildsTheIndex)
     auto db = open(file);
     db->GOTO(3);
     ASSERT_TRUE(db->FIELDPUT("KTO", "950"));
-    db->SKIP(0); // the record reaches the table file, the index file is not written
+    db->SKIP(0);
     EXPECT_EQ(stampOf(file + ".CDX"), SharedTable::UnsavedStamp);
 
-    // Record 3 is neither first, last nor in the middle of the order, so the
-    // index file's own entries look plausible: only the stamp tells.
-    const QString crashed = snapshot(file);
+    // The commit is stopped after the record reached the table file and
+    // before the index file was written. Record 3 is neither first, last
+    // nor in the middle of the order, so the index file's own entries look
+    // plausible: only the stamp tells.
+    static IndexStampTest* self = nullptr;
+    static QString source, crashed;
+    self = this;
+    source = file;
+    crashed.clear();
+    SharedTable::setTestHook([](SharedTable::HookPoint at) {
+        if (at == SharedTable::HookPoint::RecordsWritten && crashed.isEmpty())
+            crashed = self->snapshot(source);
+    });
+    ASSERT_TRUE(db->COMMIT());
+    SharedTable::setTestHook(nullptr);
+    ASSERT_FALSE(crashed.isEmpty());
     {
         auto again = open(crashed);
         EXPECT_TRUE(again->lastError().contains("neu aufgebaut")) << qPrintable(again->lastError());
@@ -83,10 +97,15 @@ TEST_F(IndexStampTest, CrashAfterAKeyChangeRebuildsTheIndex)
     EXPECT_NE(stampOf(crashed + ".CDX"), SharedTable::UnsavedStamp);
     EXPECT_TRUE(open(crashed)->lastError().isEmpty());
 
-    // A commit leaves the keys to the close; the live table, closed, opens
-    // without a rebuild.
-    ASSERT_TRUE(db->COMMIT());
-    EXPECT_EQ(stampOf(file + ".CDX"), SharedTable::UnsavedStamp);
+    // The whole commit leaves the index file in step and clean: a crash
+    // now costs no rebuild, and neither does the close.
+    EXPECT_NE(stampOf(file + ".CDX"), SharedTable::UnsavedStamp);
+    {
+        const QString after = snapshot(file);
+        auto again = open(after);
+        EXPECT_TRUE(again->lastError().isEmpty()) << qPrintable(again->lastError());
+        EXPECT_EQ(walk(*again), third_last);
+    }
     db.reset();
     EXPECT_NE(stampOf(file + ".CDX"), SharedTable::UnsavedStamp);
     auto clean = open(file);
