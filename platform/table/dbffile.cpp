@@ -265,6 +265,49 @@ QVariant decodeField(const FieldDef& f, const char* record)
     return {};
 }
 
+std::int64_t decodeCents(const FieldDef& f, const char* record, bool* ok)
+{
+    const char* p = record + f.offset;
+    const char* end = p + f.width;
+    if (ok)
+        *ok = true;
+    while (p < end && *p == ' ')
+        ++p;
+    while (end > p && end[-1] == ' ')
+        --end;
+    if (p == end)
+        return 0;
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = *p++ == '-';
+    std::int64_t whole = 0;
+    int digits = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits)
+        whole = whole * 10 + (*p - '0');
+    int cents = 0, seen = 0;
+    bool roundUp = false;
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++seen) {
+            if (seen < 2)
+                cents = cents * 10 + (*p - '0');
+            else if (seen == 2)
+                roundUp = *p >= '5';
+        }
+        digits += seen;
+    }
+    if (p != end || digits == 0 || digits > 16) {
+        // Not a plain number (an exponent, asterisks): the general way.
+        const double x = decodeField(f, record).toDouble();
+        if (ok)
+            *ok = p == end || std::isfinite(x);
+        return Money::fromDouble(x).cents();
+    }
+    if (seen == 1)
+        cents *= 10;
+    const std::int64_t v = whole * 100 + cents + (roundUp ? 1 : 0);
+    return negative ? -v : v;
+}
+
 QVariant blankValue(const FieldDef& f)
 {
     switch (f.type) {

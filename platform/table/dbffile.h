@@ -18,6 +18,9 @@ bool encodeField(const FieldDef& field, const QVariant& value, char* record, QSt
 // Value of a field: C -> QString (blank-padded), N -> double, D -> QDate
 // (null when blank), L -> bool.
 QVariant decodeField(const FieldDef& field, const char* record);
+// Cents of a numeric field's text, rounded half away from zero past the
+// second decimal; 0 for a blank field, false in *ok for one that is no number.
+std::int64_t decodeCents(const FieldDef& field, const char* record, bool* ok = nullptr);
 // The value a blank field reads as.
 QVariant blankValue(const FieldDef& field);
 

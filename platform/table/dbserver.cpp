@@ -267,6 +267,22 @@ bool DBSERVER::FIELDPUT(int position, const QVariant& value)
     return true;
 }
 
+Money DBSERVER::fieldMoney(int position)
+{
+    if (!needTable())
+        return {};
+    if (position < 1 || position > FCOUNT() || fields()[position - 1].type != FieldType::Numeric) {
+        fail(QStringLiteral("Feld Nummer %1 ist kein Zahlenfeld in %2").arg(position).arg(m_name));
+        return {};
+    }
+    return Money::fromCents(decodeCents(fields()[position - 1], current()->constData()));
+}
+
+bool DBSERVER::putMoney(int position, Money value)
+{
+    return FIELDPUT(position, QVariant::fromValue(value));
+}
+
 bool DBSERVER::FIELDPUT(const QString& name, const QVariant& value)
 {
     if (!needTable())

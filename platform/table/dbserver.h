@@ -6,6 +6,7 @@
 // Errors: operations answer a logical result (false on failure) and keep the
 // reason in lastError(); nothing throws and nothing shows a box.
 #include "platform/table/fields.h"
+#include "platform/rt/money.h"
 #include "platform/table/indexorder.h"
 
 #include <QList>
@@ -86,6 +87,11 @@ public:
     QVariant FIELDGET(const QString& name);
     bool FIELDPUT(int position, const QVariant& value);
     bool FIELDPUT(const QString& name, const QVariant& value);
+    // A numeric field as cents, read without a detour through text or a
+    // double, and written the same way; `position` as FIELDPOS gives it, so
+    // a pass over many records looks the name up once.
+    Money fieldMoney(int position);
+    bool putMoney(int position, Money value);
 
     // ---- position, record order or the current order ----
     std::uint32_t RECNO() const; // LASTREC()+1 at end-of-file

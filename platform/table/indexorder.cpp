@@ -673,7 +673,60 @@ bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
     }
     if (path.size() == 1)
         return true;
-    return propagate(path, int(path.size()) - 1, {s.node});
+    if (!mergeLeaf(path))
+        return false;
+    return propagate(path, int(path.size()) - 1, {path.back().node});
+}
+
+bool IndexOrder::mergeLeaf(std::vector<Step>& path)
+{
+    // A leaf that shrank joins a neighbour under the same parent when both
+    // fit in three quarters of a page, so half-empty pages do not pile up
+    // and the freed one is taken again by the next split.
+    constexpr int MergeLimit = CdxPageSize * 3 / 4;
+    Step& up = path[path.size() - 2];
+    Node* p = node(up.node);
+    if (!p || up.index >= p->count)
+        return false;
+    const int s = m_width + 4;
+    for (int side : {1, -1}) {
+        const int other = up.index + side;
+        if (other < 0 || other >= p->count)
+            continue;
+        const int li = std::min(up.index, other), ri = std::max(up.index, other);
+        const quint32 lo = childAt(*p, li, m_width), ro = childAt(*p, ri, m_width);
+        Node* l = node(lo);
+        Node* r = l ? node(ro) : nullptr;
+        if (!l || !r)
+            return false;
+        if (!l->leaf() || !r->leaf() || l->right != ro)
+            continue;
+        std::vector<char> joined;
+        joined.reserve(l->data.size() + r->data.size());
+        joined.insert(joined.end(), l->data.begin(), l->data.end());
+        joined.insert(joined.end(), r->data.begin(), r->data.end());
+        const int count = l->count + r->count;
+        if (leafBytes(joined.data(), count, m_keyLength, m_pad) > MergeLimit)
+            continue;
+        // The right one's entries move into the left one; the right page is freed.
+        l->data.insert(l->data.end(), r->data.begin(), r->data.end());
+        l->count = count;
+        markDirty(lo, l);
+        if (!unlink(ro))
+            return false;
+        // The parent keeps one entry, the right one's key (the greater),
+        // pointing at the left page.
+        p = node(up.node);
+        if (!p)
+            return false;
+        p->data.erase(p->data.begin() + std::ptrdiff_t(li) * s, p->data.begin() + std::ptrdiff_t(li + 1) * s);
+        --p->count;
+        markDirty(up.node, p);
+        up.index = li;
+        path.back().node = lo;
+        return true;
+    }
+    return true;
 }
 
 bool IndexOrder::hasChanges() const

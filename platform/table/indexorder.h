@@ -106,6 +106,7 @@ private:
     bool fits(const Node& n) const;
     bool splitNode(quint32 off, std::vector<quint32>& pieces);
     bool unlink(quint32 off);
+    bool mergeLeaf(std::vector<Step>& path);
     bool propagate(std::vector<Step>& path, int level, const std::vector<quint32>& pieces);
     void trim() const;
     QByteArray makeEntry(const QByteArray& key, std::uint32_t recno) const;

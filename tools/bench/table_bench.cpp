@@ -1,7 +1,10 @@
-// Speed of the table layer on a generated bookings table with all 26 tags:
-// opening with its index, posting one booking, a seek, rebuilding every tag.
-// The table is generated once per run in a temporary folder (200,000
-// bookings; VELKARO_BENCH_RECORDS sets another count).
+// Speed of the table layer on generated bookings tables with all 26 tags:
+// opening with its index, posting, seeks and skips, full passes summing the
+// amounts, rebuilding every tag, memory after the open. Each table
+// (10,000, 100,000 and 200,000 bookings; VELKARO_BENCH_RECORDS sets one other
+// count) is generated once per run in a temporary folder. Beside our
+// figures stands the limit: a plain pass reading the table file in 64 KB
+// blocks and summing the amounts.
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/fileops.h"
@@ -11,7 +14,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <fcntl.h>
+#include <malloc.h>
+#include <map>
+#include <memory>
 #include <random>
+#include <unistd.h>
 
 using namespace table;
 
@@ -87,12 +96,10 @@ void buildTags(const QString& file)
 struct Books {
     QTemporaryDir dir;
     QString file; // without extension
-    int records = 200000;
+    int records = 0;
 
-    Books()
+    explicit Books(int count) : records(count)
     {
-        if (qEnvironmentVariableIsSet("VELKARO_BENCH_RECORDS"))
-            records = qEnvironmentVariableIntValue("VELKARO_BENCH_RECORDS");
         file = dir.path() + QStringLiteral("/M0EADB");
         if (!DBCREATE(file, tabletest::bookingFields()))
             qFatal("%s", qPrintable(lastTableError()));
@@ -107,6 +114,7 @@ struct Books {
                        stkz = at("STKZ"), eak = at("EAK"), name = at("EAName"), bw = at("Betrag_BW"),
                        erf = at("ErfDatum"), id = at("ID");
         std::mt19937 rng(20240615);
+        std::vector<char> all;
         for (int n = 1; n <= records; ++n) {
             const Booking b = makeBooking(rng, n);
             QByteArray rec = dbf.blankRecord();
@@ -126,9 +134,11 @@ struct Books {
             encodeField(bw, b.betrag, r, nullptr);
             encodeField(erf, b.datum, r, nullptr);
             encodeField(id, QStringLiteral("01"), r, nullptr);
-            if (!dbf.appendRecord(r))
-                qFatal("append failed");
+            all.insert(all.end(), r, r + rec.size());
         }
+        if (records > 0 && !dbf.writeRecords(1, std::uint32_t(records), all.data()))
+            qFatal("write failed");
+        dbf.commit();
         dbf.close();
         buildTags(file);
     }
@@ -145,47 +155,209 @@ struct Books {
     }
 };
 
-Books& books()
+Books& books(int count)
 {
-    static Books b;
-    return b;
+    static std::map<int, std::unique_ptr<Books>> all;
+    auto& b = all[count];
+    if (!b)
+        b = std::make_unique<Books>(count);
+    return *b;
 }
+
+std::vector<int> sizes()
+{
+    if (qEnvironmentVariableIsSet("VELKARO_BENCH_RECORDS"))
+        return {qEnvironmentVariableIntValue("VELKARO_BENCH_RECORDS")};
+    return {10000, 100000, 200000};
+}
+
+void withSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n : sizes())
+        b->Arg(n);
+}
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The limit: the table file read in 64 KB blocks, each amount parsed to
+// cents and summed, as a plain C loop would. Best of five, in seconds.
+double plainPass(int count, std::int64_t* sum = nullptr)
+{
+    static std::map<int, std::pair<double, std::int64_t>> cache;
+    auto it = cache.find(count);
+    if (it == cache.end()) {
+        const QString file = books(count).file + QStringLiteral(".DBF");
+        DbfFile probe;
+        QString error;
+        if (!probe.open(file, false, false, &error))
+            qFatal("%s", qPrintable(error));
+        const FieldDef betrag = probe.fields()[findField(probe.fields(), QStringLiteral("Betrag"))];
+        const int header = probe.headerLength(), length = probe.recordLength();
+        const std::uint32_t n = probe.recordCount();
+        probe.close();
+        double best = 1e9;
+        std::int64_t total = 0;
+        std::vector<char> block(65536 + std::size_t(length));
+        for (int round = 0; round < 5; ++round) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+            total = 0;
+            std::size_t have = 0;
+            std::uint32_t done = 0;
+            off_t at = header;
+            while (done < n) {
+                const ssize_t got = ::pread(fd, block.data() + have, 65536, at);
+                if (got <= 0)
+                    break;
+                at += got;
+                have += std::size_t(got);
+                std::size_t pos = 0;
+                for (; pos + std::size_t(length) <= have && done < n; pos += std::size_t(length), ++done) {
+                    const char* p = block.data() + pos + betrag.offset;
+                    const char* e = p + betrag.width;
+                    std::int64_t v = 0;
+                    bool neg = false;
+                    for (; p < e; ++p) {
+                        if (*p == '-')
+                            neg = true;
+                        else if (*p >= '0' && *p <= '9')
+                            v = v * 10 + (*p - '0');
+                    }
+                    total += neg ? -v : v;
+                }
+                std::memmove(block.data(), block.data() + pos, have - pos);
+                have -= pos;
+            }
+            ::close(fd);
+            best = std::min(best, seconds(t0));
+        }
+        it = cache.emplace(count, std::make_pair(best, total)).first;
+    }
+    if (sum)
+        *sum = it->second.second;
+    return it->second.first;
+}
+
+void BM_PlainPass(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        state.SetIterationTime(plainPass(n, &sum));
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["records"] = n;
+}
+BENCHMARK(BM_PlainPass)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every amount summed through a cursor, in record order or in EAKTO order;
+// the counter "x_plain" is our time over the plain pass's.
+void sumThrough(benchmark::State& state, const char* order)
+{
+    const int n = int(state.range(0));
+    const QString file = books(n).file;
+    std::int64_t want = 0;
+    const double limit = plainPass(n, &want);
+    DBSERVER db(file);
+    db.SETINDEX(file);
+    db.SETORDER(QString::fromLatin1(order));
+    const int betrag = db.FIELDPOS(QStringLiteral("Betrag"));
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::int64_t sum = 0;
+        for (db.GOTOP(); !db.EoF(); db.SKIP())
+            sum += db.fieldMoney(betrag).cents();
+        total += seconds(t0);
+        ++runs;
+        if (sum != want)
+            state.SkipWithError("wrong sum");
+    }
+    state.counters["plain_ms"] = limit * 1000;
+    state.counters["x_plain"] = total / runs / limit;
+}
+
+void BM_SumRecordOrder(benchmark::State& state)
+{
+    sumThrough(state, "0");
+}
+BENCHMARK(BM_SumRecordOrder)->Apply(withSizes)->Unit(benchmark::kMillisecond);
+
+void BM_SumEaktoOrder(benchmark::State& state)
+{
+    sumThrough(state, "EAKTO");
+}
+BENCHMARK(BM_SumEaktoOrder)->Apply(withSizes)->Unit(benchmark::kMillisecond);
 
 void BM_OpenWithIndex(benchmark::State& state)
 {
-    const QString file = books().file;
+    const QString file = books(int(state.range(0))).file;
     for (auto _ : state) {
         DBSERVER db(file);
         if (!db.SETINDEX(file))
             state.SkipWithError(qPrintable(db.lastError()));
         benchmark::DoNotOptimize(db.RECNO());
+        state.PauseTiming();
         db.CLOSE();
+        state.ResumeTiming();
     }
-    state.counters["records"] = books().records;
 }
-BENCHMARK(BM_OpenWithIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenWithIndex)->Apply(withSizes)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
-// APPEND, the fields of a booking, COMMIT: what the household book does.
-void BM_PostBooking(benchmark::State& state)
+// Heap in use while the bookings table is open with its 26 tags.
+void BM_MemoryAfterOpen(benchmark::State& state)
 {
-    const QString file = books().copy(QStringLiteral("M0POST"));
-    DBSERVER db(file);
-    db.SETINDEX(file);
-    std::mt19937 rng(7);
-    int n = 0;
+    const QString file = books(int(state.range(0))).file;
     for (auto _ : state) {
-        db.APPEND();
-        putBooking(db, makeBooking(rng, ++n));
-        if (!db.COMMIT())
-            state.SkipWithError(qPrintable(db.lastError()));
+        malloc_trim(0);
+        const auto before = mallinfo2().uordblks;
+        auto db = std::make_unique<DBSERVER>(file);
+        db->SETINDEX(file);
+        const auto after = mallinfo2().uordblks;
+        state.counters["heap_kb"] = double(after - before) / 1024.0;
+        db.reset();
     }
 }
-BENCHMARK(BM_PostBooking)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MemoryAfterOpen)->Apply(withSizes)->Unit(benchmark::kMicrosecond)->Iterations(1);
+
+// APPEND, the fields of a booking, COMMIT: 5,000 in one session; the mean
+// time of the 1st-100th and of the 4,901st-5,000th.
+void BM_PostingSession(benchmark::State& state)
+{
+    const QString file = books(int(state.range(0))).copy(QStringLiteral("M0POST"));
+    for (auto _ : state) {
+        DBSERVER db(file);
+        db.SETINDEX(file);
+        std::mt19937 rng(7);
+        double first = 0, last = 0;
+        for (int n = 1; n <= 5000; ++n) {
+            const Booking b = makeBooking(rng, n);
+            const auto t0 = std::chrono::steady_clock::now();
+            db.APPEND();
+            putBooking(db, b);
+            if (!db.COMMIT())
+                state.SkipWithError(qPrintable(db.lastError()));
+            const double t = seconds(t0);
+            if (n <= 100)
+                first += t;
+            else if (n > 4900)
+                last += t;
+        }
+        state.counters["first100_ms"] = first / 100 * 1000;
+        state.counters["last100_ms"] = last / 100 * 1000;
+        state.counters["last_x_first"] = last / first;
+    }
+}
+BENCHMARK(BM_PostingSession)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same without COMMIT: the in-memory part (record write, 26 keys).
 void BM_PostBookingWithoutCommit(benchmark::State& state)
 {
-    const QString file = books().copy(QStringLiteral("M0POST2"));
+    const QString file = books(int(state.range(0))).copy(QStringLiteral("M0POST2"));
     DBSERVER db(file);
     db.SETINDEX(file);
     std::mt19937 rng(8);
@@ -196,12 +368,12 @@ void BM_PostBookingWithoutCommit(benchmark::State& state)
         db.SKIP(0);
     }
 }
-BENCHMARK(BM_PostBookingWithoutCommit)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_PostBookingWithoutCommit)->Apply(withSizes)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 // An exact seek of account + date in EAKTO, then reading one field.
 void BM_Seek(benchmark::State& state)
 {
-    const QString file = books().file;
+    const QString file = books(int(state.range(0))).file;
     DBSERVER db(file);
     db.SETINDEX(file);
     db.SETORDER(QStringLiteral("EAKTO"));
@@ -215,18 +387,40 @@ void BM_Seek(benchmark::State& state)
     }
     state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Seek)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Seek)->Apply(withSizes)->Unit(benchmark::kMicrosecond);
+
+// A soft seek in EAKTO, then ten skips.
+void BM_SoftSeekTenSkips(benchmark::State& state)
+{
+    const QString file = books(int(state.range(0))).file;
+    DBSERVER db(file);
+    db.SETINDEX(file);
+    db.SETORDER(QStringLiteral("EAKTO"));
+    std::mt19937 rng(10);
+    std::vector<QString> keys;
+    for (int i = 0; i < 4096; ++i)
+        keys.push_back(QString::fromLatin1(Accounts[rng() % 10])
+                       + QDate(2000, 1, 1).addDays(int(rng() % (25 * 365))).toString(QStringLiteral("yyyyMMdd")));
+    std::size_t k = 0;
+    for (auto _ : state) {
+        db.SEEK(keys[k++ % keys.size()], true);
+        for (int i = 0; i < 10; ++i)
+            db.SKIP();
+        benchmark::DoNotOptimize(db.RECNO());
+    }
+}
+BENCHMARK(BM_SoftSeekTenSkips)->Apply(withSizes)->Unit(benchmark::kMicrosecond);
 
 // Every tag built anew and the index file written, as a forced re-index does.
 void BM_RebuildAllTags(benchmark::State& state)
 {
-    const QString file = books().copy(QStringLiteral("M0REIDX"));
+    const QString file = books(int(state.range(0))).copy(QStringLiteral("M0REIDX"));
     for (auto _ : state) {
         eraseFile(file + QStringLiteral(".CDX"));
         buildTags(file);
     }
 }
-BENCHMARK(BM_RebuildAllTags)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RebuildAllTags)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
@@ -235,7 +429,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    books(); // generated before any timing
+    for (int n : sizes())
+        books(n); // generated before any timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

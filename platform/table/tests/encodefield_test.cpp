@@ -30,3 +30,29 @@ TEST(EncodeField, AmountsAreStoredLikeTheirNumbers)
     EXPECT_TRUE(encodeField(narrow, QVariant::fromValue(Money::fromCents(-9999)), rec.data(), &error));
     EXPECT_EQ(rec.mid(1, 6), QByteArray("-99.99"));
 }
+
+TEST(EncodeField, NumericFieldsReadAsCentsLikeTheirText)
+{
+    struct Case {
+        const char* text;
+        int decimals;
+        std::int64_t cents;
+    };
+    const Case cases[] = {
+        {"", 2, 0},          {"      0.00", 2, 0},      {"   1234.50", 2, 123450}, {"  -1234.50", 2, -123450},
+        {"      -.05", 2, -5}, {"        12", 0, 1200},  {"      12.3", 1, 1230},   {"    12.345", 3, 1235},
+        {"   -12.345", 3, -1235}, {"  12.3449", 4, 1234}, {"  -0.004", 3, 0},     {"9999999.99", 2, 999999999},
+    };
+    for (const Case& c : cases) {
+        FieldDef f{"BETRAG", FieldType::Numeric, 10, c.decimals, 1};
+        QByteArray rec = " " + QByteArray(c.text).rightJustified(10, ' ');
+        bool ok = false;
+        EXPECT_EQ(decodeCents(f, rec.constData(), &ok), c.cents) << c.text;
+        EXPECT_TRUE(ok) << c.text;
+        // Written from cents and read back unchanged.
+        if (c.decimals >= 2) {
+            ASSERT_TRUE(encodeField(f, QVariant::fromValue(Money::fromCents(c.cents)), rec.data(), nullptr));
+            EXPECT_EQ(decodeCents(f, rec.constData()), c.cents) << c.text;
+        }
+    }
+}

@@ -102,6 +102,44 @@ protected:
         return -1;
     }
 
+    // The tree's pages and the free list's pages of a one-tag file: each
+    // page once, no free page in the tree. Answers the free pages' count,
+    // -1 when they overlap or the list loops.
+    static int freePagesBesideTree(const QString& file)
+    {
+        CdxPageFile f;
+        f.open(file, false, nullptr);
+        auto heads = f.readTags(nullptr, nullptr);
+        std::set<quint32> tree;
+        std::vector<quint32> todo{heads->front().root};
+        char page[CdxPageSize];
+        while (!todo.empty()) {
+            const quint32 off = todo.back();
+            todo.pop_back();
+            if (!tree.insert(off).second || !f.read(off, page))
+                return -1;
+            if (quint8(page[0]) & 2)
+                continue;
+            const int n = quint8(page[2]) | quint8(page[3]) << 8;
+            for (int i = 0; i < n; ++i) {
+                const auto* c = reinterpret_cast<const uchar*>(page + 12 + i * (KeyLen + 8) + KeyLen + 4);
+                todo.push_back(quint32(c[0]) << 24 | quint32(c[1]) << 16 | quint32(c[2]) << 8 | c[3]);
+            }
+        }
+        std::set<quint32> free;
+        char head[4];
+        f.read(4, head, 4);
+        quint32 off = quint32(quint8(head[0])) | quint32(quint8(head[1])) << 8 | quint32(quint8(head[2])) << 16
+            | quint32(quint8(head[3])) << 24;
+        while (off != 0 && off != CdxNoPage) {
+            if (tree.count(off) || !free.insert(off).second || !f.read(off, page))
+                return -1;
+            off = quint32(quint8(page[0])) | quint32(quint8(page[1])) << 8 | quint32(quint8(page[2])) << 16
+                | quint32(quint8(page[3])) << 24;
+        }
+        return int(free.size());
+    }
+
     // Another reader's walk of one tag: "<entries> <1 when sorted>"; empty without perl's XBase::Index.
     static QString otherReaderWalk(const QString& cdx, const char* tag)
     {
@@ -149,6 +187,7 @@ TEST_F(IndexPagesTest, RandomChangesSplitAndEmptyPagesOnEveryLevel)
         start.push_back({keyOf(e), recnoOf(e)});
     ASSERT_TRUE(CdxFile::write(file, {{"T", "KEY", KeyLen, false, false, start}}));
     const int startDepth = depth(file);
+    qint64 peakSize = 0;
 
     auto order = openTag(file);
     for (int round = 0; round < 24; ++round) {
@@ -189,6 +228,17 @@ TEST_F(IndexPagesTest, RandomChangesSplitAndEmptyPagesOnEveryLevel)
             EXPECT_GT(depth(file), startDepth); // the root grew
         if (round == 16)
             EXPECT_FALSE(again.first().valid());
+        // Emptied pages wait in the free list, apart from the tree, and the
+        // tree grows again into them across the reopens.
+        const int free = freePagesBesideTree(file);
+        EXPECT_GE(free, 0) << "round " << round;
+        if (round == 16)
+            EXPECT_GT(free, 50);
+        const qint64 size = QFileInfo(file).size();
+        if (round <= 16)
+            peakSize = std::max(peakSize, size);
+        else
+            EXPECT_LE(size, peakSize) << "round " << round;
         order = std::move(again);
     }
     EXPECT_GE(depth(file), 3);

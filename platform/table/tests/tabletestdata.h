@@ -1,6 +1,9 @@
 #pragma once
 // Field lists and small helpers shared by the cursor tests.
+#include "platform/table/cdxfile.h"
 #include "platform/table/dbserver.h"
+#include "platform/table/keyexpr.h"
+#include "platform/table/sharedtable.h"
 
 #include <QDate>
 #include <QFile>
@@ -92,6 +95,38 @@ inline QByteArray fileBytes(const QString& path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+// Where the index file of `file` (no extension) and the sorted keys of the
+// table's records disagree; empty when every tag agrees.
+inline QString tagsDisagree(const QString& file)
+{
+    QString err;
+    auto table = table::SharedTable::acquire(file + ".DBF", false, false, &err);
+    if (!table)
+        return err;
+    auto tags = table::CdxFile::read(file + ".CDX", &err, &table->fields());
+    if (!tags)
+        return err;
+    for (const auto& t : *tags) {
+        auto expr = table::KeyExpression::compile(t.expression, table->fields());
+        if (!expr)
+            return t.name + ": expression";
+        std::vector<table::IndexEntry> want;
+        QByteArray rec;
+        for (quint32 r = 1; r <= table->recordCount(); ++r) {
+            if (!table->readRecord(r, rec))
+                return QStringLiteral("record %1 unreadable").arg(r);
+            want.push_back({expr->evaluate(rec.constData()), r});
+        }
+        table::sortEntries(want);
+        if (t.entries.size() != want.size())
+            return QStringLiteral("%1: %2 entries, %3 records").arg(t.name).arg(t.entries.size()).arg(want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            if (t.entries[i].key != want[i].key || t.entries[i].recno != want[i].recno)
+                return QStringLiteral("%1: entry %2").arg(t.name).arg(i);
+    }
+    return {};
 }
 
 } // namespace tabletest

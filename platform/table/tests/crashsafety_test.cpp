@@ -1,0 +1,361 @@
+// A process killed while it posts, a disk that refuses a write, a table
+// opened and closed without a change, and index pages freed and taken
+// again: what the files hold afterwards.
+#include "platform/rt/settings.h"
+#include "platform/table/cdxfile.h"
+#include "platform/table/cdxpage.h"
+#include "platform/table/dbffile.h"
+#include "platform/table/dbserver.h"
+#include "platform/table/sharedtable.h"
+#include "platform/testing/testenv.h"
+#include "tabletestdata.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace table;
+using namespace tabletest;
+
+namespace {
+
+// The fields of generated booking n.
+QDate dateOf(int n) { return QDate(2020, 1, 1).addDays((n * 37) % 900); }
+QString accountOf(int n) { return QString::number(100 + (n * 13) % 400); }
+QString remarkOf(int n) { return QStringLiteral("Buchung %1").arg(n); }
+
+void putBooking(DBSERVER& db, int n)
+{
+    db.FIELDPUT("Datum", dateOf(n));
+    db.FIELDPUT("BA", n % 3 ? "A" : "E");
+    db.FIELDPUT("KTO", accountOf(n));
+    db.FIELDPUT("Bemerkung", remarkOf(n));
+    db.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(n * 125)));
+}
+
+bool isBooking(DBSERVER& db, int n)
+{
+    return db.FIELDGET("Datum").toDate() == dateOf(n) && db.FIELDGET("KTO").toString().trimmed() == accountOf(n)
+        && db.FIELDGET("Bemerkung").toString().trimmed() == remarkOf(n)
+        && db.fieldMoney(db.FIELDPOS("Betrag")).cents() == n * 125;
+}
+
+// Where the hook kills the child: the n-th time it reaches the point.
+SharedTable::HookPoint killAt = SharedTable::HookPoint::Appended;
+int killCountdown = 0;
+
+void killingHook(SharedTable::HookPoint at)
+{
+    if (at == killAt && --killCountdown == 0)
+        ::raise(SIGKILL);
+}
+
+class CrashTest : public VelkaroTest {
+protected:
+    // `records` generated bookings with `tags` of the bookings table's tags.
+    QString makeTable(const QString& name, int records, int tags = int(std::size(bookingTags)))
+    {
+        const QString file = root + name;
+        EXPECT_TRUE(DBCREATE(file, bookingFields()));
+        {
+            DbfFile dbf;
+            QString error;
+            EXPECT_TRUE(dbf.open(file + ".DBF", true, true, &error)) << qPrintable(error);
+            const auto& f = dbf.fields();
+            auto at = [&](const char* n) { return f[findField(f, QString::fromLatin1(n))]; };
+            std::vector<char> all;
+            for (int n = 1; n <= records; ++n) {
+                QByteArray rec = dbf.blankRecord();
+                encodeField(at("Datum"), dateOf(n), rec.data(), nullptr);
+                encodeField(at("BA"), n % 3 ? "A" : "E", rec.data(), nullptr);
+                encodeField(at("KTO"), accountOf(n), rec.data(), nullptr);
+                encodeField(at("Bemerkung"), remarkOf(n), rec.data(), nullptr);
+                encodeField(at("Betrag"), QVariant::fromValue(Money::fromCents(n * 125)), rec.data(), nullptr);
+                all.insert(all.end(), rec.constBegin(), rec.constEnd());
+            }
+            if (records > 0)
+                EXPECT_TRUE(dbf.writeRecords(1, quint32(records), all.data()));
+            EXPECT_TRUE(dbf.commit());
+        }
+        DBSERVER db(file);
+        for (int i = 0; i < tags; ++i)
+            EXPECT_TRUE(db.CREATEORDER(QString::fromLatin1(bookingTags[i].first), file,
+                                       QString::fromLatin1(bookingTags[i].second)));
+        return file;
+    }
+
+    // Runs `body` in a child process that ends without any clean-up; its
+    // wait status. `body` may write a line of text to `out`.
+    static int inChild(const std::function<void(int out)>& body, QString* said = nullptr)
+    {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return -1;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            body(pipeFds[1]);
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        QByteArray text;
+        char buf[256];
+        for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+            text.append(buf, int(n));
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (said)
+            *said = QString::fromUtf8(text);
+        return status;
+    }
+
+    static void say(int out, const QString& text)
+    {
+        const QByteArray b = text.toUtf8();
+        (void)!::write(out, b.constData(), size_t(b.size()));
+    }
+};
+
+// Appends with a commit each, killed inside an APPEND, between the record's
+// bytes and the count, and after a whole commit.
+TEST_F(CrashTest, KilledWhilePostingLeavesOnlyWholeCommittedBookings)
+{
+    struct Case {
+        SharedTable::HookPoint at;
+        int nth;
+        int committed;     // bookings committed for certain
+        bool mayHaveNext;  // the one being committed may be there, whole
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {SharedTable::HookPoint::Appended, 3, 2, false, true},
+        {SharedTable::HookPoint::RecordsWritten, 3, 2, true, true},
+        {SharedTable::HookPoint::Committed, 3, 3, false, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(round);
+        const QString file = makeTable(QStringLiteral("M%1EADB").arg(round++), 300);
+        const int status = inChild([&](int) {
+            killAt = c.at;
+            killCountdown = c.nth;
+            SharedTable::setTestHook(killingHook);
+            DBSERVER db(file);
+            db.SETINDEX(file);
+            for (int n = 301; n <= 310; ++n) {
+                db.APPEND();
+                putBooking(db, n);
+                db.COMMIT();
+            }
+        });
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        EXPECT_EQ(db.lastError().contains("neu aufgebaut"), c.rebuilt) << qPrintable(db.lastError());
+        const quint32 count = db.LASTREC();
+        EXPECT_TRUE(count == quint32(300 + c.committed) || (c.mayHaveNext && count == quint32(301 + c.committed)))
+            << count;
+        for (quint32 r = 1; r <= count; ++r) {
+            db.GOTO(r);
+            ASSERT_TRUE(isBooking(db, int(r))) << "record " << r; // none blank, none torn
+        }
+        db.CLOSE();
+        EXPECT_EQ(tagsDisagree(file), QString());
+    }
+}
+
+TEST_F(CrashTest, KilledBetweenAChangeAndItsCommitRebuildsTheIndex)
+{
+    const QString file = makeTable("M0EADB", 300);
+    const int status = inChild([&](int) {
+        DBSERVER db(file);
+        db.SETINDEX(file);
+        db.APPEND();
+        putBooking(db, 301);
+        db.COMMIT();
+        db.GOTO(5);
+        db.FIELDPUT("KTO", "999");
+        db.SKIP(1);
+        ::raise(SIGKILL);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    DBSERVER db(file);
+    ASSERT_TRUE(db.SETINDEX(file));
+    EXPECT_TRUE(db.lastError().contains("neu aufgebaut")) << qPrintable(db.lastError());
+    EXPECT_EQ(db.LASTREC(), 301u);
+    db.GOTO(5);
+    EXPECT_TRUE(isBooking(db, 5)); // the change never committed
+    db.CLOSE();
+    EXPECT_EQ(tagsDisagree(file), QString());
+}
+
+// A file-size limit in a child process stands for a full disk.
+TEST_F(CrashTest, RefusedWriteFailsTheCommitAndKeepsWhatWasCommitted)
+{
+    const QString file = makeTable("M0EADB", 500, 3);
+    const qint64 size = QFileInfo(file + ".DBF").size();
+    qint64 recordLength = 0;
+    {
+        DbfFile probe;
+        ASSERT_TRUE(probe.open(file + ".DBF", false, false, nullptr));
+        recordLength = probe.recordLength();
+    }
+    ASSERT_LT(QFileInfo(file + ".CDX").size(), size); // the table reaches the limit first
+    QString said;
+    const int status = inChild(
+        [&](int out) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{rlim_t(size + 20 * recordLength + 7), rlim_t(size + 20 * recordLength + 7)};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            DBSERVER db(file);
+            db.SETINDEX(file);
+            for (int n = 501; n <= 600; ++n) {
+                db.APPEND();
+                putBooking(db, n);
+                if (!db.COMMIT()) {
+                    say(out, QStringLiteral("%1 %2").arg(n - 1).arg(db.lastError()));
+                    return;
+                }
+            }
+            say(out, "no refusal");
+        },
+        &said);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    const int committed = said.section(' ', 0, 0).toInt();
+    const QString message = said.section(' ', 1);
+    EXPECT_EQ(committed, 520) << qPrintable(said); // the 21st does not fit
+    EXPECT_TRUE(message.contains("kann nicht geschrieben werden")) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << qPrintable(message);
+    std::printf("refused commit: %s\n", qPrintable(message));
+
+    DBSERVER db(file);
+    ASSERT_TRUE(db.SETINDEX(file));
+    EXPECT_TRUE(db.lastError().contains("neu aufgebaut")) << qPrintable(db.lastError());
+    ASSERT_EQ(db.LASTREC(), quint32(committed));
+    for (quint32 r = 1; r <= db.LASTREC(); ++r) {
+        db.GOTO(r);
+        ASSERT_TRUE(isBooking(db, int(r))) << "record " << r;
+    }
+    db.CLOSE();
+    EXPECT_EQ(tagsDisagree(file), QString());
+}
+
+TEST_F(CrashTest, OpeningAndClosingWithoutAChangeWritesNothing)
+{
+    const QString file = makeTable("M0EADB", 2000);
+    // Old enough that any write would show in the time.
+    for (const char* ext : {".DBF", ".CDX"}) {
+        QFile f(file + ext);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)), QFileDevice::FileModificationTime));
+    }
+    const QByteArray dbf = fileBytes(file + ".DBF"), cdx = fileBytes(file + ".CDX");
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        for (const auto& [name, expr] : bookingTags) {
+            ASSERT_TRUE(db.SETORDER(QString::fromLatin1(name)));
+            db.GOTOP();
+            db.SKIP(5);
+            db.GOBOTTOM();
+            db.SEEK("2", true);
+        }
+        ASSERT_TRUE(db.COMMIT());
+        DBSERVER second(file);
+        second.GOTO(7);
+        EXPECT_FALSE(second.FIELDGET("KTO").toString().isEmpty());
+    }
+    EXPECT_EQ(fileBytes(file + ".DBF"), dbf);
+    EXPECT_EQ(fileBytes(file + ".CDX"), cdx);
+    for (const char* ext : {".DBF", ".CDX"})
+        EXPECT_EQ(QFileInfo(file + ext).lastModified(), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7))) << ext;
+}
+
+// Another reader's walk of every tag: "<tag> <entries> <1 when sorted>" a
+// line each; empty without perl's XBase::Index.
+QString otherReaderWalks(const QString& cdx)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("perl")).isEmpty())
+        return {};
+    QProcess probe;
+    probe.start(QStringLiteral("perl"), {QStringLiteral("-MXBase::Index"), QStringLiteral("-e1")});
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+        return {};
+    QStringList args{QStringLiteral("-MXBase::Index"), QStringLiteral("-e"),
+                     QStringLiteral("my $f = shift; for my $tag (@ARGV) {"
+                                    "my $t = XBase::Index->new($f, tag => $tag, type => 'C') or die;"
+                                    "$t->prepare_select; my ($n, $prev) = (0, ''); my $sorted = 1;"
+                                    "while (my @k = $t->fetch) { $n++; $sorted = 0 if $k[0] lt $prev; $prev = $k[0]; }"
+                                    "print qq($tag $n $sorted\\n); }"),
+                     cdx};
+    for (const auto& [name, expr] : bookingTags)
+        args << QString::fromLatin1(name).left(10).toUpper();
+    QProcess p;
+    p.start(QStringLiteral("perl"), args);
+    if (!p.waitForFinished(300000) || p.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+TEST_F(CrashTest, PagesFreedByMovedDatesAreTakenAgain)
+{
+    const int records = 20000;
+    const QString file = makeTable("M0EADB", records);
+    const qint64 sizeBefore = QFileInfo(file + ".CDX").size();
+    qint64 sizeAfterFirst = 0, sizeAfterThird = 0;
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        const int datum = db.FIELDPOS("Datum");
+        for (int round = 1; round <= 10; ++round) {
+            for (int years : {1, -1}) {
+                for (quint32 r = 1001; r <= 3000; ++r) {
+                    db.GOTO(r);
+                    ASSERT_TRUE(db.FIELDPUT(datum, db.FIELDGET(datum).toDate().addYears(years)));
+                }
+                ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+            }
+            // Without reuse every round trip would add what the first one
+            // added. With it, the leaves split by the first moves settle
+            // over the first round trips, and then nearly every page a move
+            // needs is a freed one.
+            const qint64 size = QFileInfo(file + ".CDX").size();
+            if (round == 1) {
+                sizeAfterFirst = size;
+                ASSERT_GT(size, sizeBefore);
+            }
+            if (round == 3)
+                sizeAfterThird = size;
+            EXPECT_LT(size - sizeAfterFirst, (sizeAfterFirst - sizeBefore) / 2) << "round " << round;
+            if (round > 3)
+                EXPECT_LE(size - sizeAfterThird, size / 1000) << "round " << round;
+            std::printf("round %d: index file %lld bytes\n", round, static_cast<long long>(size));
+        }
+        EXPECT_EQ(tagsDisagree(file), QString());
+    }
+    DBSERVER again(file);
+    ASSERT_TRUE(again.SETINDEX(file));
+    EXPECT_TRUE(again.lastError().isEmpty()) << qPrintable(again.lastError());
+    for (quint32 r = 1; r <= quint32(records); r += 997) {
+        again.GOTO(r);
+        EXPECT_TRUE(isBooking(again, int(r))) << r;
+    }
+    again.CLOSE();
+    EXPECT_EQ(tagsDisagree(file), QString());
+    const QString walks = otherReaderWalks(file + ".CDX");
+    if (walks.isEmpty())
+        GTEST_SKIP() << "perl's XBase::Index absent";
+    const QStringList lines = walks.split('\n');
+    ASSERT_EQ(lines.size(), int(std::size(bookingTags))) << qPrintable(walks);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.endsWith(QStringLiteral(" %1 1").arg(records))) << qPrintable(line);
+}
+
+} // namespace
