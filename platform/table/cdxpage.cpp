@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -104,6 +105,36 @@ quint32 recnoOf(const char* e, int kl)
 
 } // namespace
 
+int leafKeyBytes(const char* prev, const char* e, int kl, char pad)
+{
+    const int trail = trailing(e, kl, pad);
+    const int dup = prev ? duplicate(prev, e, kl, trailing(prev, kl, pad), trail) : 0;
+    return kl - dup - trail;
+}
+
+int leafStoredBytes(const char* entries, int count, int kl, char pad, quint32* maxRecno)
+{
+    const int w = kl + 4;
+    quint32 maxRec = 0;
+    int stored = 0, prevTrail = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* e = entries + std::size_t(i) * w;
+        maxRec = std::max(maxRec, recnoOf(e, kl));
+        const int trail = trailing(e, kl, pad);
+        const int dup = i ? duplicate(e - w, e, kl, prevTrail, trail) : 0;
+        stored += kl - dup - trail;
+        prevTrail = trail;
+    }
+    if (maxRecno)
+        *maxRecno = maxRec;
+    return stored;
+}
+
+int leafBytesFrom(int stored, int count, quint32 maxRecno, int kl)
+{
+    return LeafHeader + count * leafEntryBytes(maxRecno, bitsFor(quint64(kl))) + stored;
+}
+
 int leafBytes(const char* entries, int count, int kl, char pad)
 {
     const int w = kl + 4;
@@ -158,8 +189,34 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
 
 // ---------------------------------------------------------------- file
 
+CdxPageFile::~CdxPageFile()
+{
+    unmap();
+}
+
+void CdxPageFile::map()
+{
+    unmap();
+    if (m_size == 0 || !m_file.isOpen())
+        return;
+    void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_SHARED, m_file.handle(), 0);
+    if (p == MAP_FAILED)
+        return;
+    m_map = static_cast<const char*>(p);
+    m_mapLength = m_size;
+}
+
+void CdxPageFile::unmap()
+{
+    if (m_map)
+        ::munmap(const_cast<char*>(m_map), m_mapLength);
+    m_map = nullptr;
+    m_mapLength = 0;
+}
+
 bool CdxPageFile::open(const QString& path, bool writable, QString* error)
 {
+    unmap();
     m_file.close();
     m_file.setFileName(path);
     m_path = path;
@@ -177,6 +234,7 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
         return false;
     }
     m_size = quint64(m_file.size());
+    m_reads = 0;
     m_end = m_size;
     // A file cut inside a page: new pages go behind the last whole one.
     m_end = (m_end + CdxPageSize - 1) / CdxPageSize * CdxPageSize;
@@ -197,6 +255,15 @@ bool CdxPageFile::read(quint32 offset, char* out, int size)
 {
     if (!m_file.isOpen() || quint64(offset) + quint64(size) > m_size)
         return false;
+    // Mapped once a walk reads many pages: a first touch of a mapped page
+    // costs more than a read, so an open and a few searches read.
+    if (quint64(offset) + quint64(size) > m_mapLength
+        && (m_map ? m_size > m_mapLength + (quint64(1) << 20) : ++m_reads == MapAfterReads))
+        map();
+    if (quint64(offset) + quint64(size) <= m_mapLength) {
+        std::memcpy(out, m_map + offset, size_t(size));
+        return true;
+    }
     return ::pread(m_file.handle(), out, size_t(size), off_t(offset)) == size;
 }
 

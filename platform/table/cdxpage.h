@@ -23,6 +23,12 @@ constexpr quint32 CdxNoPage = 0xFFFFFFFF;
 bool decodeLeaf(const char* page, int keyLength, char pad, std::vector<char>& out, int* count);
 // Bytes a leaf of these entries needs (header included).
 int leafBytes(const char* entries, int count, int keyLength, char pad);
+// Key bytes a leaf stores for entry `e` after `prev` (null for the first).
+int leafKeyBytes(const char* prev, const char* e, int keyLength, char pad);
+// Key bytes of all entries; `maxRecno` gets the largest record number.
+int leafStoredBytes(const char* entries, int count, int keyLength, char pad, quint32* maxRecno);
+// Bytes a leaf needs from its stored key bytes, count and largest record number.
+int leafBytesFrom(int stored, int count, quint32 maxRecno, int keyLength);
 // Writes a leaf page; false when the entries do not fit.
 bool encodeLeaf(const char* entries, int count, int keyLength, char pad, quint16 attributes, quint32 left,
                 quint32 right, char* page);
@@ -33,6 +39,10 @@ bool encodeLeaf(const char* entries, int count, int keyLength, char pad, quint16
 // and otherwise from the end of the file.
 class CdxPageFile {
 public:
+    CdxPageFile() = default;
+    ~CdxPageFile();
+    CdxPageFile(const CdxPageFile&) = delete;
+    CdxPageFile& operator=(const CdxPageFile&) = delete;
     bool open(const QString& path, bool writable, QString* error);
     const QString& path() const { return m_path; }
     bool writable() const { return m_writable; }
@@ -72,6 +82,14 @@ public:
 
 private:
     bool takeFromDisk(quint32* offset);
+    void map();
+    void unmap();
+    // A read-only mapping of the file as it was at the open (pages written
+    // since show in it; pages past it are read from the file).
+    const char* m_map = nullptr;
+    std::size_t m_mapLength = 0;
+    int m_reads = 0; // reads before the mapping
+    static constexpr int MapAfterReads = 256;
     QFile m_file;
     QString m_path;
     bool m_writable = false;

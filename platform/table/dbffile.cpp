@@ -518,9 +518,9 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     m_headerCount = count;
     m_modified = false;
     m_fileLength = std::size_t(size);
+    m_reads = 0;
     if (m_count != count && m_writable)
         writeHeaderCount();
-    mapFile();
     return true;
 }
 
@@ -545,7 +545,6 @@ void DbfFile::mapFile() const
     void* p = ::mmap(nullptr, end, PROT_READ, MAP_SHARED, m_fd, 0);
     if (p == MAP_FAILED)
         return;
-    ::madvise(p, end, MADV_WILLNEED);
     m_map = static_cast<const char*>(p);
     m_mapLength = end;
 }
@@ -582,9 +581,10 @@ const char* DbfFile::mappedRecord(std::uint32_t recno) const
         return nullptr;
     const std::size_t off = std::size_t(m_headerLength) + std::size_t(recno - 1) * std::size_t(m_recordLength);
     if (off + std::size_t(m_recordLength) > m_mapLength) {
-        // Grown well past the mapping: map the whole table again.
-        if (!m_map || std::size_t(m_headerLength) + std::size_t(m_count) * std::size_t(m_recordLength)
-                          < m_mapLength + (std::size_t(1) << 20))
+        // Mapped once many records are read (a first touch of a mapped page
+        // costs more than a read), again when grown well past the mapping.
+        const std::size_t end = std::size_t(m_headerLength) + std::size_t(m_count) * std::size_t(m_recordLength);
+        if (m_map ? end < m_mapLength + (std::size_t(1) << 20) : ++m_reads < MapAfterReads)
             return nullptr;
         mapFile();
         if (off + std::size_t(m_recordLength) > m_mapLength)

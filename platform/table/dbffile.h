@@ -88,6 +88,8 @@ private:
     mutable const char* m_map = nullptr;
     mutable std::size_t m_mapLength = 0;
     mutable std::size_t m_fileLength = 0; // bytes the file holds as far as we know
+    mutable int m_reads = 0;              // reads before the mapping
+    static constexpr int MapAfterReads = 256;
 };
 
 } // namespace table

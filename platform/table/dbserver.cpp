@@ -127,6 +127,7 @@ bool DBSERVER::open(const QString& file, std::optional<bool> shared, bool readOn
     m_readOnly = readOnly;
     m_order.clear();
     m_orderStates.clear();
+    ++m_statesVersion;
     m_lastError.clear();
     GOTOP();
     return true;
@@ -373,7 +374,7 @@ QString keyOf(const QList<FieldDef>& defs, const QList<int>& positions, const QB
 
 void DBSERVER::moved()
 {
-    for (auto& rel : m_relations) {
+    for (auto& rel : std::as_const(m_relations)) {
         if (!rel.child || !rel.child->USED())
             continue;
         if (m_eof) {
@@ -402,28 +403,37 @@ IndexTag* DBSERVER::currentTag() const
 {
     if (!m_table || m_order.isEmpty())
         return nullptr;
-    return m_table->findTag(m_order);
+    // Looked up again only when the table's tags were replaced.
+    if (m_tagGeneration != m_table->tagGeneration() || m_tagName != m_order) {
+        m_tag = m_table->findTag(m_order);
+        m_tagName = m_order;
+        m_tagGeneration = m_table->tagGeneration();
+    }
+    return m_tag;
 }
 
 DBSERVER::OrderState& DBSERVER::orderState(const IndexTag* tag)
 {
+    if (tag == m_stateTag && m_state && m_stateVersion == m_statesVersion)
+        return *m_state;
     auto it = m_orderStates.find(tag->storedName);
     if (it == m_orderStates.end()) {
         OrderState st;
         st.descending = tag->descending; // a tag another tool built descending
         it = m_orderStates.insert(tag->storedName, st);
+        ++m_statesVersion;
     }
+    m_stateTag = tag;
+    m_state = &*it;
+    m_stateVersion = m_statesVersion;
     return *it;
 }
 
-int DBSERVER::scopeSide(const IndexTag* tag, const char* entry) const
+int DBSERVER::scopeSide(const OrderState& st, const char* entry)
 {
-    auto it = m_orderStates.constFind(tag->storedName);
-    if (it == m_orderStates.constEnd())
-        return 0;
-    if (it->hasTop && std::memcmp(entry, it->top.constData(), size_t(it->top.size())) < 0)
+    if (st.hasTop && std::memcmp(entry, st.top.constData(), size_t(st.top.size())) < 0)
         return -1;
-    if (it->hasBottom && std::memcmp(entry, it->bottom.constData(), size_t(it->bottom.size())) > 0)
+    if (st.hasBottom && std::memcmp(entry, st.bottom.constData(), size_t(st.bottom.size())) > 0)
         return 1;
     return 0;
 }
@@ -455,7 +465,7 @@ bool DBSERVER::orderedTop(bool bottom)
     OrderState& st = orderState(tag);
     const IndexOrder& order = tag->order;
     const bool ascFirst = bottom == st.descending; // logical top of an ascending order, or bottom of a descending one
-    auto side = [&](const char* e) { return scopeSide(tag, e); };
+    auto side = [&](const char* e) { return scopeSide(st, e); };
     auto accept = [&](std::uint32_t r) { return visible(r); };
     IndexOrder::Pos p;
     if (ascFirst) {
@@ -575,7 +585,7 @@ bool DBSERVER::orderedSkip(int n)
     const IndexOrder& order = tag->order;
     const bool forward = n > 0;
     const bool ascForward = forward != st.descending;
-    auto side = [&](const char* e) { return scopeSide(tag, e); };
+    auto side = [&](const char* e) { return scopeSide(st, e); };
     auto accept = [&](std::uint32_t r) { return visible(r); };
     int steps = forward ? n : -n;
     IndexOrder::Pos p;
@@ -614,8 +624,13 @@ bool DBSERVER::orderedSkip(int n)
         }
         p = q;
     }
-    if (p.valid())
+    if (p.valid()) {
         settleAt(tag, p);
+        // The next record in this order is most likely read next.
+        const IndexOrder::Pos ahead{p.node, p.index + (ascForward ? 1 : -1)};
+        if (ahead.index >= 0)
+            m_table->prefetch(order.recnoIfCached(ahead));
+    }
     checkOrder(tag);
     return true;
 }
@@ -818,6 +833,7 @@ bool DBSERVER::CREATEORDER(const QString& tag, const QString& file, const QStrin
         return fail(error);
     m_order = storedTagName(tag.trimmed());
     m_orderStates.remove(m_order);
+    ++m_statesVersion;
     GOTOP();
     return true;
 }
@@ -920,7 +936,7 @@ bool DBSERVER::SEEK(const QVariant& key, bool soft, bool last)
     }
     OrderState& st = orderState(tag);
     const IndexOrder& order = tag->order;
-    auto side = [&](const char* e) { return scopeSide(tag, e); };
+    auto side = [&](const char* e) { return scopeSide(st, e); };
     auto accept = [&](std::uint32_t r) { return visible(r); };
     const int m = int(probe.size());
     IndexOrder::Pos p;

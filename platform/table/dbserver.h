@@ -191,7 +191,7 @@ private:
     IndexTag* currentTag() const;
     OrderState& orderState(const IndexTag* tag);
     QByteArray seekBytes(const IndexTag* tag, const QVariant& key, bool* ok) const;
-    int scopeSide(const IndexTag* tag, const char* entry) const;
+    static int scopeSide(const OrderState& st, const char* entry);
     bool orderedTop(bool bottom);
     bool orderedSkip(int n);
     bool recordSkip(int n);
@@ -223,7 +223,14 @@ private:
     std::uint32_t m_posRecno = 0;
 
     QString m_order; // stored tag name; empty = record order
+    mutable IndexTag* m_tag = nullptr; // m_order's tag, found in the table's tags of m_tagGeneration
+    mutable QString m_tagName;
+    mutable quint64 m_tagGeneration = 0;
     QHash<QString, OrderState> m_orderStates;
+    quint64 m_statesVersion = 0; // changes when m_orderStates gains or loses one
+    const IndexTag* m_stateTag = nullptr; // the state orderState() answered last
+    OrderState* m_state = nullptr;
+    quint64 m_stateVersion = 0;
     EvalBlock m_eval;
 
     struct Relation {

@@ -145,6 +145,7 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
             fail(QStringLiteral("Blatt an Position %1 ist beschädigt").arg(off));
             return nullptr;
         }
+        recount(*n);
     } else {
         const int stride = m_width + 4;
         if (n->count < 1 || InteriorHeader + n->count * stride > CdxPageSize) {
@@ -380,6 +381,20 @@ std::uint32_t IndexOrder::recno(Pos p) const
     return get32be(entry(p) + m_keyLength);
 }
 
+std::uint32_t IndexOrder::recnoIfCached(Pos p) const
+{
+    if (!isPaged() || !p.valid())
+        return 0;
+    const Node* n = p.node == qint64(m_lastOff) ? m_lastNode : nullptr;
+    if (!n) {
+        auto it = m_nodes.find(quint32(p.node));
+        n = it == m_nodes.end() ? nullptr : it->second.get();
+    }
+    if (!n || !n->leaf() || p.index < 0 || p.index >= n->count)
+        return 0;
+    return get32be(n->data.data() + std::size_t(p.index) * m_width + m_keyLength);
+}
+
 void IndexOrder::forEach(const std::function<void(const char*, std::uint32_t)>& fn) const
 {
     if (!isPaged()) {
@@ -440,9 +455,15 @@ bool IndexOrder::descend(const char* e, std::vector<Step>& path) const
 
 bool IndexOrder::fits(const Node& n) const
 {
+    // A leaf's size is kept up to date with each change, not counted again.
     if (n.leaf())
-        return leafBytes(n.data.data(), n.count, m_keyLength, m_pad) <= CdxPageSize;
+        return leafBytesFrom(n.stored, n.count, n.maxRecno, m_keyLength) <= CdxPageSize;
     return InteriorHeader + n.count * (m_width + 4) <= CdxPageSize;
+}
+
+void IndexOrder::recount(Node& n) const
+{
+    n.stored = n.leaf() ? leafStoredBytes(n.data.data(), n.count, m_keyLength, m_pad, &n.maxRecno) : 0;
 }
 
 bool IndexOrder::splitNode(quint32 off, std::vector<quint32>& pieces)
@@ -498,6 +519,8 @@ bool IndexOrder::splitNode(quint32 off, std::vector<quint32>& pieces)
     n->count = ranges[0].second;
     n->data.resize(std::size_t(n->count) * s);
     markDirty(off, n);
+    for (quint32 piece : pieces)
+        recount(*node(piece));
     if (oldRight != CdxNoPage) {
         Node* r = node(oldRight);
         if (!r)
@@ -591,6 +614,7 @@ bool IndexOrder::propagate(std::vector<Step>& path, int level, const std::vector
             // Every entry is gone: the root becomes an empty leaf.
             p->attr = 3;
             p->data.clear();
+            recount(*p);
             return true;
         }
         if (!unlink(ps.node))
@@ -630,6 +654,15 @@ bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
         return false;
     const Step s = path.back();
     Node* leaf = node(s.node);
+    {
+        const char* prev = s.index > 0 ? leaf->data.data() + std::size_t(s.index - 1) * m_width : nullptr;
+        const char* next = s.index < leaf->count ? leaf->data.data() + std::size_t(s.index) * m_width : nullptr;
+        leaf->stored += leafKeyBytes(prev, e.constData(), m_keyLength, m_pad);
+        if (next)
+            leaf->stored += leafKeyBytes(e.constData(), next, m_keyLength, m_pad)
+                - leafKeyBytes(prev, next, m_keyLength, m_pad);
+        leaf->maxRecno = std::max(leaf->maxRecno, recno);
+    }
     leaf->data.insert(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width, e.constBegin(), e.constEnd());
     ++leaf->count;
     markDirty(s.node, leaf);
@@ -659,6 +692,14 @@ bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
     if (s.index >= leaf->count
         || std::memcmp(leaf->data.data() + std::size_t(s.index) * m_width, e.constData(), size_t(m_width)) != 0)
         return false;
+    {
+        const char* prev = s.index > 0 ? leaf->data.data() + std::size_t(s.index - 1) * m_width : nullptr;
+        const char* next = s.index + 1 < leaf->count ? leaf->data.data() + std::size_t(s.index + 1) * m_width : nullptr;
+        leaf->stored -= leafKeyBytes(prev, e.constData(), m_keyLength, m_pad);
+        if (next)
+            leaf->stored += leafKeyBytes(prev, next, m_keyLength, m_pad)
+                - leafKeyBytes(e.constData(), next, m_keyLength, m_pad);
+    }
     leaf->data.erase(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width,
                      leaf->data.begin() + std::ptrdiff_t(s.index + 1) * m_width);
     --leaf->count;
@@ -711,6 +752,7 @@ bool IndexOrder::mergeLeaf(std::vector<Step>& path)
         // The right one's entries move into the left one; the right page is freed.
         l->data.insert(l->data.end(), r->data.begin(), r->data.end());
         l->count = count;
+        recount(*l);
         markDirty(lo, l);
         if (!unlink(ro))
             return false;

@@ -55,6 +55,8 @@ public:
     const char* entry(Pos p) const;
     QByteArray key(Pos p) const;
     std::uint32_t recno(Pos p) const;
+    // The record number at p when p lies in a page held in memory (0 otherwise): reads nothing.
+    std::uint32_t recnoIfCached(Pos p) const;
     void forEach(const std::function<void(const char* key, std::uint32_t recno)>& fn) const;
     // Every entry in order, appended to `out` as key and big-endian record
     // number (entryWidth() bytes each).
@@ -82,6 +84,8 @@ private:
         int count = 0;
         std::vector<char> data; // leaf: count entries; interior: count (entry, child big-endian)
         bool dirty = false; // listed in m_dirty
+        int stored = 0;        // leaf: key bytes its page stores
+        quint32 maxRecno = 0;  // leaf: at least the largest record number
         bool leaf() const { return attr & 2; }
     };
     struct Step {
@@ -104,6 +108,7 @@ private:
     Pos edge(bool last) const;
     bool descend(const char* entry, std::vector<Step>& path) const;
     bool fits(const Node& n) const;
+    void recount(Node& n) const;
     bool splitNode(quint32 off, std::vector<quint32>& pieces);
     bool unlink(quint32 off);
     bool mergeLeaf(std::vector<Step>& path);

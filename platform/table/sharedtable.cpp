@@ -645,6 +645,7 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
         tags.push_back(std::move(tag));
     }
     m_tags = std::move(tags);
+    ++m_tagGeneration;
     m_indexPath = cdxPath;
     m_pages = pages;
     m_indexed.clear();
@@ -682,6 +683,7 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
     syncKeys();
     if (cdxPath != m_indexPath) {
         m_tags.clear();
+        ++m_tagGeneration;
         m_indexPath.clear();
         m_indexDirty = false;
         if (QFile::exists(cdxPath)) {
@@ -693,6 +695,7 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
     } else if (!m_indexDirty && !QFile::exists(cdxPath)) {
         // The file was erased under us: its tags are gone with it.
         m_tags.clear();
+        ++m_tagGeneration;
     }
     auto tag = std::make_unique<IndexTag>();
     tag->name = name.trimmed();
@@ -710,11 +713,13 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
     for (auto& t : m_tags)
         if (t->storedName == tag->storedName) {
             t = std::move(tag);
+            ++m_tagGeneration;
             replaced = true;
             break;
         }
     if (!replaced)
         m_tags.push_back(std::move(tag));
+    ++m_tagGeneration;
     // Written with the next commit or close, so building a table's tags one
     // after the other writes the file once.
     m_indexDirty = true;

@@ -53,6 +53,13 @@ public:
     // in memory or the file's mapping.
     bool readInto(std::uint32_t recno, char* out) const;
     bool isDeleted(std::uint32_t recno) const;
+    // A hint that the record is read soon (0: none).
+    void prefetch(std::uint32_t recno) const
+    {
+        if (recno != 0 && m_slots.empty())
+            if (const char* p = m_file.mappedRecord(recno))
+                __builtin_prefetch(p);
+    }
     // Replaces a record's bytes. `before` is what the record held (the
     // cursor's buffer it came from), null to read it here. Changes are held
     // in memory and written at commit, in file order, or earlier when many
@@ -80,6 +87,9 @@ public:
     bool hasIndex() const { return !m_indexPath.isEmpty(); }
     const std::vector<std::unique_ptr<IndexTag>>& tags() const { return m_tags; }
     IndexTag* findTag(const QString& name) const;
+    // Changes whenever tags are loaded, created or dropped (a cursor's
+    // tag pointer stays good while it does not).
+    quint64 tagGeneration() const { return m_tagGeneration; }
     IndexTag* tagAt(int oneBased) const;
     // Loads the index file (path with extension). A file whose entries do not
     // agree with the table is rebuilt and `*report` tells so.
@@ -135,6 +145,7 @@ private:
     QHash<std::uint32_t, QByteArray> m_indexed; // bytes the tags still hold keys of ("" = none)
     QString m_indexPath;
     std::vector<std::unique_ptr<IndexTag>> m_tags; // creation order
+    quint64 m_tagGeneration = 1;
     bool m_indexDirty = false;
     bool m_tagsChanged = false; // tags created or replaced since the last write
     QString m_siblingIndex;   // index file of the table's name, resolved once
