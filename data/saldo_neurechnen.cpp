@@ -69,17 +69,25 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
         current = g;
     }
 
+    // Field positions once: the loop below runs over every booking.
+    table::DBSERVER& ea = *goEADB;
+    const int fKto = ea.FIELDPOS(QStringLiteral("KTO")), fWe = ea.FIELDPOS(QStringLiteral("WE")),
+              fBwe = ea.FIELDPOS(QStringLiteral("BWE")), fBetrag = ea.FIELDPOS(QStringLiteral("Betrag")),
+              fSaldo = ea.FIELDPOS(QStringLiteral("Saldo")), fBetragBW = ea.FIELDPOS(QStringLiteral("Betrag_BW")),
+              fSaldoBW = ea.FIELDPOS(QStringLiteral("Saldo_BW"));
+    auto text = [&](int position) { return ea.FIELDGET(position).toString(); };
+
     QStringList missing; // currencies without a row, told once each
     qint64 k = 0;
     while (!goEADB->EoF() && group(*goEADB) == current) {
-        const QString account = field(*goEADB, "KTO");
+        const QString account = text(fKto);
         Money balance;
         const bool hasAccount = goFinUGDB->SEEK(account);
         if (hasAccount)
             balance = amount(*goFinUGDB, "Anf_Betrag");
 
-        const QString b = rt::Trim(field(*goEADB, "BWE"));
-        QString c = rt::Trim(field(*goEADB, "WE"));
+        const QString b = rt::Trim(text(fBwe));
+        QString c = rt::Trim(text(fWe));
         bool convert = false;
         std::optional<Rates> f;
         auto lookUp = [&] {
@@ -93,21 +101,21 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
             goFinUGDB->FIELDPUT(QStringLiteral("Anf_BetrBW"),
                                QVariant::fromValue(f->convert(amount(*goFinUGDB, "Anf_Betrag"))));
 
-        while (!goEADB->EoF() && field(*goEADB, "KTO") == account) {
-            balance += amount(*goEADB, "Betrag");
-            goEADB->FIELDPUT(QStringLiteral("Saldo"), QVariant::fromValue(balance));
-            const QString we = rt::Trim(field(*goEADB, "WE"));
+        while (!ea.EoF() && text(fKto) == account) {
+            const Money betrag = ea.fieldMoney(fBetrag);
+            balance += betrag;
+            ea.putMoney(fSaldo, balance);
+            const QString we = rt::Trim(text(fWe));
             if (we != c) {
                 c = we;
                 lookUp();
             }
             if (!convert) {
-                goEADB->FIELDPUT(QStringLiteral("Betrag_BW"), QVariant::fromValue(amount(*goEADB, "Betrag")));
-                goEADB->FIELDPUT(QStringLiteral("Saldo_BW"), QVariant::fromValue(balance));
+                ea.putMoney(fBetragBW, betrag);
+                ea.putMoney(fSaldoBW, balance);
             } else if (f) {
-                goEADB->FIELDPUT(QStringLiteral("Betrag_BW"),
-                                 QVariant::fromValue(f->convert(amount(*goEADB, "Betrag"))));
-                goEADB->FIELDPUT(QStringLiteral("Saldo_BW"), QVariant::fromValue(f->convert(balance)));
+                ea.putMoney(fBetragBW, f->convert(betrag));
+                ea.putMoney(fSaldoBW, f->convert(balance));
             }
             // Without a rate the base amounts keep their values.
             goEADB->SKIP();

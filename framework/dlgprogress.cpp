@@ -92,12 +92,18 @@ void DLGPROGRESS::SHOW(int)
 void DLGPROGRESS::processPending()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_sinceEvents.start();
 }
 
 bool DLGPROGRESS::step(qint64 nDone, const QString* cText)
 {
-    processPending();
+    // A loop calls this hundreds of thousands of times: events (painting,
+    // the cancel button) go through when the bar moves and otherwise every
+    // 50 ms, which keeps the cancel prompt without slowing the loop.
+    const quint32 before = m_last;
     place(nDone, cText);
+    if (m_last != before || !m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= EventInterval)
+        processPending();
     return !m_cancelled;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Progress dialog of long loops: title, text line, bar with percentage, a
-// playing animation and a cancel button. Every update lets pending events
-// through (painting, its own cancel) while input to all other windows of the
-// program stays blocked, so nothing can close a table under the loop.
+// playing animation and a cancel button. Updates let pending events through
+// (painting, its own cancel) when the shown percentage changes and otherwise
+// at most every 50 ms, while input to all other windows of the program stays
+// blocked, so nothing can close a table under the loop.
 #include "platform/ui/forms.h"
+
+#include <QElapsedTimer>
 
 class ANIMATIONCONTROL;
 class QLabel;
@@ -67,6 +70,8 @@ private:
 
     quint32 m_count = 0;
     quint32 m_last = 0;
+    QElapsedTimer m_sinceEvents; // since pending events were last let through
+    static constexpr qint64 EventInterval = 50; // ms
     bool m_cancelled = false;
     bool m_percent = true;
     bool m_cancel = true;

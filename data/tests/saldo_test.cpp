@@ -3,6 +3,10 @@
 #include "data/saldo_neurechnen.h"
 #include "platform/rt/money.h"
 
+#include <QRandomGenerator>
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 Money money(table::DBSERVER& s, const char* field)
@@ -164,4 +168,73 @@ TEST_F(SaldoTest, BaseAmountsRoundExactHalvesAwayFromZero)
     EXPECT_EQ(money(*goEADB, "Saldo_BW"), eur("0,32"));
     at(b);
     EXPECT_EQ(money(*goEADB, "Betrag_BW"), eur("-0,32"));
+}
+
+TEST_F(SaldoTest, GeneratedBooksMatchSumsOfCentsPerAccountInDateOrder)
+{
+    // 0,35 has no exact binary form: the base amounts must still round the
+    // exact decimal product, half away from zero.
+    addRow(*goWaehrungDB, {{"WE", "XYZ"}, {"MW", 1.0}, {"KursF", 0.35}, {"BW", false}});
+    auto inBase = [](std::int64_t cents) {
+        const std::int64_t a = (cents < 0 ? -cents : cents) * 35;
+        const std::int64_t q = a / 100 + (a % 100 >= 50 ? 1 : 0);
+        return cents < 0 ? -q : q;
+    };
+    struct Account {
+        const char *hg, *ug, *kto, *we;
+        std::int64_t opening; // cents
+    };
+    const Account accounts[] = {{"1", "01", "101", "EUR", 10000},
+                                {"1", "02", "102", "EUR", -2550},
+                                {"2", "01", "201", "XYZ", 777},
+                                {"3", "05", "305", "EUR", 0}};
+    for (const Account& a : accounts)
+        account(a.hg, a.ug, double(a.opening) / 100.0, a.we);
+    struct Row {
+        int account;
+        QDate date;
+        std::int64_t cents;
+        quint32 recno;
+    };
+    std::vector<Row> rows;
+    QRandomGenerator rng(4711);
+    goEADB->SUSPENDNOTIFICATION();
+    for (int i = 0; i < 3000; ++i) {
+        Row r;
+        r.account = int(rng.bounded(4));
+        r.date = QDate(2023, 1, 1).addDays(rng.bounded(400)); // many equal dates
+        r.cents = std::int64_t(rng.bounded(2000001)) - 1000000;
+        const Account& a = accounts[r.account];
+        r.recno = booking(a.kto, r.date, double(r.cents) / 100.0, a.we);
+        rows.push_back(r);
+    }
+    goEADB->RESETNOTIFICATION();
+    ASSERT_TRUE(goEADB->COMMIT());
+
+    SALDO_NEURECHNEN();
+
+    // Per account in date order, equal dates by record number: the running
+    // sum of cents from the opening balance.
+    std::sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
+        return std::tie(x.account, x.date, x.recno) < std::tie(y.account, y.date, y.recno);
+    });
+    std::int64_t balance = 0;
+    int last = -1;
+    for (const Row& r : rows) {
+        const Account& a = accounts[r.account];
+        if (r.account != last)
+            balance = a.opening;
+        last = r.account;
+        balance += r.cents;
+        at(r.recno);
+        ASSERT_EQ(money(*goEADB, "Saldo").cents(), balance) << a.kto << " " << r.recno;
+        if (QByteArray(a.we) == "EUR") {
+            ASSERT_EQ(money(*goEADB, "Betrag_BW").cents(), r.cents) << r.recno;
+            ASSERT_EQ(money(*goEADB, "Saldo_BW").cents(), balance) << r.recno;
+        } else {
+            ASSERT_EQ(money(*goEADB, "Betrag_BW").cents(), inBase(r.cents)) << r.recno;
+            ASSERT_EQ(money(*goEADB, "Saldo_BW").cents(), inBase(balance)) << r.recno;
+        }
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << qPrintable(dialogs.texts().join('\n'));
 }

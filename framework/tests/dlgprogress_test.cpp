@@ -3,8 +3,10 @@
 #include "framework/dlgprogress.h"
 #include "framework/hinweisbox.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -129,6 +131,53 @@ TEST_F(DlgprogressTest, EndDialogTwiceGivesNinetyNine)
     EXPECT_FALSE(dlg.animation()->isPlaying());
     dlg.ENDDIALOG();
     EXPECT_EQ(dlg.RESULT(), 99);
+}
+
+TEST_F(DlgprogressTest, LongLoopsLetEventsThroughRarelyAndStillCancel)
+{
+    // Each pass of the event loop fires a zero timer once.
+    int passes = 0;
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++passes; });
+    counter.start(0);
+    {
+        DLGPROGRESS dlg;
+        dlg.COUNT(200000);
+        dlg.SHOW(3);
+        passes = 0;
+        QElapsedTimer t;
+        t.start();
+        for (qint64 i = 1; i <= 200000; ++i)
+            ASSERT_TRUE(dlg.UPDATEBAR(i));
+        const qint64 ms = t.elapsed();
+        EXPECT_EQ(label(&dlg, "TXTPERCENT")->text(), QStringLiteral("100 %"));
+        EXPECT_EQ(dlg.findChild<QProgressBar*>(QStringLiteral("BARFEEDBACK"))->value(), 100);
+        // Once per percent and every 50 ms, not once per call.
+        EXPECT_GE(passes, 99);
+        EXPECT_LE(passes, 101 + ms / 50 + 2) << ms << " ms";
+        dlg.ENDDIALOG();
+    }
+    {
+        // A bar that hardly moves: the cancel still arrives within 100 ms.
+        DLGPROGRESS dlg;
+        dlg.COUNT(2000000000);
+        dlg.SHOW(3);
+        QElapsedTimer t;
+        t.start();
+        qint64 pressed = -1;
+        QTimer::singleShot(20, &dlg, [&] {
+            pressed = t.elapsed();
+            dlg.findChild<QPushButton*>(QStringLiteral("PSHCANCEL"))->click();
+        });
+        qint64 i = 0;
+        while (dlg.UPDATEBAR(++i) && t.elapsed() < 5000) {
+        }
+        const qint64 ended = t.elapsed();
+        EXPECT_TRUE(dlg.isCancelled());
+        EXPECT_GE(pressed, 20);
+        EXPECT_LE(ended - 20, 100) << "pressed at " << pressed << " ms, ended at " << ended << " ms";
+        dlg.ENDDIALOG();
+    }
 }
 
 TEST_F(DlgprogressTest, OtherWindowsTakeNoInputWhileItRuns)
