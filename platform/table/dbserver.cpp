@@ -1080,7 +1080,7 @@ std::vector<std::uint32_t> DBSERVER::orderRecords()
     out.reserve(order.size());
     IndexOrder::Pos p = st.hasTop ? order.lowerBound(st.top.constData(), int(st.top.size())) : order.first();
     while (p.valid()) {
-        const int side = scopeSide(tag, order.entry(p));
+        const int side = scopeSide(st, order.entry(p));
         if (side > 0)
             break;
         if (side == 0)
@@ -1095,7 +1095,8 @@ std::vector<std::uint32_t> DBSERVER::orderRecords()
 
 bool DBSERVER::isHidden(std::uint32_t recno) const
 {
-    return m_table && !visible(recno);
+    // Asks the table, so the cursor's buffer stays on its own record.
+    return m_table && rt::settings().deleted && m_table->isDeleted(recno);
 }
 
 bool DBSERVER::readRecordAt(std::uint32_t recno, QByteArray& record) const

@@ -1,8 +1,11 @@
 // Speed of a whole client with generated books: opening and closing it,
-// posting one booking through goEADB, rebuilding every index file and
-// recomputing every balance. Client "M1" is generated once per run in a
-// temporary data folder (200,000 bookings; VELKARO_BENCH_RECORDS sets
-// another count) with a few hundred rows in each other table.
+// posting one booking through goEADB, rebuilding every index file (through
+// the real progress dialog, offscreen) and recomputing every balance.
+// Clients with 10,000, 100,000 and 200,000 bookings (VELKARO_BENCH_RECORDS
+// sets one other count) are generated once per run in a temporary data
+// folder, with a few hundred rows in each other table. Beside the recompute
+// and the re-index stands the limit: a plain pass that reads the bookings
+// table in 64 KB blocks and writes a running sum into every record.
 #include "data/creators.h"
 #include "data/index_neu.h"
 #include "data/opendbglobal.h"
@@ -20,10 +23,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <fcntl.h>
+#include <map>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 using table::DbfFile;
 using table::FieldDef;
@@ -127,7 +135,7 @@ struct Client {
     ui::RecordingDialogs dialogs;
     os::FakeDesktop desktop;
     std::unique_ptr<INIFILESPEC> ini;
-    int records = recordCount();
+    std::map<int, QString> made; // bookings -> client code
 
     Client()
     {
@@ -156,8 +164,21 @@ struct Client {
         MANDANTDB_NEU();
         NUTZERDB_NEU();
 
+    }
+
+    // Makes `records` the open client's size: generated the first time.
+    void use(int records)
+    {
+        auto it = made.find(records);
+        if (it != made.end()) {
+            gcMandant = it->second;
+            gcMandantPfad = gcDatenPfad + QStringLiteral("Mandant_") + gcMandant + QLatin1Char('/');
+            return;
+        }
+        const QString code = QStringLiteral("M%1").arg(made.size() + 1);
+        made[records] = code;
         // The client's empty tables, then its books.
-        gcMandant = QStringLiteral("M1");
+        gcMandant = code;
         OPENDBGLOBAL();
         CLOSEDBGLOBAL();
         std::mt19937 rng(20240615);
@@ -200,22 +221,92 @@ Client& client()
     return c;
 }
 
+std::vector<int> sizes()
+{
+    if (qEnvironmentVariableIsSet("VELKARO_BENCH_RECORDS"))
+        return {recordCount()};
+    return {10000, 100000, 200000};
+}
+
+void withSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n : sizes())
+        b->Arg(n);
+}
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The limit of a recompute: the closed bookings table read in 64 KB blocks,
+// a running sum of the amounts written into every record's balance field
+// and each block written back. Best of three, in seconds.
+double plainWritePass()
+{
+    const QString file = fileOf(QStringLiteral("EADB"));
+    DbfFile probe;
+    QString error;
+    if (!probe.open(file, false, false, &error))
+        qFatal("%s", qPrintable(error));
+    const auto& f = probe.fields();
+    const FieldDef betrag = f[table::findField(f, QStringLiteral("Betrag"))];
+    const FieldDef saldo = f[table::findField(f, QStringLiteral("Saldo"))];
+    const int header = probe.headerLength(), length = probe.recordLength();
+    const std::uint32_t n = probe.recordCount();
+    probe.close();
+    const std::size_t perBlock = std::size_t(65536 / length);
+    std::vector<char> block(perBlock * std::size_t(length));
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
+        std::int64_t sum = 0;
+        for (std::uint32_t first = 0; first < n; first += std::uint32_t(perBlock)) {
+            const std::size_t count = std::min<std::size_t>(perBlock, n - first);
+            const off_t at = off_t(header) + off_t(first) * length;
+            if (::pread(fd, block.data(), count * std::size_t(length), at) != ssize_t(count * std::size_t(length)))
+                qFatal("read failed");
+            for (std::size_t i = 0; i < count; ++i) {
+                char* r = block.data() + i * std::size_t(length);
+                std::int64_t v = 0;
+                bool neg = false;
+                for (const char* p = r + betrag.offset; p < r + betrag.offset + betrag.width; ++p) {
+                    if (*p == '-')
+                        neg = true;
+                    else if (*p >= '0' && *p <= '9')
+                        v = v * 10 + (*p - '0');
+                }
+                sum += neg ? -v : v;
+                // Right-aligned with two decimals, as the field stores it.
+                char text[32];
+                const int len = std::snprintf(text, sizeof text, "%*.2f", saldo.width, double(sum) / 100.0);
+                std::memcpy(r + saldo.offset, text + (len - saldo.width), size_t(saldo.width));
+            }
+            if (::pwrite(fd, block.data(), count * std::size_t(length), at) != ssize_t(count * std::size_t(length)))
+                qFatal("write failed");
+        }
+        ::close(fd);
+        best = std::min(best, seconds(t0));
+    }
+    return best;
+}
+
 void BM_OpenCloseClient(benchmark::State& state)
 {
-    client();
+    client().use(int(state.range(0)));
     for (auto _ : state) {
         OPENDBGLOBAL();
         benchmark::DoNotOptimize(goEADB->LASTREC());
         CLOSEDBGLOBAL();
     }
-    state.counters["records"] = client().records;
 }
-BENCHMARK(BM_OpenCloseClient)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenCloseClient)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // APPEND, the fields of a booking, COMMIT through the global server.
 void BM_PostBooking(benchmark::State& state)
 {
-    client();
+    client().use(int(state.range(0)));
     OPENDBGLOBAL();
     std::mt19937 rng(7);
     int n = 0;
@@ -229,30 +320,48 @@ void BM_PostBooking(benchmark::State& state)
     }
     CLOSEDBGLOBAL();
 }
-BENCHMARK(BM_PostBooking)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PostBooking)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The counter "x_plain" is our time over the plain write pass's.
 void BM_SaldoNeuRechnen(benchmark::State& state)
 {
-    client();
+    client().use(int(state.range(0)));
+    const double limit = plainWritePass();
     OPENDBGLOBAL();
-    for (auto _ : state)
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         SALDO_NEURECHNEN();
+        total += seconds(t0);
+        ++runs;
+    }
     CLOSEDBGLOBAL();
+    state.counters["plain_ms"] = limit * 1000;
+    state.counters["x_plain"] = total / runs / limit;
 }
-BENCHMARK(BM_SaldoNeuRechnen)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaldoNeuRechnen)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Every index file of the client and of the common tables erased and built.
 void BM_IndexNeuForced(benchmark::State& state)
 {
-    client();
+    client().use(int(state.range(0)));
+    const double limit = plainWritePass();
     double keys = 0;
+    double total = 0;
+    int runs = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         INDEX_NEU(true);
+        total += seconds(t0);
+        ++runs;
         keys = double(data::lastIndexRun().total);
     }
     state.counters["keys"] = keys;
+    state.counters["plain_ms"] = limit * 1000;
+    state.counters["x_plain"] = total / runs / limit;
 }
-BENCHMARK(BM_IndexNeuForced)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_IndexNeuForced)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
@@ -265,7 +374,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    client(); // generated before any timing
+    for (int n : sizes())
+        client().use(n); // generated before any timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     CLOSEDBGLOBAL();
