@@ -36,6 +36,8 @@ bool copyFile(const QString& from, const QString& to)
     const QString t = os::resolve(to);
     if (!os::fileExists(f) || SharedTable::isOpen(t))
         return false;
+    // An open table holds its changes until a commit: the copy gets them.
+    SharedTable::commitOpen(f);
     if (os::fileExists(t) && !QFile::remove(t))
         return false;
     return QFile::copy(f, t);

@@ -92,6 +92,17 @@ bool SharedTable::isOpen(const QString& path)
     return !registry().value(registryKey(path)).expired();
 }
 
+bool SharedTable::commitOpen(const QString& path)
+{
+    const QString key = registryKey(path);
+    for (auto it = registry().begin(); it != registry().end(); ++it) {
+        auto t = it->lock();
+        if (t && (it.key() == key || (!t->m_indexPath.isEmpty() && registryKey(t->m_indexPath) == key)))
+            return t->isWritable() && t->commit(nullptr);
+    }
+    return false;
+}
+
 SharedTable::~SharedTable()
 {
     syncKeys();

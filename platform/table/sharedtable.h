@@ -35,6 +35,9 @@ public:
                                                 QString* error);
     // Whether any cursor of this process has the file open.
     static bool isOpen(const QString& path);
+    // Commits the changes an open table holds (a table file or its index
+    // file's table), so the files on disk are whole; false when not open.
+    static bool commitOpen(const QString& path);
     ~SharedTable();
 
     const QString& path() const { return m_path; }
