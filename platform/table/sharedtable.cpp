@@ -40,6 +40,14 @@ bool stopsBuild(const QVariant& v)
     return v.typeId() == QMetaType::Bool && !v.toBool();
 }
 
+// Generations of the tag lists of all open tables: never the same twice, so
+// a cursor's tag pointer kept from another table is never taken for current.
+quint64 nextTagGeneration()
+{
+    static quint64 counter = 0;
+    return ++counter;
+}
+
 // Replaces the version field of an index file's directory header (bytes 8
 // to 11, little-endian) in place; `previous` gets the value it held.
 bool pokeStamp(const QString& path, quint32 value, quint32* previous)
@@ -82,6 +90,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool excl
         return nullptr;
     t->m_path = path;
     t->m_key = key;
+    t->m_tagGeneration = nextTagGeneration();
     t->m_exclusive = exclusive;
     registry().insert(key, t);
     return t;
@@ -656,7 +665,7 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
         tags.push_back(std::move(tag));
     }
     m_tags = std::move(tags);
-    ++m_tagGeneration;
+    m_tagGeneration = nextTagGeneration();
     m_indexPath = cdxPath;
     m_pages = pages;
     m_indexed.clear();
@@ -694,7 +703,7 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
     syncKeys();
     if (cdxPath != m_indexPath) {
         m_tags.clear();
-        ++m_tagGeneration;
+        m_tagGeneration = nextTagGeneration();
         m_indexPath.clear();
         m_indexDirty = false;
         if (QFile::exists(cdxPath)) {
@@ -706,7 +715,7 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
     } else if (!m_indexDirty && !QFile::exists(cdxPath)) {
         // The file was erased under us: its tags are gone with it.
         m_tags.clear();
-        ++m_tagGeneration;
+        m_tagGeneration = nextTagGeneration();
     }
     auto tag = std::make_unique<IndexTag>();
     tag->name = name.trimmed();
@@ -724,13 +733,13 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
     for (auto& t : m_tags)
         if (t->storedName == tag->storedName) {
             t = std::move(tag);
-            ++m_tagGeneration;
+            m_tagGeneration = nextTagGeneration();
             replaced = true;
             break;
         }
     if (!replaced)
         m_tags.push_back(std::move(tag));
-    ++m_tagGeneration;
+    m_tagGeneration = nextTagGeneration();
     // Written with the next commit or close, so building a table's tags one
     // after the other writes the file once.
     m_indexDirty = true;
