@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -413,8 +414,11 @@ void SharedTable::syncKeys()
         return;
     }
     QByteArray now;
-    for (auto it = m_indexed.constBegin(); it != m_indexed.constEnd(); ++it) {
-        const std::uint32_t recno = it.key();
+    // In record order: the same changes always give the same pages.
+    std::vector<std::uint32_t> recnos(m_indexed.keyBegin(), m_indexed.keyEnd());
+    std::sort(recnos.begin(), recnos.end());
+    for (const std::uint32_t recno : recnos) {
+        const auto it = m_indexed.constFind(recno);
         if (!readRecord(recno, now))
             continue;
         const quint64 changed = it->size() == now.size() ? changedFields(it->constData(), now.constData()) : ~quint64(0);
