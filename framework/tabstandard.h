@@ -166,6 +166,8 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    // For pages with a zoom of their own.
+    void appliedFontSize(double size) { m_fontSize = size; }
 
 private:
     TABDW_STANDARD* m_owner;

@@ -1,5 +1,13 @@
 #include "household/tabdw_haushaltsbuch.h"
 
+#include "household/tab_buchungen.h"
+#include "framework/globals.h"
+#include "platform/os/paths.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/workarea.h"
@@ -41,14 +49,93 @@ void openHouseholdBook(ShellHost& shell, QString page, const QVariant& recno)
         shell, kWindow, [](ShellHost* owner) { return new TABDW_HAUSHALTSBUCH(owner); }, page, recno);
 }
 
+// A page whose subsystem is not here yet: it names the window and enables
+// the navigation when shown.
+class PendingPage : public STDDTAWINDOW, public PageShow {
+public:
+    PendingPage(TABDW_STANDARD* owner, const QString& symbol, const QString& caption)
+        : STDDTAWINDOW(owner), m_caption(caption)
+    {
+        setObjectName(symbol);
+    }
+    void SHOW() override
+    {
+        if (TABDW_STANDARD* window = owner()) {
+            window->setWindowTitle(m_caption);
+            if (glFensterToolbar)
+                window->CHILDMENUBROWSE();
+            else if (ShellHost* shell = window->shell())
+                shell->CHILDMENUBROWSE();
+        }
+        show();
+    }
+
+private:
+    QString m_caption;
+};
+
 } // namespace
+
+void registerHouseholdPages()
+{
+    PageRegistry::registerClass<TAB_BUCHUNGEN>(kJournal);
+    const QList<QPair<QString, QString>> pending{
+        {QStringLiteral("TAB_BUDGETPLAN"), QStringLiteral("Haushaltsbuch Budgetplanung")},
+        {QStringLiteral("TAB_ABSCHREIBOBJEKT"), QStringLiteral("Haushaltsbuch Inventarobjekte")},
+    };
+    for (const auto& [sym, caption] : pending)
+        if (!PageRegistry::hasPage(sym))
+            PageRegistry::registerPage(sym, [sym, caption](TABDW_STANDARD* owner) -> QWidget* {
+                return new PendingPage(owner, sym, caption);
+            });
+}
 
 TABDW_HAUSHALTSBUCH::TABDW_HAUSHALTSBUCH(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
     setObjectName(kWindow);
     setClassKey(kWindow);
     setWindowTitle(QStringLiteral("Haushaltsbuch"));
+    registerHouseholdPages();
     APPENDTABS(tabs());
+    addOperation(QStringLiteral("KONTOAENDERN"), [this] { KONTOAENDERN(); });
+    if (oWindow && oWindow->mdiArea())
+        connect(oWindow->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+            if (w && w == frame())
+                ACTIVATE();
+        });
+}
+
+void TABDW_HAUSHALTSBUCH::ACTIVATE()
+{
+    ShellHost* host = shell();
+    if (!host)
+        return;
+    if (TABCTRL_GETCURSEL(m_tabControl) == 3)
+        host->runOperation(QStringLiteral("CHILDMENULISTVIEW"));
+    else
+        host->CHILDMENUBROWSE();
+}
+
+void TABDW_HAUSHALTSBUCH::KONTOAENDERN()
+{
+    if (!m_tabControl)
+        return;
+    const int index = TABCTRL_GETCURSEL(m_tabControl);
+    if (index != 0 && index != 1)
+        return;
+    if (auto* page = dynamic_cast<ui::FormHost*>(m_tabControl->GETPAGESYM(tabs().at(index).first)))
+        page->callMethod(QStringLiteral("PB_ANDERS"));
+}
+
+QDate TABDW_HAUSHALTSBUCH::DATUMSICHERUNG() const
+{
+    QFile log(os::resolve(gcMandantPfad + QStringLiteral("Sicherung.txt")));
+    if (gcMandantPfad.isEmpty() || !log.open(QIODevice::ReadOnly))
+        return {};
+    log.readLine(); // "Protokoll zur Datensicherung"
+    const QString second = QString::fromLatin1(log.readLine());
+    // "vom: DD.MM.YYYY um: ...": the date stands in characters 6 to 15.
+    return QDate::fromString(second.mid(5, 10), QStringLiteral("dd.MM.yyyy"));
 }
 
 void TABDW_HAUSHALTSBUCH::SHOW(const QString& symPage, const QVariant& nRecno)
@@ -85,6 +172,7 @@ QString householdDefaultPage()
 
 void registerHouseholdCommands()
 {
+    registerHouseholdPages();
     ShellHost::registerOperation(QStringLiteral("OPENHBUCH"), [](ShellHost& shell, const QVariantList& args) {
         openHouseholdBook(shell, pageSymbolArgument(args), args.size() > 1 ? args.at(1) : QVariant());
     });

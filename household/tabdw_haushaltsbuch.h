@@ -3,6 +3,8 @@
 // budget plan and inventory objects, one tab each.
 #include "framework/tabdw_standard.h"
 
+#include <QDate>
+
 class TABDW_HAUSHALTSBUCH : public TABDW_STANDARD {
     Q_OBJECT
 public:
@@ -15,7 +17,17 @@ public:
     // A number above 0 selects the journal and moves it to that record.
     void SELECTBUCHUNG(int nRecno);
     bool ISHAUSHALTSBUCH() const override { return true; }
+    // The shell's navigation commands: off on the budget tab, on elsewhere.
+    void ACTIVATE();
+    // "Ändern" of the journal (tab 0) or the scheduled bookings (tab 1);
+    // nothing on the other tabs.
+    void KONTOAENDERN();
+    // Date of the last data backup from the client's backup log.
+    QDate DATUMSICHERUNG() const;
 };
+
+// The pages of the household book in the page registry.
+void registerHouseholdPages();
 
 // The shell commands of the household book (OPENHBUCH and its pages).
 void registerHouseholdCommands();

@@ -1,0 +1,270 @@
+#include "household/tab_buchungen.h"
+
+#include "core/fillers.h"
+#include "data/opendbglobal.h"
+#include "data/servers.h"
+#include "framework/cmbstandard.h"
+#include "framework/globals.h"
+#include "framework/slestandard.h"
+#include "framework/stdbbrowser.h"
+#include "framework/tabdw_standard.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/strings.h"
+#include "reports/rptrecherche.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class RealJournalPrinter : public JournalReportPrinter {
+public:
+    void RPTRECHERCHE(const JournalReportRequest& r) override
+    {
+        if (!r.server)
+            return;
+        ::RPTRECHERCHE report(r.owner, r.preview, r.server, r.relations, r.title, r.columns, r.landscape, r.sumField,
+                              r.fromCurrent);
+        report.run();
+    }
+};
+
+JournalReportPrinter*& installedPrinter()
+{
+    static JournalReportPrinter* p = nullptr;
+    return p;
+}
+
+} // namespace
+
+JournalReportPrinter& JournalReportPrinter::instance()
+{
+    static RealJournalPrinter real;
+    return installedPrinter() ? *installedPrinter() : real;
+}
+
+void JournalReportPrinter::setInstance(JournalReportPrinter* printer)
+{
+    installedPrinter() = printer;
+}
+
+TAB_BUCHUNGEN::TAB_BUCHUNGEN(TABDW_STANDARD* oOwner, QWidget* parent) : TAB_BUCHUNG(oOwner, parent)
+{
+    setObjectName(QStringLiteral("TAB_BUCHUNGEN"));
+    setMethod(QStringLiteral("PB_BUCHEN"), [this] { PB_BUCHEN(); });
+    setMethod(QStringLiteral("PB_ANDERS"), [this] { PB_ANDERS(); });
+    auto v = [](QComboBox* c) { return value(c).value_or(QString()); };
+
+    // 2.
+    oDCRB_AUSGABEN->setChecked(true);
+    oDCCHB_AFA->show();
+    // 3. the lists of kind "A"
+    FILL_HGRUPPE(oDCCB_HGRUPPE, QStringLiteral("A"), false, true);
+    FILL_UGRUPPE(oDCCB_UGRUPPE, QStringLiteral("A"), v(oDCCB_HGRUPPE));
+    FILL_EMPFANG(oDCCB_EMPFANG, QStringLiteral("A"), v(oDCCB_HGRUPPE), v(oDCCB_UGRUPPE), QStringLiteral("   "));
+    FILL_STEUERHG(oDCCB_STEUERHG, QStringLiteral("A"));
+    FILL_STEUERUG(oDCCB_STEUERUG, QStringLiteral("A"), v(oDCCB_STEUERHG));
+    FILL_FINHG(oDCCB_KONTOHG);
+    FILL_FINUG(oDCCB_KONTOUG, v(oDCCB_KONTOHG));
+    // 4.
+    setDate(rt::Today());
+    // 5. the page's own server on the bookings table
+    m_eadb = data::newServer(QStringLiteral("EADB"));
+    if (!m_eadb || !m_eadb->USED())
+        return;
+    // 6.
+    m_eadb->SETORDER(QStringLiteral("EADatum"));
+    oDCBB_BUCHDAT->SUSPENDUPDATE();
+    oDCBB_BUCHDAT->USE(m_eadb.get(), {QStringLiteral("BA"), QStringLiteral("DATUM"), QStringLiteral("BELEG"),
+                                      QStringLiteral("BETRAG"), QStringLiteral("SALDO"), QStringLiteral("WE")});
+    // 7. negative balances in red
+    if (BDATACOLUMN* saldo = oDCBB_BUCHDAT->GETCOLUMN(QStringLiteral("SALDO")))
+        saldo->ADDCOLORCONDITION(
+            [](const BROWSERROW& row) { return row.FIELDGET(QStringLiteral("SALDO")).toDouble() < 0; },
+            QColor(255, 0, 0));
+    // 8.
+    if (BDATACOLUMN* beleg = oDCBB_BUCHDAT->GETCOLUMN(QStringLiteral("BELEG")))
+        beleg->WIDTH(beleg->WIDTH() + 10);
+    // 9.
+    openRelated(m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {QStringLiteral("KTO")},
+                QStringLiteral("Finanzkonto UG"));
+    openRelated(m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {QStringLiteral("BA"), QStringLiteral("HG")},
+                QStringLiteral("Sachkonto HG"));
+    openRelated(m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
+                {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}, QStringLiteral("Sachkonto UG"));
+    // 10.
+    for (const char* f : {"BEMERKUNG", "MENGE", "ME"})
+        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
+    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QStringLiteral("EANAME"), QStringLiteral("Empfänger/Absender")));
+    // 11.
+    openRelated(m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"), {QStringLiteral("BA"), QStringLiteral("STKZ")},
+                QStringLiteral("Steuerkonto UG"));
+    // 12.
+    for (const char* f : {"ND", "INVNR", "ERFDATUM", "ANDDATUM"})
+        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
+    // 13.
+    oDCBB_BUCHDAT->SETCOLUMN(3, 3, false);
+    oDCBB_BUCHDAT->RESTOREUPDATE();
+    // 14. the last booking; of a last transfer its outgoing half
+    m_eadb->GOBOTTOM();
+    if (!m_eadb->EoF() && rt::Trim(m_eadb->FIELDGET(QStringLiteral("BA")).toString()) == QLatin1String("U"))
+        m_eadb->SKIP(-1);
+    oDCBB_BUCHDAT->REFRESH();
+}
+
+TAB_BUCHUNGEN::~TAB_BUCHUNGEN()
+{
+    oDCBB_BUCHDAT->UNUSE();
+    if (m_eadb)
+        m_eadb->CLEARRELATION();
+    for (auto* s : {&m_eadb, &m_finug, &m_hgdb, &m_ugdb, &m_stug})
+        if (*s)
+            (*s)->CLOSE();
+}
+
+void TAB_BUCHUNGEN::openRelated(std::unique_ptr<table::DBSERVER>& server, const QString& serverClass,
+                                const QString& order, const QStringList& relationFields, const QString& caption)
+{
+    server = data::newServer(serverClass);
+    if (!server || !server->USED()) {
+        server.reset();
+        return; // its column only is left out
+    }
+    server->SETORDER(order);
+    m_eadb->SETRELATION(server.get(), relationFields);
+    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(server.get(), QStringLiteral("Benennung"), caption));
+}
+
+void TAB_BUCHUNGEN::SHOW()
+{
+    TABDW_STANDARD* window = owner();
+    if (window && window->GETCAPTION() != QLatin1String("Haushaltsbuch Buchungen")) {
+        window->setWindowTitle(QStringLiteral("Haushaltsbuch Buchungen"));
+        oDCBB_BUCHDAT->REFRESH();
+        if (glFensterToolbar)
+            window->CHILDMENUBROWSE();
+        else if (ShellHost* shell = window->shell())
+            shell->CHILDMENUBROWSE();
+    }
+    show();
+}
+
+QString TAB_BUCHUNGEN::reportTitle() const
+{
+    QString title = QStringLiteral("Journal ");
+    if (oDCCHB_BUCHART->isChecked()) {
+        if (oDCRB_AUSGABEN->isChecked())
+            title += QStringLiteral(" (nur Ausgaben)");
+        else if (oDCRB_EINNAHMEN->isChecked())
+            title += QStringLiteral(" (nur Einnahmen)");
+        else if (oDCRB_UMBUCHUNG->isChecked())
+            title += QStringLiteral(" (nur Umbuchungen)");
+    }
+    return title;
+}
+
+void TAB_BUCHUNGEN::FILEREPORT(bool lPreview)
+{
+    JournalReportRequest r;
+    r.owner = this;
+    r.preview = lPreview;
+    r.server = gridServer();
+    r.title = reportTitle();
+    if (goHGDB)
+        goHGDB->SETORDER(QStringLiteral("SaHG"));
+    if (goUGDB)
+        goUGDB->SETORDER(QStringLiteral("SaUG"));
+    if (goFinUGDB)
+        goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    r.relations = {
+        {goHGDB.get(), {2, 4}},
+        {goUGDB.get(), {2, 4, 5}},
+        {goFinUGDB.get(), {12}},
+    };
+    r.columns = {
+        {2, QStringLiteral("BA"), 2, 0},
+        {1, QStringLiteral("Datum"), 7, 0},
+        {3, QStringLiteral("Beleg"), 7, 0},
+        {9, QStringLiteral("Betrag"), 9, 0},
+        {10, QStringLiteral("Saldo"), 10, 0},
+        {11, QStringLiteral("WE"), 3, 0},
+        {3, QStringLiteral("Finanzkonto UG"), 16, 3},
+        {4, QStringLiteral("Sachkonto HG"), 16, 1},
+        {4, QStringLiteral("Sachkonto UG"), 16, 2},
+        {6, QStringLiteral("Bemerkung"), 18, 0},
+    };
+    r.landscape = true;
+    r.sumField = 0;
+    r.fromCurrent = true;
+    JournalReportPrinter::instance().RPTRECHERCHE(r);
+}
+
+void TAB_BUCHUNGEN::applyOutcome(const BookingOutcome& outcome)
+{
+    if (!outcome.betragText.isEmpty())
+        oDCSE_BETRAG->setText(outcome.betragText);
+    if (!outcome.summeText.isEmpty() && (oDCCHB_SPLITTING->isChecked() || BUCHART() == QLatin1String("U")))
+        oDCSE_SUMME->setText(outcome.summeText);
+    if (outcome.summe2)
+        oDCSE_SUMME2->setText(*outcome.summe2);
+    if (outcome.splitEnded) {
+        oDCCHB_SPLITTING->setChecked(false);
+        SETSPLITTING(false);
+    }
+}
+
+void TAB_BUCHUNGEN::PB_BUCHEN()
+{
+    const QString kind = BUCHART();
+    BookingOutcome outcome;
+    {
+        // The grid's refresh and the boxes let events through: nothing may
+        // reload the form or move a shared server until the posting is done.
+        BusyGuard busy(this);
+        outcome = service().PB_BUCHEN();
+        applyOutcome(outcome);
+        if (!outcome.written())
+            return;
+        if (outcome.status == BookingOutcome::Status::Posted && gridShowsJournal()) {
+            gridServer()->GOTO(outcome.recno);
+            oDCBB_BUCHDAT->REFRESH();
+        }
+    }
+    if (kind == QLatin1String("U")) {
+        LETZTERSALDO(value(oDCCB_KONTOUG));
+        LETZTERSALDO2(value(oDCCB_UGRUPPE));
+        return;
+    }
+    oCCPB_ANDERS->setEnabled(false);
+    oCCPB_BUCHEN->setEnabled(false);
+    FILLBUCHUNGSDATEN();
+    oCCPB_BUCHEN->setText(QStringLiteral("Gebucht!"));
+}
+
+void TAB_BUCHUNGEN::PB_ANDERS()
+{
+    const QString kind = BUCHART();
+    BookingOutcome outcome;
+    {
+        BusyGuard busy(this);
+        outcome = service().PB_ANDERS();
+        applyOutcome(outcome);
+        if (!outcome.written())
+            return;
+        if (gridShowsJournal()) {
+            gridServer()->GOTO(outcome.recno);
+            oDCBB_BUCHDAT->REFRESH();
+        }
+    }
+    if (kind == QLatin1String("U")) {
+        LETZTERSALDO(value(oDCCB_KONTOUG));
+        LETZTERSALDO2(value(oDCCB_UGRUPPE));
+        return;
+    }
+    oCCPB_ANDERS->setEnabled(false);
+    oCCPB_BUCHEN->setEnabled(false);
+    FILLBUCHUNGSDATEN();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The journal page of a household-book window on a client with category,
+// tax and finance groups, for the tests of the entry form.
+#include "household/tests/bookingfixture.h"
+
+#include "framework/cmbstandard.h"
+#include "framework/globals.h"
+#include "framework/slestandard.h"
+#include "framework/stdbbrowser.h"
+#include "household/tab_buchungen.h"
+#include "household/tabdw_haushaltsbuch.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <memory>
+
+class EntryFormTest : public BookingTest {
+protected:
+    void SetUp() override
+    {
+        BookingTest::SetUp();
+        addRow(*goHGDB, {{"BA", "A"}, {"HG", "05"}, {"KA", "H"}, {"Benennung", "Auto"}});
+        addRow(*goHGDB, {{"BA", "A"}, {"HG", "06"}, {"KA", "H"}, {"Benennung", "Haushalt"}});
+        addRow(*goHGDB, {{"BA", "A"}, {"HG", "07"}, {"KA", "F"}, {"Benennung", "Firma"}});
+        addRow(*goHGDB, {{"BA", "E"}, {"HG", "01"}, {"KA", "H"}, {"Benennung", "Gehalt"}});
+        addRow(*goUGDB, {{"BA", "A"}, {"HG", "06"}, {"UG", "01"}, {"Benennung", "Lebensmittel"}});
+        addRow(*goUGDB, {{"BA", "A"}, {"HG", "06"}, {"UG", "02"}, {"Benennung", "Getränke"}});
+        addRow(*goUGDB, {{"BA", "A"}, {"HG", "07"}, {"UG", "01"}, {"Benennung", "Maschinen"}});
+        addRow(*goUGDB, {{"BA", "E"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", "Lohn"}});
+        addRow(*goFinHGDB, {{"HG", "1"}, {"Benennung", "Bank"}});
+        addRow(*goFinHGDB, {{"HG", "3"}, {"Benennung", "Bar"}});
+        addRow(*goFinHGDB, {{"HG", "4"}, {"Benennung", "Ausland"}});
+        addRow(*goMeDB, {{"ME", "Liter"}});
+        addRow(*goMeDB, {{"ME", "Stück"}});
+        gcMaskeRechnen = QStringLiteral("1234567890,.+-*/()");
+        gcPictureBetrag = QString(20, QLatin1Char('X'));
+        glFontBrowser = false;
+        glFontAnpass = false;
+    }
+    void TearDown() override
+    {
+        page.reset();
+        window.reset();
+        BookingTest::TearDown();
+    }
+    // Creates the window and its journal page.
+    TAB_BUCHUNGEN& open()
+    {
+        window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
+        page = std::make_unique<TAB_BUCHUNGEN>(window.get());
+        return *page;
+    }
+    // A user's click on a radio button or check box.
+    static void click(QAbstractButton* b) { b->click(); }
+    std::unique_ptr<TABDW_HAUSHALTSBUCH> window;
+    std::unique_ptr<TAB_BUCHUNGEN> page;
+};
