@@ -467,6 +467,48 @@ BookingOutcome BookingService::BUCHENUMBUCH()
     return outcome;
 }
 
+BookingOutcome BookingService::BUCHENTERMIN(const QString& cBA)
+{
+    BookingOutcome outcome;
+    const bool transfer = cBA == QLatin1String("U");
+    if (!evaluateAmounts(transfer, outcome))
+        return outcome;
+    if (!TESTERLAUBNIS(cBA, true, true))
+        return outcome;
+    Money amount = number(draft.betrag);
+    QString msg;
+    if (cBA == QLatin1String("A")) {
+        amount = -amount;
+        msg = TESTFEHLERBENZIN(rt::Val(draft.menge));
+    }
+    if (goEADB)
+        goEADB->SETORDER(0);
+    if (!msg.isEmpty()) {
+        warn(msg, QStringLiteral("Eingabefehler"));
+        return outcome;
+    }
+    const Money summe = number(draft.summe);
+    const QList<Planned> planned = transfer
+                                       ? QList<Planned>{{value(draft.ugruppe), -amount, true},
+                                                        {value(draft.kontoUG), summe, true}}
+                                       : QList<Planned>{{value(draft.kontoUG), amount, true}};
+    if (const QString refusal = checkWrite(planned, true); !refusal.isEmpty()) {
+        warn(refusal, gcAchtung);
+        return outcome;
+    }
+    if (transfer) {
+        outcome.recno = BUCHENEADB(QStringLiteral("UA"), -amount, true);
+        if (outcome.recno == 0 || BUCHENEADB(QStringLiteral("UE"), summe, true) == 0)
+            return outcome;
+    } else {
+        outcome.recno = BUCHENEADB(cBA, amount, true);
+        if (outcome.recno == 0)
+            return outcome;
+    }
+    outcome.status = BookingOutcome::Status::Posted;
+    return outcome;
+}
+
 std::uint32_t BookingService::BUCHENEADB(const QString& cBA, Money nBetrag, bool lNeu)
 {
     if (!goEADB)

@@ -76,6 +76,10 @@ public:
     BookingOutcome PB_BUCHEN();
     BookingOutcome BUCHEN(const QString& cBA);
     BookingOutcome BUCHENUMBUCH();
+    // A due scheduled booking of kind cBA ("A", "E", "U") from the form:
+    // the checks of a new booking with the due test, the fuel test under
+    // "Eingabefehler", then one journal record or a transfer pair.
+    BookingOutcome BUCHENTERMIN(const QString& cBA);
     // Writes one journal record ("A", "E", "UA", "UE"); lNeu false rewrites
     // the current record of goEADB. Answers its record number (0 on failure).
     std::uint32_t BUCHENEADB(const QString& cBA, Money nBetrag, bool lNeu);

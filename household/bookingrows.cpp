@@ -1,0 +1,283 @@
+#include "household/bookingrows.h"
+
+#include "core/ledger.h"
+#include "data/opendbglobal.h"
+#include "framework/dlgprogress.h"
+#include "framework/globals.h"
+#include "framework/testerlaubt.h"
+#include "platform/rt/strings.h"
+#include "platform/table/dbserver.h"
+#include "platform/ui/dialogs.h"
+
+#include <QSet>
+
+namespace {
+
+QString fieldText(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
+
+// The kind of the row the server stands on; empty without a row.
+QString currentKind(table::DBSERVER& rows)
+{
+    if (rows.EoF() || rows.BOF() || rows.DELETED())
+        return {};
+    return rt::Trim(fieldText(rows, "BA"));
+}
+
+ledger::BookingKey keyOf(table::DBSERVER& rows, std::uint32_t recno)
+{
+    if (recno < 1 || recno > rows.LASTREC() || !rows.GOTO(recno) || rows.DELETED())
+        return {};
+    return ledger::bookingKey(rows, recno);
+}
+
+} // namespace
+
+namespace bookingrows {
+
+std::optional<Pair> transferPair(table::DBSERVER& rows, std::uint32_t recno)
+{
+    const ledger::BookingKey self = keyOf(rows, recno);
+    if (ledger::isTransferOutgoing(self.ba, self.hg)) {
+        if (ledger::areTransferPartners(self, keyOf(rows, recno + 1)))
+            return Pair{recno, recno + 1};
+    } else if (ledger::isTransferIncoming(self.ba, self.hg) && recno > 1) {
+        if (ledger::areTransferPartners(keyOf(rows, recno - 1), self))
+            return Pair{recno - 1, recno};
+    }
+    return std::nullopt;
+}
+
+QString missingPartnerText()
+{
+    return QStringLiteral("Zu dieser Umbuchung wurde die Gegenbuchung nicht gefunden!\r\n"
+                          "Die Umbuchung wird nicht bearbeitet.");
+}
+
+bool isEmpty(table::DBSERVER& rows)
+{
+    if (!rows.EoF() && !rows.BOF() && !rows.DELETED())
+        return false;
+    rows.GOTOP();
+    return rows.EoF();
+}
+
+void deleteRows(table::DBSERVER& rows, std::initializer_list<std::uint32_t> records)
+{
+    for (std::uint32_t r : records)
+        if (rows.GOTO(r))
+            rows.DELETE();
+    rows.COMMIT();
+}
+
+} // namespace bookingrows
+
+using namespace bookingrows;
+
+// ---- scheduled bookings ----
+
+QString ScheduledBookings::noDataText()
+{
+    return QStringLiteral("Es sind keine Termin-Buchungsdaten vorhanden!");
+}
+
+QString ScheduledBookings::noMoreDataText()
+{
+    return QStringLiteral("Es sind keine Termin-Buchungsdaten mehr vorhanden!");
+}
+
+bool ScheduledBookings::PB_BUCHEN(table::DBSERVER& rows)
+{
+    ui::Dialogs& dialogs = ui::Dialogs::instance();
+    if (const QString refusal = TESTERLAUBT(ErlaubnisBuchung); !refusal.isEmpty()) {
+        dialogs.warning(m_owner, refusal, gcAchtung);
+        return false;
+    }
+    const QString kind = currentKind(rows);
+    if (kind.isEmpty()) {
+        dialogs.info(m_owner, noDataText(), gcAchtung);
+        return false;
+    }
+    const std::uint32_t n = rows.RECNO();
+    std::optional<Pair> pair;
+    if (kind == QLatin1String("U")) {
+        // Only the partner of this half may leave with it.
+        pair = transferPair(rows, n);
+        rows.GOTO(n);
+        if (!pair) {
+            dialogs.warning(m_owner, missingPartnerText(), gcAchtung);
+            return false;
+        }
+    }
+    const BookingOutcome outcome = m_service.BUCHENTERMIN(kind);
+    if (outcome.status != BookingOutcome::Status::Posted) {
+        rows.GOTO(n);
+        return false;
+    }
+    // The journal records exist: now the scheduled row(s) go.
+    std::uint32_t last = n;
+    if (pair) {
+        deleteRows(rows, {pair->outgoing, pair->incoming});
+        last = pair->incoming;
+    } else {
+        deleteRows(rows, {n});
+    }
+    rows.GOTO(last);
+    rows.SKIP(1);
+    // After the last row in date order the grid stands on the new last one.
+    if (rows.EoF())
+        rows.GOBOTTOM();
+    if (isEmpty(rows))
+        dialogs.info(m_owner, noMoreDataText(), gcAchtung);
+    return true;
+}
+
+bool ScheduledBookings::PB_ANDERS(table::DBSERVER& rows)
+{
+    ui::Dialogs& dialogs = ui::Dialogs::instance();
+    QString msg = TESTERLAUBT(ErlaubnisBuchung);
+    const QString kind = msg.isEmpty() ? currentKind(rows) : QString();
+    if (msg.isEmpty() && kind.isEmpty())
+        msg = noDataText();
+    bool deleted = false;
+    if (msg.isEmpty()) {
+        const std::uint32_t n = rows.RECNO();
+        std::optional<Pair> pair;
+        if (kind == QLatin1String("U")) {
+            pair = transferPair(rows, n);
+            rows.GOTO(n);
+            if (!pair)
+                msg = missingPartnerText();
+        }
+        if (msg.isEmpty()
+            && dialogs.question(m_owner, QStringLiteral("Soll die ausgewählte Buchung wirklich gelöscht werden?"),
+                                QStringLiteral("Löschen"))) {
+            table::DBSERVER& termin = goTerminEADB ? static_cast<table::DBSERVER&>(*goTerminEADB) : rows;
+            if (pair)
+                deleteRows(termin, {pair->outgoing, pair->incoming});
+            else
+                deleteRows(termin, {n});
+            deleted = true;
+            rows.GOTOP();
+            if (rows.EoF())
+                msg = noMoreDataText();
+        }
+    }
+    if (!msg.isEmpty())
+        dialogs.warning(m_owner, msg, gcAchtung);
+    return deleted;
+}
+
+// ---- automatic bookings ----
+
+QString AutoBookings::noDataText()
+{
+    return QStringLiteral("Es sind keine Auto-Buchungsdaten vorhanden!");
+}
+
+QString AutoBookings::noMoreDataText()
+{
+    return QStringLiteral("Es sind keine Auto-Buchungsdaten mehr vorhanden!");
+}
+
+int AutoBookings::bookCurrent(table::DBSERVER& rows, QString* kind)
+{
+    const QString cBA = m_service.draft.kind;
+    const std::uint32_t n = rows.RECNO();
+    std::optional<Pair> pair;
+    if (cBA == QLatin1String("U")) {
+        pair = transferPair(rows, n);
+        rows.GOTO(n);
+        if (!pair) {
+            ui::Dialogs::instance().warning(m_owner, missingPartnerText(), gcAchtung);
+            return 0;
+        }
+    }
+    const BookingOutcome outcome = cBA == QLatin1String("U") ? m_service.BUCHENUMBUCH() : m_service.BUCHEN(cBA);
+    // A refused or declined booking leaves its row(s) listed.
+    if (!outcome.written()) {
+        rows.GOTO(n);
+        return 0;
+    }
+    if (kind)
+        *kind = cBA;
+    if (pair) {
+        deleteRows(rows, {pair->outgoing, pair->incoming});
+        return 2;
+    }
+    deleteRows(rows, {n});
+    return 1;
+}
+
+QString AutoBookings::PB_BUCHEN(table::DBSERVER& rows)
+{
+    ui::Dialogs& dialogs = ui::Dialogs::instance();
+    QString msg = TESTERLAUBT(ErlaubnisBuchung);
+    if (msg.isEmpty() && currentKind(rows).isEmpty())
+        msg = noDataText();
+    QString kind;
+    if (msg.isEmpty()) {
+        bookCurrent(rows, &kind);
+        rows.GOTOP();
+        if (currentKind(rows).isEmpty())
+            msg = noMoreDataText();
+    }
+    if (!msg.isEmpty())
+        dialogs.info(m_owner, msg, gcAchtung);
+    return kind;
+}
+
+AutoBookings::Run AutoBookings::PB_ANDERS(table::DBSERVER& rows)
+{
+    ui::Dialogs& dialogs = ui::Dialogs::instance();
+    Run run;
+    QString msg = TESTERLAUBT(ErlaubnisBuchung);
+    if (msg.isEmpty() && currentKind(rows).isEmpty())
+        msg = noDataText();
+    if (!msg.isEmpty()) {
+        dialogs.warning(m_owner, msg, gcAchtung);
+        return run;
+    }
+    if (!dialogs.question(m_owner, QStringLiteral("Alle Daten buchen ?"), QStringLiteral("Auto Buchung")))
+        return run;
+    run.started = true;
+
+    // Every row is tried once, in list order, whatever becomes of the others.
+    QList<std::uint32_t> order;
+    for (rows.GOTOP(); !rows.EoF(); rows.SKIP())
+        order << rows.RECNO();
+    run.total = order.size();
+
+    DLGPROGRESS progress(m_owner);
+    progress.CAPTION(QStringLiteral("Autobuchung ..."));
+    progress.CANCEL(true);
+    progress.COUNT(run.total);
+    progress.SHOW(3);
+    progress.UPDATETEXT(QStringLiteral("Bitte warten ..."));
+
+    QSet<std::uint32_t> tried;
+    for (std::uint32_t n : order) {
+        if (tried.contains(n) || !rows.GOTO(n) || rows.DELETED())
+            continue;
+        // The form is loaded here, not by a grid event that may come late.
+        if (loadRow)
+            loadRow();
+        rows.GOTO(n);
+        tried.insert(n);
+        int rowsOfBooking = 1;
+        if (m_service.draft.kind == QLatin1String("U")) {
+            if (const auto pair = transferPair(rows, n)) {
+                tried.insert(pair->outgoing);
+                tried.insert(pair->incoming);
+                rowsOfBooking = 2;
+            }
+            rows.GOTO(n);
+        }
+        run.booked += bookCurrent(rows, nullptr);
+        run.count += rowsOfBooking;
+        if (!progress.UPDATEBAR(run.count))
+            break;
+    }
+    progress.ENDDIALOG();
+    rows.GOTOP();
+    return run;
+}
