@@ -281,3 +281,64 @@ AutoBookings::Run AutoBookings::PB_ANDERS(table::DBSERVER& rows)
     rows.GOTOP();
     return run;
 }
+
+// ---- printed lists ----
+
+BookingListReport ScheduledBookings::report()
+{
+    if (goHGDB)
+        goHGDB->SETORDER(QStringLiteral("SaHG"));
+    if (goUGDB)
+        goUGDB->SETORDER(QStringLiteral("SaUG"));
+    if (goFinUGDB)
+        goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    BookingListReport r;
+    r.title = QStringLiteral("Terminbuchungen");
+    // The journal's relations; Termin's fields 1 to 12 are those of the journal.
+    r.relations = {{goHGDB.get(), {2, 4}}, {goUGDB.get(), {2, 4, 5}}, {goFinUGDB.get(), {12}}};
+    r.columns = {
+        {2, QStringLiteral("BA"), 2, 0},
+        {1, QStringLiteral("Datum"), 7, 0},
+        {3, QStringLiteral("Beleg"), 7, 0},
+        {4, QStringLiteral("Sachkonto HG"), 16, 1},
+        {4, QStringLiteral("Sachkonto UG"), 16, 2},
+        {6, QStringLiteral("Bemerkung"), 18, 0},
+        {9, QStringLiteral("Betrag"), 9, 0},
+        {11, QStringLiteral("WE"), 3, 0},
+        {3, QStringLiteral("Finanzkonto"), 16, 3},
+        {7, QStringLiteral("Menge"), 6, 0},
+        {8, QStringLiteral("ME"), 4, 0},
+    };
+    return r;
+}
+
+BookingListReport AutoBookings::report()
+{
+    if (goHGDB)
+        goHGDB->SETORDER(QStringLiteral("SaHG"));
+    if (goUGDB)
+        goUGDB->SETORDER(QStringLiteral("SaUG"));
+    if (goFinUGDB)
+        goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    if (goEmpfangDB)
+        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+    BookingListReport r;
+    r.title = QStringLiteral("Autobuchungen");
+    // AutoEA: 1 Datum, 2 BA, 3 Beleg, 4 HG, 5 UG, ..., 8 Betrag, 9 WE, 10 KTO, 12 EAK, 14 Bemerkung.
+    r.relations = {{goHGDB.get(), {2, 4}},
+                   {goUGDB.get(), {2, 4, 5}},
+                   {goFinUGDB.get(), {10}},
+                   {goEmpfangDB.get(), {2, 12}}};
+    r.columns = {
+        {2, QStringLiteral("BA"), 2, 0},
+        {1, QStringLiteral("Datum"), 7, 0},
+        {4, QStringLiteral("Sachkonto HG"), 16, 1},
+        {4, QStringLiteral("Sachkonto UG"), 16, 2},
+        {14, QStringLiteral("Bemerkung"), 18, 0},
+        {8, QStringLiteral("Betrag"), 9, 0},
+        {9, QStringLiteral("WE"), 3, 0},
+        {3, QStringLiteral("Finanzkonto"), 16, 3},
+        {3, QStringLiteral("Empfänger/Absender"), 16, 4},
+    };
+    return r;
+}

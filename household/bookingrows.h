@@ -5,6 +5,7 @@
 // service and remove the page's rows (Termin, AutoEA) only after the journal
 // records are written. Boxes go through the Dialogs seam.
 #include "household/bookingservice.h"
+#include "reports/rptdbforderdat.h"
 
 #include <QString>
 #include <cstdint>
@@ -43,6 +44,17 @@ void deleteRows(table::DBSERVER& rows, std::initializer_list<std::uint32_t> reco
 
 } // namespace bookingrows
 
+// What a booking page hands to the booking-list report besides its owner,
+// the preview choice and the grid's server.
+struct BookingListReport {
+    QString title;
+    QList<RelatedTable> relations;
+    QList<OrderedColumn> columns;
+    bool landscape = true;
+    quint32 sumField = 0;
+    bool fromCurrent = true;
+};
+
 // The scheduled-bookings page's operations on the page's own server on
 // Termin (order "Datum"), standing on the selected row.
 class ScheduledBookings {
@@ -51,6 +63,8 @@ public:
 
     static QString noDataText();     // "Es sind keine Termin-Buchungsdaten vorhanden!"
     static QString noMoreDataText(); // "... mehr vorhanden!"
+    // The printed list "Terminbuchungen"; sets the orders of the related global servers.
+    static BookingListReport report();
 
     // "Buchen": books the selected scheduled booking from the service's
     // draft and removes its row(s); the server then stands on the next
@@ -74,6 +88,8 @@ public:
 
     static QString noDataText();     // "Es sind keine Auto-Buchungsdaten vorhanden!"
     static QString noMoreDataText(); // "... mehr vorhanden!"
+    // The printed list "Autobuchungen"; sets the orders of the related global servers.
+    static BookingListReport report();
 
     // Loads the row the server stands on into the form, which fills the
     // service's draft (the page's loading of a grid row).

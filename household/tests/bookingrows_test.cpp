@@ -373,3 +373,40 @@ TEST_F(BookingRowsTest, ARefusedRowStaysListed)
     autoEA->GOTOP();
     EXPECT_EQ(autoEA->RECNO(), locked);
 }
+
+TEST_F(BookingRowsTest, PrintedListsOfBothPages)
+{
+    goHGDB->SETORDER(0);
+    goEmpfangDB->SETORDER(0);
+    const BookingListReport t = ScheduledBookings::report();
+    EXPECT_EQ(t.title, "Terminbuchungen");
+    ASSERT_EQ(t.columns.size(), 11);
+    QStringList captions;
+    for (const OrderedColumn& c : t.columns)
+        captions << c.caption + "/" + c.field.toString() + "/" + QString::number(c.width) + "/"
+                        + QString::number(c.source);
+    EXPECT_EQ(captions, (QStringList{"BA/2/2/0", "Datum/1/7/0", "Beleg/3/7/0", "Sachkonto HG/4/16/1",
+                                     "Sachkonto UG/4/16/2", "Bemerkung/6/18/0", "Betrag/9/9/0", "WE/11/3/0",
+                                     "Finanzkonto/3/16/3", "Menge/7/6/0", "ME/8/4/0"}));
+    ASSERT_EQ(t.relations.size(), 3);
+    EXPECT_EQ(t.relations.at(2).server, goFinUGDB.get());
+    EXPECT_EQ(t.relations.at(2).keyFields, QVariantList{12});
+    EXPECT_EQ(goHGDB->ORDERINFO(table::DBOI_NAME).toString().toUpper(), "SAHG");
+    EXPECT_TRUE(t.landscape);
+    EXPECT_EQ(t.sumField, 0u);
+    EXPECT_TRUE(t.fromCurrent);
+
+    const BookingListReport a = AutoBookings::report();
+    EXPECT_EQ(a.title, "Autobuchungen");
+    ASSERT_EQ(a.columns.size(), 9);
+    EXPECT_EQ(a.columns.at(4).field.toInt(), 14);
+    EXPECT_EQ(a.columns.at(8).caption, "Empfänger/Absender");
+    EXPECT_EQ(a.columns.at(8).source, 4);
+    ASSERT_EQ(a.relations.size(), 4);
+    EXPECT_EQ(a.relations.at(3).server, goEmpfangDB.get());
+    EXPECT_EQ(a.relations.at(3).keyFields, (QVariantList{2, 12}));
+    EXPECT_EQ(a.relations.at(2).keyFields, QVariantList{10});
+    EXPECT_EQ(goEmpfangDB->ORDERINFO(table::DBOI_NAME).toString().toUpper(), "BAEAK");
+    EXPECT_TRUE(a.landscape && a.fromCurrent);
+    EXPECT_EQ(a.sumField, 0u);
+}
