@@ -143,8 +143,18 @@ void TABDW_HAUSHALTSBUCH::SHOW(const QString& symPage, const QVariant& nRecno)
     TABDW_STANDARD::SHOW();
     if (!symPage.isEmpty())
         SELECTTAB(symPage);
-    if (nRecno.isValid())
+    // Only a number names a booking.
+    switch (nRecno.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
         SELECTBUCHUNG(nRecno.toInt());
+        break;
+    default:
+        break;
+    }
 }
 
 void TABDW_HAUSHALTSBUCH::SELECTBUCHUNG(int nRecno)

@@ -69,3 +69,23 @@ TEST_F(EntryFormTest, JournalGridColumns)
     EXPECT_EQ(p.oDCBB_BUCHDAT->cellForeground(1, 5), QColor(255, 0, 0));
     EXPECT_NE(p.oDCBB_BUCHDAT->cellForeground(2, 5), QColor(255, 0, 0));
 }
+
+TEST_F(EntryFormTest, WindowShowsPagesAndBookings)
+{
+    for (int i = 0; i < 9; ++i)
+        booking("101", today.addDays(-i), "-1,00", {{"HG", "06"}, {"UG", "01"}});
+    window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
+    window->SHOW(QStringLiteral("TAB_AUTOBUCH"), QVariant());
+    EXPECT_EQ(TABCTRL_GETCURSEL(window->TABCONTROL()), 2);
+    EXPECT_EQ(window->TABCONTROL()->GETPAGESYM(QStringLiteral("TAB_BUCHUNGEN")), nullptr);
+    window->SHOW(QString(), QVariant(QStringLiteral("7"))); // no number: nothing beyond the tab
+    EXPECT_EQ(TABCTRL_GETCURSEL(window->TABCONTROL()), 2);
+    window->SHOW(QString(), QVariant(7));
+    EXPECT_EQ(TABCTRL_GETCURSEL(window->TABCONTROL()), 0);
+    auto* journal = dynamic_cast<TAB_BUCHUNGEN*>(window->TABCONTROL()->GETPAGESYM(QStringLiteral("TAB_BUCHUNGEN")));
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->gridServer()->RECNO(), 7u);
+    window->SHOW(QString(), QVariant(0));
+    EXPECT_EQ(journal->gridServer()->RECNO(), 7u);
+    EXPECT_EQ(window->windowTitle(), "Haushaltsbuch Buchungen");
+}
