@@ -1,6 +1,7 @@
 #include "household/tabdw_haushaltsbuch.h"
 
 #include "household/tab_buchungen.h"
+#include "household/tab_terminbuch.h"
 #include "framework/globals.h"
 #include "platform/os/paths.h"
 
@@ -79,6 +80,7 @@ private:
 void registerHouseholdPages()
 {
     PageRegistry::registerClass<TAB_BUCHUNGEN>(kJournal);
+    PageRegistry::registerClass<TAB_TERMINBUCH>(QStringLiteral("TAB_TERMINBUCH"));
     const QList<QPair<QString, QString>> pending{
         {QStringLiteral("TAB_BUDGETPLAN"), QStringLiteral("Haushaltsbuch Budgetplanung")},
         {QStringLiteral("TAB_ABSCHREIBOBJEKT"), QStringLiteral("Haushaltsbuch Inventarobjekte")},

@@ -1,0 +1,166 @@
+#include "household/tab_terminbuch.h"
+
+#include "core/fillers.h"
+#include "data/opendbglobal.h"
+#include "data/servers.h"
+#include "framework/cmbstandard.h"
+#include "framework/globals.h"
+#include "framework/stdbbrowser.h"
+#include "framework/tabdw_standard.h"
+#include "household/tab_buchungen.h"
+#include "platform/rt/clock.h"
+#include "platform/ui/dialogs.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+const QString kCaption = QStringLiteral("Haushaltsbuch Terminbuchung");
+}
+
+TAB_TERMINBUCH::TAB_TERMINBUCH(TABDW_STANDARD* oOwner, QWidget* parent) : TAB_BUCHUNG(oOwner, parent)
+{
+    setObjectName(QStringLiteral("TAB_TERMINBUCH"));
+    setMethod(QStringLiteral("PB_BUCHEN"), [this] { PB_BUCHEN(); });
+    setMethod(QStringLiteral("PB_ANDERS"), [this] { PB_ANDERS(); });
+    auto v = [](QComboBox* c) { return value(c).value_or(QString()); };
+
+    // 2. the form adapted
+    oCCPB_REST->hide();
+    oCCPB_ANDERS->setText(QStringLiteral("Löschen"));
+    oDCCHB_SPLITTING->hide();
+    oDCCHB_BUCHART->hide();
+    // Loading a scheduled booking sets the kind.
+    oDCRB_AUSGABEN->setEnabled(false);
+    oDCRB_EINNAHMEN->setEnabled(false);
+    oDCRB_UMBUCHUNG->setEnabled(false);
+    oDCRB_AUSGABEN->setChecked(true);
+    oDCFT_ZUM->setText(QStringLiteral("vom"));
+    oDCCHB_AFA->show();
+    // 3. the lists of kind "A", the tax account box left empty
+    FILL_HGRUPPE(oDCCB_HGRUPPE, QStringLiteral("A"), false, true);
+    FILL_UGRUPPE(oDCCB_UGRUPPE, QStringLiteral("A"), v(oDCCB_HGRUPPE));
+    FILL_EMPFANG(oDCCB_EMPFANG, QStringLiteral("A"), v(oDCCB_HGRUPPE), v(oDCCB_UGRUPPE), QStringLiteral("   "));
+    FILL_FINHG(oDCCB_KONTOHG);
+    FILL_STEUERHG(oDCCB_STEUERHG, QStringLiteral("A"));
+    FILL_FINUG(oDCCB_KONTOUG, v(oDCCB_KONTOHG));
+    // 4.
+    setDate(rt::Today());
+    // 5. the page's own server on Termin
+    m_termin = data::newServer(QStringLiteral("TERMINEADB"));
+    if (!m_termin || !m_termin->USED())
+        return;
+    // 6.
+    m_termin->SETORDER(QStringLiteral("Datum"));
+    oDCBB_BUCHDAT->SUSPENDUPDATE();
+    oDCBB_BUCHDAT->USE(m_termin.get(), {QStringLiteral("BA"), QStringLiteral("DATUM"), QStringLiteral("BELEG"),
+                                        QStringLiteral("BETRAG"), QStringLiteral("WE")});
+    // 7.
+    openRelated(m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {QStringLiteral("KTO")},
+                QStringLiteral("Finanzkonto"));
+    openRelated(m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {QStringLiteral("BA"), QStringLiteral("HG")},
+                QStringLiteral("Sachkonto HG"));
+    openRelated(m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
+                {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}, QStringLiteral("Sachkonto UG"));
+    // 8.
+    for (const char* f : {"BEMERKUNG", "MENGE", "ME"})
+        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
+    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QStringLiteral("EANAME"), QStringLiteral("Empfänger/Absender")));
+    // 9.
+    openRelated(m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"), {QStringLiteral("BA"), QStringLiteral("STKZ")},
+                QStringLiteral("Steuerkonto"));
+    // 10.
+    for (const char* f : {"ND", "ERFDATUM"})
+        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
+    // 11. the earliest scheduled booking stays selected
+    oDCBB_BUCHDAT->SETCOLUMN(3, 3, false);
+    oDCBB_BUCHDAT->RESTOREUPDATE();
+    m_termin->GOTOP();
+    oDCBB_BUCHDAT->REFRESH();
+}
+
+TAB_TERMINBUCH::~TAB_TERMINBUCH()
+{
+    oDCBB_BUCHDAT->UNUSE();
+    if (m_termin)
+        m_termin->CLEARRELATION();
+    for (auto* s : {&m_termin, &m_finug, &m_hgdb, &m_ugdb, &m_stug})
+        if (*s)
+            (*s)->CLOSE();
+}
+
+void TAB_TERMINBUCH::openRelated(std::unique_ptr<table::DBSERVER>& server, const QString& serverClass,
+                                 const QString& order, const QStringList& relationFields, const QString& caption)
+{
+    server = data::newServer(serverClass);
+    if (!server || !server->USED()) {
+        server.reset();
+        return;
+    }
+    server->SETORDER(order);
+    m_termin->SETRELATION(server.get(), relationFields);
+    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(server.get(), QStringLiteral("Benennung"), caption));
+}
+
+void TAB_TERMINBUCH::SHOW()
+{
+    TABDW_STANDARD* window = owner();
+    if (window && window->GETCAPTION() != kCaption) {
+        window->setWindowTitle(kCaption);
+        if (glFensterToolbar)
+            window->CHILDMENUBROWSE();
+        else if (ShellHost* shell = window->shell())
+            shell->CHILDMENUBROWSE();
+        if (!m_termin || bookingrows::isEmpty(*m_termin))
+            ui::Dialogs::instance().info(this, ScheduledBookings::noDataText(), gcAchtung);
+        else
+            oDCBB_BUCHDAT->REFRESH();
+    }
+    show();
+}
+
+void TAB_TERMINBUCH::PB_BUCHEN()
+{
+    if (!m_termin) {
+        ui::Dialogs::instance().info(this, ScheduledBookings::noDataText(), gcAchtung);
+        return;
+    }
+    {
+        BusyGuard busy(this);
+        ScheduledBookings(service(), this).PB_BUCHEN(*m_termin);
+        oDCBB_BUCHDAT->REFRESH();
+    }
+    FILLBUCHUNGSDATEN();
+}
+
+void TAB_TERMINBUCH::PB_ANDERS()
+{
+    if (!m_termin) {
+        ui::Dialogs::instance().warning(this, ScheduledBookings::noDataText(), gcAchtung);
+        return;
+    }
+    {
+        BusyGuard busy(this);
+        ScheduledBookings(service(), this).PB_ANDERS(*m_termin);
+        oDCBB_BUCHDAT->REFRESH();
+    }
+    FILLBUCHUNGSDATEN();
+}
+
+void TAB_TERMINBUCH::FILEREPORT(bool lPreview)
+{
+    const BookingListReport list = ScheduledBookings::report();
+    JournalReportRequest r;
+    r.owner = this;
+    r.preview = lPreview;
+    r.server = gridServer();
+    r.title = list.title;
+    r.relations = list.relations;
+    r.columns = list.columns;
+    r.landscape = list.landscape;
+    r.sumField = list.sumField;
+    r.fromCurrent = list.fromCurrent;
+    JournalReportPrinter::instance().RPTRECHERCHE(r);
+}
