@@ -315,7 +315,14 @@ void BEMERKUNGZUORD(const QString& cBA, const QString& cHG, const QString& cUG, 
         return;
     if (goBemerkDB->SEEK(bemerkung + ba + hg + ug))
         return;
-    if (recallOrAppend(*goBemerkDB) == 0)
+    // A free row is taken in the order BemerkBA, as a new remark takes one.
+    auto key = [] {
+        QString k;
+        for (const char* f : {"Benennung", "BA", "HG", "UG"})
+            k += goBemerkDB->FIELDGET(QString::fromLatin1(f)).toString();
+        return k;
+    };
+    if (recallOrAppendBy(*goBemerkDB, key) == 0)
         return;
     goBemerkDB->FIELDPUT(QStringLiteral("Benennung"), bemerkung);
     goBemerkDB->FIELDPUT(QStringLiteral("BA"), ba);

@@ -55,6 +55,15 @@ std::uint32_t recallOrAppend(table::DBSERVER& server)
     return server.APPEND() ? server.RECNO() : 0;
 }
 
+std::uint32_t recallOrAppendBy(table::DBSERVER& server, const std::function<QString()>& key)
+{
+    if (const std::uint32_t r = firstDeletedBy(server, key)) {
+        if (server.GOTO(r) && server.RECALL())
+            return r;
+    }
+    return server.APPEND() ? server.RECNO() : 0;
+}
+
 std::uint32_t recallOrAppendPair(table::DBSERVER& server)
 {
     std::uint32_t previous = 0;

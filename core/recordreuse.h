@@ -30,6 +30,10 @@ std::uint32_t firstDeletedBy(table::DBSERVER& server, const std::function<QStrin
 // the table refused both.
 std::uint32_t recallOrAppend(table::DBSERVER& server);
 
+// The same, taking the deleted row that comes first by `key` (an index's
+// key formed from the raw field values).
+std::uint32_t recallOrAppendBy(table::DBSERVER& server, const std::function<QString()>& key);
+
 // Two adjacent rows for a record pair (n, n + 1): the first two deleted rows
 // that follow each other, recalled, or else two rows appended. Answers n
 // with the server on it, 0 on failure.

@@ -2,6 +2,7 @@
 
 #include "masterdata/filestaging.h"
 #include "core/basiswaehrung.h"
+#include "core/recordreuse.h"
 #include "data/index_neu.h"
 #include "data/opendbglobal.h"
 #include "data/store.h"
@@ -149,15 +150,11 @@ bool clientNameUsed(table::DBSERVER& clients, const QString& name)
     return false;
 }
 
-// Shows deleted records while it lives.
-class DeletedShown {
-public:
-    DeletedShown() : m_old(table::SetDeleted(false)) {}
-    ~DeletedShown() { table::SetDeleted(m_old); }
-
-private:
-    bool m_old;
-};
+// The key of the order MandantID, for the free row that comes first in it.
+std::function<QString()> idKey(table::DBSERVER& clients)
+{
+    return [&clients] { return clients.FIELDGET(QStringLiteral("ID")).toString(); };
+}
 
 const QStringList& accountPlanStems()
 {
@@ -418,16 +415,9 @@ QString ClientService::NEUID()
     table::DBSERVER& clients = *goMandantDB;
     QString id;
     {
-        DeletedShown shown;
+        if (const std::uint32_t free = firstDeletedBy(clients, idKey(clients)); free != 0 && clients.GOTO(free))
+            id = clients.FIELDGET(QStringLiteral("ID")).toString();
         clients.SETORDER(QStringLiteral("MandantID"));
-        clients.GOTOP();
-        while (!clients.EoF()) {
-            if (clients.DELETED()) {
-                id = clients.FIELDGET(QStringLiteral("ID")).toString();
-                break;
-            }
-            clients.SKIP(1);
-        }
     }
     if (id.isEmpty()) {
         clients.GOBOTTOM();
@@ -485,16 +475,8 @@ void ClientService::PB_NEUMANDANT(ClientDraft& draft)
     table::DBSERVER& clients = *goMandantDB;
     bool recalled = false;
     {
-        DeletedShown shown;
-        clients.SETORDER(QStringLiteral("MandantID"));
-        clients.GOTOP();
-        while (!clients.EoF()) {
-            if (clients.DELETED()) {
-                recalled = clients.RECALL();
-                break;
-            }
-            clients.SKIP(1);
-        }
+        if (const std::uint32_t free = firstDeletedBy(clients, idKey(clients)); free != 0 && clients.GOTO(free))
+            recalled = clients.RECALL();
     }
     if (!recalled && !clients.APPEND()) {
         warn(QStringLiteral("Der Mandant konnte nicht gespeichert werden!") + kCrLf + clients.lastError());

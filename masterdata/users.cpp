@@ -1,5 +1,6 @@
 #include "masterdata/users.h"
 
+#include "core/recordreuse.h"
 #include "data/opendbglobal.h"
 #include "data/usercrypt.h"
 #include "framework/globals.h"
@@ -24,16 +25,6 @@ QString stored(table::DBSERVER& users, const QString& field)
 {
     return rt::Trim(users.FIELDGET(field).toString());
 }
-
-// Shows deleted records while it lives.
-class DeletedShown {
-public:
-    DeletedShown() : m_old(table::SetDeleted(false)) {}
-    ~DeletedShown() { table::SetDeleted(m_old); }
-
-private:
-    bool m_old;
-};
 
 } // namespace
 
@@ -163,20 +154,8 @@ bool UserService::PB_NEUNUTZER(UserDraft& draft)
                              userGroupHeading() + QStringLiteral(" hinzufügen")))
         return false;
 
-    bool reused = false;
-    {
-        DeletedShown shown;
-        users.SETORDER(kOrder);
-        users.GOTOP();
-        while (!users.EoF()) {
-            if (users.DELETED()) {
-                reused = users.RECALL();
-                break;
-            }
-            users.SKIP(1);
-        }
-    }
-    if (!reused && !users.APPEND()) {
+    // A free row is taken in the user order, found by the one cursor.
+    if (recallOrAppendBy(users, [&users] { return users.FIELDGET(kNr).toString(); }) == 0) {
         boxes().warning(m_owner, QStringLiteral("Der Nutzer konnte nicht gespeichert werden!\r\n") + users.lastError(),
                         gcAchtung);
         return false;

@@ -260,7 +260,7 @@ TEST_F(AssignmentTest, PayeeAssignedOncePerCategory)
 TEST_F(AssignmentTest, RemarksOnlyWhenKnownForTheKind)
 {
     remark("A", "05", "01", "Tanken");
-    remark("A", "07", "01", "alt", true);
+    remark("A", "07", "01", "zuletzt", true);
     remark("A", "07", "02", "auch alt", true);
     const int before = live(*goBemerkDB);
 
@@ -271,12 +271,12 @@ TEST_F(AssignmentTest, RemarksOnlyWhenKnownForTheKind)
     EXPECT_EQ(goBemerkDB->LASTREC(), 3u);
 
     BEMERKUNGZUORD("A", "06", "03", "Tanken");
-    EXPECT_EQ(goBemerkDB->LASTREC(), 3u); // reused the first deleted row
-    goBemerkDB->GOTO(2);
+    EXPECT_EQ(goBemerkDB->LASTREC(), 3u); // reused the deleted row first by name, not by number
+    goBemerkDB->GOTO(3);
     EXPECT_FALSE(goBemerkDB->DELETED());
     EXPECT_EQ(text(*goBemerkDB, "Benennung"), "Tanken");
     EXPECT_EQ(goBemerkDB->FIELDGET("HG").toString() + goBemerkDB->FIELDGET("UG").toString(), "0603");
-    goBemerkDB->GOTO(3);
+    goBemerkDB->GOTO(2);
     EXPECT_TRUE(goBemerkDB->DELETED());
 
     // Without deleted rows the table grows.

@@ -5,8 +5,10 @@
 #include "masterdata/dlg_sicherung.h"
 #include "shell/stdshellwindow.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
-
+#include <QTimer>
 #include <QWidget>
 
 class BackupCommandsTest : public ClientTest {
@@ -71,10 +73,31 @@ TEST_F(BackupCommandsTest, SampleClientRestoresFromTheSampleArchive)
     EXPECT_EQ(dialogs.shown.last().title, QStringLiteral("Datenrücksicherung"));
     EXPECT_EQ(goEADB->LASTREC(), 0u);
 
+    shell.REGISTERCHILD(new QWidget);
+    const QString index = dataRoot + QStringLiteral("Mandant_M0/M0EADB.CDX");
+    const auto indexBefore = stamp(index);
+    // The progress dialog's lines, read whenever it lets events through.
+    QStringList lines;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("DLGPROGRESS") && w->isVisible())
+                for (auto* label : w->findChildren<QLabel*>())
+                    if (!lines.contains(label->text()))
+                        lines << label->text();
+    });
+    watch.start(0);
     dialogs.answers = {true};
     shell.OPENRUECKSICHERUNG();
+    watch.stop();
+    EXPECT_EQ(shell.ANZAHLCHILD(), 0);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Rücksichern Datei: M0EADB.DBF"))) << lines.join(u'|').toStdString();
     ASSERT_TRUE(goEADB);
     EXPECT_EQ(goEADB->LASTREC(), 1u);
+    // Every index file was built anew and finds the restored booking.
+    EXPECT_NE(stamp(index), indexBefore);
+    goEADB->SETORDER(QStringLiteral("EAKTO"));
+    EXPECT_TRUE(goEADB->SEEK(QStringLiteral("101")));
     EXPECT_FALSE(table::SetExclusive(false)); // shared again
     EXPECT_FALSE(QDir(dataRoot + QStringLiteral("Mandant_M0/Daten")).exists());
 }

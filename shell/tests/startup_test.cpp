@@ -1,7 +1,10 @@
 #include "startupsupport.h"
 
 #include "platform/os/paths.h"
+#include "data/store.h"
 #include "platform/rt/settings.h"
+#include "platform/table/dbserver.h"
+#include "platform/zip/ziparchive.h"
 #include "shell/instancelock.h"
 #include "shell/splashscreen.h"
 #include "shell/stdshellwindow.h"
@@ -264,6 +267,35 @@ TEST_F(StartupTest, TheShellsClientOpenIsUsedWhenItHasOne)
     ASSERT_TRUE(app.startUp());
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(gcMandantPfad.isEmpty()); // the stand-in did not run
+}
+
+TEST_F(StartupTest, AnEmptySampleClientIsInstalledBeforeTheFirstWindowOpens)
+{
+    // An archive of a sample client with one booking beside the program.
+    gcDatenPfad = root + "scratch/";
+    gcMandant = "M0";
+    OPENDBGLOBAL();
+    ASSERT_TRUE(goEADB && goEADB->APPEND());
+    goEADB->FIELDPUT("KTO", "101");
+    goEADB->COMMIT();
+    CLOSEDBGLOBAL();
+    std::vector<ziparc::FileToAdd> files;
+    for (const QString& f : FILL_ARRAYDB(false))
+        files.push_back({gcDatenPfad + "Mandant_M0/" + f, f});
+    ASSERT_TRUE(ziparc::writeArchive(programDir + "MusterMandant.Zip", files));
+    resetGlobals();
+
+    std::optional<quint32> atFirstWindow;
+    STDSHELLWINDOW::registerOperation("OPENHBUCH", [&](STDSHELLWINDOW&, const QVariantList&) {
+        atFirstWindow = goEADB ? goEADB->LASTREC() : 0;
+    });
+    writeIni("AutoRun", "Ja");
+    APP app;
+    ASSERT_TRUE(app.startUp()) << qPrintable(app.failure());
+    EXPECT_EQ(atFirstWindow, std::optional<quint32>(1));
+    EXPECT_TRUE(os::fileExists(gcMandantPfad + "M0EADB.CDX"));
+    EXPECT_FALSE(table::SetExclusive(false));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(StartupTest, AnUnreadableUserTableGrantsNothing)
