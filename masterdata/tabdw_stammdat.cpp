@@ -2,8 +2,11 @@
 
 #include "framework/workarea.h"
 #include "masterdata/stammseite.h"
+#include "masterdata/tab_bankdaten.h"
 #include "masterdata/tab_finanzkonto.h"
+#include "masterdata/tab_kfzdaten.h"
 #include "masterdata/tab_konten.h"
+#include "masterdata/tab_waehrung.h"
 #include "masterdata/tab_zuordnung.h"
 
 #include <QMdiArea>
@@ -87,6 +90,9 @@ void registerMasterDataPages()
     PageRegistry::registerClass<TAB_STEUERKONTO>(QStringLiteral("TAB_STEUERKONTO"));
     PageRegistry::registerClass<TAB_EMPFANG>(QStringLiteral("TAB_EMPFANG"));
     PageRegistry::registerClass<TAB_BEMERKUNG>(QStringLiteral("TAB_BEMERKUNG"));
+    PageRegistry::registerClass<TAB_KFZDATEN>(QStringLiteral("TAB_KFZDATEN"));
+    PageRegistry::registerClass<TAB_BANKDATEN>(QStringLiteral("TAB_BANKDATEN"));
+    PageRegistry::registerClass<TAB_WAEHRUNG>(QStringLiteral("TAB_WAEHRUNG"));
     // Stand-ins only where no page is registered: the real pages replace them.
     const QList<QPair<QString, QString>> titles{
         {QStringLiteral("TAB_SACHKONTO"), QStringLiteral("Stammdaten Sachkonten")},

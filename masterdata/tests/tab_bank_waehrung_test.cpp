@@ -1,0 +1,182 @@
+// The banks page and the currencies-and-units page.
+#include "seitenfixture.h"
+
+#include "framework/cmbstandard.h"
+#include "framework/slestandard.h"
+#include "framework/stdbbrowser.h"
+#include "masterdata/tab_bankdaten.h"
+#include "masterdata/tab_waehrung.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+class BankWaehrungTest : public SeitenTest {
+protected:
+    void SetUp() override
+    {
+        SeitenTest::SetUp();
+        clock.setToday(QDate(2024, 6, 15));
+        post = add(*goBankDB, {{"BLZ", "50010060"}, {"Bankname", "Postbank"}, {"Anschrift", "Am Markt 1"},
+                               {"Vertreter", "Frau Lind"}, {"Telefon", "0611 123"}});
+        add(*goBankDB, {{"BLZ", "10020030"}, {"Bankname", "Sparkasse Nord"}});
+        add(*goFsaDB, {{"BLZ", "50010060"}, {"NVB", false}, {"Betrag", 801.0}, {"Ab_Datum", QDate(2024, 1, 1)},
+                       {"Ert_Datum", QDate(2023, 12, 1)}});
+        nv = add(*goFsaDB, {{"BLZ", "50010060"}, {"NVB", true}, {"Ab_Datum", QDate(2023, 1, 1)},
+                            {"Bis_Datum", QDate(2025, 12, 31)}, {"Ert_Datum", QDate(2022, 12, 1)}});
+        // The client's own seeds make way for the currencies and units of the test.
+        for (table::DBSERVER* t : {static_cast<table::DBSERVER*>(goWaehrungDB.get()),
+                                   static_cast<table::DBSERVER*>(goMeDB.get())}) {
+            t->SETORDER(0);
+            for (t->GOTOP(); !t->EoF(); t->SKIP())
+                t->DELETE();
+            t->COMMIT();
+        }
+        add(*goWaehrungDB, {{"WE", "EUR"}, {"Benennung", "Euro"}, {"MW", 1.0}, {"KursF", 1.0}, {"BW", true}});
+        chf = add(*goWaehrungDB, {{"WE", "CHF"}, {"Benennung", "Franken"}, {"MW", 1.0}, {"KursF", 0.8}});
+        add(*goMeDB, {{"ME", "Liter"}});
+        add(*goMeDB, {{"ME", "Stück"}});
+    }
+    template <class Page>
+    Page* open(const char* op, const char* sym)
+    {
+        w = command(op);
+        return w ? page<Page>(w, sym) : nullptr;
+    }
+    static void pickRow(BBROWSER* grid, int col, const QString& value)
+    {
+        for (int r = 1; r <= grid->ROWCOUNT(); ++r)
+            if (grid->cellText(r, col).trimmed() == value) {
+                grid->ARRAYSERVER()->GOTO(std::uint32_t(r));
+                return;
+            }
+        ADD_FAILURE() << "no row " << value.toStdString();
+    }
+
+    QPointer<TABDW_STAMMDAT> w;
+    std::uint32_t post = 0, nv = 0, chf = 0;
+};
+
+TEST_F(BankWaehrungTest, BankSelectionFillsTheFieldsAndListsItsDocuments)
+{
+    auto* p = open<TAB_BANKDATEN>("OPENSTAMMDATBANK", "TAB_BANKDATEN");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(w->GETCAPTION(), "Stammdaten Bankdaten");
+    EXPECT_EQ(column(p->BB_BANKEN, 2), QStringList({"Postbank", "Sparkasse Nord"}));
+    EXPECT_EQ(p->BB_BANKEN->COLUMNCOUNT(), 4);
+
+    pickRow(p->BB_BANKEN, 2, "Sparkasse Nord");
+    EXPECT_EQ(p->BB_FREISTELLUNG->ROWCOUNT(), 0);
+    pickRow(p->BB_BANKEN, 2, "Postbank");
+    EXPECT_EQ(p->GB_FREISTELLUNG->title(), "Freistellungs Aufträge bei Postbank");
+    EXPECT_EQ(p->SE_BLZ->text(), "50010060");
+    EXPECT_EQ(p->SE_ANSCHRIFT->text().trimmed(), "Am Markt 1");
+    EXPECT_EQ(p->SE_VERTRETER->text().trimmed(), "Frau Lind");
+    EXPECT_EQ(p->SE_TELEFON->text().trimmed(), "0611 123");
+    // Documents by start date: the certificate of 2023 first.
+    EXPECT_EQ(column(p->BB_FREISTELLUNG, 1), QStringList({"NV-Beschein.", "Frestellung"}));
+
+    p->BB_FREISTELLUNG->ARRAYSERVER()->GOTO(1);
+    EXPECT_EQ(p->control<QLabel>("FT_BIS")->text(), "gültig bis:");
+    EXPECT_FALSE(p->SE_BETRAG->isEnabled());
+    EXPECT_FALSE(p->CHB_BEFRISTET->isVisible());
+    EXPECT_EQ(md::valueOf(p->CB_BELEGART), "NVB");
+    shot("banken");
+
+    p->BB_FREISTELLUNG->ARRAYSERVER()->GOTO(2);
+    EXPECT_EQ(p->control<QLabel>("FT_BIS")->text(), "befristet bis:");
+    EXPECT_TRUE(p->SE_BETRAG->isEnabled());
+    EXPECT_TRUE(p->CHB_BEFRISTET->isVisible());
+    EXPECT_FALSE(p->CHB_BEFRISTET->isChecked());
+    EXPECT_FALSE(p->DP_BIS->isEnabled());
+    EXPECT_EQ(p->SE_BETRAG->text(), "801,00");
+    p->CHB_BEFRISTET->click();
+    EXPECT_TRUE(p->DP_BIS->isEnabled());
+    md::selectValue(p->CB_BELEGART, "NVB");
+    emit p->CB_BELEGART->activated(p->CB_BELEGART->currentIndex());
+    EXPECT_FALSE(p->SE_BETRAG->isEnabled());
+
+    w->FILEREPORT(true);
+    ASSERT_EQ(gedruckt.reports, 1);
+    QStringList t;
+    for (const QString& s : gedruckt.texts())
+        t << s.trimmed();
+    for (const char* s : {"Velkaro Bankdaten", "BLZ", "Bankname", "Vertreter", "Telefon", "DBSatz", "Postbank"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
+    EXPECT_FALSE(gedruckt.landscape);
+}
+
+TEST_F(BankWaehrungTest, NewBankIsListedAndSelected)
+{
+    auto* p = open<TAB_BANKDATEN>("OPENSTAMMDATBANK", "TAB_BANKDATEN");
+    ASSERT_NE(p, nullptr);
+    p->SE_BLZ->setText("70010080");
+    p->SE_BANKNAME->setText("Direktbank");
+    dialogs.answers = {true};
+    p->control<QPushButton>("PB_NEUBANK")->click();
+    EXPECT_EQ(column(p->BB_BANKEN, 2), QStringList({"Direktbank", "Postbank", "Sparkasse Nord"}));
+    EXPECT_EQ(p->BB_BANKEN->ARRAYSERVER()->RECNO(), 1u);
+    EXPECT_EQ(p->GB_FREISTELLUNG->title(), "Freistellungs Aufträge bei Direktbank");
+}
+
+TEST_F(BankWaehrungTest, CurrencyRowsDriveTheRateFields)
+{
+    auto* p = open<TAB_WAEHRUNG>("OPENSTAMMDATWE", "TAB_WAEHRUNG");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(w->GETCAPTION(), "Stammdaten Währungen/ME");
+    EXPECT_EQ(p->SE_BASIS->text().trimmed(), "Euro");
+    EXPECT_EQ(column(p->BB_WE, 1), QStringList({"EUR", "CHF"}));
+    EXPECT_EQ(p->FT_BWE1->text(), "EUR");
+
+    pickRow(p->BB_WE, 1, "EUR");
+    EXPECT_FALSE(p->CB_MW->isEnabled());
+    EXPECT_FALSE(p->SE_KURS1->isEnabled());
+    EXPECT_FALSE(p->SE_KURS2->isEnabled());
+
+    pickRow(p->BB_WE, 1, "CHF");
+    EXPECT_TRUE(p->SE_KURS1->isEnabled());
+    EXPECT_EQ(p->SE_KURS1->text(), "1,25000");
+    EXPECT_EQ(p->SE_KURS2->text(), "0,800000");
+    EXPECT_EQ(p->FT_WE1->text(), "CHF");
+    shot("waehrung");
+
+    // Leaving the first rate derives the second from it and the unit amount.
+    p->CB_MW->setCurrentIndex(p->CB_MW->findData(10));
+    emit p->CB_MW->activated(p->CB_MW->currentIndex());
+    EXPECT_EQ(p->FT_ANZ2->text(), "10");
+    p->SE_KURS1->setText("4");
+    p->EDITFOCUSCHANGE(p->SE_KURS1);
+    EXPECT_EQ(p->SE_KURS2->text(), "2,50000");
+
+    p->SE_WE->setText("GBP");
+    EXPECT_EQ(p->FT_WE1->text(), "GBP");
+    EXPECT_EQ(p->FT_WE2->text(), "GBP");
+}
+
+TEST_F(BankWaehrungTest, PrintChoosesTheListButTheWindowDecidesPreview)
+{
+    auto* p = open<TAB_WAEHRUNG>("OPENSTAMMDATWE", "TAB_WAEHRUNG");
+    ASSERT_NE(p, nullptr);
+    dialogs.onExec = [](QDialog*) { return 0; };
+    w->FILEREPORT(false);
+    EXPECT_EQ(gedruckt.reports, 0);
+
+    dialogs.onExec = [](QDialog*) { return 2; }; // "Ansicht" of the units
+    w->FILEREPORT(false);
+    ASSERT_EQ(gedruckt.reports, 1);
+    QStringList t;
+    for (const QString& s : gedruckt.texts())
+        t << s.trimmed();
+    EXPECT_TRUE(t.contains("Velkaro Mengeneinheiten"));
+    EXPECT_TRUE(t.contains("DBSatz"));
+    EXPECT_TRUE(t.contains("Stück"));
+    EXPECT_FALSE(t.contains("Franken"));
+    ASSERT_FALSE(gedruckt.jobs.isEmpty());
+    EXPECT_NE(gedruckt.jobs.first().kind, "preview");
+}
+
+} // namespace
