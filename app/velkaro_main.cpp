@@ -1,6 +1,7 @@
 // Velkaro: the application object and its start.
 #include "analysis/tabdw_analyse.h"
 #include "household/tabdw_haushaltsbuch.h"
+#include "masterdata/dlg_mandantopen.h"
 #include "masterdata/dlg_sicherung.h"
 #include "masterdata/tabdw_stammdat.h"
 #include "platform/ui/fonts.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     // The work areas' commands, which the shell's menus and keys name.
     registerMasterDataCommands();
     registerBackupDialog();
+    registerClientOpenDialog();
     registerHouseholdCommands();
     registerSearchCommands();
     registerAnalysisCommands();
