@@ -67,6 +67,7 @@ DLG_MANDANTOPEN_FRM::DLG_MANDANTOPEN_FRM(QWidget* owner, const QVariant& extra) 
     RB_COPYNEU = control<QRadioButton>(QStringLiteral("RB_COPYNEU"));
     RB_COPYALT = control<QRadioButton>(QStringLiteral("RB_COPYALT"));
     LB_MANDANT = control<QListWidget>(QStringLiteral("LB_MANDANT"));
+    PB_KOPIE_BUTTON->setText(QStringLiteral("Kopiedaten\nübernehmen")); // a push button breaks no line itself
     FT_MANDANT->setAutoFillBackground(true);
     QPalette pal = FT_MANDANT->palette();
     pal.setColor(QPalette::Window, kTextBackground);

@@ -186,11 +186,17 @@ TAB_MANDANTDATEN_FRM::TAB_MANDANTDATEN_FRM(TABDW_STANDARD* owner) : STDDTAWINDOW
     for (QGroupBox* g : {GB_BERECHTIGUNG, RBG_OPEN, RBG_NEU, GB_NUTZER, GB_MANDANTDATEN})
         g->lower();
     fill(this, kPage);
-    for (QWidget* w : std::initializer_list<QWidget*>{GB_MANDANTDATEN, RBG_NEU, GB_NUTZER, RBG_OPEN, GB_BERECHTIGUNG,
-                                                      RB_MANDANT, RB_KEINE, RB_COPYNEU, RB_COPYALT, RB_ORGINAL})
+    for (QWidget* w : std::initializer_list<QWidget*>{GB_MANDANTDATEN, RBG_NEU, GB_NUTZER, RBG_OPEN, GB_BERECHTIGUNG})
         fill(w, kPage);
-    for (QCheckBox* c : rightsBoxes())
-        fill(c, kPage);
+    // options and boxes take the page colour without painting over the frames
+    for (QWidget* w : std::initializer_list<QWidget*>{RB_MANDANT, RB_KEINE, RB_COPYNEU, RB_COPYALT, RB_ORGINAL, CHB_B1,
+                                                      CHB_B2, CHB_B3, CHB_B4, CHB_B5, CHB_B6}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, kPage);
+        w->setPalette(pal);
+    }
+    // a push button breaks no line itself
+    PB_COPYDAT_BUTTON->setText(QStringLiteral("Kopiedaten\nübernehmen"));
     for (QLabel* t : {FT_STATUS, FT_NR, FT_NUTZERID})
         fill(t, kText, Qt::black);
     BB_MANDANT->BACKGROUND(kClientGrid);
