@@ -6,6 +6,7 @@
 #include "masterdata/tab_finanzkonto.h"
 #include "masterdata/tab_kfzdaten.h"
 #include "masterdata/tab_konten.h"
+#include "masterdata/tab_mandantdaten.h"
 #include "masterdata/tab_waehrung.h"
 #include "masterdata/tab_zuordnung.h"
 
@@ -93,6 +94,7 @@ void registerMasterDataPages()
     PageRegistry::registerClass<TAB_KFZDATEN>(QStringLiteral("TAB_KFZDATEN"));
     PageRegistry::registerClass<TAB_BANKDATEN>(QStringLiteral("TAB_BANKDATEN"));
     PageRegistry::registerClass<TAB_WAEHRUNG>(QStringLiteral("TAB_WAEHRUNG"));
+    PageRegistry::registerClass<TAB_MANDANTDATEN>(QStringLiteral("TAB_MANDANTDATEN"));
     // Stand-ins only where no page is registered: the real pages replace them.
     const QList<QPair<QString, QString>> titles{
         {QStringLiteral("TAB_SACHKONTO"), QStringLiteral("Stammdaten Sachkonten")},
