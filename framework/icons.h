@@ -6,3 +6,9 @@ class ICONVELKARO {
 public:
     static QIcon icon();
 };
+
+// The search icon of folder and find buttons: a magnifying glass.
+class ICONSUCHEN {
+public:
+    static QIcon icon();
+};

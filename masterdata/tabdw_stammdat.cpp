@@ -7,6 +7,7 @@
 #include "masterdata/tab_kfzdaten.h"
 #include "masterdata/tab_konten.h"
 #include "masterdata/tab_mandantdaten.h"
+#include "masterdata/tab_optionen.h"
 #include "masterdata/tab_waehrung.h"
 #include "masterdata/tab_zuordnung.h"
 
@@ -95,6 +96,7 @@ void registerMasterDataPages()
     PageRegistry::registerClass<TAB_BANKDATEN>(QStringLiteral("TAB_BANKDATEN"));
     PageRegistry::registerClass<TAB_WAEHRUNG>(QStringLiteral("TAB_WAEHRUNG"));
     PageRegistry::registerClass<TAB_MANDANTDATEN>(QStringLiteral("TAB_MANDANTDATEN"));
+    PageRegistry::registerClass<TAB_OPTIONEN>(QStringLiteral("TAB_OPTIONEN"));
     // Stand-ins only where no page is registered: the real pages replace them.
     const QList<QPair<QString, QString>> titles{
         {QStringLiteral("TAB_SACHKONTO"), QStringLiteral("Stammdaten Sachkonten")},
