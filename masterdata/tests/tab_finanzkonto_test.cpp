@@ -276,10 +276,11 @@ public:
 
 TEST_F(FinanzSeiteTest, ZoomFollowsTheWidthAndTheOptionsPageSeesTheSize)
 {
-    PageRegistry::registerClass<OptionenSpy>("TAB_OPTIONEN");
     glFontAnpass = true;
     TAB_FINANZKONTO* p = open();
     ASSERT_NE(p, nullptr);
+    // After the window's own registration, which brings the real options page.
+    PageRegistry::registerClass<OptionenSpy>("TAB_OPTIONEN");
     const double hgWidth = p->BB_FINKONTOHG->GETCOLUMN("Benennung")->WIDTH();
     const QSize design = w->designSize();
     w->frame()->resize(design.width() * 10 / 8 + 1, design.height());
