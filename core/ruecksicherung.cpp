@@ -1,0 +1,39 @@
+#include "core/ruecksicherung.h"
+
+#include "data/opendbglobal.h"
+#include "data/store.h"
+#include "framework/globals.h"
+#include "platform/os/paths.h"
+#include "platform/table/fileops.h"
+#include "platform/ui/dialogs.h"
+#include "platform/zip/ziparchive.h"
+
+bool RUECKSICHERUNG(const QString& cArchive)
+{
+    const auto entries = ziparc::listEntries(cArchive);
+    const qsizetype count = entries ? qsizetype(entries->size()) : 0;
+    ui::Dialogs::instance().warning(nullptr, cArchive + QLatin1Char(' ') + QString::number(count),
+                                    QStringLiteral("Rücksicherung"));
+
+    // No open table may keep reading or writing a file that is replaced.
+    const bool wasOpen = bool(goEADB);
+    CLOSEDBGLOBAL();
+    const QStringList allowed = FILL_ARRAYDB(true);
+    const ziparc::ExtractResult result = ziparc::extractSafely(cArchive, gcMandantPfad, allowed);
+    if (result.ok) {
+        // A table that came without its index file must not keep the old one:
+        // the client's open builds the missing index files anew.
+        for (const QString& name : result.replaced) {
+            if (!name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive))
+                continue;
+            const QString index = name.left(name.size() - 4) + QStringLiteral(".CDX");
+            if (!result.replaced.contains(index, Qt::CaseInsensitive))
+                table::eraseFile(os::withSlash(gcMandantPfad) + index);
+        }
+    }
+    if (wasOpen)
+        OPENDBGLOBAL();
+    if (!result.ok)
+        ui::Dialogs::instance().warning(nullptr, result.error, gcAchtung);
+    return result.ok;
+}
