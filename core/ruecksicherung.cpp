@@ -1,7 +1,7 @@
 #include "core/ruecksicherung.h"
 
+#include "data/clientarchive.h"
 #include "data/opendbglobal.h"
-#include "data/store.h"
 #include "framework/globals.h"
 #include "platform/os/paths.h"
 #include "platform/table/fileops.h"
@@ -18,8 +18,8 @@ bool RUECKSICHERUNG(const QString& cArchive)
     // No open table may keep reading or writing a file that is replaced.
     const bool wasOpen = bool(goEADB);
     CLOSEDBGLOBAL();
-    const QStringList allowed = FILL_ARRAYDB(true);
-    const ziparc::ExtractResult result = ziparc::extractSafely(cArchive, gcMandantPfad, allowed);
+    // the client's own files only, staged and checked before any live file is replaced
+    const ziparc::ExtractResult result = data::restoreClientTables(cArchive, nullptr);
     if (result.ok) {
         // A table that came without its index file must not keep the old one:
         // the client's open builds the missing index files anew.
