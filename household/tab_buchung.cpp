@@ -702,6 +702,20 @@ void TAB_BUCHUNG::CHBAFATEXT()
 
 // ======================================================================= voucher numbers
 
+void TAB_BUCHUNG::openRelated(table::DBSERVER& main, std::unique_ptr<table::DBSERVER>& server,
+                              const QString& serverClass, const QString& order, const QStringList& relationFields,
+                              const QString& caption)
+{
+    server = data::newServer(serverClass);
+    if (!server || !server->USED()) {
+        server.reset();
+        return; // its column only is left out
+    }
+    server->SETORDER(order);
+    main.SETRELATION(server.get(), relationFields);
+    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(server.get(), QStringLiteral("Benennung"), caption));
+}
+
 void TAB_BUCHUNG::SETNEUBELEG(bool lVomKonto, bool lMeldung)
 {
     const QString type = value(lVomKonto ? oDCCB_BELEGART2 : oDCCB_BELEGART).value_or(QString());

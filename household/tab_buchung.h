@@ -12,7 +12,9 @@
 #include <QFont>
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class CMBSTANDARD;
@@ -228,6 +230,11 @@ protected:
     // Sets the date without it counting as the user's change.
     void setDate(const QDate& date);
     void fillFromHalf(table::DBSERVER& s, bool outgoing, bool transfer, QString& we);
+    // A grid column from a related table: `server` opened in `order`, related
+    // to the grid's `main` server on `relationFields`, showing "Benennung".
+    // Left out (server empty) when the table cannot be opened.
+    void openRelated(table::DBSERVER& main, std::unique_ptr<table::DBSERVER>& server, const QString& serverClass,
+                     const QString& order, const QStringList& relationFields, const QString& caption);
 
 private:
     void wireEvents();

@@ -89,18 +89,18 @@ TAB_BUCHUNGEN::TAB_BUCHUNGEN(TABDW_STANDARD* oOwner, QWidget* parent) : TAB_BUCH
     if (BDATACOLUMN* beleg = oDCBB_BUCHDAT->GETCOLUMN(QStringLiteral("BELEG")))
         beleg->WIDTH(beleg->WIDTH() + 10);
     // 9.
-    openRelated(m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {QStringLiteral("KTO")},
+    openRelated(*m_eadb, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {QStringLiteral("KTO")},
                 QStringLiteral("Finanzkonto UG"));
-    openRelated(m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {QStringLiteral("BA"), QStringLiteral("HG")},
+    openRelated(*m_eadb, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {QStringLiteral("BA"), QStringLiteral("HG")},
                 QStringLiteral("Sachkonto HG"));
-    openRelated(m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
+    openRelated(*m_eadb, m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
                 {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}, QStringLiteral("Sachkonto UG"));
     // 10.
     for (const char* f : {"BEMERKUNG", "MENGE", "ME"})
         oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
     oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QStringLiteral("EANAME"), QStringLiteral("Empfänger/Absender")));
     // 11.
-    openRelated(m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"), {QStringLiteral("BA"), QStringLiteral("STKZ")},
+    openRelated(*m_eadb, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"), {QStringLiteral("BA"), QStringLiteral("STKZ")},
                 QStringLiteral("Steuerkonto UG"));
     // 12.
     for (const char* f : {"ND", "INVNR", "ERFDATUM", "ANDDATUM"})
@@ -123,19 +123,6 @@ TAB_BUCHUNGEN::~TAB_BUCHUNGEN()
     for (auto* s : {&m_eadb, &m_finug, &m_hgdb, &m_ugdb, &m_stug})
         if (*s)
             (*s)->CLOSE();
-}
-
-void TAB_BUCHUNGEN::openRelated(std::unique_ptr<table::DBSERVER>& server, const QString& serverClass,
-                                const QString& order, const QStringList& relationFields, const QString& caption)
-{
-    server = data::newServer(serverClass);
-    if (!server || !server->USED()) {
-        server.reset();
-        return; // its column only is left out
-    }
-    server->SETORDER(order);
-    m_eadb->SETRELATION(server.get(), relationFields);
-    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(server.get(), QStringLiteral("Benennung"), caption));
 }
 
 void TAB_BUCHUNGEN::SHOW()

@@ -46,8 +46,6 @@ public:
     QString reportTitle() const;
 
 private:
-    void openRelated(std::unique_ptr<table::DBSERVER>& server, const QString& stem, const QString& order,
-                     const QStringList& relationFields, const QString& caption);
     // Shows the evaluated amounts and ends split mode as the outcome says.
     void applyOutcome(const BookingOutcome& outcome);
 

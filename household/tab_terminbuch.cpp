@@ -58,18 +58,18 @@ TAB_TERMINBUCH::TAB_TERMINBUCH(TABDW_STANDARD* oOwner, QWidget* parent) : TAB_BU
     oDCBB_BUCHDAT->USE(m_termin.get(), {QStringLiteral("BA"), QStringLiteral("DATUM"), QStringLiteral("BELEG"),
                                         QStringLiteral("BETRAG"), QStringLiteral("WE")});
     // 7.
-    openRelated(m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {QStringLiteral("KTO")},
+    openRelated(*m_termin, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {QStringLiteral("KTO")},
                 QStringLiteral("Finanzkonto"));
-    openRelated(m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {QStringLiteral("BA"), QStringLiteral("HG")},
+    openRelated(*m_termin, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {QStringLiteral("BA"), QStringLiteral("HG")},
                 QStringLiteral("Sachkonto HG"));
-    openRelated(m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
+    openRelated(*m_termin, m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
                 {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}, QStringLiteral("Sachkonto UG"));
     // 8.
     for (const char* f : {"BEMERKUNG", "MENGE", "ME"})
         oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
     oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QStringLiteral("EANAME"), QStringLiteral("Empfänger/Absender")));
     // 9.
-    openRelated(m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"), {QStringLiteral("BA"), QStringLiteral("STKZ")},
+    openRelated(*m_termin, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"), {QStringLiteral("BA"), QStringLiteral("STKZ")},
                 QStringLiteral("Steuerkonto"));
     // 10.
     for (const char* f : {"ND", "ERFDATUM"})
@@ -89,19 +89,6 @@ TAB_TERMINBUCH::~TAB_TERMINBUCH()
     for (auto* s : {&m_termin, &m_finug, &m_hgdb, &m_ugdb, &m_stug})
         if (*s)
             (*s)->CLOSE();
-}
-
-void TAB_TERMINBUCH::openRelated(std::unique_ptr<table::DBSERVER>& server, const QString& serverClass,
-                                 const QString& order, const QStringList& relationFields, const QString& caption)
-{
-    server = data::newServer(serverClass);
-    if (!server || !server->USED()) {
-        server.reset();
-        return;
-    }
-    server->SETORDER(order);
-    m_termin->SETRELATION(server.get(), relationFields);
-    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(server.get(), QStringLiteral("Benennung"), caption));
 }
 
 void TAB_TERMINBUCH::SHOW()

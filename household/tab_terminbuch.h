@@ -19,9 +19,6 @@ public:
     void PB_ANDERS();
 
 private:
-    void openRelated(std::unique_ptr<table::DBSERVER>& server, const QString& serverClass, const QString& order,
-                     const QStringList& relationFields, const QString& caption);
-
     std::unique_ptr<table::DBSERVER> m_termin;
     std::unique_ptr<table::DBSERVER> m_finug;
     std::unique_ptr<table::DBSERVER> m_hgdb;
