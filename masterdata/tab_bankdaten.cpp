@@ -161,7 +161,8 @@ void TAB_BANKDATEN::bind(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const Q
     grid->USE(server.data(), shown);
     static_cast<STDBBROWSER*>(grid)->SETCOLUMN(3, 3, false);
     m_binding = false;
-    delete old.data();
+    if (old)
+        old->deleteLater(); // not now: a show may be walking this page's children
 }
 
 void TAB_BANKDATEN::FILL_BBBANKEN()

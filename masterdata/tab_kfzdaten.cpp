@@ -185,7 +185,8 @@ void TAB_KFZDATEN::bindRows()
     BB_DATEN->USE(m_rows.data(), shown);
     BB_DATEN->SETCOLUMN(3, 3, false);
     m_loading = false;
-    delete old.data();
+    if (old)
+        old->deleteLater(); // not now: a show may be walking this page's children
     SELECT_BBDATEN(m_svc.auswahl);
 }
 
@@ -342,7 +343,8 @@ void TAB_KFZDATEN::PB_DELETEKFZ()
     if (m_rows->LASTREC() > 0)
         m_rows->GOTO(std::uint32_t(std::min<int>(row, int(m_rows->LASTREC()))));
     m_loading = false;
-    delete old.data();
+    if (old)
+        old->deleteLater(); // not now: a show may be walking this page's children
     m_svc.auswahl = currentVehicle();
 }
 

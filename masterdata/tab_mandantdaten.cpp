@@ -283,7 +283,8 @@ void TAB_MANDANTDATEN::bindClients()
     m_binding = true;
     auto* server = new BARRAYSERVER(AMANDANTSTRUKTUR, rows, this);
     BB_MANDANT->USE(server, {QStringLiteral("NR"), QStringLiteral("BENENNUNG"), QStringLiteral("BASIS_WE")});
-    delete m_clientRows;
+    if (m_clientRows)
+        m_clientRows->deleteLater(); // not now: a show may be walking this page's children
     m_clientRows = server;
     if (m_clients.current() >= 0)
         server->GOTO(std::uint32_t(m_clients.current() + 1));
@@ -342,7 +343,8 @@ void TAB_MANDANTDATEN::bindUsers()
     auto* server = new BARRAYSERVER(ANUTZERSTRUKTUR, rows, this);
     BB_NUTZER->USE(server, {QStringLiteral("NR"), QStringLiteral("LOGIN_NAME")});
     BB_NUTZER->SETCOLUMN(0, 0, false);
-    delete m_userRows;
+    if (m_userRows)
+        m_userRows->deleteLater(); // not now: a show may be walking this page's children
     m_userRows = server;
     if (m_users.current() >= 0)
         server->GOTO(std::uint32_t(m_users.current() + 1));

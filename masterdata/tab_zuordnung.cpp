@@ -193,7 +193,8 @@ void TAB_ZUORDNUNG::bindDaten()
     if (m_svc->datenZeile >= 0)
         m_daten->GOTO(std::uint32_t(m_svc->datenZeile + 1));
     m_binding = false;
-    delete old.data();
+    if (old)
+        old->deleteLater(); // not now: a show may be walking this page's children
     if (m_svc->datenZeile >= 0)
         datenGewaehlt();
 }
@@ -209,7 +210,8 @@ void TAB_ZUORDNUNG::bindZuord()
     if (m_svc->zuordZeile >= 0)
         m_zuord->GOTO(std::uint32_t(m_svc->zuordZeile + 1));
     m_binding = false;
-    delete old.data();
+    if (old)
+        old->deleteLater(); // not now: a show may be walking this page's children
 }
 
 void TAB_ZUORDNUNG::FILL_BBDATEN()

@@ -143,7 +143,8 @@ void applyFieldSpec(QWidget* control, std::shared_ptr<const FIELDSPEC> spec)
     if (!control)
         return;
     // No meta-object of its own: found by dynamic_cast, not by findChildren.
-    for (QObject* o : control->children())
+    const QObjectList children = control->children(); // a copy: deleting changes the list
+    for (QObject* o : children)
         if (auto* old = dynamic_cast<FieldSpecHolder*>(o))
             delete old;
     QLineEdit* edit = qobject_cast<QLineEdit*>(control);
