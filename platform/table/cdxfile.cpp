@@ -57,10 +57,19 @@ class TreeWriter {
 public:
     // `slack`: bytes left free in each leaf, so that the next keys added to
     // it change that page alone instead of splitting it at once.
-    TreeWriter(int keyLength, char pad, quint32 firstPage, int slack = 0)
-        : m_kl(keyLength), m_pad(pad), m_slack(slack), m_next(firstPage)
+    TreeWriter(int keyLength, char pad, quint32 firstPage, int slack = 0) { reset(keyLength, pad, firstPage, slack); }
+
+    // Starts another tree; the buffers keep their memory for it.
+    void reset(int keyLength, char pad, quint32 firstPage, int slack = 0)
     {
+        m_kl = keyLength;
+        m_pad = pad;
+        m_slack = slack;
+        m_next = firstPage;
+        m_first = 0;
         m_dupBits = bitsFor(quint64(keyLength));
+        m_bytes.clear();
+        m_leafRanges.clear();
     }
 
     // Builds leaves and interior levels; returns the root's offset.
@@ -127,7 +136,8 @@ public:
         return level.front().page;
     }
 
-    const QByteArray& bytes() const { return m_bytes; }
+    const char* bytes() const { return m_bytes.data(); }
+    qint64 byteCount() const { return qint64(m_bytes.size()); }
     quint32 nextPage() const { return m_next; }
 
 private:
@@ -141,17 +151,17 @@ private:
     int m_slack;
     int m_dupBits;
     quint32 m_first = 0;
-    quint32 m_next;
-    QByteArray m_bytes;
+    quint32 m_next = 0;
+    std::vector<char> m_bytes; // zeroed as pages are added; capacity kept between trees
     std::vector<LeafRange> m_leafRanges;
     std::vector<quint8> m_trail, m_dup;
 
     quint32 allocate()
     {
-        if (m_bytes.isEmpty())
+        if (m_bytes.empty())
             m_first = m_next;
         quint32 off = m_next;
-        m_bytes.append(QByteArray(PageSize, '\0'));
+        m_bytes.resize(m_bytes.size() + PageSize);
         m_next += PageSize;
         return off;
     }
@@ -467,84 +477,154 @@ QString storedTagName(const QString& name)
     return name.left(NameLength).toUpper();
 }
 
+struct CdxWriter::Private {
+    QString path;
+    QSaveFile file;
+    QString error;
+    quint32 next = HeaderSize;
+    std::vector<IndexEntry> dir;
+    TreeWriter tree{1, ' ', HeaderSize};
+    bool failed = false;
+    bool opened = false;
+
+    explicit Private(const QString& p) : path(p), file(p) {}
+
+    bool bad(const QString& why)
+    {
+        if (!failed)
+            error = QStringLiteral("Indexdatei %1 kann nicht geschrieben werden: %2").arg(path, why);
+        failed = true;
+        if (opened)
+            file.cancelWriting();
+        return false;
+    }
+    bool put(const char* data, qint64 size)
+    {
+        return file.write(data, size) == size || bad(file.errorString());
+    }
+};
+
+CdxWriter::CdxWriter(const QString& path) : d(std::make_unique<Private>(path))
+{
+    if (!d->file.open(QIODevice::WriteOnly)) {
+        d->bad(d->file.errorString());
+        return;
+    }
+    d->opened = true;
+    // Directory header first (rewritten at the end), then each tag's header
+    // and tree in creation order, then the directory's own nodes.
+    const QByteArray zero(HeaderSize, '\0');
+    d->put(zero.constData(), zero.size());
+}
+
+CdxWriter::~CdxWriter()
+{
+    if (d->opened && !d->failed)
+        d->file.cancelWriting();
+}
+
+const QString& CdxWriter::error() const
+{
+    return d->error;
+}
+
+bool CdxWriter::addTag(const CdxTag& t, const char* entries, std::size_t count)
+{
+    if (d->failed)
+        return false;
+    QByteArray n = storedTagName(t.name).toLatin1();
+    if (!validName(n))
+        return d->bad(QStringLiteral("ungültiger Tag-Name \"%1\"").arg(t.name));
+    for (const auto& e : d->dir)
+        if (e.key.trimmed() == n)
+            return d->bad(QStringLiteral("Tag-Name \"%1\" doppelt").arg(QString::fromLatin1(n)));
+    if (t.keyLength < 1 || t.keyLength > MaxKeyLength || (t.numeric && t.keyLength != NumericKeyLength))
+        return d->bad(QStringLiteral("ungültige Schlüssellänge in Tag %1").arg(t.name));
+    QByteArray e = t.expression.toLatin1();
+    if (e.isEmpty() || e.size() > PageSize - 2 || QString::fromLatin1(e) != t.expression || e.contains('\0'))
+        return d->bad(QStringLiteral("ungültiger Ausdruck in Tag %1").arg(t.name));
+    // Key bytes, then the record number big-endian: byte order is index order.
+    const size_t w = size_t(t.keyLength) + 4;
+    for (size_t i = 1; i < count; ++i)
+        if (std::memcmp(entries + (i - 1) * w, entries + i * w, w) >= 0)
+            return d->bad(QStringLiteral("Schlüssel in Tag %1 nicht sortiert").arg(t.name));
+    const quint32 headerAt = d->next;
+    d->tree.reset(t.keyLength, t.numeric ? '\0' : ' ', headerAt + HeaderSize, PageSize / 8);
+    const quint32 root = d->tree.build({entries, count, t.keyLength});
+    const QByteArray header = treeHeader(root, t.keyLength, 0x60, t.descending, e, 0);
+    if (!d->put(header.constData(), header.size()) || !d->put(d->tree.bytes(), d->tree.byteCount()))
+        return false;
+    d->next = d->tree.nextPage();
+    d->dir.push_back({n.leftJustified(NameLength, ' '), headerAt});
+    return true;
+}
+
+bool CdxWriter::finish(quint32 stamp)
+{
+    if (d->failed)
+        return false;
+    sortEntries(d->dir);
+    std::vector<char> dirFlat(d->dir.size() * (NameLength + 4));
+    for (size_t i = 0; i < d->dir.size(); ++i) {
+        std::memcpy(dirFlat.data() + i * (NameLength + 4), d->dir[i].key.constData(), NameLength);
+        put32be(dirFlat.data() + i * (NameLength + 4) + NameLength, d->dir[i].recno);
+    }
+    TreeWriter dw(NameLength, ' ', d->next);
+    const quint32 dirRoot = dw.build({dirFlat.data(), d->dir.size(), NameLength});
+    if (!d->put(dw.bytes(), dw.byteCount()))
+        return false;
+    if (!d->file.seek(0))
+        return d->bad(d->file.errorString());
+    const QByteArray header = treeHeader(dirRoot, NameLength, 0xE0, false, QByteArray(), stamp);
+    if (!d->put(header.constData(), header.size()))
+        return false;
+    if (!d->file.commit()) {
+        d->opened = false;
+        return d->bad(d->file.errorString());
+    }
+    d->opened = false;
+    d->failed = true; // nothing more goes into this file
+    return true;
+}
+
 bool CdxFile::write(const QString& path, const std::vector<CdxTag>& tags, QString* error, quint32 stamp)
 {
-    auto bad = [&](const QString& why) {
-        setError(error, QStringLiteral("Indexdatei %1 kann nicht geschrieben werden: %2").arg(path, why));
-        return false;
-    };
-    // Check everything before a byte is written.
-    std::vector<QByteArray> names, expressions;
-    std::vector<std::vector<char>> flats; // entries turned into one buffer, where given as a list
+    CdxWriter out(path);
+    std::vector<char> built; // entries given as a list, in one buffer
     for (const auto& t : tags) {
-        QByteArray n = storedTagName(t.name).toLatin1();
-        if (!validName(n))
-            return bad(QStringLiteral("ungültiger Tag-Name \"%1\"").arg(t.name));
-        if (std::find(names.begin(), names.end(), n) != names.end())
-            return bad(QStringLiteral("Tag-Name \"%1\" doppelt").arg(QString::fromLatin1(n)));
-        if (t.keyLength < 1 || t.keyLength > MaxKeyLength || (t.numeric && t.keyLength != NumericKeyLength))
-            return bad(QStringLiteral("ungültige Schlüssellänge in Tag %1").arg(t.name));
-        QByteArray e = t.expression.toLatin1();
-        if (e.isEmpty() || e.size() > PageSize - 2 || QString::fromLatin1(e) != t.expression || e.contains('\0'))
-            return bad(QStringLiteral("ungültiger Ausdruck in Tag %1").arg(t.name));
         const size_t w = size_t(t.keyLength) + 4;
-        std::vector<char> built;
+        if (t.keyLength < 1) {
+            out.addTag(t, nullptr, 0);
+            break;
+        }
+        const char* flat = t.flat.data();
+        size_t count = t.flat.size() / w;
         if (t.flat.empty()) {
             built.resize(t.entries.size() * w);
             for (size_t i = 0; i < t.entries.size(); ++i) {
-                if (t.entries[i].key.size() != t.keyLength)
-                    return bad(QStringLiteral("Schlüssel falscher Länge in Tag %1").arg(t.name));
+                if (t.entries[i].key.size() != t.keyLength) {
+                    setError(error, QStringLiteral("Indexdatei %1 kann nicht geschrieben werden: %2")
+                                        .arg(path, QStringLiteral("Schlüssel falscher Länge in Tag %1").arg(t.name)));
+                    return false;
+                }
                 char* at = built.data() + i * w;
                 std::memcpy(at, t.entries[i].key.constData(), size_t(t.keyLength));
                 put32be(at + t.keyLength, t.entries[i].recno);
             }
+            flat = built.data();
+            count = t.entries.size();
         } else if (t.flat.size() % w != 0) {
-            return bad(QStringLiteral("Schlüssel falscher Länge in Tag %1").arg(t.name));
+            setError(error, QStringLiteral("Indexdatei %1 kann nicht geschrieben werden: %2")
+                                .arg(path, QStringLiteral("Schlüssel falscher Länge in Tag %1").arg(t.name)));
+            return false;
         }
-        const std::vector<char>& flat = t.flat.empty() ? built : t.flat;
-        // Key bytes, then the record number big-endian: byte order is index order.
-        for (size_t i = w; i < flat.size(); i += w)
-            if (std::memcmp(flat.data() + i - w, flat.data() + i, w) >= 0)
-                return bad(QStringLiteral("Schlüssel in Tag %1 nicht sortiert").arg(t.name));
-        names.push_back(n);
-        expressions.push_back(e);
-        flats.push_back(t.flat.empty() ? std::move(built) : std::vector<char>());
+        if (!out.addTag(t, flat, count))
+            break;
     }
-
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return bad(f.errorString());
-    // Directory header first (rewritten at the end), then each tag's header
-    // and tree in creation order, then the directory's own nodes.
-    f.write(QByteArray(HeaderSize, '\0'));
-    quint32 next = HeaderSize;
-    std::vector<IndexEntry> dir;
-    for (size_t i = 0; i < tags.size(); ++i) {
-        const CdxTag& t = tags[i];
-        const quint32 headerAt = next;
-        TreeWriter tw(t.keyLength, t.numeric ? '\0' : ' ', headerAt + HeaderSize, PageSize / 8);
-        const std::vector<char>& flat = t.flat.empty() ? flats[i] : t.flat;
-        const quint32 root = tw.build({flat.data(), flat.size() / size_t(t.keyLength + 4), t.keyLength});
-        f.write(treeHeader(root, t.keyLength, 0x60, t.descending, expressions[i], 0));
-        f.write(tw.bytes());
-        next = tw.nextPage();
-        dir.push_back({names[i].leftJustified(NameLength, ' '), headerAt});
-    }
-    sortEntries(dir);
-    std::vector<char> dirFlat(dir.size() * (NameLength + 4));
-    for (size_t i = 0; i < dir.size(); ++i) {
-        std::memcpy(dirFlat.data() + i * (NameLength + 4), dir[i].key.constData(), NameLength);
-        put32be(dirFlat.data() + i * (NameLength + 4) + NameLength, dir[i].recno);
-    }
-    TreeWriter dw(NameLength, ' ', next);
-    const quint32 dirRoot = dw.build({dirFlat.data(), dir.size(), NameLength});
-    f.write(dw.bytes());
-    if (!f.seek(0))
-        return bad(f.errorString());
-    f.write(treeHeader(dirRoot, NameLength, 0xE0, false, QByteArray(), stamp));
-    if (!f.commit())
-        return bad(f.errorString());
-    return true;
+    if (out.finish(stamp))
+        return true;
+    setError(error, out.error());
+    return false;
 }
 
 std::optional<std::vector<CdxTag>> CdxFile::readTags(const QString& path, QString* error)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,29 @@ bool entryLess(const IndexEntry& a, const IndexEntry& b);
 void sortEntries(std::vector<IndexEntry>& entries);
 // Name under which a tag is stored: upper case, at most 10 characters.
 QString storedTagName(const QString& name);
+
+// Writes a compound index file tag by tag, each tree straight from its
+// sorted entries through one page buffer kept for all tags. The file takes
+// the place of the old one only when finish() succeeds.
+class CdxWriter {
+public:
+    explicit CdxWriter(const QString& path);
+    ~CdxWriter();
+    CdxWriter(const CdxWriter&) = delete;
+    CdxWriter& operator=(const CdxWriter&) = delete;
+    // The next tag in creation order (name, expression, key length, kind,
+    // descending flag of `tag`); `entries`: `count` entries of key length
+    // + 4 bytes (key, record number big-endian) in index order.
+    bool addTag(const CdxTag& tag, const char* entries, std::size_t count);
+    // The directory, then the file replaces the old one; `stamp` goes into
+    // the directory header's version field.
+    bool finish(quint32 stamp);
+    const QString& error() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 class CdxFile {
 public:

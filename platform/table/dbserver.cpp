@@ -838,6 +838,35 @@ bool DBSERVER::CREATEORDER(const QString& tag, const QString& file, const QStrin
     return true;
 }
 
+bool DBSERVER::createOrders(const QString& file, const QList<QPair<QString, QString>>& tags,
+                            const std::function<bool()>& keepGoing)
+{
+    if (!needTable())
+        return false;
+    if (m_readOnly)
+        return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
+    if (tags.isEmpty())
+        return true;
+    QString cdx = file.trimmed().isEmpty() ? m_table->indexPath() : QString();
+    if (cdx.isEmpty()) {
+        QString base = file.trimmed().isEmpty() ? QFileInfo(m_path).path() + QLatin1Char('/') + m_name : file;
+        cdx = os::resolve(withExtension(base, QStringLiteral(".CDX")));
+    }
+    leaveRecord();
+    std::vector<std::pair<QString, QString>> defs;
+    for (const auto& t : tags)
+        defs.emplace_back(t.first, t.second);
+    QString error;
+    if (!m_table->createTags(defs, cdx, m_eval, keepGoing, &error))
+        return fail(error);
+    for (const auto& t : tags)
+        m_orderStates.remove(storedTagName(t.first.trimmed()));
+    m_order = storedTagName(tags.last().first.trimmed());
+    ++m_statesVersion;
+    GOTOP();
+    return true;
+}
+
 bool DBSERVER::SETORDER(const QString& tag)
 {
     if (!needTable())

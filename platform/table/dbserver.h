@@ -10,6 +10,7 @@
 #include "platform/table/indexorder.h"
 
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -121,6 +122,14 @@ public:
     void SETORDERCONDITION(EvalBlock eval = {});
     // Builds tag `tag` in index file `file` (".CDX" added) and makes it the order.
     bool CREATEORDER(const QString& tag, const QString& file, const QString& expression);
+    // Builds several tags (name, expression) of index file `file` at once and
+    // writes the file: one pass over the records evaluates every key; each
+    // tag's tree is then written from its sorted entries. The evaluation
+    // callback is called once per record and tag; `keepGoing` is asked
+    // between the steps that call no callback. A false from either stops the
+    // build and leaves none of these tags. The last tag becomes the order.
+    bool createOrders(const QString& file, const QList<QPair<QString, QString>>& tags,
+                      const std::function<bool()>& keepGoing = {});
     // By tag name (any case, first ten characters) or creation number; 0 or
     // "" is record order. False when there is no such tag (order unchanged).
     bool SETORDER(const QString& tag);

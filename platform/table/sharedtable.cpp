@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace table {
@@ -67,6 +68,63 @@ bool pokeStamp(const QString& path, quint32 value, quint32* previous)
     ok = ok && ::pwrite(fd, b, 4, 8) == 4;
     ::close(fd);
     return ok;
+}
+
+// Entries of one tag to sort: the first sixteen bytes as two numbers
+// decide most comparisons.
+struct SortItem {
+    std::uint64_t head[2];
+    std::uint32_t index;
+};
+
+// Sorts `n` entries of `w` bytes (key, record number big-endian) from
+// `base` into `out` in index order; `items` is work space kept by the caller.
+void sortEntriesInto(const char* base, std::size_t n, int w, std::vector<SortItem>& items, char* out)
+{
+    items.resize(n);
+    const int headLen = std::min(w, 16);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto* e = reinterpret_cast<const unsigned char*>(base + i * std::size_t(w));
+        SortItem& it = items[i];
+        it.index = std::uint32_t(i);
+        for (int part = 0; part < 2; ++part) {
+            std::uint64_t h = 0;
+            for (int k = part * 8; k < part * 8 + 8; ++k)
+                h = (h << 8) | (k < headLen ? e[k] : 0);
+            it.head[part] = h;
+        }
+    }
+    auto less = [base, w, headLen](const SortItem& a, const SortItem& b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        return std::memcmp(base + std::size_t(a.index) * w + headLen, base + std::size_t(b.index) * w + headLen,
+                           size_t(w - headLen)) < 0;
+    };
+    SortItem* const all = items.data();
+    // Large tags sort in parts side by side, then merge them.
+    const std::size_t parts = n >= 65536 ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
+    std::vector<std::size_t> bounds;
+    for (std::size_t k = 0; k <= parts; ++k)
+        bounds.push_back(n * k / parts);
+    std::vector<std::thread> workers;
+    for (std::size_t k = 1; k < parts; ++k)
+        workers.emplace_back([&, k] { std::sort(all + bounds[k], all + bounds[k + 1], less); });
+    std::sort(all, all + bounds[1], less);
+    for (auto& t : workers)
+        t.join();
+    for (std::size_t step = 1; step < parts; step *= 2) {
+        std::vector<std::thread> mergers;
+        for (std::size_t k = 0; k + step < parts; k += 2 * step) {
+            const std::size_t lo = bounds[k], mid = bounds[k + step], hi = bounds[std::min(k + 2 * step, parts)];
+            mergers.emplace_back([all, lo, mid, hi, &less] { std::inplace_merge(all + lo, all + mid, all + hi, less); });
+        }
+        for (auto& t : mergers)
+            t.join();
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(out + i * std::size_t(w), base + std::size_t(all[i].index) * w, size_t(w));
 }
 
 } // namespace
@@ -691,20 +749,8 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     return true;
 }
 
-bool SharedTable::createTag(const QString& name, const QString& expression, const QString& cdxPath,
-                            const std::function<QVariant()>& eval, QString* error)
+bool SharedTable::useIndexFile(const QString& cdxPath, QString* error)
 {
-    if (storedTagName(name.trimmed()).isEmpty()) {
-        setError(error, QStringLiteral("Kein Name für den Index"));
-        return false;
-    }
-    QString why;
-    auto expr = KeyExpression::compile(expression, fields(), &why);
-    if (!expr) {
-        setError(error, QStringLiteral("Ungültiger Indexausdruck %1: %2").arg(expression, why));
-        return false;
-    }
-    syncKeys();
     if (cdxPath != m_indexPath) {
         m_tags.clear();
         m_tagGeneration = nextTagGeneration();
@@ -721,6 +767,201 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
         m_tags.clear();
         m_tagGeneration = nextTagGeneration();
     }
+    return true;
+}
+
+bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& defs, const QString& cdxPath,
+                             const std::function<QVariant()>& eval, const std::function<bool()>& keepGoing,
+                             QString* error)
+{
+    std::vector<std::unique_ptr<IndexTag>> made;
+    for (const auto& [name, expression] : defs) {
+        if (storedTagName(name.trimmed()).isEmpty()) {
+            setError(error, QStringLiteral("Kein Name für den Index"));
+            return false;
+        }
+        QString why;
+        auto expr = KeyExpression::compile(expression, fields(), &why);
+        if (!expr) {
+            setError(error, QStringLiteral("Ungültiger Indexausdruck %1: %2").arg(expression, why));
+            return false;
+        }
+        auto tag = std::make_unique<IndexTag>();
+        tag->name = name.trimmed();
+        tag->storedName = storedTagName(tag->name);
+        tag->expression = *expr;
+        tag->order = IndexOrder(expr->keyLength());
+        setMask(*tag);
+        // A name given twice: the later one counts, as when built one by one.
+        std::erase_if(made, [&](const auto& t) { return t->storedName == tag->storedName; });
+        made.push_back(std::move(tag));
+    }
+    if (made.empty())
+        return true;
+    syncKeys();
+    if (!useIndexFile(cdxPath, error))
+        return false;
+    auto stopped = [&] {
+        setError(error, QStringLiteral("Der Aufbau des Index %1 wurde abgebrochen").arg(made.front()->name));
+        return false;
+    };
+
+    // Every key of every new tag in one pass over the records, each tag's
+    // entries in record order in a buffer of its own.
+    const std::uint32_t n = recordCount();
+    const std::size_t tagCount = made.size();
+    std::vector<std::unique_ptr<char[]>> keys(tagCount);
+    std::vector<int> widths(tagCount);
+    for (std::size_t k = 0; k < tagCount; ++k) {
+        widths[k] = made[k]->order.entryWidth();
+        keys[k].reset(new char[std::size_t(n) * std::size_t(widths[k]) + 1]); // each entry is set below
+    }
+    {
+        constexpr std::uint32_t Chunk = 2048;
+        std::vector<char> buf(std::size_t(std::min(Chunk, std::max<std::uint32_t>(n, 1))) * std::size_t(recordLength()));
+        for (std::uint32_t first = 1; first <= n; first += Chunk) {
+            const std::uint32_t count = qMin(Chunk, n - first + 1);
+            if (!readChunk(first, count, buf.data())) {
+                setError(error, QStringLiteral("Der Index %1 kann nicht aufgebaut werden").arg(made.front()->name));
+                return false;
+            }
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint32_t recno = first + i;
+                const char* record = buf.data() + std::size_t(i) * std::size_t(recordLength());
+                for (std::size_t k = 0; k < tagCount; ++k) {
+                    if (eval && stopsBuild(eval()))
+                        return stopped();
+                    const IndexTag& tag = *made[k];
+                    const int keyLen = tag.order.keyLength();
+                    char* e = keys[k].get() + std::size_t(recno - 1) * std::size_t(widths[k]);
+                    if (keyLen == tag.expression.keyLength()) {
+                        tag.expression.evaluateInto(record, e);
+                    } else {
+                        const QByteArray key = tag.expression.evaluate(record);
+                        std::memset(e, tag.expression.isNumeric() ? 0 : ' ', size_t(keyLen));
+                        std::memcpy(e, key.constData(), size_t(qMin(int(key.size()), keyLen)));
+                    }
+                    e[keyLen] = char(recno >> 24);
+                    e[keyLen + 1] = char(recno >> 16);
+                    e[keyLen + 2] = char(recno >> 8);
+                    e[keyLen + 3] = char(recno);
+                }
+            }
+        }
+    }
+
+    // The tags in their file order: a new tag takes the place of the old
+    // one of its name, the others follow the existing ones.
+    struct Slot {
+        IndexTag* existing = nullptr;
+        std::size_t fresh = 0; // index into the new tags
+    };
+    std::vector<Slot> plan;
+    std::vector<bool> placed(tagCount, false);
+    for (const auto& t : m_tags) {
+        Slot s{t.get(), 0};
+        for (std::size_t k = 0; k < tagCount; ++k)
+            if (made[k]->storedName == t->storedName) {
+                s = {nullptr, k};
+                placed[k] = true;
+            }
+        plan.push_back(s);
+    }
+    for (std::size_t k = 0; k < tagCount; ++k)
+        if (!placed[k])
+            plan.push_back({nullptr, k});
+
+    repairFailedTags();
+    // The clean stamp of the new file vouches for the records on disk.
+    if (!writeRecords(true, error))
+        return false;
+    CdxWriter out(cdxPath);
+    // One buffer takes each new tag's sorted entries in turn (set whole,
+    // never zeroed first), one work space serves every sort.
+    int widest = 0;
+    for (int w : widths)
+        widest = std::max(widest, w);
+    std::unique_ptr<char[]> sorted(new char[std::size_t(n) * std::size_t(widest) + 1]);
+    std::vector<SortItem> items;
+    std::vector<char> entries; // an existing tag's entries
+    for (const Slot& s : plan) {
+        if (keepGoing && !keepGoing())
+            return stopped();
+        const IndexTag& t = s.existing ? *s.existing : *made[s.fresh];
+        CdxTag c;
+        c.name = t.name;
+        c.expression = t.expression.text();
+        c.keyLength = t.expression.keyLength();
+        c.numeric = t.expression.isNumeric();
+        c.descending = t.descending;
+        const std::size_t width = std::size_t(c.keyLength) + 4;
+        entries.clear();
+        if (!s.existing) {
+            sortEntriesInto(keys[s.fresh].get(), n, int(width), items, sorted.get());
+            keys[s.fresh].reset(); // its memory goes back before the next tag
+            if (!out.addTag(c, sorted.get(), n)) {
+                setError(error, out.error());
+                return false;
+            }
+            continue;
+        }
+        if (t.order.keyLength() == c.keyLength) {
+            t.order.appendEntries(entries);
+        } else {
+            t.order.forEach([&](const char* key, std::uint32_t recno) {
+                const char be[4] = {char(recno >> 24), char(recno >> 16), char(recno >> 8), char(recno)};
+                entries.insert(entries.end(), key, key + c.keyLength);
+                entries.insert(entries.end(), be, be + 4);
+            });
+        }
+        if (!out.addTag(c, entries.data(), entries.size() / width)) {
+            setError(error, out.error());
+            return false;
+        }
+    }
+    if (keepGoing && !keepGoing())
+        return stopped();
+    if (!out.finish(recordCount())) {
+        setError(error, out.error());
+        return false;
+    }
+
+    std::vector<std::unique_ptr<IndexTag>> now;
+    for (const Slot& s : plan) {
+        if (!s.existing) {
+            now.push_back(std::move(made[s.fresh]));
+            continue;
+        }
+        for (auto& t : m_tags)
+            if (t.get() == s.existing)
+                now.push_back(std::move(t));
+    }
+    m_tags = std::move(now);
+    m_tagGeneration = nextTagGeneration();
+    m_indexDirty = false;
+    m_tagsChanged = false;
+    if (m_markedPath == m_indexPath)
+        m_markedPath.clear(); // the new file carries the clean stamp
+    // The tags now live in the file's pages.
+    return reopenPages(error);
+}
+
+bool SharedTable::createTag(const QString& name, const QString& expression, const QString& cdxPath,
+                            const std::function<QVariant()>& eval, QString* error)
+{
+    if (storedTagName(name.trimmed()).isEmpty()) {
+        setError(error, QStringLiteral("Kein Name für den Index"));
+        return false;
+    }
+    QString why;
+    auto expr = KeyExpression::compile(expression, fields(), &why);
+    if (!expr) {
+        setError(error, QStringLiteral("Ungültiger Indexausdruck %1: %2").arg(expression, why));
+        return false;
+    }
+    syncKeys();
+    if (!useIndexFile(cdxPath, error))
+        return false;
     auto tag = std::make_unique<IndexTag>();
     tag->name = name.trimmed();
     tag->storedName = storedTagName(tag->name);

@@ -101,6 +101,14 @@ public:
     // the build by answering false, which leaves no trace of the tag.
     bool createTag(const QString& name, const QString& expression, const QString& cdxPath,
                    const std::function<QVariant()>& eval, QString* error);
+    // Builds (or replaces) several tags at once and writes the index file:
+    // one pass over the records evaluates every key (`eval` once per record
+    // and tag), then each tag's tree is written from its sorted entries.
+    // A false from `eval` or `keepGoing` (asked between tags) stops it and
+    // leaves the tags and the file as they were.
+    bool createTags(const std::vector<std::pair<QString, QString>>& nameAndExpression, const QString& cdxPath,
+                    const std::function<QVariant()>& eval, const std::function<bool()>& keepGoing,
+                    QString* error);
     // Brings every tag up to date with the records changed since the last call.
     void syncKeys();
     // Compares a tag read from the index file with its records the first
@@ -122,6 +130,7 @@ public:
 private:
     SharedTable() = default;
     bool buildOrder(IndexTag& tag, const std::function<QVariant()>& eval, bool* stopped);
+    bool useIndexFile(const QString& cdxPath, QString* error);
     bool validTag(const IndexTag& tag, std::size_t entries) const;
     bool sampleTag(const IndexTag& tag) const;
     bool flushPages(QString* error);

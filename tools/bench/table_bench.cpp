@@ -422,6 +422,24 @@ void BM_RebuildAllTags(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildAllTags)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same through the builder of all tags at once: one pass over the
+// records, each tree written from its sorted entries.
+void BM_RebuildAllTagsAtOnce(benchmark::State& state)
+{
+    const QString file = books(int(state.range(0))).copy(QStringLiteral("M0REIDX"));
+    QList<QPair<QString, QString>> tags;
+    for (const auto& [name, expression] : tabletest::bookingTags)
+        tags.append({QString::fromLatin1(name), QString::fromLatin1(expression)});
+    for (auto _ : state) {
+        eraseFile(file + QStringLiteral(".CDX"));
+        DBSERVER db(file);
+        if (!db.createOrders(file, tags))
+            qFatal("%s", qPrintable(db.lastError()));
+        db.CLOSE();
+    }
+}
+BENCHMARK(BM_RebuildAllTagsAtOnce)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,0 +1,168 @@
+// Every tag of a table built at once (one pass over the records, each tree
+// written from its sorted entries) against the same tags built one by one.
+#include "platform/table/dbffile.h"
+#include "platform/table/dbserver.h"
+#include "platform/testing/testenv.h"
+#include "tabletestdata.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace table;
+using namespace tabletest;
+
+namespace {
+
+class TagBuilderTest : public VelkaroTest {
+protected:
+    // `records` bookings written straight into a new table: equal keys,
+    // blank dates and fields, negative amounts.
+    QString makeTable(const QString& name, int records)
+    {
+        const QString file = root + name;
+        EXPECT_TRUE(DBCREATE(file, bookingFields()));
+        DbfFile dbf;
+        QString error;
+        EXPECT_TRUE(dbf.open(file + ".DBF", true, true, &error)) << qPrintable(error);
+        const auto& f = dbf.fields();
+        auto at = [&](const char* n) { return f[findField(f, QString::fromLatin1(n))]; };
+        std::vector<char> all;
+        for (int n = 1; n <= records; ++n) {
+            QByteArray rec = dbf.blankRecord();
+            if (n % 11)
+                encodeField(at("Datum"), QDate(2021, 1, 1).addDays((n * 7) % 800), rec.data(), nullptr);
+            encodeField(at("BA"), n % 3 ? "A" : "E", rec.data(), nullptr);
+            encodeField(at("KTO"), QString::number(100 + (n * 13) % 90), rec.data(), nullptr);
+            if (n % 5)
+                encodeField(at("EAName"), QStringLiteral("Empfänger %1").arg(n % 40), rec.data(), nullptr);
+            encodeField(at("Betrag"), QVariant::fromValue(Money::fromCents((n % 17 - 8) * 1234)), rec.data(), nullptr);
+            encodeField(at("ND"), n % 4, rec.data(), nullptr);
+            all.insert(all.end(), rec.constBegin(), rec.constEnd());
+        }
+        if (records > 0)
+            EXPECT_TRUE(dbf.writeRecords(1, quint32(records), all.data()));
+        EXPECT_TRUE(dbf.commit());
+        return file;
+    }
+
+    static QByteArray bytes(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static QList<QPair<QString, QString>> allTags()
+    {
+        QList<QPair<QString, QString>> out;
+        for (const auto& [name, expression] : bookingTags)
+            out.append({QString::fromLatin1(name), QString::fromLatin1(expression)});
+        return out;
+    }
+};
+
+TEST_F(TagBuilderTest, AllTagsAtOnceWriteTheFileThatOneByOneWrites)
+{
+    const int tagCount = int(std::size(bookingTags));
+    for (int records : {0, 1, 6000}) {
+        SCOPED_TRACE(records);
+        const QString one = makeTable(QStringLiteral("ONE%1").arg(records), records);
+        const QString all = makeTable(QStringLiteral("ALL%1").arg(records), records);
+        {
+            DBSERVER db(one);
+            for (const auto& [name, expression] : allTags())
+                ASSERT_TRUE(db.CREATEORDER(name, one, expression)) << qPrintable(db.lastError());
+        } // the close writes the file
+        int calls = 0;
+        {
+            DBSERVER db(all);
+            db.SETORDERCONDITION([&] { return QVariant(++calls); });
+            ASSERT_TRUE(db.createOrders(all, allTags())) << qPrintable(db.lastError());
+            EXPECT_EQ(calls, records * tagCount); // once per record and tag
+            EXPECT_EQ(db.ORDERINFO(DBOI_NAME).toString(), QStringLiteral("EAWE"));
+            EXPECT_EQ(db.orderNames().size(), tagCount);
+            // Written at once, before any commit or close.
+            EXPECT_EQ(bytes(all + ".CDX"), bytes(one + ".CDX"));
+            if (records > 0) {
+                ASSERT_TRUE(db.SETORDER("EAKTO"));
+                db.GOTOP();
+                QString last;
+                int seen = 0;
+                for (; !db.EoF(); db.SKIP()) {
+                    const QString key = db.FIELDGET("KTO").toString()
+                                        + db.FIELDGET("Datum").toDate().toString(QStringLiteral("yyyyMMdd"));
+                    EXPECT_LE(last, key);
+                    last = key;
+                    ++seen;
+                }
+                EXPECT_EQ(seen, records);
+            }
+        }
+        ASSERT_FALSE(bytes(one + ".CDX").isEmpty());
+        EXPECT_EQ(bytes(all + ".CDX"), bytes(one + ".CDX"));
+    }
+}
+
+TEST_F(TagBuilderTest, AStoppedBuildLeavesTheTagsAndTheFileAsTheyWere)
+{
+    const QString file = makeTable(QStringLiteral("STOP"), 3000);
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
+    }
+    const QByteArray before = bytes(file + ".CDX");
+    ASSERT_FALSE(before.isEmpty());
+    // The new EAKTO takes the old one's place: keepGoing is asked before
+    // each of the 26 tags of the file and once before the file replaces
+    // the old one.
+    struct Case {
+        int evalStop;      // the callback's call that answers false, 0: none
+        int keepGoingStop; // likewise for keepGoing
+    };
+    for (const Case c : {Case{1, 0}, Case{40000, 0}, Case{0, 1}, Case{0, 14}, Case{0, 27}}) {
+        SCOPED_TRACE(testing::Message() << c.evalStop << " " << c.keepGoingStop);
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        int calls = 0, asked = 0;
+        db.SETORDERCONDITION([&] { return ++calls == c.evalStop ? QVariant(false) : QVariant(calls); });
+        EXPECT_FALSE(db.createOrders(file, allTags(), [&] { return ++asked != c.keepGoingStop; }));
+        EXPECT_TRUE(db.lastError().contains("abgebrochen")) << qPrintable(db.lastError());
+        if (c.evalStop)
+            EXPECT_EQ(calls, c.evalStop);
+        else
+            EXPECT_EQ(asked, c.keepGoingStop);
+        EXPECT_EQ(db.orderNames(), QStringList{"EAKTO"});
+        db.CLOSE();
+        EXPECT_EQ(bytes(file + ".CDX"), before);
+    }
+}
+
+TEST_F(TagBuilderTest, ATagOfAnExistingNameKeepsItsPlace)
+{
+    const QString file = makeTable(QStringLiteral("PLACE"), 500);
+    {
+        DBSERVER db(file);
+        for (const char* tag : {"EADatum", "EAKTO", "BETRAG"})
+            ASSERT_TRUE(db.CREATEORDER(tag, file, tag == QLatin1String("EAKTO") ? "KTO+DTOS(Datum)"
+                                                  : tag == QLatin1String("BETRAG") ? "Betrag"
+                                                                                   : "DTOS(Datum)"));
+    }
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        ASSERT_TRUE(db.createOrders(file, {{"EAKTO", "KTO+BA"}, {"EABA", "BA+DTOS(Datum)"}}));
+    }
+    DBSERVER db(file);
+    ASSERT_TRUE(db.SETINDEX(file));
+    EXPECT_TRUE(db.lastError().isEmpty()) << qPrintable(db.lastError());
+    EXPECT_EQ(db.orderNames(), (QStringList{"EADATUM", "EAKTO", "BETRAG", "EABA"}));
+    EXPECT_EQ(db.ORDERINFO(DBOI_EXPRESSION, "EAKTO").toString(), QStringLiteral("KTO+BA"));
+    ASSERT_TRUE(db.SETORDER("BETRAG"));
+    EXPECT_EQ(db.ORDERINFO(DBOI_KEYCOUNT).toInt(), 500);
+    ASSERT_TRUE(db.SETORDER("EAKTO"));
+    EXPECT_TRUE(db.SEEK("113A"));
+    EXPECT_EQ(db.FIELDGET("KTO").toString(), QStringLiteral("113"));
+    EXPECT_EQ(db.FIELDGET("BA").toString(), QStringLiteral("A"));
+    EXPECT_FALSE(db.SEEK("113E")); // record 1, 91, 181 ... all book "A"
+}
+
+} // namespace
