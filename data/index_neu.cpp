@@ -137,24 +137,32 @@ void INDEX_NEU(bool lForce)
                 else if (def->stem != QLatin1String("MEDB"))
                     server->SETORDERCONDITION(bar);
             }
-            bool complete = true;
-            for (const TagDef& tag : def->tags) {
-                if (server->CREATEORDER(tag.name, base, tag.expression))
-                    continue;
-                // A stopped build (the dialog was cancelled) finishes without
-                // the bar, so no index file lacks a tag.
-                server->SETORDERCONDITION({});
-                if (!server->CREATEORDER(tag.name, base, tag.expression))
-                    complete = false;
-            }
+            // Every tag of the table in one build that writes the file once.
+            // Between its steps the dialog lets events through, so a cancel
+            // is seen at once; a cancelled or failed build leaves no index
+            // file without all its tags.
+            QList<QPair<QString, QString>> tags;
+            for (const TagDef& tag : def->tags)
+                tags.append({tag.name, tag.expression});
+            const bool complete = server->createOrders(base, tags, [&] { return dlg.UPDATEBAR(done); });
             server->CLOSE();
             server.reset();
             run.built << def->stem;
-            // An index file with a tag missing would be trusted as complete;
-            // without it the next client open builds it again.
-            if (!complete && table::eraseFile(cdx))
-                run.removed << cdx;
+            if (!complete) {
+                table::eraseFile(cdx);
+                if (!os::fileExists(cdx))
+                    run.removed << cdx;
+            }
+            // After a cancel (Esc, the close box) nothing more is built:
+            // the index files still missing are built by the next client
+            // open, as after any interrupted run.
+            if (dlg.isCancelled()) {
+                run.cancelled = true;
+                break;
+            }
         }
+        if (run.cancelled)
+            break;
     }
     dlg.ENDDIALOG();
     run.total = total;

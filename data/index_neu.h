@@ -22,6 +22,7 @@ struct IndexRun {
     QStringList texts;    // texts sent to the dialog
     int barUpdates = 0;   // UPDATEBAR calls
     QStringList removed;  // index files dropped because a tag could not be built
+    bool cancelled = false; // the dialog was cancelled and the run stopped there
 };
 const IndexRun& lastIndexRun();
 

@@ -2,8 +2,17 @@
 
 #include "framework/dlgprogress.h"
 
+#include "platform/table/dbffile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -24,6 +33,26 @@ QStringList storedTriples()
             out << t->stem + "|" + tag + "|" + s->ORDERINFO(table::DBOI_EXPRESSION, tag).toString();
     }
     return out;
+}
+
+// The tables whose index file exists but lacks a tag of the schema, or
+// holds another expression; "" when every index file is whole or absent.
+QString wholeOrMissing(const QString& dataRoot)
+{
+    QStringList bad;
+    for (const data::TableDef* t : data::indexedTables()) {
+        if (!QFileInfo::exists(indexFileOf(*t, dataRoot)))
+            continue;
+        auto s = data::newServer(t->serverClass);
+        QStringList have, want;
+        for (const QString& tag : s->orderNames())
+            have << tag + "|" + s->ORDERINFO(table::DBOI_EXPRESSION, tag).toString();
+        for (const data::TagDef& tag : t->tags)
+            want << tag.name.left(10).toUpper() + "|" + tag.expression;
+        if (have != want)
+            bad << t->stem;
+    }
+    return bad.join(' ');
 }
 
 } // namespace
@@ -145,6 +174,12 @@ TEST_F(ClientTest, CancelledBuildLeavesNoIndexFileWithoutItsTags)
     data::indexDialogHook = [](DLGPROGRESS& dlg) { dlg.ABBRUCH(true); }; // Esc at once
     INDEX_NEU(true);
     data::indexDialogHook = {};
+    EXPECT_TRUE(data::lastIndexRun().cancelled);
+    EXPECT_EQ(wholeOrMissing(dataRoot), QString());
+    // The next client open builds every index file still missing.
+    INDEX_NEU();
+    EXPECT_FALSE(data::lastIndexRun().cancelled);
+    EXPECT_TRUE(data::lastIndexRun().removed.isEmpty());
     QStringList expected;
     for (const data::TableDef* t : data::indexedTables())
         for (const data::TagDef& tag : t->tags)
@@ -153,6 +188,77 @@ TEST_F(ClientTest, CancelledBuildLeavesNoIndexFileWithoutItsTags)
     EADB bookings;
     ASSERT_TRUE(bookings.SETORDER("EAKTO"));
     EXPECT_TRUE(bookings.SEEK("10120240220"));
+}
+
+TEST_F(ClientTest, EscDuringTheForcedRebuildEndsItWithin100ms)
+{
+    open("M0");
+    CLOSEDBGLOBAL();
+    // 20,000 bookings written straight into the table: their 26 tags take
+    // a good part of a second to build.
+    {
+        table::DbfFile dbf;
+        QString error;
+        ASSERT_TRUE(dbf.open(clientFile("M0", "EADB.DBF"), true, true, &error)) << qPrintable(error);
+        const auto& f = dbf.fields();
+        auto at = [&](const char* n) { return f[table::findField(f, QString::fromLatin1(n))]; };
+        const int records = 20000;
+        std::vector<char> all;
+        for (int n = 1; n <= records; ++n) {
+            QByteArray rec = dbf.blankRecord();
+            table::encodeField(at("KTO"), QString::number(100 + n % 37), rec.data(), nullptr);
+            table::encodeField(at("Datum"), QDate(2020, 1, 1).addDays(n % 1500), rec.data(), nullptr);
+            table::encodeField(at("BA"), n % 3 ? "A" : "E", rec.data(), nullptr);
+            table::encodeField(at("Betrag"), QVariant::fromValue(Money::fromCents(n * 7)), rec.data(), nullptr);
+            all.insert(all.end(), rec.constBegin(), rec.constEnd());
+        }
+        ASSERT_TRUE(dbf.writeRecords(1, quint32(records), all.data()));
+        ASSERT_TRUE(dbf.commit());
+    }
+    // Esc is due 30 ms after the bookings' build shows its text; it takes
+    // effect when the dialog next lets events through.
+    static QElapsedTimer clock;
+    static qint64 due = -1;
+    static QPointer<QTimer> watch;
+    clock.start();
+    due = -1;
+    data::indexDialogHook = [](DLGPROGRESS& dlg) {
+        watch = new QTimer(&dlg);
+        QObject::connect(watch, &QTimer::timeout, &dlg, [&dlg] {
+            auto* text = dlg.findChild<QLabel*>("TXTFEEDBACK");
+            if (due >= 0 || !text || text->text() != "Indexdatei M0EADB.CDX")
+                return;
+            due = clock.elapsed() + 30;
+            watch->stop();
+            QTimer::singleShot(30, &dlg, [&dlg] {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(&dlg, &esc);
+            });
+        });
+        watch->start(1);
+    };
+    INDEX_NEU(true);
+    const qint64 end = clock.elapsed();
+    data::indexDialogHook = {};
+    ASSERT_GE(due, 0) << "the bookings' build was never seen";
+    EXPECT_TRUE(data::lastIndexRun().cancelled);
+    EXPECT_LT(end - due, 100) << "ms from the due Esc to the end";
+    std::printf("Esc due after %lld ms, the run ended %lld ms after it\n", static_cast<long long>(due),
+                static_cast<long long>(end - due));
+    // Built before the cancel: whole; the bookings' file: gone, not half
+    // written; the rest: not built.
+    const QString eadb = clientFile("M0", "EADB.CDX");
+    EXPECT_FALSE(QFileInfo::exists(eadb));
+    EXPECT_EQ(data::lastIndexRun().removed, QStringList{eadb});
+    EXPECT_TRUE(QFileInfo::exists(dataRoot + "Mandant.CDX"));
+    EXPECT_EQ(wholeOrMissing(dataRoot), QString());
+    // The next open builds what is missing; every order is whole.
+    INDEX_NEU();
+    EXPECT_FALSE(data::lastIndexRun().cancelled);
+    EADB bookings;
+    EXPECT_EQ(bookings.orderNames().size(), 26);
+    ASSERT_TRUE(bookings.SETORDER("EAKTO"));
+    EXPECT_EQ(bookings.ORDERINFO(table::DBOI_KEYCOUNT).toInt(), 20000);
 }
 
 TEST_F(ClientTest, IndexFileMissingATagIsDroppedForTheNextOpen)
