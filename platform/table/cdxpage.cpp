@@ -333,8 +333,15 @@ quint32 CdxPageFile::allocate()
     quint32 at = 0;
     if (m_diskRest != 0 && takeFromDisk(&at))
         return at;
+    // The file grows by a step of about a sixteenth of its size (at
+    // least eight pages); the pages not needed yet wait in the free list.
+    // Trees whose leaves split and join back and forth then keep the file
+    // at one size instead of adding a page here and there.
     const quint64 end = m_end;
-    m_end += CdxPageSize;
+    const quint64 step = std::max<quint64>(8, m_end / CdxPageSize / 16);
+    for (quint64 k = step - 1; k >= 1; --k)
+        m_free.push_back(quint32(end + k * CdxPageSize)); // taken in ascending order
+    m_end += step * CdxPageSize;
     return quint32(end);
 }
 

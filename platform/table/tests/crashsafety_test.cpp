@@ -309,7 +309,7 @@ TEST_F(CrashTest, PagesFreedByMovedDatesAreTakenAgain)
     const int records = 20000;
     const QString file = makeTable("M0EADB", records);
     const qint64 sizeBefore = QFileInfo(file + ".CDX").size();
-    qint64 sizeAfterFirst = 0, sizeAfterSixth = 0;
+    qint64 sizeAfterFirst = 0;
     {
         DBSERVER db(file);
         ASSERT_TRUE(db.SETINDEX(file));
@@ -323,19 +323,14 @@ TEST_F(CrashTest, PagesFreedByMovedDatesAreTakenAgain)
                 ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
             }
             // Without reuse every round trip would add what the first one
-            // added. With it, the leaves split by the moves settle over the
-            // first round trips (the file grows by about one percent), and
-            // from the sixth on every page a move needs is a freed one.
+            // added. With it, every page a later move needs is a freed one
+            // or one of the spare pages the file grew by.
             const qint64 size = QFileInfo(file + ".CDX").size();
             if (round == 1) {
                 sizeAfterFirst = size;
                 ASSERT_GT(size, sizeBefore);
             }
-            if (round == 6)
-                sizeAfterSixth = size;
-            EXPECT_LT(size - sizeAfterFirst, (sizeAfterFirst - sizeBefore) / 2) << "round " << round;
-            if (round > 6)
-                EXPECT_EQ(size, sizeAfterSixth) << "round " << round;
+            EXPECT_EQ(size, sizeAfterFirst) << "round " << round;
             std::printf("round %d: index file %lld bytes\n", round, static_cast<long long>(size));
         }
         EXPECT_EQ(tagsDisagree(file), QString());
