@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -262,13 +263,18 @@ QList<QPair<QString, QString>> INIFILESPEC::GETSECTION(const QString& section) c
     const auto range = findSection(lines, section);
     if (range.first < 0)
         return result;
+    // One pass: a key that occurs twice is listed twice, with the value
+    // reads see (its first line's).
+    QHash<QString, QString> firstValue;
+    firstValue.reserve(range.second - range.first);
     for (int i = range.first + 1; i < range.second; ++i) {
         const Line l = parse(lines[i]);
         if (l.kind != Kind::Key || l.name.isEmpty())
             continue;
-        // A key that occurs twice is listed twice, with the value reads see.
-        const int first = findKey(lines, range, l.name);
-        result.append({l.name, rt::Trim(parse(lines[first]).value)});
+        auto it = firstValue.constFind(l.name.toCaseFolded());
+        if (it == firstValue.cend())
+            it = firstValue.insert(l.name.toCaseFolded(), rt::Trim(l.value));
+        result.append({l.name, *it});
     }
     return result;
 }

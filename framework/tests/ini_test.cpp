@@ -2,6 +2,7 @@
 #include "framework/inifilespec.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace {
@@ -145,6 +146,36 @@ TEST_F(IniTest, GetSectionInFileOrder)
     EXPECT_EQ(ini.GETSECTION("runtime"), expected);
     EXPECT_TRUE(ini.GETSECTION("Missing").isEmpty());
     EXPECT_TRUE(INIFILESPEC(file("None.INI")).GETSECTION("RunTime").isEmpty());
+}
+
+TEST_F(IniTest, GetSectionOfEightThousandKeysInOnePass)
+{
+    // Every hundredth key repeats an earlier one in another case: it is
+    // listed again with the earlier value.
+    QByteArray text = "[Before]\nA=1\n[Many]\n";
+    for (int i = 0; i < 8000; ++i) {
+        if (i % 100 == 99)
+            text += "KEY" + QByteArray::number(i - 50) + "=later\n";
+        else
+            text += "Key" + QByteArray::number(i) + "= v" + QByteArray::number(i) + " \n";
+    }
+    text += "[After]\nB=2\n";
+    put(text);
+    INIFILESPEC ini(file());
+    QElapsedTimer clock;
+    clock.start();
+    const auto section = ini.GETSECTION("many");
+    const qint64 ms = clock.elapsed();
+    ASSERT_EQ(section.size(), 8000);
+    for (int i = 0; i < 8000; ++i) {
+        if (i % 100 == 99) {
+            EXPECT_EQ(section[i].first, QStringLiteral("KEY%1").arg(i - 50));
+            EXPECT_EQ(section[i].second, QStringLiteral("v%1").arg(i - 50));
+        } else {
+            EXPECT_EQ(section[i], qMakePair(QStringLiteral("Key%1").arg(i), QStringLiteral("v%1").arg(i)));
+        }
+    }
+    EXPECT_LT(ms, 250) << "ms";
 }
 
 TEST_F(IniTest, CreateEmptiesTheFileExceptWin)
