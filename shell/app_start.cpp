@@ -236,5 +236,8 @@ void APP::finish()
         }
         return true;
     });
+    // A start that ended before the message loop never let the splash's
+    // timer close it: it goes here, whichever way the start ended.
+    delete m_splash.data();
     dataFolderLock().release();
 }

@@ -135,7 +135,10 @@ TEST_F(StartupTest, OneCommonTableAloneEndsTheStart)
         APP app;
         EXPECT_FALSE(app.startUp());
         EXPECT_EQ(app.failure(), c.failure);
+        const QPointer<SPLASHSCREEN> splash(app.splash());
+        EXPECT_TRUE(splash); // its timer never ran
         app.finish();
+        EXPECT_FALSE(splash); // freed with the failed start
         EXPECT_EQ(warnings(), QStringList{c.failure + kAbort});
         EXPECT_EQ(dialogs.shown.last().title, "A C H T U N G");
         EXPECT_EQ(closeCalls, 1);
@@ -306,10 +309,16 @@ TEST_F(StartupTest, AnUnreadableUserTableGrantsNothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("kein dBASE");
     f.close();
-    APP app;
-    EXPECT_FALSE(app.startUp());
-    EXPECT_NE(gcErlaubnis, "111111");
-    EXPECT_EQ(app.failure(), "Die Nutzerdatei kann nicht geöffnet werden");
+    QPointer<SPLASHSCREEN> splash;
+    {
+        APP app;
+        EXPECT_FALSE(app.startUp());
+        EXPECT_NE(gcErlaubnis, "111111");
+        EXPECT_EQ(app.failure(), "Die Nutzerdatei kann nicht geöffnet werden");
+        splash = app.splash();
+        EXPECT_TRUE(splash);
+    }
+    EXPECT_FALSE(splash); // the start's end freed it without an event loop
 }
 
 TEST_F(StartupTest, AnExceptionDuringTheStartIsLoggedAndEndsIt)
