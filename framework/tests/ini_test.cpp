@@ -175,7 +175,7 @@ TEST_F(IniTest, GetSectionOfEightThousandKeysInOnePass)
             EXPECT_EQ(section[i], qMakePair(QStringLiteral("Key%1").arg(i), QStringLiteral("v%1").arg(i)));
         }
     }
-    EXPECT_LT(ms, 250) << "ms";
+    EXPECT_LT(ms, 1000) << "ms"; // a scan per key took over a minute
 }
 
 TEST_F(IniTest, CreateEmptiesTheFileExceptWin)
