@@ -272,7 +272,10 @@ AutoBookings::Run AutoBookings::PB_ANDERS(table::DBSERVER& rows)
             }
             rows.GOTO(n);
         }
-        run.booked += bookCurrent(rows, nullptr);
+        const int removed = bookCurrent(rows, nullptr);
+        run.booked += removed;
+        if (removed == 1)
+            run.expenseOrIncome = true;
         run.count += rowsOfBooking;
         if (!progress.UPDATEBAR(run.count))
             break;

@@ -106,6 +106,7 @@ public:
         int total = 0;        // rows at the start
         int count = 0;        // rows tried when the loop ended
         int booked = 0;       // rows that left the list
+        bool expenseOrIncome = false; // an expense or income was booked
     };
     // "Buch alle": after the question, every row is loaded and booked once,
     // in list order, under the progress dialog; a refused row stays and the

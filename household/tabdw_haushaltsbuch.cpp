@@ -1,5 +1,6 @@
 #include "household/tabdw_haushaltsbuch.h"
 
+#include "household/tab_autobuch.h"
 #include "household/tab_buchungen.h"
 #include "household/tab_terminbuch.h"
 #include "framework/globals.h"
@@ -81,6 +82,7 @@ void registerHouseholdPages()
 {
     PageRegistry::registerClass<TAB_BUCHUNGEN>(kJournal);
     PageRegistry::registerClass<TAB_TERMINBUCH>(QStringLiteral("TAB_TERMINBUCH"));
+    PageRegistry::registerClass<TAB_AUTOBUCH>(QStringLiteral("TAB_AUTOBUCH"));
     const QList<QPair<QString, QString>> pending{
         {QStringLiteral("TAB_BUDGETPLAN"), QStringLiteral("Haushaltsbuch Budgetplanung")},
         {QStringLiteral("TAB_ABSCHREIBOBJEKT"), QStringLiteral("Haushaltsbuch Inventarobjekte")},
