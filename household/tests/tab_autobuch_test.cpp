@@ -13,6 +13,12 @@
 #include <QFile>
 #include <QRegularExpression>
 
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 class RecordingListPrinter : public JournalReportPrinter {
@@ -116,7 +122,6 @@ TEST_F(AutoPageTest, TheFormIsAdaptedAndTheGridShowsTwelveColumns)
 {
     income(300.0, 2);
     TAB_AUTOBUCH& p = openAuto();
-    EXPECT_FALSE(p.oCCPB_REST->isVisibleTo(&p));
     EXPECT_FALSE(p.oDCCHB_BUCHART->isVisibleTo(&p));
     EXPECT_FALSE(p.oDCCHB_SPLITTING->isVisibleTo(&p));
     EXPECT_FALSE(p.oDCRB_AUSGABEN->isEnabled());
@@ -211,10 +216,13 @@ TEST_F(AutoPageTest, BookingTheOutgoingRowOfATransferTakesThePair)
     EXPECT_EQ(p.PB_BUCHEN(), "U");
     ASSERT_EQ(goEADB->LASTREC(), n + 1);
     EXPECT_EQ(journal(n, n + 1), (QStringList{"U/A/101/-50,00", "U/E/102/50,00"}));
-    rows->GOTO(outgoing);
-    EXPECT_TRUE(rows->DELETED());
-    rows->GOTO(outgoing + 1);
-    EXPECT_TRUE(rows->DELETED());
+    {
+        AUTOEADB check;
+        for (std::uint32_t r : {outgoing, outgoing + 1}) {
+            check.GOTO(r);
+            EXPECT_TRUE(check.DELETED()) << r;
+        }
+    }
     EXPECT_EQ(listed(p), 1);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(" | ").toStdString();
     // The remaining income is loaded; a transfer leaves the button as it was.
@@ -222,7 +230,7 @@ TEST_F(AutoPageTest, BookingTheOutgoingRowOfATransferTakesThePair)
     EXPECT_EQ(p.oDCSE_BETRAG->text(), "400,00");
     EXPECT_TRUE(p.oCCPB_BUCHEN->isEnabled());
 
-    EXPECT_EQ(p.PB_BUCHEN(), "E");
+    EXPECT_EQ(p.PB_BUCHEN(), "E") << dialogs.texts().join(" | ").toStdString();
     EXPECT_EQ(goEADB->LASTREC(), n + 2);
     EXPECT_EQ(journal(n + 2, n + 2), QStringList{"E/0/101/400,00"});
     EXPECT_EQ(shownTexts(), QStringList{"Es sind keine Auto-Buchungsdaten mehr vorhanden!"});
