@@ -64,13 +64,21 @@ QString errorLogFile()
     return QFileInfo::exists(inAppData) ? inAppData : inProgram;
 }
 
-QStringList currentStack()
+[[gnu::noinline]] QStringList currentStack()
 {
     void* frames[64];
     const int n = backtrace(frames, 64);
+    // Start at our caller: a sanitizer's wrapper around backtrace() adds frames of its own.
+    void* const caller = __builtin_return_address(0);
+    int first = 1;
+    for (int i = 0; i < n; ++i)
+        if (frames[i] == caller) {
+            first = i;
+            break;
+        }
     QStringList stack;
     char** symbols = backtrace_symbols(frames, n);
-    for (int i = 1; i < n; ++i)
+    for (int i = first; i < n; ++i)
         stack << (symbols ? demangled(symbols[i]) : QString::asprintf("%p", frames[i]));
     std::free(symbols);
     return stack;

@@ -40,13 +40,18 @@ namespace {
 // Paints the client area before the area's own (brushless) painting.
 class MdiClientPainter : public QObject {
 public:
-    MdiClientPainter(QMdiArea* area, QString text) : QObject(area), m_area(area), m_text(std::move(text)) {}
+    // Keeps the viewport, not the area: while the area is destroyed its viewport
+    // still gets events, and the area is no QMdiArea any more by then.
+    MdiClientPainter(QMdiArea* area, QString text)
+        : QObject(area), m_viewport(area->viewport()), m_text(std::move(text))
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        QWidget* vp = m_area ? m_area->viewport() : nullptr;
-        if (watched != vp)
+        QWidget* vp = m_viewport.data();
+        if (!vp || watched != vp)
             return false;
         if (e->type() == QEvent::Resize) {
             vp->update(); // the whole area, not only the new strip
@@ -60,7 +65,7 @@ protected:
     }
 
 private:
-    QPointer<QMdiArea> m_area;
+    QPointer<QWidget> m_viewport;
     QString m_text;
 };
 
