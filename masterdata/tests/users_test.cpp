@@ -377,6 +377,8 @@ TEST_F(PasswordTest, OneCheckKeepsTypingFluid)
     timer.start();
     section.currentPasswordChanged(QStringLiteral("TULP"));
     const qint64 ms = timer.elapsed();
+#ifndef __SANITIZE_ADDRESS__ // instrumented code is several times slower
     EXPECT_LT(ms, 250);
+#endif
     EXPECT_GE(ms, 1); // a real key derivation, not a plain compare
 }
