@@ -200,16 +200,5 @@ AutoBookings::Run TAB_AUTOBUCH::PB_ANDERS()
 
 void TAB_AUTOBUCH::FILEREPORT(bool lPreview)
 {
-    const BookingListReport list = AutoBookings::report();
-    JournalReportRequest r;
-    r.owner = this;
-    r.preview = lPreview;
-    r.server = gridServer();
-    r.title = list.title;
-    r.relations = list.relations;
-    r.columns = list.columns;
-    r.landscape = list.landscape;
-    r.sumField = list.sumField;
-    r.fromCurrent = list.fromCurrent;
-    JournalReportPrinter::instance().RPTRECHERCHE(r);
+    printBookingList(this, gridServer(), AutoBookings::report(), lPreview);
 }

@@ -8,6 +8,7 @@
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
 #include "framework/tabdw_standard.h"
+#include "household/bookingrows.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
 #include "reports/rptrecherche.h"
@@ -254,4 +255,19 @@ void TAB_BUCHUNGEN::PB_ANDERS()
     oCCPB_ANDERS->setEnabled(false);
     oCCPB_BUCHEN->setEnabled(false);
     FILLBUCHUNGSDATEN();
+}
+
+void printBookingList(QWidget* owner, table::DBSERVER* server, const BookingListReport& list, bool preview)
+{
+    JournalReportRequest r;
+    r.owner = owner;
+    r.preview = preview;
+    r.server = server;
+    r.title = list.title;
+    r.relations = list.relations;
+    r.columns = list.columns;
+    r.landscape = list.landscape;
+    r.sumField = list.sumField;
+    r.fromCurrent = list.fromCurrent;
+    JournalReportPrinter::instance().RPTRECHERCHE(r);
 }

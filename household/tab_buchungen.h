@@ -31,6 +31,11 @@ public:
     static void setInstance(JournalReportPrinter* printer);
 };
 
+struct BookingListReport;
+
+// Hands a page's list of bookings (its grid's server) to the printer.
+void printBookingList(QWidget* owner, table::DBSERVER* server, const BookingListReport& list, bool preview);
+
 class TAB_BUCHUNGEN : public TAB_BUCHUNG, public PageShow, public PageReport {
     Q_OBJECT
 public:

@@ -138,16 +138,5 @@ void TAB_TERMINBUCH::PB_ANDERS()
 
 void TAB_TERMINBUCH::FILEREPORT(bool lPreview)
 {
-    const BookingListReport list = ScheduledBookings::report();
-    JournalReportRequest r;
-    r.owner = this;
-    r.preview = lPreview;
-    r.server = gridServer();
-    r.title = list.title;
-    r.relations = list.relations;
-    r.columns = list.columns;
-    r.landscape = list.landscape;
-    r.sumField = list.sumField;
-    r.fromCurrent = list.fromCurrent;
-    JournalReportPrinter::instance().RPTRECHERCHE(r);
+    printBookingList(this, gridServer(), ScheduledBookings::report(), lPreview);
 }
