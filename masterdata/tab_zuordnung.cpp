@@ -4,6 +4,7 @@
 #include "data/fieldspecs.h"
 #include "framework/cmbstandard.h"
 #include "framework/globals.h"
+#include "framework/icons.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
 #include "masterdata/druck.h"
@@ -12,7 +13,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -21,20 +21,6 @@ using namespace md::form;
 namespace {
 
 const QColor kSeite(176, 196, 222);
-
-// The search icon of the find button: a magnifying glass.
-QIcon ICONSUCHEN()
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(40, 40, 40), 2));
-    p.drawEllipse(QRectF(2, 2, 8, 8));
-    p.setPen(QPen(QColor(40, 40, 40), 3));
-    p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
-    return QIcon(pm);
-}
 
 QList<BARRAYCOLUMN> arrayColumns(const QList<ArraySpalte>& spalten)
 {
@@ -110,7 +96,7 @@ TAB_ZUORDNUNG_FRM::TAB_ZUORDNUNG_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner
     FT_EAKNR = static_cast<QLabel*>(c("FT_EAKNR"));
 
     auto* find = findChild<QPushButton*>(QStringLiteral("PB_FIND"));
-    find->setIcon(ICONSUCHEN());
+    find->setIcon(ICONSUCHEN::icon());
     for (QWidget* w : {static_cast<QWidget*>(GB_DATEN), static_cast<QWidget*>(GB_ZUORDNUNG),
                        static_cast<QWidget*>(RB_BA), static_cast<QWidget*>(RB_HG), static_cast<QWidget*>(RB_UG)})
         md::setBackground(w, kSeite);
