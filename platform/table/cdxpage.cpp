@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -189,34 +188,12 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
 
 // ---------------------------------------------------------------- file
 
-CdxPageFile::~CdxPageFile()
-{
-    unmap();
-}
-
-void CdxPageFile::map()
-{
-    unmap();
-    if (m_size == 0 || !m_file.isOpen())
-        return;
-    void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_SHARED, m_file.handle(), 0);
-    if (p == MAP_FAILED)
-        return;
-    m_map = static_cast<const char*>(p);
-    m_mapLength = m_size;
-}
-
-void CdxPageFile::unmap()
-{
-    if (m_map)
-        ::munmap(const_cast<char*>(m_map), m_mapLength);
-    m_map = nullptr;
-    m_mapLength = 0;
-}
+CdxPageFile::~CdxPageFile() = default;
 
 bool CdxPageFile::open(const QString& path, bool writable, QString* error)
 {
-    unmap();
+    m_windowLength = 0;
+    m_lastRead = CdxNoPage;
     m_file.close();
     m_file.setFileName(path);
     m_path = path;
@@ -225,7 +202,8 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
     m_diskRest = m_headOnDisk = 0;
     m_freeWritten = 0;
     m_taken.clear();
-    m_staged.clear();
+    m_pieces.clear();
+    m_stageBytes.clear();
     // A write-protected index can still be read.
     if (writable && !m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         m_writable = false;
@@ -234,7 +212,6 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
         return false;
     }
     m_size = quint64(m_file.size());
-    m_reads = 0;
     m_end = m_size;
     // A file cut inside a page: new pages go behind the last whole one.
     m_end = (m_end + CdxPageSize - 1) / CdxPageSize * CdxPageSize;
@@ -255,14 +232,25 @@ bool CdxPageFile::read(quint32 offset, char* out, int size)
 {
     if (!m_file.isOpen() || quint64(offset) + quint64(size) > m_size)
         return false;
-    // Mapped once a walk reads many pages: a first touch of a mapped page
-    // costs more than a read, so an open and a few searches read.
-    if (quint64(offset) + quint64(size) > m_mapLength
-        && (m_map ? m_size > m_mapLength + (quint64(1) << 20) : ++m_reads == MapAfterReads))
-        map();
-    if (quint64(offset) + quint64(size) <= m_mapLength) {
-        std::memcpy(out, m_map + offset, size_t(size));
+    const bool sequential = size == CdxPageSize && m_lastRead != CdxNoPage && offset == m_lastRead + CdxPageSize;
+    if (size == CdxPageSize)
+        m_lastRead = offset;
+    if (offset >= m_windowStart && quint64(offset) + quint64(size) <= m_windowStart + m_windowLength) {
+        std::memcpy(out, m_window.get() + (offset - m_windowStart), size_t(size));
         return true;
+    }
+    if (sequential) {
+        if (!m_window)
+            m_window.reset(new char[std::size_t(WindowPages) * CdxPageSize]);
+        const quint64 want = std::min<quint64>(quint64(WindowPages) * CdxPageSize, m_size - offset);
+        const ssize_t got = ::pread(m_file.handle(), m_window.get(), std::size_t(want), off_t(offset));
+        if (got >= size) {
+            m_windowStart = offset;
+            m_windowLength = std::size_t(got);
+            std::memcpy(out, m_window.get(), size_t(size));
+            return true;
+        }
+        m_windowLength = 0;
     }
     return ::pread(m_file.handle(), out, size_t(size), off_t(offset)) == size;
 }
@@ -273,6 +261,8 @@ bool CdxPageFile::write(quint32 offset, const char* data, int size)
         errno = EBADF;
         return false;
     }
+    if (m_windowLength > 0 && offset < m_windowStart + m_windowLength && quint64(offset) + quint64(size) > m_windowStart)
+        m_windowLength = 0;
     const char* p = data;
     size_t left = size_t(size);
     off_t at = off_t(offset);
@@ -348,58 +338,91 @@ quint32 CdxPageFile::allocate()
 void CdxPageFile::release(quint32 offset)
 {
     m_taken.erase(offset);
-    m_staged.erase(offset); // its old contents no longer matter
+    // Its old contents no longer matter.
+    for (Piece& p : m_pieces)
+        if (p.offset == offset)
+            p.size = 0;
     m_free.push_back(offset);
 }
 
 void CdxPageFile::stage(quint32 offset, const char* data, int size)
 {
-    m_staged[offset] = QByteArray(data, size);
+    m_pieces.push_back({offset, size, m_stageBytes.size()});
+    m_stageBytes.insert(m_stageBytes.end(), data, data + size);
 }
 
 bool CdxPageFile::writeStaged(QString* error)
 {
-    if (m_staged.empty() && m_freeWritten == m_free.size()
-        && (m_free.empty() ? m_diskRest : m_free.back()) == m_headOnDisk)
-        return true;
-    // Free pages not yet linked on disk, then the list head.
-    char page[CdxPageSize] = {};
-    for (std::size_t i = m_freeWritten; i < m_free.size(); ++i) {
-        put32(page, i == 0 ? m_diskRest : m_free[i - 1]);
-        stage(m_free[i], page);
-    }
     const quint32 head = m_free.empty() ? m_diskRest : m_free.back();
+    if (m_pieces.empty() && m_freeWritten == m_free.size() && head == m_headOnDisk)
+        return true;
+    auto refused = [&] {
+        // Kept for the next attempt; the file stays marked unsaved.
+        setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2")
+                            .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    };
+    // In file order; runs of whole neighbouring pages go out in one call.
+    // The buffers live as long as the file, so a commit takes no memory.
+    constexpr std::size_t RunBytes = std::size_t(64) * CdxPageSize;
+    m_run.resize(RunBytes);
+    std::size_t runLength = 0;
+    quint32 runStart = 0;
+    auto flushRun = [&] {
+        const bool ok = runLength == 0 || write(runStart, m_run.data(), int(runLength));
+        runLength = 0;
+        return ok;
+    };
+    auto add = [&](quint32 offset, const char* data, int size, quint32 link) {
+        const bool joins = runLength > 0 && size == CdxPageSize && runLength % CdxPageSize == 0
+                           && offset == runStart + runLength && runLength + CdxPageSize <= RunBytes;
+        if (!joins) {
+            if (!flushRun())
+                return false;
+            runStart = offset;
+        }
+        char* to = m_run.data() + runLength;
+        if (data) {
+            std::memcpy(to, data, size_t(size));
+        } else {
+            std::memset(to, 0, size_t(size));
+            put32(to, link);
+        }
+        runLength += std::size_t(size);
+        return true;
+    };
+    // Free pages not yet linked on disk: each holds the next one's offset.
+    m_links.clear();
+    for (std::size_t i = m_freeWritten; i < m_free.size(); ++i)
+        m_links.push_back({m_free[i], i == 0 ? m_diskRest : m_free[i - 1]});
+    std::sort(m_links.begin(), m_links.end());
+    for (const auto& [page, next] : m_links)
+        if (!add(page, nullptr, CdxPageSize, next))
+            return refused();
+    if (!flushRun())
+        return refused();
     if (head != m_headOnDisk) {
         char b[4];
         put32(b, head);
         stage(4, b, 4);
     }
-    // In file order; runs of whole neighbouring pages go out in one call.
-    constexpr int RunPages = 64;
-    std::vector<char> run;
-    run.reserve(std::size_t(RunPages) * CdxPageSize);
-    auto it = m_staged.begin();
-    while (it != m_staged.end()) {
-        const quint32 start = it->first;
-        run.assign(it->second.constBegin(), it->second.constEnd());
-        auto next = std::next(it);
-        if (it->second.size() == CdxPageSize) {
-            quint32 expect = start + CdxPageSize;
-            while (next != m_staged.end() && next->first == expect && next->second.size() == CdxPageSize
-                   && run.size() < std::size_t(RunPages) * CdxPageSize) {
-                run.insert(run.end(), next->second.constBegin(), next->second.constEnd());
-                expect += CdxPageSize;
-                ++next;
-            }
-        }
-        if (!write(start, run.data(), int(run.size()))) {
-            // Kept for the next attempt; the file stays marked unsaved.
-            setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2")
-                                .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
-            return false;
-        }
-        it = m_staged.erase(it, next);
+    // A piece staged twice keeps its last bytes.
+    m_order.resize(m_pieces.size());
+    for (std::size_t i = 0; i < m_order.size(); ++i)
+        m_order[i] = i;
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [&](std::size_t a, std::size_t b) { return m_pieces[a].offset < m_pieces[b].offset; });
+    for (std::size_t k = 0; k < m_order.size(); ++k) {
+        const Piece& p = m_pieces[m_order[k]];
+        if (p.size == 0 || (k + 1 < m_order.size() && m_pieces[m_order[k + 1]].offset == p.offset))
+            continue;
+        if (!add(p.offset, m_stageBytes.data() + p.at, p.size, 0))
+            return refused();
     }
+    if (!flushRun())
+        return refused();
+    m_pieces.clear();
+    m_stageBytes.clear();
     m_freeWritten = m_free.size();
     m_headOnDisk = head;
     return true;

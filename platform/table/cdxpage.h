@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <map>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -82,14 +82,16 @@ public:
 
 private:
     bool takeFromDisk(quint32* offset);
-    void map();
-    void unmap();
-    // A read-only mapping of the file as it was at the open (pages written
-    // since show in it; pages past it are read from the file).
-    const char* m_map = nullptr;
-    std::size_t m_mapLength = 0;
-    int m_reads = 0; // reads before the mapping
-    static constexpr int MapAfterReads = 256;
+    // Pages are read with one call each: a first touch of a mapped page
+    // costs far more than a read, and the trees keep their pages decoded.
+    // A walk from page to page in file order (the leaves of a tree written
+    // whole lie so) reads a window of the following pages at once; a write
+    // through this object drops the window where they overlap.
+    std::unique_ptr<char[]> m_window; // WindowPages pages, taken at the first walk
+    quint64 m_windowStart = 0;
+    std::size_t m_windowLength = 0;  // bytes of it that hold the file's
+    quint32 m_lastRead = CdxNoPage; // page read last, for telling a walk in file order
+    static constexpr int WindowPages = 32;
     QFile m_file;
     QString m_path;
     bool m_writable = false;
@@ -104,7 +106,18 @@ private:
     std::size_t m_freeWritten = 0;
     quint32 m_headOnDisk = 0; // list head as the directory header holds it
     std::unordered_set<quint32> m_taken; // pages handed out from the list (a loop in a damaged list)
-    std::map<quint32, QByteArray> m_staged;
+    // Staged pieces: their bytes in m_stageBytes from `at` on (size 0: a
+    // page freed since, not written).
+    struct Piece {
+        quint32 offset;
+        int size;
+        std::size_t at;
+    };
+    std::vector<Piece> m_pieces;
+    std::vector<char> m_stageBytes;
+    std::vector<std::size_t> m_order;
+    std::vector<std::pair<quint32, quint32>> m_links; // free page, the next one
+    std::vector<char> m_run;
 };
 
 } // namespace table

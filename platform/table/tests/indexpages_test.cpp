@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -242,6 +243,67 @@ TEST_F(IndexPagesTest, RandomChangesSplitAndEmptyPagesOnEveryLevel)
         order = std::move(again);
     }
     EXPECT_GE(depth(file), 3);
+}
+
+// Pages read in file order come from a window read at once; a write
+// through the file must show in the next read of a page inside it. Leaves
+// a change alone needed are dropped once written and read again later.
+TEST_F(IndexPagesTest, ReadsAfterWritesSeeTheNewPages)
+{
+    const QString file = path("tree.cdx");
+    std::set<std::string> want;
+    while (want.size() < 3000)
+        want.insert(entryOf(randomKey(), 1 + rng.bounded(70000u)));
+    std::vector<IndexEntry> start;
+    for (const auto& e : want)
+        start.push_back({keyOf(e), recnoOf(e)});
+    ASSERT_TRUE(CdxFile::write(file, {{"T", "KEY", KeyLen, false, false, start}}));
+
+    {
+        CdxPageFile f;
+        ASSERT_TRUE(f.open(file, true, nullptr));
+        const quint32 first = 2048; // past the directory and the tag header
+        const quint64 pages = (quint64(QFileInfo(file).size()) - first) / CdxPageSize;
+        ASSERT_GT(pages, 8u);
+        char page[CdxPageSize], again[CdxPageSize], mine[CdxPageSize];
+        ASSERT_TRUE(f.read(first, page));
+        ASSERT_TRUE(f.read(first + CdxPageSize, page)); // in file order: the window is read
+        for (int step = 2; step < 6; ++step) {
+            const quint32 at = first + quint32(step) * CdxPageSize;
+            std::memset(mine, 'a' + step, sizeof mine);
+            ASSERT_TRUE(f.write(at, mine));
+            ASSERT_TRUE(f.read(at, again));
+            EXPECT_EQ(0, std::memcmp(again, mine, sizeof mine)) << "page " << step;
+        }
+        // A piece smaller than a page inside the window, read in file order.
+        ASSERT_TRUE(f.write(first + 6 * CdxPageSize + 100, "XYZ", 3));
+        ASSERT_TRUE(f.read(first + 5 * CdxPageSize, again));
+        ASSERT_TRUE(f.read(first + 6 * CdxPageSize, again));
+        EXPECT_EQ(QByteArray(again + 100, 3), QByteArray("XYZ"));
+    }
+
+    ASSERT_TRUE(CdxFile::write(file, {{"T", "KEY", KeyLen, false, false, start}}));
+    auto order = openTag(file);
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            if (round % 2 == 0 || want.empty()) {
+                std::string e = entryOf(randomKey(), 1 + rng.bounded(70000u));
+                if (want.insert(e).second)
+                    ASSERT_TRUE(order.insert(keyOf(e), recnoOf(e)));
+            } else {
+                auto it = want.begin();
+                std::advance(it, rng.bounded(quint32(want.size())));
+                ASSERT_TRUE(order.remove(keyOf(*it), recnoOf(*it)));
+                want.erase(it);
+            }
+        }
+        ASSERT_TRUE(order.flush(nullptr));
+        // The written leaves are gone from memory: the walks read them again.
+        EXPECT_EQ(walkOrder(order), std::vector<std::string>(want.begin(), want.end())) << "round " << round;
+        EXPECT_EQ(walkOrder(order, true), std::vector<std::string>(want.begin(), want.end())) << "round " << round;
+        EXPECT_FALSE(order.failed()) << qPrintable(order.error());
+        expectFileHolds(file, want, "after flush");
+    }
 }
 
 TEST_F(IndexPagesTest, ManySmallCommitsStayReadableByOtherReaders)
