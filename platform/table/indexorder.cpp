@@ -12,6 +12,10 @@ using namespace cdx;
 
 // Clean pages kept per tag; beyond that the clean ones are dropped.
 constexpr std::size_t CachedPages = 2048;
+// Buffers with room for a full leaf kept for the next changes.
+constexpr std::size_t RoomyKept = 256;
+// The most entries a leaf of ours holds (three bytes per entry at least).
+constexpr int MaxLeafEntries = (CdxPageSize - LeafHeader) / 3 + 1;
 
 
 IndexOrder::Pos fromMemory(MemoryOrder::Pos p)
@@ -71,23 +75,42 @@ void IndexOrder::trim() const
             ++it;
             continue;
         }
-        if (m_spare.size() < CachedPages)
-            m_spare.push_back(std::move(it->second));
+        keepSpare(std::move(it->second));
         it = m_nodes.erase(it);
     }
 }
 
-std::unique_ptr<IndexOrder::Node> IndexOrder::spareNode() const
+std::size_t IndexOrder::roomBytes() const
 {
-    if (m_spare.empty())
+    return std::size_t(MaxLeafEntries) * std::size_t(m_width);
+}
+
+void IndexOrder::keepSpare(std::unique_ptr<Node> n) const
+{
+    if (n->data.capacity() >= roomBytes()) {
+        if (m_roomy.size() < RoomyKept)
+            m_roomy.push_back(std::move(n));
+    } else if (m_spare.size() < CachedPages) {
+        m_spare.push_back(std::move(n));
+    }
+}
+
+std::unique_ptr<IndexOrder::Node> IndexOrder::spareNode(bool roomy) const
+{
+    // A change takes a buffer that fits any leaf, so a session of changes
+    // keeps reusing the same few; a walk takes one of the page's size.
+    auto& from = roomy && !m_roomy.empty() ? m_roomy : m_spare;
+    if (from.empty())
         return std::make_unique<Node>();
-    auto n = std::move(m_spare.back());
-    m_spare.pop_back();
+    auto n = std::move(from.back());
+    from.pop_back();
     n->attr = 0;
     n->left = n->right = CdxNoPage;
     n->count = 0;
     n->data.clear(); // keeps its room
     n->dirty = false;
+    n->counted = false;
+    n->forChange = false;
     return n;
 }
 
@@ -98,8 +121,7 @@ void IndexOrder::dropNode(quint32 off) const
         return;
     if (m_lastOff == off)
         m_lastOff = CdxNoPage;
-    if (m_spare.size() < CachedPages)
-        m_spare.push_back(std::move(it->second));
+    keepSpare(std::move(it->second));
     m_nodes.erase(it);
 }
 
@@ -113,12 +135,17 @@ void IndexOrder::markDirty(quint32 off, Node* n)
 
 IndexOrder::Node* IndexOrder::node(quint32 off) const
 {
-    if (off == m_lastOff)
+    if (off == m_lastOff) {
+        if (!m_holding)
+            m_lastNode->forChange = false;
         return m_lastNode;
+    }
     auto it = m_nodes.find(off);
     if (it != m_nodes.end()) {
         m_lastOff = off;
         m_lastNode = it->second.get();
+        if (!m_holding)
+            m_lastNode->forChange = false;
         return m_lastNode;
     }
     if (failed())
@@ -129,7 +156,8 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         fail(QStringLiteral("Knoten an ungültiger Position %1").arg(off));
         return nullptr;
     }
-    auto n = spareNode();
+    auto n = spareNode(m_holding && (get16(page) & 2));
+    n->forChange = m_holding;
     n->attr = get16(page);
     n->count = get16(page + 2);
     n->left = get32(page + 4);
@@ -139,13 +167,16 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         return nullptr;
     }
     if (n->leaf()) {
-        // Room for a few more keys, so the first inserts do not move the entries.
-        n->data.reserve(std::size_t(n->count + 16) * std::size_t(m_width));
+        // Room for a few more keys, so the first inserts do not move the
+        // entries; for a change room for a full leaf, so its buffer serves
+        // any leaf of the tag the next time.
+        n->data.reserve(m_holding ? std::max(roomBytes(), std::size_t(n->count) * std::size_t(m_width))
+                                  : std::size_t(n->count + 16) * std::size_t(m_width));
         if (!decodeLeaf(page, m_keyLength, m_pad, n->data, &n->count) || (n->count == 0 && off != m_root)) {
             fail(QStringLiteral("Blatt an Position %1 ist beschädigt").arg(off));
             return nullptr;
         }
-        recount(*n);
+        n->counted = false; // counted when a change first needs it
     } else {
         const int stride = m_width + 4;
         if (n->count < 1 || InteriorHeader + n->count * stride > CdxPageSize) {
@@ -165,7 +196,7 @@ IndexOrder::Node* IndexOrder::newNode(quint32* off)
 {
     *off = m_file->allocate();
     dropNode(*off); // a freed page of ours taken again
-    auto n = spareNode();
+    auto n = spareNode(true);
     Node* raw = n.get();
     m_nodes[*off] = std::move(n);
     markDirty(*off, raw);
@@ -217,6 +248,7 @@ void IndexOrder::assign(std::vector<char> entries)
     m_file.reset();
     m_nodes.clear();
     m_spare.clear();
+    m_roomy.clear();
     m_dirty.clear();
     m_lastOff = CdxNoPage;
     m_error.clear();
@@ -456,6 +488,8 @@ bool IndexOrder::descend(const char* e, std::vector<Step>& path) const
 bool IndexOrder::fits(const Node& n) const
 {
     // A leaf's size is kept up to date with each change, not counted again.
+    if (n.leaf() && !n.counted)
+        return leafBytes(n.data.data(), n.count, m_keyLength, m_pad) <= CdxPageSize;
     if (n.leaf())
         return leafBytesFrom(n.stored, n.count, n.maxRecno, m_keyLength) <= CdxPageSize;
     return InteriorHeader + n.count * (m_width + 4) <= CdxPageSize;
@@ -464,6 +498,7 @@ bool IndexOrder::fits(const Node& n) const
 void IndexOrder::recount(Node& n) const
 {
     n.stored = n.leaf() ? leafStoredBytes(n.data.data(), n.count, m_keyLength, m_pad, &n.maxRecno) : 0;
+    n.counted = true;
 }
 
 bool IndexOrder::splitNode(quint32 off, std::vector<quint32>& pieces)
@@ -654,6 +689,8 @@ bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
         return false;
     const Step s = path.back();
     Node* leaf = node(s.node);
+    if (!leaf->counted)
+        recount(*leaf);
     {
         const char* prev = s.index > 0 ? leaf->data.data() + std::size_t(s.index - 1) * m_width : nullptr;
         const char* next = s.index < leaf->count ? leaf->data.data() + std::size_t(s.index) * m_width : nullptr;
@@ -692,6 +729,8 @@ bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
     if (s.index >= leaf->count
         || std::memcmp(leaf->data.data() + std::size_t(s.index) * m_width, e.constData(), size_t(m_width)) != 0)
         return false;
+    if (!leaf->counted)
+        recount(*leaf);
     {
         const char* prev = s.index > 0 ? leaf->data.data() + std::size_t(s.index - 1) * m_width : nullptr;
         const char* next = s.index + 1 < leaf->count ? leaf->data.data() + std::size_t(s.index + 1) * m_width : nullptr;
@@ -805,6 +844,12 @@ void IndexOrder::stageChanges()
         }
         m_file->stage(off, page);
         n.dirty = false;
+        // A leaf only a change needed goes back to the spare buffers: a
+        // session of postings, each reaching other leaves, then keeps
+        // reusing the same memory instead of growing the cache (fresh
+        // memory costs a page fault per 4 KB on its first touch).
+        if (n.forChange && n.leaf())
+            dropNode(off);
     }
     m_dirty.clear();
     if (m_rootDirty) {

@@ -86,6 +86,8 @@ private:
         bool dirty = false; // listed in m_dirty
         int stored = 0;        // leaf: key bytes its page stores
         quint32 maxRecno = 0;  // leaf: at least the largest record number
+        bool counted = false;  // leaf: the two above are known (a walk never needs them)
+        bool forChange = false; // read by a change and by no walk since: dropped once written
         bool leaf() const { return attr & 2; }
     };
     struct Step {
@@ -95,7 +97,9 @@ private:
 
     Node* node(quint32 off) const;
     Node* newNode(quint32* off);
-    std::unique_ptr<Node> spareNode() const;
+    std::unique_ptr<Node> spareNode(bool roomy) const;
+    void keepSpare(std::unique_ptr<Node> n) const;
+    std::size_t roomBytes() const;
     void markDirty(quint32 off, Node* n);
     void dropNode(quint32 off) const;
     void changed() { m_version = nextVersion(); }
@@ -127,6 +131,7 @@ private:
     bool m_rootDirty = false;
     mutable std::unordered_map<quint32, std::unique_ptr<Node>> m_nodes;
     mutable std::vector<std::unique_ptr<Node>> m_spare; // dropped pages, their buffers kept for reuse
+    mutable std::vector<std::unique_ptr<Node>> m_roomy; // the same with room for a full leaf, for changes
     std::vector<quint32> m_dirty;                       // changed pages not yet written
     mutable quint32 m_lastOff = CdxNoPage;              // the page asked for last
     mutable Node* m_lastNode = nullptr;
