@@ -19,6 +19,9 @@ namespace table {
 
 namespace {
 
+// How far ahead of an ordered walk its records are asked for.
+constexpr int PrefetchAhead = 4;
+
 QString& globalError()
 {
     static QString e;
@@ -626,8 +629,9 @@ bool DBSERVER::orderedSkip(int n)
     }
     if (p.valid()) {
         settleAt(tag, p);
-        // The next record in this order is most likely read next.
-        const IndexOrder::Pos ahead{p.node, p.index + (ascForward ? 1 : -1)};
+        // The records a few steps on in this order are most likely read
+        // soon: asked for now, their reads overlap instead of waiting in turn.
+        const IndexOrder::Pos ahead{p.node, p.index + (ascForward ? PrefetchAhead : -PrefetchAhead)};
         if (ahead.index >= 0)
             m_table->prefetch(order.recnoIfCached(ahead));
     }

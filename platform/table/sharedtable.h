@@ -56,12 +56,17 @@ public:
     // in memory or the file's mapping.
     bool readInto(std::uint32_t recno, char* out) const;
     bool isDeleted(std::uint32_t recno) const;
-    // A hint that the record is read soon (0: none).
+    // A hint that the record is read soon (0: none): its cache lines are
+    // asked for now, so a walk in index order need not wait for each.
     void prefetch(std::uint32_t recno) const
     {
         if (recno != 0 && m_slots.empty())
-            if (const char* p = m_file.mappedRecord(recno))
-                __builtin_prefetch(p);
+            if (const char* p = m_file.mappedRecord(recno)) {
+                const int len = m_file.recordLength();
+                for (int at = 0; at < len; at += 64)
+                    __builtin_prefetch(p + at);
+                __builtin_prefetch(p + len - 1);
+            }
     }
     // Replaces a record's bytes. `before` is what the record held (the
     // cursor's buffer it came from), null to read it here. Changes are held
