@@ -154,8 +154,6 @@ int leafBytes(const char* entries, int count, int kl, char pad)
 bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attributes, quint32 left, quint32 right,
                 char* p)
 {
-    if (leafBytes(entries, count, kl, pad) > CdxPageSize)
-        return false;
     const int w = kl + 4;
     const int dupBits = bitsFor(quint64(kl));
     quint32 maxRec = 0;
@@ -163,6 +161,10 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
         maxRec = std::max(maxRec, recnoOf(entries + std::size_t(i) * w, kl));
     const int n = leafEntryBytes(maxRec, dupBits);
     const int recBits = 8 * n - 2 * dupBits;
+    // The keys fill the page from its end down to the entries' area.
+    const int floor = LeafHeader + count * n;
+    if (floor > CdxPageSize)
+        return false;
     std::memset(p, 0, CdxPageSize);
     putLeafHeader(p, attributes, count, left, right, n, dupBits);
     int keyPos = CdxPageSize;
@@ -173,6 +175,8 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
         const int trail = trailing(e, kl, pad);
         const int dup = i ? duplicate(e - w, e, kl, prevTrail, trail) : 0;
         const int s = kl - dup - trail;
+        if (keyPos - s < floor)
+            return false;
         keyPos -= s;
         std::memcpy(p + keyPos, e + dup, size_t(s));
         const quint64 v = quint64(recnoOf(e, kl)) | (quint64(dup) << recBits)
