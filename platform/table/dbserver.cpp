@@ -407,7 +407,8 @@ IndexTag* DBSERVER::currentTag() const
     if (!m_table || m_order.isEmpty())
         return nullptr;
     // Looked up again only when the table's tags were replaced.
-    if (m_tagGeneration != m_table->tagGeneration() || m_tagName != m_order) {
+    // (The name kept is a shared copy of m_order: comparing it costs nothing.)
+    if (m_tagGeneration != m_table->tagGeneration() || (!m_tagName.isSharedWith(m_order) && m_tagName != m_order)) {
         m_tag = m_table->findTag(m_order);
         m_tagName = m_order;
         m_tagGeneration = m_table->tagGeneration();
