@@ -13,7 +13,7 @@ using namespace cdx;
 // Clean pages kept per tag; beyond that the clean ones are dropped.
 constexpr std::size_t CachedPages = 2048;
 // Buffers with room for a full leaf kept for the next changes.
-constexpr std::size_t RoomyKept = 256;
+constexpr std::size_t RoomyKept = 64;
 // The most entries a leaf of ours holds (three bytes per entry at least).
 constexpr int MaxLeafEntries = (CdxPageSize - LeafHeader) / 3 + 1;
 
@@ -170,8 +170,11 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         // Room for a few more keys, so the first inserts do not move the
         // entries; for a change room for a full leaf, so its buffer serves
         // any leaf of the tag the next time.
-        n->data.reserve(m_holding ? std::max(roomBytes(), std::size_t(n->count) * std::size_t(m_width))
-                                  : std::size_t(n->count + 16) * std::size_t(m_width));
+        // (Not for a batch of many changes before a commit: its leaves stay
+        // in memory until then, and they are more than will be reused.)
+        const bool roomy = m_holding && m_dirty.size() < RoomyKept;
+        n->data.reserve(roomy ? std::max(roomBytes(), std::size_t(n->count) * std::size_t(m_width))
+                              : std::size_t(n->count + 16) * std::size_t(m_width));
         if (!decodeLeaf(page, m_keyLength, m_pad, n->data, &n->count) || (n->count == 0 && off != m_root)) {
             fail(QStringLiteral("Blatt an Position %1 ist beschädigt").arg(off));
             return nullptr;
