@@ -76,11 +76,20 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
               fSaldo = ea.FIELDPOS(QStringLiteral("Saldo")), fBetragBW = ea.FIELDPOS(QStringLiteral("Betrag_BW")),
               fSaldoBW = ea.FIELDPOS(QStringLiteral("Saldo_BW"));
     auto text = [&](int position) { return ea.FIELDGET(position).toString(); };
+    // The currency as stored, without its trailing blanks: compared as
+    // bytes, turned into text only when it changes.
+    auto currencyBytes = [&] {
+        QByteArrayView we = ea.fieldBytes(fWe);
+        while (!we.isEmpty() && we.back() == ' ')
+            we.chop(1);
+        return we;
+    };
 
     QStringList missing; // currencies without a row, told once each
     qint64 k = 0;
     while (!goEADB->EoF() && group(*goEADB) == current) {
         const QString account = text(fKto);
+        const QByteArray accountBytes = ea.fieldBytes(fKto).toByteArray();
         Money balance;
         const bool hasAccount = goFinUGDB->SEEK(account);
         if (hasAccount)
@@ -97,27 +106,26 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                 missing << c;
         };
         lookUp();
+        QByteArray cBytes = currencyBytes().toByteArray();
         if (convert && f && hasAccount)
             goFinUGDB->FIELDPUT(QStringLiteral("Anf_BetrBW"),
                                QVariant::fromValue(f->convert(amount(*goFinUGDB, "Anf_Betrag"))));
 
-        while (!ea.EoF() && text(fKto) == account) {
+        while (!ea.EoF() && ea.fieldBytes(fKto) == accountBytes) {
             const Money betrag = ea.fieldMoney(fBetrag);
             balance += betrag;
-            ea.putMoney(fSaldo, balance);
-            const QString we = rt::Trim(text(fWe));
-            if (we != c) {
-                c = we;
+            if (const QByteArrayView we = currencyBytes(); we != cBytes) {
+                cBytes = we.toByteArray();
+                c = rt::Trim(text(fWe));
                 lookUp();
             }
-            if (!convert) {
-                ea.putMoney(fBetragBW, betrag);
-                ea.putMoney(fSaldoBW, balance);
-            } else if (f) {
-                ea.putMoney(fBetragBW, f->convert(betrag));
-                ea.putMoney(fSaldoBW, f->convert(balance));
-            }
-            // Without a rate the base amounts keep their values.
+            // The three fields in one change of the record.
+            if (!convert)
+                ea.putMoney({{fSaldo, balance}, {fBetragBW, betrag}, {fSaldoBW, balance}});
+            else if (f)
+                ea.putMoney({{fSaldo, balance}, {fBetragBW, f->convert(betrag)}, {fSaldoBW, f->convert(balance)}});
+            else
+                ea.putMoney(fSaldo, balance); // without a rate the base amounts keep their values
             goEADB->SKIP();
             if (k % 10 == 0) {
                 ++k;

@@ -111,16 +111,17 @@ bool validName(const QString& name)
 
 namespace {
 
-// The stored text of an amount in a field with at least two decimals: the
-// cents need no rounding, so no detour through a double.
-std::optional<QByteArray> moneyText(Money m, int decimals)
+// The stored text of an amount in a field with at least two decimals, into
+// `out` (room for 32 bytes): the cents need no rounding, so no detour
+// through a double. Its length, or 0 where the amount takes that detour.
+int moneyText(std::int64_t cents, int decimals, char* out)
 {
     if (decimals < 2 || decimals > 8)
-        return std::nullopt;
-    const bool negative = m.cents() < 0;
-    std::uint64_t a = negative ? std::uint64_t(-(m.cents() + 1)) + 1 : std::uint64_t(m.cents());
+        return 0;
+    const bool negative = cents < 0;
+    std::uint64_t a = negative ? std::uint64_t(-(cents + 1)) + 1 : std::uint64_t(cents);
     if (a > 9999999999999ULL) // beyond what a field holds exactly anyway
-        return std::nullopt;
+        return 0;
     char digits[32];
     int n = 0;
     for (int i = 2; i < decimals; ++i)
@@ -131,16 +132,15 @@ std::optional<QByteArray> moneyText(Money m, int decimals)
     } while (a);
     while (n <= decimals)
         digits[n++] = '0';
-    QByteArray out;
-    out.reserve(n + 2);
+    int len = 0;
     if (negative)
-        out.append('-');
+        out[len++] = '-';
     for (int i = n - 1; i >= 0; --i) {
-        out.append(digits[i]);
+        out[len++] = digits[i];
         if (i == decimals)
-            out.append('.');
+            out[len++] = '.';
     }
-    return out;
+    return len;
 }
 
 } // namespace
@@ -169,14 +169,15 @@ bool encodeField(const FieldDef& f, const QVariant& value, char* record, QString
             x = 0;
         } else if (value.metaType() == QMetaType::fromType<Money>()) {
             const Money m = value.value<Money>();
-            if (const auto text = moneyText(m, f.decimals)) {
-                if (text->size() > f.width) {
+            char text[32];
+            if (const int len = moneyText(m.cents(), f.decimals, text)) {
+                if (len > f.width) {
                     setError(error, QStringLiteral("Der Wert %1 passt nicht in das Feld %2")
-                                        .arg(QString::fromLatin1(*text), fieldTitle(f)));
+                                        .arg(QString::fromLatin1(text, len), fieldTitle(f)));
                     return false;
                 }
-                std::memset(out, ' ', size_t(f.width - text->size()));
-                std::memcpy(out + f.width - text->size(), text->constData(), size_t(text->size()));
+                std::memset(out, ' ', size_t(f.width - len));
+                std::memcpy(out + f.width - len, text, size_t(len));
                 return true;
             }
             x = m.toDouble();
@@ -236,6 +237,18 @@ bool encodeField(const FieldDef& f, const QVariant& value, char* record, QString
         return true;
     }
     return false;
+}
+
+bool encodeCents(const FieldDef& f, std::int64_t cents, char* record, QString* error)
+{
+    char text[32];
+    const int len = f.type == FieldType::Numeric ? moneyText(cents, f.decimals, text) : 0;
+    if (len == 0 || len > f.width)
+        return encodeField(f, QVariant::fromValue(Money::fromCents(cents)), record, error);
+    char* out = record + f.offset;
+    std::memset(out, ' ', size_t(f.width - len));
+    std::memcpy(out + f.width - len, text, size_t(len));
+    return true;
 }
 
 QVariant decodeField(const FieldDef& f, const char* record)

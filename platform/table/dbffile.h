@@ -15,6 +15,9 @@ namespace table {
 // Text of a field value for the record bytes, or false with a message (a
 // number too wide for its field, a character outside Windows-1252, ...).
 bool encodeField(const FieldDef& field, const QVariant& value, char* record, QString* error);
+// An amount in cents into a numeric field, as encodeField stores a Money
+// value, without building a QVariant or a text.
+bool encodeCents(const FieldDef& field, std::int64_t cents, char* record, QString* error);
 // Value of a field: C -> QString (blank-padded), N -> double, D -> QDate
 // (null when blank), L -> bool.
 QVariant decodeField(const FieldDef& field, const char* record);

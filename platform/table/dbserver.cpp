@@ -235,12 +235,12 @@ QVariant DBSERVER::FIELDGET(const QString& name)
     return decodeField(fields()[i], current()->constData());
 }
 
-bool DBSERVER::putBytes(const QByteArray& bytes)
+bool DBSERVER::putBytes(const QByteArray& bytes, quint64 fields)
 {
     // The buffer holds what the record held: the table needs no read of it.
     current();
     QString error;
-    if (!m_table->putRecord(m_recno, bytes.constData(), m_buffer.constData(), &error))
+    if (!m_table->putRecord(m_recno, bytes.constData(), m_buffer.constData(), &error, fields))
         return fail(error.isEmpty() ? QStringLiteral("Der Datensatz %1 kann nicht geändert werden").arg(m_recno)
                                     : error);
     m_changed = true;
@@ -265,7 +265,7 @@ bool DBSERVER::FIELDPUT(int position, const QVariant& value)
     QString error;
     if (!encodeField(fields()[position - 1], value, m_scratch.data(), &error))
         return fail(error);
-    if (!putBytes(m_scratch))
+    if (!putBytes(m_scratch, position <= 64 ? quint64(1) << (position - 1) : ~quint64(0)))
         return false;
     notify(Notice::FieldChanged);
     return true;
@@ -284,7 +284,40 @@ Money DBSERVER::fieldMoney(int position)
 
 bool DBSERVER::putMoney(int position, Money value)
 {
-    return FIELDPUT(position, QVariant::fromValue(value));
+    return putMoney({{position, value}});
+}
+
+bool DBSERVER::putMoney(std::initializer_list<std::pair<int, Money>> values)
+{
+    if (!needRecord())
+        return false;
+    if (m_readOnly)
+        return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
+    const QByteArray& now = *current();
+    if (m_scratch.size() != now.size())
+        m_scratch.resize(now.size());
+    std::memcpy(m_scratch.data(), now.constData(), size_t(now.size()));
+    quint64 touched = 0;
+    for (const auto& [position, value] : values) {
+        if (position < 1 || position > FCOUNT())
+            return fail(QStringLiteral("Feld Nummer %1 gibt es nicht in %2").arg(position).arg(m_name));
+        QString error;
+        if (!encodeCents(fields()[position - 1], value.cents(), m_scratch.data(), &error))
+            return fail(error);
+        touched |= position <= 64 ? quint64(1) << (position - 1) : ~quint64(0);
+    }
+    if (!putBytes(m_scratch, touched))
+        return false;
+    notify(Notice::FieldChanged);
+    return true;
+}
+
+QByteArrayView DBSERVER::fieldBytes(int position)
+{
+    if (!m_table || position < 1 || position > FCOUNT())
+        return {};
+    const FieldDef& f = fields()[position - 1];
+    return QByteArrayView(current()->constData() + f.offset, f.width);
 }
 
 bool DBSERVER::FIELDPUT(const QString& name, const QVariant& value)

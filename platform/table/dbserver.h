@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,6 +94,13 @@ public:
     // a pass over many records looks the name up once.
     Money fieldMoney(int position);
     bool putMoney(int position, Money value);
+    // Several numeric fields of the current record (position, cents) in one
+    // change of the record: one write, one notice.
+    bool putMoney(std::initializer_list<std::pair<int, Money>> values);
+    // The stored bytes of a field of the current record (Windows-1252,
+    // blank-padded), valid until the cursor moves or the record changes: a
+    // long pass compares them without building a QString.
+    QByteArrayView fieldBytes(int position);
 
     // ---- position, record order or the current order ----
     std::uint32_t RECNO() const; // LASTREC()+1 at end-of-file
@@ -204,7 +212,7 @@ private:
     bool orderedTop(bool bottom);
     bool orderedSkip(int n);
     bool recordSkip(int n);
-    bool putBytes(const QByteArray& bytes);
+    bool putBytes(const QByteArray& bytes, quint64 fields = ~quint64(0));
     bool setDeletionFlag(char flag, Notice notice);
 
     std::shared_ptr<SharedTable> m_table;

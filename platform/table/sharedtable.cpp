@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
@@ -149,6 +151,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool excl
         return nullptr;
     t->m_path = path;
     t->m_key = key;
+    t->m_pool.setLength(std::size_t(t->recordLength()));
     t->m_tagGeneration = nextTagGeneration();
     t->m_exclusive = exclusive;
     registry().insert(key, t);
@@ -194,8 +197,9 @@ void hookAt(SharedTable::HookPoint point)
     if (testHook)
         testHook(point);
 }
-// Changed records held in memory before they are written anyway.
-constexpr std::size_t PoolLimit = std::size_t(32) << 20;
+// Changed records held in memory before they are written anyway: enough
+// for a pass over every record of a large bookings table.
+constexpr std::size_t PoolLimit = std::size_t(64) << 20;
 } // namespace
 
 void SharedTable::setTestHook(void (*hook)(HookPoint))
@@ -205,10 +209,9 @@ void SharedTable::setTestHook(void (*hook)(HookPoint))
 
 bool SharedTable::readInto(std::uint32_t recno, char* out) const
 {
-    if (!m_slots.empty()) {
-        auto it = m_slots.find(recno);
-        if (it != m_slots.end()) {
-            std::memcpy(out, m_pool.data() + it->second, size_t(recordLength()));
+    if (!m_pool.empty()) {
+        if (const char* held = m_pool.find(recno)) {
+            std::memcpy(out, held, size_t(recordLength()));
             return true;
         }
     }
@@ -223,20 +226,104 @@ bool SharedTable::readRecord(std::uint32_t recno, QByteArray& out) const
 
 bool SharedTable::isDeleted(std::uint32_t recno) const
 {
-    if (const char* p = m_slots.empty() ? m_file.mappedRecord(recno) : nullptr)
+    if (const char* p = m_pool.empty() ? m_file.mappedRecord(recno) : nullptr)
         return p[0] == '*';
     QByteArray r;
     return readRecord(recno, r) && r.size() > 0 && r[0] == '*';
 }
 
-quint64 SharedTable::changedFields(const char* a, const char* b) const
+quint64 SharedTable::changedFields(const char* a, const char* b, quint64 among) const
 {
     quint64 mask = 0;
     const auto& fs = m_file.fields();
     for (int i = 0; i < fs.size(); ++i)
-        if (std::memcmp(a + fs[i].offset, b + fs[i].offset, size_t(fs[i].width)) != 0)
+        if ((i >= 64 || (among >> i) & 1) && std::memcmp(a + fs[i].offset, b + fs[i].offset, size_t(fs[i].width)) != 0)
             mask |= i < 64 ? quint64(1) << i : ~quint64(0);
     return mask;
+}
+
+quint64 SharedTable::keyFields()
+{
+    if (m_keyFieldsOf != m_tagGeneration) {
+        m_keyFields = 0;
+        for (const auto& t : m_tags)
+            m_keyFields |= t->fieldMask;
+        m_keyFieldsOf = m_tagGeneration;
+    }
+    return m_keyFields;
+}
+
+namespace {
+constexpr std::size_t PoolBlock = std::size_t(2) << 20;
+
+// A block of the record pool, its pages made at once: one call instead of
+// a fault on every page of a large pass.
+char* newPoolBlock()
+{
+#ifdef MAP_POPULATE
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE;
+#else
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#endif
+    void* p = ::mmap(nullptr, PoolBlock, PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<char*>(p);
+}
+} // namespace
+
+SharedTable::RecordPool::~RecordPool()
+{
+    for (char* b : m_blocks)
+        ::munmap(b, PoolBlock);
+}
+
+void SharedTable::RecordPool::setLength(std::size_t len)
+{
+    clear();
+    m_len = std::max<std::size_t>(len, 1);
+    m_perBlock = std::max<std::size_t>(1, PoolBlock / m_len);
+}
+
+void SharedTable::RecordPool::put(std::uint32_t recno, const char* bytes)
+{
+    if (recno < m_index.size() && m_index[recno] != 0) {
+        std::memcpy(at(m_index[recno] - 1), bytes, m_len);
+        return;
+    }
+    if (recno >= m_index.size())
+        m_index.resize(std::max<std::size_t>(std::size_t(recno) + 1, m_index.size() + m_index.size() / 2), 0);
+    const std::size_t slot = m_recnos.size();
+    if (slot / m_perBlock >= m_blocks.size())
+        m_blocks.push_back(newPoolBlock());
+    std::memcpy(at(slot), bytes, m_len);
+    m_recnos.push_back(recno);
+    m_index[recno] = std::uint32_t(slot + 1);
+}
+
+std::vector<std::uint32_t> SharedTable::RecordPool::recnos() const
+{
+    std::vector<std::uint32_t> out;
+    out.reserve(m_recnos.size());
+    if (m_recnos.size() > m_index.size() / 16) {
+        // Many: the index gives them in order.
+        for (std::size_t r = 0; r < m_index.size(); ++r)
+            if (m_index[r] != 0)
+                out.push_back(std::uint32_t(r));
+    } else {
+        out = m_recnos;
+        std::sort(out.begin(), out.end());
+    }
+    return out;
+}
+
+void SharedTable::RecordPool::clear()
+{
+    for (std::uint32_t r : m_recnos)
+        m_index[r] = 0;
+    m_recnos.clear();
+    // The blocks stay while the table is open: a fresh page costs far more
+    // than the copy into it, so the next large pass reuses them.
 }
 
 void SharedTable::setMask(IndexTag& tag) const
@@ -249,14 +336,14 @@ void SharedTable::setMask(IndexTag& tag) const
                 tag.fieldMask |= i < 64 ? quint64(1) << i : ~quint64(0);
 }
 
-bool SharedTable::putRecord(std::uint32_t recno, const char* bytes, const char* before, QString* error)
+bool SharedTable::putRecord(std::uint32_t recno, const char* bytes, const char* before, QString* error,
+                            quint64 fields)
 {
     if (recno < 1 || recno > recordCount())
         return false;
     if (!markIndexUnsaved(error))
         return false;
     const std::size_t len = std::size_t(recordLength());
-    auto slot = m_slots.find(recno);
     if (!m_tags.empty() && !m_indexed.contains(recno)) {
         // The tags hold the keys of what the record held before: keep that
         // only when the change reaches a key.
@@ -266,20 +353,12 @@ bool SharedTable::putRecord(std::uint32_t recno, const char* bytes, const char* 
                 return false;
             before = old.constData();
         }
-        const quint64 changed = changedFields(before, bytes);
-        quint64 keyFields = 0;
-        for (const auto& t : m_tags)
-            keyFields |= t->fieldMask;
-        if (changed & keyFields)
+        // Fields that no key reads need no comparison at all.
+        const quint64 keys = keyFields();
+        if ((fields & keys) && (changedFields(before, bytes, fields & keys) & keys))
             m_indexed.insert(recno, QByteArray(before, int(len)));
     }
-    if (slot != m_slots.end()) {
-        std::memcpy(m_pool.data() + slot->second, bytes, len);
-    } else {
-        const std::size_t at = m_pool.size();
-        m_pool.insert(m_pool.end(), bytes, bytes + len);
-        m_slots.emplace(recno, at);
-    }
+    m_pool.put(recno, bytes);
     ++m_serial;
     if (m_pool.size() >= PoolLimit && !writeRecords(false, error))
         return false;
@@ -288,11 +367,10 @@ bool SharedTable::putRecord(std::uint32_t recno, const char* bytes, const char* 
 
 bool SharedTable::writeRecords(bool withAppended, QString* error)
 {
-    if (m_slots.empty())
+    if (m_pool.empty())
         return m_file.commit();
     const std::uint32_t fileCount = m_file.recordCount();
-    std::vector<std::pair<std::uint32_t, std::size_t>> order(m_slots.begin(), m_slots.end());
-    std::sort(order.begin(), order.end());
+    const std::vector<std::uint32_t> order = m_pool.recnos();
     const std::size_t len = std::size_t(recordLength());
     auto refused = [&](std::uint32_t recno) {
         setError(error, QStringLiteral("Der Datensatz %1 von %2 kann nicht geschrieben werden: %3")
@@ -306,18 +384,18 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
     const std::size_t maxRun = std::size_t(1) << 20;
     std::vector<char> run;
     std::size_t i = 0;
-    while (i < order.size() && order[i].first <= fileCount) {
-        const std::uint32_t first = order[i].first;
+    while (i < order.size() && order[i] <= fileCount) {
+        const std::uint32_t first = order[i];
         std::uint32_t last = first;
         std::size_t j = i + 1;
-        while (j < order.size() && order[j].first <= fileCount && order[j].first - last <= gap
-               && std::size_t(order[j].first - first + 1) * len <= maxRun)
-            last = order[j++].first;
+        while (j < order.size() && order[j] <= fileCount && order[j] - last <= gap
+               && std::size_t(order[j] - first + 1) * len <= maxRun)
+            last = order[j++];
         run.resize(std::size_t(last - first + 1) * len);
         if (last > first && !m_file.readRecords(first, last - first + 1, run.data()))
             return refused(first);
         for (std::size_t k = i; k < j; ++k)
-            std::memcpy(run.data() + std::size_t(order[k].first - first) * len, m_pool.data() + order[k].second, len);
+            std::memcpy(run.data() + std::size_t(order[k] - first) * len, m_pool.find(order[k]), len);
         if (!m_file.writeRecords(first, last - first + 1, run.data()))
             return refused(first);
         i = j;
@@ -327,29 +405,26 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
         // The appended records follow the file's last one without a gap.
         run.resize((order.size() - i) * len);
         for (std::size_t k = i; k < order.size(); ++k)
-            std::memcpy(run.data() + (k - i) * len, m_pool.data() + order[k].second, len);
+            std::memcpy(run.data() + (k - i) * len, m_pool.find(order[k]), len);
         if (!m_file.writeRecords(fileCount + 1, std::uint32_t(order.size() - i), run.data()))
             return refused(fileCount + 1);
         hookAt(HookPoint::RecordsWritten);
         if (!m_file.commit())
             return refused(0);
         m_appended = 0;
-        m_slots.clear();
         m_pool.clear();
         return true;
     }
     // Only the appended records stay in memory.
     std::vector<char> kept;
-    std::unordered_map<std::uint32_t, std::size_t> keptSlots;
-    for (std::size_t k = i; k < order.size(); ++k) {
-        keptSlots.emplace(order[k].first, kept.size());
-        kept.insert(kept.end(), m_pool.data() + order[k].second, m_pool.data() + order[k].second + len);
-    }
+    for (std::size_t k = i; k < order.size(); ++k)
+        kept.insert(kept.end(), m_pool.find(order[k]), m_pool.find(order[k]) + len);
     hookAt(HookPoint::RecordsWritten);
     if (!m_file.commit())
         return refused(0);
-    m_pool.swap(kept);
-    m_slots.swap(keptSlots);
+    m_pool.clear();
+    for (std::size_t k = i; k < order.size(); ++k)
+        m_pool.put(order[k], kept.data() + (k - i) * len);
     return true;
 }
 
@@ -368,8 +443,7 @@ std::uint32_t SharedTable::appendBlank(QString* error)
         return 0;
     const QByteArray blank = m_file.blankRecord();
     const std::uint32_t recno = recordCount() + 1;
-    m_slots.emplace(recno, m_pool.size());
-    m_pool.insert(m_pool.end(), blank.constBegin(), blank.constEnd());
+    m_pool.put(recno, blank.constData());
     ++m_appended;
     if (!m_tags.empty())
         m_indexed.insert(recno, QByteArray());
@@ -439,7 +513,7 @@ void SharedTable::clearUnsavedMark()
     // Only the loaded index, with every key carried over, is in step with
     // the table again; an unloaded one stays marked until it is rebuilt.
     if (m_markedPath.isEmpty() || m_markedPath != m_indexPath || m_tags.empty() || m_indexDirty
-        || !m_indexed.isEmpty() || !m_slots.empty())
+        || !m_indexed.isEmpty() || !m_pool.empty())
         return;
     if (pokeIndexStamp(m_markedPath, m_markedStamp, nullptr))
         m_markedPath.clear();
@@ -562,12 +636,11 @@ bool SharedTable::readChunk(std::uint32_t first, std::uint32_t count, char* out)
     const std::size_t len = std::size_t(recordLength());
     if (first <= inFile && !m_file.readRecords(first, std::min(count, inFile - first + 1), out))
         return false;
-    if (m_slots.empty())
+    if (m_pool.empty())
         return first + count - 1 <= inFile;
     for (std::uint32_t r = first; r < first + count; ++r) {
-        auto it = m_slots.find(r);
-        if (it != m_slots.end())
-            std::memcpy(out + std::size_t(r - first) * len, m_pool.data() + it->second, len);
+        if (const char* held = m_pool.find(r))
+            std::memcpy(out + std::size_t(r - first) * len, held, len);
         else if (r > inFile)
             return false;
     }

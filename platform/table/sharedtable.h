@@ -60,7 +60,9 @@ public:
     // asked for now, so a walk in index order need not wait for each.
     void prefetch(std::uint32_t recno) const
     {
-        if (recno != 0 && m_slots.empty())
+        // A record the pool holds is read from there; its file copy being
+        // asked for too costs nothing.
+        if (recno != 0)
             if (const char* p = m_file.mappedRecord(recno)) {
                 const int len = m_file.recordLength();
                 for (int at = 0; at < len; at += 64)
@@ -72,7 +74,10 @@ public:
     // cursor's buffer it came from), null to read it here. Changes are held
     // in memory and written at commit, in file order, or earlier when many
     // gather.
-    bool putRecord(std::uint32_t recno, const char* bytes, const char* before, QString* error = nullptr);
+    // `fields` names (bit i: field i, as IndexTag::fieldMask) the fields
+    // that may differ from `before`: only their keys are looked at.
+    bool putRecord(std::uint32_t recno, const char* bytes, const char* before, QString* error = nullptr,
+                   quint64 fields = ~quint64(0));
     bool putRecord(std::uint32_t recno, const QByteArray& bytes, QString* error = nullptr)
     {
         return bytes.size() == recordLength() && putRecord(recno, bytes.constData(), nullptr, error);
@@ -141,7 +146,8 @@ private:
     bool flushPages(QString* error);
     bool writeRecords(bool withAppended, QString* error);
     bool readChunk(std::uint32_t first, std::uint32_t count, char* out) const;
-    quint64 changedFields(const char* a, const char* b) const;
+    quint64 changedFields(const char* a, const char* b, quint64 among = ~quint64(0)) const;
+    quint64 keyFields();
     void setMask(IndexTag& tag) const;
     bool pokeIndexStamp(const QString& cdx, quint32 value, quint32* previous);
     bool reopenPages(QString* error);
@@ -153,10 +159,40 @@ private:
     QString m_key;
     bool m_exclusive = false;
     quint64 m_serial = 1;
-    // Records changed or appended and not yet written: their bytes in
-    // m_pool at the offsets m_slots gives.
-    std::unordered_map<std::uint32_t, std::size_t> m_slots;
-    std::vector<char> m_pool;
+    // Records changed or appended and not yet written, by record number:
+    // their bytes in blocks that never move (a pass that changes every
+    // record grows it without copying), found through a table indexed by
+    // record number.
+    class RecordPool {
+    public:
+        RecordPool() = default;
+        RecordPool(const RecordPool&) = delete;
+        RecordPool& operator=(const RecordPool&) = delete;
+        ~RecordPool();
+        void setLength(std::size_t len);
+        const char* find(std::uint32_t recno) const
+        {
+            return recno < m_index.size() && m_index[recno] != 0 ? at(m_index[recno] - 1) : nullptr;
+        }
+        // Holds `bytes` as the record's contents, in place of earlier ones.
+        void put(std::uint32_t recno, const char* bytes);
+        bool empty() const { return m_recnos.empty(); }
+        std::size_t size() const { return m_recnos.size() * m_len; } // bytes held
+        // The record numbers held, ascending.
+        std::vector<std::uint32_t> recnos() const;
+        void clear();
+
+    private:
+        char* at(std::size_t slot) const { return m_blocks[slot / m_perBlock] + (slot % m_perBlock) * m_len; }
+        std::size_t m_len = 1;
+        std::size_t m_perBlock = 1;
+        std::vector<char*> m_blocks;
+        std::vector<std::uint32_t> m_index;  // record number -> slot + 1, 0 when not held
+        std::vector<std::uint32_t> m_recnos; // slot -> record number
+    };
+    RecordPool m_pool;
+    quint64 m_keyFields = 0;      // fields any tag's key reads
+    quint64 m_keyFieldsOf = 0;    // the tag generation m_keyFields belongs to
     std::uint32_t m_appended = 0; // records past the file's count, all in m_pool
     std::shared_ptr<CdxPageFile> m_pages; // the loaded index file's pages
     QHash<std::uint32_t, QByteArray> m_indexed; // bytes the tags still hold keys of ("" = none)

@@ -1,0 +1,139 @@
+// Writes of several amounts at once: the same bytes as one field at a time,
+// the tags whose keys read them kept in step, the others left alone.
+#include "platform/rt/money.h"
+#include "platform/table/dbffile.h"
+#include "platform/table/dbserver.h"
+#include "platform/testing/testenv.h"
+#include "tabletestdata.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <map>
+
+using namespace table;
+using namespace tabletest;
+
+namespace {
+
+class WritePathTest : public VelkaroTest {
+protected:
+    // Bookings with every tag of the bookings table.
+    QString bookings(int count)
+    {
+        const QString file = root + "M0EADB";
+        EXPECT_TRUE(DBCREATE(file, bookingFields()));
+        DBSERVER db(file);
+        QRandomGenerator rng(11);
+        for (int n = 1; n <= count; ++n) {
+            db.APPEND();
+            db.FIELDPUT("KTO", QString::number(101 + n % 3));
+            db.FIELDPUT("Datum", QDate(2024, 1, 1).addDays(int(rng.bounded(300))));
+            db.FIELDPUT("BA", n % 4 ? "A" : "E");
+            db.FIELDPUT("WE", "EUR");
+            db.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(qint64(rng.bounded(200000)) - 100000)));
+        }
+        QList<QPair<QString, QString>> tags;
+        for (const auto& [name, expression] : bookingTags)
+            tags.append({QString::fromLatin1(name), QString::fromLatin1(expression)});
+        EXPECT_TRUE(db.createOrders(file, tags)) << qPrintable(db.lastError());
+        db.CLOSE();
+        return file;
+    }
+
+    // Record numbers by amount, equal amounts by record number.
+    static std::vector<quint32> byAmount(const std::map<quint32, qint64>& amounts)
+    {
+        std::vector<quint32> out;
+        for (const auto& [recno, cents] : amounts)
+            out.push_back(recno);
+        std::stable_sort(out.begin(), out.end(), [&](quint32 a, quint32 b) { return amounts.at(a) < amounts.at(b); });
+        return out;
+    }
+
+    // Record numbers in the order of `tag`.
+    static std::vector<quint32> walk(DBSERVER& db, const QString& tag)
+    {
+        std::vector<quint32> out;
+        EXPECT_TRUE(db.SETORDER(tag));
+        for (db.GOTOP(); !db.EoF(); db.SKIP())
+            out.push_back(db.RECNO());
+        return out;
+    }
+};
+
+TEST_F(WritePathTest, SeveralAmountsAtOnceStoreWhatFieldByFieldStores)
+{
+    const QString file = bookings(1);
+    DBSERVER db(file);
+    const int betrag = db.FIELDPOS("Betrag"), saldo = db.FIELDPOS("Saldo"), nd = db.FIELDPOS("ND");
+    const qint64 cases[] = {0, 1, -1, 5, -99, 100, 123456, -123456, 9999999999LL, -9999999999LL};
+    for (qint64 cents : cases) {
+        SCOPED_TRACE(cents);
+        ASSERT_TRUE(db.FIELDPUT(betrag, QVariant::fromValue(Money::fromCents(cents))));
+        QByteArray one;
+        ASSERT_TRUE(db.readRecordAt(1, one));
+        ASSERT_TRUE(db.putMoney({{betrag, Money::fromCents(cents)}, {saldo, Money::fromCents(-cents)}}));
+        QByteArray both;
+        ASSERT_TRUE(db.readRecordAt(1, both));
+        const FieldDef& f = db.fields()[betrag - 1];
+        EXPECT_EQ(both.mid(f.offset, f.width), one.mid(f.offset, f.width));
+        EXPECT_EQ(db.fieldMoney(betrag).cents(), cents);
+        EXPECT_EQ(db.fieldMoney(saldo).cents(), -cents);
+        EXPECT_EQ(db.fieldBytes(betrag).toByteArray(), one.mid(f.offset, f.width));
+    }
+    // Cents into a field without decimals round as the double detour does.
+    ASSERT_TRUE(db.putMoney(nd, Money::fromCents(750)));
+    EXPECT_EQ(db.FIELDGET(nd).toDouble(), 8.0);
+    // Too wide for its field: refused, and the record keeps both amounts.
+    const QByteArray before = db.fieldBytes(saldo).toByteArray();
+    EXPECT_FALSE(db.putMoney({{saldo, Money::fromCents(7)}, {betrag, Money::fromCents(100000000000000LL)}}));
+    EXPECT_FALSE(db.lastError().isEmpty());
+    EXPECT_EQ(db.fieldBytes(saldo).toByteArray(), before);
+    EXPECT_FALSE(db.putMoney({{99, Money::fromCents(1)}}));
+}
+
+TEST_F(WritePathTest, AmountsWrittenOverAPassKeepTheTagsInStep)
+{
+    const QString file = bookings(3000);
+    std::map<quint32, qint64> amounts;
+    {
+        DBSERVER db(file);
+        db.SETINDEX(file);
+        // Both orders in use (checked against their records) before the pass.
+        EXPECT_EQ(walk(db, "BETRAG").size(), 3000u);
+        const std::vector<quint32> byAccount = walk(db, "EAKTO");
+        const int betrag = db.FIELDPOS("Betrag"), saldo = db.FIELDPOS("Saldo"), saldoBW = db.FIELDPOS("Saldo_BW");
+        // A pass in account order: balances everywhere (no key reads them),
+        // a new amount (two tags read it) on every seventh record.
+        qint64 sum = 0;
+        int n = 0;
+        for (db.GOTOP(); !db.EoF(); db.SKIP(), ++n) {
+            const quint32 recno = db.RECNO();
+            qint64 cents = db.fieldMoney(betrag).cents();
+            if (n % 7 == 0)
+                cents = 50000 - n;
+            sum += cents;
+            amounts[recno] = cents;
+            ASSERT_TRUE(db.putMoney({{saldo, Money::fromCents(sum)}, {betrag, Money::fromCents(cents)},
+                                     {saldoBW, Money::fromCents(sum)}}));
+        }
+        ASSERT_EQ(n, 3000);
+        // The account order did not change; the amount order follows the
+        // amounts, before the commit and after it.
+        EXPECT_EQ(walk(db, "EAKTO"), byAccount);
+        EXPECT_EQ(walk(db, "BETRAG"), byAmount(amounts));
+        ASSERT_TRUE(db.COMMIT());
+        EXPECT_EQ(walk(db, "BETRAG"), byAmount(amounts));
+    }
+    // Reopened: the index file on disk agrees with the records.
+    DBSERVER db(file);
+    db.SETINDEX(file);
+    EXPECT_EQ(walk(db, "BETRAG"), byAmount(amounts));
+    for (db.GOTOP(); !db.EoF(); db.SKIP())
+        ASSERT_EQ(db.fieldMoney(db.FIELDPOS("Betrag")).cents(), amounts[db.RECNO()]) << db.RECNO();
+    // Every tag holds each record once.
+    for (const auto& [name, expression] : bookingTags)
+        EXPECT_EQ(walk(db, QString::fromLatin1(name)).size(), 3000u) << name;
+}
+
+} // namespace
