@@ -11,6 +11,7 @@
 #include "framework/globals.h"
 
 #include <QHash>
+#include <memory>
 
 namespace data {
 
@@ -72,11 +73,21 @@ void INDEX_NEU(bool lForce)
     }
 
     IndexRun run;
-    DLGPROGRESS dlg;
-    dlg.CAPTION(QStringLiteral("Erzeuge Indexe..."));
-    dlg.CANCEL(false);
-    if (indexDialogHook)
-        indexDialogHook(dlg);
+    // The dialog is made when the run first needs it: a client open that
+    // finds every index file builds nothing and needs no window.
+    std::unique_ptr<DLGPROGRESS> dialog;
+    auto progress = [&]() -> DLGPROGRESS& {
+        if (!dialog) {
+            dialog = std::make_unique<DLGPROGRESS>();
+            dialog->CAPTION(QStringLiteral("Erzeuge Indexe..."));
+            dialog->CANCEL(false);
+            if (indexDialogHook)
+                indexDialogHook(*dialog);
+        }
+        return *dialog;
+    };
+    if (force)
+        progress();
 
     quint32 total = 0;
     quint32 done = 0;
@@ -84,7 +95,7 @@ void INDEX_NEU(bool lForce)
     auto bar = [&]() -> QVariant {
         ++done;
         ++run.barUpdates;
-        return dlg.UPDATEBAR(done);
+        return progress().UPDATEBAR(done);
     };
     // The bookings move the bar only when the shared counter leaves a
     // multiple of ten.
@@ -92,16 +103,20 @@ void INDEX_NEU(bool lForce)
         if (done % 10 == 0) {
             ++done;
             ++run.barUpdates;
-            return dlg.UPDATEBAR(done);
+            return progress().UPDATEBAR(done);
         }
         ++done;
         return QVariant(done);
     };
 
+    bool toBuild = false; // an index file to build was found in pass 1
     for (int pass = 1; pass <= 2; ++pass) {
+        // Pass 2 would only ask the same files again and build nothing.
+        if (pass == 2 && !toBuild)
+            break;
         if (pass == 2 && total > 10) {
-            dlg.COUNT(total);
-            dlg.SHOW();
+            progress().COUNT(total);
+            progress().SHOW();
             run.shown = true;
         }
         for (const TableDef* def : indexedTables()) {
@@ -123,6 +138,7 @@ void INDEX_NEU(bool lForce)
                 continue;
             const quint32 records = server->LASTREC();
             if (pass == 1) {
+                toBuild = true;
                 total += records * quint32(def->tags.size());
                 server->CLOSE();
                 continue;
@@ -130,7 +146,7 @@ void INDEX_NEU(bool lForce)
             if (records > 0) {
                 const QString text = QStringLiteral("Indexdatei ") + (client ? gcMandant : QString()) + def->stem
                                      + QStringLiteral(".CDX");
-                dlg.UPDATETEXT(text);
+                progress().UPDATETEXT(text);
                 run.texts << text;
                 if (def->stem == QLatin1String("EADB"))
                     server->SETORDERCONDITION(bookingsBar);
@@ -144,7 +160,7 @@ void INDEX_NEU(bool lForce)
             QList<QPair<QString, QString>> tags;
             for (const TagDef& tag : def->tags)
                 tags.append({tag.name, tag.expression});
-            const bool complete = server->createOrders(base, tags, [&] { return dlg.UPDATEBAR(done); });
+            const bool complete = server->createOrders(base, tags, [&] { return progress().UPDATEBAR(done); });
             server->CLOSE();
             server.reset();
             run.built << def->stem;
@@ -156,7 +172,7 @@ void INDEX_NEU(bool lForce)
             // After a cancel (Esc, the close box) nothing more is built:
             // the index files still missing are built by the next client
             // open, as after any interrupted run.
-            if (dlg.isCancelled()) {
+            if (dialog && dialog->isCancelled()) {
                 run.cancelled = true;
                 break;
             }
@@ -164,7 +180,8 @@ void INDEX_NEU(bool lForce)
         if (run.cancelled)
             break;
     }
-    dlg.ENDDIALOG();
+    if (dialog)
+        dialog->ENDDIALOG();
     run.total = total;
     g_lastRun = run;
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <sys/stat.h>
 
 namespace os {
 
@@ -131,6 +132,14 @@ QString resolve(const QString& input)
 
 bool fileExists(const QString& path)
 {
+    // The name as it stands, in one call: the common case at every open.
+    if (!path.isEmpty()) {
+        QString p = path;
+        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        struct stat st;
+        if (::stat(QFile::encodeName(p).constData(), &st) == 0)
+            return S_ISREG(st.st_mode);
+    }
     QFileInfo fi(resolve(path));
     return fi.exists() && fi.isFile();
 }
