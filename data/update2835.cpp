@@ -9,6 +9,7 @@
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
+#include "platform/table/dbffile.h"
 #include "platform/table/fileops.h"
 #include "platform/ui/dialogs.h"
 #include "framework/dlgprogress.h"
@@ -286,10 +287,16 @@ void fallBackToSampleClient()
 
 void UPDATETEST2835()
 {
-    goBudgetDB = std::make_unique<BUDGETDB>();
-    const bool current = goBudgetDB->FIELDNAME(19) == QLatin1String("EANAME");
-    goBudgetDB->CLOSE();
-    goBudgetDB.reset();
+    // Only the field list decides: the table's header is read, its index
+    // is left to the server that the client open makes next.
+    bool current = false;
+    {
+        table::DbfFile budget;
+        const QString file = os::resolve(data::tableBase(QStringLiteral("Budget")) + QStringLiteral(".DBF"));
+        if (budget.open(file, false, false, nullptr))
+            current = budget.fields().size() >= 19
+                      && budget.fields()[18].name.compare(QLatin1String("EANAME"), Qt::CaseInsensitive) == 0;
+    }
     if (current)
         return;
     if (UPDATE2835())
