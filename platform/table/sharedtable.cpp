@@ -12,6 +12,9 @@
 #include <fcntl.h>
 #include <new>
 #include <sys/mman.h>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -81,7 +84,9 @@ struct SortItem {
 
 // Sorts `n` entries of `w` bytes (key, record number big-endian) from
 // `base` into `out` in index order; `items` is work space kept by the caller.
-void sortEntriesInto(const char* base, std::size_t n, int w, std::vector<SortItem>& items, char* out)
+// `parts`: how many threads may share the sort, 0 for as many as help.
+void sortEntriesInto(const char* base, std::size_t n, int w, std::vector<SortItem>& items, char* out,
+                     std::size_t parts)
 {
     items.resize(n);
     const int headLen = std::min(w, 16);
@@ -106,7 +111,8 @@ void sortEntriesInto(const char* base, std::size_t n, int w, std::vector<SortIte
     };
     SortItem* const all = items.data();
     // Large tags sort in parts side by side, then merge them.
-    const std::size_t parts = n >= 65536 ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
+    if (parts == 0)
+        parts = n >= 65536 ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
     std::vector<std::size_t> bounds;
     for (std::size_t k = 0; k <= parts; ++k)
         bounds.push_back(n * k / parts);
@@ -879,49 +885,8 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
         return false;
     };
 
-    // Every key of every new tag in one pass over the records, each tag's
-    // entries in record order in a buffer of its own.
     const std::uint32_t n = recordCount();
     const std::size_t tagCount = made.size();
-    std::vector<std::unique_ptr<char[]>> keys(tagCount);
-    std::vector<int> widths(tagCount);
-    for (std::size_t k = 0; k < tagCount; ++k) {
-        widths[k] = made[k]->order.entryWidth();
-        keys[k].reset(new char[std::size_t(n) * std::size_t(widths[k]) + 1]); // each entry is set below
-    }
-    {
-        constexpr std::uint32_t Chunk = 2048;
-        std::vector<char> buf(std::size_t(std::min(Chunk, std::max<std::uint32_t>(n, 1))) * std::size_t(recordLength()));
-        for (std::uint32_t first = 1; first <= n; first += Chunk) {
-            const std::uint32_t count = qMin(Chunk, n - first + 1);
-            if (!readChunk(first, count, buf.data())) {
-                setError(error, QStringLiteral("Der Index %1 kann nicht aufgebaut werden").arg(made.front()->name));
-                return false;
-            }
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const std::uint32_t recno = first + i;
-                const char* record = buf.data() + std::size_t(i) * std::size_t(recordLength());
-                for (std::size_t k = 0; k < tagCount; ++k) {
-                    if (eval && stopsBuild(eval()))
-                        return stopped();
-                    const IndexTag& tag = *made[k];
-                    const int keyLen = tag.order.keyLength();
-                    char* e = keys[k].get() + std::size_t(recno - 1) * std::size_t(widths[k]);
-                    if (keyLen == tag.expression.keyLength()) {
-                        tag.expression.evaluateInto(record, e);
-                    } else {
-                        const QByteArray key = tag.expression.evaluate(record);
-                        std::memset(e, tag.expression.isNumeric() ? 0 : ' ', size_t(keyLen));
-                        std::memcpy(e, key.constData(), size_t(qMin(int(key.size()), keyLen)));
-                    }
-                    e[keyLen] = char(recno >> 24);
-                    e[keyLen + 1] = char(recno >> 16);
-                    e[keyLen + 2] = char(recno >> 8);
-                    e[keyLen + 3] = char(recno);
-                }
-            }
-        }
-    }
 
     // The tags in their file order: a new tag takes the place of the old
     // one of its name, the others follow the existing ones.
@@ -943,24 +908,136 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     for (std::size_t k = 0; k < tagCount; ++k)
         if (!placed[k])
             plan.push_back({nullptr, k});
+    std::vector<std::size_t> freshOrder; // the new tags in the order they are written
+    for (const Slot& s : plan)
+        if (!s.existing)
+            freshOrder.push_back(s.fresh);
 
     repairFailedTags();
-    // The clean stamp of the new file vouches for the records on disk.
+    // The records on disk: the builders read them from the file, and the
+    // clean stamp of the new file vouches for them.
     if (!writeRecords(true, error))
         return false;
+
+    // Each new tag: its keys in record order, then sorted, in buffers that
+    // serve tag after tag. Large tables build several tags side by side on
+    // worker threads while this thread reports progress and writes the
+    // tags in file order.
+    std::size_t widest = 1;
+    for (const auto& t : made)
+        widest = std::max(widest, std::size_t(t->order.entryWidth()));
+    const std::size_t room = std::size_t(std::max<std::uint32_t>(n, 1)) * widest;
+    struct Builder {
+        std::unique_ptr<char[]> keys;
+        std::vector<SortItem> items;
+        std::vector<char> chunk;
+    };
+    constexpr std::uint32_t Chunk = 2048;
+    std::atomic<bool> halt{false};
+    // Keys of tag `k` sorted into `out`; false when the records cannot be
+    // read or the build is stopped.
+    auto build = [&](Builder& b, std::size_t k, char* out, std::size_t parts) {
+        const IndexTag& tag = *made[k];
+        const int keyLen = tag.order.keyLength();
+        const std::size_t width = std::size_t(tag.order.entryWidth());
+        if (!b.keys)
+            b.keys.reset(new char[room]); // each entry is set below
+        b.chunk.resize(std::size_t(std::min(Chunk, std::max<std::uint32_t>(n, 1))) * std::size_t(recordLength()));
+        for (std::uint32_t first = 1; first <= n; first += Chunk) {
+            if (halt.load(std::memory_order_relaxed))
+                return false;
+            const std::uint32_t count = qMin(Chunk, n - first + 1);
+            if (!readChunk(first, count, b.chunk.data()))
+                return false;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint32_t recno = first + i;
+                const char* record = b.chunk.data() + std::size_t(i) * std::size_t(recordLength());
+                char* e = b.keys.get() + std::size_t(recno - 1) * width;
+                if (keyLen == tag.expression.keyLength()) {
+                    tag.expression.evaluateInto(record, e);
+                } else {
+                    const QByteArray key = tag.expression.evaluate(record);
+                    std::memset(e, tag.expression.isNumeric() ? 0 : ' ', size_t(keyLen));
+                    std::memcpy(e, key.constData(), size_t(qMin(int(key.size()), keyLen)));
+                }
+                e[keyLen] = char(recno >> 24);
+                e[keyLen + 1] = char(recno >> 16);
+                e[keyLen + 2] = char(recno >> 8);
+                e[keyLen + 3] = char(recno);
+            }
+        }
+        sortEntriesInto(b.keys.get(), n, int(width), b.items, out, parts);
+        return !halt.load(std::memory_order_relaxed);
+    };
+
+    const std::size_t workerCount =
+        std::size_t(n) * freshOrder.size() >= 400000 && freshOrder.size() > 1
+            ? std::min<std::size_t>({std::size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)), freshOrder.size()})
+            : 0;
+    // Finished tags wait in a ring of buffers until they are written; a
+    // builder starts a tag only when its place in the ring is free.
+    const std::size_t ringSize = workerCount == 0 ? 1 : workerCount + 2;
+    std::vector<std::unique_ptr<char[]>> ring(ringSize);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t taken = 0;   // next position in freshOrder to build
+    std::size_t written = 0; // positions written so far
+    std::vector<int> state(freshOrder.size(), 0); // 0 waiting, 1 built, -1 failed
+    std::vector<std::thread> workers;
+    auto work = [&] {
+        Builder b;
+        for (;;) {
+            std::size_t j;
+            char* out;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return halt || taken >= freshOrder.size() || taken < written + ringSize; });
+                if (halt || taken >= freshOrder.size())
+                    return;
+                j = taken++;
+                if (!ring[j % ringSize])
+                    ring[j % ringSize].reset(new char[room]);
+                out = ring[j % ringSize].get();
+            }
+            const bool ok = build(b, freshOrder[j], out, 1);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                state[j] = ok ? 1 : -1;
+            }
+            changed.notify_all();
+        }
+    };
+    auto finishWorkers = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            halt = true;
+        }
+        changed.notify_all();
+        for (auto& t : workers)
+            t.join();
+        workers.clear();
+    };
+    struct Joiner {
+        std::function<void()> f;
+        ~Joiner() { f(); }
+    } joiner{finishWorkers};
+    for (std::size_t w = 0; w < workerCount; ++w)
+        workers.emplace_back(work);
+
     CdxWriter out(cdxPath);
-    // One buffer takes each new tag's sorted entries in turn (set whole,
-    // never zeroed first), one work space serves every sort.
-    int widest = 0;
-    for (int w : widths)
-        widest = std::max(widest, w);
-    std::unique_ptr<char[]> sorted(new char[std::size_t(n) * std::size_t(widest) + 1]);
-    std::vector<SortItem> items;
+    Builder inlineBuilder;
     std::vector<char> entries; // an existing tag's entries
+    std::size_t position = 0;  // in freshOrder
     for (const Slot& s : plan) {
+        const IndexTag& t = s.existing ? *s.existing : *made[s.fresh];
+        if (!s.existing && eval) {
+            // The callback once per record of the tag, while it is built.
+            for (std::uint32_t r = 0; r < n; ++r)
+                if (stopsBuild(eval()))
+                    return stopped();
+        }
         if (keepGoing && !keepGoing())
             return stopped();
-        const IndexTag& t = s.existing ? *s.existing : *made[s.fresh];
         CdxTag c;
         c.name = t.name;
         c.expression = t.expression.text();
@@ -970,9 +1047,32 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
         const std::size_t width = std::size_t(c.keyLength) + 4;
         entries.clear();
         if (!s.existing) {
-            sortEntriesInto(keys[s.fresh].get(), n, int(width), items, sorted.get());
-            keys[s.fresh].reset(); // its memory goes back before the next tag
-            if (!out.addTag(c, sorted.get(), n)) {
+            const std::size_t j = position++;
+            const char* sorted = nullptr;
+            if (workerCount == 0) {
+                if (!ring[0])
+                    ring[0].reset(new char[room]);
+                if (!build(inlineBuilder, s.fresh, ring[0].get(), 0))
+                    state[j] = -1;
+                else
+                    state[j] = 1;
+                sorted = ring[0].get();
+            } else {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return state[j] != 0; });
+                sorted = ring[j % ringSize].get();
+            }
+            if (state[j] < 0) {
+                setError(error, QStringLiteral("Der Index %1 kann nicht aufgebaut werden").arg(t.name));
+                return false;
+            }
+            const bool added = out.addTag(c, sorted, n);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                written = j + 1;
+            }
+            changed.notify_all();
+            if (!added) {
                 setError(error, out.error());
                 return false;
             }
@@ -992,6 +1092,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
             return false;
         }
     }
+    finishWorkers();
     if (keepGoing && !keepGoing())
         return stopped();
     if (!out.finish(recordCount())) {
