@@ -83,56 +83,65 @@ struct SortItem {
 };
 
 // Sorts `n` entries of `w` bytes (key, record number big-endian) from
-// `base` into `out` in index order; `items` is work space kept by the caller.
-// `parts`: how many threads may share the sort, 0 for as many as help.
-void sortEntriesInto(const char* base, std::size_t n, int w, std::vector<SortItem>& items, char* out,
-                     std::size_t parts)
+// `base` into `out` in index order; `items` and `spare` are work space
+// kept by the caller. A radix sort over the first sixteen bytes (a byte
+// that every entry shares costs no pass), then entries whose first sixteen
+// bytes agree by the rest; every entry ends with its own record number, so
+// the order is the same whatever way it is reached.
+void sortEntriesInto(const char* base, std::size_t n, int w, std::vector<SortItem>& items,
+                     std::vector<SortItem>& spare, char* out)
 {
     items.resize(n);
+    spare.resize(n);
     const int headLen = std::min(w, 16);
+    std::vector<std::uint32_t> counts(16 * 256, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const auto* e = reinterpret_cast<const unsigned char*>(base + i * std::size_t(w));
         SortItem& it = items[i];
         it.index = std::uint32_t(i);
         for (int part = 0; part < 2; ++part) {
             std::uint64_t h = 0;
-            for (int k = part * 8; k < part * 8 + 8; ++k)
-                h = (h << 8) | (k < headLen ? e[k] : 0);
+            for (int k = part * 8; k < part * 8 + 8; ++k) {
+                const unsigned char byte = k < headLen ? e[k] : 0;
+                ++counts[std::size_t(k) * 256 + byte];
+                h = (h << 8) | byte;
+            }
             it.head[part] = h;
         }
     }
-    auto less = [base, w, headLen](const SortItem& a, const SortItem& b) {
-        if (a.head[0] != b.head[0])
-            return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1])
-            return a.head[1] < b.head[1];
-        return std::memcmp(base + std::size_t(a.index) * w + headLen, base + std::size_t(b.index) * w + headLen,
-                           size_t(w - headLen)) < 0;
-    };
-    SortItem* const all = items.data();
-    // Large tags sort in parts side by side, then merge them.
-    if (parts == 0)
-        parts = n >= 65536 ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
-    std::vector<std::size_t> bounds;
-    for (std::size_t k = 0; k <= parts; ++k)
-        bounds.push_back(n * k / parts);
-    std::vector<std::thread> workers;
-    for (std::size_t k = 1; k < parts; ++k)
-        workers.emplace_back([&, k] { std::sort(all + bounds[k], all + bounds[k + 1], less); });
-    std::sort(all, all + bounds[1], less);
-    for (auto& t : workers)
-        t.join();
-    for (std::size_t step = 1; step < parts; step *= 2) {
-        std::vector<std::thread> mergers;
-        for (std::size_t k = 0; k + step < parts; k += 2 * step) {
-            const std::size_t lo = bounds[k], mid = bounds[k + step], hi = bounds[std::min(k + 2 * step, parts)];
-            mergers.emplace_back([all, lo, mid, hi, &less] { std::inplace_merge(all + lo, all + mid, all + hi, less); });
+    SortItem* src = items.data();
+    SortItem* dst = spare.data();
+    for (int b = 15; b >= 0 && n > 0; --b) {
+        const int part = b / 8, shift = 8 * (7 - b % 8);
+        const std::uint32_t* c = counts.data() + std::size_t(b) * 256;
+        if (c[(src[0].head[part] >> shift) & 0xFF] == n)
+            continue;
+        std::uint32_t at[256];
+        std::uint32_t sum = 0;
+        for (int k = 0; k < 256; ++k) {
+            at[k] = sum;
+            sum += c[k];
         }
-        for (auto& t : mergers)
-            t.join();
+        for (std::size_t i = 0; i < n; ++i)
+            dst[at[(src[i].head[part] >> shift) & 0xFF]++] = src[i];
+        std::swap(src, dst);
+    }
+    if (w > 16) {
+        auto rest = [base, w](const SortItem& a, const SortItem& b) {
+            return std::memcmp(base + std::size_t(a.index) * w + 16, base + std::size_t(b.index) * w + 16,
+                               size_t(w - 16)) < 0;
+        };
+        for (std::size_t i = 0; i < n;) {
+            std::size_t j = i + 1;
+            while (j < n && src[j].head[0] == src[i].head[0] && src[j].head[1] == src[i].head[1])
+                ++j;
+            if (j - i > 1)
+                std::sort(src + i, src + j, rest);
+            i = j;
+        }
     }
     for (std::size_t i = 0; i < n; ++i)
-        std::memcpy(out + i * std::size_t(w), base + std::size_t(all[i].index) * w, size_t(w));
+        std::memcpy(out + i * std::size_t(w), base + std::size_t(src[i].index) * w, size_t(w));
 }
 
 } // namespace
@@ -929,14 +938,14 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     const std::size_t room = std::size_t(std::max<std::uint32_t>(n, 1)) * widest;
     struct Builder {
         std::unique_ptr<char[]> keys;
-        std::vector<SortItem> items;
+        std::vector<SortItem> items, spare;
         std::vector<char> chunk;
     };
     constexpr std::uint32_t Chunk = 2048;
     std::atomic<bool> halt{false};
     // Keys of tag `k` sorted into `out`; false when the records cannot be
     // read or the build is stopped.
-    auto build = [&](Builder& b, std::size_t k, char* out, std::size_t parts) {
+    auto build = [&](Builder& b, std::size_t k, char* out) {
         const IndexTag& tag = *made[k];
         const int keyLen = tag.order.keyLength();
         const std::size_t width = std::size_t(tag.order.entryWidth());
@@ -966,7 +975,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
                 e[keyLen + 3] = char(recno);
             }
         }
-        sortEntriesInto(b.keys.get(), n, int(width), b.items, out, parts);
+        sortEntriesInto(b.keys.get(), n, int(width), b.items, b.spare, out);
         return !halt.load(std::memory_order_relaxed);
     };
 
@@ -999,7 +1008,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
                     ring[j % ringSize].reset(new char[room]);
                 out = ring[j % ringSize].get();
             }
-            const bool ok = build(b, freshOrder[j], out, 1);
+            const bool ok = build(b, freshOrder[j], out);
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 state[j] = ok ? 1 : -1;
@@ -1052,7 +1061,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
             if (workerCount == 0) {
                 if (!ring[0])
                     ring[0].reset(new char[room]);
-                if (!build(inlineBuilder, s.fresh, ring[0].get(), 0))
+                if (!build(inlineBuilder, s.fresh, ring[0].get()))
                     state[j] = -1;
                 else
                     state[j] = 1;
