@@ -76,23 +76,22 @@ const FormSpec& TAB_BANKDATEN_FRM::formSpec()
 TAB_BANKDATEN_FRM::TAB_BANKDATEN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
 {
     buildPage(formSpec(), kSeite);
-    auto c = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
-    GB_BANKDATEN = static_cast<QGroupBox*>(c("GB_BANKDATEN"));
-    GB_FREISTELLUNG = static_cast<QGroupBox*>(c("GB_FREISTELLUNG"));
-    SE_BLZ = static_cast<SLESTANDARD*>(c("SE_BLZ"));
-    SE_BANKNAME = static_cast<SLESTANDARD*>(c("SE_BANKNAME"));
-    SE_ANSCHRIFT = static_cast<SLESTANDARD*>(c("SE_ANSCHRIFT"));
-    SE_VERTRETER = static_cast<SLESTANDARD*>(c("SE_VERTRETER"));
-    SE_TELEFON = static_cast<SLESTANDARD*>(c("SE_TELEFON"));
-    SE_BETRAG = static_cast<SLESTANDARD*>(c("SE_BETRAG"));
-    FT_BIS = static_cast<QLabel*>(c("FT_BIS"));
-    DP_AB = static_cast<QDateEdit*>(c("DP_AB"));
-    DP_BIS = static_cast<QDateEdit*>(c("DP_BIS"));
-    DP_ERTEILT = static_cast<QDateEdit*>(c("DP_ERTEILT"));
-    BB_BANKEN = static_cast<STDBBROWSER*>(c("BB_BANKEN"));
-    BB_FREISTELLUNG = static_cast<STDBBROWSER*>(c("BB_FREISTELLUNG"));
-    CB_BELEGART = static_cast<CMBSTANDARD*>(c("CB_BELEGART"));
-    CHB_BEFRISTET = static_cast<QCheckBox*>(c("CHB_BEFRISTET"));
+    GB_BANKDATEN = control<QGroupBox>(QStringLiteral("GB_BANKDATEN"));
+    GB_FREISTELLUNG = control<QGroupBox>(QStringLiteral("GB_FREISTELLUNG"));
+    SE_BLZ = control<SLESTANDARD>(QStringLiteral("SE_BLZ"));
+    SE_BANKNAME = control<SLESTANDARD>(QStringLiteral("SE_BANKNAME"));
+    SE_ANSCHRIFT = control<SLESTANDARD>(QStringLiteral("SE_ANSCHRIFT"));
+    SE_VERTRETER = control<SLESTANDARD>(QStringLiteral("SE_VERTRETER"));
+    SE_TELEFON = control<SLESTANDARD>(QStringLiteral("SE_TELEFON"));
+    SE_BETRAG = control<SLESTANDARD>(QStringLiteral("SE_BETRAG"));
+    FT_BIS = control<QLabel>(QStringLiteral("FT_BIS"));
+    DP_AB = control<QDateEdit>(QStringLiteral("DP_AB"));
+    DP_BIS = control<QDateEdit>(QStringLiteral("DP_BIS"));
+    DP_ERTEILT = control<QDateEdit>(QStringLiteral("DP_ERTEILT"));
+    BB_BANKEN = control<STDBBROWSER>(QStringLiteral("BB_BANKEN"));
+    BB_FREISTELLUNG = control<STDBBROWSER>(QStringLiteral("BB_FREISTELLUNG"));
+    CB_BELEGART = control<CMBSTANDARD>(QStringLiteral("CB_BELEGART"));
+    CHB_BEFRISTET = control<QCheckBox>(QStringLiteral("CHB_BEFRISTET"));
     SE_BLZ->setMaxLength(8);
     SE_TELEFON->setMaxLength(16);
     for (QWidget* w : {static_cast<QWidget*>(GB_BANKDATEN), static_cast<QWidget*>(GB_FREISTELLUNG),

@@ -86,27 +86,26 @@ const FormSpec& TAB_KFZDATEN_FRM::formSpec()
 TAB_KFZDATEN_FRM::TAB_KFZDATEN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
 {
     buildPage(formSpec(), kSeite);
-    auto c = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
-    GB_KFZ = static_cast<QGroupBox*>(c("GB_KFZ"));
-    SE_BENENNUNG = static_cast<SLESTANDARD*>(c("SE_BENENNUNG"));
-    GB_ZUORD = static_cast<QGroupBox*>(c("GB_ZUORD"));
-    CB_HG = static_cast<CMBSTANDARD*>(c("CB_HG"));
-    CB_UG = static_cast<CMBSTANDARD*>(c("CB_UG"));
-    CB_ANSCHAFFUNG = static_cast<CMBSTANDARD*>(c("CB_ANSCHAFFUNG"));
-    SE_KFZ_NR = static_cast<SLESTANDARD*>(c("SE_KFZ_NR"));
-    SE_NEUWERT = static_cast<SLESTANDARD*>(c("SE_NEUWERT"));
-    SE_KMANFANG = static_cast<SLESTANDARD*>(c("SE_KMANFANG"));
-    SE_UNBUCHWERT = static_cast<SLESTANDARD*>(c("SE_UNBUCHWERT"));
-    SE_RESTWERT = static_cast<SLESTANDARD*>(c("SE_RESTWERT"));
-    SE_KMENDE = static_cast<SLESTANDARD*>(c("SE_KMENDE"));
-    FT_RESTWERT = static_cast<QLabel*>(c("FT_RESTWERT"));
-    FT_WE1 = static_cast<QLabel*>(c("FT_WE1"));
-    FT_WE2 = static_cast<QLabel*>(c("FT_WE2"));
-    FT_WE3 = static_cast<QLabel*>(c("FT_WE3"));
-    DP_VERKDATUM = static_cast<QDateEdit*>(c("DP_VERKDATUM"));
-    CHB_VERKAUF = static_cast<QCheckBox*>(c("CHB_VERKAUF"));
-    DP_ZULDATUM = static_cast<QDateEdit*>(c("DP_ZULDATUM"));
-    BB_DATEN = static_cast<STDBBROWSER*>(c("BB_DATEN"));
+    GB_KFZ = control<QGroupBox>(QStringLiteral("GB_KFZ"));
+    SE_BENENNUNG = control<SLESTANDARD>(QStringLiteral("SE_BENENNUNG"));
+    GB_ZUORD = control<QGroupBox>(QStringLiteral("GB_ZUORD"));
+    CB_HG = control<CMBSTANDARD>(QStringLiteral("CB_HG"));
+    CB_UG = control<CMBSTANDARD>(QStringLiteral("CB_UG"));
+    CB_ANSCHAFFUNG = control<CMBSTANDARD>(QStringLiteral("CB_ANSCHAFFUNG"));
+    SE_KFZ_NR = control<SLESTANDARD>(QStringLiteral("SE_KFZ_NR"));
+    SE_NEUWERT = control<SLESTANDARD>(QStringLiteral("SE_NEUWERT"));
+    SE_KMANFANG = control<SLESTANDARD>(QStringLiteral("SE_KMANFANG"));
+    SE_UNBUCHWERT = control<SLESTANDARD>(QStringLiteral("SE_UNBUCHWERT"));
+    SE_RESTWERT = control<SLESTANDARD>(QStringLiteral("SE_RESTWERT"));
+    SE_KMENDE = control<SLESTANDARD>(QStringLiteral("SE_KMENDE"));
+    FT_RESTWERT = control<QLabel>(QStringLiteral("FT_RESTWERT"));
+    FT_WE1 = control<QLabel>(QStringLiteral("FT_WE1"));
+    FT_WE2 = control<QLabel>(QStringLiteral("FT_WE2"));
+    FT_WE3 = control<QLabel>(QStringLiteral("FT_WE3"));
+    DP_VERKDATUM = control<QDateEdit>(QStringLiteral("DP_VERKDATUM"));
+    CHB_VERKAUF = control<QCheckBox>(QStringLiteral("CHB_VERKAUF"));
+    DP_ZULDATUM = control<QDateEdit>(QStringLiteral("DP_ZULDATUM"));
+    BB_DATEN = control<STDBBROWSER>(QStringLiteral("BB_DATEN"));
     SE_KFZ_NR->setMaxLength(10);
     for (QWidget* w : {static_cast<QWidget*>(GB_KFZ), static_cast<QWidget*>(GB_ZUORD),
                        static_cast<QWidget*>(CHB_VERKAUF)})

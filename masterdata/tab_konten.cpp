@@ -75,23 +75,22 @@ const FormSpec& TAB_KONTEN_FRM::formSpec()
 TAB_KONTEN_FRM::TAB_KONTEN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
 {
     buildPage(formSpec(), kSeite);
-    auto c = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
-    GB_HG = static_cast<QGroupBox*>(c("GB_HG"));
-    SE_BENENNUNGHG = static_cast<SLESTANDARD*>(c("SE_BENENNUNGHG"));
-    CB_BA = static_cast<CMBSTANDARD*>(c("CB_BA"));
-    RB_ART1 = static_cast<QRadioButton*>(c("RB_ART1"));
-    RB_ART2 = static_cast<QRadioButton*>(c("RB_ART2"));
-    GB_UG = static_cast<QGroupBox*>(c("GB_UG"));
-    SE_BENENNUNGUG = static_cast<SLESTANDARD*>(c("SE_BENENNUNGUG"));
-    SE_STSATZ = static_cast<SLESTANDARD*>(c("SE_STSATZ"));
-    FT_HGNR = static_cast<QLabel*>(c("FT_HGNR"));
-    FT_UGNR = static_cast<QLabel*>(c("FT_UGNR"));
-    FT_STEUERSATZ = static_cast<QLabel*>(c("FT_STEUERSATZ"));
-    FT_ME = static_cast<QLabel*>(c("FT_ME"));
-    FT_HINWEIS = static_cast<QLabel*>(c("FT_HINWEIS"));
+    GB_HG = control<QGroupBox>(QStringLiteral("GB_HG"));
+    SE_BENENNUNGHG = control<SLESTANDARD>(QStringLiteral("SE_BENENNUNGHG"));
+    CB_BA = control<CMBSTANDARD>(QStringLiteral("CB_BA"));
+    RB_ART1 = control<QRadioButton>(QStringLiteral("RB_ART1"));
+    RB_ART2 = control<QRadioButton>(QStringLiteral("RB_ART2"));
+    GB_UG = control<QGroupBox>(QStringLiteral("GB_UG"));
+    SE_BENENNUNGUG = control<SLESTANDARD>(QStringLiteral("SE_BENENNUNGUG"));
+    SE_STSATZ = control<SLESTANDARD>(QStringLiteral("SE_STSATZ"));
+    FT_HGNR = control<QLabel>(QStringLiteral("FT_HGNR"));
+    FT_UGNR = control<QLabel>(QStringLiteral("FT_UGNR"));
+    FT_STEUERSATZ = control<QLabel>(QStringLiteral("FT_STEUERSATZ"));
+    FT_ME = control<QLabel>(QStringLiteral("FT_ME"));
+    FT_HINWEIS = control<QLabel>(QStringLiteral("FT_HINWEIS"));
     FT_HINWEIS->setWordWrap(true);
-    BB_KONTOHG = static_cast<STDBBROWSER*>(c("BB_KONTOHG"));
-    BB_KONTOUG = static_cast<STDBBROWSER*>(c("BB_KONTOUG"));
+    BB_KONTOHG = control<STDBBROWSER>(QStringLiteral("BB_KONTOHG"));
+    BB_KONTOUG = control<STDBBROWSER>(QStringLiteral("BB_KONTOUG"));
     SE_STSATZ->setMaxLength(5);
     for (QWidget* w : {static_cast<QWidget*>(GB_HG), static_cast<QWidget*>(GB_UG), static_cast<QWidget*>(RB_ART1),
                        static_cast<QWidget*>(RB_ART2)})

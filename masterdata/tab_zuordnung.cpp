@@ -78,22 +78,21 @@ const FormSpec& TAB_ZUORDNUNG_FRM::formSpec()
 TAB_ZUORDNUNG_FRM::TAB_ZUORDNUNG_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
 {
     buildPage(formSpec(), kSeite);
-    auto c = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
-    GB_DATEN = static_cast<QGroupBox*>(c("GB_DATEN"));
-    SE_BENENNUNG = static_cast<SLESTANDARD*>(c("SE_BENENNUNG"));
-    CB_BA = static_cast<CMBSTANDARD*>(c("CB_BA"));
-    GB_ZUORDNUNG = static_cast<QGroupBox*>(c("GB_ZUORDNUNG"));
-    CB_SACHKONTOUG = static_cast<CMBSTANDARD*>(c("CB_SACHKONTOUG"));
-    CB_SACHKONTOHG = static_cast<CMBSTANDARD*>(c("CB_SACHKONTOHG"));
-    FT_EAK = static_cast<QLabel*>(c("FT_EAK"));
-    FT_SACHKONTO = static_cast<QLabel*>(c("FT_SACHKONTO"));
-    BB_ZUORDNUNG = static_cast<STDBBROWSER*>(c("BB_ZUORDNUNG"));
-    BB_DATEN = static_cast<STDBBROWSER*>(c("BB_DATEN"));
-    RB_UG = static_cast<QRadioButton*>(c("RB_UG"));
-    RB_HG = static_cast<QRadioButton*>(c("RB_HG"));
-    RB_BA = static_cast<QRadioButton*>(c("RB_BA"));
-    FT_ZUORDNUNG = static_cast<QLabel*>(c("FT_ZUORDNUNG"));
-    FT_EAKNR = static_cast<QLabel*>(c("FT_EAKNR"));
+    GB_DATEN = control<QGroupBox>(QStringLiteral("GB_DATEN"));
+    SE_BENENNUNG = control<SLESTANDARD>(QStringLiteral("SE_BENENNUNG"));
+    CB_BA = control<CMBSTANDARD>(QStringLiteral("CB_BA"));
+    GB_ZUORDNUNG = control<QGroupBox>(QStringLiteral("GB_ZUORDNUNG"));
+    CB_SACHKONTOUG = control<CMBSTANDARD>(QStringLiteral("CB_SACHKONTOUG"));
+    CB_SACHKONTOHG = control<CMBSTANDARD>(QStringLiteral("CB_SACHKONTOHG"));
+    FT_EAK = control<QLabel>(QStringLiteral("FT_EAK"));
+    FT_SACHKONTO = control<QLabel>(QStringLiteral("FT_SACHKONTO"));
+    BB_ZUORDNUNG = control<STDBBROWSER>(QStringLiteral("BB_ZUORDNUNG"));
+    BB_DATEN = control<STDBBROWSER>(QStringLiteral("BB_DATEN"));
+    RB_UG = control<QRadioButton>(QStringLiteral("RB_UG"));
+    RB_HG = control<QRadioButton>(QStringLiteral("RB_HG"));
+    RB_BA = control<QRadioButton>(QStringLiteral("RB_BA"));
+    FT_ZUORDNUNG = control<QLabel>(QStringLiteral("FT_ZUORDNUNG"));
+    FT_EAKNR = control<QLabel>(QStringLiteral("FT_EAKNR"));
 
     auto* find = findChild<QPushButton*>(QStringLiteral("PB_FIND"));
     find->setIcon(ICONSUCHEN::icon());
