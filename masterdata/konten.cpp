@@ -57,6 +57,63 @@ const QStringList kBA = {QStringLiteral("BA")};
 
 } // namespace
 
+// Both plans keep groups and sub-accounts in tables of one layout; they differ
+// in the tables, their tags and the word for an account.
+struct KontenPlan {
+    table::DBSERVER& hg;
+    table::DBSERVER& ug;
+    QString hgTag;
+    QString ugTag;
+    QString nameTag;
+    QString konto;  // in messages: "Das einzige Sachkonto"
+    QString konten; // in titles: "Sachkonten Untergruppe löschen"
+};
+
+namespace {
+
+KontenPlan sachPlan()
+{
+    return {*goHGDB, *goUGDB, QStringLiteral("SaHG"), QStringLiteral("SaUG"), QStringLiteral("SaBenennung"),
+            QStringLiteral("Sachkonto"), QStringLiteral("Sachkonten")};
+}
+
+KontenPlan steuerPlan()
+{
+    return {*goSteuerHGDB,
+            *goSteuerUGDB,
+            QStringLiteral("StHG"),
+            QStringLiteral("StUG"),
+            QStringLiteral("StBenennung"),
+            QStringLiteral("Steuerkonto"),
+            QStringLiteral("Steuerkonten")};
+}
+
+// The printed plan of kind `ba`: title, and a row from `zeile(erste)` for each
+// sub-account under its group, both tables in the order the grids show.
+template <class Zeile>
+void planDrucken(const KontenPlan& p, KontenplanDruck& d, const QString& ba, const QString& symSortHG,
+                 const QString& symSortUG, Zeile zeile)
+{
+    d.title = p.konten + QLatin1Char(' ') +
+              (ba == QStringLiteral("A") ? QStringLiteral("Ausgaben") : QStringLiteral("Einnahmen"));
+    const bool nameHG = symSortHG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
+    const bool nameUG = symSortUG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
+    p.hg.SETORDER(nameHG ? p.nameTag : p.hgTag);
+    p.hg.ORDERDESCEND(false);
+    p.ug.SETORDER(nameUG ? p.nameTag : p.ugTag);
+    p.ug.ORDERDESCEND(false);
+    for (p.hg.SEEK(ba); !p.hg.EoF() && field(p.hg, "BA") == ba; p.hg.SKIP()) {
+        const QString hg = field(p.hg, "HG");
+        bool erste = true;
+        for (p.ug.SEEK(ba + hg); !p.ug.EoF() && field(p.ug, "BA") == ba && field(p.ug, "HG") == hg; p.ug.SKIP()) {
+            d.rows.append(zeile(erste));
+            erste = false;
+        }
+    }
+}
+
+} // namespace
+
 bool KontenService::refused()
 {
     return !md::refusedRight(m_owner, ErlaubnisStammdaten).isEmpty();
@@ -70,6 +127,75 @@ void KontenService::warn(const QString& text)
 bool KontenService::ask(const QString& text, const QString& title)
 {
     return ui::Dialogs::instance().question(m_owner, text, title);
+}
+
+std::optional<std::uint32_t> KontenService::neueUG(const KontenPlan& p, int breite, const std::function<bool()>& pruefen,
+                                                   const std::function<void()>& ergaenzen)
+{
+    if (refused() || auswahl.hg == 0)
+        return {};
+    const QString ba = entwurf.ba;
+    p.hg.GOTO(auswahl.hg);
+    const QString hg = field(p.hg, "HG");
+    const QString name = fit(entwurf.benennungUG, breite);
+    p.ug.SETORDER(p.ugTag);
+    if (nameVergeben(p.ug, ba + hg, kBAHG, name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+        return {};
+    }
+    const int n = ersteFreie(p.ug, ba + hg, kBAHG, QStringLiteral("UG"));
+    if (n > 99) {
+        warn(QStringLiteral("Hinzufügen nicht möglich") + CRLF +
+             QStringLiteral("Es können nur 99 Untergruppen erstellt werden"));
+        return {};
+    }
+    if (!pruefen())
+        return {};
+    if (!ask(QStringLiteral("Neue Untergruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
+             p.konten + QStringLiteral(" Untergruppe hinzufügen")))
+        return {};
+    p.ug.SETORDER(p.ugTag);
+    const std::uint32_t rec = md::takeRecord(p.ug, {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")});
+    if (rec == 0)
+        return {};
+    p.ug.FIELDPUT(QStringLiteral("BA"), ba);
+    p.ug.FIELDPUT(QStringLiteral("HG"), hg);
+    p.ug.FIELDPUT(QStringLiteral("UG"), zweistellig(n));
+    p.ug.FIELDPUT(QStringLiteral("Benennung"), name);
+    ergaenzen();
+    p.ug.COMMIT();
+    return rec;
+}
+
+bool KontenService::loescheUG(const KontenPlan& p, const std::function<bool(const QString& key)>& gebucht,
+                              const QString& frage)
+{
+    if (refused() || auswahl.ug == 0)
+        return false;
+    p.ug.GOTO(auswahl.ug);
+    const QString ba = field(p.ug, "BA");
+    const QString hg = field(p.ug, "HG");
+    const QString ug = field(p.ug, "UG");
+    const QString name = field(p.ug, "Benennung");
+    p.ug.SETORDER(p.ugTag);
+    p.ug.SEEK(ba + hg);
+    p.ug.SKIP();
+    if (p.ug.EoF() || field(p.ug, "BA") + field(p.ug, "HG") != ba + hg) {
+        warn(QStringLiteral("Die Untergruppe ") + name + CRLF + QStringLiteral("ist das einzige ") + p.konto +
+             QStringLiteral(" einer Hauptgruppe,") + CRLF + QStringLiteral("und darf deshalb nicht gelöscht werden !"));
+        return false;
+    }
+    if (gebucht(ba + hg + ug)) {
+        warn(QStringLiteral("Die Untergruppe ") + name + CRLF + gcBereitsVerwendet + CRLF +
+             QStringLiteral("und darf deshalb nicht gelöscht werden !"));
+        return false;
+    }
+    if (!ask(QStringLiteral("Die Untergruppe ") + name + CRLF + frage, p.konten + QStringLiteral(" Untergruppe löschen")))
+        return false;
+    p.ug.GOTO(auswahl.ug);
+    p.ug.DELETE();
+    p.ug.COMMIT();
+    return true;
 }
 
 // ---- category accounts ------------------------------------------------------
@@ -187,36 +313,7 @@ bool SachkontoService::PB_DELETEHG()
 
 std::optional<std::uint32_t> SachkontoService::PB_NEUUG()
 {
-    if (refused() || auswahl.hg == 0)
-        return {};
-    const QString ba = entwurf.ba;
-    goHGDB->GOTO(auswahl.hg);
-    const QString hg = field(*goHGDB, "HG");
-    const QString name = fit(entwurf.benennungUG, 20);
-    goUGDB->SETORDER(QStringLiteral("SaUG"));
-    if (nameVergeben(*goUGDB, ba + hg, kBAHG, name)) {
-        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
-        return {};
-    }
-    const int n = ersteFreie(*goUGDB, ba + hg, kBAHG, QStringLiteral("UG"));
-    if (n > 99) {
-        warn(QStringLiteral("Hinzufügen nicht möglich") + CRLF +
-             QStringLiteral("Es können nur 99 Untergruppen erstellt werden"));
-        return {};
-    }
-    if (!ask(QStringLiteral("Neue Untergruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
-             QStringLiteral("Sachkonten Untergruppe hinzufügen")))
-        return {};
-    goUGDB->SETORDER(QStringLiteral("SaUG"));
-    const std::uint32_t rec = md::takeRecord(*goUGDB, {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")});
-    if (rec == 0)
-        return {};
-    goUGDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goUGDB->FIELDPUT(QStringLiteral("HG"), hg);
-    goUGDB->FIELDPUT(QStringLiteral("UG"), zweistellig(n));
-    goUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
-    goUGDB->COMMIT();
-    return rec;
+    return neueUG(sachPlan(), 20, [] { return true; }, [] {});
 }
 
 std::optional<std::uint32_t> SachkontoService::PB_ANDERSUG()
@@ -251,35 +348,11 @@ std::optional<std::uint32_t> SachkontoService::PB_ANDERSUG()
 
 bool SachkontoService::PB_DELETEUG()
 {
-    if (refused() || auswahl.ug == 0)
-        return false;
-    goUGDB->GOTO(auswahl.ug);
-    const QString ba = field(*goUGDB, "BA");
-    const QString hg = field(*goUGDB, "HG");
-    const QString ug = field(*goUGDB, "UG");
-    const QString name = field(*goUGDB, "Benennung");
-    goUGDB->SETORDER(QStringLiteral("SaUG"));
-    goUGDB->SEEK(ba + hg);
-    goUGDB->SKIP();
-    if (goUGDB->EoF() || field(*goUGDB, "BA") + field(*goUGDB, "HG") != ba + hg) {
-        warn(QStringLiteral("Die Untergruppe ") + name + CRLF +
-             QStringLiteral("ist das einzige Sachkonto einer Hauptgruppe,") + CRLF +
-             QStringLiteral("und darf deshalb nicht gelöscht werden !"));
-        return false;
-    }
-    goEADB->SETORDER(QStringLiteral("EABAHGUG"));
-    if (goEADB->SEEK(ba + hg + ug)) {
-        warn(QStringLiteral("Die Untergruppe ") + name + CRLF + gcBereitsVerwendet + CRLF +
-             QStringLiteral("und darf deshalb nicht gelöscht werden !"));
-        return false;
-    }
-    if (!ask(QStringLiteral("Die Untergruppe ") + name + CRLF + QStringLiteral("wirklich löschen?"),
-             QStringLiteral("Sachkonten Untergruppe löschen")))
-        return false;
-    goUGDB->GOTO(auswahl.ug);
-    goUGDB->DELETE();
-    goUGDB->COMMIT();
-    return true;
+    const auto gebucht = [](const QString& key) {
+        goEADB->SETORDER(QStringLiteral("EABAHGUG"));
+        return goEADB->SEEK(key);
+    };
+    return loescheUG(sachPlan(), gebucht, QStringLiteral("wirklich löschen?"));
 }
 
 std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
@@ -349,31 +422,17 @@ void SachkontoService::kopiereUntergruppen(const QString& ba, const QString& que
 KontenplanDruck SachkontoService::FILEREPORT(const QString& ba, const QString& symSortHG, const QString& symSortUG)
 {
     KontenplanDruck d;
-    d.title = QStringLiteral("Sachkonten ") + (ba == QStringLiteral("A") ? QStringLiteral("Ausgaben")
-                                                                         : QStringLiteral("Einnahmen"));
     d.columns = {{QStringLiteral("Hauptgruppe"), 14},
                  {QStringLiteral("Kontenart"), 7},
                  {QStringLiteral("Untergruppe"), 14},
                  {QStringLiteral("Konto"), 5}};
-    const bool nameHG = symSortHG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
-    const bool nameUG = symSortUG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
-    goHGDB->SETORDER(nameHG ? QStringLiteral("SaBenennung") : QStringLiteral("SaHG"));
-    goHGDB->ORDERDESCEND(false);
-    goUGDB->SETORDER(nameUG ? QStringLiteral("SaBenennung") : QStringLiteral("SaUG"));
-    goUGDB->ORDERDESCEND(false);
-    for (goHGDB->SEEK(ba); !goHGDB->EoF() && field(*goHGDB, "BA") == ba; goHGDB->SKIP()) {
-        const QString hg = field(*goHGDB, "HG");
-        bool erste = true;
-        for (goUGDB->SEEK(ba + hg); !goUGDB->EoF() && field(*goUGDB, "BA") == ba && field(*goUGDB, "HG") == hg;
-             goUGDB->SKIP()) {
-            d.rows.append({erste ? trimmed(*goHGDB, "Benennung") : QString(),
+    planDrucken(sachPlan(), d, ba, symSortHG, symSortUG, [&](bool erste) {
+        return QStringList{erste ? trimmed(*goHGDB, "Benennung") : QString(),
                            erste ? (field(*goHGDB, "KA") == QStringLiteral("H") ? QStringLiteral("Haushalt")
                                                                                 : QStringLiteral("Firma"))
                                  : QString(),
-                           trimmed(*goUGDB, "Benennung"), ba + hg + field(*goUGDB, "UG")});
-            erste = false;
-        }
-    }
+                           trimmed(*goUGDB, "Benennung"), ba + field(*goUGDB, "HG") + field(*goUGDB, "UG")};
+    });
     return d;
 }
 
@@ -512,41 +571,13 @@ bool SteuerkontoService::PB_DELETEHG()
 
 std::optional<std::uint32_t> SteuerkontoService::PB_NEUUG()
 {
-    if (refused() || auswahl.hg == 0)
-        return {};
-    goSteuerHGDB->GOTO(auswahl.hg);
-    const QString hg = field(*goSteuerHGDB, "HG");
-    const QString ba = entwurf.ba;
-    const QString name = fit(entwurf.benennungUG, 24);
-    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-    if (nameVergeben(*goSteuerUGDB, ba + hg, kBAHG, name)) {
-        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
-        return {};
-    }
-    const int n = ersteFreie(*goSteuerUGDB, ba + hg, kBAHG, QStringLiteral("UG"));
-    if (n > 99) {
-        warn(QStringLiteral("Hinzufügen nicht möglich") + CRLF +
-             QStringLiteral("Es können nur 99 Untergruppen erstellt werden"));
-        return {};
-    }
     std::optional<double> rate = 0.0;
-    if (entwurf.art2 && !(rate = satz()))
-        return {};
-    if (!ask(QStringLiteral("Neue Untergruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
-             QStringLiteral("Steuerkonten Untergruppe hinzufügen")))
-        return {};
-    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-    const std::uint32_t rec = md::takeRecord(*goSteuerUGDB, {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")});
-    if (rec == 0)
-        return {};
-    goSteuerUGDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goSteuerUGDB->FIELDPUT(QStringLiteral("HG"), hg);
-    goSteuerUGDB->FIELDPUT(QStringLiteral("UG"), zweistellig(n));
-    goSteuerUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
-    if (entwurf.art2)
-        goSteuerUGDB->FIELDPUT(QStringLiteral("StSatz"), *rate);
-    goSteuerUGDB->COMMIT();
-    return rec;
+    return neueUG(
+        steuerPlan(), 24, [&] { return !entwurf.art2 || (rate = satz()).has_value(); },
+        [&] {
+            if (entwurf.art2)
+                goSteuerUGDB->FIELDPUT(QStringLiteral("StSatz"), *rate);
+        });
 }
 
 std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
@@ -589,68 +620,26 @@ std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
 
 bool SteuerkontoService::PB_DELETEUG()
 {
-    if (refused() || auswahl.ug == 0)
-        return false;
-    goSteuerUGDB->GOTO(auswahl.ug);
-    const QString ba = field(*goSteuerUGDB, "BA");
-    const QString hg = field(*goSteuerUGDB, "HG");
-    const QString ug = field(*goSteuerUGDB, "UG");
-    const QString name = field(*goSteuerUGDB, "Benennung");
-    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-    goSteuerUGDB->SEEK(ba + hg);
-    goSteuerUGDB->SKIP();
-    if (goSteuerUGDB->EoF() || field(*goSteuerUGDB, "BA") + field(*goSteuerUGDB, "HG") != ba + hg) {
-        warn(QStringLiteral("Die Untergruppe ") + name + CRLF +
-             QStringLiteral("ist das einzige Steuerkonto einer Hauptgruppe,") + CRLF +
-             QStringLiteral("und darf deshalb nicht gelöscht werden !"));
-        return false;
-    }
-    if (steuerGebucht(ba + hg + ug)) {
-        warn(QStringLiteral("Die Untergruppe ") + name + CRLF + gcBereitsVerwendet + CRLF +
-             QStringLiteral("und darf deshalb nicht gelöscht werden !"));
-        return false;
-    }
-    if (!ask(QStringLiteral("Die Untergruppe ") + name + CRLF + QStringLiteral("wiklich löschen?"),
-             QStringLiteral("Steuerkonten Untergruppe löschen")))
-        return false;
-    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-    if (!goSteuerUGDB->SEEK(ba + hg + ug))
-        return false;
-    goSteuerUGDB->DELETE();
-    goSteuerUGDB->COMMIT();
-    return true;
+    // The spelling of the question is the program's own.
+    return loescheUG(steuerPlan(), steuerGebucht, QStringLiteral("wiklich löschen?"));
 }
 
 KontenplanDruck SteuerkontoService::FILEREPORT(const QString& ba, const QString& symSortHG, const QString& symSortUG)
 {
     KontenplanDruck d;
-    d.title = QStringLiteral("Steuerkonten ") + (ba == QStringLiteral("A") ? QStringLiteral("Ausgaben")
-                                                                           : QStringLiteral("Einnahmen"));
     d.columns = {{QStringLiteral("Hauptgruppe"), 20, 0},
                  {QStringLiteral("Kontenart"), 8, 0},
                  {QStringLiteral("Untergruppe"), 20, 0},
                  {QStringLiteral("Konto"), 5, 0},
                  {QStringLiteral("Steuersatz"), 8, 1}};
-    const bool nameHG = symSortHG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
-    const bool nameUG = symSortUG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
-    goSteuerHGDB->SETORDER(nameHG ? QStringLiteral("StBenennung") : QStringLiteral("StHG"));
-    goSteuerHGDB->ORDERDESCEND(false);
-    goSteuerUGDB->SETORDER(nameUG ? QStringLiteral("StBenennung") : QStringLiteral("StUG"));
-    goSteuerUGDB->ORDERDESCEND(false);
-    for (goSteuerHGDB->SEEK(ba); !goSteuerHGDB->EoF() && field(*goSteuerHGDB, "BA") == ba; goSteuerHGDB->SKIP()) {
-        const QString hg = field(*goSteuerHGDB, "HG");
+    planDrucken(steuerPlan(), d, ba, symSortHG, symSortUG, [&](bool erste) {
         const QString art = (field(*goSteuerHGDB, "KA") == QStringLiteral("E") ? QStringLiteral("Est")
-                                                                                : QStringLiteral("MwSt")) +
+                                                                               : QStringLiteral("MwSt")) +
                             QStringLiteral("-Konto");
-        bool erste = true;
-        for (goSteuerUGDB->SEEK(ba + hg);
-             !goSteuerUGDB->EoF() && field(*goSteuerUGDB, "BA") == ba && field(*goSteuerUGDB, "HG") == hg;
-             goSteuerUGDB->SKIP()) {
-            d.rows.append({erste ? trimmed(*goSteuerHGDB, "Benennung") : QString(), erste ? art : QString(),
-                           trimmed(*goSteuerUGDB, "Benennung"), ba + hg + field(*goSteuerUGDB, "UG"),
-                           satzText(md::number(*goSteuerUGDB, "StSatz"))});
-            erste = false;
-        }
-    }
+        return QStringList{erste ? trimmed(*goSteuerHGDB, "Benennung") : QString(), erste ? art : QString(),
+                           trimmed(*goSteuerUGDB, "Benennung"),
+                           ba + field(*goSteuerUGDB, "HG") + field(*goSteuerUGDB, "UG"),
+                           satzText(md::number(*goSteuerUGDB, "StSatz"))};
+    });
     return d;
 }

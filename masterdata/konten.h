@@ -8,9 +8,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QWidget;
+struct KontenPlan;
 
 struct KontenEntwurf {
     QString ba = QStringLiteral("A"); // value of CB_BA
@@ -38,6 +40,14 @@ protected:
     bool refused();
     void warn(const QString& text);
     bool ask(const QString& text, const QString& title);
+
+    // Steps both plans take alike on their own tables. `neueUG` checks the
+    // name and the free number, then asks `pruefen` (false stops) before its
+    // question and lets `ergaenzen` set further fields of the new row.
+    std::optional<std::uint32_t> neueUG(const KontenPlan& plan, int breite, const std::function<bool()>& pruefen,
+                                        const std::function<void()>& ergaenzen);
+    bool loescheUG(const KontenPlan& plan, const std::function<bool(const QString& key)>& gebucht,
+                   const QString& frage);
 
     QWidget* m_owner;
 };
