@@ -763,28 +763,18 @@ void TAB_BUCHUNG::showBalance(QLabel* text, QLabel* saldo, const std::optional<Q
         return;
     }
     const QString kto = rt::PadR(*cKto, 3);
-    goEADB->SETORDER(QStringLiteral("EAKTO"));
-    goEADB->SEEK(kto + rt::DTOS(rt::Today().addDays(1)), true);
-    bool beforeFirst = false;
-    if (goEADB->LASTREC() > 0) {
-        goEADB->SKIP(-1);
-        beforeFirst = goEADB->BOF();
-    }
-    const bool own = !beforeFirst && !goEADB->EoF() && fieldText(*goEADB, "KTO") == kto;
-    const Money balance = own ? fieldMoney(*goEADB, "Saldo") : Money();
+    // After today's bookings, or the opening balance while the account has none.
+    const Money shown = ledger::balanceAt(kto, rt::Today(), goEADB.get()).saldo;
     QString we;
-    Money opening;
     QString name;
     if (goFinUGDB) {
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
         if (goFinUGDB->SEEK(kto)) {
             we = rt::Trim(fieldText(*goFinUGDB, "WE"));
             name = rt::Trim(fieldText(*goFinUGDB, "Benennung"));
-            opening = fieldMoney(*goFinUGDB, "Anf_Betrag");
         }
     }
     text->setText(name);
-    const Money shown = own ? balance : opening;
     saldo->setText(rt::AllTrim(rt::Transform(shown.toDouble(), QStringLiteral("999,999,999.99"))) + QLatin1Char(' ') + we);
 }
 
