@@ -112,10 +112,12 @@ public:
     bool createTag(const QString& name, const QString& expression, const QString& cdxPath,
                    const std::function<QVariant()>& eval, QString* error);
     // Builds (or replaces) several tags at once and writes the index file:
-    // one pass over the records evaluates every key (`eval` once per record
-    // and tag), then each tag's tree is written from its sorted entries.
-    // A false from `eval` or `keepGoing` (asked between tags) stops it and
-    // leaves the tags and the file as they were.
+    // each new tag's keys are read from the records and sorted (large tables
+    // build several tags side by side), then each tree is written from its
+    // sorted entries in file order. `eval` is called once per record of each
+    // new tag as it is written; a false from it or from `keepGoing` (asked
+    // between tags) stops the build and leaves the tags and the file as they
+    // were.
     bool createTags(const std::vector<std::pair<QString, QString>>& nameAndExpression, const QString& cdxPath,
                     const std::function<QVariant()>& eval, const std::function<bool()>& keepGoing,
                     QString* error);
