@@ -3,10 +3,26 @@
 #include "data/servers.h"
 #include "household/tab_terminbuch.h"
 
+namespace {
+
+class RecordingListPrinter : public JournalReportPrinter {
+public:
+    void RPTRECHERCHE(const JournalReportRequest& r) override
+    {
+        requests.append(r);
+        recnoAtPrint = r.server ? r.server->RECNO() : 0;
+    }
+    QList<JournalReportRequest> requests;
+    std::uint32_t recnoAtPrint = 0;
+};
+
+} // namespace
+
 class TerminPageTest : public EntryFormTest {
 protected:
     void TearDown() override
     {
+        JournalReportPrinter::setInstance(nullptr);
         termin.reset();
         EntryFormTest::TearDown();
     }
@@ -15,6 +31,22 @@ protected:
         window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
         termin = std::make_unique<TAB_TERMINBUCH>(window.get());
         return *termin;
+    }
+    // The household book switched to the scheduled-bookings tab.
+    TAB_TERMINBUCH& showTermin()
+    {
+        if (!window)
+            window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
+        window->SHOW(QStringLiteral("TAB_TERMINBUCH"), QVariant());
+        auto* p =
+            dynamic_cast<TAB_TERMINBUCH*>(window->TABCONTROL()->GETPAGESYM(QStringLiteral("TAB_TERMINBUCH")));
+        EXPECT_NE(p, nullptr);
+        return *p;
+    }
+    void scheduled(double betrag, int daysAhead)
+    {
+        addRow(*goTerminEADB, {{"BA", "E"}, {"Datum", today.addDays(daysAhead)}, {"HG", "01"}, {"UG", "01"},
+                               {"KTO", "101"}, {"Betrag", betrag}, {"WE", "EUR"}});
     }
     std::unique_ptr<TAB_TERMINBUCH> termin;
 };
@@ -46,4 +78,69 @@ TEST_F(TerminPageTest, TheFormIsAdaptedAndADueBookingIsBooked)
     EXPECT_EQ(goEADB->LASTREC(), journal + 1);
     EXPECT_EQ(betrag(journal + 1), eur("300"));
     EXPECT_EQ(shownTexts(), QStringList{ScheduledBookings::noMoreDataText()});
+}
+
+TEST_F(TerminPageTest, AnEmptyTableSaysSoEachTimeTheTabIsEnteredAndOnBothButtons)
+{
+    TAB_TERMINBUCH& p = showTermin();
+    EXPECT_EQ(window->GETCAPTION(), "Haushaltsbuch Terminbuchung");
+    window->SHOW(QStringLiteral("TAB_BUCHUNGEN"), QVariant());
+    EXPECT_EQ(window->GETCAPTION(), "Haushaltsbuch Buchungen");
+    showTermin();
+    EXPECT_EQ(shownTexts(), QStringList(2, ScheduledBookings::noDataText()));
+    dialogs.clear();
+    p.PB_BUCHEN();
+    p.PB_ANDERS();
+    EXPECT_EQ(shownTexts(), QStringList(2, ScheduledBookings::noDataText()));
+    for (const auto& s : dialogs.shown)
+        EXPECT_EQ(s.title, "A C H T U N G");
+}
+
+TEST_F(TerminPageTest, PrintingHandsTheListToTheReportFromTheCurrentRow)
+{
+    scheduled(100.0, 5);
+    scheduled(200.0, 9);
+    TAB_TERMINBUCH& p = showTermin();
+    RecordingListPrinter printer;
+    JournalReportPrinter::setInstance(&printer);
+    p.SKIPNEXT();
+    const std::uint32_t current = p.gridServer()->RECNO();
+    ASSERT_EQ(current, 2u);
+    p.FILEREPORT(false);
+    ASSERT_EQ(printer.requests.size(), 1);
+    const JournalReportRequest& r = printer.requests[0];
+    EXPECT_EQ(r.owner, &p);
+    EXPECT_FALSE(r.preview);
+    EXPECT_EQ(r.title, "Terminbuchungen");
+    EXPECT_EQ(r.server, p.gridServer());
+    EXPECT_EQ(printer.recnoAtPrint, current);
+    EXPECT_TRUE(r.landscape);
+    EXPECT_EQ(r.sumField, 0u);
+    EXPECT_TRUE(r.fromCurrent);
+    QStringList columns;
+    for (const OrderedColumn& c : r.columns)
+        columns << c.field.toString() + "/" + c.caption + "/" + QString::number(c.width);
+    EXPECT_EQ(columns, (QStringList{"2/BA/2", "1/Datum/7", "3/Beleg/7", "4/Sachkonto HG/16", "4/Sachkonto UG/16",
+                                    "6/Bemerkung/18", "9/Betrag/9", "11/WE/3", "3/Finanzkonto/16", "7/Menge/6",
+                                    "8/ME/4"}));
+    ASSERT_EQ(r.relations.size(), 3);
+    EXPECT_EQ(r.relations[0].server, goHGDB.get());
+    EXPECT_EQ(r.relations[1].server, goUGDB.get());
+    EXPECT_EQ(r.relations[2].server, goFinUGDB.get());
+}
+
+TEST_F(TerminPageTest, TheVoucherSearchLooksAmongThePagesOwnRows)
+{
+    for (const char* beleg : {"KB240100", "KB240200"})
+        addRow(*goTerminEADB, {{"BA", "E"}, {"Datum", today.addDays(3)}, {"HG", "01"}, {"UG", "01"}, {"KTO", "101"},
+                               {"Betrag", 10.0}, {"WE", "EUR"}, {"Beleg", beleg}});
+    TAB_TERMINBUCH& p = showTermin();
+    p.GOTOP();
+    p.CHOOSE(p.oDCCB_BELEGART, "KB");
+    p.oDCSE_BELEG->setText("240200");
+    p.PB_FINDBELEG();
+    EXPECT_EQ(p.gridServer()->RECNO(), 2u);
+    p.oDCSE_BELEG->setText("240900");
+    p.PB_FINDBELEG();
+    EXPECT_EQ(p.gridServer()->RECNO(), 2u);
 }
