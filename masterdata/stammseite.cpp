@@ -2,6 +2,7 @@
 
 #include "framework/cmbstandard.h"
 #include "framework/slestandard.h"
+#include "framework/stdbbrowser.h"
 #include "masterdata/formzeilen.h"
 
 #include "framework/globals.h"
@@ -115,11 +116,39 @@ void StammSeite::showSortMark(BBROWSER* grid, const QString& field, bool descend
     grid->REDRAW();
 }
 
-void StammSeite::setFonts(const QStringList& names, const QFont& font)
+QList<QWidget*> StammSeite::controlsNamed(const QStringList& names) const
 {
+    QList<QWidget*> out;
     for (const QString& n : names)
         if (QWidget* w = findChild<QWidget*>(n))
-            w->setFont(font);
+            out.append(w);
+    return out;
+}
+
+QList<QWidget*> StammSeite::controlsBesides(const QList<QWidget*>& besides) const
+{
+    QList<QWidget*> out;
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!besides.contains(w) && !qobject_cast<BBROWSER*>(w))
+            out.append(w);
+    return out;
+}
+
+void StammSeite::zoomPage(const PageZoom& zoom)
+{
+    const double alt = zoomedSize();
+    const double neu = takeZoomSize();
+    if (neu <= 0)
+        return;
+    const QFont font = md::pageFont(neu);
+    if (!glFontBrowser)
+        for (STDBBROWSER* g : zoom.grids)
+            g->ZOOMFONT(font, neu, alt);
+    for (QWidget* w : zoom.controls)
+        w->setFont(font);
+    const QFont bold = md::pageFont(neu, true);
+    for (QWidget* w : zoom.boldBoxes)
+        w->setFont(bold);
 }
 
 namespace md {

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <cstdint>
 
+class STDBBROWSER;
+
 class QAbstractButton;
 class QComboBox;
 class QDateEdit;
@@ -52,8 +54,21 @@ protected:
     // The sort marks of a grid: `field` ascending ("5") or descending ("6"),
     // the other columns none.
     static void showSortMark(BBROWSER* grid, const QString& field, bool descending);
-    // Sets a font on the named controls of the page, in that order.
-    void setFonts(const QStringList& names, const QFont& font);
+    // The named controls of the page, in that order.
+    QList<QWidget*> controlsNamed(const QStringList& names) const;
+    // The page's direct children but the grids and `besides`.
+    QList<QWidget*> controlsBesides(const QList<QWidget*>& besides) const;
+
+    // What a page zooms: its grids (left alone while the grid font is
+    // fixed), the controls that take the page font, the bold group boxes.
+    struct PageZoom {
+        QList<STDBBROWSER*> grids;
+        QList<QWidget*> controls;
+        QList<QWidget*> boldBoxes;
+    };
+    // Zooms the page when the window's font size differs from the one
+    // applied last.
+    void zoomPage(const PageZoom& zoom);
 
 private:
     struct Placed {

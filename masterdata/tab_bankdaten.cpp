@@ -366,21 +366,7 @@ void TAB_BANKDATEN::PB_DELETEFREISTELL()
 
 void TAB_BANKDATEN::ZOOMFONT()
 {
-    const double alt = zoomedSize();
-    const double neu = takeZoomSize();
-    if (neu <= 0)
-        return;
-    const QFont font = md::pageFont(neu);
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != BB_BANKEN && w != BB_FREISTELLUNG && w != CHB_BEFRISTET)
-            w->setFont(font);
-    const QFont bold = md::pageFont(neu, true);
-    GB_BANKDATEN->setFont(bold);
-    GB_FREISTELLUNG->setFont(bold);
-    if (!glFontBrowser) {
-        BB_BANKEN->ZOOMFONT(font, neu, alt);
-        BB_FREISTELLUNG->ZOOMFONT(font, neu, alt);
-    }
+    zoomPage({{BB_BANKEN, BB_FREISTELLUNG}, controlsBesides({CHB_BEFRISTET}), {GB_BANKDATEN, GB_FREISTELLUNG}});
 }
 
 void TAB_BANKDATEN::GOBOTTOM() { BB_BANKEN->GOBOTTOM(); }

@@ -524,26 +524,22 @@ void TAB_FINANZKONTO::SKIPPREVIOUS()
 
 void TAB_FINANZKONTO::ZOOMFONT()
 {
-    const double alt = zoomedSize();
-    const double neu = takeZoomSize();
-    if (neu <= 0)
-        return;
-    const QFont font = md::pageFont(neu);
-    if (!glFontBrowser)
-        for (STDBBROWSER* g : {BB_FINKONTOHG, BB_FINKONTOUG, BB_ZINSEN})
-            g->ZOOMFONT(font, neu, alt);
-    for (const char* n : {"SE_BENENNUNGHG", "FT_HGNR", "FT_UGNR", "SE_BENENNUNGUG", "CB_WAEHRUNG", "SE_BETRAG",
-                          "FT_BLZ", "FT_WE", "CB_BANK", "SE_KONTONR", "DP_SPERRDATUM", "PB_DELETEHG", "PB_NEUHG",
-                          "PB_ANDERSHG", "PB_DELETEUG", "PB_NEUUG", "PB_ANDERSUG", "FT_HG", "FT_BENENNUNG", "FT_KTO",
-                          "FT_BENENNUNG1", "FT_BETRAG", "FT_BANK", "FT_KONTONR", "FT_SPERRDATUM", "PB_ANDERSZINS",
-                          "PB_NEUZINS", "PB_DELETEZINS", "FT_ZAHLUNG", "FT_LZBEGINN", "DP_LZBEGINN", "CB_ZAHLUNG",
-                          "FT_ZINSWERT", "FT_ZINSDATUM", "SE_ZINSWERT", "DP_ZINSDATUM", "FT_ZINSART", "RB_HABEN",
-                          "RB_SOLL"})
-        if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(n)))
-            w->setFont(font);
-    const QFont bold = md::pageFont(neu, true);
-    for (QGroupBox* g : {GB_HG, GB_UG, GB_ZINSEN})
-        g->setFont(bold);
+    zoomPage({{BB_FINKONTOHG, BB_FINKONTOUG, BB_ZINSEN},
+              controlsNamed(
+                  {QStringLiteral("SE_BENENNUNGHG"), QStringLiteral("FT_HGNR"),       QStringLiteral("FT_UGNR"),
+                   QStringLiteral("SE_BENENNUNGUG"), QStringLiteral("CB_WAEHRUNG"),   QStringLiteral("SE_BETRAG"),
+                   QStringLiteral("FT_BLZ"),         QStringLiteral("FT_WE"),         QStringLiteral("CB_BANK"),
+                   QStringLiteral("SE_KONTONR"),     QStringLiteral("DP_SPERRDATUM"), QStringLiteral("PB_DELETEHG"),
+                   QStringLiteral("PB_NEUHG"),       QStringLiteral("PB_ANDERSHG"),   QStringLiteral("PB_DELETEUG"),
+                   QStringLiteral("PB_NEUUG"),       QStringLiteral("PB_ANDERSUG"),   QStringLiteral("FT_HG"),
+                   QStringLiteral("FT_BENENNUNG"),   QStringLiteral("FT_KTO"),        QStringLiteral("FT_BENENNUNG1"),
+                   QStringLiteral("FT_BETRAG"),      QStringLiteral("FT_BANK"),       QStringLiteral("FT_KONTONR"),
+                   QStringLiteral("FT_SPERRDATUM"),  QStringLiteral("PB_ANDERSZINS"), QStringLiteral("PB_NEUZINS"),
+                   QStringLiteral("PB_DELETEZINS"),  QStringLiteral("FT_ZAHLUNG"),    QStringLiteral("FT_LZBEGINN"),
+                   QStringLiteral("DP_LZBEGINN"),    QStringLiteral("CB_ZAHLUNG"),    QStringLiteral("FT_ZINSWERT"),
+                   QStringLiteral("FT_ZINSDATUM"),   QStringLiteral("SE_ZINSWERT"),   QStringLiteral("DP_ZINSDATUM"),
+                   QStringLiteral("FT_ZINSART"),     QStringLiteral("RB_HABEN"),      QStringLiteral("RB_SOLL")}),
+              {GB_HG, GB_UG, GB_ZINSEN}});
 }
 
 void TAB_FINANZKONTO::FILEREPORT(bool lPreview)

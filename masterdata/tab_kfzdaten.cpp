@@ -387,17 +387,5 @@ void TAB_KFZDATEN::FILEREPORT(bool lPreview)
 
 void TAB_KFZDATEN::ZOOMFONT()
 {
-    const double alt = zoomedSize();
-    const double neu = takeZoomSize();
-    if (neu <= 0)
-        return;
-    const QFont font = md::pageFont(neu);
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != BB_DATEN)
-            w->setFont(font);
-    const QFont bold = md::pageFont(neu, true);
-    GB_KFZ->setFont(bold);
-    GB_ZUORD->setFont(bold);
-    if (!glFontBrowser)
-        BB_DATEN->ZOOMFONT(font, neu, alt);
+    zoomPage({{BB_DATEN}, controlsBesides({}), {GB_KFZ, GB_ZUORD}});
 }

@@ -163,27 +163,17 @@ void TAB_KONTEN::GOTOP()
 
 void TAB_KONTEN::ZOOMFONT()
 {
-    const double alt = zoomedSize();
-    const double neu = takeZoomSize();
-    if (neu <= 0)
-        return;
-    const QFont font = md::pageFont(neu);
-    if (!glFontBrowser) {
-        BB_KONTOHG->ZOOMFONT(font, neu, alt);
-        BB_KONTOUG->ZOOMFONT(font, neu, alt);
-    }
-    setFonts({QStringLiteral("SE_BENENNUNGHG"), QStringLiteral("FT_HGNR"), QStringLiteral("CB_BA"),
-              QStringLiteral("RB_ART1"), QStringLiteral("RB_ART2"), QStringLiteral("SE_BENENNUNGUG"),
-              QStringLiteral("FT_UGNR"), QStringLiteral("PB_DELETEHG"), QStringLiteral("PB_NEUHG"),
-              QStringLiteral("PB_ANDERSHG"), QStringLiteral("PB_KOPIEHG"), QStringLiteral("PB_DELETEUG"),
-              QStringLiteral("PB_NEUUG"), QStringLiteral("PB_ANDERSUG"), QStringLiteral("FT_BENENNUNGHG"),
-              QStringLiteral("FT_HG"), QStringLiteral("FT_BENENNUNGUG"), QStringLiteral("FT_KTO"),
-              QStringLiteral("FT_STEUERSATZ"), QStringLiteral("FT_BA"), QStringLiteral("FT_KA"),
-              QStringLiteral("FT_ME"), QStringLiteral("SE_STSATZ"), QStringLiteral("FT_HINWEIS")},
-             font);
-    const QFont bold = md::pageFont(neu, true);
-    GB_HG->setFont(bold);
-    GB_UG->setFont(bold);
+    zoomPage({{BB_KONTOHG, BB_KONTOUG},
+              controlsNamed(
+                  {QStringLiteral("SE_BENENNUNGHG"), QStringLiteral("FT_HGNR"),        QStringLiteral("CB_BA"),
+                   QStringLiteral("RB_ART1"),        QStringLiteral("RB_ART2"),        QStringLiteral("SE_BENENNUNGUG"),
+                   QStringLiteral("FT_UGNR"),        QStringLiteral("PB_DELETEHG"),    QStringLiteral("PB_NEUHG"),
+                   QStringLiteral("PB_ANDERSHG"),    QStringLiteral("PB_KOPIEHG"),     QStringLiteral("PB_DELETEUG"),
+                   QStringLiteral("PB_NEUUG"),       QStringLiteral("PB_ANDERSUG"),    QStringLiteral("FT_BENENNUNGHG"),
+                   QStringLiteral("FT_HG"),          QStringLiteral("FT_BENENNUNGUG"), QStringLiteral("FT_KTO"),
+                   QStringLiteral("FT_STEUERSATZ"),  QStringLiteral("FT_BA"),          QStringLiteral("FT_KA"),
+                   QStringLiteral("FT_ME"),          QStringLiteral("SE_STSATZ"),      QStringLiteral("FT_HINWEIS")}),
+              {GB_HG, GB_UG}});
 }
 
 void TAB_KONTEN::SETSCOPEHG()

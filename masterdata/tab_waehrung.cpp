@@ -391,19 +391,5 @@ void TAB_WAEHRUNG::FILEREPORT(bool lPreview)
 
 void TAB_WAEHRUNG::ZOOMFONT()
 {
-    const double alt = zoomedSize();
-    const double neu = takeZoomSize();
-    if (neu <= 0)
-        return;
-    const QFont font = md::pageFont(neu);
-    if (!glFontBrowser) {
-        BB_WE->ZOOMFONT(font, neu, alt);
-        BB_ME->ZOOMFONT(font, neu, alt);
-    }
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != BB_WE && w != BB_ME)
-            w->setFont(font);
-    const QFont bold = md::pageFont(neu, true);
-    GB_WE->setFont(bold);
-    GB_ME->setFont(bold);
+    zoomPage({{BB_WE, BB_ME}, controlsBesides({}), {GB_WE, GB_ME}});
 }

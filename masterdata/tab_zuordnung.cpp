@@ -263,26 +263,16 @@ void TAB_ZUORDNUNG::SKIPPREVIOUS()
 
 void TAB_ZUORDNUNG::ZOOMFONT()
 {
-    const double alt = zoomedSize();
-    const double neu = takeZoomSize();
-    if (neu <= 0)
-        return;
-    const QFont font = md::pageFont(neu);
-    if (!glFontBrowser) {
-        BB_DATEN->ZOOMFONT(font, neu, alt);
-        BB_ZUORDNUNG->ZOOMFONT(font, neu, alt);
-    }
-    setFonts({QStringLiteral("SE_BENENNUNG"), QStringLiteral("FT_EAKNR"), QStringLiteral("CB_BA"),
-              QStringLiteral("CB_SACHKONTOUG"), QStringLiteral("CB_SACHKONTOHG"), QStringLiteral("PB_DELETE"),
-              QStringLiteral("PB_NEU"), QStringLiteral("PB_ANDERS"), QStringLiteral("PB_DELETEZUORD"),
-              QStringLiteral("PB_NEUZUORD"), QStringLiteral("PB_ANDERSZUORD"), QStringLiteral("FT_BENENNUNGHG"),
-              QStringLiteral("FT_EAK"), QStringLiteral("FT_SACHKONTO"), QStringLiteral("FT_BA"),
-              QStringLiteral("FT_UG"), QStringLiteral("FT_HG1"), QStringLiteral("FT_ZUORDNUNG"),
-              QStringLiteral("RB_BA"), QStringLiteral("RB_HG"), QStringLiteral("RB_UG")},
-             font);
-    const QFont bold = md::pageFont(neu, true);
-    GB_DATEN->setFont(bold);
-    GB_ZUORDNUNG->setFont(bold);
+    zoomPage({{BB_DATEN, BB_ZUORDNUNG},
+              controlsNamed(
+                  {QStringLiteral("SE_BENENNUNG"),   QStringLiteral("FT_EAKNR"),       QStringLiteral("CB_BA"),
+                   QStringLiteral("CB_SACHKONTOUG"), QStringLiteral("CB_SACHKONTOHG"), QStringLiteral("PB_DELETE"),
+                   QStringLiteral("PB_NEU"),         QStringLiteral("PB_ANDERS"),      QStringLiteral("PB_DELETEZUORD"),
+                   QStringLiteral("PB_NEUZUORD"),    QStringLiteral("PB_ANDERSZUORD"), QStringLiteral("FT_BENENNUNGHG"),
+                   QStringLiteral("FT_EAK"),         QStringLiteral("FT_SACHKONTO"),   QStringLiteral("FT_BA"),
+                   QStringLiteral("FT_UG"),          QStringLiteral("FT_HG1"),         QStringLiteral("FT_ZUORDNUNG"),
+                   QStringLiteral("RB_BA"),          QStringLiteral("RB_HG"),          QStringLiteral("RB_UG")}),
+              {GB_DATEN, GB_ZUORDNUNG}});
 }
 
 void TAB_ZUORDNUNG::SELECT_BBDATEN(std::uint32_t n)

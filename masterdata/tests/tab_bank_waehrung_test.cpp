@@ -180,3 +180,26 @@ TEST_F(BankWaehrungTest, PrintChoosesTheListButTheWindowDecidesPreview)
 }
 
 } // namespace
+
+TEST_F(BankWaehrungTest, ZoomReachesControlsBoldBoxesAndGridsButNotTheTermBox)
+{
+    glFontAnpass = true;
+    auto* bank = open<TAB_BANKDATEN>("OPENSTAMMDATBANK", "TAB_BANKDATEN");
+    ASSERT_NE(bank, nullptr);
+    const QFont termBefore = bank->CHB_BEFRISTET->font();
+    w->frame()->resize(w->designSize().width() * 11 / 8 + 1, w->designSize().height());
+    ASSERT_EQ(w->NEFONT, 11);
+    for (QWidget* c : std::initializer_list<QWidget*>{bank->SE_BLZ, bank->SE_BETRAG, bank->GB_FREISTELLUNG})
+        EXPECT_EQ(c->font().pointSize(), 11) << c->objectName().toStdString();
+    EXPECT_TRUE(bank->GB_BANKDATEN->font().bold());
+    EXPECT_FALSE(bank->SE_BLZ->font().bold());
+    EXPECT_EQ(bank->CHB_BEFRISTET->font(), termBefore);
+    EXPECT_EQ(bank->BB_FREISTELLUNG->font().pointSize(), 11);
+
+    auto* we = open<TAB_WAEHRUNG>("OPENSTAMMDATWE", "TAB_WAEHRUNG");
+    ASSERT_NE(we, nullptr);
+    we->ZOOMFONT();
+    EXPECT_EQ(we->SE_KURS1->font().pointSize(), 11);
+    EXPECT_TRUE(we->GB_ME->font().bold());
+    EXPECT_EQ(we->BB_ME->font().pointSize(), 11);
+}
