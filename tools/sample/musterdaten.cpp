@@ -59,9 +59,14 @@ void addRow(table::DBSERVER& server, const QVariantMap& values)
         fail(QStringLiteral("APPEND: ") + server.lastError());
         return;
     }
-    for (auto it = values.begin(); it != values.end(); ++it)
+    for (auto it = values.begin(); it != values.end(); ++it) {
         if (!server.FIELDPUT(it.key(), it.value()))
             fail(QStringLiteral("FIELDPUT ") + it.key());
+        // The table cuts a text that is too long; the sample shows none cut.
+        else if (it.value().typeId() == QMetaType::QString
+                 && server.FIELDGET(it.key()).toString().trimmed() != it.value().toString().trimmed())
+            fail(QStringLiteral("too long for ") + it.key() + QStringLiteral(": ") + it.value().toString());
+    }
     server.COMMIT();
 }
 
@@ -96,7 +101,7 @@ void masterData()
                        {"Telefon", "0221 1234560"}});
     addRow(*goBankDB, {{"BLZ", "10020040"},
                        {"Bankname", "Direktbank AG"},
-                       {"Anschrift", "Postfach 100, 60311 Frankfurt"},
+                       {"Anschrift", "Postf. 100, 60311 Frankfurt"},
                        {"Vertreter", "Kundenservice"},
                        {"Telefon", "069 9876540"}});
 
@@ -181,7 +186,7 @@ void masterData()
 
     const QList<std::pair<const char*, const char*>> payees{
         {"A", "Hausverwaltung Meyer"}, {"A", "Frischemarkt"},        {"A", "Bäckerei Krause"},
-        {"A", "Tankstelle am Ring"},   {"A", "Stadtwerke"},          {"A", "Musterversicherung AG"},
+        {"A", "Tankstelle am Ring"},   {"A", "Stadtwerke"},          {"A", "Musterversicherung"},
         {"A", "Autohaus Weber"},       {"A", "Netzanbieter"},        {"A", "Beitragsservice"},
         {"A", "Stadtkasse"},           {"A", "Kita Sonnenschein"},   {"A", "Elektromarkt"},
         {"A", "Kaufhaus am Markt"},    {"E", "Beispiel GmbH"},       {"E", "Stadtverwaltung"},
@@ -412,7 +417,7 @@ void plan(Book& book)
             const QDate q = workdayAfter(QDate(y, m, 15));
             statement(book.booking("A", "07", "02", "101", q, 5508, "009", "Beitragsservice"), q, 1);
             const QDate k = workdayAfter(QDate(y, m, 20));
-            Entry& kfz = book.booking("A", "03", "03", "101", k, 18740 + raise * 900, "006", "Musterversicherung AG");
+            Entry& kfz = book.booking("A", "03", "03", "101", k, 18740 + raise * 900, "006", "Musterversicherung");
             kfz.draft.steuerUG = QStringLiteral("101");
             statement(kfz, k, 1);
         }
@@ -465,13 +470,13 @@ void plan(Book& book)
         // Seasonal payments.
         if (m == 1) {
             const QDate d = workdayAfter(QDate(y, 1, 10));
-            Entry& h = book.booking("A", "03", "01", "101", d, 8950 + raise * 300, "006", "Musterversicherung AG");
+            Entry& h = book.booking("A", "03", "01", "101", d, 8950 + raise * 300, "006", "Musterversicherung");
             h.draft.steuerUG = QStringLiteral("101");
             statement(h, d, 1);
         }
         if (m == 3) {
             const QDate d = workdayAfter(QDate(y, 3, 1));
-            statement(book.booking("A", "03", "02", "101", d, 12400, "006", "Musterversicherung AG"), d, 1);
+            statement(book.booking("A", "03", "02", "101", d, 12400, "006", "Musterversicherung"), d, 1);
             const QDate s = workdayAfter(QDate(y, 3, 22));
             statement(book.booking("A", "04", "04", "101", s, 14600, "010", "Stadtkasse"), s, 1);
         }
