@@ -349,6 +349,7 @@ TEST_F(FinanzkontoTest, WithoutTheRightEveryButtonRefusesAndWritesNothing)
     svc.auswahl = {g, a1, z};
     svc.entwurf.benennungHG = "Neu";
     svc.entwurf.benennungUG = "Neu";
+    svc.entwurf.waehrung = "EUR";
     dialogs.defaultAnswer = true;
     const auto before = rows(*goFinHGDB, {"HG", "Benennung"}) + rows(*goFinUGDB, {"HG", "UG", "Benennung"}) +
                         rows(*goZinsDB, {"KTO", "ZinsWert"});
@@ -356,12 +357,13 @@ TEST_F(FinanzkontoTest, WithoutTheRightEveryButtonRefusesAndWritesNothing)
     EXPECT_FALSE(svc.PB_ANDERSHG());
     EXPECT_FALSE(svc.PB_DELETEHG());
     EXPECT_FALSE(svc.PB_NEUUG());
+    EXPECT_FALSE(svc.PB_ANDERSUG().gespeichert);
     EXPECT_FALSE(svc.PB_DELETEUG());
     EXPECT_FALSE(svc.PB_NEUZINS());
     EXPECT_FALSE(svc.PB_ANDERSZINS());
     EXPECT_FALSE(svc.PB_DELETEZINS());
     const QString refusal = "Sie haben zum Erfassen der Stammdaten\r\nkeine Berechtigung";
-    EXPECT_EQ(warnings(), QStringList(8, refusal));
+    EXPECT_EQ(warnings(), QStringList(9, refusal));
     for (const auto& s : dialogs.shown)
         EXPECT_EQ(s.title, "A C H T U N G");
     EXPECT_EQ(rows(*goFinHGDB, {"HG", "Benennung"}) + rows(*goFinUGDB, {"HG", "UG", "Benennung"}) +

@@ -169,6 +169,39 @@ TEST_F(KontoAenderungTest, ChangeOverAmountsFollowTheBaseAmountRule)
     EXPECT_EQ(rows(*goEADB, {"Betrag", "Betrag_BW"}), QStringList({"-200.00|-10000.00", "125.00|10000.00"}));
 }
 
+TEST_F(KontoAenderungTest, ANewCurrencyWithoutARateGivesNoProposal)
+{
+    setRate("JPY", 1, 0);
+    struct Case {
+        QString ug, we;
+    };
+    // "NOK" has no rate row at all, "JPY" a rate of 0.
+    for (const Case& c : {Case{"02", "NOK"}, Case{"03", "JPY"}}) {
+        SCOPED_TRACE(c.we.toStdString());
+        const QString kto = "1" + c.ug;
+        const auto a = account(c.ug, "Konto " + c.we, "EUR", 0, QDate(2024, 6, 30));
+        bookings(kto, {{QDate(2024, 6, 10), 1000.0}});
+        select(a);
+        svc.entwurf.waehrung = c.we;
+        QString proposal = "-";
+        dialogs.onExec = [&](QDialog* d) {
+            auto* dlg = qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d);
+            proposal = fieldText(d, "SE_SALDONEU");
+            // The user types the new balance himself.
+            setText(d, "SE_SALDONEU", "900,00");
+            dlg->PB_OK();
+            return dlg->RESULT();
+        };
+        ASSERT_TRUE(svc.PB_ANDERSUG().gespeichert);
+        EXPECT_EQ(proposal, "");
+        EXPECT_EQ(rows(*goEADB, {"BA", "KTO", "WE", "Betrag", "Saldo", "Betrag_BW"}).filter("W|" + kto),
+                  QStringList({"W|" + kto + "|EUR|-1000.00|0.00|-1000.00",
+                               "W|" + kto + "|" + c.we + "|900.00|900.00|1000.00"}));
+        goFinUGDB->GOTO(a);
+        EXPECT_EQ(text(*goFinUGDB, "WE"), c.we);
+    }
+}
+
 TEST_F(KontoAenderungTest, NothingToChangeOverAndTheAmountExpression)
 {
     const auto a = account("05", "Leer", "EUR", 0);
