@@ -1,4 +1,5 @@
 #include "masterdata/tests/stammfixture.h"
+#include "masterdata/tests/chooserdialogs.h"
 #include "data/store.h"
 #include "masterdata/dlg_sicherung.h"
 #include "platform/rt/cp1252.h"
@@ -248,6 +249,66 @@ TEST_F(SicherungTest, BackupWritesTheArchiveThenTheLogAndRestoreProposesIt)
     EXPECT_TRUE(QFile::exists(odd + name));
     const QStringList lines = rt::fromCp1252(bytesOf(logFile())).split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines.value(6), root + QStringLiteral("sich?/"));
+}
+
+TEST_F(SicherungTest, ChoosersTakeTheChosenPathAndCancelKeepsTheOld)
+{
+    ChooserDialogs choosers;
+    ui::Dialogs::setInstance(&choosers);
+    const QString ziel = root + QStringLiteral("ziel");
+    struct Case {
+        bool backup;
+        QString shown, answer, start, field;
+    };
+    const QString folderTitle = QStringLiteral("Ordner für die Datensicherung auswählen|");
+    const QList<Case> cases{
+        // folder: an empty field starts in the backup folder; the chosen one gets its separator
+        {true, QStringLiteral("  "), QString(), folderTitle + sich, QStringLiteral("  ")},
+        {true, QStringLiteral("  "), ziel, folderTitle + sich, ziel + QStringLiteral("/")},
+        {true, QStringLiteral(" ") + ziel + QStringLiteral(" "), QString(), folderTitle + ziel,
+         QStringLiteral(" ") + ziel + QStringLiteral(" ")},
+        {true, ziel, ziel + QStringLiteral("/"), folderTitle + ziel, ziel + QStringLiteral("/")},
+        // file: starts at the field's path with ".zip" unless it ends so in any case
+        {false, QStringLiteral("/a/archiv"), QString(), QStringLiteral("|/a/archiv.zip"), QStringLiteral("/a/archiv")},
+        {false, QStringLiteral(" /a/b.Zip "), QStringLiteral("/c/d.zip"), QStringLiteral("|/a/b.Zip"),
+         QStringLiteral("/c/d.zip")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.shown + QStringLiteral(" -> ") + c.answer).toStdString());
+        DLG_SICHERUNG dlg;
+        dlg.SETUP(c.backup, QStringLiteral("Datenicherung"));
+        dlg.SE_SIDATEI->setText(c.shown);
+        choosers.asked.clear();
+        choosers.fileAnswers = {c.answer};
+        if (c.backup)
+            dlg.PB_AUSWAHL1();
+        else
+            dlg.PB_AUSWAHL2();
+        EXPECT_EQ(choosers.asked, QStringList{c.start});
+        EXPECT_EQ(dlg.SE_SIDATEI->text(), c.field);
+    }
+    EXPECT_TRUE(choosers.shown.isEmpty());
+}
+
+TEST_F(SicherungTest, AMissingBackupFolderIsReportedAndNotProposed)
+{
+    gcSicherungPfad = root + QStringLiteral("fehlt/");
+    DLG_SICHERUNG dlg;
+    dlg.SETUP(true, QStringLiteral("Datenicherung"));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, ui::BoxKind::Info);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("A C H T U N G"));
+    EXPECT_EQ(dialogs.shown[0].text,
+              QStringLiteral("Der Ordner für die Sicherungsdatei\r\n") + gcSicherungPfad
+                  + QStringLiteral("\r\nwurde nicht gefunden !"));
+    EXPECT_TRUE(dlg.SE_SIDATEI->text().isEmpty());
+    EXPECT_EQ(dlg.SE_SINAME->text(), QStringLiteral("Familie K Berger251109.ZIP"));
+
+    // the restore ignores the backup folder
+    dialogs.clear();
+    DLG_SICHERUNG r;
+    r.SETUP(false, QStringLiteral("Datenrücksicherung"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(SicherungTest, FailedArchiveLeavesNoFileAndTheOldLog)
