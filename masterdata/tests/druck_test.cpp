@@ -41,6 +41,28 @@ TEST_F(DruckTest, FinanceAccountPlanGoesToTheChartOfAccounts)
     EXPECT_EQ(textsMatching(page, "^Zahlungsmittel$").size(), 1);
 }
 
+TEST_F(DruckTest, TaxPlanCentresOnlyTheRateColumn)
+{
+    add(*goSteuerHGDB, {{"BA", "A"}, {"HG", "1"}, {"KA", "M"}, {"Benennung", "Vorsteuer"}});
+    add(*goSteuerUGDB, {{"BA", "A"}, {"HG", "1"}, {"UG", "01"}, {"Benennung", "Regelsatz"}, {"StSatz", 7.0}});
+    const KontenplanDruck d = SteuerkontoService::FILEREPORT("A", "HG", "UG");
+    EXPECT_EQ(d.title, "Steuerkonten Ausgaben");
+    EXPECT_FALSE(d.landscape);
+    RPTKONTENPLAN report(nullptr, true, kontenplanSpalten(d), d.rows, d.title, d.landscape);
+    report.run();
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->pages.size(), 1);
+    const Page& page = device->pages[0];
+    // Every heading is centred by the report itself; of the cells only the rate.
+    const QList<std::pair<const char*, int>> alignments = {
+        {"Vorsteuer", 0}, {"MwSt-Konto", 0}, {"Regelsatz", 0}, {"A101", 0}, {"7,00", 1}};
+    for (const auto& [t, align] : alignments) {
+        const Op* op = findTrimmed(page, QString::fromUtf8(t));
+        ASSERT_NE(op, nullptr) << t;
+        EXPECT_EQ(op->alignment, align) << t;
+    }
+}
+
 TEST_F(DruckTest, PayeeListAsPdf)
 {
     add(*goSteuerHGDB, {{"BA", "A"}, {"HG", "1"}, {"KA", "M"}, {"Benennung", "Vorsteuer"}});

@@ -21,6 +21,7 @@ namespace {
 struct PrintLog {
     QStringList jobs;
     QStringList texts;
+    QList<bool> landscape; // of each report
 };
 
 class LoggingDevice : public print::FakePrinterDevice {
@@ -32,6 +33,7 @@ public:
             m_log->jobs << j.kind;
         for (const Page& p : pages)
             m_log->texts << p.texts();
+        m_log->landscape << LANDSCAPE();
     }
 
 private:
@@ -217,6 +219,7 @@ TEST_F(MandantPageTest, ReportFollowsTheWindowsCommandAndTheChosenList)
     EXPECT_TRUE(printed.texts.contains(QStringLiteral("Velkaro Datenliste")));
     EXPECT_TRUE(printed.texts.contains(QStringLiteral("ANNA")));
     EXPECT_FALSE(printed.texts.contains(QStringLiteral("Verein")));
+    EXPECT_EQ(printed.landscape, QList<bool>{false});
 
     // "Ansicht" of the client list under the window's print command
     printed = {};
@@ -225,6 +228,7 @@ TEST_F(MandantPageTest, ReportFollowsTheWindowsCommandAndTheChosenList)
     ASSERT_FALSE(printed.jobs.isEmpty());
     EXPECT_NE(printed.jobs.first(), QStringLiteral("preview"));
     EXPECT_TRUE(printed.texts.contains(QStringLiteral("Mandantdaten")));
+    EXPECT_EQ(printed.landscape, QList<bool>{false});
 
     printed = {};
     answer = 0;

@@ -1,4 +1,5 @@
 #include "../../data/tests/clientfixture.h"
+#include "chooserdialogs.h"
 
 #include "data/usercrypt.h"
 #include "framework/slestandard.h"
@@ -211,18 +212,42 @@ TEST_F(OptionenTest, SizeLabelsFollowTheWindowAndZoom)
     EXPECT_NE(p->LOCKEDBMP->font().pointSizeF(), 10);
 }
 
-TEST_F(OptionenTest, DataFolderChooser)
+TEST_F(OptionenTest, FolderChoosersStartWhereTheyShouldAndTakeTheChosenFolder)
 {
+    ChooserDialogs choosers;
+    ui::Dialogs::setInstance(&choosers);
     auto p = page();
-    EXPECT_EQ(p->SE_BUCHDAT->text(), gcDatenPfad);
-    dialogs.fileAnswers = {QString()};
-    p->PB_BUCHDAT_BUTTON->click();
-    EXPECT_EQ(p->SE_BUCHDAT->text(), gcDatenPfad);
-    dialogs.fileAnswers = {root + QStringLiteral("neu")};
     p->show();
-    p->PB_BUCHDAT_BUTTON->click();
-    EXPECT_EQ(p->SE_BUCHDAT->text(), root + QStringLiteral("neu"));
-    EXPECT_EQ(p->focusWidget(), p->SE_BUCHDAT);
+    EXPECT_EQ(p->SE_BUCHDAT->text(), gcDatenPfad);
+    // the data chooser starts in the data folder whatever the field shows
+    p->SE_BUCHDAT->setText(QStringLiteral(" /getippt "));
+    p->SE_EXPORTDAT->setText(QStringLiteral(" /export "));
+    p->SE_SICHERUNG->setText(QStringLiteral(" /sicherung "));
+    struct Case {
+        QPushButton* button;
+        QLineEdit* edit;
+        QString asked;
+    };
+    const QList<Case> cases{
+        {p->PB_BUCHDAT_BUTTON, p->SE_BUCHDAT, QStringLiteral("Ordner für die Velkaro-Daten festlegen|") + gcDatenPfad},
+        {p->PB_EXPORTDAT_BUTTON, p->SE_EXPORTDAT, QStringLiteral("Ordner für die Velkaro-ExporDaten festlegen|/export")},
+        {p->PB_SICHERUNG_BUTTON, p->SE_SICHERUNG, QStringLiteral("Ordner für die Datensicherung festlegen|/sicherung")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked.toStdString());
+        const QString before = c.edit->text();
+        choosers.asked.clear();
+        choosers.fileAnswers = {QString(), root + QStringLiteral("neu")};
+        p->SE_TAGE->setFocus();
+        c.button->click(); // cancelled
+        EXPECT_EQ(c.edit->text(), before);
+        EXPECT_EQ(p->focusWidget(), p->SE_TAGE);
+        c.button->click();
+        EXPECT_EQ(choosers.asked, QStringList(2, c.asked));
+        EXPECT_EQ(c.edit->text(), root + QStringLiteral("neu"));
+        EXPECT_EQ(p->focusWidget(), c.edit);
+    }
+    EXPECT_TRUE(choosers.shown.isEmpty());
 }
 
 TEST_F(OptionenTest, PasswordSectionStates)
