@@ -160,3 +160,31 @@ TEST_F(EntryFormTest, DateSearchUnderTheKindFilterAndTheFindDialogMoveTheGrid)
     p.PB_REST();
     EXPECT_EQ(p.gridServer()->RECNO(), 2u);
 }
+
+TEST_F(EntryFormTest, InTransferModeTheUnitButtonDrawsTheFromAccountsVoucher)
+{
+    const QString yy = today.toString("yy");
+    TAB_BUCHUNGEN& p = open();
+    click(p.oDCRB_UMBUCHUNG);
+    // Neither the unit right nor the unit table matter here.
+    gcErlaubnis = QStringLiteral("111011");
+    const std::uint32_t units = goMeDB->LASTREC();
+    p.CHOOSE(p.oDCCB_BELEGART2, "KA");
+    p.oDCSE_BELEG2->clear();
+    dialogs.clear();
+    p.PB_NEUME();
+    EXPECT_EQ(p.oDCSE_BELEG2->text(), yy + "0010");
+    EXPECT_EQ(p.oDCSE_BELEG->text(), "");
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(" | ").toStdString();
+
+    // Without a from-voucher type: the notice, and no number.
+    p.CHOOSE(p.oDCCB_BELEGART2, " ");
+    p.oDCSE_BELEG2->setText("999");
+    dialogs.clear();
+    p.PB_NEUME();
+    EXPECT_EQ(p.oDCSE_BELEG2->text(), "");
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text, "Es wurde keine Belegart ausgewählt!");
+    EXPECT_EQ(dialogs.shown[0].title, "A C H T U N G");
+    EXPECT_EQ(goMeDB->LASTREC(), units);
+}
