@@ -1,6 +1,16 @@
 // The journal page's posting and printing and the household-book window.
 #include "household/tests/entryformfixture.h"
 
+#include "data/servers.h"
+#include "framework/shellhost.h"
+#include "framework/workarea.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
 namespace {
 
 class RecordingJournalPrinter : public JournalReportPrinter {
@@ -9,7 +19,78 @@ public:
     QList<JournalReportRequest> requests;
 };
 
+// A shell with an MDI area that records the menu calls windows make.
+class RecordingShell : public ShellHost {
+public:
+    RecordingShell()
+    {
+        window.setCentralWidget(area);
+        addOperation(QStringLiteral("CHILDMENULISTVIEW"), [this] { log << QStringLiteral("CHILDMENULISTVIEW"); });
+    }
+    ~RecordingShell() override
+    {
+        for (QWidget* c : children)
+            if (auto* w = qobject_cast<TABDW_STANDARD*>(c))
+                w->DESTROY();
+    }
+    QObject* hostObject() override { return &window; }
+    QMdiArea* mdiArea() const override { return area; }
+    QSize canvasSize() const override { return area->viewport()->size(); }
+    int ANZAHLCHILD() const override { return int(children.size()); }
+    int FINDCHILD(const QString& key) const override
+    {
+        for (int i = 0; i < children.size(); ++i)
+            if (children[i] && windowClassKey(children[i]) == key)
+                return i + 1;
+        return 0;
+    }
+    QWidget* childAt(int position) const override { return children.value(position - 1); }
+    void REGISTERCHILD(QWidget* child) override { children.append(child); }
+    void REMOVECHILD(QWidget* child) override { children.removeAll(child); }
+    void CHILDMENUBROWSE() override { log << QStringLiteral("CHILDMENUBROWSE"); }
+    void postCommand(const QString& op, TABDW_STANDARD* from) override
+    {
+        if (!from || !from->runOperation(op))
+            runOperation(op);
+    }
+    std::unique_ptr<ChildMenu> createChildMenu(std::function<void(const QString&)>) override { return nullptr; }
+
+    QMainWindow window;
+    QMdiArea* area = new QMdiArea;
+    QList<QPointer<QWidget>> children;
+    QStringList log;
+};
+
 } // namespace
+
+// The household book opened by the shell's commands.
+class HouseholdShellTest : public EntryFormTest {
+protected:
+    void SetUp() override
+    {
+        EntryFormTest::SetUp();
+        registerHouseholdCommands();
+        shell = std::make_unique<RecordingShell>();
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        EntryFormTest::TearDown();
+    }
+    TABDW_HAUSHALTSBUCH* command(const char* op, const QVariantList& args)
+    {
+        const ShellHost::Handler* h = ShellHost::registeredOperation(QString::fromLatin1(op));
+        if (!h)
+            return nullptr;
+        (*h)(*shell, args);
+        return qobject_cast<TABDW_HAUSHALTSBUCH*>(findWorkArea(*shell, QStringLiteral("TABDW_HAUSHALTSBUCH")));
+    }
+    static TAB_BUCHUNGEN* journalOf(TABDW_STANDARD* w)
+    {
+        return dynamic_cast<TAB_BUCHUNGEN*>(w->TABCONTROL()->GETPAGESYM(QStringLiteral("TAB_BUCHUNGEN")));
+    }
+    std::unique_ptr<RecordingShell> shell;
+};
 
 TEST_F(EntryFormTest, PostingAnExpenseMovesTheGridAndMarksItPosted)
 {
@@ -68,6 +149,22 @@ TEST_F(EntryFormTest, JournalGridColumns)
     EXPECT_EQ(p.oDCBB_BUCHDAT->GETCOLUMN(QStringLiteral("ND"))->CAPTION(), "ND");
     EXPECT_EQ(p.oDCBB_BUCHDAT->cellForeground(1, 5), QColor(255, 0, 0));
     EXPECT_NE(p.oDCBB_BUCHDAT->cellForeground(2, 5), QColor(255, 0, 0));
+
+    // Widths against a plain grid of the same font on the same table: BELEG
+    // by the page, the short captions by the column set-up, 10 wider each.
+    auto eadb = data::newServer(QStringLiteral("EADB"));
+    STDBBROWSER plain;
+    plain.setFont(p.oDCBB_BUCHDAT->font());
+    plain.USE(eadb.get(), {QStringLiteral("BA"), QStringLiteral("BELEG"), QStringLiteral("WE"), QStringLiteral("ND"),
+                           QStringLiteral("BETRAG")});
+    for (const char* name : {"BELEG", "BA", "WE", "ND"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(p.oDCBB_BUCHDAT->GETCOLUMN(QString::fromLatin1(name))->WIDTH(),
+                  plain.GETCOLUMN(QString::fromLatin1(name))->WIDTH() + 10);
+    }
+    EXPECT_EQ(p.oDCBB_BUCHDAT->GETCOLUMN(QStringLiteral("BETRAG"))->WIDTH(),
+              plain.GETCOLUMN(QStringLiteral("BETRAG"))->WIDTH());
+    plain.UNUSE();
 }
 
 TEST_F(EntryFormTest, WindowShowsPagesAndBookings)
@@ -88,4 +185,202 @@ TEST_F(EntryFormTest, WindowShowsPagesAndBookings)
     window->SHOW(QString(), QVariant(0));
     EXPECT_EQ(journal->gridServer()->RECNO(), 7u);
     EXPECT_EQ(window->windowTitle(), "Haushaltsbuch Buchungen");
+}
+
+TEST_F(EntryFormTest, PostingATransferKeepsTheButtonsAndShowsBothNewBalances)
+{
+    TAB_BUCHUNGEN& p = open();
+    click(p.oDCRB_UMBUCHUNG);
+    p.CHOOSE(p.oDCCB_HGRUPPE, "1");
+    p.CHOOSE(p.oDCCB_UGRUPPE, "101");
+    p.CHOOSE(p.oDCCB_KONTOHG, "1");
+    p.CHOOSE(p.oDCCB_KONTOUG, "102");
+    p.oDCSE_BETRAG->setText("30,00");
+    p.EDITFOCUSCHANGE(p.oDCSE_BETRAG, false);
+    ASSERT_EQ(p.oDCFT_SALDO->text(), "500,00 EUR");
+    ASSERT_EQ(p.oDCFT_SALDO2->text(), "100,00 EUR");
+    p.oCCPB_ANDERS->setEnabled(false);
+    const std::uint32_t n = goEADB->LASTREC() + 1;
+    p.PB_BUCHEN();
+    ASSERT_EQ(goEADB->LASTREC(), n + 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(p.gridServer()->RECNO(), n);
+    EXPECT_EQ(p.oDCFT_SALDO->text(), "530,00 EUR");
+    EXPECT_EQ(p.oDCFT_SALDO2->text(), "70,00 EUR");
+    EXPECT_TRUE(p.oCCPB_BUCHEN->isEnabled());
+    EXPECT_FALSE(p.oCCPB_ANDERS->isEnabled());
+    EXPECT_EQ(p.oCCPB_BUCHEN->text(), "Buchen");
+    // The form keeps the transfer just entered.
+    EXPECT_EQ(p.BUCHART(), "U");
+    EXPECT_EQ(p.oDCSE_BETRAG->text(), "30,00");
+}
+
+TEST_F(EntryFormTest, TheJournalStartsOnTheLastBookingOrTheOutgoingHalfOfALastTransfer)
+{
+    auto startRow = [&]() -> std::optional<std::uint32_t> {
+        page.reset();
+        TAB_BUCHUNGEN& p = open();
+        return p.gridServer()->EoF() ? std::nullopt : std::optional<std::uint32_t>(p.gridServer()->RECNO());
+    };
+    EXPECT_EQ(startRow(), std::nullopt); // no bookings: nothing to move
+    ASSERT_TRUE(post(transfer("101", "102", "20,00")).written());
+    const std::uint32_t outgoing = goEADB->LASTREC() - 1;
+    EXPECT_EQ(startRow(), outgoing);
+    EXPECT_EQ(page->BUCHART(), "U");
+    // Written later but dated earlier: the transfer stays the last by date.
+    booking("101", today.addDays(-1), "-3,00", {{"HG", "06"}, {"UG", "01"}});
+    EXPECT_EQ(startRow(), outgoing);
+    const std::uint32_t last = booking("101", today, "-4,00", {{"HG", "06"}, {"UG", "01"}});
+    EXPECT_EQ(startRow(), last);
+    EXPECT_EQ(page->BUCHART(), "A");
+}
+
+TEST_F(EntryFormTest, WhileAPostingOrChangeRunsTheGridsRowChangeLoadsNothing)
+{
+    const std::uint32_t income = booking("101", today.addDays(-1), "80,00", {{"BA", "E"}, {"HG", "01"}, {"UG", "01"}});
+    const std::uint32_t expense = booking("101", today, "-5,00", {{"HG", "06"}, {"UG", "01"}});
+    TAB_BUCHUNGEN& p = open();
+    // A refresh or a box letting events through moves the grid while the
+    // journal is written.
+    QStringList formDuringWrite;
+    bool moving = false;
+    QObject::connect(goEADB.get(), &table::DBSERVER::notified, &p, [&](table::DBSERVER::Notice notice) {
+        if (moving || notice != table::DBSERVER::Notice::FieldChanged)
+            return;
+        moving = true;
+        p.gridServer()->GOTO(income);
+        p.oDCBB_BUCHDAT->REFRESH();
+        formDuringWrite << p.BUCHART() + "/" + p.oDCSE_BETRAG->text();
+        moving = false;
+    });
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"posting", [&] { p.PB_BUCHEN(); }},
+        {"changing", [&] { p.PB_ANDERS(); }},
+    };
+    for (const auto& [what, write] : writes) {
+        SCOPED_TRACE(what);
+        p.GOTO(int(expense));
+        ASSERT_EQ(p.oDCSE_BETRAG->text(), "5,00");
+        p.oDCSE_BETRAG->setText("7,00");
+        formDuringWrite.clear();
+        write();
+        ASSERT_FALSE(formDuringWrite.isEmpty());
+        EXPECT_EQ(formDuringWrite, QStringList(formDuringWrite.size(), "A/7,00"));
+    }
+    EXPECT_EQ(betrag(expense), eur("-7,00"));
+    EXPECT_EQ(betrag(goEADB->LASTREC()), eur("-7,00"));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+TEST_F(EntryFormTest, JournalTitleFollowsTheKindFilter)
+{
+    RecordingJournalPrinter printer;
+    JournalReportPrinter::setInstance(&printer);
+    TAB_BUCHUNGEN& p = open();
+    auto filter = [&](bool on) {
+        if (p.oDCCHB_BUCHART->isChecked() != on)
+            click(p.oDCCHB_BUCHART);
+    };
+    const std::vector<std::tuple<const char*, std::function<void()>, const char*>> cases = {
+        {"filter off", [&] { click(p.oDCRB_EINNAHMEN); filter(false); }, "Journal "},
+        {"expenses", [&] { click(p.oDCRB_AUSGABEN); filter(true); }, "Journal  (nur Ausgaben)"},
+        {"income", [&] { filter(false); click(p.oDCRB_EINNAHMEN); filter(true); }, "Journal  (nur Einnahmen)"},
+        {"transfers", [&] { filter(false); click(p.oDCRB_UMBUCHUNG); filter(true); }, "Journal  (nur Umbuchungen)"},
+        // A change-over shown in the form leaves every kind button unpressed.
+        {"no kind button", [&] { filter(true); p.SETWEWECHSEL(); }, "Journal "},
+    };
+    for (const auto& [what, setUp, title] : cases) {
+        SCOPED_TRACE(what);
+        setUp();
+        printer.requests.clear();
+        p.FILEREPORT(true);
+        ASSERT_EQ(printer.requests.size(), 1);
+        EXPECT_EQ(printer.requests[0].title, QString::fromUtf8(title));
+    }
+    EXPECT_FALSE(p.oDCRB_AUSGABEN->isChecked() || p.oDCRB_EINNAHMEN->isChecked() || p.oDCRB_UMBUCHUNG->isChecked());
+    JournalReportPrinter::setInstance(nullptr);
+}
+
+TEST_F(EntryFormTest, ChangeCommandReachesTheJournalAndTheScheduledPageOnly)
+{
+    const std::uint32_t n = booking("101", today, "-5,00", {{"HG", "06"}, {"UG", "01"}});
+    window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
+    window->SHOW(QStringLiteral("TAB_BUCHUNGEN"), QVariant());
+    TAB_BUCHUNGEN* journal =
+        dynamic_cast<TAB_BUCHUNGEN*>(window->TABCONTROL()->GETPAGESYM(QStringLiteral("TAB_BUCHUNGEN")));
+    ASSERT_NE(journal, nullptr);
+    struct Case {
+        const char* tab;
+        QStringList shown; // the scheduled page's delete finds nothing to delete
+        const char* betrag;
+    };
+    const QList<Case> cases{
+        {"TAB_AUTOBUCH", {}, "-5,00"},
+        {"TAB_BUDGETPLAN", {}, "-5,00"},
+        {"TAB_ABSCHREIBOBJEKT", {}, "-5,00"},
+        {"TAB_TERMINBUCH", {"Es sind keine Termin-Buchungsdaten vorhanden!"}, "-5,00"},
+        {"TAB_BUCHUNGEN", {}, "-7,00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        window->SELECTTAB(QString::fromLatin1(c.tab));
+        journal->GOTO(int(n));
+        journal->oDCSE_BETRAG->setText("7,00");
+        dialogs.clear();
+        EXPECT_TRUE(window->runOperation(QStringLiteral("KONTOAENDERN")));
+        EXPECT_EQ(shownTexts(), c.shown);
+        EXPECT_EQ(betrag(n), eur(c.betrag));
+    }
+}
+
+TEST_F(HouseholdShellTest, ActivatingTheWindowSetsTheNavigationCommandsByTab)
+{
+    TABDW_HAUSHALTSBUCH* w = command("OPENHBUCH", {QStringLiteral("TAB_BUDGETPLAN")});
+    ASSERT_NE(w, nullptr);
+    const QList<QPair<const char*, const char*>> cases{
+        {"TAB_BUDGETPLAN", "CHILDMENULISTVIEW"},
+        {"TAB_BUCHUNGEN", "CHILDMENUBROWSE"},
+        {"TAB_ABSCHREIBOBJEKT", "CHILDMENUBROWSE"},
+        {"TAB_BUDGETPLAN", "CHILDMENULISTVIEW"},
+        {"TAB_TERMINBUCH", "CHILDMENUBROWSE"},
+    };
+    for (const auto& [tab, menu] : cases) {
+        SCOPED_TRACE(tab);
+        w->SELECTTAB(QString::fromLatin1(tab));
+        shell->log.clear();
+        w->ACTIVATE();
+        EXPECT_EQ(shell->log, QStringList{QString::fromLatin1(menu)});
+    }
+    // The shell's MDI area activating the window's frame runs the same.
+    shell->window.show();
+    w->SELECTTAB(QStringLiteral("TAB_BUDGETPLAN"));
+    shell->area->setActiveSubWindow(nullptr);
+    shell->log.clear();
+    shell->area->setActiveSubWindow(w->frame());
+    EXPECT_EQ(shell->log, QStringList{"CHILDMENULISTVIEW"});
+}
+
+TEST_F(HouseholdShellTest, OpeningABookingShowsItInTheOpenWindow)
+{
+    for (int i = 1; i <= 9; ++i)
+        booking("101", today.addDays(i - 9), QString("-%1,00").arg(i).toLatin1().constData(),
+                {{"HG", "06"}, {"UG", "01"}});
+    TABDW_HAUSHALTSBUCH* w = command("OPENHBUCH", {QStringLiteral("TAB_AUTOBUCH")});
+    ASSERT_NE(w, nullptr);
+    const QList<QPair<const char*, QVariantList>> cases{
+        {"OPENHBUCH", {QStringLiteral("TAB_BUCHUNGEN"), 7}},
+        {"OPENHBUCHBUCHUNG", {7}},
+    };
+    for (const auto& [op, args] : cases) {
+        SCOPED_TRACE(op);
+        w->SELECTTAB(QStringLiteral("TAB_AUTOBUCH"));
+        if (TAB_BUCHUNGEN* journal = journalOf(w))
+            journal->GOTO(1);
+        EXPECT_EQ(command(op, args), w);
+        EXPECT_EQ(shell->ANZAHLCHILD(), 1);
+        EXPECT_EQ(TABCTRL_GETCURSEL(w->TABCONTROL()), 0);
+        TAB_BUCHUNGEN* journal = journalOf(w);
+        ASSERT_NE(journal, nullptr);
+        EXPECT_EQ(journal->gridServer()->RECNO(), 7u);
+        EXPECT_EQ(journal->oDCSE_BETRAG->text(), "7,00");
+    }
 }
