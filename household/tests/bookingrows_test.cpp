@@ -293,6 +293,40 @@ TEST_F(BookingRowsTest, BookingATransferRowTakesThePair)
     EXPECT_EQ(shownTexts(), QStringList(2, AutoBookings::noDataText()));
 }
 
+TEST_F(BookingRowsTest, AnAutomaticTransferWithoutItsPartnerIsRefused)
+{
+    row(*autoEA, "E", today.addDays(-9), "50,00");
+    const quint32 n = pair(*autoEA, today.addDays(-3), "25,00", "101", "102", today.addDays(-2));
+    const std::uint32_t journal = goEADB->LASTREC();
+    const QByteArray rows = digest("AutoEA");
+    AutoBookings page(service, &owner);
+    for (quint32 selected : {n, n + 1}) {
+        autoEA->GOTO(selected);
+        load(*autoEA);
+        EXPECT_EQ(page.PB_BUCHEN(*autoEA), "");
+    }
+    EXPECT_EQ(shownTexts(), QStringList(2, bookingrows::missingPartnerText()));
+    for (const auto& box : dialogs.shown) {
+        EXPECT_EQ(box.kind, ui::BoxKind::Warning);
+        EXPECT_EQ(box.title, "A C H T U N G");
+    }
+    EXPECT_EQ(goEADB->LASTREC(), journal);
+    EXPECT_EQ(digest("AutoEA"), rows);
+
+    // "Buch alle" books the income and refuses both halves.
+    page.loadRow = [&] { load(*autoEA); };
+    autoEA->GOTOP();
+    dialogs.clear();
+    dialogs.answers = {true};
+    const AutoBookings::Run run = page.PB_ANDERS(*autoEA);
+    EXPECT_EQ(run.booked, 1);
+    EXPECT_EQ(shownTexts(), (QStringList{"Alle Daten buchen ?", bookingrows::missingPartnerText(),
+                                         bookingrows::missingPartnerText()}));
+    EXPECT_EQ(goEADB->LASTREC(), journal + 1);
+    EXPECT_FALSE(deleted(*autoEA, n));
+    EXPECT_FALSE(deleted(*autoEA, n + 1));
+}
+
 TEST_F(BookingRowsTest, BookAllTriesEveryRowOnce)
 {
     row(*autoEA, "E", today.addDays(-9), "50,00");
