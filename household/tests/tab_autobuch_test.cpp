@@ -200,6 +200,32 @@ TEST_F(AutoPageTest, AnEmptyListSaysSoOnShowingBookingAndBookingAll)
     EXPECT_EQ(goEADB->LASTREC(), journalBefore);
 }
 
+TEST_F(AutoPageTest, AFailedRebuildIsReportedAndListsNoOldRow)
+{
+    income(300.0, 2);
+    TAB_AUTOBUCH& p = openAuto();
+    ASSERT_EQ(listed(p), 1);
+    window->SELECTTAB(QStringLiteral("TAB_BUCHUNGEN"));
+    dialogs.clear();
+    {
+        AUTOEADB holder; // keeps the file from being erased
+        ASSERT_TRUE(holder.USED());
+        window->SELECTTAB(QStringLiteral("TAB_AUTOBUCH"));
+        ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(dialogs.shown[0].kind, ui::BoxKind::Warning);
+        EXPECT_EQ(dialogs.shown[0].title, "A C H T U N G");
+        EXPECT_TRUE(dialogs.shown[0].text.startsWith(AutoBookingGenerator::failureText(QString())));
+        EXPECT_TRUE(dialogs.shown[0].text.endsWith("kann nicht gelöscht werden."));
+        EXPECT_EQ(listed(p), 0);
+        window->SELECTTAB(QStringLiteral("TAB_BUCHUNGEN"));
+    }
+    // Once the file is free again the list is rebuilt.
+    dialogs.clear();
+    window->SELECTTAB(QStringLiteral("TAB_AUTOBUCH"));
+    EXPECT_EQ(listed(p), 1);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(" | ").toStdString();
+}
+
 TEST_F(AutoPageTest, BookingTheOutgoingRowOfATransferTakesThePair)
 {
     transferPlan("101", "102", 50.0, 3);
