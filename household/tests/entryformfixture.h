@@ -17,6 +17,19 @@
 #include <QRadioButton>
 #include <memory>
 
+// Keeps the list reports handed to the printer and the row their server
+// stood on then.
+class RecordingListPrinter : public JournalReportPrinter {
+public:
+    void RPTRECHERCHE(const JournalReportRequest& r) override
+    {
+        requests.append(r);
+        recnoAtPrint = r.server ? r.server->RECNO() : 0;
+    }
+    QList<JournalReportRequest> requests;
+    std::uint32_t recnoAtPrint = 0;
+};
+
 class EntryFormTest : public BookingTest {
 protected:
     void SetUp() override

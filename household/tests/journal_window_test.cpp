@@ -2,66 +2,13 @@
 #include "household/tests/entryformfixture.h"
 
 #include "data/servers.h"
-#include "framework/shellhost.h"
-#include "framework/workarea.h"
+#include "framework/tests/recordingshell.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
 #include <functional>
 #include <vector>
-
-namespace {
-
-class RecordingJournalPrinter : public JournalReportPrinter {
-public:
-    void RPTRECHERCHE(const JournalReportRequest& r) override { requests.append(r); }
-    QList<JournalReportRequest> requests;
-};
-
-// A shell with an MDI area that records the menu calls windows make.
-class RecordingShell : public ShellHost {
-public:
-    RecordingShell()
-    {
-        window.setCentralWidget(area);
-        addOperation(QStringLiteral("CHILDMENULISTVIEW"), [this] { log << QStringLiteral("CHILDMENULISTVIEW"); });
-    }
-    ~RecordingShell() override
-    {
-        for (QWidget* c : children)
-            if (auto* w = qobject_cast<TABDW_STANDARD*>(c))
-                w->DESTROY();
-    }
-    QObject* hostObject() override { return &window; }
-    QMdiArea* mdiArea() const override { return area; }
-    QSize canvasSize() const override { return area->viewport()->size(); }
-    int ANZAHLCHILD() const override { return int(children.size()); }
-    int FINDCHILD(const QString& key) const override
-    {
-        for (int i = 0; i < children.size(); ++i)
-            if (children[i] && windowClassKey(children[i]) == key)
-                return i + 1;
-        return 0;
-    }
-    QWidget* childAt(int position) const override { return children.value(position - 1); }
-    void REGISTERCHILD(QWidget* child) override { children.append(child); }
-    void REMOVECHILD(QWidget* child) override { children.removeAll(child); }
-    void CHILDMENUBROWSE() override { log << QStringLiteral("CHILDMENUBROWSE"); }
-    void postCommand(const QString& op, TABDW_STANDARD* from) override
-    {
-        if (!from || !from->runOperation(op))
-            runOperation(op);
-    }
-    std::unique_ptr<ChildMenu> createChildMenu(std::function<void(const QString&)>) override { return nullptr; }
-
-    QMainWindow window;
-    QMdiArea* area = new QMdiArea;
-    QList<QPointer<QWidget>> children;
-    QStringList log;
-};
-
-} // namespace
 
 // The household book opened by the shell's commands.
 class HouseholdShellTest : public EntryFormTest {
@@ -114,7 +61,7 @@ TEST_F(EntryFormTest, PostingAnExpenseMovesTheGridAndMarksItPosted)
 
 TEST_F(EntryFormTest, PrintingHandsTheJournalToTheReport)
 {
-    RecordingJournalPrinter printer;
+    RecordingListPrinter printer;
     JournalReportPrinter::setInstance(&printer);
     TAB_BUCHUNGEN& p = open();
     p.FILEREPORT(true);
@@ -273,7 +220,7 @@ TEST_F(EntryFormTest, WhileAPostingOrChangeRunsTheGridsRowChangeLoadsNothing)
 
 TEST_F(EntryFormTest, JournalTitleFollowsTheKindFilter)
 {
-    RecordingJournalPrinter printer;
+    RecordingListPrinter printer;
     JournalReportPrinter::setInstance(&printer);
     TAB_BUCHUNGEN& p = open();
     auto filter = [&](bool on) {

@@ -19,21 +19,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace {
-
-class RecordingListPrinter : public JournalReportPrinter {
-public:
-    void RPTRECHERCHE(const JournalReportRequest& r) override
-    {
-        requests.append(r);
-        recnoAtPrint = r.server ? r.server->RECNO() : 0;
-    }
-    QList<JournalReportRequest> requests;
-    std::uint32_t recnoAtPrint = 0;
-};
-
-} // namespace
-
 class AutoPageTest : public EntryFormTest {
 protected:
     void SetUp() override

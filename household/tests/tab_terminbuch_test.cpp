@@ -3,21 +3,6 @@
 #include "data/servers.h"
 #include "household/tab_terminbuch.h"
 
-namespace {
-
-class RecordingListPrinter : public JournalReportPrinter {
-public:
-    void RPTRECHERCHE(const JournalReportRequest& r) override
-    {
-        requests.append(r);
-        recnoAtPrint = r.server ? r.server->RECNO() : 0;
-    }
-    QList<JournalReportRequest> requests;
-    std::uint32_t recnoAtPrint = 0;
-};
-
-} // namespace
-
 class TerminPageTest : public EntryFormTest {
 protected:
     void TearDown() override

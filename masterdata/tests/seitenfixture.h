@@ -3,9 +3,8 @@
 // recorded, and a fixture that opens the window on a client with data.
 #include "stammfixture.h"
 
-#include "framework/shellhost.h"
 #include "framework/tabdw_standard.h"
-#include "framework/workarea.h"
+#include "framework/tests/recordingshell.h"
 #include "masterdata/tabdw_stammdat.h"
 #include "platform/ui/bbrowser.h"
 
@@ -17,50 +16,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-class TestShell : public ShellHost {
-public:
-    TestShell()
-    {
-        window.setCentralWidget(area);
-        window.resize(1400, 900);
-        addOperation(QStringLiteral("CHILDMENULISTVIEW"), [this] { log << QStringLiteral("CHILDMENULISTVIEW"); });
-    }
-    ~TestShell() override
-    {
-        // The windows go before the shell they point to.
-        for (QWidget* c : children)
-            if (auto* w = qobject_cast<TABDW_STANDARD*>(c))
-                w->DESTROY();
-        area->closeAllSubWindows();
-    }
-    QObject* hostObject() override { return &window; }
-    QMdiArea* mdiArea() const override { return area; }
-    QSize canvasSize() const override { return area->viewport()->size(); }
-    int ANZAHLCHILD() const override { return int(children.size()); }
-    int FINDCHILD(const QString& key) const override
-    {
-        for (int i = 0; i < children.size(); ++i)
-            if (children[i] && windowClassKey(children[i]) == key)
-                return i + 1;
-        return 0;
-    }
-    QWidget* childAt(int position) const override { return children.value(position - 1); }
-    void REGISTERCHILD(QWidget* child) override { children.append(child); }
-    void REMOVECHILD(QWidget* child) override { children.removeAll(child); }
-    void CHILDMENUBROWSE() override { log << QStringLiteral("CHILDMENUBROWSE"); }
-    void postCommand(const QString& op, TABDW_STANDARD* from) override
-    {
-        if (from && from->runOperation(op))
-            return;
-        runOperation(op);
-    }
-    std::unique_ptr<ChildMenu> createChildMenu(std::function<void(const QString&)>) override { return nullptr; }
-
-    QMainWindow window;
-    QMdiArea* area = new QMdiArea;
-    QList<QPointer<QWidget>> children;
-    QStringList log;
-};
+using TestShell = RecordingShell;
 
 // What a report drew, kept after the report and its device are gone.
 struct Gedruckt {
