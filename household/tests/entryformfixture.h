@@ -30,6 +30,32 @@ public:
     std::uint32_t recnoAtPrint = 0;
 };
 
+// Checks that `page` handed its list once to the printer, landscape from its
+// grid's current row and without a sum field, and answers the request's
+// columns as "field/caption/width/source".
+inline QStringList printedListColumns(const RecordingListPrinter& printer, TAB_BUCHUNG& page, const QString& title,
+                                      bool preview, std::uint32_t current)
+{
+    if (printer.requests.size() != 1) {
+        ADD_FAILURE() << printer.requests.size() << " requests";
+        return {};
+    }
+    const JournalReportRequest& r = printer.requests[0];
+    EXPECT_EQ(r.owner, &page);
+    EXPECT_EQ(r.preview, preview);
+    EXPECT_EQ(r.title, title);
+    EXPECT_EQ(r.server, page.gridServer());
+    EXPECT_EQ(printer.recnoAtPrint, current);
+    EXPECT_TRUE(r.landscape);
+    EXPECT_EQ(r.sumField, 0u);
+    EXPECT_TRUE(r.fromCurrent);
+    QStringList columns;
+    for (const OrderedColumn& c : r.columns)
+        columns << c.field.toString() + "/" + c.caption + "/" + QString::number(c.width) + "/"
+                       + QString::number(c.source);
+    return columns;
+}
+
 class EntryFormTest : public BookingTest {
 protected:
     void SetUp() override

@@ -399,23 +399,12 @@ TEST_F(AutoPageTest, PrintingHandsTheListToTheReportFromTheCurrentRow)
     p.SKIPNEXT();
     const std::uint32_t current = p.gridServer()->RECNO();
     p.FILEREPORT(true);
+    EXPECT_EQ(printedListColumns(printer, p, "Autobuchungen", true, current),
+              (QStringList{"2/BA/2/0", "1/Datum/7/0", "4/Sachkonto HG/16/1", "4/Sachkonto UG/16/2",
+                           "14/Bemerkung/18/0", "8/Betrag/9/0", "9/WE/3/0", "3/Finanzkonto/16/3",
+                           "3/Empfänger/Absender/16/4"}));
     ASSERT_EQ(printer.requests.size(), 1);
     const JournalReportRequest& r = printer.requests[0];
-    EXPECT_EQ(r.owner, &p);
-    EXPECT_TRUE(r.preview);
-    EXPECT_EQ(r.title, "Autobuchungen");
-    EXPECT_EQ(r.server, p.gridServer());
-    EXPECT_EQ(printer.recnoAtPrint, current);
-    EXPECT_TRUE(r.landscape);
-    EXPECT_EQ(r.sumField, 0u);
-    EXPECT_TRUE(r.fromCurrent);
-    QStringList columns;
-    for (const OrderedColumn& c : r.columns)
-        columns << c.field.toString() + "/" + c.caption + "/" + QString::number(c.width) + "/"
-                       + QString::number(c.source);
-    EXPECT_EQ(columns, (QStringList{"2/BA/2/0", "1/Datum/7/0", "4/Sachkonto HG/16/1", "4/Sachkonto UG/16/2",
-                                    "14/Bemerkung/18/0", "8/Betrag/9/0", "9/WE/3/0", "3/Finanzkonto/16/3",
-                                    "3/Empfänger/Absender/16/4"}));
     ASSERT_EQ(r.relations.size(), 4);
     EXPECT_EQ(r.relations[0].server, goHGDB.get());
     EXPECT_EQ(r.relations[0].keyFields, (QVariantList{2, 4}));

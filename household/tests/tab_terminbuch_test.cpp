@@ -92,22 +92,12 @@ TEST_F(TerminPageTest, PrintingHandsTheListToTheReportFromTheCurrentRow)
     const std::uint32_t current = p.gridServer()->RECNO();
     ASSERT_EQ(current, 2u);
     p.FILEREPORT(false);
+    EXPECT_EQ(printedListColumns(printer, p, "Terminbuchungen", false, current),
+              (QStringList{"2/BA/2/0", "1/Datum/7/0", "3/Beleg/7/0", "4/Sachkonto HG/16/1", "4/Sachkonto UG/16/2",
+                           "6/Bemerkung/18/0", "9/Betrag/9/0", "11/WE/3/0", "3/Finanzkonto/16/3", "7/Menge/6/0",
+                           "8/ME/4/0"}));
     ASSERT_EQ(printer.requests.size(), 1);
     const JournalReportRequest& r = printer.requests[0];
-    EXPECT_EQ(r.owner, &p);
-    EXPECT_FALSE(r.preview);
-    EXPECT_EQ(r.title, "Terminbuchungen");
-    EXPECT_EQ(r.server, p.gridServer());
-    EXPECT_EQ(printer.recnoAtPrint, current);
-    EXPECT_TRUE(r.landscape);
-    EXPECT_EQ(r.sumField, 0u);
-    EXPECT_TRUE(r.fromCurrent);
-    QStringList columns;
-    for (const OrderedColumn& c : r.columns)
-        columns << c.field.toString() + "/" + c.caption + "/" + QString::number(c.width);
-    EXPECT_EQ(columns, (QStringList{"2/BA/2", "1/Datum/7", "3/Beleg/7", "4/Sachkonto HG/16", "4/Sachkonto UG/16",
-                                    "6/Bemerkung/18", "9/Betrag/9", "11/WE/3", "3/Finanzkonto/16", "7/Menge/6",
-                                    "8/ME/4"}));
     ASSERT_EQ(r.relations.size(), 3);
     EXPECT_EQ(r.relations[0].server, goHGDB.get());
     EXPECT_EQ(r.relations[1].server, goUGDB.get());
