@@ -3,7 +3,10 @@
 #include "data/store.h"
 #include "framework/dlgprogress.h"
 #include "framework/globals.h"
+#include "platform/os/paths.h"
 #include "platform/table/dbffile.h"
+
+#include <QFile>
 
 namespace data {
 
@@ -28,10 +31,25 @@ ziparc::ExtractResult restoreClientTables(const QString& archive, QWidget* owner
     };
     auto result = ziparc::extractSafely(
         archive, gcMandantPfad, FILL_ARRAYDB(true),
-        [&](int i, int, const QString& name) { progress.UPDATE(i, QStringLiteral("Rücksichern Datei: ") + name); },
+        [&](int i, int total, const QString& name) {
+            // Folder entries are passed over: the bar counts the files unpacked.
+            progress.COUNT(total);
+            progress.UPDATE(i, QStringLiteral("Rücksichern Datei: ") + name);
+        },
         100, checkTable);
     progress.ENDDIALOG();
     return result;
+}
+
+QDate lastBackupDate()
+{
+    QFile log(os::resolve(gcMandantPfad + QStringLiteral("Sicherung.txt")));
+    if (gcMandantPfad.isEmpty() || !log.open(QIODevice::ReadOnly))
+        return {};
+    log.readLine(); // "Protokoll zur Datensicherung"
+    const QString second = QString::fromLatin1(log.readLine());
+    // "vom: DD.MM.YYYY um: ...": the date stands in characters 6 to 15.
+    return QDate::fromString(second.mid(5, 10), QStringLiteral("dd.MM.yyyy"));
 }
 
 } // namespace data

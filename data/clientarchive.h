@@ -3,6 +3,7 @@
 // sample client) and the backup dialog.
 #include "platform/zip/ziparchive.h"
 
+#include <QDate>
 #include <QString>
 
 class QWidget;
@@ -15,5 +16,9 @@ namespace data {
 // files (FILL_ARRAYDB), every table a readable dBASE table; only then are the
 // live files replaced. On failure no live file has changed and `error` says why.
 ziparc::ExtractResult restoreClientTables(const QString& archive, QWidget* owner);
+
+// The date of the open client's last backup as its log "Sicherung.txt"
+// records it; null without a log.
+QDate lastBackupDate();
 
 } // namespace data

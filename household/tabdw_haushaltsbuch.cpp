@@ -3,17 +3,16 @@
 #include "household/tab_autobuch.h"
 #include "household/tab_buchungen.h"
 #include "household/tab_terminbuch.h"
-#include "framework/globals.h"
-#include "platform/os/paths.h"
 
-#include <QFile>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-
+#include "data/clientarchive.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
+#include "framework/globals.h"
 #include "framework/workarea.h"
 #include "platform/rt/clock.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -133,13 +132,7 @@ void TABDW_HAUSHALTSBUCH::KONTOAENDERN()
 
 QDate TABDW_HAUSHALTSBUCH::DATUMSICHERUNG() const
 {
-    QFile log(os::resolve(gcMandantPfad + QStringLiteral("Sicherung.txt")));
-    if (gcMandantPfad.isEmpty() || !log.open(QIODevice::ReadOnly))
-        return {};
-    log.readLine(); // "Protokoll zur Datensicherung"
-    const QString second = QString::fromLatin1(log.readLine());
-    // "vom: DD.MM.YYYY um: ...": the date stands in characters 6 to 15.
-    return QDate::fromString(second.mid(5, 10), QStringLiteral("dd.MM.yyyy"));
+    return data::lastBackupDate();
 }
 
 void TABDW_HAUSHALTSBUCH::SHOW(const QString& symPage, const QVariant& nRecno)

@@ -3,14 +3,12 @@
 // of its last backup.
 #include "shell/stdshellwindow.h"
 
+#include "data/clientarchive.h"
 #include "data/index_neu.h"
 #include "data/opendbglobal.h"
 #include "data/saldo_neurechnen.h"
 #include "framework/globals.h"
-#include "platform/os/paths.h"
 #include "platform/ui/dialogs.h"
-
-#include <QFile>
 
 void STDSHELLWINDOW::OPENDBGLOBAL()
 {
@@ -69,11 +67,5 @@ void STDSHELLWINDOW::MANDANTOPENNEU()
 
 QDate STDSHELLWINDOW::DATUMSICHERUNG() const
 {
-    QFile log(os::resolve(gcMandantPfad + QStringLiteral("Sicherung.txt")));
-    if (gcMandantPfad.isEmpty() || !log.open(QIODevice::ReadOnly))
-        return {};
-    log.readLine(); // "Protokoll zur Datensicherung"
-    const QString second = QString::fromLatin1(log.readLine());
-    // "vom: DD.MM.YYYY um: ..." : the date stands in characters 6 to 15.
-    return QDate::fromString(second.mid(5, 10), QStringLiteral("dd.MM.yyyy"));
+    return data::lastBackupDate();
 }
