@@ -287,7 +287,7 @@ AutoBookings::Run AutoBookings::PB_ANDERS(table::DBSERVER& rows)
 
 // ---- printed lists ----
 
-BookingListReport ScheduledBookings::report()
+QList<RelatedTable> bookingListRelations(int ktoField)
 {
     if (goHGDB)
         goHGDB->SETORDER(QStringLiteral("SaHG"));
@@ -295,10 +295,15 @@ BookingListReport ScheduledBookings::report()
         goUGDB->SETORDER(QStringLiteral("SaUG"));
     if (goFinUGDB)
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    return {{goHGDB.get(), {2, 4}}, {goUGDB.get(), {2, 4, 5}}, {goFinUGDB.get(), {ktoField}}};
+}
+
+BookingListReport ScheduledBookings::report()
+{
     BookingListReport r;
     r.title = QStringLiteral("Terminbuchungen");
     // The journal's relations; Termin's fields 1 to 12 are those of the journal.
-    r.relations = {{goHGDB.get(), {2, 4}}, {goUGDB.get(), {2, 4, 5}}, {goFinUGDB.get(), {12}}};
+    r.relations = bookingListRelations(12);
     r.columns = {
         {2, QStringLiteral("BA"), 2, 0},
         {1, QStringLiteral("Datum"), 7, 0},
@@ -317,21 +322,13 @@ BookingListReport ScheduledBookings::report()
 
 BookingListReport AutoBookings::report()
 {
-    if (goHGDB)
-        goHGDB->SETORDER(QStringLiteral("SaHG"));
-    if (goUGDB)
-        goUGDB->SETORDER(QStringLiteral("SaUG"));
-    if (goFinUGDB)
-        goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
-    if (goEmpfangDB)
-        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
     BookingListReport r;
     r.title = QStringLiteral("Autobuchungen");
     // AutoEA: 1 Datum, 2 BA, 3 Beleg, 4 HG, 5 UG, ..., 8 Betrag, 9 WE, 10 KTO, 12 EAK, 14 Bemerkung.
-    r.relations = {{goHGDB.get(), {2, 4}},
-                   {goUGDB.get(), {2, 4, 5}},
-                   {goFinUGDB.get(), {10}},
-                   {goEmpfangDB.get(), {2, 12}}};
+    r.relations = bookingListRelations(10);
+    if (goEmpfangDB)
+        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+    r.relations.append({goEmpfangDB.get(), {2, 12}});
     r.columns = {
         {2, QStringLiteral("BA"), 2, 0},
         {1, QStringLiteral("Datum"), 7, 0},

@@ -55,6 +55,11 @@ struct BookingListReport {
     bool fromCurrent = true;
 };
 
+// The relations of a printed booking list: category group and sub-account
+// by kind, and the finance account in field `ktoField`; the three tables
+// are put in the orders these keys seek.
+QList<RelatedTable> bookingListRelations(int ktoField);
+
 // The scheduled-bookings page's operations on the page's own server on
 // Termin (order "Datum"), standing on the selected row.
 class ScheduledBookings {

@@ -161,17 +161,7 @@ void TAB_BUCHUNGEN::FILEREPORT(bool lPreview)
     r.preview = lPreview;
     r.server = gridServer();
     r.title = reportTitle();
-    if (goHGDB)
-        goHGDB->SETORDER(QStringLiteral("SaHG"));
-    if (goUGDB)
-        goUGDB->SETORDER(QStringLiteral("SaUG"));
-    if (goFinUGDB)
-        goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
-    r.relations = {
-        {goHGDB.get(), {2, 4}},
-        {goUGDB.get(), {2, 4, 5}},
-        {goFinUGDB.get(), {12}},
-    };
+    r.relations = bookingListRelations(12);
     r.columns = {
         {2, QStringLiteral("BA"), 2, 0},
         {1, QStringLiteral("Datum"), 7, 0},
