@@ -143,6 +143,25 @@ int moneyText(std::int64_t cents, int decimals, char* out)
     return len;
 }
 
+// An amount written exactly from its cents; nothing where it takes the
+// detour through a double instead.
+std::optional<bool> putCents(const FieldDef& f, std::int64_t cents, char* record, QString* error)
+{
+    char text[32];
+    const int len = moneyText(cents, f.decimals, text);
+    if (len == 0)
+        return std::nullopt;
+    if (len > f.width) {
+        setError(error, QStringLiteral("Der Wert %1 passt nicht in das Feld %2")
+                            .arg(QString::fromLatin1(text, len), fieldTitle(f)));
+        return false;
+    }
+    char* out = record + f.offset;
+    std::memset(out, ' ', size_t(f.width - len));
+    std::memcpy(out + f.width - len, text, size_t(len));
+    return true;
+}
+
 } // namespace
 
 bool encodeField(const FieldDef& f, const QVariant& value, char* record, QString* error)
@@ -169,17 +188,8 @@ bool encodeField(const FieldDef& f, const QVariant& value, char* record, QString
             x = 0;
         } else if (value.metaType() == QMetaType::fromType<Money>()) {
             const Money m = value.value<Money>();
-            char text[32];
-            if (const int len = moneyText(m.cents(), f.decimals, text)) {
-                if (len > f.width) {
-                    setError(error, QStringLiteral("Der Wert %1 passt nicht in das Feld %2")
-                                        .arg(QString::fromLatin1(text, len), fieldTitle(f)));
-                    return false;
-                }
-                std::memset(out, ' ', size_t(f.width - len));
-                std::memcpy(out + f.width - len, text, size_t(len));
-                return true;
-            }
+            if (const auto written = putCents(f, m.cents(), record, error))
+                return *written;
             x = m.toDouble();
         } else if (value.typeId() == QMetaType::QString) {
             QString t = value.toString().trimmed();
@@ -241,14 +251,10 @@ bool encodeField(const FieldDef& f, const QVariant& value, char* record, QString
 
 bool encodeCents(const FieldDef& f, std::int64_t cents, char* record, QString* error)
 {
-    char text[32];
-    const int len = f.type == FieldType::Numeric ? moneyText(cents, f.decimals, text) : 0;
-    if (len == 0 || len > f.width)
-        return encodeField(f, QVariant::fromValue(Money::fromCents(cents)), record, error);
-    char* out = record + f.offset;
-    std::memset(out, ' ', size_t(f.width - len));
-    std::memcpy(out + f.width - len, text, size_t(len));
-    return true;
+    if (f.type == FieldType::Numeric)
+        if (const auto written = putCents(f, cents, record, error))
+            return *written;
+    return encodeField(f, QVariant::fromValue(Money::fromCents(cents)), record, error);
 }
 
 QVariant decodeField(const FieldDef& f, const char* record)

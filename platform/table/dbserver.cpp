@@ -22,6 +22,13 @@ namespace {
 // How far ahead of an ordered walk its records are asked for.
 constexpr int PrefetchAhead = 4;
 
+// A field's bit in a set of fields (as IndexTag::fieldMask): those past the
+// 64th share every bit.
+quint64 fieldBit(int position)
+{
+    return position <= 64 ? quint64(1) << (position - 1) : ~quint64(0);
+}
+
 QString& globalError()
 {
     static QString e;
@@ -250,25 +257,35 @@ bool DBSERVER::putBytes(const QByteArray& bytes, quint64 fields)
     return true;
 }
 
-bool DBSERVER::FIELDPUT(int position, const QVariant& value)
+template <class Encode>
+bool DBSERVER::changeRecord(Encode encode)
 {
     if (!needRecord())
         return false;
     if (m_readOnly)
         return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
-    if (position < 1 || position > FCOUNT())
-        return fail(QStringLiteral("Feld Nummer %1 gibt es nicht in %2").arg(position).arg(m_name));
     const QByteArray& now = *current();
     if (m_scratch.size() != now.size())
         m_scratch.resize(now.size());
     std::memcpy(m_scratch.data(), now.constData(), size_t(now.size()));
-    QString error;
-    if (!encodeField(fields()[position - 1], value, m_scratch.data(), &error))
-        return fail(error);
-    if (!putBytes(m_scratch, position <= 64 ? quint64(1) << (position - 1) : ~quint64(0)))
+    quint64 touched = 0;
+    if (!encode(m_scratch.data(), touched) || !putBytes(m_scratch, touched))
         return false;
     notify(Notice::FieldChanged);
     return true;
+}
+
+bool DBSERVER::FIELDPUT(int position, const QVariant& value)
+{
+    return changeRecord([&](char* record, quint64& touched) {
+        if (position < 1 || position > FCOUNT())
+            return fail(QStringLiteral("Feld Nummer %1 gibt es nicht in %2").arg(position).arg(m_name));
+        QString error;
+        if (!encodeField(fields()[position - 1], value, record, &error))
+            return fail(error);
+        touched = fieldBit(position);
+        return true;
+    });
 }
 
 Money DBSERVER::fieldMoney(int position)
@@ -289,27 +306,17 @@ bool DBSERVER::putMoney(int position, Money value)
 
 bool DBSERVER::putMoney(std::initializer_list<std::pair<int, Money>> values)
 {
-    if (!needRecord())
-        return false;
-    if (m_readOnly)
-        return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
-    const QByteArray& now = *current();
-    if (m_scratch.size() != now.size())
-        m_scratch.resize(now.size());
-    std::memcpy(m_scratch.data(), now.constData(), size_t(now.size()));
-    quint64 touched = 0;
-    for (const auto& [position, value] : values) {
-        if (position < 1 || position > FCOUNT())
-            return fail(QStringLiteral("Feld Nummer %1 gibt es nicht in %2").arg(position).arg(m_name));
-        QString error;
-        if (!encodeCents(fields()[position - 1], value.cents(), m_scratch.data(), &error))
-            return fail(error);
-        touched |= position <= 64 ? quint64(1) << (position - 1) : ~quint64(0);
-    }
-    if (!putBytes(m_scratch, touched))
-        return false;
-    notify(Notice::FieldChanged);
-    return true;
+    return changeRecord([&](char* record, quint64& touched) {
+        for (const auto& [position, value] : values) {
+            if (position < 1 || position > FCOUNT())
+                return fail(QStringLiteral("Feld Nummer %1 gibt es nicht in %2").arg(position).arg(m_name));
+            QString error;
+            if (!encodeCents(fields()[position - 1], value.cents(), record, &error))
+                return fail(error);
+            touched |= fieldBit(position);
+        }
+        return true;
+    });
 }
 
 QByteArrayView DBSERVER::fieldBytes(int position)

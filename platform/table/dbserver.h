@@ -213,6 +213,10 @@ private:
     bool orderedSkip(int n);
     bool recordSkip(int n);
     bool putBytes(const QByteArray& bytes, quint64 fields = ~quint64(0));
+    // A change of the current record: `encode(record, touched)` writes into
+    // a copy of it and names the fields it touched; one write, one notice.
+    template <class Encode>
+    bool changeRecord(Encode encode);
     bool setDeletionFlag(char flag, Notice notice);
 
     std::shared_ptr<SharedTable> m_table;
