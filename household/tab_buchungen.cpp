@@ -156,10 +156,7 @@ QString TAB_BUCHUNGEN::reportTitle() const
 
 void TAB_BUCHUNGEN::FILEREPORT(bool lPreview)
 {
-    JournalReportRequest r;
-    r.owner = this;
-    r.preview = lPreview;
-    r.server = gridServer();
+    BookingListReport r;
     r.title = reportTitle();
     r.relations = bookingListRelations(12);
     r.columns = {
@@ -174,10 +171,7 @@ void TAB_BUCHUNGEN::FILEREPORT(bool lPreview)
         {4, QStringLiteral("Sachkonto UG"), 16, 2},
         {6, QStringLiteral("Bemerkung"), 18, 0},
     };
-    r.landscape = true;
-    r.sumField = 0;
-    r.fromCurrent = true;
-    JournalReportPrinter::instance().RPTRECHERCHE(r);
+    printBookingList(this, gridServer(), r, lPreview);
 }
 
 void TAB_BUCHUNGEN::applyOutcome(const BookingOutcome& outcome)
