@@ -432,8 +432,10 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
     }
     // Only the appended records stay in memory.
     std::vector<char> kept;
-    for (std::size_t k = i; k < order.size(); ++k)
-        kept.insert(kept.end(), m_pool.find(order[k]), m_pool.find(order[k]) + len);
+    for (std::size_t k = i; k < order.size(); ++k) {
+        const char* held = m_pool.find(order[k]);
+        kept.insert(kept.end(), held, held + len);
+    }
     hookAt(HookPoint::RecordsWritten);
     if (!m_file.commit())
         return refused(0);
