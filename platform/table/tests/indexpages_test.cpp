@@ -61,6 +61,39 @@ protected:
         return k.leftJustified(KeyLen, ' ', true);
     }
 
+    // `entries` written whole as the one tag of `file`.
+    static void writeTree(const QString& file, const std::set<std::string>& entries)
+    {
+        std::vector<IndexEntry> start;
+        for (const auto& e : entries)
+            start.push_back({keyOf(e), recnoOf(e)});
+        ASSERT_TRUE(CdxFile::write(file, {{"T", "KEY", KeyLen, false, false, start}}));
+    }
+    // `count` random entries (record numbers up to 70,000) written whole as
+    // the one tag of `file`; `want` holds them.
+    void writeRandomTree(const QString& file, std::set<std::string>& want, std::size_t count)
+    {
+        while (want.size() < count)
+            want.insert(entryOf(randomKey(), 1 + rng.bounded(70000u)));
+        writeTree(file, want);
+    }
+
+    // One change of the order, the same in `want`: a new random entry with a
+    // record number up to `maxRecno`, or (when not `grow`) the removal of a
+    // random one. False when the order refused it.
+    bool randomChange(IndexOrder& order, std::set<std::string>& want, bool grow, quint32 maxRecno)
+    {
+        if (grow || want.empty()) {
+            std::string e = entryOf(randomKey(), 1 + rng.bounded(maxRecno));
+            return !want.insert(e).second || order.insert(keyOf(e), recnoOf(e));
+        }
+        auto it = want.begin();
+        std::advance(it, rng.bounded(quint32(want.size())));
+        const bool removed = order.remove(keyOf(*it), recnoOf(*it));
+        want.erase(it);
+        return removed;
+    }
+
     // One tag of `entries` written whole; the order over its pages.
     IndexOrder openTag(const QString& file, std::shared_ptr<CdxPageFile>* pages = nullptr)
     {
@@ -179,14 +212,9 @@ TEST_F(IndexPagesTest, RandomChangesSplitAndEmptyPagesOnEveryLevel)
 {
     const QString file = path("tree.cdx");
     std::set<std::string> want;
-    std::vector<IndexEntry> start;
-    while (want.size() < 3000) {
-        const quint32 r = 1 + rng.bounded(70000u); // wide record numbers as well
-        want.insert(entryOf(randomKey(), r));
-    }
-    for (const auto& e : want)
-        start.push_back({keyOf(e), recnoOf(e)});
-    ASSERT_TRUE(CdxFile::write(file, {{"T", "KEY", KeyLen, false, false, start}}));
+    writeRandomTree(file, want, 3000); // wide record numbers as well
+    if (HasFatalFailure())
+        return;
     const int startDepth = depth(file);
     qint64 peakSize = 0;
 
@@ -197,16 +225,7 @@ TEST_F(IndexPagesTest, RandomChangesSplitAndEmptyPagesOnEveryLevel)
         const int ops = empty ? int(want.size()) : 400;
         for (int i = 0; i < ops; ++i) {
             const bool grow = !empty && (round < 10 ? rng.bounded(10) < 8 : round < 16 ? rng.bounded(10) < 2 : true);
-            if (grow || want.empty()) {
-                std::string e = entryOf(randomKey(), 1 + rng.bounded(round < 5 ? 4000u : 16777215u));
-                if (want.insert(e).second)
-                    ASSERT_TRUE(order.insert(keyOf(e), recnoOf(e)));
-            } else {
-                auto it = want.begin();
-                std::advance(it, rng.bounded(quint32(want.size())));
-                ASSERT_TRUE(order.remove(keyOf(*it), recnoOf(*it)));
-                want.erase(it);
-            }
+            ASSERT_TRUE(randomChange(order, want, grow, round < 5 ? 4000u : 16777215u));
         }
         EXPECT_FALSE(order.failed()) << qPrintable(order.error());
         EXPECT_EQ(walkOrder(order), std::vector<std::string>(want.begin(), want.end())) << "round " << round;
@@ -252,12 +271,9 @@ TEST_F(IndexPagesTest, ReadsAfterWritesSeeTheNewPages)
 {
     const QString file = path("tree.cdx");
     std::set<std::string> want;
-    while (want.size() < 3000)
-        want.insert(entryOf(randomKey(), 1 + rng.bounded(70000u)));
-    std::vector<IndexEntry> start;
-    for (const auto& e : want)
-        start.push_back({keyOf(e), recnoOf(e)});
-    ASSERT_TRUE(CdxFile::write(file, {{"T", "KEY", KeyLen, false, false, start}}));
+    writeRandomTree(file, want, 3000);
+    if (HasFatalFailure())
+        return;
 
     {
         CdxPageFile f;
@@ -282,20 +298,13 @@ TEST_F(IndexPagesTest, ReadsAfterWritesSeeTheNewPages)
         EXPECT_EQ(QByteArray(again + 100, 3), QByteArray("XYZ"));
     }
 
-    ASSERT_TRUE(CdxFile::write(file, {{"T", "KEY", KeyLen, false, false, start}}));
+    writeTree(file, want); // over the scribbled pages
+    if (HasFatalFailure())
+        return;
     auto order = openTag(file);
     for (int round = 0; round < 6; ++round) {
         for (int i = 0; i < 150; ++i) {
-            if (round % 2 == 0 || want.empty()) {
-                std::string e = entryOf(randomKey(), 1 + rng.bounded(70000u));
-                if (want.insert(e).second)
-                    ASSERT_TRUE(order.insert(keyOf(e), recnoOf(e)));
-            } else {
-                auto it = want.begin();
-                std::advance(it, rng.bounded(quint32(want.size())));
-                ASSERT_TRUE(order.remove(keyOf(*it), recnoOf(*it)));
-                want.erase(it);
-            }
+            ASSERT_TRUE(randomChange(order, want, round % 2 == 0, 70000u));
         }
         ASSERT_TRUE(order.flush(nullptr));
         // The written leaves are gone from memory: the walks read them again.
