@@ -296,20 +296,30 @@ qint64 KfzService::kmAusTankbuchungen(const QString& hg, const QString& ug)
     return km;
 }
 
+ZeitwertModell zeitwertModell(double neuWert, double kmJeJahr, double tage)
+{
+    ZeitwertModell m;
+    if (kmJeJahr > 0) {
+        // The sixteenth root as four square roots.
+        double q = 12000.0 / kmJeJahr;
+        for (int i = 0; i < 4; ++i)
+            q = std::sqrt(q);
+        m.f = std::min(0.5 * q, 0.55);
+    }
+    const double d = tage + 60.0;
+    m.wert = std::max(neuWert * (1.0 - d / (2190.0 + d * m.f)), 0.0);
+    return m;
+}
+
 Zeitwert KfzService::zeitwert(double neuWert, const QDate& zulassung, const QDate& schaetzung, qint64 km)
 {
     Zeitwert z;
     z.km = km;
     z.t = schaetzung.isValid() && zulassung.isValid() && schaetzung > zulassung ? zulassung.daysTo(schaetzung) : 1;
     z.e = km * 365 / z.t;
-    if (z.e > 0) {
-        double q = 12000.0 / double(z.e);
-        for (int i = 0; i < 4; ++i)
-            q = std::sqrt(q);
-        z.f = std::min(0.5 * q, 0.55);
-    }
-    const double d = double(z.t + 60);
-    z.wert = rt::Round(std::max(neuWert * (1.0 - d / (2190.0 + d * z.f)), 0.0), 2);
+    const ZeitwertModell m = zeitwertModell(neuWert, double(z.e), double(z.t));
+    z.f = m.f;
+    z.wert = rt::Round(m.wert, 2);
     z.restWert = zahlText(z.wert, 2);
     z.kmEnde = zahlText(double(km), 0);
     return z;

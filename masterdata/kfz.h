@@ -40,6 +40,15 @@ struct Zeitwert {
     QString kmEnde;   // what SE_KMENDE shows
 };
 
+// The time-value model of a vehicle: its factor from the yearly distance
+// (0.5 without one, at most 0.55) and its value after that many days of use,
+// never below 0, unrounded. Each caller decides the distance and the days.
+struct ZeitwertModell {
+    double f = 0.5;
+    double wert = 0;
+};
+ZeitwertModell zeitwertModell(double neuWert, double kmJeJahr, double tage);
+
 class KfzService {
 public:
     explicit KfzService(QWidget* owner = nullptr) : m_owner(owner) {}

@@ -1,0 +1,339 @@
+#include "analysis/vehicle/kfzkosten.h"
+
+#include "core/benzin.h"
+#include "core/haeufigkeit.h"
+#include "data/opendbglobal.h"
+#include "framework/globals.h"
+#include "framework/hinweisbox.h"
+#include "masterdata/kfz.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kA = QStringLiteral("A");
+const QString kBetragPicture = QStringLiteral("999,999,999.99");
+const QString kGanzPicture = QStringLiteral("999,999,999");
+
+struct Fahrzeug {
+    QString hg, ug, ug2;
+    Money unBuchWert;
+    double neuWert = 0, restWert = 0, kmAnfang = 0, kmEnde = 0;
+    QDate zulDatum, verkDatum;
+    bool gefunden = false;
+};
+
+Fahrzeug fahrzeugLesen(const QString& key)
+{
+    Fahrzeug f;
+    table::DBSERVER& k = *goKfzDB;
+    k.SETORDER(QStringLiteral("KFZHGUG"));
+    if (key.trimmed().isEmpty() || !k.SEEK(key) || k.EoF())
+        return f;
+    auto text = [&](const char* name) { return k.FIELDGET(QString::fromLatin1(name)).toString(); };
+    auto zahl = [&](const char* name) { return k.FIELDGET(QString::fromLatin1(name)).toDouble(); };
+    f.hg = text("HG");
+    f.ug = text("UG");
+    f.ug2 = text("UG2");
+    f.unBuchWert = k.fieldMoney(k.FIELDPOS(QStringLiteral("UnBuchWert")));
+    f.neuWert = zahl("NeuWert");
+    f.restWert = zahl("RestWert");
+    f.kmAnfang = zahl("KmAnfang");
+    f.kmEnde = zahl("KmEnde");
+    f.zulDatum = k.FIELDGET(QStringLiteral("ZulDatum")).toDate();
+    f.verkDatum = k.FIELDGET(QStringLiteral("VerkDatum")).toDate();
+    f.gefunden = !f.hg.trimmed().isEmpty();
+    return f;
+}
+
+// The booking fields the two passes read, looked up once.
+struct Buchungsfelder {
+    explicit Buchungsfelder(table::DBSERVER& ea)
+        : ba(ea.FIELDPOS(QStringLiteral("BA"))), hg(ea.FIELDPOS(QStringLiteral("HG"))),
+          ug(ea.FIELDPOS(QStringLiteral("UG"))), datum(ea.FIELDPOS(QStringLiteral("Datum"))),
+          betrag(ea.FIELDPOS(QStringLiteral("Betrag_BW"))), menge(ea.FIELDPOS(QStringLiteral("Menge"))),
+          bemerkung(ea.FIELDPOS(QStringLiteral("Bemerkung")))
+    {
+    }
+    int ba, hg, ug, datum, betrag, menge, bemerkung;
+};
+
+// Quantity and odometer texts count as the number they begin with.
+double zahlIn(table::DBSERVER& ea, int position) { return rt::Val(ea.FIELDGET(position).toString()); }
+
+QString t(double x) { return rt::LTrim(rt::Transform(x, kBetragPicture)); }
+QString ganz(double x) { return rt::LTrim(rt::Transform(x, kGanzPicture)); }
+QString str(double x, int decimals) { return rt::formatNumber(x, decimals, false); }
+
+struct Tankung {
+    double liter = 0;
+    QDate datum;
+    double km = 0;
+};
+
+} // namespace
+
+KfzKosten BERECHNUNGKOST(QWidget* owner, const QString& fahrzeug)
+{
+    KfzKosten k;
+    HINWEISBOX box(owner);
+    box.TEXTZEILE(QStringLiteral("Autokosten werden berechnet..."));
+    box.SHOW();
+
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    table::DBSERVER& ea = *goEADB;
+    ea.SETORDER(QStringLiteral("EABAHGUG"));
+    const Fahrzeug v = fahrzeugLesen(fahrzeug);
+    const QDate heute = rt::Today();
+
+    Tankung erste{0, heute, 0}, letzte{0, heute, 0};
+    int tankungen = 0;
+    double literGesamt = 0;
+    Money benzinBetrag, kaufBetrag;
+
+    const Buchungsfelder f(ea);
+    auto inGruppe = [&] {
+        return !ea.EoF() && ea.FIELDGET(f.ba).toString() == kA && ea.FIELDGET(f.hg).toString() == v.hg;
+    };
+    if (v.gefunden && ea.SEEK(kA + v.hg) && inGruppe()) {
+        k.dErsteBuchung = k.dLetzteBuchung = ea.FIELDGET(f.datum).toDate();
+        while (inGruppe()) {
+            const QDate erstes = ea.FIELDGET(f.datum).toDate();
+            if (erstes < k.dErsteBuchung)
+                k.dErsteBuchung = erstes;
+            const QString ug = ea.FIELDGET(f.ug).toString();
+            const bool benzin = ug == v.ug;
+            Money summe;
+            while (inGruppe() && ea.FIELDGET(f.ug).toString() == ug) {
+                const QDate datum = ea.FIELDGET(f.datum).toDate();
+                if (datum > k.dLetzteBuchung)
+                    k.dLetzteBuchung = datum;
+                summe += ea.fieldMoney(f.betrag);
+                if (benzin) {
+                    const Tankung jetzt{zahlIn(ea, f.menge), datum, std::trunc(zahlIn(ea, f.bemerkung))};
+                    if (tankungen == 0)
+                        erste = jetzt;
+                    ++tankungen;
+                    letzte = jetzt;
+                    literGesamt += jetzt.liter;
+                    benzinBetrag = summe;
+                }
+                ea.SKIP();
+            }
+            QString name;
+            if (goUGDB->SEEK(kA + v.hg + ug))
+                name = goUGDB->FIELDGET(QStringLiteral("Benennung")).toString();
+            if (name.trimmed().isEmpty())
+                name = QStringLiteral("Sonstiges");
+            summe = -summe;
+            if (ug == v.ug2)
+                kaufBetrag = summe;
+            else
+                k.aWerte << KfzKostenart{name, summe, ug};
+        }
+    }
+
+    const double strecke = letzte.km - erste.km;
+    const double literNachErster = literGesamt - erste.liter;
+    const QDate ende = v.verkDatum.isValid() ? v.verkDatum : heute;
+    const qint64 tage = v.zulDatum.isValid() ? v.zulDatum.daysTo(ende) : 0;
+
+    double zeitwert = 0;
+    if (v.restWert != 0) {
+        zeitwert = v.restWert;
+    } else if (tage > 0) {
+        const double e = v.kmEnde == 0 ? double(qint64(letzte.km) * 365 / tage) : v.kmEnde * 365.0 / double(tage);
+        zeitwert = zeitwertModell(v.neuWert, e, double(tage)).wert;
+    }
+    k.zeitwert = Money::fromDouble(zeitwert);
+    const Money anschaffung = kaufBetrag + v.unBuchWert;
+    k.nWertverlust = std::max(anschaffung - k.zeitwert, Money());
+    if (tage > 0) {
+        k.nWertverlustJahr = k.nWertverlust.toDouble() * 365.0 / double(tage);
+        k.nWertverlustMonat = *k.nWertverlustJahr / 12.0;
+    }
+    k.kmAnfang = v.kmAnfang;
+    k.zulDatum = v.zulDatum;
+    k.verkDatum = v.verkDatum;
+
+    const qint64 tankTage = erste.datum.daysTo(letzte.datum);
+    const QString we = gcBasisWE;
+    QString preis, preisEinheit;
+    if (literNachErster != 0 && literGesamt != 0) {
+        preis = str(benzinBetrag.toDouble() / literGesamt * -1, 2);
+        preisEinheit = we + QStringLiteral(" je Ltr");
+    } else if (tankungen > 0) {
+        preis = str(benzinBetrag.toDouble() / tankungen * -1, 2);
+        preisEinheit = QStringLiteral("je Tankfüllung");
+    }
+    k.aKennzahlen = {{
+        {QStringLiteral("km-Stand bei Anschaffung"), str(v.kmAnfang, 0), QStringLiteral("km")},
+        {QStringLiteral("erste Tankfüllung"), str(erste.liter, 1), QStringLiteral("Ltr am ") + rt::DTOC(erste.datum)},
+        {QStringLiteral("bei km-Stand"), str(erste.km, 0), QStringLiteral("Km")},
+        {QStringLiteral("letzte Tankfüllung"), str(letzte.liter, 1), QStringLiteral("Ltr am ") + rt::DTOC(letzte.datum)},
+        {QStringLiteral("bei km-Stand"), str(letzte.km, 0), QStringLiteral("Km")},
+        {QStringLiteral("gebuchte Fahrstrecke"), str(strecke, 0), QStringLiteral("Km")},
+        {QStringLiteral("Fahrstrecke je Jahr"), str(tankTage == 0 ? strecke : strecke * 365.0 / double(tankTage), 0),
+         QStringLiteral("Km")},
+        {QStringLiteral("Fahrstrecke je Tag"), str(tankTage == 0 ? strecke : strecke / double(tankTage), 2),
+         QStringLiteral("Km")},
+        {QStringLiteral("Benzinverbrauch"), str(literGesamt, 1), QStringLiteral("Ltr")},
+        strecke == 0 ? KfzKennzahl{QStringLiteral("Durchschnittsverbrauch"), str(literNachErster, 2),
+                                   QStringLiteral("Ltr verbraucht")}
+                     : KfzKennzahl{QStringLiteral("Durchschnittsverbrauch"),
+                                   str(literNachErster * 100.0 / strecke, 2), QStringLiteral("Ltr  je 100 Km")},
+        {QStringLiteral("Durchschnittspreis"), preis, preisEinheit},
+        {QStringLiteral("Anschaffungskosten"), ganz(anschaffung.toDouble()), we},
+        {QStringLiteral("Neuwert des KFZ"), ganz(v.neuWert), we + QStringLiteral(" am ") + rt::DTOC(v.zulDatum)},
+        {v.verkDatum.isValid() ? QStringLiteral("Verkaufswert des KFZ") : QStringLiteral("Zeitwert des KFZ"),
+         ganz(k.zeitwert.toDouble()), we + QStringLiteral(" per ") + rt::DTOC(ende)},
+        {QStringLiteral("bei Km-Stand"), str(v.kmEnde != 0 ? v.kmEnde : letzte.km, 0), QStringLiteral("Km")},
+    }};
+    box.ENDHINWEIS();
+    return k;
+}
+
+QList<QVariantList> BERECHNUNGBENZIN(const QString& fahrzeug)
+{
+    QList<QVariantList> daten;
+    table::DBSERVER& ea = *goEADB;
+    ea.SETORDER(QStringLiteral("EABAHGUG"));
+    const Fahrzeug v = fahrzeugLesen(fahrzeug);
+    const Buchungsfelder f(ea);
+    auto tankung = [&] {
+        return v.gefunden && !ea.EoF() && ea.FIELDGET(f.ba).toString() == kA &&
+               ea.FIELDGET(f.hg).toString() == v.hg && ea.FIELDGET(f.ug).toString() == v.ug;
+    };
+
+    BenzinTabelle t{};
+    const bool gesucht = v.gefunden && ea.SEEK(kA + v.hg + v.ug);
+    QDate erstes;
+    if (gesucht && tankung()) {
+        BENZIN_INIT_ABV(t, zahlIn(ea, f.bemerkung), zahlIn(ea, f.menge), ea.fieldMoney(f.betrag).toDouble());
+        erstes = ea.FIELDGET(f.datum).toDate();
+    } else {
+        BENZIN_INIT_ABV(t, 0, 0, 0);
+    }
+
+    double tage = 0, kmTag2 = 0, kmTag3 = 0, kmTag4 = 0, kmTagAlle = 0;
+    QDate vorher, zweiZurueck, dreiZurueck, datum;
+    int anzahl = 0;
+    while (gesucht && tankung()) {
+        ++anzahl;
+        BENZIN_FILL_ABV(t, zahlIn(ea, f.bemerkung), zahlIn(ea, f.menge), ea.fieldMoney(f.betrag).toDouble());
+        datum = ea.FIELDGET(f.datum).toDate();
+        auto inklusiv = [&](const QDate& von) { return double(von.daysTo(datum) + 1); };
+        if (dreiZurueck.isValid())
+            kmTag4 = (t[0][0] - t[0][3]) / inklusiv(dreiZurueck);
+        if (zweiZurueck.isValid())
+            kmTag3 = (t[0][0] - t[0][2]) / inklusiv(zweiZurueck);
+        if (vorher.isValid()) {
+            tage = inklusiv(vorher);
+            kmTag2 = (t[0][0] - t[0][1]) / tage;
+            kmTagAlle = (t[0][0] - t[4][0]) / inklusiv(erstes);
+        }
+        const double strecke = vorher.isValid() ? t[0][0] - t[0][1] : 0.0;
+        dreiZurueck = zweiZurueck;
+        zweiZurueck = vorher;
+        vorher = datum;
+        daten << QVariantList{rt::DTOC(datum), t[1][1], t[2][1], t[2][2], t[0][0],  strecke,  tage, kmTag2,
+                              kmTag3,          kmTag4,  kmTagAlle, t[3][1], t[3][2], t[3][3], t[3][0]};
+        ea.SKIP();
+    }
+
+    const double alleTage = anzahl > 0 ? double(erstes.daysTo(datum) + 1) : 1.0;
+    const double kmJeTag = (t[0][0] - t[4][0]) / alleTage;
+    const double preis = t[1][0] > 0 ? t[2][0] / t[1][0] : 0.0;
+    const double mittelTage = anzahl > 0 ? double(qint64(alleTage) / anzahl) : alleTage;
+    const QString leer;
+    daten << QVariantList{QStringLiteral("Summe/Mittel"), t[1][0], t[2][0], preis, leer, t[0][0] - t[4][0],
+                          mittelTage, leer, leer, leer, kmJeTag, leer, leer, leer, t[3][0]};
+    ea.SETORDER(QStringLiteral("EADatum"));
+    return daten;
+}
+
+QList<QVariantList> FILLCOLUMNKOST()
+{
+    const QString c = QStringLiteral("C");
+    return {
+        {QStringLiteral("Kostenart"), c, 24, 0},
+        {QStringLiteral("Betrag"), c, 12, 0, QVariant(), 2},
+        {QString(), c, 26, 0},
+        {QStringLiteral("je Monat"), c, 10, 0, QVariant(), 2},
+        {QStringLiteral("je Jahr"), c, 10, 0, QVariant(), 2},
+        {QStringLiteral("je 100 km"), c, 10, 0, QVariant(), 2},
+    };
+}
+
+QList<QVariantList> FILLCOLUMNBENZIN()
+{
+    struct S {
+        const char* caption;
+        int width, decimals;
+    } const spalten[] = {{"Menge", 8, 1},         {"Betrag", 10, 2},       {"je Liter", 9, 2},
+                         {"km-Stand", 10, 0},     {"Strecke", 8, 0},       {"Tage", 9, 0},
+                         {"km/Tag-2x", 9, 2},     {"km/Tag-3x", 9, 2},     {"km/Tag-4x", 9, 2},
+                         {"km/Tag-alle", 12, 2},  {"Ltr/100km-2x", 12, 2}, {"Ltr/100km-3x", 12, 2},
+                         {"Ltr/100km-4x", 12, 2}, {"Ltr/100-alle", 12, 3}};
+    QList<QVariantList> out{{QStringLiteral("Datum"), QStringLiteral("C"), 12, 0}};
+    for (const S& s : spalten)
+        out << QVariantList{QString::fromUtf8(s.caption), QStringLiteral("N"), s.width, s.decimals};
+    return out;
+}
+
+QList<QVariantList> FILL_BBDATENKOST(const KfzKosten& k)
+{
+    QList<QVariantList> daten;
+    const QString we = gcBasisWE;
+    const QString leer;
+    const double km = rt::Val(k.aKennzahlen[5].wert);
+    const double kmLetzter = rt::Val(k.aKennzahlen[4].wert);
+    const int monate = k.dErsteBuchung.isValid() ? ANZAHLMONAT(k.dErsteBuchung, k.dLetzteBuchung) : 1;
+    auto je100 = [&](double x) { return km > 0 ? t(x * 100.0 / km) : kKeinWert; };
+    auto strich = [&] {
+        daten << QVariantList{QString(43, QLatin1Char('-')), QString(23, QLatin1Char('-')),
+                              QString(43, QLatin1Char('-')), QString(20, QLatin1Char('-')),
+                              QString(20, QLatin1Char('-')), QString(20, QLatin1Char('-'))};
+    };
+
+    double summe = 0;
+    for (const KfzKostenart& a : k.aWerte) {
+        const double x = a.summe.toDouble();
+        summe += x;
+        daten << QVariantList{a.name, t(x), we, t(x / monate), t(x * 12 / monate), je100(x)};
+    }
+    strich();
+    daten << QVariantList{QStringLiteral("Summe der Kosten"), t(summe), we, t(summe / monate),
+                          t(summe * 12 / monate), je100(summe)};
+    daten << QVariantList{QStringLiteral("Zeitraum Buchungen"), leer,
+                          rt::DTOC(k.dErsteBuchung) + QStringLiteral(" bis ") + rt::DTOC(k.dLetzteBuchung), leer,
+                          leer, leer};
+
+    const double verlust = k.nWertverlust.toDouble();
+    const double strecke = kmLetzter - k.kmAnfang;
+    const std::optional<double> verlust100 =
+        km > 0 && kmLetzter != 0 && strecke != 0 ? std::optional<double>(verlust * 100.0 / strecke) : std::nullopt;
+    auto oder = [](const std::optional<double>& x) { return x ? t(*x) : kKeinWert; };
+    daten << QVariantList{QStringLiteral("Wertverlust"), t(verlust), we, oder(k.nWertverlustMonat),
+                          oder(k.nWertverlustJahr), oder(verlust100)};
+    daten << QVariantList{QStringLiteral("Nutzungsdauer Fahrzeug"), leer,
+                          rt::DTOC(k.zulDatum) + QStringLiteral(" bis ") +
+                              rt::DTOC(k.verkDatum.isValid() ? k.verkDatum : k.dLetzteBuchung),
+                          leer, leer, leer};
+    strich();
+    daten << QVariantList{QStringLiteral("Gesamt Summe"),
+                          t(summe + verlust),
+                          leer,
+                          t(summe / monate + k.nWertverlustMonat.value_or(0)),
+                          t(summe * 12 / monate + k.nWertverlustJahr.value_or(0)),
+                          km > 0 ? t(summe * 100.0 / km + verlust100.value_or(0)) : kKeinWert};
+    strich();
+    daten << QVariantList{leer, leer, leer, leer, leer, leer};
+    for (const KfzKennzahl& z : k.aKennzahlen)
+        daten << QVariantList{z.label, z.wert, z.einheit, leer, leer, leer};
+    return daten;
+}
