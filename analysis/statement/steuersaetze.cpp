@@ -32,3 +32,8 @@ std::optional<double> SteuerSaetze::umsatzsteuerSatz(const QString& ba, const QS
         return std::nullopt;
     return m_saetze.value(ba + konto, 0.0);
 }
+
+Money SteuerSaetze::umsatzsteuer(Money brutto, double satz)
+{
+    return brutto.multiplied(satz / (100.0 + satz));
+}

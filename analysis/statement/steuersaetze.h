@@ -1,6 +1,8 @@
 #pragma once
 // The tax groups and tax accounts of the open client, read once per
 // computation: they are small, and a statement looks one up per booking.
+#include "platform/rt/money.h"
+
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -15,6 +17,10 @@ public:
     // VAT group ("M") or is missing; 0 when the group is one but the account
     // is missing.
     std::optional<double> umsatzsteuerSatz(const QString& ba, const QString& stkz) const;
+
+    // The VAT contained in a gross amount at `satz` percent, rounded once,
+    // half away from zero.
+    static Money umsatzsteuer(Money brutto, double satz);
 
     void setzeGruppe(const QString& baHg, const QString& ka) { m_gruppen.insert(baHg, ka); }
     void setzeSatz(const QString& baHgUg, double satz) { m_saetze.insert(baHgUg, satz); }

@@ -1,9 +1,7 @@
 #include "analysis/statement/afaliste.h"
 
 #include "core/tests/ledgerfixture.h"
-#include "framework/dlgprogress.h"
-
-#include <QApplication>
+#include "analysis/tests/statement_abbruch.h"
 
 namespace {
 
@@ -120,23 +118,12 @@ TEST_F(AfaListTest, PurchasesAfterTodayPlusHundredDaysSortAfterTheirSum)
 
 // Cancelled as soon as the bar shows: the first group by name stays, with
 // its sums, and the box says the values are incomplete.
-class CancelOnShow : public QObject {
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Show)
-            if (auto* dlg = qobject_cast<DLGPROGRESS*>(o))
-                dlg->ABBRUCH(true);
-        return false;
-    }
-};
-
 TEST_F(AfaListTest, CancelKeepsTheFirstSubGroup)
 {
-    CancelOnShow filter;
-    qApp->installEventFilter(&filter);
-    const QList<AfaZeile> liste = BERECHNE_AFAJ1(nullptr, {2024, QStringLiteral("F")});
-    qApp->removeEventFilter(&filter);
+    const QList<AfaZeile> liste = [] {
+        CancelOnShow cancel;
+        return BERECHNE_AFAJ1(nullptr, {2024, QStringLiteral("F")});
+    }();
     EXPECT_EQ(texte(grid(liste, "I")),
               (QStringList{".|Möbel|300,00|300,00|0,00|0,00", ".|Schreibtisch|500,00|150,00|100,00|250,00",
                            "Summe|Möbel|800,00|150,00|100,00|250,00", "", "Summe|Büro|800,00|150,00|100,00|250,00",
