@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace rt {
 
@@ -20,6 +23,11 @@ void Clock::sleep(int ms)
         QThread::msleep(ulong(ms));
 }
 
+void Clock::singleShot(int ms, QObject* context, std::function<void()> fn)
+{
+    QTimer::singleShot(std::max(ms, 0), context, std::move(fn));
+}
+
 static Clock g_systemClock;
 static Clock* g_clock = nullptr;
 
@@ -30,9 +38,37 @@ FakeClock::FakeClock(QDateTime start) : m_now(std::move(start)) {}
 
 void FakeClock::advance(qint64 ms)
 {
-    m_now = m_now.addMSecs(ms);
-    m_ticks += ms;
-    m_slept += ms;
+    const qint64 end = m_ticks + ms;
+    // A timer that falls due on the way sees the clock at its own time; one
+    // it starts fires too when it falls due before the end.
+    for (;;) {
+        auto next = std::min_element(m_timers.begin(), m_timers.end(),
+                                     [](const Timer& a, const Timer& b) { return a.due < b.due; });
+        if (next == m_timers.end() || next->due > end)
+            break;
+        Timer t = *next;
+        m_timers.erase(next);
+        const qint64 step = std::max<qint64>(t.due - m_ticks, 0);
+        m_now = m_now.addMSecs(step);
+        m_ticks += step;
+        m_slept += step;
+        if (t.context)
+            t.fn();
+    }
+    const qint64 rest = end - m_ticks;
+    m_now = m_now.addMSecs(rest);
+    m_ticks += rest;
+    m_slept += rest;
+}
+
+void FakeClock::singleShot(int ms, QObject* context, std::function<void()> fn)
+{
+    m_timers.append({m_ticks + std::max(ms, 0), context, std::move(fn)});
+}
+
+int FakeClock::pendingTimers() const
+{
+    return int(m_timers.size());
 }
 
 } // namespace rt

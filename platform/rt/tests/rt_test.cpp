@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <memory>
+
 using namespace rt;
 
 TEST(RtNumbers, StrPadsRoundsAndOverflows)
@@ -183,4 +186,27 @@ TEST(RtClock, FakeClockAdvancesOnSleep)
     EXPECT_EQ(fake.sleptMs(), 1000);
     Clock::setInstance(nullptr);
     EXPECT_NE(&Clock::instance(), &fake);
+}
+
+TEST(RtClock, FakeClockFiresTimersWhenAdvancedPastThem)
+{
+    FakeClock fake;
+    QObject context;
+    auto gone = std::make_unique<QObject>();
+    QStringList fired;
+    fake.singleShot(700, &context, [&] { fired << QStringLiteral("700@%1").arg(fake.ticks()); });
+    fake.singleShot(300, &context, [&] {
+        fired << QStringLiteral("300@%1").arg(fake.ticks());
+        fake.singleShot(100, &context, [&] { fired << QStringLiteral("inner@%1").arg(fake.ticks()); });
+    });
+    fake.singleShot(200, gone.get(), [&] { fired << QStringLiteral("gone"); });
+    gone.reset();
+
+    fake.advance(699);
+    EXPECT_EQ(fired, QStringList({"300@300", "inner@400"}));
+    EXPECT_EQ(fake.pendingTimers(), 1);
+    fake.advance(1);
+    EXPECT_EQ(fired, QStringList({"300@300", "inner@400", "700@700"}));
+    EXPECT_EQ(fake.ticks(), 700);
+    EXPECT_EQ(fake.pendingTimers(), 0);
 }
