@@ -2,6 +2,9 @@
 
 #include "framework/workarea.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 namespace {
 
 const QString kWindow = QStringLiteral("TABDW_ANALYSE");
@@ -29,6 +32,22 @@ TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
         {QStringLiteral("TAB_BEENDEN"), QStringLiteral(" Beenden ")},
     });
     SELECTTAB(QStringLiteral("TAB_ANALYSEFINKONTO"));
+    if (oWindow && oWindow->mdiArea())
+        connect(oWindow->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+            if (w && w == frame())
+                ACTIVATE();
+        });
+}
+
+void TABDW_ANALYSE::ACTIVATE()
+{
+    ShellHost* host = shell();
+    if (!host)
+        return;
+    if (TABCTRL_GETCURSEL(m_tabControl) == 4)
+        host->runOperation(QStringLiteral("CHILDMENULISTVIEW"));
+    else
+        host->CHILDMENUBROWSE();
 }
 
 void registerAnalysisCommands()

@@ -1,0 +1,137 @@
+#pragma once
+// The common analysis page: the form every analysis page shares (option
+// buttons for booking kind, account level and display, combo boxes for list
+// type, accounts, period and years, a date picker, the grid, a value line and
+// two buttons), the year lists from the window's booking span, the switch
+// between one year and a year range, the forced table view, the font zoom and
+// the value display of the column chart.
+#include "reports/chartwindow.h"
+#include "platform/ui/bbrowser.h"
+
+#include <QPointF>
+#include <QString>
+
+class CMBSTANDARD;
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class STDBBROWSER;
+class TABDW_ANALYSE;
+
+class TAB_ANALYSE_FRM : public STD_GRAPHIKWIN {
+    Q_OBJECT
+public:
+    explicit TAB_ANALYSE_FRM(TABDW_STANDARD* oOwner);
+    static const ui::FormSpec& formSpec();
+
+    QGroupBox* RBG_EA;
+    QRadioButton* RB_EINAUSGABEN;
+    QRadioButton* RB_AUSGABEN;
+    QRadioButton* RB_EINNAHMEN;
+    QGroupBox* RBG_HGUG;
+    QRadioButton* RB_HG;
+    QRadioButton* RB_UG;
+    QGroupBox* RBG_ANZEIGE;
+    QRadioButton* RB_TABELLE;
+    QRadioButton* RB_GRAPHIK;
+    QCheckBox* CHB_NACHKOMMA;
+    CMBSTANDARD* CB_KONTOHG;
+    CMBSTANDARD* CB_ZEITRAUM;
+    CMBSTANDARD* CB_JAHR;
+    CMBSTANDARD* CB_BISJAHR;
+    STDBBROWSER* BB_DATEN;
+    QPushButton* PB_ABGLEICH;
+    QLabel* FT_KONTOHG;
+    QLabel* FT_ZEITRAUM;
+    QLabel* FT_JAHR;
+    QLabel* FT_BISJAHR;
+    CMBSTANDARD* CB_LISTENART;
+    QLabel* FT_LISTENART;
+    CMBSTANDARD* CB_ABJAHR;
+    QLabel* FT_ABJAHR;
+    QDateEdit* DP_DATUM;
+    CMBSTANDARD* CB_KONTOUG;
+    QLabel* FT_KONTOUG;
+    QLabel* FT_HINWEIS;
+    QPushButton* PB_EXPORT;
+
+    // The value of an option group: the name of its pressed button
+    // ("RB_Ausgaben", "RB_HG", "RB_Tabelle", …), empty when none is pressed.
+    QString RBG_EA_VALUE() const;
+    QString RBG_HGUG_VALUE() const;
+    QString RBG_ANZEIGE_VALUE() const;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QRect m_gridDesign;
+    QSize m_pageDesign;
+};
+
+class TAB_ANALYSE : public TAB_ANALYSE_FRM, public BROWSEROWNER, public PageZoomFont {
+    Q_OBJECT
+public:
+    // pageClass: the class name of the page being built (its object name).
+    TAB_ANALYSE(TABDW_STANDARD* oOwner, const QString& pageClass);
+
+    // Column definitions, grid rows and the account key of each row.
+    QString CZEITRAUM;
+    QString CZAHLPICTURE;
+    int NWERTNR = 0;
+
+    // The booking span of the analysis window (the current year and month 0
+    // without one).
+    int NJA() const;
+    int NJE() const;
+    int NME() const;
+
+    TAB_ANALYSE& FILLCBJAHR(int nVon, int nBis, bool lRollend = false);
+    void FILLCBABJAHR(int nVon, int nBis);
+    void FILLCBBISJAHR(int nVon, int nBis);
+    void SETCB_BISJAHR();
+    void SETCB_ABJAHR();
+    virtual void SETJAHRESWERTE(bool lAbBis);
+    void SETTABELLE();
+    void ZOOMFONT() override;
+
+    // Saves what the grid shows as a dBASE table; cName is the proposed
+    // file name without folder and extension.
+    void DBF_EXPORT(const QString& cName);
+
+    void MOUSEBUTTONDOWN(QMouseEvent* oEvent);
+    // A point in chart coordinates (those of the hit boxes).
+    void SHOWREFERENCE(QPointF oPoint);
+
+    // Combo-box selections and clicks of buttons and check boxes on the page.
+    virtual void LISTBOXSELECT(QComboBox* control) { Q_UNUSED(control); }
+    virtual void BUTTONCLICK(QAbstractButton* control) { Q_UNUSED(control); }
+
+    // The window this page belongs to, nullptr outside an analysis window.
+    TABDW_ANALYSE* analyse() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    // Shows the grid (table view) or the chart.
+    void showTable(bool table);
+
+private:
+    // The year of a combo's selection, 0 without one.
+    static int selectedYear(const QComboBox* box);
+    static void selectYear(QComboBox* box, int year);
+    QString period() const;
+
+    // The column whose value the line will show once the wait is over.
+    int m_pending = 0;
+    int m_waits = 0;
+};
+
+// The year as the year lists write it, right-aligned in four places.
+QString yearText(int year);
+// Adds an item where a sorted combo box keeps it: in the order of the texts.
+void addSortedItem(QComboBox* box, const QString& text, const QString& value);
