@@ -1,12 +1,11 @@
 #include "analysis/finance/einausgaben.h"
 
+#include "analysis/abbruch.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
-#include "framework/globals.h"
 #include "framework/hinweisbox.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
-#include "platform/ui/dialogs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -258,9 +257,7 @@ AeListe BERECHNUNGAEJAHR(const FinanzWahl& wahl, QWidget* owner)
     liste.abgebrochen = lauf.gestoppt;
     progress.ENDDIALOG();
     if (liste.abgebrochen)
-        ui::Dialogs::instance().info(owner,
-                                     QStringLiteral("Die Berechnung wurde abgebrochen,\r\nDie Werte sind unvollständig!"),
-                                     gcAchtung);
+        meldeBerechnungAbgebrochen(owner);
     return liste;
 }
 
