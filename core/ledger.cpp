@@ -46,22 +46,33 @@ AccountBalance balanceAt(const QString& kto, const QDate& date, table::DBSERVER*
         eadb = own.get();
     }
     const QString account = rt::PadR(kto, 3);
-    if (!eadb->USED())
-        return openingBalance(account);
-    eadb->SETORDER(QStringLiteral("EAKTO"));
+    if (eadb->USED())
+        if (auto booked = bookedBalanceAt(account, date, *eadb))
+            return *booked;
+    return openingBalance(account);
+}
+
+std::optional<AccountBalance> bookedBalanceAt(const QString& kto, const QDate& date, table::DBSERVER& eadb)
+{
+    const QString account = rt::PadR(kto, 3);
+    eadb.SETORDER(QStringLiteral("EAKTO"));
     // Just past the account's bookings of that day, then one back.
     const QString past = date.isValid() ? rt::DTOS(date.addDays(1)) : QStringLiteral("99999999");
-    eadb->SEEK(account + past, true);
-    if (eadb->EoF())
-        eadb->GOBOTTOM();
+    eadb.SEEK(account + past, true);
+    if (eadb.EoF())
+        eadb.GOBOTTOM();
     else
-        eadb->SKIP(-1);
-    if (!eadb->EoF() && !eadb->BOF() && text(*eadb, kKTO) == account) {
-        const QDate d = eadb->FIELDGET(QStringLiteral("Datum")).toDate();
-        if (!date.isValid() || !d.isValid() || d <= date)
-            return {moneyField(*eadb, QStringLiteral("Saldo")), moneyField(*eadb, QStringLiteral("Saldo_BW"))};
-    }
-    return openingBalance(account);
+        eadb.SKIP(-1);
+    if (eadb.EoF() || eadb.BOF())
+        return std::nullopt;
+    if (eadb.FIELDGET(eadb.FIELDPOS(kKTO)).toString() != account)
+        return std::nullopt;
+    const QDate d = eadb.FIELDGET(eadb.FIELDPOS(QStringLiteral("Datum"))).toDate();
+    if (date.isValid() && d.isValid() && d > date)
+        return std::nullopt;
+    return AccountBalance{eadb.fieldMoney(eadb.FIELDPOS(QStringLiteral("Saldo"))),
+                          eadb.fieldMoney(eadb.FIELDPOS(QStringLiteral("Saldo_BW"))), d,
+                          eadb.FIELDGET(eadb.FIELDPOS(QStringLiteral("WE"))).toString()};
 }
 
 bool isOutgoing(const QString& ba, const QString& hg)

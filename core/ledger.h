@@ -34,6 +34,8 @@ namespace ledger {
 struct AccountBalance {
     Money saldo;
     Money saldoBW;
+    QDate datum; // date of the booking it was taken from; empty for the opening balance
+    QString we;  // WE of that booking; empty for the opening balance
 };
 
 // The balance of account `kto` at the end of `date` (a null date: after its
@@ -42,6 +44,10 @@ struct AccountBalance {
 // `eadb` is a bookings server to read through (its order and position
 // change); without one a server of its own is used.
 AccountBalance balanceAt(const QString& kto, const QDate& date = {}, table::DBSERVER* eadb = nullptr);
+// The same look-up without the opening balance: none when the account has
+// no booking on or before `date`. Reads only `eadb`, so a caller walking
+// goFinUGDB keeps its place there.
+std::optional<AccountBalance> bookedBalanceAt(const QString& kto, const QDate& date, table::DBSERVER& eadb);
 
 // Opening balances of a finance account from goFinUGDB (0 when unknown).
 AccountBalance openingBalance(const QString& kto);

@@ -1,0 +1,139 @@
+#include "analysis/spalten.h"
+
+#include "analysis/buchungsspanne.h"
+#include "core/monat.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+
+#include <algorithm>
+
+namespace analysis {
+
+namespace {
+
+int extra(bool nachkomma) { return nachkomma ? 2 : 0; }
+
+Spalte titel(const QString& title) { return {title, 22, Ausrichtung::Links}; }
+
+Spalte betrag(const QString& caption, int width, bool nachkomma)
+{
+    return {caption, width + extra(nachkomma), Ausrichtung::Rechts};
+}
+
+void monate(Spalten& s, int firstMonth, bool nachkomma)
+{
+    for (int i = 0; i < 12; ++i)
+        s << betrag(MONATKURZNAME((firstMonth - 1 + i) % 12 + 1), 10, nachkomma);
+}
+
+void summen(Spalten& s, bool nachkomma, bool withSums)
+{
+    if (withSums)
+        s << betrag(QStringLiteral("Summe"), 11, nachkomma) << betrag(QStringLiteral("Mittel"), 10, nachkomma);
+}
+
+QString jahr(int y) { return rt::Str(y, 4); }
+
+} // namespace
+
+Spalten FILLCOLUMNMONAT(bool nachkomma, int firstMonth, const QString& title, bool withSums)
+{
+    Spalten s{titel(title)};
+    monate(s, (firstMonth >= 1 && firstMonth <= 12) ? firstMonth : 1, nachkomma);
+    summen(s, nachkomma, withSums);
+    return s;
+}
+
+Spalten FILLCOLUMNJAHR(int first, int last, bool nachkomma, const QString& title, bool withSums)
+{
+    Spalten s{titel(title)};
+    const int n = std::min(20, last - first + 1);
+    for (int i = 1; i <= n; ++i)
+        s << betrag(jahr(first - 1 + i), 10, nachkomma);
+    summen(s, nachkomma, withSums);
+    return s;
+}
+
+Spalten FILLCOLUMNJEJAHR(bool nachkomma, const QString& title)
+{
+    return {{QString(), 9},
+            {title, 24},
+            {QStringLiteral("Konto"), 12},
+            betrag(QStringLiteral("Plan-Werte"), 15, nachkomma),
+            betrag(QStringLiteral("Ist-Werte"), 15, nachkomma),
+            betrag(QStringLiteral("Differenz Plan-Ist"), 16, nachkomma)};
+}
+
+Spalten FILLCOLUMNMONAT2J(bool nachkomma, const QString& title, bool withSums)
+{
+    Spalten s{titel(title), {QStringLiteral("Jahr"), 5, Ausrichtung::Rechts}};
+    monate(s, 1, nachkomma);
+    summen(s, nachkomma, withSums);
+    return s;
+}
+
+Spalten FILLCOLUMNJAHR2J(int first, int second, bool nachkomma, const QString& title, bool withSums)
+{
+    Spalten s{titel(title), betrag(jahr(first), 10, nachkomma), betrag(jahr(second), 10, nachkomma)};
+    summen(s, nachkomma, withSums);
+    return s;
+}
+
+int rollingFirstMonth(const Buchungsspanne& span)
+{
+    // The month after the last booking's, a year earlier; after December
+    // (or without bookings) that is January.
+    return span.NME % 12 + 1;
+}
+
+QList<QVariantList> rptColumns(const Spalten& spalten)
+{
+    QList<QVariantList> list;
+    list.reserve(spalten.size());
+    for (const Spalte& s : spalten) {
+        QVariantList c{s.caption, s.type, s.width, s.decimals};
+        // The list report codes left as 0 and right as 2.
+        if (s.align != Ausrichtung::Keine)
+            c << QVariant() << (s.align == Ausrichtung::Rechts ? 2 : 0);
+        list << c;
+    }
+    return list;
+}
+
+QList<BARRAYCOLUMN> barrayColumns(const Spalten& spalten)
+{
+    QList<BARRAYCOLUMN> list;
+    list.reserve(spalten.size());
+    for (const Spalte& s : spalten)
+        list << BARRAYCOLUMN{s.caption, s.type, s.width, s.decimals};
+    return list;
+}
+
+QList<QVariantList> rowValues(const QList<QStringList>& daten)
+{
+    QList<QVariantList> rows;
+    rows.reserve(daten.size());
+    for (const QStringList& r : daten) {
+        QVariantList v;
+        v.reserve(r.size());
+        for (const QString& t : r)
+            v << t;
+        rows << v;
+    }
+    return rows;
+}
+
+bool isSummenzeile(const QString& firstCell) { return firstCell.startsWith(QLatin1String("Summe")); }
+
+bool isDifferenzzeile(const QString& firstCell) { return firstCell.startsWith(QLatin1String("Differenz")); }
+
+QString zahlPicture(bool nachkomma)
+{
+    return nachkomma ? QStringLiteral("999,999,999.99") : QStringLiteral("999,999,999");
+}
+
+QString zahlText(double value, const QString& picture) { return rt::LTrim(rt::Transform(value, picture)); }
+
+QString zahlText(Money value, const QString& picture) { return zahlText(value.toDouble(), picture); }
+
+} // namespace analysis

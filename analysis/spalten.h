@@ -1,0 +1,80 @@
+#pragma once
+// Column layouts of the analysis grids, shared by the grid's array server,
+// the printed list and the export, and the rule that marks total and
+// difference rows. The columns are text ("C") without decimals unless a
+// layout says otherwise.
+#include "platform/rt/money.h"
+#include "platform/ui/bbrowser.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <utility>
+
+namespace analysis {
+
+struct Buchungsspanne;
+
+enum class Ausrichtung {
+    Keine, // a definition of four entries: no alignment of its own
+    Links,
+    Rechts,
+};
+
+struct Spalte {
+    QString caption; // also the field name in the grid's array server
+    int width = 10;  // characters
+    Ausrichtung align = Ausrichtung::Keine;
+    QString type = QStringLiteral("C");
+    int decimals = 0;
+};
+using Spalten = QList<Spalte>;
+
+// Rows of an analysis grid as the page shows, prints and exports them.
+struct Tabelle {
+    Spalten spalten;
+    QList<QStringList> daten; // one text per column
+    QStringList konten;       // the key of each row, for the drill-down
+    // Column ranges {first, last} (1-based, clamped to the columns there
+    // are) that the grid right-aligns, one SETCOLUMNALIGNRIGHT call each.
+    QList<std::pair<int, int>> rechts;
+};
+
+inline const QString kSachkonto = QStringLiteral("Sachkonto");
+
+// Twelve month columns from `firstMonth` (1 to 12) on, after the title.
+Spalten FILLCOLUMNMONAT(bool nachkomma, int firstMonth = 1, const QString& title = kSachkonto, bool withSums = true);
+// One column per year from `first` on, at most 20.
+Spalten FILLCOLUMNJAHR(int first, int last, bool nachkomma, const QString& title = kSachkonto, bool withSums = true);
+// Plan against actual of one year.
+Spalten FILLCOLUMNJEJAHR(bool nachkomma, const QString& title = kSachkonto);
+// Months January to December after the title and a "Jahr" column.
+Spalten FILLCOLUMNMONAT2J(bool nachkomma, const QString& title = kSachkonto, bool withSums = true);
+// Two chosen years.
+Spalten FILLCOLUMNJAHR2J(int first, int second, bool nachkomma, const QString& title = kSachkonto,
+                         bool withSums = true);
+
+// The first month of the rolling year: the month after the last booking's
+// month one year earlier, so that twelve months end with the last booking.
+int rollingFirstMonth(const Buchungsspanne& span);
+
+// Column lists as RPTBARRAY and the grid's array server take them.
+QList<QVariantList> rptColumns(const Spalten& spalten);
+QList<BARRAYCOLUMN> barrayColumns(const Spalten& spalten);
+// Rows as RPTBARRAY and the array server take them.
+QList<QVariantList> rowValues(const QList<QStringList>& daten);
+
+// Total rows begin with "Summe", difference rows with "Differenz"; blanks
+// before the word do not count.
+bool isSummenzeile(const QString& firstCell);
+bool isDifferenzzeile(const QString& firstCell);
+
+// The number picture of the grids and a value formatted through it, with
+// the leading blanks removed.
+QString zahlPicture(bool nachkomma);
+QString zahlText(double value, const QString& picture);
+QString zahlText(Money value, const QString& picture);
+
+} // namespace analysis
