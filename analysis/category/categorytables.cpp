@@ -1,13 +1,12 @@
 #include "analysis/category/categorytables.h"
 
+#include "analysis/abbruch.h"
 #include "core/monat.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
-#include "framework/globals.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
-#include "platform/ui/dialogs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -333,12 +332,6 @@ CategoryTable yearActual(const CategoryChoices& c, const std::function<bool(int)
     return rows;
 }
 
-void announceCancelled(QWidget* owner)
-{
-    ui::Dialogs::instance().info(
-        owner, QStringLiteral("Die Berechnung wurde abgebrochen,\r\nDie Werte sind unvollständig!"), gcAchtung);
-}
-
 CategoryTable BERECHNUNGJAHRIST(const CategoryChoices& c, QWidget* owner)
 {
     auto progress = std::make_unique<DLGPROGRESS>(owner);
@@ -352,7 +345,7 @@ CategoryTable BERECHNUNGJAHRIST(const CategoryChoices& c, QWidget* owner)
     progress->ENDDIALOG();
     progress.reset();
     if (cancelled)
-        announceCancelled(owner);
+        meldeBerechnungAbgebrochen(owner);
     return rows;
 }
 

@@ -138,8 +138,6 @@ double yearDivisor(int ab, int bis, const QDate& latest);
 // ends the walk after that sub-account. `cancelled` tells whether it did.
 CategoryTable yearActual(const CategoryChoices& c, const std::function<bool(int)>& report,
                          bool* cancelled = nullptr);
-// The information box after a cancelled computation.
-void announceCancelled(QWidget* owner);
 // The same under the progress dialog; a cancel keeps the partial table and
 // is announced in an information box.
 CategoryTable BERECHNUNGJAHRIST(const CategoryChoices& c, QWidget* owner);
