@@ -1,0 +1,273 @@
+#include "analysis/category/categoryplan.h"
+
+#include "core/haeufigkeit.h"
+#include "core/monat.h"
+#include "data/opendbglobal.h"
+#include "framework/hinweisbox.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/strings.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace analysis::category {
+
+namespace {
+
+// How a frequency code steps from one occurrence to the next.
+struct Step {
+    int days = 0;
+    int months = 0;
+    bool valid() const { return days > 0 || months > 0; }
+};
+
+int stepDigit(const QString& code)
+{
+    const QChar c = code.isEmpty() ? QChar() : code.back();
+    return c >= QLatin1Char('1') && c <= QLatin1Char('9') ? c.unicode() - '0' : 0;
+}
+
+// Weekly and monthly codes step by their digit; one without a digit from 1
+// to 9 has no step, so it counts nothing and never loops.
+Step stepOf(const QString& code)
+{
+    if (code == QLatin1String("T1"))
+        return {1, 0};
+    if (code.startsWith(QLatin1Char('W')))
+        return {7 * stepDigit(code), 0};
+    if (code.startsWith(QLatin1Char('M')))
+        return {0, stepDigit(code)};
+    if (code.startsWith(QLatin1Char('J')))
+        return {0, 12};
+    return {};
+}
+
+// The first occurrence not before `from`, stepped from `d`: day steps jump
+// there at once; month steps go one by one, as a clipped day carries on.
+QDate advance(QDate d, const Step& s, const QDate& from)
+{
+    if (d >= from)
+        return d;
+    if (s.days > 0) {
+        const qint64 gap = d.daysTo(from);
+        return d.addDays((gap + s.days - 1) / s.days * s.days);
+    }
+    while (d.isValid() && d < from)
+        d = ADDMONTH(d, s.months);
+    return d;
+}
+
+QDate next(const QDate& d, const Step& s) { return s.days > 0 ? d.addDays(s.days) : ADDMONTH(d, s.months); }
+
+// The budget entries of one category in order "BAHGUGBeg".
+struct BudgetEntry {
+    QDate beginn, ende;
+    QString code;
+    Money betrag;
+    bool autobuch = false;
+    QString bemerkung;
+};
+
+class BudgetWalk {
+public:
+    BudgetWalk()
+        : db(*goBudgetDB), ba(db.FIELDPOS(QStringLiteral("BA"))), hg(db.FIELDPOS(QStringLiteral("HG"))),
+          ug(db.FIELDPOS(QStringLiteral("UG"))), beginn(db.FIELDPOS(QStringLiteral("Beginn"))),
+          ende(db.FIELDPOS(QStringLiteral("Ende"))), hk(db.FIELDPOS(QStringLiteral("HK"))),
+          betrag(db.FIELDPOS(QStringLiteral("PlanBetrag"))), autobuch(db.FIELDPOS(QStringLiteral("Auto"))),
+          bemerkung(db.FIELDPOS(QStringLiteral("Bemerkung")))
+    {
+        db.SETORDER(QStringLiteral("BAHGUGBeg"));
+    }
+
+    template <class Take>
+    void run(const CategorySubAccount& sub, Take take)
+    {
+        db.SEEK(sub.key(), true);
+        const char* k = sub.keyBytes.constData();
+        while (!db.EoF() && std::memcmp(db.fieldBytes(ba).data(), k, 1) == 0
+               && std::memcmp(db.fieldBytes(hg).data(), k + 1, 2) == 0
+               && std::memcmp(db.fieldBytes(ug).data(), k + 3, 2) == 0) {
+            take(BudgetEntry{db.FIELDGET(beginn).toDate(), db.FIELDGET(ende).toDate(),
+                             rt::AllTrim(db.FIELDGET(hk).toString()), db.fieldMoney(betrag),
+                             db.FIELDGET(autobuch).toBool(), rt::Trim(db.FIELDGET(bemerkung).toString())});
+            db.SKIP(1);
+        }
+    }
+
+private:
+    table::DBSERVER& db;
+    int ba, hg, ug, beginn, ende, hk, betrag, autobuch, bemerkung;
+};
+
+CategoryTable monthPlan(const Period& window)
+{
+    BudgetWalk budget;
+    TableShape shape;
+    shape.expensesTotal = QStringLiteral("Summe Ausgaben");
+    shape.incomeTotal = QStringLiteral("Summe Einnahmen");
+    return buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
+        budget.run(sub, [&](const BudgetEntry& e) {
+            for (const QDate& d : planOccurrences(e.code, e.beginn, e.ende, window))
+                values[d.month() - 1] += e.betrag;
+        });
+        return true;
+    });
+}
+
+} // namespace
+
+QList<QDate> planOccurrences(const QString& code, const QDate& beginn, const QDate& ende, const Period& window)
+{
+    const Step step = stepOf(code);
+    const QDate last = ende.isValid() ? std::min(ende, window.end) : window.end;
+    if (!step.valid() || !beginn.isValid() || beginn > window.end || last < window.start)
+        return {};
+    QList<QDate> out;
+    for (QDate d = advance(beginn, step, window.start); d.isValid() && d < last; d = next(d, step))
+        out << d;
+    return out;
+}
+
+CategoryTable BERECHNUNGMONATPLAN(const CategoryChoices& c)
+{
+    return monthPlan(periodOf(yearItem(c), c.NJE, c.NME));
+}
+
+CategoryTable BERECHNUNGMONATPLAN2J(const CategoryChoices& c)
+{
+    return monthPlan(periodOf(QString::number(c.bisJahr), c.NJE, c.NME));
+}
+
+void BERECHNUNGMONATPLANXJ(const CategoryChoices& c, CategoryTableSlots& years)
+{
+    const int count = std::min(kYears, c.bisJahr - c.abJahr + 1);
+    for (int i = 0; i < count; ++i) {
+        const int y = c.abJahr + i;
+        years[size_t(i)] = monthPlan({QDate(y, 1, 1), QDate(y, 12, 31), false});
+    }
+}
+
+CategoryTable yearPlan(const CategoryChoices& c)
+{
+    const int ab = c.abJahr;
+    const int bis = c.bisJahr;
+    BudgetWalk budget;
+    TableShape shape;
+    shape.width = kYears;
+    shape.divisor = std::min(kYears, std::max(1, bis - ab + 1));
+    return buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
+        budget.run(sub, [&](const BudgetEntry& e) {
+            if (e.code.isEmpty() || !e.beginn.isValid())
+                return;
+            const QDate lastOfPlan = e.ende.isValid() ? e.ende : QDate(bis, 12, 31);
+            const int n = stepDigit(e.code);
+            // A monthly rhythm of more than one month runs on into later years.
+            const bool rhythm = e.code.startsWith(QLatin1Char('M')) && n > 1;
+            QDate stepped = e.beginn;
+            const int to = std::min({bis, lastOfPlan.year(), ab + kYears - 1});
+            for (int y = std::max(ab, e.beginn.year()); y <= to; ++y) {
+                QDate first = e.beginn;
+                if (y > e.beginn.year()) {
+                    if (rhythm) {
+                        while (stepped.isValid() && stepped.year() < y)
+                            stepped = ADDMONTH(stepped, n);
+                        first = stepped;
+                    } else {
+                        first = QDate(y, 1, e.beginn.day());
+                    }
+                }
+                const QDate last = lastOfPlan.year() > y ? QDate(y, 12, 31) : lastOfPlan;
+                values[y - ab] += e.betrag * ANZAHLPLAN(e.code, first, last);
+            }
+        });
+        return true;
+    });
+}
+
+CategoryTable BERECHNUNGJAHRPLAN(const CategoryChoices& c, QWidget* owner)
+{
+    HINWEISBOX notice(owner);
+    notice.SHOW();
+    notice.TEXTZEILE(QStringLiteral("Berechnung Plan Jahreswerte ..."));
+    CategoryTable t = yearPlan(c);
+    notice.ENDHINWEIS();
+    return t;
+}
+
+BudgetPlan BERECHNUNGBUDGETPLAN(const CategoryChoices& c)
+{
+    const Period window = periodOf(c.jahr, c.NJE, c.NME);
+    BudgetWalk budget;
+    BudgetPlan rows;
+    Money expenses, income, groupSum;
+    int listed = 0;
+    const QString summe = QStringLiteral("Summe");
+
+    CategoryWalk walk;
+    walk.beginGroup = [&](const CategoryGroup&) {
+        groupSum = Money();
+        listed = 0;
+    };
+    walk.subAccount = [&](const CategorySubAccount& sub) {
+        budget.run(sub, [&](const BudgetEntry& e) {
+            QDate d = e.beginn;
+            const QDate last = e.ende.isValid() ? e.ende : window.end;
+            if (!d.isValid() || d > window.end || last < window.start || e.code.isEmpty())
+                return;
+            if (d < window.start) {
+                const Step step = stepOf(e.code);
+                if (!step.valid())
+                    return;
+                d = advance(d, step, window.start);
+            }
+            const QDate to = std::min(last, window.end);
+            const int count = d < to ? ANZAHLPLAN(e.code, d, to) : 0;
+            const Money amount = e.betrag * count;
+            groupSum += amount;
+            ++listed;
+            rows.append({QString(), sub.name, sub.key(), e.beginn,
+                         e.ende.isValid() ? rt::DTOC(e.ende) : QStringLiteral("unklar"), LESE_HK(e.code),
+                         QString::number(count) + QStringLiteral(" x"), e.betrag, amount,
+                         e.autobuch ? QStringLiteral("Ja") : QStringLiteral("Nein"), e.bemerkung});
+        });
+        return true;
+    };
+    walk.endGroup = [&](const CategoryGroup& g) {
+        if (listed == 0)
+            return;
+        BudgetPlanRow row;
+        row.label = summe;
+        row.name = g.name;
+        row.key = g.kind + g.hg;
+        row.betrag = groupSum;
+        rows.append(row);
+        (g.kind == QLatin1String("A") ? expenses : income) += groupSum;
+    };
+    walk.endSection = [&](const QString& kind, const QString& nextKind) {
+        if (kind == QLatin1String("A") && nextKind == QLatin1String("E")) {
+            BudgetPlanRow row;
+            row.label = summe;
+            row.name = QStringLiteral("AUSGABEN");
+            row.key = kind;
+            row.betrag = expenses;
+            rows.append(row);
+        }
+    };
+    walkCategoryAccounts(walk);
+
+    BudgetPlanRow total;
+    total.label = summe;
+    total.name = QStringLiteral("EINNAHMEN");
+    total.key = QStringLiteral("E");
+    total.betrag = income;
+    rows.append(total);
+    BudgetPlanRow diff;
+    diff.label = QStringLiteral("Differenz");
+    diff.name = QStringLiteral("EINNAHMEN-AUSGABEN");
+    diff.betrag = income - expenses;
+    rows.append(diff);
+    return rows;
+}
+
+} // namespace analysis::category

@@ -1,0 +1,383 @@
+#include "analysis/category/categorytables.h"
+
+#include "analysis/abbruch.h"
+#include "core/monat.h"
+#include "data/opendbglobal.h"
+#include "framework/dlgprogress.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace analysis::category {
+
+namespace {
+
+QByteArray bytes(QByteArrayView v) { return QByteArray(v.data(), v.size()); }
+
+struct Fields {
+    int ba, hg, ug, name;
+};
+
+Fields fieldsOf(table::DBSERVER& s, bool withUg)
+{
+    return {s.FIELDPOS(QStringLiteral("BA")), s.FIELDPOS(QStringLiteral("HG")),
+            withUg ? s.FIELDPOS(QStringLiteral("UG")) : 0, s.FIELDPOS(QStringLiteral("Benennung"))};
+}
+
+QString text(table::DBSERVER& s, int pos) { return s.FIELDGET(pos).toString(); }
+
+Money total(const QList<Money>& values)
+{
+    Money sum;
+    for (Money m : values)
+        sum += m;
+    return sum;
+}
+
+double averageOf(Money sum, double divisor) { return divisor > 0 ? sum.toDouble() / divisor : 0.0; }
+
+// The bookings of one category in order "EABAHGUG", read by stored bytes.
+class BookingWalk {
+public:
+    BookingWalk()
+        : ea(*goEADB), ba(ea.FIELDPOS(QStringLiteral("BA"))), hg(ea.FIELDPOS(QStringLiteral("HG"))),
+          ug(ea.FIELDPOS(QStringLiteral("UG"))), datum(ea.FIELDPOS(QStringLiteral("Datum"))),
+          betrag(ea.FIELDPOS(QStringLiteral("Betrag_BW")))
+    {
+        ea.SETORDER(QStringLiteral("EABAHGUG"));
+    }
+
+    // Calls `add`(date bytes "YYYYMMDD", amount) for every booking of the
+    // sub-account from `from` on, until `add` answers false.
+    template <class Add>
+    void run(const CategorySubAccount& sub, const QDate& from, Add add)
+    {
+        ea.SEEK(sub.key() + rt::DTOS(from), true);
+        const char* k = sub.keyBytes.constData();
+        while (!ea.EoF()) {
+            if (std::memcmp(ea.fieldBytes(ba).data(), k, 1) != 0 || std::memcmp(ea.fieldBytes(hg).data(), k + 1, 2) != 0
+                || std::memcmp(ea.fieldBytes(ug).data(), k + 3, 2) != 0)
+                return;
+            if (!add(ea.fieldBytes(datum).data(), ea.fieldMoney(betrag)))
+                return;
+            ea.SKIP(1);
+        }
+    }
+
+private:
+    table::DBSERVER& ea;
+    int ba, hg, ug, datum, betrag;
+};
+
+int digits(const char* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return 0;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+void negateExpenses(const CategorySubAccount& sub, QList<Money>& values)
+{
+    if (sub.kind == QLatin1String("A"))
+        for (Money& m : values)
+            m = -m;
+}
+
+// The month table of one period over the category accounts.
+CategoryTable monthActual(const Period& p, int divisor)
+{
+    BookingWalk walk;
+    const QByteArray from = rt::DTOS(p.start).toLatin1();
+    const QByteArray to = rt::DTOS(p.end).toLatin1();
+    TableShape shape;
+    shape.divisor = divisor;
+    return buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
+        walk.run(sub, p.start, [&](const char* d, Money amount) {
+            if (std::memcmp(d, from.constData(), 8) < 0 || std::memcmp(d, to.constData(), 8) > 0)
+                return false;
+            const int month = digits(d + 4, 2);
+            if (month >= 1 && month <= kMonths)
+                values[month - 1] += amount;
+            return true;
+        });
+        negateExpenses(sub, values);
+        return true;
+    });
+}
+
+void setOrders()
+{
+    goHGDB->SETORDER(QStringLiteral("SaBenennung"));
+    goUGDB->SETORDER(QStringLiteral("SaBenennung"));
+}
+
+} // namespace
+
+int itemYear(const QString& itemText) { return int(rt::Val(itemText)); }
+
+QString yearItem(const CategoryChoices& c)
+{
+    if (c.zeitraum == QLatin1String("M2") || c.zeitraum == QLatin1String("J2"))
+        return QString::number(c.abJahr);
+    return c.jahr;
+}
+
+Period periodOf(const QString& itemText, int NJE, int NME)
+{
+    if (itemText.contains(QLatin1Char('/')) && NME >= 1 && NME <= 12) {
+        const QDate end = MONATEOF(QDate(NJE, NME, 1));
+        return {MONATBOM(end).addMonths(-11), end, true};
+    }
+    const int y = itemYear(itemText);
+    return {QDate(y, 1, 1), QDate(y, 12, 31), false};
+}
+
+QDate latestBookingDate()
+{
+    goEADB->SETORDER(QStringLiteral("EADatum"));
+    goEADB->GOBOTTOM();
+    if (goEADB->EoF())
+        return {};
+    return goEADB->FIELDGET(QStringLiteral("Datum")).toDate();
+}
+
+int nMonate(int year, const QDate& latest)
+{
+    if (!latest.isValid() || latest.year() != year)
+        return 12;
+    const int n = latest.month() - 1 + latest.day() / MONATEOF(latest).day();
+    return std::max(1, n);
+}
+
+bool walkCategoryAccounts(const CategoryWalk& walk)
+{
+    table::DBSERVER& hgdb = *goHGDB;
+    table::DBSERVER& ugdb = *goUGDB;
+    setOrders();
+    const Fields hf = fieldsOf(hgdb, false);
+    const Fields uf = fieldsOf(ugdb, true);
+    const QString transfer = QStringLiteral("U");
+
+    bool going = true;
+    hgdb.GOTOP();
+    while (going && !hgdb.EoF()) {
+        const QString kind = text(hgdb, hf.ba);
+        if (kind == transfer) {
+            if (!walk.skipTransfers)
+                break;
+            hgdb.SKIP(1);
+            continue;
+        }
+        if (walk.beginSection)
+            walk.beginSection(kind);
+        while (!hgdb.EoF() && text(hgdb, hf.ba) == kind) {
+            const CategoryGroup group{kind, text(hgdb, hf.hg), rt::Trim(text(hgdb, hf.name))};
+            if (walk.acceptGroup && !walk.acceptGroup(group)) {
+                hgdb.SKIP(1);
+                continue;
+            }
+            if (walk.beginGroup)
+                walk.beginGroup(group);
+            ugdb.SEEK(kind + group.hg);
+            while (going && !ugdb.EoF() && text(ugdb, uf.ba) == kind && text(ugdb, uf.hg) == group.hg) {
+                CategorySubAccount sub{kind, group.hg, text(ugdb, uf.ug), rt::Trim(text(ugdb, uf.name)), {}};
+                sub.keyBytes = bytes(ugdb.fieldBytes(uf.ba)) + bytes(ugdb.fieldBytes(uf.hg))
+                               + bytes(ugdb.fieldBytes(uf.ug));
+                if (walk.subAccount)
+                    going = walk.subAccount(sub);
+                ugdb.SKIP(1);
+            }
+            if (walk.endGroup)
+                walk.endGroup(group);
+            hgdb.SKIP(1);
+            if (!going)
+                break;
+        }
+        const QString next = going && !hgdb.EoF() ? text(hgdb, hf.ba) : QString();
+        if (walk.endSection)
+            walk.endSection(kind, next);
+    }
+    return going;
+}
+
+CategoryTable buildCategoryTable(const TableShape& shape,
+                                 const std::function<bool(const CategorySubAccount&, QList<Money>&)>& fill)
+{
+    CategoryTable rows;
+    qsizetype kindFirst = 0, groupFirst = 0, expenses = -1, income = -1;
+    const QList<Money> zeros(shape.width);
+
+    auto close = [&](CategoryRow& row) {
+        row.sum = total(row.values);
+        row.average = averageOf(row.sum, shape.divisor);
+    };
+    auto sumOf = [&](CategoryRow row, qsizetype from, bool groupsOnly) {
+        for (qsizetype i = from; i < rows.size(); ++i)
+            if (!groupsOnly || rows[i].kind == QLatin1String("S"))
+                for (int j = 0; j < shape.width; ++j)
+                    row.values[j] += rows[i].values[j];
+        close(row);
+        return row;
+    };
+
+    CategoryWalk walk;
+    walk.beginSection = [&](const QString&) { kindFirst = rows.size(); };
+    walk.beginGroup = [&](const CategoryGroup&) { groupFirst = rows.size(); };
+    walk.subAccount = [&](const CategorySubAccount& sub) {
+        CategoryRow row{sub.kind, sub.key(), sub.name, 0, {}, zeros};
+        const bool going = fill(sub, row.values);
+        close(row);
+        rows.append(row);
+        return going;
+    };
+    walk.endGroup = [&](const CategoryGroup& g) {
+        rows.append(sumOf({QStringLiteral("S"), g.kind + g.hg, g.name, 0, {}, zeros}, groupFirst, false));
+    };
+    walk.endSection = [&](const QString& kind, const QString&) {
+        CategoryRow row{QStringLiteral("G"), QStringLiteral("? "), QStringLiteral("Summe Fehlbuchung"), 0, {}, zeros};
+        if (kind == QLatin1String("A")) {
+            row.key = kind;
+            row.name = shape.expensesTotal;
+            expenses = rows.size();
+        } else if (kind == QLatin1String("E")) {
+            row.key = kind;
+            row.name = shape.incomeTotal;
+            income = rows.size();
+        }
+        rows.append(sumOf(row, kindFirst, true));
+    };
+    walkCategoryAccounts(walk);
+
+    if (expenses >= 0 && income >= 0) {
+        CategoryRow row{QStringLiteral("G"), QStringLiteral("D "), QStringLiteral("Summe SPARBETRAG"), 0, {}, zeros};
+        for (int j = 0; j < shape.width; ++j)
+            row.values[j] = rows[income].values[j] - rows[expenses].values[j];
+        close(row);
+        rows.append(row);
+    }
+    return rows;
+}
+
+CategoryTable BERECHNUNGMONATIST(const CategoryChoices& c)
+{
+    setOrders();
+    const QDate latest = latestBookingDate();
+    const QString item = yearItem(c);
+    const Period p = periodOf(item, c.NJE, c.NME);
+    return monthActual(p, p.rolling ? 12 : nMonate(p.start.year(), latest));
+}
+
+CategoryTable BERECHNUNGMONATIST2J(const CategoryChoices& c)
+{
+    setOrders();
+    const QDate latest = latestBookingDate();
+    const Period p = periodOf(QString::number(c.bisJahr), c.NJE, c.NME);
+    return monthActual(p, nMonate(c.bisJahr, latest));
+}
+
+void BERECHNUNGMONATISTXJ(const CategoryChoices& c, CategoryTableSlots& years)
+{
+    setOrders();
+    goEADB->SETORDER(QStringLiteral("EADatum"));
+    const int count = std::min(kYears, c.bisJahr - c.abJahr + 1);
+    for (int i = 0; i < count; ++i) {
+        const int y = c.abJahr + i;
+        years[size_t(i)] = monthActual({QDate(y, 1, 1), QDate(y, 12, 31), false}, 12);
+    }
+}
+
+double yearDivisor(int ab, int bis, const QDate& latest)
+{
+    const int last = latest.isValid() ? latest.year() : 0;
+    const double d = bis < last ? bis - ab + 1 : (bis - ab) + (latest.isValid() ? latest.month() : 0) / 12.0;
+    return std::min(double(kYears), d);
+}
+
+CategoryTable yearActual(const CategoryChoices& c, const std::function<bool(int)>& report, bool* cancelled)
+{
+    const int a = c.abJahr;
+    const int b = c.bisJahr;
+    setOrders();
+    const QDate latest = latestBookingDate();
+    TableShape shape;
+    shape.width = kYears;
+    shape.divisor = yearDivisor(a, b, latest);
+    BookingWalk walk;
+    int counter = 0;
+    bool stopped = false;
+    CategoryTable rows = buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
+        const bool going = !report || report(++counter);
+        walk.run(sub, QDate(a, 1, 1), [&](const char* d, Money amount) {
+            const int y = digits(d, 4);
+            if (y > b)
+                return false;
+            if (y >= a && y - a < kYears)
+                values[y - a] += amount;
+            return true;
+        });
+        negateExpenses(sub, values);
+        stopped = stopped || !going;
+        return going;
+    });
+    if (cancelled)
+        *cancelled = stopped;
+    return rows;
+}
+
+CategoryTable BERECHNUNGJAHRIST(const CategoryChoices& c, QWidget* owner)
+{
+    auto progress = std::make_unique<DLGPROGRESS>(owner);
+    progress->CAPTION(QStringLiteral("Berechnung Ist Jahreswerte..."));
+    progress->CANCEL(true);
+    progress->COUNT(goUGDB->COUNT());
+    progress->SHOW(3);
+    progress->UPDATETEXT(QStringLiteral("Bitte warten ..."));
+    bool cancelled = false;
+    CategoryTable rows = yearActual(c, [&](int n) { return progress->UPDATE(n); }, &cancelled);
+    progress->ENDDIALOG();
+    progress.reset();
+    if (cancelled)
+        meldeBerechnungAbgebrochen(owner);
+    return rows;
+}
+
+namespace {
+
+CategoryTable difference(const CategoryTable& actual, const CategoryTable& plan, qsizetype count)
+{
+    CategoryTable out;
+    out.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const CategoryRow& a = actual[i];
+        CategoryRow row{a.kind, a.key, a.name, 0, {}, QList<Money>(a.values.size())};
+        const CategoryRow* p = i < plan.size() ? &plan[i] : nullptr;
+        row.average = (p ? p->average : 0.0) - a.average;
+        row.sum = (p ? p->sum : Money()) - a.sum;
+        for (qsizetype j = 0; j < a.values.size(); ++j)
+            row.values[j] = (p && j < p->values.size() ? p->values[j] : Money()) - a.values[j];
+        out.append(row);
+    }
+    return out;
+}
+
+} // namespace
+
+CategoryTable BERECHNUNGMONATDIFF(const CategoryTable& actual, const CategoryTable& plan)
+{
+    return difference(actual, plan, actual.size());
+}
+
+CategoryTable BERECHNUNGJAHRDIFF(const CategoryTable& actual, const CategoryTable& plan)
+{
+    return difference(actual, plan, std::min(actual.size(), plan.size()));
+}
+
+} // namespace analysis::category

@@ -1,0 +1,49 @@
+#pragma once
+// A client with category groups, sub-accounts, bookings and budget plans,
+// written field by field, for the tests of the category analysis.
+#include "data/tests/clientfixture.h"
+
+#include "platform/rt/money.h"
+
+inline Money eur(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
+
+class CategoryTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        open(QStringLiteral("M1"));
+    }
+    void group(const char* ba, const char* hg, const char* name)
+    {
+        addRow(*goHGDB, {{"BA", ba}, {"HG", hg}, {"KA", "H"}, {"Benennung", QString::fromUtf8(name)}});
+    }
+    void sub(const char* ba, const char* hg, const char* ug, const char* name)
+    {
+        addRow(*goUGDB, {{"BA", ba}, {"HG", hg}, {"UG", ug}, {"Benennung", QString::fromUtf8(name)}});
+    }
+    // `key` is BA+HG+UG; the amount is signed as stored.
+    void book(const QString& key, QDate date, const char* amount)
+    {
+        addRow(*goEADB, {{"BA", key.left(1)},
+                         {"HG", key.mid(1, 2)},
+                         {"UG", key.mid(3, 2)},
+                         {"KTO", "101"},
+                         {"Datum", date},
+                         {"Betrag", QVariant::fromValue(eur(amount))},
+                         {"Betrag_BW", QVariant::fromValue(eur(amount))}});
+    }
+    void plan(const QString& key, QDate beginn, QDate ende, const char* hk, const char* amount,
+              bool autobuch = false, const char* bemerkung = "")
+    {
+        addRow(*goBudgetDB, {{"BA", key.left(1)},
+                             {"HG", key.mid(1, 2)},
+                             {"UG", key.mid(3, 2)},
+                             {"Beginn", beginn},
+                             {"Ende", ende},
+                             {"HK", hk},
+                             {"PlanBetrag", QVariant::fromValue(eur(amount))},
+                             {"Auto", autobuch},
+                             {"Bemerkung", QString::fromUtf8(bemerkung)}});
+    }
+};
