@@ -394,27 +394,22 @@ bool InventoryService::PB_ZUORD(InventoryView view, std::uint32_t recno)
         else if (n = LESE_INVNR(); !n.startsWith(draft.invNr))
             error = QStringLiteral("keine Übereinstimmung bei der InvNr.: ") + n;
     }
-    if (error.isEmpty() && (!goEADB->GOTO(recno) || goEADB->EoF()))
-        error = kNoBooking;
-    if (error.isEmpty()) {
-        if (!goEADB->FIELDPUT(QStringLiteral("InvNr"), view == InventoryView::Zugeordnet ? QStringLiteral(" ") : n))
-            error = goEADB->lastError();
-        goEADB->COMMIT();
-    }
-    if (!error.isEmpty()) {
-        warn(error, QStringLiteral("Achtung"));
-        return false;
-    }
-    return true;
+    return writeBooking(error, recno, QStringLiteral("InvNr"),
+                        view == InventoryView::Zugeordnet ? QStringLiteral(" ") : n);
 }
 
 bool InventoryService::PB_AUSBUCH(InventoryView view, std::uint32_t recno, const QDate& date)
 {
-    QString error = TESTERLAUBT(ErlaubnisBuchung);
+    return writeBooking(TESTERLAUBT(ErlaubnisBuchung), recno, QStringLiteral("AusBuchDat"),
+                        view == InventoryView::Ausgebucht ? QDate() : date);
+}
+
+bool InventoryService::writeBooking(QString error, std::uint32_t recno, const QString& field, const QVariant& value)
+{
     if (error.isEmpty() && (recno == 0 || !goEADB || !goEADB->GOTO(recno) || goEADB->EoF()))
         error = kNoBooking;
     if (error.isEmpty()) {
-        if (!goEADB->FIELDPUT(QStringLiteral("AusBuchDat"), view == InventoryView::Ausgebucht ? QDate() : date))
+        if (!goEADB->FIELDPUT(field, value))
             error = goEADB->lastError();
         goEADB->COMMIT();
     }

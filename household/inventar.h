@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <optional>
 
@@ -101,6 +102,9 @@ public:
 
 private:
     void warn(const QString& text, const QString& title) const;
+    // Writes one field of booking recno unless `error` is set already;
+    // a refusal is shown under "Achtung".
+    bool writeBooking(QString error, std::uint32_t recno, const QString& field, const QVariant& value);
     // Record numbers of the bookings carrying `invNr` (none for a blank number).
     QList<std::uint32_t> bookingsOf(const QString& invNr) const;
 

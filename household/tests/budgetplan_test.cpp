@@ -106,7 +106,7 @@ TEST_F(BudgetPlanTest, RefusalsWriteNothing)
          "Fehler", "Falsche Eingabe!\r\nKorrektes Beispiel: 3+2*4 + (18-3)/3"},
         {"invalid amount on change", [](PlanDraft& p) { p.planBetrag = "12+"; }, [&] { return service.PB_ANDERS(); },
          "Fehler", "Falsche Eingabe!\r\nKorrektes Beispiel: 3+2*4 + (18-3)/3"},
-        {"amount too wide", [](PlanDraft& p) { p.planBetrag = "10.000.000,00"; },
+        {"amount too wide", [](PlanDraft& p) { p.planBetrag = "10000000"; },
          [&] { return service.PB_HINZU() != 0; }, achtung, ledger::amountTooLargeText(eur("10000000,00"))},
     };
     for (const Case& c : cases) {

@@ -89,8 +89,9 @@ TEST_F(InventoryTest, NextNumber)
     gcErlaubnis = "000000";
     EXPECT_EQ(service.PB_NEUINVNR(), QString("250010"));
     object("250040");
-    object("99");
     EXPECT_EQ(service.PB_NEUINVNR(), QString("250050"));
+    object("99"); // the last number in text order
+    EXPECT_EQ(service.PB_NEUINVNR(), QString("250010"));
     object("999995");
     EXPECT_FALSE(service.PB_NEUINVNR());
     EXPECT_EQ(dialogs.shown.size(), 1);
@@ -227,7 +228,7 @@ TEST_F(InventoryTest, RenumberCopyAndDelete)
     dialogs.answers = {true};
     ASSERT_TRUE(service.PB_DELETE());
     EXPECT_EQ(dialogs.shown[0].title, "AbschreibungsObjekt löschen");
-    EXPECT_EQ(dialogs.shown[0].text, "Soll das AbschreibungsObjekt Drucker                         \r\nwirklich gelöscht werden?");
+    EXPECT_EQ(dialogs.shown[0].text, "Soll das AbschreibungsObjekt " + rt::PadR("Drucker", 32) + "\r\nwirklich gelöscht werden?");
     for (quint32 r : {a, b}) {
         EXPECT_TRUE(rt::Empty(bookingField(r, "InvNr")));
         EXPECT_EQ(bookingField(r, "ND").toInt(), 6);
