@@ -5,8 +5,7 @@
 #include "framework/cmbstandard.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
-#include "platform/print/fakeprinterdevice.h"
-#include "platform/print/printerdevice.h"
+#include "household/tests/printedpages.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -152,18 +151,13 @@ TEST_F(BudgetPageTest, ListSelectionAndPrintout)
     p.SELECT_BBDATEN(endsTomorrow);
     EXPECT_EQ(selected(), before);
 
-    print::FakePrinterDevice* device = nullptr;
-    print::setPrinterDeviceFactory([&device](QWidget*, print::PrintCallbacks* client) {
-        auto d = std::make_unique<print::FakePrinterDevice>(client);
-        device = d.get();
-        return d;
-    });
+    PrintedPages printed;
+    printed.install();
     p.FILEREPORT(true);
-    ASSERT_NE(device, nullptr);
-    EXPECT_TRUE(device->LANDSCAPE());
-    ASSERT_FALSE(device->pages.isEmpty());
-    EXPECT_TRUE(device->pages[0].hasText("Budgetplanung"));
-    EXPECT_TRUE(device->pages[0].hasText("DBSatz"));
+    ASSERT_EQ(printed.jobs, 1);
+    EXPECT_TRUE(printed.landscape);
+    EXPECT_FALSE(printed.texts().filter(QStringLiteral("Budgetplanung")).isEmpty());
+    EXPECT_TRUE(printed.texts().contains("DBSatz"));
 }
 
 TEST_F(BudgetPageTest, LoadingAPlanAndTheAmountField)

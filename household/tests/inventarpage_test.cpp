@@ -5,8 +5,7 @@
 #include "framework/cmbstandard.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
-#include "platform/print/fakeprinterdevice.h"
-#include "platform/print/printerdevice.h"
+#include "household/tests/printedpages.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -114,20 +113,15 @@ TEST_F(InventoryPageTest, SetUpKindsAndMethods)
         EXPECT_EQ(p.CB_WJAHR->isEnabled(), c.editable) << c.nd;
     }
 
-    print::FakePrinterDevice* device = nullptr;
-    print::setPrinterDeviceFactory([&device](QWidget*, print::PrintCallbacks* client) {
-        auto d = std::make_unique<print::FakePrinterDevice>(client);
-        device = d.get();
-        return d;
-    });
+    PrintedPages printed;
+    printed.install();
     p.FILEREPORT(true);
-    ASSERT_NE(device, nullptr);
-    EXPECT_FALSE(device->LANDSCAPE());
-    ASSERT_FALSE(device->pages.isEmpty());
-    const QStringList texts = device->pages[0].texts();
+    ASSERT_EQ(printed.jobs, 1);
+    EXPECT_FALSE(printed.landscape);
+    const QStringList texts = printed.texts();
     EXPECT_TRUE(texts.contains("Inventarobjekte Firmenkonten"));
     for (const char* head : {"InvNr", "Datum", "Benennung", "Betrag", "WE", "ND", "Art", "AFASatz"})
-        EXPECT_TRUE(texts.contains(head)) << head;
+        EXPECT_FALSE(texts.filter(QString::fromLatin1(head)).isEmpty()) << head << texts.join("|").toStdString();
     EXPECT_TRUE(texts.contains("210020"));
     EXPECT_FALSE(texts.contains("210010"));
 }
