@@ -42,17 +42,6 @@ void sortEntries(QComboBox* box)
     box->setCurrentIndex(box->count() > 0 ? 0 : -1);
 }
 
-const QList<QVariantList>& printedColumns()
-{
-    static const QList<QVariantList> columns{
-        {1, QStringLiteral("InvNr"), 8, 0},     {2, QStringLiteral("Datum"), 10, 0},
-        {5, QStringLiteral("Benennung"), 20, 0}, {6, QStringLiteral("Betrag"), 12, 2},
-        {7, QStringLiteral("WE"), 4, 0},         {8, QStringLiteral("ND"), 4, 0},
-        {9, QStringLiteral("Art"), 4, 0},        {10, QStringLiteral("AFASatz"), 8, 1},
-    };
-    return columns;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- form
@@ -266,7 +255,7 @@ void TAB_ABSCHREIBOBJEKT::FILEREPORT(bool lPreview)
     const QString title = QStringLiteral("Inventarobjekte ")
                           + (md::valueOf(CB_KA) == QLatin1String("F") ? QStringLiteral("Firmenkonten")
                                                                      : QStringLiteral("Haushaltskonten"));
-    RPTDBFDATEN report(this, lPreview, server(), title, printedColumns(), false);
+    RPTDBFDATEN report(this, lPreview, server(), title, reportColumns(), false);
     report.run();
     if (keep)
         server()->GOTO(keep);
@@ -278,6 +267,18 @@ void TAB_ABSCHREIBOBJEKT::SKIPNEXT() { BB_AFAOBJEKT->SKIP(1); }
 void TAB_ABSCHREIBOBJEKT::SKIPPREVIOUS() { BB_AFAOBJEKT->SKIP(-1); }
 
 // ---- the object half ----
+
+const QList<QVariantList>& TAB_ABSCHREIBOBJEKT::reportColumns()
+{
+    static const QList<QVariantList> columns{
+        {1, QStringLiteral("InvNr"), 8, 0},     {2, QStringLiteral("Datum"), 10, 0},
+        {5, QStringLiteral("Benennung"), 20, 0}, {6, QStringLiteral("Betrag"), 12, 2},
+        {7, QStringLiteral("WE"), 4, 0},         {8, QStringLiteral("ND"), 4, 0},
+        {9, QStringLiteral("Art"), 4, 0},        {10, QStringLiteral("AFASatz"), 8, 1},
+    };
+    return columns;
+}
+
 
 std::uint32_t TAB_ABSCHREIBOBJEKT::currentObject() const { return currentRecord(BB_AFAOBJEKT); }
 

@@ -77,6 +77,8 @@ public:
     void SHOW() override;
     void ZOOMFONT() override;
     void FILEREPORT(bool lPreview) override;
+    // The printed columns: {field position, heading, width, decimals}.
+    static const QList<QVariantList>& reportColumns();
     void GOTOP() override;
     void GOBOTTOM() override;
     void SKIPNEXT() override;
