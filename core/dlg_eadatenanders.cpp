@@ -4,6 +4,7 @@
 #include "core/berechnesumme.h"
 #include "core/fillers.h"
 #include "core/ledger.h"
+#include "core/neuanlage.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
 #include "framework/globals.h"
@@ -541,12 +542,7 @@ void DLG_EADATENANDERS::PB_BEMALLE()
 
 QString DLG_EADATENANDERS::TEST_EAK(const QString& cBA)
 {
-    if (!goEmpfangDB)
-        return {};
-    goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
-    if (goEmpfangDB->SEEK(cBA.left(1) + rt::PadR(CB_EMPFANG->currentText(), 20).left(20)))
-        return fieldText(*goEmpfangDB, "EAK");
-    return {};
+    return payeeKeyByName(cBA, CB_EMPFANG->currentText());
 }
 
 // ---- saving ----

@@ -250,3 +250,24 @@ void FILL_BEMERKALL(QComboBox* c, const QString& cBA) { bindCombo(c, fillers::be
 void FILL_FINHG(QComboBox* c, bool lErster, const QString& cText) { bindCombo(c, fillers::finHG(lErster, cText)); }
 void FILL_FINUG(QComboBox* c, const QString& cHG, const QString& cKTO) { bindCombo(c, fillers::finUG(cHG, cKTO)); }
 void FILL_BELEGART(QComboBox* c, bool lAlle) { bindCombo(c, fillers::belegart(lAlle)); }
+
+void FILL_ME(QComboBox* combo, const std::optional<QString>& cME)
+{
+    combo->clear();
+    if (goMeDB) {
+        goMeDB->SETORDER(QStringLiteral("ME"));
+        for (goMeDB->GOTOP(); !goMeDB->EoF(); goMeDB->SKIP()) {
+            const QString me = rt::PadR(text(*goMeDB, "ME"), 8);
+            combo->addItem(me, me);
+        }
+    }
+    combo->insertItem(0, QString(), QString());
+    if (cME) {
+        const int i = combo->findData(*cME);
+        combo->setCurrentIndex(i);
+        if (i < 0)
+            combo->setEditText(*cME);
+    } else {
+        combo->setCurrentIndex(0);
+    }
+}

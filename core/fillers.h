@@ -6,6 +6,7 @@
 // stored. They read the shared servers of the open client and write nothing.
 #include <QList>
 #include <QString>
+#include <optional>
 
 class QComboBox;
 
@@ -54,3 +55,6 @@ void FILL_BEMERKALL(QComboBox* combo, const QString& cBA);
 void FILL_FINHG(QComboBox* combo, bool lErster = false, const QString& cText = {});
 void FILL_FINUG(QComboBox* combo, const QString& cHG, const QString& cKTO = QStringLiteral("   "));
 void FILL_BELEGART(QComboBox* combo, bool lAlle = false);
+// The units of quantity with an empty entry first; selects cME when given
+// (a unit not in the list stands as typed), else the empty entry.
+void FILL_ME(QComboBox* combo, const std::optional<QString>& cME = std::nullopt);

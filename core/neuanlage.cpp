@@ -128,3 +128,60 @@ std::uint32_t BEMERKUNGNEU(const QString& cBA, const QString& cHG, const QString
     goBemerkDB->SETORDER(QStringLiteral("BemerkBA"));
     return recno;
 }
+
+QString payeeKeyByName(const QString& cBA, const QString& name)
+{
+    if (!goEmpfangDB)
+        return {};
+    goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
+    if (goEmpfangDB->SEEK(cBA.left(1) + rt::PadR(name, 20).left(20)))
+        return text(*goEmpfangDB, "EAK");
+    return {};
+}
+
+PayeeChoice payeeOfBox(const QString& cBA, const QString& value, const QString& typed)
+{
+    const QString ba = cBA.left(1);
+    const QString key = rt::AllTrim(value);
+    if (goEmpfangDB && !key.isEmpty()) {
+        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+        if (goEmpfangDB->SEEK(ba + rt::PadR(key, 3)))
+            return {rt::PadR(key, 3), text(*goEmpfangDB, "Benennung")};
+    }
+    return {payeeKeyByName(ba, typed), rt::AllTrim(typed)};
+}
+
+std::optional<QString> storeNewUnit(QWidget* owner, const QString& typed)
+{
+    auto& dialogs = ui::Dialogs::instance();
+    if (gcErlaubnis.mid(3, 1) != QLatin1String("1")) {
+        dialogs.warning(owner, QStringLiteral("Sie haben zum Hinzufügen von Mengeneinheiten\r\nkeine Berechtigung"),
+                        QStringLiteral("Achtung"));
+        return std::nullopt;
+    }
+    const QString unit = rt::PadR(rt::LTrim(typed), 8).left(8);
+    QString refusal;
+    if (rt::Empty(unit) || unit == QLatin1String("ohne    "))
+        refusal = QStringLiteral("Es wurde keine Mengeneinheit \r\nim Eingabefeld eingetragen");
+    else if (!goMeDB)
+        refusal = QStringLiteral("Hinzufügen nicht möglich!");
+    else {
+        goMeDB->SETORDER(QStringLiteral("ME"));
+        if (goMeDB->SEEK(unit))
+            refusal = QStringLiteral("Die Mengeneinheit ") + unit + QStringLiteral("\r\n wurde bereits gespeichert");
+    }
+    if (!refusal.isEmpty()) {
+        dialogs.warning(owner, refusal, QStringLiteral("Mengeneinheit Neu"));
+        return std::nullopt;
+    }
+    if (!dialogs.question(owner, QStringLiteral("Neue Mengeneinheit : ") + unit + QStringLiteral("\r\nwirklich hinzufügen ?"),
+                          QStringLiteral("Mengeneinheit hinzufügen")))
+        return std::nullopt;
+    if (!goMeDB->APPEND())
+        return std::nullopt;
+    const bool stored = goMeDB->FIELDPUT(QStringLiteral("ME"), unit);
+    goMeDB->COMMIT();
+    if (!stored)
+        return std::nullopt;
+    return unit;
+}

@@ -144,18 +144,9 @@ BookingService::GridRecord BookingService::gridRecord(std::uint32_t recno)
 
 void BookingService::payee(const QString& cBA, QString& eak, QString& name)
 {
-    const QString ba = cBA.left(1);
-    const QString key = rt::AllTrim(draft.empfangValue);
-    if (goEmpfangDB && !key.isEmpty()) {
-        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
-        if (goEmpfangDB->SEEK(ba + rt::PadR(key, 3))) {
-            eak = rt::PadR(key, 3);
-            name = fieldText(*goEmpfangDB, "Benennung");
-            return;
-        }
-    }
-    eak = TEST_EAK(ba);
-    name = rt::AllTrim(draft.empfangText);
+    const PayeeChoice p = payeeOfBox(cBA, draft.empfangValue, draft.empfangText);
+    eak = p.eak;
+    name = p.name;
 }
 
 bool BookingService::questionScheduled()
@@ -325,12 +316,7 @@ QString BookingService::TESTFEHLERSPLITTBUCH(Money nSumme, Money nRest)
 
 QString BookingService::TEST_EAK(const QString& cBA)
 {
-    if (!goEmpfangDB)
-        return {};
-    goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
-    if (goEmpfangDB->SEEK(cBA.left(1) + rt::PadR(draft.empfangText, 20).left(20)))
-        return fieldText(*goEmpfangDB, "EAK");
-    return {};
+    return payeeKeyByName(cBA, draft.empfangText);
 }
 
 QString BookingService::TEST_EMPFANG(const QString& cBA)
@@ -786,35 +772,7 @@ BookingOutcome BookingService::ANDERSUMBUCH()
 
 std::optional<QString> BookingService::PB_NEUME()
 {
-    if (gcErlaubnis.mid(3, 1) != QLatin1String("1")) {
-        warn(QStringLiteral("Sie haben zum Hinzufügen von Mengeneinheiten\r\nkeine Berechtigung"), QStringLiteral("Achtung"));
-        return std::nullopt;
-    }
-    const QString unit = rt::PadR(rt::LTrim(draft.me), 8).left(8);
-    QString refusal;
-    if (rt::Empty(unit) || unit == QLatin1String("ohne    "))
-        refusal = QStringLiteral("Es wurde keine Mengeneinheit \r\nim Eingabefeld eingetragen");
-    else if (!goMeDB)
-        refusal = QStringLiteral("Hinzufügen nicht möglich!");
-    else {
-        goMeDB->SETORDER(QStringLiteral("ME"));
-        if (goMeDB->SEEK(unit))
-            refusal = QStringLiteral("Die Mengeneinheit ") + unit + QStringLiteral("\r\n wurde bereits gespeichert");
-    }
-    if (!refusal.isEmpty()) {
-        warn(refusal, QStringLiteral("Mengeneinheit Neu"));
-        return std::nullopt;
-    }
-    if (!ui::Dialogs::instance().question(m_owner,
-                                          QStringLiteral("Neue Mengeneinheit : ") + unit
-                                              + QStringLiteral("\r\nwirklich hinzufügen ?"),
-                                          QStringLiteral("Mengeneinheit hinzufügen")))
-        return std::nullopt;
-    if (!goMeDB->APPEND())
-        return std::nullopt;
-    goMeDB->FIELDPUT(QStringLiteral("ME"), unit);
-    goMeDB->COMMIT();
-    return unit;
+    return storeNewUnit(m_owner, draft.me);
 }
 
 QString BookingService::PB_EMPNEU()

@@ -274,23 +274,7 @@ BookingDraft TAB_BUCHUNG::DRAFT() const
 
 void TAB_BUCHUNG::FILL_ME(const std::optional<QString>& cME)
 {
-    oDCCB_ME->clear();
-    if (goMeDB) {
-        goMeDB->SETORDER(QStringLiteral("ME"));
-        for (goMeDB->GOTOP(); !goMeDB->EoF(); goMeDB->SKIP()) {
-            const QString me = rt::PadR(fieldText(*goMeDB, "ME"), 8);
-            oDCCB_ME->addItem(me, me);
-        }
-    }
-    oDCCB_ME->insertItem(0, QString(), QString());
-    if (cME) {
-        const int i = oDCCB_ME->findData(*cME);
-        oDCCB_ME->setCurrentIndex(i);
-        if (i < 0)
-            oDCCB_ME->setEditText(*cME);
-    } else {
-        oDCCB_ME->setCurrentIndex(0);
-    }
+    ::FILL_ME(oDCCB_ME, cME);
 }
 
 void TAB_BUCHUNG::ZOOMFONT()

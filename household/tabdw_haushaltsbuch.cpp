@@ -1,6 +1,8 @@
 #include "household/tabdw_haushaltsbuch.h"
 
+#include "household/tab_abschreibobjekt.h"
 #include "household/tab_autobuch.h"
+#include "household/tab_budgetplan.h"
 #include "household/tab_buchungen.h"
 #include "household/tab_terminbuch.h"
 
@@ -50,31 +52,6 @@ void openHouseholdBook(ShellHost& shell, QString page, const QVariant& recno)
         shell, kWindow, [](ShellHost* owner) { return new TABDW_HAUSHALTSBUCH(owner); }, page, recno);
 }
 
-// A page whose subsystem is not here yet: it names the window and enables
-// the navigation when shown.
-class PendingPage : public STDDTAWINDOW, public PageShow {
-public:
-    PendingPage(TABDW_STANDARD* owner, const QString& symbol, const QString& caption)
-        : STDDTAWINDOW(owner), m_caption(caption)
-    {
-        setObjectName(symbol);
-    }
-    void SHOW() override
-    {
-        if (TABDW_STANDARD* window = owner()) {
-            window->setWindowTitle(m_caption);
-            if (glFensterToolbar)
-                window->CHILDMENUBROWSE();
-            else if (ShellHost* shell = window->shell())
-                shell->CHILDMENUBROWSE();
-        }
-        show();
-    }
-
-private:
-    QString m_caption;
-};
-
 } // namespace
 
 void registerHouseholdPages()
@@ -82,15 +59,8 @@ void registerHouseholdPages()
     PageRegistry::registerClass<TAB_BUCHUNGEN>(kJournal);
     PageRegistry::registerClass<TAB_TERMINBUCH>(QStringLiteral("TAB_TERMINBUCH"));
     PageRegistry::registerClass<TAB_AUTOBUCH>(QStringLiteral("TAB_AUTOBUCH"));
-    const QList<QPair<QString, QString>> pending{
-        {QStringLiteral("TAB_BUDGETPLAN"), QStringLiteral("Haushaltsbuch Budgetplanung")},
-        {QStringLiteral("TAB_ABSCHREIBOBJEKT"), QStringLiteral("Haushaltsbuch Inventarobjekte")},
-    };
-    for (const auto& [sym, caption] : pending)
-        if (!PageRegistry::hasPage(sym))
-            PageRegistry::registerPage(sym, [sym, caption](TABDW_STANDARD* owner) -> QWidget* {
-                return new PendingPage(owner, sym, caption);
-            });
+    PageRegistry::registerClass<TAB_BUDGETPLAN>(QStringLiteral("TAB_BUDGETPLAN"));
+    PageRegistry::registerClass<TAB_ABSCHREIBOBJEKT>(QStringLiteral("TAB_ABSCHREIBOBJEKT"));
 }
 
 TABDW_HAUSHALTSBUCH::TABDW_HAUSHALTSBUCH(ShellHost* oWindow) : TABDW_STANDARD(oWindow)

@@ -1,0 +1,292 @@
+#include "household/budgetplan.h"
+
+#include "core/berechnesumme.h"
+#include "core/haeufigkeit.h"
+#include "core/ledger.h"
+#include "core/neuanlage.h"
+#include "data/opendbglobal.h"
+#include "framework/globals.h"
+#include "framework/testerlaubt.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/dates.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+
+namespace {
+
+const QString kNoRow = QStringLiteral("Es wurde kein Datensatz ausgewählt!");
+
+QString fieldText(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
+QString value(const std::optional<QString>& v) { return v.value_or(QString()); }
+
+} // namespace
+
+void BudgetPlanService::warn(const QString& text, const QString& title) const
+{
+    ui::Dialogs::instance().warning(m_owner, text, title);
+}
+
+QString BudgetPlanService::FEHLERTEST() const
+{
+    if (draft.endeTicked && draft.ende < draft.beginn)
+        return QStringLiteral("Das Datum für das Ende ist fehlerhaft,\r\nes darf nicht vor dem Beginn liegen!");
+    if (draft.autoBuchung && rt::Empty(draft.hk))
+        return QStringLiteral("Für die Autobuchung ist die Auswahl der Häufigkeit erforderlich!");
+    return {};
+}
+
+QString BudgetPlanService::TEST_EAK(const QString& cBA) const { return payeeKeyByName(cBA, draft.empfangText); }
+
+BudgetPlanService::CheckBoxes BudgetPlanService::SET_CHB(bool hasFinanceAccount, bool autoTicked)
+{
+    const bool ticked = hasFinanceAccount && autoTicked;
+    return {ticked, ticked};
+}
+
+std::optional<Money> BudgetPlanService::checkedAmount() const
+{
+    // The amount is evaluated here as on leaving its field: a text that is
+    // no expression must not be stored as whatever its beginning reads as.
+    Money amount;
+    if (!rt::Empty(draft.planBetrag)) {
+        const AmountResult r = BERECHNESUMME(rt::AllTrim(draft.planBetrag));
+        if (!r.isNumber())
+            return std::nullopt;
+        amount = r.money();
+    }
+    if (!ledger::fitsAmountField(amount, 10)) {
+        warn(ledger::amountTooLargeText(amount), gcAchtung);
+        return std::nullopt;
+    }
+    if (const QString bad = ledger::unstorableText({draft.bemerkung, draft.menge, draft.me, draft.empfangText});
+        !bad.isEmpty()) {
+        warn(bad, gcAchtung);
+        return std::nullopt;
+    }
+    if (!goBudgetDB) {
+        warn(QStringLiteral("Die Budgetplanung ist nicht geöffnet."), gcAchtung);
+        return std::nullopt;
+    }
+    return amount;
+}
+
+bool BudgetPlanService::SAVE_PLANDAT(std::uint32_t nRecNo)
+{
+    const std::optional<Money> amount = checkedAmount();
+    return amount && writePlan(nRecNo, *amount);
+}
+
+bool BudgetPlanService::writePlan(std::uint32_t nRecNo, Money amount)
+{
+    table::DBSERVER& b = *goBudgetDB;
+    if (!b.GOTO(nRecNo) || b.EoF()) {
+        warn(kNoRow, gcAchtung);
+        return false;
+    }
+    const QString cBA = fieldText(b, "BA");
+    bool ok = true;
+    auto put = [&](const char* f, const QVariant& v) { ok = b.FIELDPUT(QString::fromLatin1(f), v) && ok; };
+    put("Beginn", draft.beginn);
+    put("Ende", draft.endeTicked ? draft.ende : QDate());
+    ok = b.putMoney({{b.FIELDPOS(QStringLiteral("PlanBetrag")), amount}, {b.FIELDPOS(QStringLiteral("BuchBetrag")), amount}})
+         && ok;
+    put("Auto", draft.autoBuchung);
+    put("ZP1", draft.pruefBetrag);
+    put("ZP2", draft.pruefBemerkung);
+    put("ZP3", draft.pruefEmpfang);
+    put("HK", rt::PadR(draft.hk, 2));
+    put("UG", rt::PadR(value(draft.ugruppe), 2));
+    put("Bemerkung", draft.bemerkung);
+    put("KTO", rt::PadR(value(draft.kontoUG), 3));
+    if (cBA != QLatin1String("U")) {
+        put("Menge", draft.menge);
+        put("ME", draft.me);
+        put("STK", rt::PadR(value(draft.steuerUG), 3));
+        const PayeeChoice p = payeeOfBox(cBA, draft.empfangValue, draft.empfangText);
+        put("EAK", rt::PadR(p.eak, 3));
+        put("EAName", p.name);
+    }
+    b.COMMIT();
+    if (!ok)
+        warn(b.lastError(), gcAchtung);
+    return ok;
+}
+
+std::uint32_t BudgetPlanService::PB_HINZU()
+{
+    QString msg = TESTERLAUBT(ErlaubnisBudget);
+    if (msg.isEmpty())
+        msg = FEHLERTEST();
+    if (!msg.isEmpty()) {
+        warn(msg, gcAchtung);
+        return 0;
+    }
+    const std::optional<Money> amount = checkedAmount();
+    if (!amount)
+        return 0;
+    if (!ui::Dialogs::instance().question(m_owner, QStringLiteral("Soll der neue Planwert hinzugefügt werden?"),
+                                          QStringLiteral("Planung hinzufügen")))
+        return 0;
+    const QString cBA = draft.kind;
+    const QString cHG = rt::PadR(value(draft.hgruppe), 2);
+    const QString cUG = rt::PadR(value(draft.ugruppe), 2);
+    const QString cBem = rt::PadR(draft.bemerkung, 24).left(24);
+
+    table::DBSERVER& b = *goBudgetDB;
+    if (!b.APPEND()) {
+        warn(b.lastError(), gcAchtung);
+        return 0;
+    }
+    const std::uint32_t nRec = b.RECNO();
+    if (!b.FIELDPUT(QStringLiteral("BA"), cBA) || !b.FIELDPUT(QStringLiteral("HG"), cHG)) {
+        warn(b.lastError(), gcAchtung);
+        b.COMMIT();
+        return nRec;
+    }
+    if (writePlan(nRec, *amount))
+        succeed(nRec, cBA, cHG, cUG, cBem);
+    return nRec;
+}
+
+void BudgetPlanService::succeed(std::uint32_t nRec, const QString& cBA, const QString& cHG, const QString& cUG,
+                                const QString& cBem)
+{
+    table::DBSERVER& b = *goBudgetDB;
+    if (b.LASTREC() <= 1)
+        return;
+    b.SETORDER(QStringLiteral("BAHGUGBeg"));
+    b.GOTO(nRec);
+    b.SKIP(-1);
+    if (b.BOF() || b.EoF() || b.RECNO() == nRec)
+        return;
+    const QDate begin = b.FIELDGET(QStringLiteral("Beginn")).toDate();
+    // A plan that begins on the same day cannot end the day before it begins.
+    if (fieldText(b, "BA") != cBA || fieldText(b, "HG") != cHG || fieldText(b, "UG") != cUG
+        || fieldText(b, "Bemerkung") != cBem || b.FIELDGET(QStringLiteral("Ende")).toDate().isValid()
+        || begin == draft.beginn)
+        return;
+    if (!b.FIELDPUT(QStringLiteral("Ende"), draft.beginn.addDays(-1)))
+        warn(b.lastError(), gcAchtung);
+    b.COMMIT();
+}
+
+bool BudgetPlanService::PB_ANDERS()
+{
+    QString msg = TESTERLAUBT(ErlaubnisBudget);
+    if (msg.isEmpty())
+        msg = FEHLERTEST();
+    if (msg.isEmpty() && draft.gridRecno == 0)
+        msg = kNoRow;
+    if (!msg.isEmpty()) {
+        warn(msg, gcAchtung);
+        return false;
+    }
+    return SAVE_PLANDAT(draft.gridRecno);
+}
+
+bool BudgetPlanService::PB_DELETE()
+{
+    QString msg = TESTERLAUBT(ErlaubnisBudget);
+    if (msg.isEmpty() && draft.gridRecno == 0)
+        msg = kNoRow;
+    if (!msg.isEmpty()) {
+        warn(msg, QStringLiteral("Achtung Fehler"));
+        return false;
+    }
+    if (!ui::Dialogs::instance().question(m_owner, QStringLiteral("Planung wirklich löschen ?"),
+                                          QStringLiteral("Planung löschen")))
+        return false;
+    if (!goBudgetDB || !goBudgetDB->GOTO(draft.gridRecno) || !goBudgetDB->DELETE()) {
+        warn(goBudgetDB ? goBudgetDB->lastError() : kNoRow, QStringLiteral("Achtung Fehler"));
+        return false;
+    }
+    goBudgetDB->COMMIT();
+    return true;
+}
+
+std::optional<QString> BudgetPlanService::PB_NEUME() { return storeNewUnit(m_owner, draft.me); }
+
+// ---- the plan list ----
+
+int BudgetPlanService::recordColumn(const QString& cBA) { return cBA == QLatin1String("U") ? 9 : 11; }
+
+PlanList BudgetPlanService::FILL_BBDATEN(const QString& cBA, PlanLevel level, const QString& cHG,
+                                         const QString& cUG, bool current)
+{
+    PlanList list;
+    const bool transfer = cBA == QLatin1String("U");
+    const QString party = cBA == QLatin1String("A") ? QStringLiteral("Empfänger") : QStringLiteral("Absender");
+    if (transfer)
+        list.columns = {{QStringLiteral("vom_Finanzkonto"), QStringLiteral("C"), 22, 0},
+                        {QStringLiteral("Beginn"), QStringLiteral("C"), 10, 0},
+                        {QStringLiteral("Ende"), QStringLiteral("C"), 10, 0},
+                        {QStringLiteral("Häufigkeit"), QStringLiteral("C"), 12, 0},
+                        {QStringLiteral("Betrag"), QStringLiteral("N"), 10, 2},
+                        {QStringLiteral("zum_Finanzkonto"), QStringLiteral("C"), 22, 0},
+                        {QStringLiteral("Bemerkung"), QStringLiteral("C"), 24, 0},
+                        {QStringLiteral("Auto"), QStringLiteral("C"), 5, 0},
+                        {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+    else
+        list.columns = {{QStringLiteral("Sachkonto_UG"), QStringLiteral("C"), 20, 0},
+                        {QStringLiteral("Beginn"), QStringLiteral("C"), 10, 0},
+                        {QStringLiteral("Ende"), QStringLiteral("C"), 10, 0},
+                        {QStringLiteral("Häufigkeit"), QStringLiteral("C"), 12, 0},
+                        {QStringLiteral("Betrag"), QStringLiteral("N"), 10, 2},
+                        {QStringLiteral("Finanzkonto"), QStringLiteral("C"), 18, 0},
+                        {party, QStringLiteral("C"), 16, 0},
+                        {QStringLiteral("Steuerkonto"), QStringLiteral("C"), 16, 0},
+                        {QStringLiteral("Bemerkung"), QStringLiteral("C"), 16, 0},
+                        {QStringLiteral("Auto"), QStringLiteral("C"), 5, 0},
+                        {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+    if (!goBudgetDB)
+        return list;
+
+    auto nameIn = [](table::DBSERVER* s, const char* tag, const QString& key) {
+        if (!s || rt::Empty(key))
+            return QString();
+        s->SETORDER(QString::fromLatin1(tag));
+        return s->SEEK(key) ? rt::Trim(fieldText(*s, "Benennung")) : QString();
+    };
+    if (goEmpfangDB)
+        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+
+    const QString hg = rt::PadR(cHG, 2);
+    QString key = cBA;
+    if (level == PlanLevel::HG)
+        key += hg;
+    else if (level == PlanLevel::UG)
+        key += hg + cUG;
+    const QDate today = rt::Clock::instance().today();
+    table::DBSERVER& b = *goBudgetDB;
+    b.SETORDER(QStringLiteral("BAHGUGBeg"));
+    for (b.SEEK(key); !b.EoF() && fieldText(b, "BA") == cBA; b.SKIP()) {
+        const QString planHG = fieldText(b, "HG");
+        const QString planUG = fieldText(b, "UG");
+        if (level != PlanLevel::BA && rt::Trim(planHG) != rt::Trim(cHG))
+            break;
+        if (level == PlanLevel::UG && rt::Trim(planUG) != rt::Trim(cUG))
+            break;
+        const QDate ende = b.FIELDGET(QStringLiteral("Ende")).toDate();
+        if (current && ende.isValid() && !(ende > today))
+            continue;
+        const QString kto = fieldText(b, "KTO");
+        QVariantList row;
+        row << (transfer ? nameIn(goFinUGDB.get(), "FinHGUG", planHG.left(1) + planUG)
+                         : nameIn(goUGDB.get(), "SaUG", cBA + planHG + planUG))
+            << b.FIELDGET(QStringLiteral("Beginn")).toDate()
+            << (ende.isValid() ? rt::DTOC(ende) : QStringLiteral("unklar")) << LESE_HK(fieldText(b, "HK"))
+            << b.fieldMoney(b.FIELDPOS(QStringLiteral("PlanBetrag"))).toDouble()
+            << nameIn(goFinUGDB.get(), "FinHGUG", kto);
+        if (!transfer)
+        {
+            const QString stk = fieldText(b, "STK");
+            row << rt::Trim(fieldText(b, "EAName"))
+                << nameIn(goSteuerUGDB.get(), "StUG", rt::Empty(stk) ? QString() : cBA + stk);
+        }
+        row << rt::Trim(fieldText(b, "Bemerkung"))
+            << (b.FIELDGET(QStringLiteral("Auto")).toBool() ? QStringLiteral("Ja") : QStringLiteral("Nein"))
+            << double(b.RECNO());
+        list.rows << row;
+    }
+    return list;
+}

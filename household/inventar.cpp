@@ -1,0 +1,449 @@
+#include "household/inventar.h"
+
+#include "core/ledger.h"
+#include "data/opendbglobal.h"
+#include "data/servers.h"
+#include "framework/globals.h"
+#include "framework/testerlaubt.h"
+#include "platform/rt/clock.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/settings.h"
+#include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kNoObject = QStringLiteral("Es wurde kein AbschreibungsObjekt ausgewählt!");
+const QString kNoBooking = QStringLiteral("Es wurde kein Buchungssatz ausgewählt!");
+
+QString fieldText(table::DBSERVER& s, int pos) { return s.FIELDGET(pos).toString(); }
+
+// Field positions of the bookings table that the inventory reads and writes.
+struct BookingFields {
+    explicit BookingFields(table::DBSERVER& s)
+        : datum(s.FIELDPOS(QStringLiteral("Datum"))), hg(s.FIELDPOS(QStringLiteral("HG"))),
+          ug(s.FIELDPOS(QStringLiteral("UG"))), bemerkung(s.FIELDPOS(QStringLiteral("Bemerkung"))),
+          betragBW(s.FIELDPOS(QStringLiteral("Betrag_BW"))), nd(s.FIELDPOS(QStringLiteral("ND"))),
+          invNr(s.FIELDPOS(QStringLiteral("InvNr"))), ausbuch(s.FIELDPOS(QStringLiteral("AusBuchDat")))
+    {
+    }
+    int datum, hg, ug, bemerkung, betragBW, nd, invNr, ausbuch;
+};
+
+// Account kind ("H", "F") of the expense groups, and the names of the
+// expense sub-accounts, each looked up once per list.
+class CategoryCache {
+public:
+    QString kind(const QString& hg)
+    {
+        auto it = m_kinds.constFind(hg);
+        if (it != m_kinds.constEnd())
+            return *it;
+        QString ka;
+        if (goHGDB) {
+            goHGDB->SETORDER(QStringLiteral("SaHG"));
+            if (goHGDB->SEEK(QStringLiteral("A") + hg))
+                ka = goHGDB->FIELDGET(QStringLiteral("KA")).toString();
+        }
+        m_kinds.insert(hg, ka);
+        return ka;
+    }
+    QString name(const QString& hg, const QString& ug)
+    {
+        const QString key = hg + ug;
+        auto it = m_names.constFind(key);
+        if (it != m_names.constEnd())
+            return *it;
+        QString name;
+        if (goUGDB) {
+            goUGDB->SETORDER(QStringLiteral("SaUG"));
+            if (goUGDB->SEEK(QStringLiteral("A") + key))
+                name = rt::Trim(goUGDB->FIELDGET(QStringLiteral("Benennung")).toString());
+        }
+        m_names.insert(key, name);
+        return name;
+    }
+
+private:
+    QHash<QString, QString> m_kinds;
+    QHash<QString, QString> m_names;
+};
+
+} // namespace
+
+void InventoryService::warn(const QString& text, const QString& title) const
+{
+    ui::Dialogs::instance().warning(m_owner, text, title);
+}
+
+// ---- numbers and rates ----
+
+std::optional<int> InventoryService::nextNumber(const QString& lastInvNr, const QDate& today)
+{
+    const int last = int(rt::Val(lastInvNr));
+    const int start = (today.year() % 100) * 10000 + 10;
+    const int next = last < start ? start : last + 10;
+    if (next > 999999)
+        return std::nullopt;
+    return next;
+}
+
+std::optional<QString> InventoryService::PB_NEUINVNR()
+{
+    QString last;
+    AFAOBJ numbers;
+    if (numbers.SETORDER(QStringLiteral("InvNr")) && numbers.GOBOTTOM() && !numbers.EoF())
+        last = numbers.FIELDGET(QStringLiteral("InvNr")).toString();
+    numbers.CLOSE();
+    const std::optional<int> next = nextNumber(last, rt::Clock::instance().today());
+    if (!next) {
+        warn(QStringLiteral("Nach der Inventar-Nr. ") + rt::AllTrim(last)
+                 + QStringLiteral(" ist keine sechsstellige Nummer mehr frei."),
+             gcAchtung);
+        return std::nullopt;
+    }
+    return QString::number(*next).rightJustified(6, QLatin1Char('0'));
+}
+
+double InventoryService::proposedRate(bool declining, int n)
+{
+    if (n == 0)
+        return 0;
+    const double years = std::max(n, 1);
+    return declining ? std::min(20.0, 300.0 / years) : 100.0 / years;
+}
+
+QString InventoryService::numberText(double x, int width, int decimals)
+{
+    QString text = rt::Str(x, width, decimals);
+    return text.replace(QLatin1Char('.'), rt::settings().decimalSep);
+}
+
+SwitchYears InventoryService::FILLCBWJAHR(const QDate& start, int n, double rate)
+{
+    SwitchYears out;
+    const int y = start.year();
+    const int h = start.month() < 7 ? 1 : 0;
+    for (int year = y + 1; year <= y + n - h; ++year)
+        out.years << year;
+    // The default item needs a rate; without one the list is offered unselected.
+    if (rate > 0) {
+        const int item = int(out.years.size()) + h - int(rt::Integer(100.0 / rate - 0.01));
+        if (item >= 1 && item <= out.years.size())
+            out.selected = item - 1;
+    }
+    return out;
+}
+
+// ---- objects ----
+
+QString InventoryService::LESE_INVNR() const
+{
+    if (draft.gridRecno == 0 || !goAfaObj || !goAfaObj->GOTO(draft.gridRecno) || goAfaObj->EoF())
+        return {};
+    return goAfaObj->FIELDGET(QStringLiteral("InvNr")).toString();
+}
+
+QList<std::uint32_t> InventoryService::bookingsOf(const QString& invNr) const
+{
+    // A blank number would match every booking without one.
+    QList<std::uint32_t> out;
+    if (rt::Empty(invNr) || !goEADB)
+        return out;
+    const QString key = rt::PadR(invNr, 6).left(6);
+    const int pos = goEADB->FIELDPOS(QStringLiteral("InvNr"));
+    goEADB->SETORDER(QStringLiteral("EAInvNr"));
+    for (goEADB->SEEK(key, true); !goEADB->EoF() && fieldText(*goEADB, pos) == key; goEADB->SKIP())
+        out << goEADB->RECNO();
+    return out;
+}
+
+std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
+{
+    if (!goAfaObj || !goEADB)
+        return 0;
+    const QString number = rt::PadR(rt::LTrim(draft.invNr), 6).left(6);
+    const int n = int(rt::Val(draft.nd));
+    const QString method = draft.degressiv ? QStringLiteral("D") : QStringLiteral("L");
+    Money amount;
+    double rate = 0;
+    int year = 0;
+
+    QString error;
+    if (rt::Empty(number))
+        error = QStringLiteral("Es wurde keine Inventar-Nr. eingetragen!");
+    else if (n < 0)
+        error = QStringLiteral("Die Nutzungsdauer muß größer Null sein");
+    else if (n > 99)
+        error = QStringLiteral("Die Nutzungsdauer darf höchstens 99 Jahre betragen!");
+    if (error.isEmpty() && n > 0) {
+        if (method == QLatin1String("D")) {
+            rate = rt::Val(draft.afa);
+            year = int(rt::Val(draft.wjahr));
+            if (rate < 100.0 / n)
+                error = QStringLiteral("Der Afa-Satz sollte größer als ") + numberText(100.0 / n, 5, 1)
+                        + QStringLiteral(" sein,\r\noder Sie wählen die lineare Abschreibung.");
+            else if (rt::Round(rate, 1) > 999.9)
+                error = QStringLiteral("Der Afa-Satz darf höchstens 999,9 betragen!");
+        } else {
+            rate = 100.0 / n;
+        }
+    }
+    if (error.isEmpty()) {
+        if (!rt::Empty(draft.betrag)) {
+            if (const auto parsed = Money::parse(rt::AllTrim(draft.betrag)))
+                amount = *parsed;
+            else
+                error = QStringLiteral("Der Betrag ") + rt::AllTrim(draft.betrag) + QStringLiteral(" ist keine Zahl!");
+        }
+        if (error.isEmpty() && !ledger::fitsAmountField(amount, 12))
+            error = ledger::amountTooLargeText(amount);
+        if (error.isEmpty())
+            error = ledger::unstorableText({number, draft.benennung});
+    }
+    const QString old = lNeu ? QString() : LESE_INVNR();
+    const bool renumber = !lNeu && number != old;
+    if (error.isEmpty() && (lNeu || renumber)) {
+        goAfaObj->SETORDER(QStringLiteral("InvNr"));
+        if (goAfaObj->SEEK(number))
+            error = QStringLiteral("Die Inventar-Nr. ") + number + QStringLiteral("\r\nwurde bereits verwendet!");
+    }
+    if (!error.isEmpty()) {
+        warn(error, gcAchtung);
+        return 0;
+    }
+    if (lNeu || renumber) {
+        const QString question =
+            lNeu ? QStringLiteral("Soll das Abschreibungsobjekt ") + draft.benennung
+                       + QStringLiteral("\r\nneu angelegt werden?")
+                 : QStringLiteral("Soll die Inventar-Nr. des AbschreibungsObjektes\r\nwirklich geändert werden?");
+        if (!ui::Dialogs::instance().question(m_owner, question, QStringLiteral("AbschreibungsObjekt ändern")))
+            return 0;
+    }
+
+    table::DBSERVER& o = *goAfaObj;
+    if (lNeu ? !o.APPEND() : (!o.GOTO(draft.gridRecno) || o.EoF())) {
+        warn(lNeu ? o.lastError() : kNoObject, gcAchtung);
+        return 0;
+    }
+    const std::uint32_t recno = o.RECNO();
+    const QDate end = draft.ausbuch ? draft.ausbuchDat : QDate();
+    bool ok = true;
+    auto put = [&ok](table::DBSERVER& s, const char* f, const QVariant& v) {
+        ok = s.FIELDPUT(QString::fromLatin1(f), v) && ok;
+    };
+    put(o, "KA", draft.ka);
+    put(o, "InvNr", number);
+    put(o, "Datum", draft.datum);
+    ok = o.putMoney(o.FIELDPOS(QStringLiteral("Betrag_BW")), amount) && ok;
+    put(o, "BWE", gcBasisWE);
+    put(o, "ND", n);
+    put(o, "AfaSatz", rt::Round(rate, 1));
+    put(o, "WJahr", year);
+    put(o, "HG", draft.hg);
+    put(o, "UG", draft.ug);
+    put(o, "Benennung", draft.benennung);
+    put(o, "Art", method);
+    put(o, "AusBuchDat", end);
+    o.COMMIT();
+
+    table::DBSERVER& e = *goEADB;
+    const BookingFields f(e);
+    if (renumber)
+        for (const std::uint32_t r : bookingsOf(old))
+            if (e.GOTO(r))
+                ok = e.FIELDPUT(f.invNr, number) && ok;
+    for (const std::uint32_t r : bookingsOf(number)) {
+        if (!e.GOTO(r))
+            continue;
+        if (n > 0)
+            ok = e.FIELDPUT(f.nd, n) && ok;
+        ok = e.FIELDPUT(f.ausbuch, end) && ok;
+    }
+    e.COMMIT();
+    if (!ok)
+        warn(o.lastError().isEmpty() ? e.lastError() : o.lastError(), gcAchtung);
+    return recno;
+}
+
+std::uint32_t InventoryService::PB_HINZU()
+{
+    if (const QString refusal = TESTERLAUBT(ErlaubnisBuchung); !refusal.isEmpty()) {
+        warn(refusal, gcAchtung);
+        return 0;
+    }
+    return SAVE_AFADAT(true);
+}
+
+std::uint32_t InventoryService::PB_ANDERS()
+{
+    QString refusal = TESTERLAUBT(ErlaubnisBuchung);
+    if (refusal.isEmpty() && draft.gridRecno == 0)
+        refusal = kNoObject;
+    if (!refusal.isEmpty()) {
+        warn(refusal, gcAchtung);
+        return 0;
+    }
+    return SAVE_AFADAT(false);
+}
+
+bool InventoryService::PB_DELETE()
+{
+    QString refusal = TESTERLAUBT(ErlaubnisBuchung);
+    if (refusal.isEmpty() && (draft.gridRecno == 0 || !goAfaObj || !goEADB))
+        refusal = kNoObject;
+    if (!refusal.isEmpty()) {
+        warn(refusal, gcAchtung);
+        return false;
+    }
+    const QString number = LESE_INVNR();
+    const QString name = goAfaObj->FIELDGET(QStringLiteral("Benennung")).toString();
+    if (!ui::Dialogs::instance().question(m_owner,
+                                          QStringLiteral("Soll das AbschreibungsObjekt ") + name
+                                              + QStringLiteral("\r\nwirklich gelöscht werden?"),
+                                          QStringLiteral("AbschreibungsObjekt löschen")))
+        return false;
+    bool ok = true;
+    const int pos = goEADB->FIELDPOS(QStringLiteral("InvNr"));
+    for (const std::uint32_t r : bookingsOf(number))
+        if (goEADB->GOTO(r))
+            ok = goEADB->FIELDPUT(pos, QStringLiteral(" ")) && ok;
+    goEADB->COMMIT();
+    if (!ok) {
+        warn(goEADB->lastError(), gcAchtung);
+        return false;
+    }
+    if (!goAfaObj->GOTO(draft.gridRecno) || !goAfaObj->DELETE()) {
+        warn(goAfaObj->lastError(), gcAchtung);
+        return false;
+    }
+    goAfaObj->COMMIT();
+    return true;
+}
+
+// ---- bookings ----
+
+QList<InventoryBooking> InventoryService::bookings(InventoryView view) const
+{
+    QList<InventoryBooking> rows;
+    if (!goEADB)
+        return rows;
+    table::DBSERVER& e = *goEADB;
+    const BookingFields f(e);
+    CategoryCache categories;
+    auto row = [&] {
+        InventoryBooking b;
+        b.datum = e.FIELDGET(f.datum).toDate();
+        const QString hg = fieldText(e, f.hg);
+        b.benennung = rt::Trim(fieldText(e, f.bemerkung));
+        if (rt::Empty(b.benennung))
+            b.benennung = categories.name(hg, fieldText(e, f.ug));
+        b.betrag = -e.fieldMoney(f.betragBW);
+        b.bwe = gcBasisWE;
+        b.nd = int(e.FIELDGET(f.nd).toDouble());
+        b.recno = e.RECNO();
+        return b;
+    };
+    auto ofKind = [&] { return categories.kind(fieldText(e, f.hg)) == draft.ka; };
+
+    switch (view) {
+    case InventoryView::Zugeordnet: {
+        const QString n = LESE_INVNR();
+        for (const std::uint32_t r : bookingsOf(n)) {
+            e.GOTO(r);
+            InventoryBooking b = row();
+            b.invNr = n;
+            rows << b;
+        }
+        break;
+    }
+    case InventoryView::NichtZugeordnet:
+        e.SETORDER(QStringLiteral("EAND"));
+        for (e.SEEK(QStringLiteral(" 1"), true); !e.EoF() && e.FIELDGET(f.nd).toDouble() > 0; e.SKIP()) {
+            if (rt::Empty(fieldText(e, f.invNr)) && !e.FIELDGET(f.ausbuch).toDate().isValid() && ofKind())
+                rows << row();
+        }
+        break;
+    case InventoryView::Ausgebucht:
+        e.SETORDER(QStringLiteral("EAAusBuch"));
+        for (e.SEEK(QStringLiteral("1"), true); !e.EoF(); e.SKIP()) {
+            if (!ofKind())
+                continue;
+            InventoryBooking b = row();
+            b.ausbuchDat = e.FIELDGET(f.ausbuch).toDate();
+            rows << b;
+        }
+        break;
+    }
+    return rows;
+}
+
+bool InventoryService::PB_ZUORD(InventoryView view, std::uint32_t recno)
+{
+    QString error = TESTERLAUBT(ErlaubnisBuchung);
+    if (error.isEmpty() && recno == 0)
+        error = kNoBooking;
+    QString n;
+    if (error.isEmpty()) {
+        if (draft.gridRecno == 0 || !goEADB)
+            error = kNoObject;
+        else if (n = LESE_INVNR(); !n.startsWith(draft.invNr))
+            error = QStringLiteral("keine Übereinstimmung bei der InvNr.: ") + n;
+    }
+    return writeBooking(error, recno, QStringLiteral("InvNr"),
+                        view == InventoryView::Zugeordnet ? QStringLiteral(" ") : n);
+}
+
+bool InventoryService::PB_AUSBUCH(InventoryView view, std::uint32_t recno, const QDate& date)
+{
+    return writeBooking(TESTERLAUBT(ErlaubnisBuchung), recno, QStringLiteral("AusBuchDat"),
+                        view == InventoryView::Ausgebucht ? QDate() : date);
+}
+
+bool InventoryService::writeBooking(QString error, std::uint32_t recno, const QString& field, const QVariant& value)
+{
+    if (error.isEmpty() && (recno == 0 || !goEADB || !goEADB->GOTO(recno) || goEADB->EoF()))
+        error = kNoBooking;
+    if (error.isEmpty()) {
+        if (!goEADB->FIELDPUT(field, value))
+            error = goEADB->lastError();
+        goEADB->COMMIT();
+    }
+    if (!error.isEmpty()) {
+        warn(error, QStringLiteral("Achtung"));
+        return false;
+    }
+    return true;
+}
+
+QString InventoryService::PB_SUMME() const
+{
+    Money sum;
+    if (goEADB) {
+        const int pos = goEADB->FIELDPOS(QStringLiteral("Betrag_BW"));
+        for (const std::uint32_t r : bookingsOf(LESE_INVNR()))
+            if (goEADB->GOTO(r))
+                sum = sum + goEADB->fieldMoney(pos);
+    }
+    return rt::PadL((-sum).toString(), 10);
+}
+
+QDate InventoryService::disposalDate(std::uint32_t recno) const
+{
+    if (recno == 0 || !goEADB || !goEADB->GOTO(recno) || goEADB->EoF())
+        return {};
+    return goEADB->FIELDGET(QStringLiteral("AusBuchDat")).toDate();
+}
+
+std::optional<InventoryService::Category> InventoryService::PB_BUCHDAT(std::uint32_t recno)
+{
+    if (recno == 0 || !goEADB || !goEADB->GOTO(recno) || goEADB->EoF()) {
+        warn(kNoBooking, QStringLiteral("Achtung"));
+        return std::nullopt;
+    }
+    return Category{goEADB->FIELDGET(QStringLiteral("HG")).toString(), goEADB->FIELDGET(QStringLiteral("UG")).toString()};
+}

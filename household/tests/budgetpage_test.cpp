@@ -1,0 +1,188 @@
+#include "household/tab_budgetplan.h"
+#include "household/tabdw_haushaltsbuch.h"
+
+#include "core/tests/ledgerfixture.h"
+#include "framework/cmbstandard.h"
+#include "framework/slestandard.h"
+#include "framework/stdbbrowser.h"
+#include "household/tests/printedpages.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QRadioButton>
+
+class BudgetPageTest : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        gcErlaubnis = QStringLiteral("111111");
+        addRow(*goHGDB, {{"BA", "A"}, {"HG", "03"}, {"KA", "H"}, {"Benennung", "Wohnen"}});
+        addRow(*goHGDB, {{"BA", "A"}, {"HG", "04"}, {"KA", "H"}, {"Benennung", "Energie"}});
+        addRow(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "02"}, {"Benennung", "Miete"}});
+        addRow(*goUGDB, {{"BA", "A"}, {"HG", "04"}, {"UG", "02"}, {"Benennung", "Strom"}});
+        addRow(*goFinHGDB, {{"HG", "1"}, {"Benennung", "Zahlungsmittel"}});
+        account("101");
+        account("102");
+        addRow(*goEmpfangDB, {{"BA", "A"}, {"EAK", "007"}, {"Benennung", "Stadtwerke"}});
+        window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        window.reset();
+        print::setPrinterDeviceFactory({});
+        LedgerTest::TearDown();
+    }
+    TAB_BUDGETPLAN& open()
+    {
+        page = std::make_unique<TAB_BUDGETPLAN>(window.get());
+        return *page;
+    }
+    // A plan written straight into the table.
+    std::uint32_t plan(const char* ba, const char* hg, const char* ug, QDate beginn, QDate ende = {},
+                       const QVariantMap& more = {})
+    {
+        QVariantMap row{{"BA", ba}, {"HG", hg}, {"UG", ug}, {"Beginn", beginn}, {"Ende", ende},
+                        {"HK", "M1"}, {"PlanBetrag", 20.0}, {"BuchBetrag", 20.0}};
+        for (auto it = more.begin(); it != more.end(); ++it)
+            row[it.key()] = it.value();
+        addRow(*goBudgetDB, row);
+        return goBudgetDB->RECNO();
+    }
+    std::uint32_t selected() const
+    {
+        BARRAYSERVER* a = page->BB_DATEN->ARRAYSERVER();
+        return a && !a->EoF() && a->LASTREC() > 0 ? a->FIELDGET(QStringLiteral("DBSatz")).toUInt() : 0;
+    }
+    bool shown(const char* name) const { return page->findChild<QWidget*>(name)->isVisibleTo(page.get()); }
+
+    std::unique_ptr<TABDW_HAUSHALTSBUCH> window;
+    std::unique_ptr<TAB_BUDGETPLAN> page;
+};
+
+TEST_F(BudgetPageTest, KindsAndAutomaticBooking)
+{
+    TAB_BUDGETPLAN& p = open();
+    EXPECT_EQ(p.BUCHART(), "A");
+    EXPECT_TRUE(p.RB_UG->isChecked());
+    EXPECT_EQ(p.CB_HK->count(), 10);
+    EXPECT_EQ(p.CB_HK->currentData().toString(), "M1");
+    EXPECT_EQ(p.CB_KONTOHG->currentText(), "ohne Zuordnung");
+
+    // Automatic booking needs a finance account; the check boxes keep their marks.
+    p.CHB_BETRAG->setChecked(true);
+    p.CHB_AUTO->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Für die Autobuchung muß erst ein Finanzkonto ausgewählt werden!"});
+    EXPECT_EQ(dialogs.shown[0].title, "Achtung");
+    EXPECT_FALSE(p.CHB_AUTO->isChecked());
+    for (QCheckBox* c : {p.CHB_BETRAG, p.CHB_BEMERKUNG, p.CHB_EMPABS})
+        EXPECT_FALSE(c->isEnabled());
+    EXPECT_TRUE(p.CHB_BETRAG->isChecked());
+    dialogs.answers = {true};
+    p.PB_HINZU();
+    ASSERT_EQ(goBudgetDB->LASTREC(), 1u);
+    goBudgetDB->GOTO(1);
+    EXPECT_TRUE(goBudgetDB->FIELDGET("ZP1").toBool());
+    EXPECT_FALSE(goBudgetDB->FIELDGET("Auto").toBool());
+
+    dialogs.clear();
+    p.RB_UMBUCHUNG->click();
+    for (const char* hidden : {"CB_EMPFANG", "FT_EMPFANG", "PB_EMPNEU", "CB_STEUERHG", "CB_STEUERUG", "SE_MENGE",
+                               "CB_ME", "PB_NEUME", "CHB_EMPABS"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    EXPECT_TRUE(shown("FT_VOM"));
+    EXPECT_EQ(p.FT_SACHKONTO->text(), "Finanzkonto");
+    EXPECT_EQ(p.FT_BUCHART->text(), "Umbuchung");
+    EXPECT_TRUE(p.CHB_AUTO->isChecked());
+    EXPECT_EQ(p.plans().columns.size(), 9);
+    EXPECT_EQ(p.BB_DATEN->COLUMNCOUNT(), 8);
+    p.CHB_AUTO->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Bei der Umbuchung ist nur die Autobuchung zulässig!"});
+    EXPECT_TRUE(p.CHB_AUTO->isChecked());
+
+    p.RB_AUSGABEN->click();
+    EXPECT_TRUE(shown("CB_EMPFANG"));
+    EXPECT_FALSE(shown("FT_VOM"));
+    EXPECT_EQ(p.plans().columns.size(), 11);
+    EXPECT_EQ(p.BB_DATEN->COLUMNCOUNT(), 10);
+}
+
+TEST_F(BudgetPageTest, ListSelectionAndPrintout)
+{
+    ASSERT_EQ(clock.today(), QDate(2024, 6, 15));
+    const std::uint32_t endsToday = plan("A", "03", "02", QDate(2024, 1, 1), QDate(2024, 6, 15));
+    const std::uint32_t endsTomorrow = plan("A", "03", "02", QDate(2024, 2, 1), QDate(2024, 6, 16));
+    const std::uint32_t open_ = plan("A", "03", "02", QDate(2024, 3, 1));
+    plan("A", "04", "02", QDate(2024, 3, 1)); // same sub-group number, other group
+    TAB_BUDGETPLAN& p = open();
+    auto listed = [&] {
+        QList<std::uint32_t> out;
+        for (const QVariantList& r : p.plans().rows)
+            out << r.last().toUInt();
+        return out;
+    };
+    using R = QList<std::uint32_t>;
+    EXPECT_EQ(listed(), (R{endsToday, endsTomorrow, open_}));
+    p.CHB_AKTUELL->click();
+    EXPECT_EQ(listed(), (R{endsTomorrow, open_}));
+
+    // A change keeps the plan selected; a new plan is selected.
+    p.SELECT_BBDATEN(open_);
+    EXPECT_EQ(selected(), open_);
+    p.SE_PLANBETRAG->setText("33");
+    p.PB_ANDERS();
+    EXPECT_EQ(selected(), open_);
+    EXPECT_EQ(field(*goBudgetDB, open_, "PlanBetrag"), eur("33"));
+    dialogs.answers = {true};
+    p.DP_BEGINN->setDate(QDate(2024, 4, 1));
+    p.PB_HINZU();
+    const std::uint32_t added = goBudgetDB->LASTREC();
+    EXPECT_EQ(selected(), added);
+
+    // Deleting takes the row out of the grid and out of the printed rows.
+    p.SELECT_BBDATEN(endsTomorrow);
+    dialogs.answers = {true};
+    p.PB_DELETE();
+    EXPECT_FALSE(listed().contains(endsTomorrow));
+    EXPECT_EQ(p.BB_DATEN->ARRAYSERVER()->LASTREC(), std::uint32_t(listed().size()));
+    const std::uint32_t before = selected();
+    p.SELECT_BBDATEN(endsTomorrow);
+    EXPECT_EQ(selected(), before);
+
+    PrintedPages printed;
+    printed.install();
+    p.FILEREPORT(true);
+    ASSERT_EQ(printed.jobs, 1);
+    EXPECT_TRUE(printed.landscape);
+    EXPECT_FALSE(printed.texts().filter(QStringLiteral("Budgetplanung")).isEmpty());
+    EXPECT_TRUE(printed.texts().contains("DBSatz"));
+}
+
+TEST_F(BudgetPageTest, LoadingAPlanAndTheAmountField)
+{
+    const std::uint32_t n = plan("A", "03", "02", QDate(2024, 3, 1), {},
+                                 {{"EAK", "007"}, {"EAName", "Stadtwerke"}, {"KTO", "102"}, {"Auto", true}});
+    TAB_BUDGETPLAN& p = open();
+    p.CHB_ENDE->setChecked(true);
+    p.SELECT_BBDATEN(n);
+    p.FILLBUDGETDATEN();
+    EXPECT_EQ(p.CB_EMPFANG->currentText(), "Stadtwerke");
+    EXPECT_EQ(p.CB_EMPFANG->currentData().toString(), "007");
+    EXPECT_EQ(p.CB_KONTOUG->currentData().toString(), "102");
+    EXPECT_TRUE(p.CHB_AUTO->isChecked());
+    EXPECT_FALSE(p.CHB_ENDE->isChecked());
+    EXPECT_FALSE(p.DP_ENDE->isEnabled());
+    EXPECT_EQ(p.DP_ENDE->date(), clock.today());
+    EXPECT_EQ(p.DP_BEGINN->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(p.SE_PLANBETRAG->text(), "20,00");
+
+    p.SE_PLANBETRAG->setText("10+2,5");
+    p.EDITFOCUSCHANGE(p.SE_PLANBETRAG);
+    EXPECT_EQ(p.SE_PLANBETRAG->text(), "12,50");
+    p.SE_PLANBETRAG->setText("12+");
+    p.EDITFOCUSCHANGE(p.SE_PLANBETRAG);
+    EXPECT_EQ(p.SE_PLANBETRAG->text(), "12+");
+    EXPECT_EQ(dialogs.shown.last().title, "Fehler");
+}

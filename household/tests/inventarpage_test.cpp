@@ -1,0 +1,191 @@
+#include "household/tab_abschreibobjekt.h"
+#include "household/tabdw_haushaltsbuch.h"
+
+#include "core/tests/ledgerfixture.h"
+#include "framework/cmbstandard.h"
+#include "framework/slestandard.h"
+#include "framework/stdbbrowser.h"
+#include "household/tests/printedpages.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+class InventoryPageTest : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        gcErlaubnis = QStringLiteral("111111");
+        addRow(*goHGDB, {{"BA", "A"}, {"HG", "20"}, {"KA", "F"}, {"Benennung", "Betrieb"}});
+        addRow(*goHGDB, {{"BA", "A"}, {"HG", "21"}, {"KA", "H"}, {"Benennung", "Haus"}});
+        addRow(*goUGDB, {{"BA", "A"}, {"HG", "20"}, {"UG", "01"}, {"Benennung", "Geräte"}});
+        addRow(*goUGDB, {{"BA", "A"}, {"HG", "21"}, {"UG", "01"}, {"Benennung", "Möbel"}});
+        account("101");
+        window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        window.reset();
+        print::setPrinterDeviceFactory({});
+        LedgerTest::TearDown();
+    }
+    TAB_ABSCHREIBOBJEKT& open()
+    {
+        page = std::make_unique<TAB_ABSCHREIBOBJEKT>(window.get());
+        return *page;
+    }
+    std::uint32_t object(const char* invNr, const char* ka, const QVariantMap& more = {})
+    {
+        QVariantMap row{{"InvNr", invNr}, {"KA", ka}, {"Benennung", QStringLiteral("Objekt ") + invNr},
+                        {"Datum", QDate(2021, 3, 10)}, {"HG", ka == QLatin1String("F") ? "20" : "21"},
+                        {"UG", "01"}, {"ND", 5}, {"Art", "L"}, {"AfaSatz", 20.0}};
+        for (auto it = more.begin(); it != more.end(); ++it)
+            row[it.key()] = it.value();
+        addRow(*goAfaObj, row);
+        return goAfaObj->RECNO();
+    }
+    quint32 purchase(const char* invNr, int day, const char* hg = "21")
+    {
+        return booking("101", QDate(2024, 5, day), "-100,00",
+                       {{"HG", hg}, {"UG", "01"}, {"ND", 4}, {"InvNr", invNr}, {"Bemerkung", QString::number(day)}});
+    }
+    QStringList grid(BBROWSER* g, int column)
+    {
+        QStringList out;
+        for (int r = 1; r <= g->ROWCOUNT(); ++r)
+            out << g->cellText(r, column).trimmed();
+        return out;
+    }
+    QString currentBookingName() const
+    {
+        BARRAYSERVER* a = page->BB_BUCHDAT->ARRAYSERVER();
+        return a && !a->EoF() ? a->FIELDGET(QStringLiteral("Benennung")).toString() : QString();
+    }
+
+    std::unique_ptr<TABDW_HAUSHALTSBUCH> window;
+    std::unique_ptr<TAB_ABSCHREIBOBJEKT> page;
+};
+
+TEST_F(InventoryPageTest, SetUpKindsAndMethods)
+{
+    object("210010", "H");
+    object("210020", "F");
+    purchase("", 3, "21");
+    TAB_ABSCHREIBOBJEKT& p = open();
+    EXPECT_EQ(p.CB_KA->currentData().toString(), "H");
+    EXPECT_EQ(p.CB_KA->itemText(0), "Firma");
+    EXPECT_EQ(p.CB_KA->itemText(1), "Haushalt");
+    EXPECT_TRUE(p.RB_LINEAR->isChecked());
+    EXPECT_TRUE(p.RB_ZUORD->isChecked());
+    EXPECT_EQ(p.FT_BETRAG->text(), "Betrag in EUR");
+    EXPECT_EQ(grid(p.BB_AFAOBJEKT, 1), QStringList{"210010"});
+    EXPECT_EQ(p.CB_HG->count(), 1);
+    EXPECT_EQ(p.BB_AFAOBJEKT->COLUMNCOUNT(), 8);
+
+    p.RB_NICHTZUORD->click();
+    const int before = p.bookingRows().size();
+    EXPECT_EQ(before, 1);
+    p.CB_KA->setCurrentIndex(0);
+    p.LISTBOXSELECT(p.CB_KA);
+    EXPECT_EQ(grid(p.BB_AFAOBJEKT, 1), QStringList{"210020"});
+    EXPECT_EQ(p.CB_HG->currentText(), "Betrieb");
+    EXPECT_EQ(p.CB_HG->count(), 1);
+    EXPECT_EQ(p.bookingRows().size(), before); // the list follows at its next rebuild
+
+    struct Case {
+        QRadioButton* button;
+        const char* nd;
+        const char* rate;
+        bool editable;
+    };
+    for (const Case& c : {Case{p.RB_DEGRESSIV, "10", "20,0", true}, Case{p.RB_LINEAR, "10", "10,0", false},
+                          Case{p.RB_DEGRESSIV, "0", "0,00", false}}) {
+        p.SE_ND->setText(c.nd);
+        p.RB_LINEAR->setChecked(true);
+        c.button->click();
+        EXPECT_EQ(p.SE_AFA->text().trimmed(), c.rate) << c.nd;
+        EXPECT_EQ(!p.SE_AFA->isReadOnly(), c.editable) << c.nd;
+        EXPECT_EQ(p.CB_WJAHR->isEnabled(), c.editable) << c.nd;
+    }
+
+    PrintedPages printed;
+    printed.install();
+    p.FILEREPORT(true);
+    ASSERT_EQ(printed.jobs, 1);
+    EXPECT_FALSE(printed.landscape);
+    const QStringList texts = printed.texts();
+    EXPECT_TRUE(texts.contains("Inventarobjekte Firmenkonten"));
+    QStringList heads;
+    for (const QVariantList& c : TAB_ABSCHREIBOBJEKT::reportColumns())
+        heads << c.value(1).toString();
+    EXPECT_EQ(heads, QStringList({"InvNr", "Datum", "Benennung", "Betrag", "WE", "ND", "Art", "AFASatz"}));
+    EXPECT_TRUE(texts.contains("InvNr"));
+    EXPECT_TRUE(texts.contains("210020"));
+    EXPECT_FALSE(texts.contains("210010"));
+}
+
+TEST_F(InventoryPageTest, LoadingAnObjectAndTheViews)
+{
+    object("210010", "H", {{"Art", "D"}, {"ND", 8}, {"AfaSatz", 20.0}, {"WJahr", 2025},
+                           {"AusBuchDat", QDate(2026, 1, 31)}});
+    TAB_ABSCHREIBOBJEKT& p = open();
+    p.BB_AFAOBJEKT->GOTOP();
+    p.FILLAFADAT();
+    EXPECT_TRUE(p.RB_DEGRESSIV->isChecked());
+    EXPECT_FALSE(p.SE_AFA->isReadOnly());
+    EXPECT_EQ(p.CB_WJAHR->currentText(), "2025");
+    EXPECT_EQ(p.CB_WJAHR->itemText(0), "2022");
+    EXPECT_TRUE(p.CHB_AUSBUCH->isChecked());
+    EXPECT_TRUE(p.DP_AUSBUCHDAT->isEnabled());
+    EXPECT_EQ(p.DP_AUSBUCHDAT->date(), QDate(2026, 1, 31));
+    EXPECT_EQ(p.SE_INVNR->text(), "210010");
+
+    struct View {
+        QRadioButton* button;
+        const char* ausbuch;
+        bool ausbuchOn;
+        const char* zuord;
+        bool zuordOn;
+        bool summeOn;
+    };
+    for (const View& v : {View{p.RB_NICHTZUORD, "Ausbuchung", true, "Zuordnen zum InventarObjekt", true, false},
+                          View{p.RB_AUSBUCH, "Datum löschen", true, "InventarObjekt", false, false},
+                          View{p.RB_ZUORD, "Ausbuchung", false, "Löschen aus InventarObjekt", true, true}}) {
+        p.DP_AUSBUCHDAT2->setDate(QDate(2020, 1, 1));
+        v.button->click();
+        EXPECT_EQ(p.oCCPB_AUSBUCH->text(), v.ausbuch);
+        EXPECT_EQ(p.oCCPB_AUSBUCH->isEnabled(), v.ausbuchOn);
+        EXPECT_EQ(p.DP_AUSBUCHDAT2->isEnabled(), v.ausbuchOn);
+        EXPECT_EQ(p.oCCPB_ZUORD->text(), v.zuord);
+        EXPECT_EQ(p.oCCPB_ZUORD->isEnabled(), v.zuordOn);
+        EXPECT_EQ(p.oCCPB_SUMME->isEnabled(), v.summeOn);
+        EXPECT_EQ(p.DP_AUSBUCHDAT2->date(), v.button == p.RB_AUSBUCH ? QDate(2020, 1, 1) : clock.today());
+    }
+}
+
+TEST_F(InventoryPageTest, RemovingABookingKeepsTheListNearby)
+{
+    object("210010", "H");
+    for (int day : {1, 2, 3, 4})
+        purchase("210010", day);
+    TAB_ABSCHREIBOBJEKT& p = open();
+    p.BB_AFAOBJEKT->GOTOP();
+    p.CELLSELECT(p.BB_AFAOBJEKT);
+    ASSERT_EQ(p.bookingRows().size(), 4);
+    p.BB_BUCHDAT->GOTOP();
+    p.BB_BUCHDAT->SKIP(2);
+    EXPECT_EQ(currentBookingName(), "3");
+    p.PB_ZUORD();
+    EXPECT_EQ(p.bookingRows().size(), 3);
+    EXPECT_EQ(currentBookingName(), "2");
+    p.BB_BUCHDAT->GOTOP();
+    p.PB_ZUORD();
+    EXPECT_EQ(currentBookingName(), "2");
+    p.PB_SUMME();
+    EXPECT_EQ(p.SE_BETRAG->text().trimmed(), "200,00");
+}
