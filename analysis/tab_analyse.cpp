@@ -435,11 +435,8 @@ void TAB_ANALYSE::DBF_EXPORT(const QString& cName)
         return;
     }
     // Replacing one of the books' own tables would destroy them.
-    if (data::isOwnTable(file)) {
-        dialogs.warning(this,
-                        QStringLiteral("Die Datei ") + file + crlf
-                            + QStringLiteral("ist eine Tabelle des Programms und darf nicht überschrieben werden!"),
-                        title);
+    if (data::isProgramTable(file)) {
+        dialogs.warning(this, data::programTableText(file), title);
         return;
     }
     if (os::fileExists(file)

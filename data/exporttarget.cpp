@@ -1,6 +1,7 @@
 #include "data/exporttarget.h"
 
 #include "data/schema.h"
+#include "data/store.h"
 #include "framework/globals.h"
 #include "platform/os/paths.h"
 #include "platform/table/sharedtable.h"
@@ -12,55 +13,55 @@ namespace data {
 
 namespace {
 
-// The absolute, case-resolved form of a path, links followed where they exist.
-QString canonical(const QString& path)
+// Absolute path with resolved links where the file or folder exists.
+QString normalised(const QString& path)
 {
-    const QFileInfo info(os::resolve(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
-    const QString c = info.canonicalFilePath();
-    return c.isEmpty() ? info.absoluteFilePath() : c;
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
 }
 
-QString canonicalFolder(const QString& folder)
+bool samePath(const QString& a, const QString& b)
 {
-    if (folder.trimmed().isEmpty())
-        return {};
-    const QString c = QFileInfo(os::resolve(folder)).canonicalFilePath();
-    return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;
-}
-
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return !a.isEmpty() && !b.isEmpty() && normalised(a).compare(normalised(b), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
-bool isOwnTable(const QString& path)
+bool isProgramTable(const QString& file)
 {
-    if (path.trimmed().isEmpty())
+    if (file.trimmed().isEmpty())
         return false;
-    const QString file = canonical(path);
-    if (table::SharedTable::isOpen(file) || table::SharedTable::isOpen(os::resolve(path)))
+    const QString target = os::resolve(chosenExportFile(file));
+    if (table::SharedTable::isOpen(target))
         return true;
-    const QFileInfo info(file);
-    const QString folder = info.absolutePath();
-    if (const QString client = canonicalFolder(gcMandantPfad); !client.isEmpty() && sameName(folder, client))
-        return true;
-    const QString dataFolder = canonicalFolder(gcDatenPfad);
-    if (dataFolder.isEmpty())
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!gcExportPfad.isEmpty() && samePath(folder, gcExportPfad))
         return false;
-    if (sameName(folder, dataFolder)) {
-        for (const TableDef& t : tables())
-            if (t.folder == FolderKind::Data
-                && (sameName(info.fileName(), t.stem + QStringLiteral(".DBF"))
-                    || sameName(info.fileName(), t.stem + QStringLiteral(".CDX"))))
+    if (gcDatenPfad.isEmpty())
+        return false;
+    // Any client's folder below the data folder.
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.fileName().startsWith(QStringLiteral("Mandant_"), Qt::CaseInsensitive)
+        && samePath(folderInfo.absolutePath(), gcDatenPfad))
+        return true;
+    if (!samePath(folder, gcDatenPfad))
+        return false;
+    for (const TableDef& def : tables()) {
+        if (def.folder != FolderKind::Data || def.callerNamed)
+            continue;
+        const QString base = QFileInfo(tableBase(def)).fileName();
+        for (const char* ext : {".DBF", ".CDX"})
+            if (QFileInfo(target).fileName().compare(base + QLatin1String(ext), Qt::CaseInsensitive) == 0)
                 return true;
-        return false;
     }
-    // Every client's folder, not only the open one's.
-    const QFileInfo parent(folder);
-    return sameName(parent.absolutePath(), dataFolder)
-           && parent.fileName().startsWith(QStringLiteral("Mandant_"), Qt::CaseInsensitive);
+    return false;
+}
+
+QString programTableText(const QString& file)
+{
+    return QStringLiteral("Die Datei ") + QFileInfo(chosenExportFile(file)).fileName()
+           + QStringLiteral(" gehört zu den Daten des Programms und kann nicht als Exportdatei verwendet werden!");
 }
 
 } // namespace data

@@ -1,15 +1,16 @@
 #pragma once
-// Export targets: an export may write into a file the user names, but never
-// over one of the program's own tables, where a "replace" would destroy the
-// books.
+// Whether a file chosen as export target is one of the program's own
+// tables: a file of a client folder, a common table of the data folder, or
+// any table the program has open. Writing an export into one would corrupt
+// the household's books, so an export refuses such a target.
 #include <QString>
 
 namespace data {
 
-// Whether `path` is one of the program's own tables: a file in a client's
-// folder below the data folder (the open client's included), a common table
-// of the data folder, or any table this process has open. The export folder
-// and every other place are not.
-bool isOwnTable(const QString& path);
+// `file` as the save dialog answered it (".DBF" is added to a bare name,
+// letter case does not matter).
+bool isProgramTable(const QString& file);
+// The refusal shown for such a target.
+QString programTableText(const QString& file);
 
 } // namespace data

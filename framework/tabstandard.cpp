@@ -1,5 +1,6 @@
 #include "framework/tabstandard.h"
 
+#include "framework/globals.h"
 #include "framework/stdbbrowser.h"
 #include "framework/tabdw_standard.h"
 
@@ -186,6 +187,18 @@ bool STDDTAWINDOW::event(QEvent* e)
                 installRowShading(v, ShadedRows::Even);
     }
     return DATAWINDOW::event(e);
+}
+
+bool STDDTAWINDOW::setPageCaption(const QString& title)
+{
+    if (!m_owner || m_owner->GETCAPTION() == title)
+        return false;
+    m_owner->setWindowTitle(title);
+    if (glFensterToolbar)
+        m_owner->CHILDMENUBROWSE();
+    else if (ShellHost* shell = m_owner->shell())
+        shell->CHILDMENUBROWSE();
+    return true;
 }
 
 int TABCTRL_GETCURSEL(const QTabWidget* hTab)

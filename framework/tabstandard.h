@@ -164,6 +164,11 @@ public:
     // applied last, the page and its controls take that size.
     void applyZoomFont();
 
+    // Sets the window caption when it differs and then enables the record
+    // navigation (of the window with own menus, else of the shell); true
+    // when the caption changed.
+    bool setPageCaption(const QString& title);
+
 protected:
     bool event(QEvent* e) override;
     // For pages with a zoom of their own.

@@ -690,6 +690,13 @@ void TAB_BUCHUNG::openRelated(table::DBSERVER& main, std::unique_ptr<table::DBSE
                               const QString& serverClass, const QString& order, const QStringList& relationFields,
                               const QString& caption)
 {
+    openRelatedColumn(oDCBB_BUCHDAT, main, server, serverClass, order, relationFields, caption);
+}
+
+void openRelatedColumn(BBROWSER* grid, table::DBSERVER& main, std::unique_ptr<table::DBSERVER>& server,
+                       const QString& serverClass, const QString& order, const QStringList& relationFields,
+                       const QString& caption)
+{
     server = data::newServer(serverClass);
     if (!server || !server->USED()) {
         server.reset();
@@ -697,7 +704,7 @@ void TAB_BUCHUNG::openRelated(table::DBSERVER& main, std::unique_ptr<table::DBSE
     }
     server->SETORDER(order);
     main.SETRELATION(server.get(), relationFields);
-    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(server.get(), QStringLiteral("Benennung"), caption));
+    grid->OPENCOLUMN(grid->ADDCOLUMN(server.get(), QStringLiteral("Benennung"), caption));
 }
 
 void TAB_BUCHUNG::SETNEUBELEG(bool lVomKonto, bool lMeldung)

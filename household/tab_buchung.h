@@ -230,9 +230,7 @@ protected:
     // Sets the date without it counting as the user's change.
     void setDate(const QDate& date);
     void fillFromHalf(table::DBSERVER& s, bool outgoing, bool transfer, QString& we);
-    // A grid column from a related table: `server` opened in `order`, related
-    // to the grid's `main` server on `relationFields`, showing "Benennung".
-    // Left out (server empty) when the table cannot be opened.
+    // openRelatedColumn on the page's grid.
     void openRelated(table::DBSERVER& main, std::unique_ptr<table::DBSERVER>& server, const QString& serverClass,
                      const QString& order, const QStringList& relationFields, const QString& caption);
 
@@ -258,3 +256,10 @@ private:
 
 // Named for the form and its tests.
 inline constexpr char kFS_C24[] = "FS_C24";
+
+// A grid column from a related table: `server` opened in `order`, related
+// to the grid's `main` server on `relationFields`, showing "Benennung".
+// Left out (server empty) when the table cannot be opened.
+void openRelatedColumn(BBROWSER* grid, table::DBSERVER& main, std::unique_ptr<table::DBSERVER>& server,
+                       const QString& serverClass, const QString& order, const QStringList& relationFields,
+                       const QString& caption);

@@ -39,19 +39,6 @@ void StammSeite::buildPage(const ui::FormSpec& spec, const QColor& background)
     resize(m_designSize);
 }
 
-bool StammSeite::setPageCaption(const QString& title)
-{
-    TABDW_STANDARD* window = owner();
-    if (!window || window->GETCAPTION() == title)
-        return false;
-    window->setWindowTitle(title);
-    if (glFensterToolbar)
-        window->CHILDMENUBROWSE();
-    else if (window->shell())
-        window->shell()->CHILDMENUBROWSE();
-    return true;
-}
-
 double StammSeite::takeZoomSize()
 {
     TABDW_STANDARD* window = owner();

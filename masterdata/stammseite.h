@@ -35,9 +35,6 @@ protected:
     // Builds the controls of `spec` on a page of colour `background` and wires
     // combo boxes and check boxes to the handlers above.
     void buildPage(const ui::FormSpec& spec, const QColor& background);
-    // Sets the window caption when it differs and then enables the record
-    // navigation (of the window with own menus, else of the shell).
-    bool setPageCaption(const QString& title);
     // The window's zoomed size when it differs from the one applied last,
     // which it then becomes; 0 when nothing is to do.
     double takeZoomSize();

@@ -263,14 +263,7 @@ TAB_MANDANTDATEN::TAB_MANDANTDATEN(TABDW_STANDARD* owner)
 
 void TAB_MANDANTDATEN::SHOW()
 {
-    TABDW_STANDARD* window = owner();
-    if (!window || window->windowTitle() == kCaption)
-        return;
-    window->setWindowTitle(kCaption);
-    if (glFensterToolbar)
-        window->CHILDMENUBROWSE();
-    else if (ShellHost* shell = window->shell())
-        shell->CHILDMENUBROWSE();
+    setPageCaption(kCaption);
 }
 
 // ---- the client grid

@@ -71,4 +71,18 @@ QString amountText(double value)
     return rt::LTrim(rt::Transform(value, QStringLiteral("999,999,999.99")));
 }
 
+QString transferCategoryText(const QString& ba, const QString& hg)
+{
+    if (ba == QLatin1String("U"))
+        return hg.startsWith(QLatin1Char('E')) ? QStringLiteral("Umbuchung vom") : QStringLiteral("Umbuchung zum");
+    if (ba == QLatin1String("W"))
+        return QStringLiteral("Währungswechsel");
+    return {};
+}
+
+QString transferAccountKey(const QString& hg, const QString& ug)
+{
+    return hg.right(1) + ug;
+}
+
 } // namespace reportcells

@@ -25,4 +25,13 @@ QString plainText(const QVariant& value, const table::FieldDef* field);
 // An amount with the picture "999,999,999.99", leading blanks removed.
 QString amountText(double value);
 
+// The text a transfer ("U") or currency change-over ("W") shows in place of
+// its category group: "Umbuchung vom" for the incoming half (its group
+// begins with "E"), "Umbuchung zum" for the outgoing one, "Währungswechsel";
+// empty for the other kinds.
+QString transferCategoryText(const QString& ba, const QString& hg);
+// The finance account (group + number) a transfer half names in its group
+// and sub-group: the last character of `hg` followed by `ug`.
+QString transferAccountKey(const QString& hg, const QString& ug);
+
 } // namespace reportcells

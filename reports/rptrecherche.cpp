@@ -44,18 +44,15 @@ QString RPTRECHERCHE::cellText(const OrderedColumn& column, bool* number)
         const QString v = keys.size() > 0 ? keyText(keys.at(0)) : QString();
         const QString z = keys.size() > 1 ? keyText(keys.at(1)) : QString();
         const QString w = keys.size() > 2 ? keyText(keys.at(2)) : QString();
-        if (column.source == 1 && v == QLatin1String("U"))
-            return z.startsWith(QLatin1Char('E')) ? QStringLiteral("Umbuchung vom")
-                                                  : QStringLiteral("Umbuchung zum");
-        if (column.source == 1 && v == QLatin1String("W"))
-            return QStringLiteral("Währungswechsel");
+        if (column.source == 1)
+            if (const QString t = reportcells::transferCategoryText(v, z); !t.isEmpty())
+                return t;
         if (column.source == 2 && v == QLatin1String("U")) {
-            // The other finance account of the transfer: its group is the last
-            // character of the category group.
+            // The other finance account of the transfer.
             table::DBSERVER* accounts = relation(3);
             if (!accounts)
                 return {};
-            accounts->SEEK(rt::Right(z, 1) + w);
+            accounts->SEEK(reportcells::transferAccountKey(z, w));
             return reportcells::plainText(accounts->FIELDGET(QStringLiteral("Benennung")), 0);
         }
     }

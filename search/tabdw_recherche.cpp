@@ -1,6 +1,13 @@
 #include "search/tabdw_recherche.h"
 
+#include "framework/globals.h"
 #include "framework/workarea.h"
+#include "search/tab_recherche_beleg.h"
+#include "search/tab_recherche_konten.h"
+#include "search/tab_recherche_text.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -16,11 +23,27 @@ TABDW_RECHERCHE* openSearch(ShellHost& shell, const QString& page)
 
 } // namespace
 
+void registerSearchPages()
+{
+    PageRegistry::registerClass<TAB_RECHERCHE_FINKONTO>(QStringLiteral("TAB_RECHERCHE_FINKONTO"));
+    PageRegistry::registerClass<TAB_RECHERCHE_SACHKONTO>(QStringLiteral("TAB_RECHERCHE_SACHKONTO"));
+    PageRegistry::registerClass<TAB_RECHERCHE_STEUERKONTO>(QStringLiteral("TAB_RECHERCHE_STEUERKONTO"));
+    PageRegistry::registerClass<TAB_RECHERCHE_BELEG>(QStringLiteral("TAB_RECHERCHE_BELEG"));
+    PageRegistry::registerClass<TAB_RECHERCHE_EMPABS>(QStringLiteral("TAB_RECHERCHE_EMPABS"));
+    PageRegistry::registerClass<TAB_RECHERCHE_BEMERKUNG>(QStringLiteral("TAB_RECHERCHE_BEMERKUNG"));
+}
+
 TABDW_RECHERCHE::TABDW_RECHERCHE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
     setObjectName(kWindow);
     setClassKey(kWindow);
     setWindowTitle(QStringLiteral("Recherche"));
+    registerSearchPages();
+    if (oWindow && oWindow->mdiArea())
+        connect(oWindow->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+            if (w && w == frame())
+                ACTIVATE();
+        });
     APPENDTABS({
         {QStringLiteral("TAB_RECHERCHE_FINKONTO"), QStringLiteral(" Finanzkonten ")},
         {QStringLiteral("TAB_RECHERCHE_SACHKONTO"), QStringLiteral(" Sachkonten ")},
@@ -42,6 +65,14 @@ void TABDW_RECHERCHE::SHOW(const QString& symPage, const QVariant& cBeleg)
     if (!cBeleg.toString().isEmpty())
         if (auto* voucher = dynamic_cast<PageFindBeleg*>(m_tabControl ? m_tabControl->GETPAGESYM(kVoucherPage) : nullptr))
             voucher->FINDBELEG(cBeleg.toString());
+}
+
+void TABDW_RECHERCHE::ACTIVATE()
+{
+    if (glFensterToolbar)
+        CHILDMENUBROWSE();
+    else if (ShellHost* host = shell())
+        host->CHILDMENUBROWSE();
 }
 
 void TABDW_RECHERCHE::preset(const QString& symPage, const QVariantList& values)

@@ -13,6 +13,9 @@ public:
     // the voucher page's search.
     void SHOW(const QString& symPage, const QVariant& cBeleg) override;
 
+    // Enables the record navigation of the window's own menu, or of the shell's.
+    void ACTIVATE();
+
     // Presets of the analyses: the page gets the values in order, then its
     // tab is selected (a page not yet created is created first).
     void VORGABEWERTSK(const QVariantList& values);
@@ -22,6 +25,9 @@ public:
 private:
     void preset(const QString& symPage, const QVariantList& values);
 };
+
+// The page classes of the search window's tabs.
+void registerSearchPages();
 
 // The shell commands of the search (OPENRECHERCHE, its pages and the presets
 // SELECTRECHERCHESK, SELECTRECHERCHESTK, SELECTRECHERCHEFK).

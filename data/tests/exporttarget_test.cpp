@@ -1,46 +1,31 @@
-// The export's check of its target: the program's own tables are refused,
-// the export folder and other places are not.
+#include "data/tests/clientfixture.h"
+
 #include "data/exporttarget.h"
 
-#include "data/tests/clientfixture.h"
-#include "platform/table/dbffile.h"
-#include "platform/table/dbserver.h"
-
-namespace {
-
-class ExportTargetTest : public ClientTest {
-protected:
-    void SetUp() override
-    {
-        ClientTest::SetUp();
-        open(QStringLiteral("M1"));
-    }
-};
-
-TEST_F(ExportTargetTest, OwnTablesAreRecognisedWhereverTheyLie)
+TEST_F(ClientTest, ExportTargetsThatAreTheProgramsTablesAreRefused)
 {
-    QDir().mkpath(root + "elsewhere");
-    const QString openElsewhere = root + "elsewhere/OFFEN.DBF";
-    ASSERT_TRUE(table::DbfFile::create(openElsewhere, {{"NAME", table::FieldType::Character, 10}}, nullptr));
-    table::DBSERVER server(openElsewhere);
-    ASSERT_TRUE(server.USED());
-
-    const QList<QPair<QString, bool>> cases{
+    open(QStringLiteral("M1"));
+    gcExportPfad = root + QStringLiteral("export/");
+    QDir().mkpath(gcExportPfad);
+    QDir().mkpath(dataRoot + QStringLiteral("Mandant_M2"));
+    QDir().mkpath(root + QStringLiteral("elsewhere"));
+    // A table opened from outside the data folder is the program's while it is open.
+    ASSERT_TRUE(table::DBCREATE(root + QStringLiteral("elsewhere/Offen.DBF"), {{QStringLiteral("A"), table::FieldType::Character, 1, 0}}));
+    table::DBSERVER opened(root + QStringLiteral("elsewhere/Offen.DBF"));
+    ASSERT_TRUE(opened.USED());
+    const QList<std::pair<QString, bool>> cases{
         {clientFile("M1", "EADB.DBF"), true},
-        {dataRoot + "mandant_m1/m1eadb.dbf", true},
+        {clientFile("M1", "eadb"), true},
         {clientFile("M1", "EADB.CDX"), true},
-        {clientFile("M1", "Neu.dbf"), true},
-        {dataRoot + "Mandant_M2/M2EADB.DBF", true},
-        {dataRoot + "MANDANT.DBF", true},
-        {dataRoot + "nutzer.dbf", true},
-        {openElsewhere, true},
-        {dataRoot + "ExportDat/FK Kontostand.dbf", false},
-        {dataRoot + "Anderes.dbf", false},
-        {root + "elsewhere/EADB.DBF", false},
-        {QString(), false},
+        {dataRoot + QStringLiteral("mandant_m2/M2Beleg.dbf"), true},
+        {dataRoot + QStringLiteral("Mandant.DBF"), true},
+        {dataRoot + QStringLiteral("NUTZER"), true},
+        {dataRoot + QStringLiteral("Liste.DBF"), false},
+        {gcExportPfad + QStringLiteral("M1EADB.DBF"), false},
+        {root + QStringLiteral("elsewhere/Offen.dbf"), true},
+        {root + QStringLiteral("elsewhere/Neu.DBF"), false},
     };
-    for (const auto& [path, own] : cases)
-        EXPECT_EQ(data::isOwnTable(path), own) << path.toStdString();
+    for (const auto& [file, own] : cases)
+        EXPECT_EQ(data::isProgramTable(file), own) << file.toStdString();
+    EXPECT_TRUE(data::programTableText(clientFile("M1", "EADB")).contains("M1EADB.DBF"));
 }
-
-} // namespace
