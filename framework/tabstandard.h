@@ -99,6 +99,14 @@ public:
     {
         registerPage(name, [](TABDW_STANDARD* owner) -> QWidget* { return new Page(owner); });
     }
+
+    // Registers unless the name is taken, so a stand-in page set up beforehand stays.
+    template <class Page>
+    static void provideClass(const QString& name)
+    {
+        if (!hasPage(name))
+            registerClass<Page>(name);
+    }
 };
 
 class TABSTANDARD : public QTabWidget {

@@ -25,12 +25,12 @@ TABDW_RECHERCHE* openSearch(ShellHost& shell, const QString& page)
 
 void registerSearchPages()
 {
-    PageRegistry::registerClass<TAB_RECHERCHE_FINKONTO>(QStringLiteral("TAB_RECHERCHE_FINKONTO"));
-    PageRegistry::registerClass<TAB_RECHERCHE_SACHKONTO>(QStringLiteral("TAB_RECHERCHE_SACHKONTO"));
-    PageRegistry::registerClass<TAB_RECHERCHE_STEUERKONTO>(QStringLiteral("TAB_RECHERCHE_STEUERKONTO"));
-    PageRegistry::registerClass<TAB_RECHERCHE_BELEG>(QStringLiteral("TAB_RECHERCHE_BELEG"));
-    PageRegistry::registerClass<TAB_RECHERCHE_EMPABS>(QStringLiteral("TAB_RECHERCHE_EMPABS"));
-    PageRegistry::registerClass<TAB_RECHERCHE_BEMERKUNG>(QStringLiteral("TAB_RECHERCHE_BEMERKUNG"));
+    PageRegistry::provideClass<TAB_RECHERCHE_FINKONTO>(QStringLiteral("TAB_RECHERCHE_FINKONTO"));
+    PageRegistry::provideClass<TAB_RECHERCHE_SACHKONTO>(QStringLiteral("TAB_RECHERCHE_SACHKONTO"));
+    PageRegistry::provideClass<TAB_RECHERCHE_STEUERKONTO>(QStringLiteral("TAB_RECHERCHE_STEUERKONTO"));
+    PageRegistry::provideClass<TAB_RECHERCHE_BELEG>(QStringLiteral("TAB_RECHERCHE_BELEG"));
+    PageRegistry::provideClass<TAB_RECHERCHE_EMPABS>(QStringLiteral("TAB_RECHERCHE_EMPABS"));
+    PageRegistry::provideClass<TAB_RECHERCHE_BEMERKUNG>(QStringLiteral("TAB_RECHERCHE_BEMERKUNG"));
 }
 
 TABDW_RECHERCHE::TABDW_RECHERCHE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)

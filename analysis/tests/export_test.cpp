@@ -113,7 +113,7 @@ TEST_F(GridExportTest, RefusedTargetsLeaveEveryFileAsItWas)
         {gcExportPfad + "liste.txt", {}, "Die Datei " + gcExportPfad + "liste.txt\r\nkann noch nicht erstellt werden!"},
         {gcExportPfad + "liste.csv", {}, "Die Datei " + gcExportPfad + "liste.csv\r\nkonnte nicht erstellt werden!"},
         {existing, {false}, "Die Datei " + existing + "\r\nexistiert bereits!\r\nSoll diese Datei neu erstellt werden?"},
-        {bookings, {true}, "Die Datei EADB.DBF gehört zu den Daten des Programms und kann nicht als Exportdatei verwendet werden!"},
+        {bookings, {true}, "Die Datei " + QFileInfo(bookings).fileName() + " gehört zu den Daten des Programms und kann nicht als Exportdatei verwendet werden!"},
         {QString(), {}, QString()},
     };
     for (const Case& c : cases) {
