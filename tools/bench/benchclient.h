@@ -1,0 +1,90 @@
+#pragma once
+// One generated client for the benchmarks of the search and the analyses:
+// 200,000 bookings over 20 years (VELKARO_BENCH_RECORDS sets another count;
+// client_bench also uses 10,000 and 100,000) on three finance accounts, with
+// remarks, payees, vouchers and tax accounts, and a few hundred rows in each
+// other table, generated once per run in a temporary data folder.
+#include "framework/inifilespec.h"
+#include "platform/os/desktop.h"
+#include "platform/rt/clock.h"
+#include "platform/table/fields.h"
+#include "platform/ui/dialogs.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace benchclient {
+
+// The finance accounts the bookings lie on.
+extern const char* const Accounts[3];
+
+// The open client's file of a table.
+QString fileOf(const QString& stem);
+// VELKARO_BENCH_RECORDS, else 200,000.
+int recordCount();
+// The field values of the n-th generated booking, by field name.
+QVariantMap booking(std::mt19937& rng, int n);
+// A plausible value of any field for generated rows of the other tables.
+QVariant filler(const table::FieldDef& f, int n);
+// Appends rows straight to a closed table file; the index files are built afterwards.
+void appendRows(const QString& file, int count, const std::function<QVariantMap(int)>& values);
+
+// The program's surroundings in a temporary folder, with recorded dialogs
+// and a fixed clock so nothing waits for an answer.
+struct Client {
+    QTemporaryDir dir;
+    rt::FakeClock clock;
+    ui::RecordingDialogs dialogs;
+    os::FakeDesktop desktop;
+    std::unique_ptr<INIFILESPEC> ini;
+    std::map<int, QString> made; // bookings -> client code
+
+    Client();
+
+    // Makes `records` the open client's size: generated the first time.
+    void use(int records);
+};
+        });
+        appendRows(fileOf(QStringLiteral("FinHG")), 2, [](int n) {
+            return QVariantMap{{QStringLiteral("HG"), QString::number(n)},
+                               {QStringLiteral("Benennung"), n == 1 ? QStringLiteral("Bankkonten") : QStringLiteral("Bargeld")}};
+        });
+        for (const data::TableDef* t : data::clientTables()) {
+            if (t->stem == QLatin1String("EADB") || t->stem == QLatin1String("FinUG") || t->stem == QLatin1String("FinHG"))
+                continue;
+            const QString file = fileOf(t->stem);
+            appendRows(file, 300, [&](int n) {
+                QVariantMap row;
+                for (const FieldDef& f : t->fields)
+                    row[f.name] = filler(f, n);
+                return row;
+            });
+        }
+        INDEX_NEU(true);
+        // The first open adds the transfer categories of the accounts.
+        OPENDBGLOBAL();
+        CLOSEDBGLOBAL();
+        if (!dialogs.shown.isEmpty())
+            qWarning("generating the client showed: %s", qPrintable(dialogs.shown.first().text));
+    }
+};
+
+// The one client of the run.
+Client& client();
+// The sizes a benchmark runs with.
+std::vector<int> sizes();
+void withSizes(benchmark::internal::Benchmark* b);
+double seconds(std::chrono::steady_clock::time_point since);
+// The limit of the read-only passes (x_plain): the open client's bookings
+// table read in 64 KB blocks, each amount summed. Best of five, in seconds.
+double plainReadPass();
+
+} // namespace benchclient
