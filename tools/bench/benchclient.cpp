@@ -160,7 +160,30 @@ void Client::use(int records)
                            {QStringLiteral("UG"), kto.mid(1)},
                            {QStringLiteral("Benennung"), QStringLiteral("Girokonto %1").arg(kto)},
                            {QStringLiteral("WE"), QStringLiteral("EUR")},
-                           {QStringLiteral("Anf_Betrag"), 1000.0 * n}
+                           {QStringLiteral("Anf_Betrag"), 1000.0 * n}};
+    });
+    appendRows(fileOf(QStringLiteral("FinHG")), 2, [](int n) {
+        return QVariantMap{{QStringLiteral("HG"), QString::number(n)},
+                           {QStringLiteral("Benennung"), n == 1 ? QStringLiteral("Bankkonten") : QStringLiteral("Bargeld")}};
+    });
+    for (const data::TableDef* t : data::clientTables()) {
+            if (t->stem == QLatin1String("EADB") || t->stem == QLatin1String("FinUG") || t->stem == QLatin1String("FinHG"))
+                continue;
+            const QString file = fileOf(t->stem);
+            appendRows(file, 300, [&](int n) {
+                QVariantMap row;
+                for (const FieldDef& f : t->fields)
+                    row[f.name] = filler(f, n);
+                return row;
+            });
+        }
+        INDEX_NEU(true);
+        // The first open adds the transfer categories of the accounts.
+        OPENDBGLOBAL();
+        CLOSEDBGLOBAL();
+        if (!dialogs.shown.isEmpty())
+            qWarning("generating the client showed: %s", qPrintable(dialogs.shown.first().text));
+}
 
 Client& client()
 {

@@ -52,30 +52,6 @@ struct Client {
     // Makes `records` the open client's size: generated the first time.
     void use(int records);
 };
-        });
-        appendRows(fileOf(QStringLiteral("FinHG")), 2, [](int n) {
-            return QVariantMap{{QStringLiteral("HG"), QString::number(n)},
-                               {QStringLiteral("Benennung"), n == 1 ? QStringLiteral("Bankkonten") : QStringLiteral("Bargeld")}};
-        });
-        for (const data::TableDef* t : data::clientTables()) {
-            if (t->stem == QLatin1String("EADB") || t->stem == QLatin1String("FinUG") || t->stem == QLatin1String("FinHG"))
-                continue;
-            const QString file = fileOf(t->stem);
-            appendRows(file, 300, [&](int n) {
-                QVariantMap row;
-                for (const FieldDef& f : t->fields)
-                    row[f.name] = filler(f, n);
-                return row;
-            });
-        }
-        INDEX_NEU(true);
-        // The first open adds the transfer categories of the accounts.
-        OPENDBGLOBAL();
-        CLOSEDBGLOBAL();
-        if (!dialogs.shown.isEmpty())
-            qWarning("generating the client showed: %s", qPrintable(dialogs.shown.first().text));
-    }
-};
 
 // The one client of the run.
 Client& client();
