@@ -1,11 +1,16 @@
 #include "platform/table/cdxfile.h"
 #include "platform/table/cdxbytes.h"
 #include "platform/table/cdxpage.h"
+#include "platform/table/dbffile.h"
 
 #include "platform/table/keyexpr.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -479,38 +484,72 @@ QString storedTagName(const QString& name)
 
 struct CdxWriter::Private {
     QString path;
-    QSaveFile file;
+    QByteArray temp; // the file being written beside it: "<path>.XXXXXX"
+    int fd = -1;
+    quint64 at = 0;
     QString error;
     quint32 next = HeaderSize;
     std::vector<IndexEntry> dir;
     TreeWriter tree{1, ' ', HeaderSize};
     bool failed = false;
-    bool opened = false;
 
-    explicit Private(const QString& p) : path(p), file(p) {}
+    explicit Private(const QString& p) : path(p) {}
 
+    void drop()
+    {
+        if (fd < 0)
+            return;
+        ::close(fd);
+        ::unlink(temp.constData());
+        fd = -1;
+    }
     bool bad(const QString& why)
     {
         if (!failed)
             error = QStringLiteral("Indexdatei %1 kann nicht geschrieben werden: %2").arg(path, why);
         failed = true;
-        if (opened)
-            file.cancelWriting();
+        drop();
         return false;
     }
+    bool badErrno() { return bad(QString::fromLocal8Bit(std::strerror(errno))); }
     bool put(const char* data, qint64 size)
     {
-        return file.write(data, size) == size || bad(file.errorString());
+        while (size > 0) {
+            const ssize_t n = ::pwrite(fd, data, hookedWriteSize(std::size_t(size)), off_t(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n == 0)
+                    errno = ENOSPC;
+                return badErrno();
+            }
+            data += n;
+            size -= n;
+            at += quint64(n);
+        }
+        return true;
     }
 };
 
 CdxWriter::CdxWriter(const QString& path) : d(std::make_unique<Private>(path))
 {
-    if (!d->file.open(QIODevice::WriteOnly)) {
-        d->bad(d->file.errorString());
+    d->temp = QFile::encodeName(path) + ".XXXXXX";
+    d->fd = ::mkostemp(d->temp.data(), O_CLOEXEC);
+    if (d->fd < 0) {
+        d->badErrno();
         return;
     }
-    d->opened = true;
+    // The mode the file had, else what a new file gets.
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode = ::umask(0);
+        ::umask(mode);
+        mode = 0666 & ~mode;
+    }
+    ::fchmod(d->fd, mode);
     // Directory header first (rewritten at the end), then each tag's header
     // and tree in creation order, then the directory's own nodes.
     const QByteArray zero(HeaderSize, '\0');
@@ -519,8 +558,7 @@ CdxWriter::CdxWriter(const QString& path) : d(std::make_unique<Private>(path))
 
 CdxWriter::~CdxWriter()
 {
-    if (d->opened && !d->failed)
-        d->file.cancelWriting();
+    d->drop();
 }
 
 const QString& CdxWriter::error() const
@@ -573,16 +611,15 @@ bool CdxWriter::finish(quint32 stamp)
     const quint32 dirRoot = dw.build({dirFlat.data(), d->dir.size(), NameLength});
     if (!d->put(dw.bytes(), dw.byteCount()))
         return false;
-    if (!d->file.seek(0))
-        return d->bad(d->file.errorString());
+    d->at = 0;
     const QByteArray header = treeHeader(dirRoot, NameLength, 0xE0, false, QByteArray(), stamp);
     if (!d->put(header.constData(), header.size()))
         return false;
-    if (!d->file.commit()) {
-        d->opened = false;
-        return d->bad(d->file.errorString());
-    }
-    d->opened = false;
+    // On disk before it takes the old one's name.
+    if (::fsync(d->fd) != 0 || ::rename(d->temp.constData(), QFile::encodeName(d->path).constData()) != 0)
+        return d->badErrno();
+    ::close(d->fd);
+    d->fd = -1;
     d->failed = true; // nothing more goes into this file
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/table/cdxpage.h"
 #include "platform/table/cdxbytes.h"
+#include "platform/table/dbffile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -271,7 +272,7 @@ bool CdxPageFile::write(quint32 offset, const char* data, int size)
     size_t left = size_t(size);
     off_t at = off_t(offset);
     while (left > 0) {
-        const ssize_t n = ::pwrite(m_file.handle(), p, left, at);
+        const ssize_t n = ::pwrite(m_file.handle(), p, hookedWriteSize(left), at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {

@@ -6,7 +6,11 @@
 #include "platform/rt/numbers.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cerrno>
 #include <cstring>
@@ -46,7 +50,7 @@ bool preadAll(int fd, char* buf, size_t size, off_t offset)
 bool pwriteAll(int fd, const char* buf, size_t size, off_t offset)
 {
     while (size > 0) {
-        ssize_t n = ::pwrite(fd, buf, size, offset);
+        ssize_t n = ::pwrite(fd, buf, hookedWriteSize(size), offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -105,7 +109,19 @@ bool validName(const QString& name)
     return true;
 }
 
+WriteHook writeHook = nullptr;
+
 } // namespace
+
+void setWriteHook(WriteHook hook)
+{
+    writeHook = hook;
+}
+
+std::size_t hookedWriteSize(std::size_t bytes)
+{
+    return writeHook && bytes > 0 ? std::clamp<std::size_t>(writeHook(bytes), 1, bytes) : bytes;
+}
 
 // ---- field values --------------------------------------------------------
 
@@ -382,6 +398,245 @@ bool checkFieldList(QList<FieldDef>& fields, QString* error)
     return true;
 }
 
+// ---- journal ---------------------------------------------------------------
+
+namespace {
+
+// Journal layout (little-endian): "VLKJRNL1", the table's old length (8),
+// its old record count (4), its record length (4); then entries: offset
+// (8), length (4), length inverted (4), the old bytes. An entry cut short
+// by a stop was written before the bytes it keeps were touched.
+constexpr char JournalMagic[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '1'};
+constexpr std::size_t JournalHead = 24;
+constexpr std::size_t EntryHead = 16;
+constexpr std::size_t JournalBatch = std::size_t(4) << 20;
+
+void putLe64(char* p, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+std::uint64_t getLe64(const char* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | std::uint8_t(p[i]);
+    return v;
+}
+
+// Appends an entry head for `length` bytes at `offset`; the bytes follow.
+char* addEntry(std::vector<char>& out, std::uint64_t offset, std::uint32_t length)
+{
+    const std::size_t at = out.size();
+    out.resize(at + EntryHead + length);
+    putLe64(out.data() + at, offset);
+    putLe32(out.data() + at + 8, length);
+    putLe32(out.data() + at + 12, ~length);
+    return out.data() + at + EntryHead;
+}
+
+// Puts back into the table `fd` what journal `jfd` keeps, last entry
+// first (a place kept twice gets its oldest bytes), and cuts the table to
+// its old length. 1: restored; 0: the journal never got whole, so nothing
+// was written under it; -1: the table could not be written.
+int restoreJournal(int fd, int jfd)
+{
+    struct stat st {};
+    if (::fstat(jfd, &st) != 0)
+        return -1;
+    const std::uint64_t size = std::uint64_t(st.st_size);
+    char head[JournalHead];
+    if (size < JournalHead || !preadAll(jfd, head, JournalHead, 0) || std::memcmp(head, JournalMagic, 8) != 0)
+        return 0;
+    const std::uint64_t oldLength = getLe64(head + 8);
+    struct Entry {
+        std::uint64_t at, offset;
+        std::uint32_t length;
+    };
+    std::vector<Entry> entries;
+    for (std::uint64_t pos = JournalHead; pos + EntryHead <= size;) {
+        char e[EntryHead];
+        if (!preadAll(jfd, e, EntryHead, off_t(pos)))
+            break;
+        const std::uint64_t offset = getLe64(e);
+        const std::uint32_t length = getLe32(e + 8);
+        if (getLe32(e + 12) != ~length || offset + length > oldLength || pos + EntryHead + length > size)
+            break;
+        entries.push_back({pos + EntryHead, offset, length});
+        pos += EntryHead + length;
+    }
+    std::vector<char> bytes;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        bytes.resize(it->length);
+        if (!preadAll(jfd, bytes.data(), it->length, off_t(it->at)) || !pwriteAll(fd, bytes.data(), it->length, off_t(it->offset)))
+            return -1;
+    }
+    return ::ftruncate(fd, off_t(oldLength)) == 0 ? 1 : -1;
+}
+
+// Index files being written when a process stopped: "<table>.CDX.XXXXXX".
+void removeIndexLeftovers(const QString& table)
+{
+    const QFileInfo fi(table);
+    const QRegularExpression left(QStringLiteral("^%1\\.cdx\\.[A-Za-z0-9]{6}$")
+                                      .arg(QRegularExpression::escape(fi.completeBaseName())),
+                                  QRegularExpression::CaseInsensitiveOption);
+    QDir dir = fi.absoluteDir();
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        if (left.match(name).hasMatch())
+            dir.remove(name);
+}
+
+} // namespace
+
+QString DbfFile::journalPath(const QString& table)
+{
+    return table + QStringLiteral("-journal");
+}
+
+bool DbfFile::beginJournal(QString* error)
+{
+    if (m_journalFd >= 0)
+        return true;
+    auto refuse = [&](const QString& text) {
+        setError(error, text.arg(journalPath(m_path), QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    };
+    if (m_fd < 0 || !m_writable) {
+        errno = EBADF;
+        return refuse(QStringLiteral("Das Journal %1 kann nicht angelegt werden: %2"));
+    }
+    const QByteArray local = QFile::encodeName(journalPath(m_path));
+    const int jfd = ::open(local.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (jfd < 0)
+        return refuse(QStringLiteral("Das Journal %1 kann nicht angelegt werden: %2"));
+    if (::flock(jfd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(jfd);
+        setError(error, QStringLiteral("Die Datei %1 wird gerade von anderer Seite geändert").arg(m_path));
+        return false;
+    }
+    auto failed = [&](const QString& text) {
+        const int saved = errno;
+        ::close(jfd);
+        errno = saved;
+        return refuse(text);
+    };
+    // Left by a process that stopped while this one had the table open too:
+    // its changes go first.
+    struct stat st {};
+    if (::fstat(jfd, &st) != 0)
+        return failed(QStringLiteral("Das Journal %1 kann nicht gelesen werden: %2"));
+    if (st.st_size > 0) {
+        unmap();
+        if (restoreJournal(m_fd, jfd) < 0)
+            return failed(QStringLiteral("Die Änderungen aus %1 können nicht zurückgenommen werden: %2"));
+        char head[8];
+        if (!preadAll(m_fd, head, 8, 0))
+            return failed(QStringLiteral("Die Änderungen aus %1 können nicht zurückgenommen werden: %2"));
+        m_count = m_headerCount = getLe32(head + 4);
+    }
+    if (::ftruncate(jfd, 0) != 0 || ::fstat(m_fd, &st) != 0)
+        return failed(QStringLiteral("Das Journal %1 kann nicht angelegt werden: %2"));
+    m_fileLength = std::size_t(st.st_size);
+    const std::uint64_t dataEnd = std::uint64_t(m_headerLength) + std::uint64_t(m_count) * std::uint64_t(m_recordLength);
+    std::vector<char> b(JournalHead);
+    std::memcpy(b.data(), JournalMagic, 8);
+    putLe64(b.data() + 8, std::uint64_t(st.st_size));
+    putLe32(b.data() + 16, m_count);
+    putLe32(b.data() + 20, std::uint32_t(m_recordLength));
+    // The header with the count and date, and whatever follows the last
+    // record (the end mark), which an append overwrites.
+    if (!preadAll(m_fd, addEntry(b, 0, 32), 32, 0))
+        return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
+    if (std::uint64_t(st.st_size) > dataEnd) {
+        const std::uint32_t tail = std::uint32_t(std::uint64_t(st.st_size) - dataEnd);
+        if (!preadAll(m_fd, addEntry(b, dataEnd, tail), tail, off_t(dataEnd)))
+            return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
+    }
+    if (!pwriteAll(jfd, b.data(), b.size(), 0))
+        return failed(QStringLiteral("Das Journal %1 kann nicht geschrieben werden: %2"));
+    m_journalFd = jfd;
+    m_journalEnd = b.size();
+    m_journalCount = m_count;
+    m_kept.assign(std::size_t(m_count) + 1, false);
+    m_journalBuffer.clear();
+    return true;
+}
+
+bool DbfFile::keepOld(std::uint32_t first, std::uint32_t count)
+{
+    if (m_journalFd < 0 || count == 0 || first > m_journalCount)
+        return true;
+    const std::uint32_t last = std::min<std::uint64_t>(std::uint64_t(first) + count - 1, m_journalCount);
+    for (std::uint32_t r = first; r <= last;) {
+        if (m_kept[r]) {
+            ++r;
+            continue;
+        }
+        std::uint32_t end = r;
+        while (end < last && !m_kept[end + 1])
+            ++end;
+        const std::uint32_t n = end - r + 1;
+        const std::uint64_t offset = std::uint64_t(m_headerLength) + std::uint64_t(r - 1) * std::uint64_t(m_recordLength);
+        char* to = addEntry(m_journalBuffer, offset, n * std::uint32_t(m_recordLength));
+        if (!readRecords(r, n, to))
+            return false;
+        for (std::uint32_t k = r; k <= end; ++k)
+            m_kept[k] = true;
+        r = end + 1;
+        if (m_journalBuffer.size() >= JournalBatch && !flushJournal())
+            return false;
+    }
+    return true;
+}
+
+bool DbfFile::flushJournal()
+{
+    if (m_journalFd < 0 || m_journalBuffer.empty())
+        return true;
+    if (!pwriteAll(m_journalFd, m_journalBuffer.data(), m_journalBuffer.size(), off_t(m_journalEnd)))
+        return false;
+    m_journalEnd += m_journalBuffer.size();
+    m_journalBuffer.clear();
+    return true;
+}
+
+void DbfFile::endJournal()
+{
+    if (m_journalFd >= 0 || m_restored)
+        ::unlink(QFile::encodeName(journalPath(m_path)).constData());
+    if (m_journalFd >= 0)
+        ::close(m_journalFd); // after the unlink: the lock holds until it is gone
+    m_journalFd = -1;
+    m_restored = false;
+    m_kept.clear();
+    m_kept.shrink_to_fit();
+    m_journalBuffer.clear();
+}
+
+bool DbfFile::rollBack()
+{
+    if (m_journalFd < 0)
+        return true;
+    m_journalBuffer.clear(); // kept bytes of records not yet written
+    unmap();
+    char head[8];
+    struct stat st {};
+    if (restoreJournal(m_fd, m_journalFd) < 0 || !preadAll(m_fd, head, 8, 0) || ::fstat(m_fd, &st) != 0) {
+        // The journal stays: the next start of one, or the next open, tries again.
+        ::close(m_journalFd);
+        m_journalFd = -1;
+        m_kept.clear();
+        return false;
+    }
+    m_count = m_headerCount = getLe32(head + 4);
+    m_fileLength = std::size_t(st.st_size);
+    m_modified = false;
+    endJournal();
+    return true;
+}
+
 // ---- file ----------------------------------------------------------------
 
 DbfFile::~DbfFile()
@@ -452,12 +707,42 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
                             .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
-    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        ::close(fd);
-        setError(error, exclusive
-                            ? QStringLiteral("Die Datei %1 ist von anderer Seite geöffnet").arg(path)
-                            : QStringLiteral("Die Datei %1 ist exklusiv geöffnet").arg(path));
-        return false;
+    // A journal left by a stopped process: the table is put back while no
+    // one else has it open (one who does is still writing under it).
+    const QByteArray journal = QFile::encodeName(journalPath(path));
+    const bool journalFound = writable && ::access(journal.constData(), F_OK) == 0;
+    // (A shared lock that fails to become exclusive is lost: ask for the
+    // exclusive one first.)
+    bool alone = exclusive || (journalFound && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+    if (!alone || exclusive) {
+        if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            ::close(fd);
+            setError(error, exclusive
+                                ? QStringLiteral("Die Datei %1 ist von anderer Seite geöffnet").arg(path)
+                                : QStringLiteral("Die Datei %1 ist exklusiv geöffnet").arg(path));
+            return false;
+        }
+    }
+    bool restored = false;
+    if (journalFound && alone) {
+        const int jfd = ::open(journal.constData(), O_RDWR | O_CLOEXEC);
+        const int result = jfd >= 0 ? restoreJournal(fd, jfd) : 0;
+        const int saved = errno;
+        if (jfd >= 0)
+            ::close(jfd);
+        if (result == 0)
+            ::unlink(journal.constData());
+        const bool shared = exclusive || ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+        if (result < 0 || !shared) {
+            ::close(fd);
+            setError(error, !shared ? QStringLiteral("Die Datei %1 ist exklusiv geöffnet").arg(path)
+                                    : QStringLiteral("Die Datei %1 kann nach einem Abbruch nicht wiederhergestellt "
+                                                     "werden: %2")
+                                          .arg(path, QString::fromLocal8Bit(std::strerror(saved))));
+            return false;
+        }
+        restored = result > 0;
+        removeIndexLeftovers(path);
     }
     auto fail = [&](const QString& why) {
         ::close(fd);
@@ -522,8 +807,9 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     if (sum != recLen)
         return fail(QStringLiteral("Satzlänge passt nicht zu den Feldern"));
     layoutFields(fields);
-    // A crash between record and header writes leaves the count short: the
-    // file size proves the real count. A count beyond the file is damage.
+    // The header's count holds: a commit writes it last and a stopped one
+    // is undone from its journal, so records past it were never committed.
+    // A count beyond the file is damage.
     const std::uint64_t whole = std::uint64_t(size - hdrLen) / std::uint64_t(recLen);
     if (std::uint64_t(count) > whole)
         return fail(QStringLiteral("Satzanzahl %1 passt nicht zur Dateigröße").arg(count));
@@ -533,19 +819,25 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     m_fields = fields;
     m_recordLength = recLen;
     m_headerLength = hdrLen;
-    m_count = std::uint32_t(qMin<std::uint64_t>(whole, 0xFFFFFFFFu));
+    m_count = count;
     m_headerCount = count;
     m_modified = false;
     m_fileLength = std::size_t(size);
     m_reads = 0;
-    if (m_count != count && m_writable)
-        writeHeaderCount();
+    m_restored = restored;
     return true;
 }
 
 void DbfFile::close()
 {
     unmap();
+    // A journal still running stays on disk: the next open undoes it.
+    if (m_journalFd >= 0)
+        ::close(m_journalFd);
+    m_journalFd = -1;
+    m_kept.clear();
+    m_journalBuffer.clear();
+    m_restored = false;
     if (m_fd >= 0)
         ::close(m_fd); // also drops the lock
     m_fd = -1;
@@ -642,6 +934,8 @@ bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char*
     const std::uint32_t last = first + count - 1;
     const off_t off = off_t(m_headerLength) + off_t(first - 1) * m_recordLength;
     const size_t bytes = size_t(count) * size_t(m_recordLength);
+    if (!keepOld(first, count) || !flushJournal())
+        return false;
     m_modified = true;
     if (last <= m_count)
         return pwriteAll(m_fd, buffer, bytes, off);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <vector>
 
 namespace table {
 
@@ -75,8 +76,34 @@ public:
     // anything was written since the open (an untouched file stays as it was).
     bool commit();
 
+    // ---- journal ----
+    // Before a commit overwrites anything, the old bytes of what it will
+    // change go into a journal beside the table (journalPath()): the
+    // header, the bytes past the last record, and each record before its
+    // first write. An open that finds a journal left by a stopped process
+    // puts them back and cuts the file to its old length, so a commit is
+    // whole or absent.
+    static QString journalPath(const QString& table);
+    // Starts the journal (nothing when one is running); false with a message.
+    bool beginJournal(QString* error);
+    bool journalRunning() const { return m_journalFd >= 0; }
+    // Keeps the old bytes of records about to be written (records past the
+    // old count need none); writeRecords() does it too, but a caller that
+    // names every record first gets them into the journal in few writes.
+    bool keepOld(std::uint32_t first, std::uint32_t count);
+    // The changes are whole: the journal goes.
+    void endJournal();
+    // Puts the file back as it was when the journal began and ends it;
+    // false (the journal stays for the next open) when that fails.
+    bool rollBack();
+    // Whether the open restored the file from a journal; the journal file
+    // stays until endJournal(), so the caller can mark what depends on the
+    // table before it goes.
+    bool restoredAtOpen() const { return m_restored; }
+
 private:
     bool writeHeaderCount();
+    bool flushJournal();
     void mapFile() const;
     void unmap() const;
     int m_fd = -1;
@@ -93,6 +120,19 @@ private:
     mutable std::size_t m_fileLength = 0; // bytes the file holds as far as we know
     mutable int m_reads = 0;              // reads before the mapping
     static constexpr int MapAfterReads = 256;
+    int m_journalFd = -1;
+    std::uint64_t m_journalEnd = 0;   // bytes written to it
+    std::uint32_t m_journalCount = 0; // record count when it began
+    std::vector<bool> m_kept;         // records whose old bytes it holds
+    std::vector<char> m_journalBuffer; // entries not yet written
+    bool m_restored = false;
 };
+
+// For tests: called before each write to a table, its journal or its index
+// pages with the bytes about to go; the answer is how many do (fewer: the
+// write is cut short, as a kill in the middle of it leaves it).
+using WriteHook = std::size_t (*)(std::size_t bytes);
+void setWriteHook(WriteHook hook);
+std::size_t hookedWriteSize(std::size_t bytes);
 
 } // namespace table

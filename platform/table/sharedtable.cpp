@@ -164,6 +164,15 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool excl
     std::shared_ptr<SharedTable> t(new SharedTable);
     if (!t->m_file.open(path, exclusive, needWrite, error))
         return nullptr;
+    if (t->m_file.restoredAtOpen()) {
+        // A commit was stopped and undone: the index may hold keys of what
+        // it wrote, so it is built again at its next load. The journal goes
+        // only then.
+        t->m_path = path;
+        const QString& cdx = t->siblingIndex();
+        if (!QFile::exists(cdx) || pokeStamp(cdx, UnsavedStamp, nullptr))
+            t->m_file.endJournal();
+    }
     t->m_path = path;
     t->m_key = key;
     t->m_pool.setLength(std::size_t(t->recordLength()));
@@ -191,13 +200,7 @@ bool SharedTable::commitOpen(const QString& path)
 
 SharedTable::~SharedTable()
 {
-    syncKeys();
-    writeRecords(true, nullptr);
-    // Key changes not yet carried into the tags count as unsaved too.
-    if (m_indexDirty)
-        saveIndex(nullptr);
-    else
-        clearUnsavedMark();
+    commitAll(nullptr);
     m_pages.reset();
     m_file.close();
     auto it = registry().find(m_key);
@@ -356,8 +359,6 @@ bool SharedTable::putRecord(std::uint32_t recno, const char* bytes, const char* 
 {
     if (recno < 1 || recno > recordCount())
         return false;
-    if (!markIndexUnsaved(error))
-        return false;
     const std::size_t len = std::size_t(recordLength());
     if (!m_tags.empty() && !m_indexed.contains(recno)) {
         // The tags hold the keys of what the record held before: keep that
@@ -380,10 +381,55 @@ bool SharedTable::putRecord(std::uint32_t recno, const char* bytes, const char* 
     return true;
 }
 
+bool SharedTable::beginWrite(QString* error)
+{
+    // The journal first: a stop after it undoes what follows. Then the
+    // index is marked unsaved until its pages and stamp are written.
+    return m_file.beginJournal(error) && markIndexUnsaved(error);
+}
+
+void SharedTable::endWrite()
+{
+    if (m_written) {
+        m_pool.clear();
+        m_written = false;
+    }
+    m_file.endJournal();
+}
+
+void SharedTable::undoWrite()
+{
+    m_file.rollBack();
+    // What an earlier flush of this round wrote is gone with it; the
+    // records still held stay for another try.
+    m_written = false;
+    m_appended = 0;
+    for (const std::uint32_t r : m_pool.recnos())
+        if (r > m_file.recordCount())
+            ++m_appended;
+    ++m_serial;
+    m_indexed.clear();
+    // The tags may hold keys the file no longer has and pages half
+    // written: they are built again from the records.
+    for (auto& tag : m_tags) {
+        tag->order = IndexOrder(tag->expression.keyLength());
+        bool stopped = false;
+        buildOrder(*tag, {}, &stopped);
+    }
+    if (!m_tags.empty()) {
+        m_indexDirty = true;
+        m_tagsChanged = true;
+    }
+}
+
 bool SharedTable::writeRecords(bool withAppended, QString* error)
 {
+    if (m_written)
+        return true;
     if (m_pool.empty())
         return m_file.commit();
+    if (!beginWrite(error))
+        return false;
     const std::uint32_t fileCount = m_file.recordCount();
     const std::vector<std::uint32_t> order = m_pool.recnos();
     const std::size_t len = std::size_t(recordLength());
@@ -391,13 +437,18 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
         setError(error, QStringLiteral("Der Datensatz %1 von %2 kann nicht geschrieben werden: %3")
                             .arg(recno)
                             .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+        undoWrite();
         return false;
     };
     // Records in place, in file order: near neighbours in one write, the
     // unchanged records between them copied from the file.
     const std::uint32_t gap = std::uint32_t(std::max<std::size_t>(1, 4096 / len));
     const std::size_t maxRun = std::size_t(1) << 20;
-    std::vector<char> run;
+    struct Run {
+        std::uint32_t first, last;
+        std::size_t from, to; // positions in `order`
+    };
+    std::vector<Run> runs;
     std::size_t i = 0;
     while (i < order.size() && order[i] <= fileCount) {
         const std::uint32_t first = order[i];
@@ -406,14 +457,22 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
         while (j < order.size() && order[j] <= fileCount && order[j] - last <= gap
                && std::size_t(order[j] - first + 1) * len <= maxRun)
             last = order[j++];
-        run.resize(std::size_t(last - first + 1) * len);
-        if (last > first && !m_file.readRecords(first, last - first + 1, run.data()))
-            return refused(first);
-        for (std::size_t k = i; k < j; ++k)
-            std::memcpy(run.data() + std::size_t(order[k] - first) * len, m_pool.find(order[k]), len);
-        if (!m_file.writeRecords(first, last - first + 1, run.data()))
-            return refused(first);
+        runs.push_back({first, last, i, j});
         i = j;
+    }
+    // The old bytes of every run into the journal before the first write.
+    for (const Run& r : runs)
+        if (!m_file.keepOld(r.first, r.last - r.first + 1))
+            return refused(r.first);
+    std::vector<char> run;
+    for (const Run& r : runs) {
+        run.resize(std::size_t(r.last - r.first + 1) * len);
+        if (r.last > r.first && !m_file.readRecords(r.first, r.last - r.first + 1, run.data()))
+            return refused(r.first);
+        for (std::size_t k = r.from; k < r.to; ++k)
+            std::memcpy(run.data() + std::size_t(order[k] - r.first) * len, m_pool.find(order[k]), len);
+        if (!m_file.writeRecords(r.first, r.last - r.first + 1, run.data()))
+            return refused(r.first);
     }
     const bool appendNow = withAppended || (m_appended > 0 && std::size_t(m_appended) * len >= PoolLimit);
     if (appendNow && i < order.size()) {
@@ -423,11 +482,19 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
             std::memcpy(run.data() + (k - i) * len, m_pool.find(order[k]), len);
         if (!m_file.writeRecords(fileCount + 1, std::uint32_t(order.size() - i), run.data()))
             return refused(fileCount + 1);
-        hookAt(HookPoint::RecordsWritten);
-        if (!m_file.commit())
-            return refused(0);
+        i = order.size();
+    }
+    hookAt(HookPoint::RecordsWritten);
+    if (!m_file.commit())
+        return refused(0);
+    if (i == order.size()) {
         m_appended = 0;
-        m_pool.clear();
+        // A commit keeps the records until it is whole: a refused index
+        // write puts the file back and they are still there to write.
+        if (withAppended)
+            m_written = true;
+        else
+            m_pool.clear();
         return true;
     }
     // Only the appended records stay in memory.
@@ -436,18 +503,10 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
         const char* held = m_pool.find(order[k]);
         kept.insert(kept.end(), held, held + len);
     }
-    hookAt(HookPoint::RecordsWritten);
-    if (!m_file.commit())
-        return refused(0);
     m_pool.clear();
     for (std::size_t k = i; k < order.size(); ++k)
         m_pool.put(order[k], kept.data() + (k - i) * len);
     return true;
-}
-
-bool SharedTable::flushAll(QString* error)
-{
-    return writeRecords(true, error);
 }
 
 std::uint32_t SharedTable::appendBlank(QString* error)
@@ -456,8 +515,6 @@ std::uint32_t SharedTable::appendBlank(QString* error)
         setError(error, QStringLiteral("An die Datei %1 kann kein Satz angehängt werden").arg(m_path));
         return 0;
     }
-    if (!markIndexUnsaved(error))
-        return 0;
     const QByteArray blank = m_file.blankRecord();
     const std::uint32_t recno = recordCount() + 1;
     m_pool.put(recno, blank.constData());
@@ -471,21 +528,28 @@ std::uint32_t SharedTable::appendBlank(QString* error)
 
 bool SharedTable::commit(QString* error)
 {
-    // Keys first (memory only), then the records and their count, then the
-    // index pages, then the clean stamp.
-    syncKeys();
-    if (!writeRecords(true, error))
-        return false;
-    bool ok = true;
-    if (m_tagsChanged)
-        ok = saveIndex(error); // new tags: the whole file, with the clean stamp
-    else if (m_indexDirty)
-        ok = saveIndex(error); // changed pages, then the clean stamp
-    else
-        clearUnsavedMark();
+    const bool ok = commitAll(error);
     if (ok)
         hookAt(HookPoint::Committed);
     return ok;
+}
+
+bool SharedTable::commitAll(QString* error)
+{
+    // Keys first (memory only), then the records and their count, then the
+    // index pages, then the clean stamp, then the journal goes.
+    syncKeys();
+    if (!writeRecords(true, error))
+        return false;
+    if (m_tagsChanged || m_indexDirty) {
+        // New tags: the whole file; else the changed pages.
+        if (!saveIndex(error))
+            return false;
+    } else {
+        clearUnsavedMark();
+    }
+    endWrite();
+    return true;
 }
 
 bool SharedTable::pokeIndexStamp(const QString& cdx, quint32 value, quint32* previous)
@@ -495,31 +559,40 @@ bool SharedTable::pokeIndexStamp(const QString& cdx, quint32 value, quint32* pre
     return pokeStamp(cdx, value, previous);
 }
 
+const QString& SharedTable::siblingIndex()
+{
+    if (m_siblingIndex.isEmpty()) {
+        const QFileInfo fi(m_path);
+        m_siblingIndex = os::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".CDX"));
+    }
+    return m_siblingIndex;
+}
+
 bool SharedTable::markIndexUnsaved(QString* error)
 {
-    if (!m_indexPath.isEmpty() && m_markedPath == m_indexPath)
-        return true;
-    QString cdx = m_indexPath;
-    if (cdx.isEmpty()) {
-        // An index file of the table's name that no cursor has loaded gets
-        // no key updates: a change makes it stale as well.
-        if (m_siblingIndex.isEmpty()) {
-            const QFileInfo fi(m_path);
-            m_siblingIndex = os::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".CDX"));
-        }
-        cdx = m_siblingIndex;
+    auto mark = [&](const QString& cdx, quint32* before) {
+        if (pokeIndexStamp(cdx, UnsavedStamp, before))
+            return true;
+        setError(error, QStringLiteral("Die Indexdatei %1 kann nicht beschrieben werden: %2")
+                            .arg(cdx, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    };
+    // The index file of the table's name gets no key updates while
+    // another one is loaded: a change makes it stale as well.
+    if (!m_indexPath.isEmpty() && !m_siblingMarked && siblingIndex() != m_indexPath) {
+        if (QFile::exists(m_siblingIndex) && !mark(m_siblingIndex, nullptr))
+            return false;
+        m_siblingMarked = true;
     }
+    const QString cdx = m_indexPath.isEmpty() ? siblingIndex() : m_indexPath;
     // Another file marked before (the tags moved to this one) stays marked.
     if (cdx == m_markedPath)
         return true;
     if (!QFile::exists(cdx))
         return true; // nothing on disk that could be trusted
     quint32 before = 0;
-    if (!pokeIndexStamp(cdx, UnsavedStamp, &before)) {
-        setError(error, QStringLiteral("Die Indexdatei %1 kann nicht beschrieben werden: %2")
-                            .arg(cdx, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!mark(cdx, &before))
         return false;
-    }
     m_markedPath = cdx;
     m_markedStamp = before;
     return true;
@@ -530,7 +603,7 @@ void SharedTable::clearUnsavedMark()
     // Only the loaded index, with every key carried over, is in step with
     // the table again; an unloaded one stays marked until it is rebuilt.
     if (m_markedPath.isEmpty() || m_markedPath != m_indexPath || m_tags.empty() || m_indexDirty
-        || !m_indexed.isEmpty() || !m_pool.empty())
+        || !m_indexed.isEmpty() || (!m_pool.empty() && !m_written))
         return;
     if (pokeIndexStamp(m_markedPath, m_markedStamp, nullptr))
         m_markedPath.clear();
@@ -819,6 +892,8 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     m_tags = std::move(tags);
     m_tagGeneration = nextTagGeneration();
     m_indexPath = cdxPath;
+    if (cdxPath == siblingIndex())
+        m_siblingMarked = false; // in step again once saved
     m_pages = pages;
     m_indexed.clear();
     m_indexDirty = false;
@@ -929,6 +1004,15 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     // clean stamp of the new file vouches for them.
     if (!writeRecords(true, error))
         return false;
+    endWrite();
+    // A journal of no change guards the file being written: an open after
+    // a stop finds it and removes what is left of that file.
+    if (!m_file.beginJournal(error))
+        return false;
+    struct JournalEnd {
+        DbfFile& file;
+        ~JournalEnd() { file.endJournal(); }
+    } journalEnd{m_file};
 
     // Each new tag: its keys in record order, then sorted, in buffers that
     // serve tag after tag. Large tables build several tags side by side on
@@ -1106,6 +1190,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     finishWorkers();
     if (keepGoing && !keepGoing())
         return stopped();
+    hookAt(HookPoint::TagsWritten);
     if (!out.finish(recordCount())) {
         setError(error, out.error());
         return false;
@@ -1239,19 +1324,22 @@ bool SharedTable::saveIndex(QString* error)
     syncKeys();
     repairFailedTags();
     // The clean stamp below vouches for the records on disk.
-    if (!writeRecords(true, error))
+    if (!writeRecords(true, error) || !beginWrite(error))
         return false;
     bool whole = m_tagsChanged;
     for (const auto& t : m_tags)
         whole = whole || !t->order.isPaged();
     if (!whole) {
         // Only changed pages are written, then the clean stamp.
-        if (!flushPages(error))
+        if (!flushPages(error)) {
+            undoWrite();
             return false;
+        }
         if (!m_tags.empty() && isWritable() && pokeIndexStamp(m_indexPath, recordCount(), nullptr)
             && m_markedPath == m_indexPath)
             m_markedPath.clear();
         m_indexDirty = false;
+        endWrite();
         return true;
     }
     std::vector<CdxTag> out;
@@ -1280,6 +1368,7 @@ bool SharedTable::saveIndex(QString* error)
     QString why;
     if (!CdxFile::write(m_indexPath, out, &why, recordCount())) {
         setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2").arg(m_indexPath, why));
+        undoWrite();
         return false;
     }
     out.clear();
@@ -1287,6 +1376,7 @@ bool SharedTable::saveIndex(QString* error)
     m_tagsChanged = false;
     if (m_markedPath == m_indexPath)
         m_markedPath.clear(); // the new file carries the clean stamp
+    endWrite();
     // The tags now live in the file's pages.
     return reopenPages(error);
 }

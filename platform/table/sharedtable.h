@@ -82,17 +82,17 @@ public:
     {
         return bytes.size() == recordLength() && putRecord(recno, bytes.constData(), nullptr, error);
     }
-    // Writes the changed records and then the record count.
-    bool flushAll(QString* error);
     // Appends a blank record, held in memory until the commit writes it
     // (its number is taken at once); 0 on failure.
     std::uint32_t appendBlank(QString* error);
-    // Records, count, index pages, then the clean stamp: a crash before
-    // the end leaves the index marked unsaved, one after it nothing stale.
+    // Records, count, index pages, then the clean stamp, under a journal
+    // of the old bytes: a stop before the end is undone at the next open
+    // and the index rebuilt; a refused write undoes it at once (the
+    // changes stay held) and answers false with the reason.
     bool commit(QString* error);
 
     // Points where a test may stop the process (see setTestHook).
-    enum class HookPoint { Appended, RecordsWritten, Committed };
+    enum class HookPoint { Appended, RecordsWritten, TagsWritten, Committed };
     static void setTestHook(void (*hook)(HookPoint));
 
     // ---- index ----
@@ -133,7 +133,7 @@ public:
     bool indexDirty() const { return m_indexDirty; }
 
     // Version field of a compound index whose keys may lag behind its table:
-    // written into the file before the first record change after a save,
+    // written into the file before a commit's first write to the table or its pages,
     // replaced by the clean stamp when the index is written again. An index
     // found with it is rebuilt at open, so a crash between the two writes
     // never leaves stale keys that would be trusted.
@@ -147,6 +147,10 @@ private:
     bool sampleTag(const IndexTag& tag) const;
     bool flushPages(QString* error);
     bool writeRecords(bool withAppended, QString* error);
+    bool commitAll(QString* error);
+    bool beginWrite(QString* error);
+    void endWrite();
+    void undoWrite();
     bool readChunk(std::uint32_t first, std::uint32_t count, char* out) const;
     quint64 changedFields(const char* a, const char* b, quint64 among = ~quint64(0)) const;
     quint64 keyFields();
@@ -154,6 +158,7 @@ private:
     bool pokeIndexStamp(const QString& cdx, quint32 value, quint32* previous);
     bool reopenPages(QString* error);
     bool markIndexUnsaved(QString* error);
+    const QString& siblingIndex();
     void clearUnsavedMark();
 
     DbfFile m_file;
@@ -196,6 +201,7 @@ private:
     quint64 m_keyFields = 0;      // fields any tag's key reads
     quint64 m_keyFieldsOf = 0;    // the tag generation m_keyFields belongs to
     std::uint32_t m_appended = 0; // records past the file's count, all in m_pool
+    bool m_written = false;       // m_pool is on disk; kept until the commit is whole
     std::shared_ptr<CdxPageFile> m_pages; // the loaded index file's pages
     QHash<std::uint32_t, QByteArray> m_indexed; // bytes the tags still hold keys of ("" = none)
     QString m_indexPath;
@@ -204,6 +210,7 @@ private:
     bool m_indexDirty = false;
     bool m_tagsChanged = false; // tags created or replaced since the last write
     QString m_siblingIndex;   // index file of the table's name, resolved once
+    bool m_siblingMarked = false; // marked unsaved while another index file is loaded
     QString m_markedPath;     // index file carrying UnsavedStamp, "" when none
     quint32 m_markedStamp = 0; // its stamp before the mark
 };

@@ -56,6 +56,21 @@ void killingHook(SharedTable::HookPoint at)
         ::raise(SIGKILL);
 }
 
+// Writes to the files counted; with a kill point, the write before it is
+// cut short and the process killed at the next one.
+std::size_t writesSeen = 0;
+std::size_t killAtWrite = 0; // 0: only count
+
+std::size_t cuttingHook(std::size_t bytes)
+{
+    ++writesSeen;
+    if (killAtWrite != 0 && writesSeen >= killAtWrite)
+        ::raise(SIGKILL);
+    if (writesSeen + 1 == killAtWrite)
+        return bytes > 8192 ? (bytes / 2) & ~std::size_t(4095) : bytes / 2;
+    return bytes;
+}
+
 class CrashTest : public VelkaroTest {
 protected:
     // `records` generated bookings with `tags` of the bookings table's tags.
@@ -135,8 +150,8 @@ TEST_F(CrashTest, KilledWhilePostingLeavesOnlyWholeCommittedBookings)
         bool rebuilt;
     };
     const Case cases[] = {
-        {SharedTable::HookPoint::Appended, 3, 2, false, true},
-        {SharedTable::HookPoint::RecordsWritten, 3, 2, true, true},
+        {SharedTable::HookPoint::Appended, 3, 2, false, false},
+        {SharedTable::HookPoint::RecordsWritten, 3, 2, false, true},
         {SharedTable::HookPoint::Committed, 3, 3, false, false},
     };
     int round = 0;
@@ -171,27 +186,174 @@ TEST_F(CrashTest, KilledWhilePostingLeavesOnlyWholeCommittedBookings)
     }
 }
 
-TEST_F(CrashTest, KilledBetweenAChangeAndItsCommitRebuildsTheIndex)
+TEST_F(CrashTest, KilledBetweenAChangeAndItsCommitLeavesBothFilesAsTheyWere)
 {
     const QString file = makeTable("M0EADB", 300);
-    const int status = inChild([&](int) {
+    {
         DBSERVER db(file);
         db.SETINDEX(file);
         db.APPEND();
         putBooking(db, 301);
-        db.COMMIT();
+        ASSERT_TRUE(db.COMMIT());
+    }
+    const QByteArray dbf = fileBytes(file + ".DBF"), cdx = fileBytes(file + ".CDX");
+    const int status = inChild([&](int) {
+        DBSERVER db(file);
+        db.SETINDEX(file);
         db.GOTO(5);
         db.FIELDPUT("KTO", "999");
+        db.APPEND();
+        putBooking(db, 302);
         db.SKIP(1);
         ::raise(SIGKILL);
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(fileBytes(file + ".DBF"), dbf);
+    EXPECT_EQ(fileBytes(file + ".CDX"), cdx);
     DBSERVER db(file);
     ASSERT_TRUE(db.SETINDEX(file));
-    EXPECT_TRUE(db.lastError().contains("neu aufgebaut")) << qPrintable(db.lastError());
+    EXPECT_EQ(db.lastError(), QString()); // no rebuild
     EXPECT_EQ(db.LASTREC(), 301u);
     db.GOTO(5);
-    EXPECT_TRUE(isBooking(db, 5)); // the change never committed
+    EXPECT_TRUE(isBooking(db, 5));
+}
+
+// Eight thousand held changes, or five thousand appends, in one commit
+// killed at write after write, the write before each kill cut short: the
+// reopened table is byte for byte as before or after the commit, never a
+// mix, and its index agrees with it.
+TEST_F(CrashTest, KilledInsideALargeCommitLeavesTheTableBeforeOrAfter)
+{
+    const QString base = makeTable("M0Base", 9000, 6);
+    struct Case {
+        const char* what;
+        int changes, appends;
+    };
+    const Case cases[] = {{"changes", 8000, 0}, {"appends", 0, 5000}};
+    const QString file = root + "M0EADB";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto fresh = [&] {
+            for (const char* ext : {".DBF", ".CDX", ".DBF-journal"})
+                QFile::remove(file + ext);
+            for (const char* ext : {".DBF", ".CDX"})
+                ASSERT_TRUE(QFile::copy(base + ext, file + ext));
+        };
+        auto run = [&](std::size_t killAt, QString* said) {
+            return inChild(
+                [&](int out) {
+                    DBSERVER db(file);
+                    db.SETINDEX(file);
+                    const int kto = db.FIELDPOS("KTO"), betrag = db.FIELDPOS("Betrag");
+                    for (int n = 1; n <= c.changes; ++n) {
+                        db.GOTO(quint32(n * 9000 / c.changes));
+                        if (!db.FIELDPUT(kto, accountOf(n + 7)) || !db.putMoney(betrag, Money::fromCents(-n)))
+                            return;
+                    }
+                    for (int n = 1; n <= c.appends; ++n) {
+                        db.APPEND();
+                        putBooking(db, 9000 + n);
+                    }
+                    writesSeen = 0;
+                    killAtWrite = killAt;
+                    setWriteHook(cuttingHook);
+                    const bool ok = db.COMMIT();
+                    setWriteHook(nullptr);
+                    say(out, QStringLiteral("%1 %2").arg(writesSeen).arg(ok ? "ok" : qPrintable(db.lastError())));
+                },
+                said);
+        };
+        fresh();
+        const QByteArray before = fileBytes(file + ".DBF");
+        QString said;
+        ASSERT_TRUE(WIFEXITED(run(0, &said)));
+        ASSERT_EQ(said.section(' ', 1), "ok");
+        const int writes = said.section(' ', 0, 0).toInt();
+        const QByteArray after = fileBytes(file + ".DBF");
+        ASSERT_NE(after, before);
+        std::vector<int> points;
+        for (int k = 1; k <= writes; k += k < 6 ? 1 : std::max(1, writes / 8))
+            points.push_back(k);
+        std::printf("%s: %d writes, killed at %zu of them\n", c.what, writes, points.size());
+        points.push_back(writes);
+        for (const int k : points) {
+            SCOPED_TRACE(k);
+            fresh();
+            const int status = run(std::size_t(k), nullptr);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            DBSERVER db(file);
+            ASSERT_TRUE(db.USED());
+            const QByteArray now = fileBytes(file + ".DBF");
+            EXPECT_TRUE(now == before || now == after) << now.size() << " bytes";
+            EXPECT_FALSE(QFile::exists(file + ".DBF-journal"));
+            ASSERT_TRUE(db.SETINDEX(file));
+            db.CLOSE();
+            EXPECT_EQ(tagsDisagree(file), QString());
+        }
+    }
+}
+
+// A file-size limit on one large commit: refused, undone at once, and the
+// same after the reopen.
+TEST_F(CrashTest, RefusedLargeCommitLeavesTheTableAsBefore)
+{
+    const QString file = makeTable("M0EADB", 2000, 3);
+    const QByteArray dbf = fileBytes(file + ".DBF");
+    QString said;
+    const int status = inChild(
+        [&](int out) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{rlim_t(dbf.size() + 4096), rlim_t(dbf.size() + 4096)};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            DBSERVER db(file);
+            db.SETINDEX(file);
+            db.GOTO(7);
+            db.FIELDPUT("KTO", "998");
+            for (int n = 2001; n <= 7000; ++n) {
+                db.APPEND();
+                putBooking(db, n);
+            }
+            const bool ok = db.COMMIT();
+            say(out, QStringLiteral("%1 %2 %3").arg(ok).arg(fileBytes(file + ".DBF") == dbf).arg(db.lastError()));
+        },
+        &said);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_TRUE(said.startsWith("0 1 ")) << qPrintable(said);
+    EXPECT_TRUE(said.contains("kann nicht geschrieben werden")) << qPrintable(said);
+    EXPECT_EQ(fileBytes(file + ".DBF"), dbf);
+    EXPECT_FALSE(QFile::exists(file + ".DBF-journal"));
+    DBSERVER db(file);
+    ASSERT_TRUE(db.SETINDEX(file));
+    EXPECT_EQ(db.LASTREC(), 2000u);
+    db.GOTO(7);
+    EXPECT_TRUE(isBooking(db, 7));
+    db.CLOSE();
+    EXPECT_EQ(tagsDisagree(file), QString());
+}
+
+TEST_F(CrashTest, KilledWhileTheIndexIsWrittenLeavesNoFileBehind)
+{
+    const QString file = makeTable("M0EADB", 3000, 3);
+    const QByteArray dbf = fileBytes(file + ".DBF");
+    const int status = inChild([&](int) {
+        killAt = SharedTable::HookPoint::TagsWritten;
+        killCountdown = 1;
+        SharedTable::setTestHook(killingHook);
+        DBSERVER db(file);
+        QList<QPair<QString, QString>> tags;
+        for (int i = 0; i < 3; ++i)
+            tags.append({QString::fromLatin1(bookingTags[i].first), QString::fromLatin1(bookingTags[i].second)});
+        db.createOrders(file, tags);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const QStringList pattern{QStringLiteral("M0EADB.CDX.*")};
+    EXPECT_EQ(QDir(root).entryList(pattern, QDir::Files).size(), 1); // the file being written
+    DBSERVER db(file);
+    ASSERT_TRUE(db.USED());
+    EXPECT_EQ(QDir(root).entryList(pattern, QDir::Files), QStringList());
+    EXPECT_FALSE(QFile::exists(file + ".DBF-journal"));
+    EXPECT_EQ(fileBytes(file + ".DBF"), dbf);
+    ASSERT_TRUE(db.SETINDEX(file));
     db.CLOSE();
     EXPECT_EQ(tagsDisagree(file), QString());
 }

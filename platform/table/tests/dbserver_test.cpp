@@ -340,12 +340,12 @@ TEST_F(DbServerTest, DamagedHeadersGiveErrorsNotCrashes)
         EXPECT_FALSE(db.USED()) << c.what;
         EXPECT_FALSE(db.lastError().isEmpty()) << c.what;
     }
-    // A count that a crash left behind: the file size proves three records.
+    // Records past the header's count were never committed: the count holds.
     writeFile(patched(4, QByteArray("\x01\x00\x00\x00", 4)));
     {
         DBSERVER db(root + "bad");
         ASSERT_TRUE(db.USED());
-        EXPECT_EQ(db.LASTREC(), 3u);
+        EXPECT_EQ(db.LASTREC(), 1u);
     }
     // Random damage in the header never crashes.
     QRandomGenerator rng(4711);

@@ -71,7 +71,8 @@ TEST_F(IndexStampTest, CrashAfterAKeyChangeRebuildsTheIndex)
     db->GOTO(3);
     ASSERT_TRUE(db->FIELDPUT("KTO", "950"));
     db->SKIP(0);
-    EXPECT_EQ(stampOf(file + ".CDX"), SharedTable::UnsavedStamp);
+    // Nothing is written before the commit: a crash now costs no rebuild.
+    EXPECT_NE(stampOf(file + ".CDX"), SharedTable::UnsavedStamp);
 
     // The commit is stopped after the record reached the table file and
     // before the index file was written. Record 3 is neither first, last
@@ -170,7 +171,18 @@ TEST_F(IndexStampTest, TagsMovedToAnotherFileAreGuardedThere)
     db->GOTO(3);
     ASSERT_TRUE(db->FIELDPUT("KTO", "950"));
     db->SKIP(0);
-    EXPECT_EQ(stampOf(root + "M0Other.CDX"), SharedTable::UnsavedStamp);
+    // Seen once the record reached the table, before the index pages.
+    static QString other;
+    static quint32 stampInside = 0;
+    other = root + "M0Other.CDX";
+    SharedTable::setTestHook([](SharedTable::HookPoint at) {
+        if (at == SharedTable::HookPoint::RecordsWritten)
+            stampInside = stampOf(other);
+    });
+    ASSERT_TRUE(db->COMMIT());
+    SharedTable::setTestHook(nullptr);
+    EXPECT_EQ(stampInside, SharedTable::UnsavedStamp);
+    EXPECT_NE(stampOf(other), SharedTable::UnsavedStamp);
     // The file left behind no longer follows the table.
     EXPECT_EQ(stampOf(file + ".CDX"), SharedTable::UnsavedStamp);
 }
