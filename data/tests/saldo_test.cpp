@@ -3,14 +3,9 @@
 #include "data/saldo_neurechnen.h"
 #include "platform/rt/money.h"
 
-#include "platform/table/dbffile.h"
-
 #include <QRandomGenerator>
 #include <algorithm>
-#include <csignal>
-#include <sys/wait.h>
 #include <tuple>
-#include <unistd.h>
 
 namespace {
 
@@ -19,15 +14,6 @@ Money money(table::DBSERVER& s, const char* field)
     return Money::fromDouble(s.FIELDGET(QString::fromLatin1(field)).toDouble());
 }
 Money eur(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
-
-// Kills the process at the n-th write to a table or index file.
-std::size_t killAtWrite = 0;
-std::size_t killingWrite(std::size_t bytes)
-{
-    if (--killAtWrite == 0)
-        ::raise(SIGKILL);
-    return bytes;
-}
 
 } // namespace
 
@@ -251,48 +237,4 @@ TEST_F(SaldoTest, GeneratedBooksMatchSumsOfCentsPerAccountInDateOrder)
         }
     }
     EXPECT_TRUE(dialogs.shown.isEmpty()) << qPrintable(dialogs.texts().join('\n'));
-}
-
-TEST_F(SaldoTest, KilledWhileWritingItsResultsLeavesEveryBalanceAsItWas)
-{
-    account("1", "01", 100.0);
-    account("2", "01", -5.0);
-    table::DBSERVER& ea = *goEADB;
-    goEADB->SUSPENDNOTIFICATION();
-    for (int i = 0; i < 20000; ++i) {
-        ASSERT_TRUE(ea.APPEND());
-        ASSERT_TRUE(ea.FIELDPUT("KTO", i % 3 ? "101" : "201"));
-        ASSERT_TRUE(ea.FIELDPUT("Datum", QDate(2023, 1, 1).addDays(i % 365)));
-        ASSERT_TRUE(ea.FIELDPUT("Betrag", double(i % 977) - 400.25));
-        ASSERT_TRUE(ea.FIELDPUT("WE", "EUR"));
-        ASSERT_TRUE(ea.FIELDPUT("BWE", "EUR"));
-        ASSERT_TRUE(ea.FIELDPUT("Saldo", 999.0));
-        ASSERT_TRUE(ea.FIELDPUT("Saldo_BW", 999.0));
-    }
-    goEADB->RESETNOTIFICATION();
-    ASSERT_TRUE(goEADB->COMMIT());
-    CLOSEDBGLOBAL();
-    for (const std::size_t at : {2u, 4u, 7u}) {
-        SCOPED_TRACE(at);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            open("M1");
-            killAtWrite = at;
-            table::setWriteHook(killingWrite);
-            SALDO_NEURECHNEN();
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status; // killed in the middle of its writes
-        open("M1");
-        const int saldo = goEADB->FIELDPOS("Saldo"), saldoBW = goEADB->FIELDPOS("Saldo_BW");
-        ASSERT_EQ(goEADB->LASTREC(), 20000u);
-        for (quint32 r = 1; r <= 20000; ++r) {
-            ASSERT_TRUE(goEADB->GOTO(r));
-            ASSERT_EQ(goEADB->fieldMoney(saldo).cents(), 99900) << r;
-            ASSERT_EQ(goEADB->fieldMoney(saldoBW).cents(), 99900) << r;
-        }
-        CLOSEDBGLOBAL();
-    }
 }

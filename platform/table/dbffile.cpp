@@ -687,6 +687,8 @@ bool DbfFile::create(const QString& path, QList<FieldDef> fields, QString* error
         setError(error, QStringLiteral("Die Datei %1 ist geöffnet und kann nicht ersetzt werden").arg(path));
         return false;
     }
+    // A journal of an earlier table of this name belongs to nothing now.
+    ::unlink(QFile::encodeName(journalPath(path)).constData());
     bool ok = ::ftruncate(fd, 0) == 0 && pwriteAll(fd, h.constData(), size_t(h.size()), 0);
     ::close(fd);
     if (!ok)

@@ -385,7 +385,7 @@ bool SharedTable::beginWrite(QString* error)
 {
     // The journal first: a stop after it undoes what follows. Then the
     // index is marked unsaved until its pages and stamp are written.
-    return m_file.beginJournal(error) && markIndexUnsaved(error);
+    return (!isWritable() || m_file.beginJournal(error)) && markIndexUnsaved(error);
 }
 
 void SharedTable::endWrite()
@@ -1007,7 +1007,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     endWrite();
     // A journal of no change guards the file being written: an open after
     // a stop finds it and removes what is left of that file.
-    if (!m_file.beginJournal(error))
+    if (isWritable() && !m_file.beginJournal(error))
         return false;
     struct JournalEnd {
         DbfFile& file;
