@@ -14,7 +14,7 @@
 namespace {
 
 QString field(table::DBSERVER& s, const char* name) { return s.FIELDGET(QString::fromLatin1(name)).toString(); }
-Money amount(table::DBSERVER& s, const char* name) { return Money::fromDouble(s.FIELDGET(QString::fromLatin1(name)).toDouble()); }
+Money amount(table::DBSERVER& s, const char* name) { return s.fieldMoney(name); }
 QString group(table::DBSERVER& s) { return rt::Left(field(s, "KTO"), 1); }
 
 // Rates of base b and currency c; none when c has no row. A base without a

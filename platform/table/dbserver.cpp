@@ -179,9 +179,9 @@ QString DBSERVER::FIELDNAME(int position) const
     return fields()[position - 1].name.toUpper();
 }
 
-int DBSERVER::fieldIndex(const QString& name) const
+int DBSERVER::fieldIndex(QAnyStringView name) const
 {
-    return findField(fields(), name.trimmed());
+    return m_table ? m_table->fieldIndex(name) : -1;
 }
 
 int DBSERVER::FIELDPOS(const QString& name) const
@@ -325,6 +325,51 @@ QByteArrayView DBSERVER::fieldBytes(int position)
         return {};
     const FieldDef& f = fields()[position - 1];
     return QByteArrayView(current()->constData() + f.offset, f.width);
+}
+
+Money DBSERVER::fieldMoney(QAnyStringView name)
+{
+    const int i = fieldIndex(name);
+    if (i < 0 && m_table) {
+        fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name.toString(), m_name));
+        return {};
+    }
+    return fieldMoney(i + 1);
+}
+
+QByteArrayView DBSERVER::fieldBytes(QAnyStringView name)
+{
+    return fieldBytes(fieldIndex(name) + 1);
+}
+
+QDate DBSERVER::fieldDate(int position)
+{
+    if (!needTable())
+        return {};
+    if (position < 1 || position > FCOUNT() || fields()[position - 1].type != FieldType::Date) {
+        fail(QStringLiteral("Feld Nummer %1 ist kein Datumsfeld in %2").arg(position).arg(m_name));
+        return {};
+    }
+    const char* p = current()->constData() + fields()[position - 1].offset;
+    int v[3] = {0, 0, 0};
+    const int digits[3] = {4, 2, 2};
+    for (int part = 0, at = 0; part < 3; ++part)
+        for (int k = 0; k < digits[part]; ++k, ++at) {
+            if (p[at] < '0' || p[at] > '9')
+                return {}; // blank, or no date
+            v[part] = v[part] * 10 + (p[at] - '0');
+        }
+    return QDate(v[0], v[1], v[2]);
+}
+
+QDate DBSERVER::fieldDate(QAnyStringView name)
+{
+    const int i = fieldIndex(name);
+    if (i < 0 && m_table) {
+        fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name.toString(), m_name));
+        return {};
+    }
+    return fieldDate(i + 1);
 }
 
 bool DBSERVER::FIELDPUT(const QString& name, const QVariant& value)

@@ -101,6 +101,14 @@ public:
     // blank-padded), valid until the cursor moves or the record changes: a
     // long pass compares them without building a QString.
     QByteArrayView fieldBytes(int position);
+    // The same by name, any letter case: the name is found through a hash,
+    // so a loop may name its fields at about the cost of positions.
+    Money fieldMoney(QAnyStringView name);
+    QByteArrayView fieldBytes(QAnyStringView name);
+    // A date field of the current record, read from its digits; null when
+    // blank or no date.
+    QDate fieldDate(int position);
+    QDate fieldDate(QAnyStringView name);
 
     // ---- position, record order or the current order ----
     std::uint32_t RECNO() const; // LASTREC()+1 at end-of-file
@@ -202,7 +210,7 @@ private:
     void checkTag(IndexTag* tag);
     void moved();
     void notify(Notice n);
-    int fieldIndex(const QString& name) const;
+    int fieldIndex(QAnyStringView name) const;
     bool visible(std::uint32_t recno);
     bool load(std::uint32_t recno);
     IndexTag* currentTag() const;

@@ -176,6 +176,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool excl
     t->m_path = path;
     t->m_key = key;
     t->m_pool.setLength(std::size_t(t->recordLength()));
+    t->m_names.assign(t->fields());
     t->m_tagGeneration = nextTagGeneration();
     t->m_exclusive = exclusive;
     registry().insert(key, t);

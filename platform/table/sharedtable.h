@@ -4,6 +4,7 @@
 // and the index tags with their keys. A write through one cursor is seen by
 // all at once.
 #include "platform/table/dbffile.h"
+#include "platform/table/fieldnames.h"
 #include "platform/table/keyexpr.h"
 #include "platform/table/indexorder.h"
 
@@ -44,6 +45,12 @@ public:
     bool isExclusive() const { return m_exclusive; }
     bool isWritable() const { return m_file.isWritable(); }
     const QList<FieldDef>& fields() const { return m_file.fields(); }
+    // Index of a field by name, any letter case; -1 when absent.
+    int fieldIndex(QAnyStringView name) const
+    {
+        const int i = m_names.find(name);
+        return i != FieldNames::Unsure ? i : findField(fields(), name.toString().trimmed());
+    }
     int recordLength() const { return m_file.recordLength(); }
     // Records appended and not yet committed count too.
     std::uint32_t recordCount() const { return m_file.recordCount() + m_appended; }
@@ -162,6 +169,7 @@ private:
     void clearUnsavedMark();
 
     DbfFile m_file;
+    FieldNames m_names;
     QString m_path;
     QString m_key;
     bool m_exclusive = false;
