@@ -293,6 +293,92 @@ void BM_SumEaktoOrder(benchmark::State& state)
 }
 BENCHMARK(BM_SumEaktoOrder)->Apply(withSizes)->Unit(benchmark::kMillisecond);
 
+// The record-order sum with the amount named in the loop, against the
+// same sum by position in the same run: "x_positions" is names over positions.
+void BM_SumByName(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const QString file = books(n).file;
+    std::int64_t want = 0;
+    plainPass(n, &want);
+    DBSERVER db(file);
+    const int betrag = db.FIELDPOS(QStringLiteral("Betrag"));
+    double byName = 0, byPosition = 0;
+    for (auto _ : state) {
+        for (int way = 0; way < 2; ++way) {
+            const auto t0 = std::chrono::steady_clock::now();
+            std::int64_t sum = 0;
+            if (way == 0)
+                for (db.GOTOP(); !db.EoF(); db.SKIP())
+                    sum += db.fieldMoney("Betrag").cents();
+            else
+                for (db.GOTOP(); !db.EoF(); db.SKIP())
+                    sum += db.fieldMoney(betrag).cents();
+            (way == 0 ? byName : byPosition) += seconds(t0);
+            if (sum != want)
+                state.SkipWithError("wrong sum");
+        }
+    }
+    state.counters["names_ms"] = byName / double(state.iterations()) * 1000;
+    state.counters["positions_ms"] = byPosition / double(state.iterations()) * 1000;
+    state.counters["x_positions"] = byName / byPosition;
+}
+BENCHMARK(BM_SumByName)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Soft seek + ten skips on the first pass after an open, then the same
+// keys again: "first_us", "second_us" per seek.
+void BM_SoftSeekFirstPass(benchmark::State& state)
+{
+    const QString file = books(int(state.range(0))).file;
+    std::mt19937 rng(11);
+    std::vector<QString> keys;
+    for (int i = 0; i < 500; ++i)
+        keys.push_back(QString::fromLatin1(Accounts[rng() % 10])
+                       + QDate(2000, 1, 1).addDays(int(rng() % (25 * 365))).toString(QStringLiteral("yyyyMMdd")));
+    double first = 0, second = 0;
+    for (auto _ : state) {
+        DBSERVER db(file);
+        db.SETINDEX(file);
+        db.SETORDER(QStringLiteral("EAKTO"));
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (const QString& key : keys) {
+                db.SEEK(key, true);
+                for (int i = 0; i < 10; ++i)
+                    db.SKIP();
+                benchmark::DoNotOptimize(db.fieldMoney(db.FIELDPOS(QStringLiteral("Betrag"))));
+            }
+            (pass == 0 ? first : second) += seconds(t0);
+        }
+    }
+    const double seeks = double(state.iterations()) * double(keys.size());
+    state.counters["first_us"] = first / seeks * 1e6;
+    state.counters["second_us"] = second / seeks * 1e6;
+    state.counters["first_x_second"] = first / second;
+}
+BENCHMARK(BM_SoftSeekFirstPass)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// CLOSE of a table with its index after 1,000 appends without COMMIT.
+void BM_CloseAfterAppends(benchmark::State& state)
+{
+    const QString file = books(int(state.range(0))).copy(QStringLiteral("M0CLOSE"));
+    std::mt19937 rng(12);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DBSERVER db(file);
+        db.SETINDEX(file);
+        for (int i = 0; i < 1000; ++i) {
+            db.APPEND();
+            putBooking(db, makeBooking(rng, ++n));
+        }
+        db.SKIP(0);
+        state.ResumeTiming();
+        db.CLOSE();
+    }
+}
+BENCHMARK(BM_CloseAfterAppends)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_OpenWithIndex(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).file;
