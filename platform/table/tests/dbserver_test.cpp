@@ -441,3 +441,33 @@ TEST_F(DbServerTest, UnopenedServerAnswersFalse)
 }
 
 } // namespace
+
+TEST_F(DbServerTest, FieldsByNameInAnyLetterCaseAndBetweenBlanks)
+{
+    const QString file = makeBookings();
+    DBSERVER db(file);
+    ASSERT_TRUE(db.APPEND());
+    ASSERT_TRUE(db.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(-12345))));
+    ASSERT_TRUE(db.FIELDPUT("Datum", QDate(2024, 2, 29)));
+    ASSERT_TRUE(db.FIELDPUT("KTO", "471"));
+    const auto& fields = db.fields();
+    struct Case {
+        QString name;
+        int position; // 0: absent
+    };
+    const Case cases[] = {
+        {"Betrag", findField(fields, "BETRAG") + 1}, {"betrag", findField(fields, "BETRAG") + 1},
+        {"  KtO ", findField(fields, "KTO") + 1},    {"Betrag_BW", findField(fields, "BETRAG_BW") + 1},
+        {"Betra", 0},                                {"", 0},
+        {"Bétrag", 0},                               {"BetragXYZ12345678901234567890123", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db.FIELDPOS(c.name), c.position) << qPrintable(c.name);
+    EXPECT_EQ(db.fieldMoney("betrag").cents(), -12345);
+    EXPECT_EQ(db.fieldMoney(u"BETRAG").cents(), -12345);
+    EXPECT_EQ(db.fieldDate("datum"), QDate(2024, 2, 29));
+    EXPECT_EQ(db.fieldBytes("kto").toByteArray(), QByteArray("471"));
+    EXPECT_EQ(db.fieldDate("AusBuchDat"), QDate()); // blank
+    EXPECT_EQ(db.fieldMoney("Nichtda").cents(), 0);
+    EXPECT_TRUE(db.lastError().contains("Nichtda")) << qPrintable(db.lastError());
+}
