@@ -3,8 +3,13 @@
 #include "data/saldo_neurechnen.h"
 #include "platform/rt/money.h"
 
+#include "platform/table/dbffile.h"
+
+#include <QCoreApplication>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <csignal>
 #include <tuple>
 
 namespace {
@@ -14,6 +19,18 @@ Money money(table::DBSERVER& s, const char* field)
     return Money::fromDouble(s.FIELDGET(QString::fromLatin1(field)).toDouble());
 }
 Money eur(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+
+// Kills the process at the n-th write to a table or index file.
+std::size_t killAtWrite = 0;
+std::size_t killingWrite(std::size_t bytes)
+{
+    if (--killAtWrite == 0)
+        ::raise(SIGKILL);
+    return bytes;
+}
+
+const char* const kKillData = "VELKARO_KILL_DATA";
+const char* const kKillAt = "VELKARO_KILL_AT";
 
 } // namespace
 
@@ -237,4 +254,67 @@ TEST_F(SaldoTest, GeneratedBooksMatchSumsOfCentsPerAccountInDateOrder)
         }
     }
     EXPECT_TRUE(dialogs.shown.isEmpty()) << qPrintable(dialogs.texts().join('\n'));
+}
+
+// Run only as the child of the test below, in a process of its own (a fork of
+// a process with Qt's threads can deadlock).
+TEST_F(SaldoTest, DISABLED_RecomputeKilledAtAWrite)
+{
+    if (!qEnvironmentVariableIsSet(kKillData))
+        GTEST_SKIP();
+    gcDatenPfad = qEnvironmentVariable(kKillData);
+    open("M1");
+    killAtWrite = qEnvironmentVariable(kKillAt).toULong();
+    table::setWriteHook(killingWrite);
+    SALDO_NEURECHNEN();
+    ::_exit(0);
+}
+
+TEST_F(SaldoTest, KilledWhileWritingItsResultsLeavesEveryBalanceAsItWas)
+{
+    account("1", "01", 100.0);
+    account("2", "01", -5.0);
+    table::DBSERVER& ea = *goEADB;
+    goEADB->SUSPENDNOTIFICATION();
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_TRUE(ea.APPEND());
+        ASSERT_TRUE(ea.FIELDPUT("KTO", i % 3 ? "101" : "201"));
+        ASSERT_TRUE(ea.FIELDPUT("Datum", QDate(2023, 1, 1).addDays(i % 365)));
+        ASSERT_TRUE(ea.FIELDPUT("Betrag", double(i % 977) - 400.25));
+        ASSERT_TRUE(ea.FIELDPUT("WE", "EUR"));
+        ASSERT_TRUE(ea.FIELDPUT("BWE", "EUR"));
+        ASSERT_TRUE(ea.FIELDPUT("Saldo", 999.0));
+        ASSERT_TRUE(ea.FIELDPUT("Saldo_BW", 999.0));
+    }
+    goEADB->RESETNOTIFICATION();
+    ASSERT_TRUE(goEADB->COMMIT());
+    CLOSEDBGLOBAL();
+    for (const int at : {2, 4, 7, 40}) {
+        SCOPED_TRACE(at);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKillData), dataRoot);
+        env.insert(QString::fromLatin1(kKillAt), QString::number(at));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=SaldoTest.DISABLED_RecomputeKilledAtAWrite")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        // Killed in the middle of its writes, not finished nor skipped.
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+        open("M1");
+        const int saldo = goEADB->FIELDPOS("Saldo"), saldoBW = goEADB->FIELDPOS("Saldo_BW");
+        ASSERT_EQ(goEADB->LASTREC(), 20000u);
+        for (quint32 r = 1; r <= 20000; ++r) {
+            ASSERT_TRUE(goEADB->GOTO(r));
+            ASSERT_EQ(goEADB->fieldMoney(saldo).cents(), 99900) << r;
+            ASSERT_EQ(goEADB->fieldMoney(saldoBW).cents(), 99900) << r;
+        }
+        CLOSEDBGLOBAL();
+    }
+    // Left to finish, it writes: the first booking of 201 on its opening of -5,00.
+    open("M1");
+    SALDO_NEURECHNEN();
+    at(1);
+    EXPECT_EQ(money(*goEADB, "Saldo"), eur("-405.25"));
 }
