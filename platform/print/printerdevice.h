@@ -179,8 +179,9 @@ protected:
     // The back end's font measurement and drawing, all in inches.
     virtual FontMetricsIn fontMetrics(const FontSpec& font) const = 0;
     virtual double textWidth(const FontSpec& font, const QString& text) const = 0;
+    // `clip`: the box's width was given, and the text stays inside it.
     virtual void drawTextBox(const QRectF& box, const QString& text, int alignment,
-                             const FontSpec& font, std::optional<QColor> background) = 0;
+                             const FontSpec& font, std::optional<QColor> background, bool clip) = 0;
     virtual void drawRect(const QRectF& box, const PenSpec& pen, std::optional<QColor> fill) = 0;
     virtual void drawLine(const QPointF& from, const QPointF& to, const PenSpec& pen) = 0;
     // Called between two pages of one render pass.
