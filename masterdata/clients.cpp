@@ -13,6 +13,7 @@
 #include "framework/shellhost.h"
 #include "framework/testerlaubt.h"
 #include "platform/os/paths.h"
+#include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/fileops.h"

@@ -6,6 +6,7 @@
 #include "data/saldo_neurechnen.h"
 #include "data/servers.h"
 #include "household/autobuchung.h"
+#include "platform/rt/dates.h"
 
 using Status = BookingOutcome::Status;
 

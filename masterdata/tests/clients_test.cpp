@@ -381,7 +381,7 @@ TEST_F(ClientsTest, DeletingAClientErasesOnlyItsListedFiles)
 
     // A fresh id finds nothing to move and says nothing about it.
     dialogs.clear();
-    d = select(service, QStringLiteral("2"));
+    d = select(service, QStringLiteral("1"));
     d.name = QStringLiteral("Dritte");
     d.accountsFromClient = false;
     dialogs.answers.push_back(true);

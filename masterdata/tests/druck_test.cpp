@@ -102,6 +102,8 @@ TEST_F(DruckTest, LongNamesStayInsideTheirColumnsOfThePdf)
     EXPECT_FALSE(text.contains(QStringLiteral("Sü1"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Süd"))) << text.toStdString(); // cut at the column's edge
     EXPECT_TRUE(text.contains(QStringLiteral("Girokonto Spar"))) << text.toStdString();
+    // The PDF names the report it holds.
+    EXPECT_EQ(pdfTitle(file), QStringLiteral("Finanzkonten"));
 }
 
 TEST_F(DruckTest, ListsOfVehiclesBanksCurrenciesAndUnits)

@@ -171,6 +171,10 @@ public:
                   int style = 0, const QColor& color = colors::black());
 
     PrintCallbacks* client() const { return m_client; }
+    // The document's own title (a PDF's title, the spooler's job name); the
+    // job name when none is set.
+    void setDocumentTitle(const QString& title) { m_documentTitle = title; }
+    const QString& documentTitle() const { return m_documentTitle; }
     // Pages drawn by the last render pass.
     int pagesRendered() const { return m_pagesRendered; }
     bool jobRunning() const { return m_jobRunning; }
@@ -209,6 +213,7 @@ private:
     double m_prow = 0;
     ExportTarget* m_export = nullptr;
     FontSpec m_font;
+    QString m_documentTitle;
     int m_pagesRendered = 0;
     bool m_jobRunning = false;
 };

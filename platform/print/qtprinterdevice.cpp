@@ -228,7 +228,7 @@ bool QtPrinterDevice::PRINTPREVIEW(const QString& job, const QString&, const QSt
 {
     if (!ISVALID())
         return false;
-    m_printer->setDocName(job);
+    m_printer->setDocName(documentTitle().isEmpty() ? job : documentTitle());
     startJob();
     bool ok = true;
     if (!m_pdfFile.isEmpty()) {
@@ -260,7 +260,7 @@ bool QtPrinterDevice::PRINT(const QString& job, const QString&, const QString&, 
 {
     if (!ISVALID())
         return false;
-    m_printer->setDocName(job);
+    m_printer->setDocName(documentTitle().isEmpty() ? job : documentTitle());
     startJob();
     bool ok = renderOn(m_printer.get());
     endJob();

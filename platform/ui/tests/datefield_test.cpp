@@ -77,13 +77,13 @@ TEST_F(DateFieldTest, TypedGermanDatesGiveExactlyThatDateOrARefusal)
         typeAndPost(form, QString::fromLatin1(c.typed));
         if (c.date.isValid()) {
             EXPECT_EQ(form.posted, QList<QDate>{c.date});
-            EXPECT_EQ(form.field()->lineEdit()->text(), c.date.toString(QStringLiteral("dd.MM.yyyy")));
+            EXPECT_EQ(form.field()->findChild<QLineEdit*>()->text(), c.date.toString(QStringLiteral("dd.MM.yyyy")));
             EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join("|").toStdString();
         } else {
             // Refused: nothing ran, the typed text and the focus stay.
             EXPECT_TRUE(form.posted.isEmpty());
             EXPECT_EQ(dialogs.texts(), QStringList{DateField::refusalText(QString::fromLatin1(c.typed))});
-            EXPECT_EQ(form.field()->lineEdit()->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(form.field()->findChild<QLineEdit*>()->text(), QString::fromLatin1(c.typed));
             EXPECT_EQ(form.field()->date(), QDate(2020, 7, 1));
             EXPECT_TRUE(form.field()->hasFocus());
         }
