@@ -73,6 +73,8 @@ QString AutoBookingGenerator::failureText(const QString& reason)
 AutoBookingGenerator::Result AutoBookingGenerator::FILLAUTOEADB()
 {
     Result result;
+    m_leftOut.clear();
+    m_writeError.clear();
     const QString base = data::tableBase(QStringLiteral("AutoEA"));
     QStringList stuck;
     for (const QString& ext : {QStringLiteral(".DBF"), QStringLiteral(".CDX")}) {
