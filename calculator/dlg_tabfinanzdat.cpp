@@ -331,6 +331,8 @@ void DLG_TABFINANZDAT::EDITFOCUSCHANGE(SLESTANDARD* control, bool gotFocus)
         return;
     if (const auto text = calc::fokusText(feld, control->text()))
         control->setText(*text);
+    else if (!control->text().trimmed().isEmpty())
+        ui::refocusAfterError(control); // after the evaluator's box the correction goes here
     if (control == oDCSE_LAUFZEIT)
         SETTOOLTIPDAUER();
 }

@@ -82,6 +82,9 @@ QList<ListViewColumn> DLG_TABFINANZDAT::printColumns() const
 
 DLG_TABFINANZDAT& DLG_TABFINANZDAT::FILEPRINT()
 {
+    // The rows from the fields the header shows, even when they were
+    // edited after the last computation.
+    FILL_LVILISTE();
     // The columns in the unit the page gave them; caption and alignment the control's.
     RPTLISTVIEW report(this, true, printColumns(), oDCLV_DATEN, printTitle(), printSummary(), false);
     report.run();

@@ -76,9 +76,12 @@ TABDLG_TALVERONA_FRM::TABDLG_TALVERONA_FRM(QWidget* oOwner, const QVariant& uExt
     PREINIT(oOwner, uExtra);
     const ui::FormSpec spec = formSpec();
     ui::buildForm(this, this, spec);
-    // Caption bar, system menu and minimize box; no help button.
+    // Caption bar, system menu and minimize box; no help button. The pages
+    // are laid out for this size alone: the window keeps it, so no window
+    // manager offers to maximize it.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
     oDCTABCONTROL = control<QTabWidget>(QStringLiteral("TABCONTROL"));
     CAPTION(QStringLiteral("Talverona"));
     setWindowIcon(EURO_ICO());

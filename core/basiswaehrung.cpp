@@ -58,8 +58,9 @@ public:
             return;
         for (std::uint32_t r = 1; r <= std::uint32_t(m_rows.size()); ++r) {
             m_server->GOTO(r);
+            // The values were read from these very fields: they fit again.
             for (int i = 0; i < m_fields.size(); ++i)
-                m_server->FIELDPUT(m_fields[i], m_rows[int(r) - 1][i]);
+                (void)m_server->FIELDPUT(m_fields[i], m_rows[int(r) - 1][i]);
         }
         m_server->COMMIT();
     }

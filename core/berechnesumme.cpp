@@ -376,5 +376,7 @@ AmountResult BERECHNESUMME(QLineEdit* edit)
     AmountResult r = BERECHNESUMME(rt::AllTrim(edit->text()));
     if (r.isNumber())
         edit->setText(r.fieldText());
+    else if (r.kind == AmountResult::Kind::Invalid)
+        ui::refocusAfterError(edit);
     return r;
 }

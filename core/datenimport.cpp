@@ -66,7 +66,10 @@ bool hashImportedPasswords(QString& reason)
         const QString stored = users.FIELDGET(QStringLiteral("PassWort")).toString();
         if (rt::Trim(stored).isEmpty() || data::isNoPasswordMarker(stored) || isPasswordHash(stored))
             continue;
-        users.FIELDPUT(QStringLiteral("PassWort"), data::storedPassword(data::decipher(stored)));
+        if (!users.FIELDPUT(QStringLiteral("PassWort"), data::storedPassword(data::decipher(stored)))) {
+            reason = users.lastError();
+            return false;
+        }
         changed = true;
     }
     if (changed)

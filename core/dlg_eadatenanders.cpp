@@ -72,8 +72,6 @@ bool locks(const QDate& abgleich, const QDate& datum) { return abgleich.isValid(
 
 QString fieldText(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
 QDate fieldDate(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toDate(); }
-void put(table::DBSERVER& s, const char* f, const QVariant& v) { s.FIELDPUT(QString::fromLatin1(f), v); }
-void putMoney(table::DBSERVER& s, const char* f, Money m) { s.FIELDPUT(QString::fromLatin1(f), QVariant::fromValue(m)); }
 
 } // namespace
 
@@ -640,6 +638,20 @@ void DLG_EADATENANDERS::PB_ANDERS()
         else if (!ledger::fitsAmountField(*baseAmount, 12))
             msg = ledger::amountTooLargeText(*baseAmount);
     }
+    if (msg.isEmpty()) {
+        // The running balances and voucher totals the change moves.
+        ledger::PlannedBooking planned;
+        planned.recno = m_recno;
+        planned.kto = keyChange ? newKto : oldKto;
+        planned.datum = keyChange ? newDatum : oldDatum;
+        planned.betrag = keyChange ? newAmount : oldBetrag;
+        if (keyChange)
+            planned.betragBW = baseAmount;
+        planned.beleg = newBeleg;
+        planned.ba = m_ba;
+        planned.hg = value(CB_HGRUPPE);
+        msg = ledger::derivedFieldsRefusal({planned});
+    }
     if (!msg.isEmpty()) {
         warn(msg);
         return;
@@ -668,33 +680,34 @@ void DLG_EADATENANDERS::PB_ANDERS()
     goEADB->SETORDER(0);
     goEADB->GOTO(m_recno);
     // 2. and 3.
-    put(*goEADB, "Beleg", newBeleg);
-    put(*goEADB, "Menge", SE_MENGE->text());
-    put(*goEADB, "ME", CB_ME->currentText());
-    put(*goEADB, "STKZ", value(CB_STEUERUG));
-    put(*goEADB, "AndDatum", rt::Today());
-    put(*goEADB, "ID", gcNutzerNr);
-    put(*goEADB, "HG", value(CB_HGRUPPE));
-    put(*goEADB, "UG", value(CB_UGRUPPE));
-    put(*goEADB, "Bemerkung", remark);
-    put(*goEADB, "EAK", key);
-    put(*goEADB, "EAName", name);
+    auto f = [](const char* name) { return QString::fromLatin1(name); };
+    table::FieldValues values{{f("Beleg"), newBeleg},
+                              {f("Menge"), SE_MENGE->text()},
+                              {f("ME"), CB_ME->currentText()},
+                              {f("STKZ"), value(CB_STEUERUG)},
+                              {f("AndDatum"), rt::Today()},
+                              {f("ID"), gcNutzerNr},
+                              {f("HG"), value(CB_HGRUPPE)},
+                              {f("UG"), value(CB_UGRUPPE)},
+                              {f("Bemerkung"), remark},
+                              {f("EAK"), key},
+                              {f("EAName"), name}};
     // 6. A booking without depreciation carries none, as posting writes it.
-    if (m_ba == QLatin1String("A") && CHB_AFA->isChecked()) {
-        put(*goEADB, "ND", rt::Val(SE_ND->text()));
-        put(*goEADB, "AusBuchDat", CHB_AUSBUCH->isChecked() ? DP_AUSBUCHDAT->date() : QDate());
-    } else {
-        put(*goEADB, "ND", 0);
-        put(*goEADB, "AusBuchDat", QDate());
-    }
+    if (m_ba == QLatin1String("A") && CHB_AFA->isChecked())
+        values << std::pair{f("ND"), QVariant(rt::Val(SE_ND->text()))}
+               << std::pair{f("AusBuchDat"),
+                            QVariant(CHB_AUSBUCH->isChecked() ? DP_AUSBUCHDAT->date() : QDate())};
+    else
+        values << std::pair{f("ND"), QVariant(0)} << std::pair{f("AusBuchDat"), QVariant(QDate())};
     // 7. The key fields with the base amount posting would give.
-    if (keyChange) {
-        put(*goEADB, "Datum", newDatum);
-        put(*goEADB, "KTO", newKto);
-        putMoney(*goEADB, "Betrag", newAmount);
-        putMoney(*goEADB, "Betrag_BW", *baseAmount);
-        put(*goEADB, "WE", currency);
-        put(*goEADB, "BWE", gcBasisWE);
+    if (keyChange)
+        values << std::pair{f("Datum"), QVariant(newDatum)} << std::pair{f("KTO"), QVariant(newKto)}
+               << std::pair{f("Betrag"), QVariant::fromValue(newAmount)}
+               << std::pair{f("Betrag_BW"), QVariant::fromValue(*baseAmount)}
+               << std::pair{f("WE"), QVariant(currency)} << std::pair{f("BWE"), QVariant(gcBasisWE)};
+    if (!goEADB->putFields(values)) {
+        reportRefusal(*goEADB);
+        return;
     }
     // 8.
     goEADB->COMMIT();
@@ -703,13 +716,11 @@ void DLG_EADATENANDERS::PB_ANDERS()
     if (!rt::Empty(key))
         EMPABSZUORD(key, m_ba, value(CB_HGRUPPE), value(CB_UGRUPPE));
     BEMERKUNGZUORD(m_ba, value(CB_HGRUPPE), value(CB_UGRUPPE), remark);
-    if (keyChange)
-        SALDO_BERECHNE(m_recno);
+    if (keyChange && !SALDO_BERECHNE(m_recno))
+        reportRefusal(*goEADB);
     // 9.
-    if (!rt::Empty(oldBeleg))
-        BELEGDATEN(oldBeleg);
-    if (!rt::Empty(newBeleg))
-        BELEGDATEN(newBeleg);
+    else if ((!rt::Empty(oldBeleg) && !BELEGDATEN(oldBeleg)) || (!rt::Empty(newBeleg) && !BELEGDATEN(newBeleg)))
+        reportRefusal(*goBelegDB);
     ENDDIALOG(1);
 }
 

@@ -13,10 +13,12 @@ QVariantList GETALLFIELDS(table::DBSERVER* server)
     return values;
 }
 
-void PUTALLFIELDS(table::DBSERVER* server, const QVariantList& values)
+bool PUTALLFIELDS(table::DBSERVER* server, const QVariantList& values)
 {
     if (!server)
-        return;
+        return false;
+    bool ok = true;
     for (int i = 0; i < values.size(); ++i)
-        server->FIELDPUT(i + 1, values[i]);
+        ok = server->FIELDPUT(i + 1, values[i]) && ok;
+    return ok;
 }

@@ -10,4 +10,4 @@ class DBSERVER;
 QVariantList GETALLFIELDS(table::DBSERVER* server);
 // Writes element i into field i of the current record; a write the table
 // refuses (too many elements, a wrong type) is left to the table's error.
-void PUTALLFIELDS(table::DBSERVER* server, const QVariantList& values);
+[[nodiscard]] bool PUTALLFIELDS(table::DBSERVER* server, const QVariantList& values);

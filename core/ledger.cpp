@@ -1,12 +1,18 @@
 #include "core/ledger.h"
 
 #include "core/recordreuse.h"
+#include "data/fieldfit.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
+#include "framework/storefields.h"
 #include "framework/hinweisbox.h"
 #include "platform/rt/cp1252.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -14,7 +20,152 @@ const QString kKTO = QStringLiteral("KTO");
 
 QString text(table::DBSERVER& s, const QString& field) { return s.FIELDGET(field).toString(); }
 
-void put(table::DBSERVER& s, const QString& field, Money m) { s.FIELDPUT(field, QVariant::fromValue(m)); }
+const QString kNothingPosted = QStringLiteral(" Es wurde nichts gebucht.");
+
+// A booking as the running balance and the voucher totals see it.
+struct Entry {
+    std::uint32_t recno = 0;
+    QDate datum;
+    Money betrag, betragBW;
+    QString ba, hg;
+};
+
+// The stored state of a booking that a planned write replaces.
+struct Stored {
+    QString kto, beleg;
+    QDate datum;
+    Money betragBW;
+};
+
+Entry entryOf(table::DBSERVER& ea)
+{
+    return {ea.RECNO(), ea.FIELDGET(QStringLiteral("Datum")).toDate(), ledger::moneyField(ea, QStringLiteral("Betrag")),
+            ledger::moneyField(ea, QStringLiteral("Betrag_BW")), text(ea, QStringLiteral("BA")),
+            text(ea, QStringLiteral("HG"))};
+}
+
+// The planned bookings with record numbers: new ones get the numbers
+// appending would give them, in their order.
+struct Plan {
+    QList<ledger::PlannedBooking> bookings;
+    QHash<std::uint32_t, Stored> stored; // by record number, for changed bookings
+
+    Plan(table::DBSERVER& ea, const QList<ledger::PlannedBooking>& planned) : bookings(planned)
+    {
+        ea.SETORDER(0);
+        std::uint32_t next = ea.LASTREC();
+        for (ledger::PlannedBooking& p : bookings) {
+            p.kto = rt::PadR(p.kto, 3);
+            p.beleg = rt::PadR(p.beleg, 8).left(8);
+            if (p.recno == 0) {
+                p.recno = ++next;
+                continue;
+            }
+            if (!ea.GOTO(p.recno))
+                continue;
+            stored.insert(p.recno, {text(ea, kKTO), text(ea, QStringLiteral("Beleg")),
+                                    ea.FIELDGET(QStringLiteral("Datum")).toDate(),
+                                    ledger::moneyField(ea, QStringLiteral("Betrag_BW"))});
+        }
+    }
+    bool replaces(std::uint32_t recno) const
+    {
+        return std::any_of(bookings.begin(), bookings.end(), [&](const auto& p) { return p.recno == recno; });
+    }
+    Entry entry(const ledger::PlannedBooking& p) const
+    {
+        Money bw;
+        if (p.betragBW)
+            bw = *p.betragBW;
+        else if (const auto it = stored.find(p.recno); it != stored.end())
+            bw = it->betragBW;
+        return {p.recno, p.datum, p.betrag, bw, p.ba, p.hg};
+    }
+};
+
+// The refusal for the balances of `account` from the first booking dated
+// `from` on (a null date: from its first booking, starting at `opening`
+// when given, else at its opening balance).
+QString accountRefusal(table::DBSERVER& ea, const QString& account, const QDate& from, const Plan& plan,
+                       const std::optional<ledger::AccountBalance>& opening, const QString& tail)
+{
+    const table::FieldDef* saldoField = data::numericField(ea, QStringLiteral("Saldo"));
+    const table::FieldDef* saldoBWField = data::numericField(ea, QStringLiteral("Saldo_BW"));
+    if (!saldoField || !saldoBWField)
+        return {};
+    ea.SETORDER(QStringLiteral("EAKTO"));
+    ledger::AccountBalance start = opening ? *opening : ledger::openingBalance(account);
+    const QString first = account + (from.isValid() ? rt::DTOS(from) : QString());
+    if (from.isValid() && !opening) {
+        // The balance the recompute starts from: the booking before the first one touched.
+        ea.SEEK(first, true);
+        if (ea.EoF())
+            ea.GOBOTTOM();
+        else
+            ea.SKIP(-1);
+        if (!ea.EoF() && !ea.BOF() && text(ea, kKTO) == account)
+            start = {ledger::moneyField(ea, QStringLiteral("Saldo")), ledger::moneyField(ea, QStringLiteral("Saldo_BW"))};
+    }
+    std::vector<Entry> entries;
+    for (ea.SEEK(first, true); !ea.EoF() && text(ea, kKTO) == account; ea.SKIP())
+        if (!plan.replaces(ea.RECNO()))
+            entries.push_back(entryOf(ea));
+    for (const ledger::PlannedBooking& p : plan.bookings)
+        if (p.kto == account)
+            entries.push_back(plan.entry(p));
+    // The order EAKTO: date, then record number.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.datum != b.datum ? a.datum < b.datum : a.recno < b.recno;
+    });
+    Money saldo = start.saldo, saldoBW = start.saldoBW;
+    for (const Entry& e : entries) {
+        saldo += e.betrag;
+        saldoBW += e.betragBW;
+        if (!data::fitsField(saldoField, saldo))
+            return data::tooLargeText(QStringLiteral("Der Kontostand von ") + ledger::accountLabel(account), saldo,
+                                      *saldoField)
+                   + tail;
+        if (!data::fitsField(saldoBWField, saldoBW))
+            return data::tooLargeText(QStringLiteral("Der Kontostand in Basiswährung von ")
+                                          + ledger::accountLabel(account),
+                                      saldoBW, *saldoBWField)
+                   + tail;
+    }
+    return {};
+}
+
+// The refusal for the totals of voucher `beleg` (eight characters).
+QString voucherRefusal(table::DBSERVER& ea, const QString& beleg, const Plan& plan)
+{
+    if (!goBelegDB || rt::Empty(beleg))
+        return {};
+    std::vector<Entry> entries;
+    ea.SETORDER(QStringLiteral("BELEG"));
+    for (ea.SEEK(beleg); !ea.EoF() && text(ea, QStringLiteral("Beleg")) == beleg; ea.SKIP())
+        if (!plan.replaces(ea.RECNO()))
+            entries.push_back(entryOf(ea));
+    for (const ledger::PlannedBooking& p : plan.bookings)
+        if (p.beleg == beleg)
+            entries.push_back(plan.entry(p));
+    Money zugang, abgang;
+    for (const Entry& e : entries)
+        (ledger::isOutgoing(e.ba, e.hg) ? abgang : zugang) += e.betrag;
+    abgang = -abgang;
+    const QString name = rt::AllTrim(beleg);
+    const struct {
+        const char* field;
+        QString what;
+        Money value;
+    } totals[] = {{"Zugang", QStringLiteral("Die Summe der Zugänge von Beleg ") + name, zugang},
+                  {"Abgang", QStringLiteral("Die Summe der Abgänge von Beleg ") + name, abgang},
+                  {"BelSumme", QStringLiteral("Die Belegsumme von ") + name, zugang - abgang}};
+    for (const auto& t : totals) {
+        const table::FieldDef* f = data::numericField(*goBelegDB, QString::fromLatin1(t.field));
+        if (f && !data::fitsField(f, t.value))
+            return data::tooLargeText(t.what, t.value, *f) + kNothingPosted;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -161,6 +312,68 @@ bool keyFieldsChange(const QString& oldKto, const QDate& oldDatum, Money oldBetr
     return rt::PadR(oldKto, 3) != rt::PadR(newKto, 3) || oldDatum != newDatum || oldBetrag != newBetrag;
 }
 
+QString accountLabel(const QString& kto)
+{
+    const QString account = rt::PadR(kto, 3);
+    if (goFinUGDB) {
+        goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+        if (goFinUGDB->SEEK(account))
+            return rt::AllTrim(account) + QLatin1Char(' ') + rt::AllTrim(text(*goFinUGDB, QStringLiteral("Benennung")));
+    }
+    return rt::AllTrim(account);
+}
+
+QString derivedFieldsRefusal(const QList<PlannedBooking>& planned)
+{
+    if (!goEADB || planned.isEmpty())
+        return {};
+    EADB ea;
+    if (!ea.USED())
+        return {};
+    const Plan plan(ea, planned);
+    // Each account a booking leaves or enters, from its earliest date on.
+    QHash<QString, QDate> accounts;
+    QSet<QString> vouchers;
+    auto touch = [&](const QString& kto, const QDate& datum) {
+        auto it = accounts.find(kto);
+        if (it == accounts.end())
+            accounts.insert(kto, datum);
+        else if (datum < *it)
+            *it = datum;
+    };
+    for (const PlannedBooking& p : plan.bookings) {
+        touch(p.kto, p.datum);
+        vouchers.insert(p.beleg);
+        if (const auto it = plan.stored.find(p.recno); it != plan.stored.end()) {
+            touch(it->kto, it->datum);
+            vouchers.insert(it->beleg);
+        }
+    }
+    QStringList order = accounts.keys();
+    order.sort();
+    for (const QString& kto : order)
+        if (const QString r = accountRefusal(ea, kto, accounts.value(kto), plan, std::nullopt, kNothingPosted);
+            !r.isEmpty())
+            return r;
+    QStringList belege(vouchers.begin(), vouchers.end());
+    belege.sort();
+    for (const QString& beleg : belege)
+        if (const QString r = voucherRefusal(ea, beleg, plan); !r.isEmpty())
+            return r;
+    return {};
+}
+
+QString openingBalanceRefusal(const QString& kto, const AccountBalance& opening)
+{
+    if (!goEADB)
+        return {};
+    EADB ea;
+    if (!ea.USED())
+        return {};
+    const Plan plan(ea, {});
+    return accountRefusal(ea, rt::PadR(kto, 3), {}, plan, opening, QStringLiteral(" Es wurde nichts geändert."));
+}
+
 bool fitsAmountField(Money amount, int width)
 {
     return amount.toPlainString().size() <= width;
@@ -196,28 +409,42 @@ bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& 
     const QString kto = text(*goEADB, kKTO);
     const QDate datum = goEADB->FIELDGET(QStringLiteral("Datum")).toDate();
     // Moving earlier in the same account: the recompute from the new place covers the old one.
-    if (kto == rt::PadR(newKto, 3) && !(datum < newDatum))
+    const bool sameAccount = kto == rt::PadR(newKto, 3);
+    if (sameAccount && !(datum < newDatum))
         return false;
-    put(*goEADB, QStringLiteral("Betrag"), Money());
-    put(*goEADB, QStringLiteral("Betrag_BW"), Money());
+    if (!goEADB->putMoney({{goEADB->FIELDPOS(QStringLiteral("Betrag")), Money()},
+                           {goEADB->FIELDPOS(QStringLiteral("Betrag_BW")), Money()}})) {
+        reportRefusal(*goEADB);
+        return false;
+    }
     goEADB->COMMIT();
-    SALDO_BERECHNE(recno);
+    // Within the account only up to the new place: the recompute from there
+    // follows once the booking is written, and until then the later balances
+    // would lack its amount.
+    if (!recomputeBalances(recno, sameAccount ? std::optional<QDate>(newDatum) : std::nullopt))
+        reportRefusal(*goEADB);
     goEADB->SETORDER(0);
     goEADB->GOTO(recno);
     return true;
 }
 
+
 } // namespace ledger
 
 using ledger::moneyField;
 
-void SALDO_BERECHNE(std::uint32_t nRecno)
+bool SALDO_BERECHNE(std::uint32_t nRecno)
+{
+    return ledger::recomputeBalances(nRecno, std::nullopt);
+}
+
+bool ledger::recomputeBalances(std::uint32_t nRecno, const std::optional<QDate>& newPlace)
 {
     if (!goEADB || !goFinUGDB)
-        return;
+        return true;
     goEADB->SETORDER(QStringLiteral("EAKTO"));
     if (!goEADB->GOTO(nRecno))
-        return;
+        return true;
     const QString account = text(*goEADB, kKTO);
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
 
@@ -236,24 +463,36 @@ void SALDO_BERECHNE(std::uint32_t nRecno)
     HINWEISBOX box;
     box.SHOW();
     box.TEXTZEILE(QStringLiteral("Saldo wird neu berechnet ..."));
-    const QString saldoField = QStringLiteral("Saldo");
-    const QString saldoBWField = QStringLiteral("Saldo_BW");
-    while (!goEADB->EoF() && text(*goEADB, kKTO) == account) {
-        saldo += moneyField(*goEADB, QStringLiteral("Betrag"));
-        put(*goEADB, saldoField, saldo);
-        saldoBW += moneyField(*goEADB, QStringLiteral("Betrag_BW"));
-        put(*goEADB, saldoBWField, saldoBW);
-        goEADB->SKIP();
+    table::DBSERVER& ea = *goEADB;
+    const int fBetrag = ea.FIELDPOS(QStringLiteral("Betrag")), fBetragBW = ea.FIELDPOS(QStringLiteral("Betrag_BW")),
+              fSaldo = ea.FIELDPOS(QStringLiteral("Saldo")), fSaldoBW = ea.FIELDPOS(QStringLiteral("Saldo_BW")),
+              fDatum = ea.FIELDPOS(QStringLiteral("Datum"));
+    bool ok = true;
+    while (!ea.EoF() && text(ea, kKTO) == account) {
+        if (newPlace && ea.RECNO() != nRecno) {
+            const QDate d = ea.FIELDGET(fDatum).toDate();
+            if (d > *newPlace || (d == *newPlace && ea.RECNO() > nRecno))
+                break;
+        }
+        saldo += ea.fieldMoney(fBetrag);
+        saldoBW += ea.fieldMoney(fBetragBW);
+        if (!ea.putMoney({{fSaldo, saldo}, {fSaldoBW, saldoBW}})) {
+            ok = false;
+            break;
+        }
+        ea.SKIP();
+        box.keepPainted();
     }
-    goEADB->COMMIT();
+    ea.COMMIT();
     box.ENDHINWEIS();
-    goEADB->GOTO(nRecno);
+    ea.GOTO(nRecno);
+    return ok;
 }
 
-void BELEGDATEN(const QString& cBeleg)
+bool BELEGDATEN(const QString& cBeleg)
 {
     if (!goEADB || !goBelegDB || rt::Empty(cBeleg))
-        return;
+        return true;
     const QString beleg = rt::PadR(cBeleg, 8).left(8);
     const QString belegField = QStringLiteral("Beleg");
 
@@ -274,25 +513,29 @@ void BELEGDATEN(const QString& cBeleg)
 
     goBelegDB->SETORDER(QStringLiteral("Beleg"));
     const bool exists = goBelegDB->SEEK(beleg);
+    bool ok = true;
     if (count > 0) {
         if (!exists && !goBelegDB->SEEK(QString(8, QLatin1Char(' '))) && !goBelegDB->APPEND())
-            return;
+            return false;
         // The voucher's last booking in order BELEG (latest date, highest number).
         goEADB->SKIP(-1);
-        for (const char* f : {"WE", "KTO", "EAK"})
-            goBelegDB->FIELDPUT(QString::fromLatin1(f), goEADB->FIELDGET(QString::fromLatin1(f)));
-        goBelegDB->FIELDPUT(QStringLiteral("Datum"), goEADB->FIELDGET(QStringLiteral("Datum")));
-        put(*goBelegDB, QStringLiteral("Saldo"), moneyField(*goEADB, QStringLiteral("Saldo")));
+        ok = goBelegDB->putFields({{QStringLiteral("WE"), goEADB->FIELDGET(QStringLiteral("WE"))},
+                                   {QStringLiteral("KTO"), goEADB->FIELDGET(QStringLiteral("KTO"))},
+                                   {QStringLiteral("EAK"), goEADB->FIELDGET(QStringLiteral("EAK"))},
+                                   {QStringLiteral("Datum"), goEADB->FIELDGET(QStringLiteral("Datum"))},
+                                   {QStringLiteral("Saldo"), QVariant::fromValue(moneyField(*goEADB, QStringLiteral("Saldo")))}});
     } else if (!exists) {
-        return;
+        return true;
     }
-    goBelegDB->FIELDPUT(belegField, count > 0 ? beleg : QString(8, QLatin1Char(' ')));
-    // The field has three digits.
-    goBelegDB->FIELDPUT(QStringLiteral("Pos"), std::min(count, 999));
-    put(*goBelegDB, QStringLiteral("Zugang"), zugang);
-    put(*goBelegDB, QStringLiteral("Abgang"), abgang);
-    put(*goBelegDB, QStringLiteral("BelSumme"), zugang - abgang);
+    // Pos has three digits.
+    ok = ok
+         && goBelegDB->putFields({{belegField, count > 0 ? beleg : QString(8, QLatin1Char(' '))},
+                                  {QStringLiteral("Pos"), std::min(count, 999)},
+                                  {QStringLiteral("Zugang"), QVariant::fromValue(zugang)},
+                                  {QStringLiteral("Abgang"), QVariant::fromValue(abgang)},
+                                  {QStringLiteral("BelSumme"), QVariant::fromValue(zugang - abgang)}});
     goBelegDB->COMMIT();
+    return ok;
 }
 
 void EMPABSZUORD(const QString& cEAK, const QString& cBA, const QString& cHG, const QString& cUG)
@@ -306,10 +549,12 @@ void EMPABSZUORD(const QString& cEAK, const QString& cBA, const QString& cHG, co
         return;
     if (!goEmpZuordDB->APPEND())
         return;
-    goEmpZuordDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goEmpZuordDB->FIELDPUT(QStringLiteral("EAK"), eak);
-    goEmpZuordDB->FIELDPUT(QStringLiteral("HG"), hg);
-    goEmpZuordDB->FIELDPUT(QStringLiteral("UG"), ug);
+    // Padded and cut to their widths above: the row cannot be refused.
+    if (!goEmpZuordDB->putFields({{QStringLiteral("BA"), ba},
+                                  {QStringLiteral("EAK"), eak},
+                                  {QStringLiteral("HG"), hg},
+                                  {QStringLiteral("UG"), ug}}))
+        reportRefusal(*goEmpZuordDB);
     goEmpZuordDB->COMMIT();
 }
 
@@ -335,9 +580,10 @@ void BEMERKUNGZUORD(const QString& cBA, const QString& cHG, const QString& cUG, 
     };
     if (recallOrAppendBy(*goBemerkDB, key) == 0)
         return;
-    goBemerkDB->FIELDPUT(QStringLiteral("Benennung"), bemerkung);
-    goBemerkDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goBemerkDB->FIELDPUT(QStringLiteral("HG"), hg);
-    goBemerkDB->FIELDPUT(QStringLiteral("UG"), ug);
+    if (!goBemerkDB->putFields({{QStringLiteral("Benennung"), bemerkung},
+                                {QStringLiteral("BA"), ba},
+                                {QStringLiteral("HG"), hg},
+                                {QStringLiteral("UG"), ug}}))
+        reportRefusal(*goBemerkDB);
     goBemerkDB->COMMIT();
 }

@@ -4,6 +4,7 @@
 // of bookings keeps (kinds, signs, the transfer pair, the base amount).
 // All work on the global servers of the open client.
 #include "data/baseamount.h"
+#include "framework/storefields.h"
 #include "platform/rt/money.h"
 
 #include <QDate>
@@ -18,10 +19,13 @@ class DBSERVER;
 
 // Recomputes Saldo and Saldo_BW of booking nRecno and of every later
 // booking of its finance account; goEADB is left in order EAKTO on nRecno.
-void SALDO_BERECHNE(std::uint32_t nRecno);
+// False when a balance was refused (the reason in goEADB->lastError()):
+// callers check with ledger::derivedFieldsRefusal first.
+[[nodiscard]] bool SALDO_BERECHNE(std::uint32_t nRecno);
 
 // Rewrites, creates or frees the totals row of voucher cBeleg in Beleg.
-void BELEGDATEN(const QString& cBeleg);
+// False when a total was refused (the reason in goBelegDB->lastError()).
+[[nodiscard]] bool BELEGDATEN(const QString& cBeleg);
 
 // Records that payee cEAK of kind cBA was used with category cBA+cHG+cUG.
 void EMPABSZUORD(const QString& cEAK, const QString& cBA, const QString& cHG, const QString& cUG);
@@ -107,6 +111,10 @@ bool keyFieldsChange(const QString& oldKto, const QDate& oldDatum, Money oldBetr
 // in record-number order on the booking either way.
 bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& newDatum);
 
+// Recomputes the balances as SALDO_BERECHNE does; with `newPlace`, only up
+// to where booking nRecno goes when it is moved to that later date.
+[[nodiscard]] bool recomputeBalances(std::uint32_t nRecno, const std::optional<QDate>& newPlace);
+
 // Amount in cents of a numeric field of the current record.
 Money moneyField(table::DBSERVER& server, const QString& field);
 
@@ -116,6 +124,34 @@ Money moneyField(table::DBSERVER& server, const QString& field);
 bool fitsAmountField(Money amount, int width);
 // Text of the refusal for an amount that does not fit its field.
 QString amountTooLargeText(Money amount);
+// ---- what a write derives: running balances and voucher totals ----
+
+// A booking as a planned write leaves it.
+struct PlannedBooking {
+    std::uint32_t recno = 0; // 0: a new booking
+    QString kto;
+    QDate datum;
+    Money betrag;
+    std::optional<Money> betragBW; // none: the stored one stays (0 for a new booking)
+    QString beleg;                 // voucher, blank when none
+    QString ba, hg;
+};
+// The refusal when the planned bookings would carry a running balance (of
+// every account they leave or enter, from their earliest date on, in its
+// currency and in the base currency) or a voucher total past its field;
+// empty when everything fits. Reads through servers of its own.
+QString derivedFieldsRefusal(const QList<PlannedBooking>& planned);
+// The same for a new opening balance of account `kto`: every balance of the
+// account moves with it.
+QString openingBalanceRefusal(const QString& kto, const AccountBalance& opening);
+// The largest amount a numeric field of `width` characters with two
+// decimals holds (999.999.999,99 for 12).
+Money largestAmount(int width);
+// Text of the refusal for a running balance or total past its field.
+QString derivedTooLargeText(const QString& what, Money value, int width);
+// "101 Girokonto": number and name of a finance account.
+QString accountLabel(const QString& kto);
+
 // Text of the refusal for a currency without a rate row.
 QString missingRateText(const QString& currency);
 // Text of the refusal for a text with a character the tables cannot hold;

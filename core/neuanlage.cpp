@@ -6,6 +6,7 @@
 #include "framework/testerlaubt.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "framework/storefields.h"
 
 namespace {
 
@@ -68,18 +69,21 @@ QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, co
         ui::Dialogs::instance().warning(nullptr, refusal + QStringLiteral("\r\n\r\nHinzufügen ist nicht möglich!"), gcAchtung);
         return none;
     }
-    goEmpfangDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goEmpfangDB->FIELDPUT(QStringLiteral("EAK"), key);
-    goEmpfangDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(*goEmpfangDB, {{QStringLiteral("BA"), ba},
+                                    {QStringLiteral("EAK"), key},
+                                    {QStringLiteral("Benennung"), name}}))
+        return none;
     goEmpfangDB->COMMIT();
     const QString hg = rt::PadR(cHG, 2).left(2), ug = rt::PadR(cUG, 2).left(2);
     goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
     // A payee that comes back may still have its old assignment.
     if (!goEmpZuordDB->SEEK(ba + key + hg + ug) && goEmpZuordDB->APPEND()) {
-        goEmpZuordDB->FIELDPUT(QStringLiteral("BA"), ba);
-        goEmpZuordDB->FIELDPUT(QStringLiteral("EAK"), key);
-        goEmpZuordDB->FIELDPUT(QStringLiteral("HG"), hg);
-        goEmpZuordDB->FIELDPUT(QStringLiteral("UG"), ug);
+        // A refused assignment is told and its blank row taken back; the payee itself is stored.
+        if (!storeFields(*goEmpZuordDB, {{QStringLiteral("BA"), ba},
+                                         {QStringLiteral("EAK"), key},
+                                         {QStringLiteral("HG"), hg},
+                                         {QStringLiteral("UG"), ug}}))
+            (void)goEmpZuordDB->DELETE();
     }
     goEmpZuordDB->COMMIT();
     goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
@@ -118,10 +122,11 @@ std::uint32_t BEMERKUNGNEU(const QString& cBA, const QString& cHG, const QString
         else if (goBemerkDB->APPEND())
             recno = goBemerkDB->RECNO();
         if (recno != 0) {
-            goBemerkDB->FIELDPUT(QStringLiteral("Benennung"), bemerkung);
-            goBemerkDB->FIELDPUT(QStringLiteral("BA"), ba);
-            goBemerkDB->FIELDPUT(QStringLiteral("HG"), rt::PadR(cHG, 2).left(2));
-            goBemerkDB->FIELDPUT(QStringLiteral("UG"), rt::PadR(cUG, 2).left(2));
+            if (!storeFields(*goBemerkDB, {{QStringLiteral("Benennung"), bemerkung},
+                                           {QStringLiteral("BA"), ba},
+                                           {QStringLiteral("HG"), rt::PadR(cHG, 2).left(2)},
+                                           {QStringLiteral("UG"), rt::PadR(cUG, 2).left(2)}}))
+                return 0;
         }
     }
     goBemerkDB->COMMIT();

@@ -28,8 +28,9 @@ void appendSeeds(table::DBSERVER& server, const TableDef& def)
     for (const SeedRow& row : def.seeds) {
         if (!server.APPEND())
             break;
+        // The seed rows are the program's own, made for these fields.
         for (const SeedValue& v : row)
-            server.FIELDPUT(v.field, v.value);
+            (void)server.FIELDPUT(v.field, v.value);
     }
 }
 
@@ -62,8 +63,10 @@ bool createCommon(const QString& stem)
     if (ok) {
         auto server = newServer(def->serverClass);
         failure = QStringLiteral("Die Indexdatei ") + stem + QStringLiteral(".CDX konnte nicht erstellt werden !");
-        for (const TagDef& tag : def->tags)
+        for (const TagDef& tag : def->tags) {
             ok = server->CREATEORDER(tag.name, base, tag.expression) && ok;
+            notice.keepPainted();
+        }
         if (!ok)
             qWarning("%s", qPrintable(server->lastError()));
         // The client table is committed in either case, the user table has

@@ -10,6 +10,7 @@
 #include "framework/globals.h"
 #include "framework/inifilespec.h"
 #include "framework/setglobalwerte.h"
+#include "framework/storefields.h"
 
 #include <QDir>
 
@@ -193,13 +194,14 @@ QString GET_BASISWAEHRUNG()
     }
     if (rt::Empty(result) && goWaehrungDB->LASTREC() == 0) {
         goWaehrungDB->APPEND();
-        goWaehrungDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Euro"));
-        goWaehrungDB->FIELDPUT(QStringLiteral("WE"), QStringLiteral("EUR"));
-        goWaehrungDB->FIELDPUT(QStringLiteral("MW"), 1);
-        goWaehrungDB->FIELDPUT(QStringLiteral("KursB"), 1);
-        goWaehrungDB->FIELDPUT(QStringLiteral("KursF"), 1);
-        goWaehrungDB->FIELDPUT(QStringLiteral("BW"), true);
-        goWaehrungDB->FIELDPUT(QStringLiteral("Datum"), rt::Today());
+        if (!storeFields(*goWaehrungDB, {{QStringLiteral("Benennung"), QStringLiteral("Euro")},
+                                         {QStringLiteral("WE"), QStringLiteral("EUR")},
+                                         {QStringLiteral("MW"), 1},
+                                         {QStringLiteral("KursB"), 1},
+                                         {QStringLiteral("KursF"), 1},
+                                         {QStringLiteral("BW"), true},
+                                         {QStringLiteral("Datum"), rt::Today()}}))
+            return result;
         goWaehrungDB->COMMIT();
         result = QStringLiteral("EUR");
     }

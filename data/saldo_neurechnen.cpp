@@ -1,9 +1,13 @@
 #include "data/saldo_neurechnen.h"
 
 #include "data/baseamount.h"
+#include "data/fieldfit.h"
+#include "framework/globals.h"
 #include "data/opendbglobal.h"
 #include "platform/rt/money.h"
+#include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
+#include "platform/table/dbserver.h"
 #include "platform/ui/dialogs.h"
 #include "framework/dlgprogress.h"
 
@@ -54,19 +58,24 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     goEADB->SETORDER(QStringLiteral("EAKTO"));
 
-    QString current;
+    // The first booking of the pass and the group it starts with.
+    auto first = [&] {
+        if (all) {
+            goEADB->GOTOP();
+            return group(*goEADB);
+        }
+        const QString g = rt::Left(arg, 1);
+        goEADB->SEEK(g);
+        return g;
+    };
     if (all) {
         dlg.COUNT(goEADB->LASTREC());
-        goEADB->GOTOP();
-        current = group(*goEADB);
     } else {
-        const QString g = rt::Left(arg, 1);
+        const QString g = first();
         qint64 n = 0;
-        for (goEADB->SEEK(g); !goEADB->EoF() && group(*goEADB) == g; goEADB->SKIP())
+        for (; !goEADB->EoF() && group(*goEADB) == g; goEADB->SKIP())
             ++n;
         dlg.COUNT(n);
-        goEADB->SEEK(g);
-        current = g;
     }
 
     // Field positions once: the loop below runs over every booking.
@@ -74,7 +83,11 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     const int fKto = ea.FIELDPOS(QStringLiteral("KTO")), fWe = ea.FIELDPOS(QStringLiteral("WE")),
               fBwe = ea.FIELDPOS(QStringLiteral("BWE")), fBetrag = ea.FIELDPOS(QStringLiteral("Betrag")),
               fSaldo = ea.FIELDPOS(QStringLiteral("Saldo")), fBetragBW = ea.FIELDPOS(QStringLiteral("Betrag_BW")),
-              fSaldoBW = ea.FIELDPOS(QStringLiteral("Saldo_BW"));
+              fSaldoBW = ea.FIELDPOS(QStringLiteral("Saldo_BW")), fDatum = ea.FIELDPOS(QStringLiteral("Datum"));
+    const table::FieldDef* fields[] = {data::numericField(ea, QStringLiteral("Saldo")),
+                                       data::numericField(ea, QStringLiteral("Betrag_BW")),
+                                       data::numericField(ea, QStringLiteral("Saldo_BW"))};
+    const table::FieldDef* openingField = data::numericField(*goFinUGDB, QStringLiteral("Anf_BetrBW"));
     auto text = [&](int position) { return ea.FIELDGET(position).toString(); };
     // The currency as stored, without its trailing blanks: compared as
     // bytes, turned into text only when it changes.
@@ -86,61 +99,96 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     };
 
     QStringList missing; // currencies without a row, told once each
-    qint64 k = 0;
-    while (!goEADB->EoF() && group(*goEADB) == current) {
-        const QString account = text(fKto);
-        const QByteArray accountBytes = ea.fieldBytes(fKto).toByteArray();
-        Money balance;
-        const bool hasAccount = goFinUGDB->SEEK(account);
-        if (hasAccount)
-            balance = amount(*goFinUGDB, "Anf_Betrag");
-
-        const QString b = rt::Trim(text(fBwe));
-        QString c = rt::Trim(text(fWe));
-        bool convert = false;
-        std::optional<Rates> f;
-        auto lookUp = [&] {
-            convert = c != b;
-            f = convert ? rates(b, c) : std::optional<Rates>(Rates{});
-            if (!f && !missing.contains(c))
-                missing << c;
+    // One pass over the bookings: the first only computes and answers the
+    // first value that would not fit (nothing is written then), the second
+    // writes, and answers the table's refusal should one come.
+    auto pass = [&](bool write) -> QString {
+        qint64 k = 0;
+        QString current = first();
+        auto label = [&](const QString& account) {
+            return QStringLiteral("Der Kontostand von ") + rt::AllTrim(account) + QStringLiteral(" am ")
+                   + rt::DTOC(ea.FIELDGET(fDatum).toDate());
         };
-        lookUp();
-        QByteArray cBytes = currencyBytes().toByteArray();
-        if (convert && f && hasAccount)
-            goFinUGDB->FIELDPUT(QStringLiteral("Anf_BetrBW"),
-                               QVariant::fromValue(f->convert(amount(*goFinUGDB, "Anf_Betrag"))));
+        while (!goEADB->EoF() && group(*goEADB) == current) {
+            const QString account = text(fKto);
+            const QByteArray accountBytes = ea.fieldBytes(fKto).toByteArray();
+            Money balance;
+            const bool hasAccount = goFinUGDB->SEEK(account);
+            if (hasAccount)
+                balance = amount(*goFinUGDB, "Anf_Betrag");
 
-        while (!ea.EoF() && ea.fieldBytes(fKto) == accountBytes) {
-            const Money betrag = ea.fieldMoney(fBetrag);
-            balance += betrag;
-            if (const QByteArrayView we = currencyBytes(); we != cBytes) {
-                cBytes = we.toByteArray();
-                c = rt::Trim(text(fWe));
-                lookUp();
+            const QString b = rt::Trim(text(fBwe));
+            QString c = rt::Trim(text(fWe));
+            bool convert = false;
+            std::optional<Rates> f;
+            auto lookUp = [&] {
+                convert = c != b;
+                f = convert ? rates(b, c) : std::optional<Rates>(Rates{});
+                if (write && !f && !missing.contains(c))
+                    missing << c;
+            };
+            lookUp();
+            QByteArray cBytes = currencyBytes().toByteArray();
+            if (convert && f && hasAccount) {
+                const Money opening = f->convert(amount(*goFinUGDB, "Anf_Betrag"));
+                if (!write && !data::fitsField(openingField, opening))
+                    return data::tooLargeText(QStringLiteral("Der Anfangssaldo in Basiswährung von ")
+                                                  + rt::AllTrim(account),
+                                              opening, *openingField);
+                if (write && !goFinUGDB->FIELDPUT(QStringLiteral("Anf_BetrBW"), QVariant::fromValue(opening)))
+                    return goFinUGDB->lastError();
             }
-            // The three fields in one change of the record.
-            if (!convert)
-                ea.putMoney({{fSaldo, balance}, {fBetragBW, betrag}, {fSaldoBW, balance}});
-            else if (f)
-                ea.putMoney({{fSaldo, balance}, {fBetragBW, f->convert(betrag)}, {fSaldoBW, f->convert(balance)}});
-            else
-                ea.putMoney(fSaldo, balance); // without a rate the base amounts keep their values
-            goEADB->SKIP();
-            if (k % 10 == 0) {
-                ++k;
-                dlg.UPDATEBAR(k);
-            } else {
-                ++k;
+
+            while (!ea.EoF() && ea.fieldBytes(fKto) == accountBytes) {
+                const Money betrag = ea.fieldMoney(fBetrag);
+                balance += betrag;
+                if (const QByteArrayView we = currencyBytes(); we != cBytes) {
+                    cBytes = we.toByteArray();
+                    c = rt::Trim(text(fWe));
+                    lookUp();
+                }
+                // Without a rate the base amounts keep their values.
+                const Money values[] = {balance, !convert ? betrag : f ? f->convert(betrag) : ea.fieldMoney(fBetragBW),
+                                        !convert ? balance : f ? f->convert(balance) : ea.fieldMoney(fSaldoBW)};
+                if (!write) {
+                    for (int i = 0; i < 3; ++i)
+                        if (!data::fitsField(fields[i], values[i]))
+                            return data::tooLargeText(i == 1 ? QStringLiteral("Der Betrag in Basiswährung einer Buchung von ")
+                                                                   + rt::AllTrim(account) + QStringLiteral(" am ")
+                                                                   + rt::DTOC(ea.FIELDGET(fDatum).toDate())
+                                                             : label(account) + (i == 2 ? QStringLiteral(" in Basiswährung")
+                                                                                        : QString()),
+                                                      values[i], *fields[i]);
+                } else if (!ea.putMoney({{fSaldo, values[0]}, {fBetragBW, values[1]}, {fSaldoBW, values[2]}})) {
+                    // The three fields in one change of the record.
+                    return ea.lastError();
+                }
+                goEADB->SKIP();
+                if (k % 10 == 0) {
+                    ++k;
+                    dlg.UPDATEBAR(k);
+                } else {
+                    ++k;
+                }
             }
+            if (all)
+                current = group(*goEADB);
         }
-        if (all)
-            current = group(*goEADB);
+        return {};
+    };
+
+    QString refusal = pass(false);
+    if (refusal.isEmpty()) {
+        refusal = pass(true);
+        goEADB->COMMIT();
+        goFinUGDB->COMMIT();
+    } else {
+        refusal += QStringLiteral(" Es wurde nichts neu berechnet.");
     }
-    goEADB->COMMIT();
-    goFinUGDB->COMMIT();
     dlg.ENDDIALOG();
 
+    if (!refusal.isEmpty())
+        ui::Dialogs::instance().warning(nullptr, refusal, gcAchtung);
     for (const QString& code : missing)
         ui::Dialogs::instance().warning(nullptr, QStringLiteral("Für die Währung ") + code
                                                      + QStringLiteral(" wurde kein Kurs gefunden!\r\nDie Beträge in Basiswährung wurden nicht neu berechnet."));

@@ -2,6 +2,7 @@
 
 #include "data/opendbglobal.h"
 #include "platform/rt/strings.h"
+#include "framework/storefields.h"
 
 namespace {
 
@@ -30,14 +31,16 @@ void UPDATE_UMBUCHTEXT()
         const QString h = goFinHGDB->FIELDGET(QStringLiteral("HG")).toString();
 
         seekOrAppend(*goHGDB, U + QStringLiteral("A") + h);
-        goHGDB->FIELDPUT(QStringLiteral("BA"), U);
-        goHGDB->FIELDPUT(QStringLiteral("HG"), QStringLiteral("A") + h);
-        goHGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("zum Finanzkonto"));
+        if (!storeFields(*goHGDB, {{QStringLiteral("BA"), U},
+                                   {QStringLiteral("HG"), QStringLiteral("A") + h},
+                                   {QStringLiteral("Benennung"), QStringLiteral("zum Finanzkonto")}}))
+            return;
 
         seekOrAppend(*goHGDB, U + QStringLiteral("E") + h);
-        goHGDB->FIELDPUT(QStringLiteral("BA"), U);
-        goHGDB->FIELDPUT(QStringLiteral("HG"), QStringLiteral("E") + h);
-        goHGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("vom Finanzkonto"));
+        if (!storeFields(*goHGDB, {{QStringLiteral("BA"), U},
+                                   {QStringLiteral("HG"), QStringLiteral("E") + h},
+                                   {QStringLiteral("Benennung"), QStringLiteral("vom Finanzkonto")}}))
+            return;
 
         goFinUGDB->SEEK(h);
         while (!goFinUGDB->EoF() && goFinUGDB->FIELDGET(QStringLiteral("HG")).toString() == h) {
@@ -46,10 +49,11 @@ void UPDATE_UMBUCHTEXT()
             const QString name = rt::Left(goFinUGDB->FIELDGET(QStringLiteral("Benennung")).toString(), 20);
             for (const QString dir : {QStringLiteral("A"), QStringLiteral("E")}) {
                 seekOrAppend(*goUGDB, U + dir + h + u);
-                goUGDB->FIELDPUT(QStringLiteral("BA"), U);
-                goUGDB->FIELDPUT(QStringLiteral("HG"), dir + h);
-                goUGDB->FIELDPUT(QStringLiteral("UG"), u);
-                goUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+                if (!storeFields(*goUGDB, {{QStringLiteral("BA"), U},
+                                           {QStringLiteral("HG"), dir + h},
+                                           {QStringLiteral("UG"), u},
+                                           {QStringLiteral("Benennung"), name}}))
+                    return;
             }
             goFinUGDB->SKIP();
         }

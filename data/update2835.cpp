@@ -16,6 +16,7 @@
 #include "framework/globals.h"
 #include "framework/hinweisbox.h"
 #include "framework/inifilespec.h"
+#include "framework/storefields.h"
 
 namespace data {
 
@@ -117,7 +118,7 @@ bool copyFields(table::DBSERVER& from, table::DBSERVER& to, const QStringList& n
 // Steps 1 and 2: every live record copied into the new layout.
 template <class Server>
 QString recordCopy(const QString& stem, bool (*creator)(), int position, const char* name,
-                   const QStringList& names, const std::function<void(Server&)>& fill)
+                   const QStringList& names, const std::function<bool(Server&)>& fill)
 {
     auto old = std::make_unique<Server>();
     old->SETORDER(0);
@@ -130,10 +131,8 @@ QString recordCopy(const QString& stem, bool (*creator)(), int position, const c
         return NotCreated;
     for (old->GOTOP(); !old->EoF(); old->SKIP()) {
         // A row copied without one of its values would pass for converted.
-        if (!neu->APPEND() || !copyFields(*old, *neu, names))
+        if (!neu->APPEND() || !copyFields(*old, *neu, names) || (fill && !fill(*neu)))
             return NotCreated;
-        if (fill)
-            fill(*neu);
     }
     neu->COMMIT();
     neu->CLOSE();
@@ -151,24 +150,27 @@ QString appendStep(const QString& stem, bool (*creator)(), int position, bool bu
     auto neu = createNew<Server>(stem, creator);
     if (!neu)
         return NotCreated;
-    const bool ok = neu->APPENDDB(oldFile);
+    bool ok = neu->APPENDDB(oldFile);
     if (ok) {
         goEmpfangDB = std::make_unique<EMPFANGDB>();
         ensureTags(*goEmpfangDB, QStringLiteral("Empf"));
         goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
         neu->SETORDER(0);
-        for (neu->GOTOP(); !neu->EoF(); neu->SKIP()) {
-            if (budget) {
-                neu->FIELDPUT(QStringLiteral("BuchBetrag"), neu->FIELDGET(QStringLiteral("PlanBetrag")));
-                for (const char* zp : {"ZP1", "ZP2", "ZP3"})
-                    neu->FIELDPUT(QString::fromLatin1(zp), true);
-            }
+        for (neu->GOTOP(); ok && !neu->EoF(); neu->SKIP()) {
+            table::FieldValues values;
+            if (budget)
+                values = {{QStringLiteral("BuchBetrag"), neu->FIELDGET(QStringLiteral("PlanBetrag"))},
+                          {QStringLiteral("ZP1"), true},
+                          {QStringLiteral("ZP2"), true},
+                          {QStringLiteral("ZP3"), true}};
             const QString eak = neu->FIELDGET(QStringLiteral("EAK")).toString();
             if (!rt::Empty(eak)) {
                 const bool found = goEmpfangDB->SEEK(neu->FIELDGET(QStringLiteral("BA")).toString() + eak);
-                neu->FIELDPUT(QStringLiteral("EAName"),
-                              found ? goEmpfangDB->FIELDGET(QStringLiteral("Benennung")) : QVariant(QString()));
+                values.append({QStringLiteral("EAName"),
+                               found ? goEmpfangDB->FIELDGET(QStringLiteral("Benennung")) : QVariant(QString())});
             }
+            // A row left without its values would pass for converted.
+            ok = values.isEmpty() || neu->putFields(values);
         }
         goEmpfangDB->CLOSE();
         goEmpfangDB.reset();
@@ -212,19 +214,22 @@ void expandGroupRows(const QString& stem, const char* seekOrder, const char* val
         if (!ug.SEEK(ba + hg))
             continue; // a main group without sub-groups keeps its row
         const QString first = text(ug, "UG");
+        // The values come from rows of the same layout: they fit, and a
+        // refusal would be told.
         if (lookup.SEEK(ba + hg + first + v))
             rows.DELETE();
-        else
-            rows.FIELDPUT(QStringLiteral("UG"), first);
+        else if (!storeFields(rows, {{QStringLiteral("UG"), first}}))
+            break;
         for (ug.SKIP(); !ug.EoF() && text(ug, "BA") == ba && text(ug, "HG") == hg; ug.SKIP()) {
             const QString sub = text(ug, "UG");
             if (lookup.SEEK(ba + hg + sub + v))
                 continue;
             lookup.APPEND();
-            lookup.FIELDPUT(QStringLiteral("BA"), ba);
-            lookup.FIELDPUT(QStringLiteral("HG"), hg);
-            lookup.FIELDPUT(QStringLiteral("UG"), sub);
-            lookup.FIELDPUT(vName, v);
+            if (!storeFields(lookup, {{QStringLiteral("BA"), ba},
+                                      {QStringLiteral("HG"), hg},
+                                      {QStringLiteral("UG"), sub},
+                                      {vName, v}}))
+                break;
         }
     }
     rows.COMMIT();
@@ -316,6 +321,7 @@ bool UPDATE2835()
                       UPDATE_BUDGETDB2835}) {
         if (!error.isEmpty())
             break;
+        notice.keepPainted();
         const QString result = step();
         if (result == QLatin1String("ok")) {
             converted = true;
@@ -344,7 +350,7 @@ QString UPDATE_ZINSDB()
     return data::recordCopy<ZINSDB>(QStringLiteral("ZinsDB"), ZINSDB_NEU, 5, "ZAHLUNG",
                                     {QStringLiteral("KTO"), QStringLiteral("ZinsArt"), QStringLiteral("ZinsWert"),
                                      QStringLiteral("ZinsDatum")},
-                                    [](ZINSDB& s) { s.FIELDPUT(QStringLiteral("Zahlung"), QStringLiteral("JE")); });
+                                    [](ZINSDB& s) { return s.FIELDPUT(QStringLiteral("Zahlung"), QStringLiteral("JE")); });
 }
 
 QString UPDATE_FSADB()
@@ -408,15 +414,18 @@ QString UPDATE_UGDB2830()
         // An existing budget row of the category wins; the old defaults go.
         if (goBudgetDB->SEEK(ba + hg + ug))
             continue;
-        goBudgetDB->APPEND();
-        goBudgetDB->FIELDPUT(QStringLiteral("Beginn"), rt::Today());
-        goBudgetDB->FIELDPUT(QStringLiteral("BA"), ba);
-        goBudgetDB->FIELDPUT(QStringLiteral("HG"), hg);
-        goBudgetDB->FIELDPUT(QStringLiteral("UG"), ug);
-        goBudgetDB->FIELDPUT(QStringLiteral("KTO"), kto);
-        goBudgetDB->FIELDPUT(QStringLiteral("STK"), stkz);
-        goBudgetDB->FIELDPUT(QStringLiteral("EAK"), eak);
-        goBudgetDB->FIELDPUT(QStringLiteral("PlanBetrag"), old->FIELDGET(QStringLiteral("Betrag")));
+        if (!goBudgetDB->APPEND() || !goBudgetDB->putFields({{QStringLiteral("Beginn"), rt::Today()},
+                                       {QStringLiteral("BA"), ba},
+                                       {QStringLiteral("HG"), hg},
+                                       {QStringLiteral("UG"), ug},
+                                       {QStringLiteral("KTO"), kto},
+                                       {QStringLiteral("STK"), stkz},
+                                       {QStringLiteral("EAK"), eak},
+                                       {QStringLiteral("PlanBetrag"), old->FIELDGET(QStringLiteral("Betrag"))}})) {
+            neu->CLOSE();
+            finish();
+            return NotCreated;
+        }
     }
     neu->COMMIT();
     neu->CLOSE();

@@ -1,5 +1,6 @@
 #include "framework/hinweisbox.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 using namespace ui;
@@ -47,9 +48,21 @@ void HINWEISBOX::TEXTZEILE(const QString& cText)
     FT_TEXTZEILE->setText(cText);
     // No event loop runs under the box: paint now.
     repaint();
+    keepPainted();
 }
 
 void HINWEISBOX::SHOW()
 {
-    ui::showPainted(this);
+    setWindowModality(Qt::ApplicationModal);
+    // A busy machine's window manager may take seconds to map the box.
+    ui::showPainted(this, 5000);
+    m_painted.start();
+}
+
+void HINWEISBOX::keepPainted()
+{
+    if (!isVisible() || (m_painted.isValid() && m_painted.elapsed() < 100))
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_painted.start();
 }

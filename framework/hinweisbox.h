@@ -3,6 +3,8 @@
 // cancelled runs; the operation closes it.
 #include "platform/ui/forms.h"
 
+#include <QElapsedTimer>
+
 class QLabel;
 
 class HINWEISBOX_FRM : public DIALOGWINDOW {
@@ -24,6 +26,13 @@ public:
     void ENDHINWEIS();
     // A non-empty text replaces the line; an empty one leaves it.
     void TEXTZEILE(const QString& cText);
-    // Shows the box modeless and paints it at once.
+    // Shows the box and paints it at once: the work that follows runs
+    // without an event loop. Input to other windows waits meanwhile.
     void SHOW();
+    // Called from a long loop: every tenth of a second the window system's
+    // requests are answered, so the box never stands unpainted.
+    void keepPainted();
+
+private:
+    QElapsedTimer m_painted;
 };

@@ -59,6 +59,10 @@ public:
     virtual void postCommand(const QString& operation, TABDW_STANDARD* from = nullptr) = 0;
     // The own menu of a tabbed window; commands go to `dispatch`.
     virtual std::unique_ptr<ChildMenu> createChildMenu(std::function<void(const QString&)> dispatch) = 0;
+    // A child window was maximized or restored: a maximized child with a menu
+    // bar and toolbar of its own takes the place of the shell's, so one of
+    // each shows.
+    virtual void childWindowStateChanged() {}
 };
 
 // The shell's title text that the open client's name follows in its caption.

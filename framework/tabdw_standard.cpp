@@ -50,6 +50,13 @@ protected:
         if (m_window)
             m_window->RESIZE(e->size());
     }
+    void changeEvent(QEvent* e) override
+    {
+        QMdiSubWindow::changeEvent(e);
+        if (e->type() == QEvent::WindowStateChange && m_window)
+            if (ShellHost* host = m_window->shell())
+                host->childWindowStateChanged();
+    }
     void closeEvent(QCloseEvent* e) override
     {
         QMdiSubWindow::closeEvent(e);

@@ -3,12 +3,14 @@
 #include "core/ledger.h"
 #include "core/monat.h"
 #include "data/creators.h"
+#include "data/fieldfit.h"
 #include "data/opendbglobal.h"
 #include "data/store.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
 #include "platform/table/fileops.h"
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -39,7 +41,29 @@ Money inCurrencyOf(Money base, const QString& currency)
     return data::amountFromBase(base, ledger::baseCurrencyRate(), *rate).value_or(base);
 }
 
+// How the page names a plan it left out: kind, category, remark, account
+// and the amount its rows would carry.
+QString planLabel(table::DBSERVER& b, Money betrag, const QString& currency)
+{
+    QString label = rt::AllTrim(text(b, "BA")) + QLatin1Char(' ') + rt::AllTrim(text(b, "HG")) + QLatin1Char('/')
+                    + rt::AllTrim(text(b, "UG"));
+    if (const QString remark = rt::AllTrim(text(b, "Bemerkung")); !remark.isEmpty())
+        label += QLatin1Char(' ') + remark;
+    label += QStringLiteral(", Konto ") + ledger::accountLabel(text(b, "KTO")) + QStringLiteral(": ")
+             + betrag.toStringGrouped();
+    if (!currency.isEmpty())
+        label += QLatin1Char(' ') + currency;
+    return label;
+}
+
 } // namespace
+
+QString AutoBookingGenerator::leftOutText(const QStringList& plans)
+{
+    return QStringLiteral("Für diese automatischen Buchungen ist der Betrag in der Währung des Kontos zu groß; "
+                          "sie wurden nicht erstellt:\r\n")
+           + plans.join(QStringLiteral("\r\n"));
+}
 
 QString AutoBookingGenerator::failureText(const QString& reason)
 {
@@ -49,6 +73,8 @@ QString AutoBookingGenerator::failureText(const QString& reason)
 AutoBookingGenerator::Result AutoBookingGenerator::FILLAUTOEADB()
 {
     Result result;
+    m_leftOut.clear();
+    m_writeError.clear();
     const QString base = data::tableBase(QStringLiteral("AutoEA"));
     QStringList stuck;
     for (const QString& ext : {QStringLiteral(".DBF"), QStringLiteral(".CDX")}) {
@@ -105,6 +131,11 @@ AutoBookingGenerator::Result AutoBookingGenerator::FILLAUTOEADB()
     autoEA.COMMIT();
     autoEA.CLOSE();
     eadb.CLOSE();
+    result.leftOut = m_leftOut;
+    if (!m_writeError.isEmpty()) {
+        result.ok = false;
+        result.error = m_writeError;
+    }
     return result;
 }
 
@@ -215,41 +246,54 @@ int AutoBookingGenerator::FILLAUTODATEN(table::DBSERVER& server, const QDate& dD
     const QString kto = rt::PadR(text(b, "KTO"), 3);
     const QString bemerkung = text(b, "Bemerkung");
 
-    auto row = [&](const QString& rowBA, const QString& rowHG, const QString& rowUG, const QString& rowKTO,
+    // The plan amount is one of the base currency; each row books it in
+    // the currency of its own account. Both halves of a transfer are
+    // checked before either is written.
+    struct Row {
+        QString ba, hg, ug, kto, currency;
+        Money betrag;
+    };
+    QList<Row> rows;
+    auto add = [&](const QString& rowBA, const QString& rowHG, const QString& rowUG, const QString& rowKTO,
                    Money base) {
-        // The plan amount is one of the base currency; each row books it in
-        // the currency of its own account.
         const QString currency = ledger::accountCurrency(rowKTO);
-        if (!server.APPEND())
-            return false;
-        server.FIELDPUT(QStringLiteral("Datum"), dDatum);
-        server.FIELDPUT(QStringLiteral("BA"), rowBA);
-        server.FIELDPUT(QStringLiteral("HG"), rowHG);
-        server.FIELDPUT(QStringLiteral("UG"), rowUG);
-        server.FIELDPUT(QStringLiteral("KTO"), rowKTO);
-        server.FIELDPUT(QStringLiteral("Betrag"), QVariant::fromValue(inCurrencyOf(base, currency)));
-        server.FIELDPUT(QStringLiteral("WE"), currency);
-        server.FIELDPUT(QStringLiteral("Bemerkung"), bemerkung);
-        return true;
+        rows.append({rowBA, rowHG, rowUG, rowKTO, currency, inCurrencyOf(base, currency)});
     };
     if (cBA == QLatin1String("U")) {
-        const QString source = hg.left(1) + ug;
-        int written = 0;
-        if (row(QStringLiteral("U"), ledger::transferHG(true, kto), ledger::transferUG(kto), source, -nBetrag)) {
-            ++written;
-            if (row(QStringLiteral("U"), QStringLiteral("E") + hg.left(1), ug, kto, nBetrag))
-                ++written;
-        }
-        server.COMMIT();
-        return written;
+        add(QStringLiteral("U"), ledger::transferHG(true, kto), ledger::transferUG(kto), hg.left(1) + ug, -nBetrag);
+        add(QStringLiteral("U"), QStringLiteral("E") + hg.left(1), ug, kto, nBetrag);
+    } else {
+        add(cBA, hg, ug, kto, nBetrag);
     }
-    if (!row(cBA, hg, ug, kto, nBetrag))
-        return 0;
-    server.FIELDPUT(QStringLiteral("STKZ"), text(b, "STK"));
-    server.FIELDPUT(QStringLiteral("EAK"), text(b, "EAK"));
-    server.FIELDPUT(QStringLiteral("EAName"), text(b, "EAName"));
-    server.FIELDPUT(QStringLiteral("Menge"), text(b, "Menge"));
-    server.FIELDPUT(QStringLiteral("ME"), text(b, "ME"));
+    const table::FieldDef* betragField = data::numericField(server, QStringLiteral("Betrag"));
+    for (const Row& r : rows)
+        if (!data::fitsField(betragField, r.betrag)) {
+            const QString label = planLabel(b, r.betrag, r.currency);
+            if (!m_leftOut.contains(label))
+                m_leftOut << label;
+            return 0;
+        }
+    int written = 0;
+    for (const Row& r : rows) {
+        table::FieldValues values{{QStringLiteral("Datum"), dDatum},   {QStringLiteral("BA"), r.ba},
+                                  {QStringLiteral("HG"), r.hg},        {QStringLiteral("UG"), r.ug},
+                                  {QStringLiteral("KTO"), r.kto},      {QStringLiteral("Betrag"), QVariant::fromValue(r.betrag)},
+                                  {QStringLiteral("WE"), r.currency},  {QStringLiteral("Bemerkung"), bemerkung}};
+        if (cBA != QLatin1String("U"))
+            for (const char* f : {"STKZ", "EAK", "EAName", "Menge", "ME"})
+                values.append({QString::fromLatin1(f), text(b, std::strcmp(f, "STKZ") == 0 ? "STK" : f)});
+        if (!server.APPEND())
+            break;
+        // The row's texts come from fields of the same widths; a refusal
+        // is kept for the page and the row taken back.
+        if (!server.putFields(values)) {
+            m_writeError = server.lastError();
+            if (server.DELETE())
+                server.COMMIT();
+            break;
+        }
+        ++written;
+    }
     server.COMMIT();
-    return 1;
+    return written;
 }

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace table {
 class DBSERVER;
@@ -18,6 +19,7 @@ public:
         bool ok = false;
         int rows = 0;
         QString error; // why the table could not be rebuilt (ok false)
+        QStringList leftOut; // plans whose rows' amount does not fit the table: no rows
     };
 
     // Erases and recreates AutoEA and fills it. When the old files cannot be
@@ -33,7 +35,11 @@ public:
 
     // The text the page shows when the rebuild failed.
     static QString failureText(const QString& reason);
+    // The text the page shows for the plans left out.
+    static QString leftOutText(const QStringList& plans);
 
 private:
+    QStringList m_leftOut;
+    QString m_writeError;
     int rowsOfPlan(table::DBSERVER& autoEA, table::DBSERVER& eadb, const QDate& earliest);
 };

@@ -31,8 +31,6 @@ bool selected(const std::optional<QString>& v) { return v.has_value(); }
 QString value(const std::optional<QString>& v) { return v.value_or(QString()); }
 QString fieldText(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
 QDate fieldDate(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toDate(); }
-void put(table::DBSERVER& s, const char* f, const QVariant& v) { s.FIELDPUT(QString::fromLatin1(f), v); }
-void putMoney(table::DBSERVER& s, const char* f, Money m) { s.FIELDPUT(QString::fromLatin1(f), QVariant::fromValue(m)); }
 
 bool fits(Money m, int width) { return fitsAmountField(m, width); }
 
@@ -91,19 +89,35 @@ QString BookingService::checkWrite(const QList<Planned>& records, bool journal) 
     if (const QString refusal = unstorableText({draft.bemerk, draft.empfangText, draft.menge, draft.me});
         !refusal.isEmpty())
         return refusal;
+    QList<PlannedBooking> bookings;
     for (const Planned& p : records) {
         if (!fits(p.betrag, journal ? 12 : 10))
             return amountTooLargeText(p.betrag);
-        if (!journal || !p.needsRate)
+        if (!journal)
             continue;
-        const QString currency = accountCurrency(p.kto);
-        const auto base = baseAmountOf(p.betrag, currency);
-        if (!base)
-            return missingRateText(currency);
-        if (!fits(*base, 12))
-            return amountTooLargeText(*base);
+        const bool out = p.ba == QLatin1String("UA"), half = out || p.ba == QLatin1String("UE");
+        PlannedBooking b;
+        b.recno = p.recno;
+        b.kto = p.kto;
+        b.datum = draft.datum;
+        b.betrag = p.betrag;
+        b.beleg = out ? voucher(draft.belegart2, draft.beleg2) : voucher(draft.belegart, draft.beleg);
+        b.ba = p.ba.left(1);
+        b.hg = half ? transferHG(out, out ? value(draft.kontoUG) : value(draft.ugruppe)) : value(draft.hgruppe);
+        if (p.needsRate) {
+            const QString currency = accountCurrency(p.kto);
+            const auto base = baseAmountOf(p.betrag, currency);
+            if (!base)
+                return missingRateText(currency);
+            if (!fits(*base, 12))
+                return amountTooLargeText(*base);
+            // BUCHENEADB keeps the base amount of a booking its account has reconciled.
+            if (!locks(lockDate(p.kto), draft.datum))
+                b.betragBW = *base;
+        }
+        bookings << b;
     }
-    return {};
+    return derivedFieldsRefusal(bookings);
 }
 
 QString BookingService::voucher(const QString& type, const QString& number) const
@@ -113,7 +127,7 @@ QString BookingService::voucher(const QString& type, const QString& number) cons
     return rt::PadR(type, 2).left(2) + number;
 }
 
-QDate BookingService::lockDate(const QString& kto)
+QDate BookingService::lockDate(const QString& kto) const
 {
     if (!goFinUGDB || rt::Empty(kto))
         return {};
@@ -396,7 +410,7 @@ BookingOutcome BookingService::BUCHEN(const QString& cBA)
     }
     const bool scheduled = draft.datum > rt::Today();
     const QString kto = value(draft.kontoUG);
-    if (const QString refusal = checkWrite({{kto, amount, true}}, !scheduled); !refusal.isEmpty()) {
+    if (const QString refusal = checkWrite({{kto, amount, true, cBA}}, !scheduled); !refusal.isEmpty()) {
         warn(refusal, gcAchtung);
         return outcome;
     }
@@ -430,7 +444,9 @@ BookingOutcome BookingService::BUCHENUMBUCH()
     const Money a = number(draft.betrag), b = number(draft.summe);
     const bool scheduled = draft.datum > rt::Today();
     if (const QString refusal =
-            checkWrite({{value(draft.ugruppe), -a, true}, {value(draft.kontoUG), b, true}}, !scheduled);
+            checkWrite({{value(draft.ugruppe), -a, true, QStringLiteral("UA")},
+                        {value(draft.kontoUG), b, true, QStringLiteral("UE")}},
+                       !scheduled);
         !refusal.isEmpty()) {
         warn(refusal, gcAchtung);
         return outcome;
@@ -475,9 +491,9 @@ BookingOutcome BookingService::BUCHENTERMIN(const QString& cBA)
     }
     const Money summe = number(draft.summe);
     const QList<Planned> planned = transfer
-                                       ? QList<Planned>{{value(draft.ugruppe), -amount, true},
-                                                        {value(draft.kontoUG), summe, true}}
-                                       : QList<Planned>{{value(draft.kontoUG), amount, true}};
+                                       ? QList<Planned>{{value(draft.ugruppe), -amount, true, QStringLiteral("UA")},
+                                                        {value(draft.kontoUG), summe, true, QStringLiteral("UE")}}
+                                       : QList<Planned>{{value(draft.kontoUG), amount, true, cBA}};
     if (const QString refusal = checkWrite(planned, true); !refusal.isEmpty()) {
         warn(refusal, gcAchtung);
         return outcome;
@@ -522,60 +538,61 @@ std::uint32_t BookingService::BUCHENEADB(const QString& cBA, Money nBetrag, bool
     const bool recompute = keyChanged || half;
     const std::uint32_t nRecno = goEADB->RECNO();
 
-    put(*goEADB, "BA", cBA.left(1));
-    put(*goEADB, "Datum", draft.datum);
-    put(*goEADB, "Beleg", beleg);
-    putMoney(*goEADB, "Betrag", nBetrag);
+    auto f = [](const char* name) { return QString::fromLatin1(name); };
+    table::FieldValues values{{f("BA"), cBA.left(1)},
+                              {f("Datum"), draft.datum},
+                              {f("Beleg"), beleg},
+                              {f("Betrag"), QVariant::fromValue(nBetrag)},
+                              {f("ID"), gcNutzerNr},
+                              {f("KTO"), kto}};
     if (lNeu)
-        put(*goEADB, "ErfDatum", today);
+        values.append({f("ErfDatum"), today});
     else if (fieldDate(*goEADB, "ErfDatum") != today)
-        put(*goEADB, "AndDatum", today);
-    put(*goEADB, "ID", gcNutzerNr);
-
+        values.append({f("AndDatum"), today});
+    QString eak, name;
     if (half) {
-        put(*goEADB, "Bemerkung", out ? rt::LTrim(draft.bemerk) : draft.empfangText);
-        put(*goEADB, "KTO", kto);
         const QString other = out ? to : from;
-        put(*goEADB, "HG", transferHG(out, other));
-        put(*goEADB, "UG", transferUG(other));
-        put(*goEADB, "ND", 0);
+        values << std::pair{f("Bemerkung"), QVariant(out ? rt::LTrim(draft.bemerk) : draft.empfangText)}
+               << std::pair{f("HG"), QVariant(transferHG(out, other))}
+               << std::pair{f("UG"), QVariant(transferUG(other))} << std::pair{f("ND"), QVariant(0)};
     } else {
-        put(*goEADB, "Bemerkung", draft.bemerk);
-        put(*goEADB, "Menge", rt::LTrim(draft.menge));
-        put(*goEADB, "ME", rt::LTrim(draft.me));
-        put(*goEADB, "STKZ", draft.steuerUG);
-        put(*goEADB, "KTO", kto);
-        put(*goEADB, "HG", value(draft.hgruppe));
-        put(*goEADB, "UG", value(draft.ugruppe));
-        QString eak, name;
         payee(cBA, eak, name);
-        put(*goEADB, "EAK", eak);
-        put(*goEADB, "EAName", name);
+        const bool afa = cBA == QLatin1String("A") && draft.afa;
+        values << std::pair{f("Bemerkung"), QVariant(draft.bemerk)}
+               << std::pair{f("Menge"), QVariant(rt::LTrim(draft.menge))}
+               << std::pair{f("ME"), QVariant(rt::LTrim(draft.me))} << std::pair{f("STKZ"), QVariant(draft.steuerUG)}
+               << std::pair{f("HG"), QVariant(value(draft.hgruppe))}
+               << std::pair{f("UG"), QVariant(value(draft.ugruppe))} << std::pair{f("EAK"), QVariant(eak)}
+               << std::pair{f("EAName"), QVariant(name)} << std::pair{f("ND"), QVariant(afa ? rt::Val(draft.nd) : 0.0)};
+    }
+    // Base currency: a rewrite that keeps account, date and amount keeps its
+    // base amount, and so does a booking its own account has reconciled.
+    if (keyChanged && !locks(lockDate(kto), draft.datum)) {
+        const QString currency = accountCurrency(kto);
+        if (const auto base = baseAmountOf(nBetrag, currency))
+            values << std::pair{f("Betrag_BW"), QVariant::fromValue(*base)} << std::pair{f("WE"), QVariant(currency)}
+                   << std::pair{f("BWE"), QVariant(gcBasisWE)};
+    }
+    goEADB->SETORDER(0);
+    goEADB->GOTO(nRecno);
+    // Everything was checked before: a refusal here is a fault of its own,
+    // told as it is, and a new record is not left half written.
+    if (!goEADB->putFields(values)) {
+        reportRefusal(*goEADB);
+        if (lNeu && goEADB->DELETE())
+            goEADB->COMMIT();
+        return 0;
+    }
+    goEADB->COMMIT();
+    if (!half) {
         if (!rt::Empty(eak))
             EMPABSZUORD(eak, cBA.left(1), value(draft.hgruppe), value(draft.ugruppe));
         BEMERKUNGZUORD(cBA, value(draft.hgruppe), value(draft.ugruppe), rt::LTrim(draft.bemerk));
-        const bool afa = cBA == QLatin1String("A") && draft.afa;
-        put(*goEADB, "ND", afa ? rt::Val(draft.nd) : 0.0);
     }
-
-    // Base currency: a rewrite that keeps account, date and amount keeps its
-    // base amount, and so does a booking its own account has reconciled.
-    goEADB->GOTO(nRecno);
-    if (keyChanged && !locks(lockDate(kto), draft.datum)) {
-        const QString currency = accountCurrency(kto);
-        if (const auto base = baseAmountOf(nBetrag, currency)) {
-            putMoney(*goEADB, "Betrag_BW", *base);
-            put(*goEADB, "WE", currency);
-            put(*goEADB, "BWE", gcBasisWE);
-        }
-    }
-    goEADB->COMMIT();
-    if (recompute)
-        SALDO_BERECHNE(nRecno);
-    if (!oldBeleg.isEmpty())
-        BELEGDATEN(oldBeleg);
-    if (!rt::Empty(beleg))
-        BELEGDATEN(beleg);
+    if (recompute && !SALDO_BERECHNE(nRecno))
+        reportRefusal(*goEADB);
+    else if ((!oldBeleg.isEmpty() && !BELEGDATEN(oldBeleg)) || (!rt::Empty(beleg) && !BELEGDATEN(beleg)))
+        reportRefusal(*goBelegDB);
     return nRecno;
 }
 
@@ -600,30 +617,36 @@ std::uint32_t BookingService::BUCHENTERMINDB(const QString& cBA, Money nBetrag, 
         return 0;
     const QString from = rt::PadR(value(draft.ugruppe), 3), to = rt::PadR(value(draft.kontoUG), 3);
     const QString kto = out ? from : to;
-    put(*goTerminEADB, "BA", cBA.left(1));
-    put(*goTerminEADB, "Datum", draft.datum);
-    put(*goTerminEADB, "Beleg", rt::PadR(draft.belegart, 2).left(2) + draft.beleg);
-    putMoney(*goTerminEADB, "Betrag", nBetrag);
-    put(*goTerminEADB, "KTO", kto);
-    put(*goTerminEADB, "Bemerkung", draft.bemerk);
-    put(*goTerminEADB, "ErfDatum", rt::Today());
-    put(*goTerminEADB, "ID", gcNutzerNr);
+    auto f = [](const char* name) { return QString::fromLatin1(name); };
+    table::FieldValues values{{f("BA"), cBA.left(1)},
+                              {f("Datum"), draft.datum},
+                              {f("Beleg"), rt::PadR(draft.belegart, 2).left(2) + draft.beleg},
+                              {f("Betrag"), QVariant::fromValue(nBetrag)},
+                              {f("KTO"), kto},
+                              {f("Bemerkung"), draft.bemerk},
+                              {f("ErfDatum"), rt::Today()},
+                              {f("ID"), gcNutzerNr},
+                              {f("WE"), accountCurrency(kto)}};
     if (out || in) {
         const QString other = out ? to : from;
-        put(*goTerminEADB, "HG", transferHG(out, other));
-        put(*goTerminEADB, "UG", transferUG(other));
+        values << std::pair{f("HG"), QVariant(transferHG(out, other))}
+               << std::pair{f("UG"), QVariant(transferUG(other))};
     } else {
-        put(*goTerminEADB, "HG", value(draft.hgruppe));
-        put(*goTerminEADB, "UG", value(draft.ugruppe));
-        put(*goTerminEADB, "Menge", rt::LTrim(draft.menge));
-        put(*goTerminEADB, "ME", rt::LTrim(draft.me));
-        put(*goTerminEADB, "STKZ", draft.steuerUG);
         QString eak, name;
         payee(cBA, eak, name);
-        put(*goTerminEADB, "EAK", eak);
-        put(*goTerminEADB, "EAName", name);
+        values << std::pair{f("HG"), QVariant(value(draft.hgruppe))}
+               << std::pair{f("UG"), QVariant(value(draft.ugruppe))}
+               << std::pair{f("Menge"), QVariant(rt::LTrim(draft.menge))}
+               << std::pair{f("ME"), QVariant(rt::LTrim(draft.me))} << std::pair{f("STKZ"), QVariant(draft.steuerUG)}
+               << std::pair{f("EAK"), QVariant(eak)} << std::pair{f("EAName"), QVariant(name)};
     }
-    put(*goTerminEADB, "WE", accountCurrency(kto));
+    goTerminEADB->GOTO(r);
+    if (!goTerminEADB->putFields(values)) {
+        reportRefusal(*goTerminEADB);
+        if (goTerminEADB->DELETE())
+            goTerminEADB->COMMIT();
+        return 0;
+    }
     goTerminEADB->COMMIT();
     return r;
 }
@@ -696,7 +719,7 @@ BookingOutcome BookingService::ANDERS()
     goEADB->GOTO(recno);
     const bool keyChange = keyFieldsChange(fieldText(*goEADB, "KTO"), fieldDate(*goEADB, "Datum"), stored, kto,
                                            draft.datum, amount);
-    if (const QString refusal = checkWrite({{kto, amount, keyChange}}, true); !refusal.isEmpty()) {
+    if (const QString refusal = checkWrite({{kto, amount, keyChange, newKind, recno}}, true); !refusal.isEmpty()) {
         warn(refusal, gcAchtung);
         return outcome;
     }
@@ -748,7 +771,7 @@ BookingOutcome BookingService::ANDERSUMBUCH()
     goEADB->GOTO(n + 1);
     const bool inChange = keyFieldsChange(fieldText(*goEADB, "KTO"), outgoing.datum,
                                           moneyField(*goEADB, QStringLiteral("Betrag")), to, draft.datum, b);
-    if (const QString refusal = checkWrite({{from, -a, outChange}, {to, b, inChange}}, true); !refusal.isEmpty()) {
+    if (const QString refusal = checkWrite({{from, -a, outChange, QStringLiteral("UA"), n}, {to, b, inChange, QStringLiteral("UE"), n + 1}}, true); !refusal.isEmpty()) {
         warn(refusal, gcAchtung);
         return outcome;
     }
@@ -796,7 +819,10 @@ QString BookingService::PB_EMPNEU()
         if (goEADB->SEEK(ba + name)) {
             for (; !goEADB->EoF() && fieldText(*goEADB, "BA") == ba && fieldText(*goEADB, "EAName") == name;
                  goEADB->SKIP())
-                put(*goEADB, "EAK", key);
+                if (!goEADB->FIELDPUT(QStringLiteral("EAK"), key)) {
+                    reportRefusal(*goEADB);
+                    break;
+                }
             goEADB->COMMIT();
         }
     }

@@ -130,6 +130,8 @@ private:
         QString kto;
         Money betrag;
         bool needsRate = true; // the base fields will be written
+        QString ba;            // as BUCHENEADB takes it: "A", "E", "UA", "UE"
+        std::uint32_t recno = 0; // the booking rewritten, 0 for a new one
     };
     // The fields of the grid's current booking the checks compare.
     struct GridRecord {
@@ -144,13 +146,14 @@ private:
     bool evaluateAmounts(bool withSumme, BookingOutcome& outcome);
     Money number(const QString& text) const;
     // Checks done before the first write: the amounts fit their field, and
-    // for the journal every account currency has a rate and every base
-    // amount fits. Empty when all is well.
+    // for the journal every account currency has a rate, every base amount
+    // fits, and so does every running balance and voucher total the write
+    // moves. Empty when all is well.
     QString checkWrite(const QList<Planned>& records, bool journal) const;
     void warn(const QString& text, const QString& title) const;
     QString voucher(const QString& type, const QString& number) const;
     void payee(const QString& cBA, QString& eak, QString& name);
-    QDate lockDate(const QString& kto);
+    QDate lockDate(const QString& kto) const;
     bool questionScheduled();
 
     QWidget* m_owner = nullptr;

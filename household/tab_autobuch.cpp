@@ -71,6 +71,8 @@ AutoBookingGenerator::Result TAB_AUTOBUCH::FILLAUTOEADB()
     const AutoBookingGenerator::Result result = generator.FILLAUTOEADB();
     if (!result.ok)
         ui::Dialogs::instance().warning(this, AutoBookingGenerator::failureText(result.error), gcAchtung);
+    else if (!result.leftOut.isEmpty())
+        ui::Dialogs::instance().warning(this, AutoBookingGenerator::leftOutText(result.leftOut), gcAchtung);
     return result;
 }
 

@@ -1109,7 +1109,7 @@ void TAB_BUCHUNG::EDITFOCUSCHANGE(QWidget* oControl, bool lGotFocus)
         if (const auto text = amountFieldText(oDCSE_BETRAG->text()))
             oDCSE_BETRAG->setText(*text);
         else if (!rt::Empty(oDCSE_BETRAG->text()))
-            BERECHNESUMME(rt::AllTrim(oDCSE_BETRAG->text())); // shows the evaluator's box
+            BERECHNESUMME(oDCSE_BETRAG); // shows the evaluator's box, back into the field
         if (BUCHART() == QLatin1String("U")) {
             const QString fromWE = ledger::accountCurrency(value(oDCCB_UGRUPPE).value_or(QString()));
             const QString toWE = ledger::accountCurrency(value(oDCCB_KONTOUG).value_or(QString()));
@@ -1133,7 +1133,7 @@ void TAB_BUCHUNG::EDITFOCUSCHANGE(QWidget* oControl, bool lGotFocus)
         if (const auto text = amountFieldText(oDCSE_SUMME->text()))
             oDCSE_SUMME->setText(*text);
         else if (!rt::Empty(oDCSE_SUMME->text()))
-            BERECHNESUMME(rt::AllTrim(oDCSE_SUMME->text()));
+            BERECHNESUMME(oDCSE_SUMME);
     } else if (name == QLatin1String("SE_BELEG") || name == QLatin1String("SE_BELEG2")) {
         const bool second = name == QLatin1String("SE_BELEG2");
         SLESTANDARD* field = second ? oDCSE_BELEG2 : oDCSE_BELEG;

@@ -7,6 +7,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "framework/storefields.h"
 
 using md::CRLF;
 using md::field;
@@ -19,8 +20,10 @@ namespace {
 void umschluesseln(table::DBSERVER& server, const QString& order, const QString& alt, const QString& neu)
 {
     server.SETORDER(order);
+    // A refused write would leave the row under the old key for ever.
     while (server.SEEK(alt))
-        server.FIELDPUT(QStringLiteral("BLZ"), neu);
+        if (!storeFields(server, {{QStringLiteral("BLZ"), neu}}))
+            break;
     server.COMMIT();
 }
 
@@ -87,11 +90,12 @@ std::optional<std::uint32_t> BankService::PB_NEUBANK()
     const std::uint32_t rec = md::takeRecord(*goBankDB, {QStringLiteral("Bankname")});
     if (rec == 0)
         return {};
-    goBankDB->FIELDPUT(QStringLiteral("BLZ"), blz);
-    goBankDB->FIELDPUT(QStringLiteral("Bankname"), name);
-    goBankDB->FIELDPUT(QStringLiteral("Anschrift"), entwurf.anschrift);
-    goBankDB->FIELDPUT(QStringLiteral("Vertreter"), entwurf.vertreter);
-    goBankDB->FIELDPUT(QStringLiteral("Telefon"), entwurf.telefon);
+    if (!storeFields(*goBankDB, {{QStringLiteral("BLZ"), blz},
+                                 {QStringLiteral("Bankname"), name},
+                                 {QStringLiteral("Anschrift"), entwurf.anschrift},
+                                 {QStringLiteral("Vertreter"), entwurf.vertreter},
+                                 {QStringLiteral("Telefon"), entwurf.telefon}}))
+        return {};
     goBankDB->COMMIT();
     return rec;
 }
@@ -139,11 +143,12 @@ std::optional<std::uint32_t> BankService::PB_ANDERSBANK()
     if (!ask(frage, QStringLiteral("Bankdaten ändern")))
         return {};
     goBankDB->GOTO(auswahl.bank);
-    goBankDB->FIELDPUT(QStringLiteral("BLZ"), blz);
-    goBankDB->FIELDPUT(QStringLiteral("Bankname"), name);
-    goBankDB->FIELDPUT(QStringLiteral("Anschrift"), entwurf.anschrift);
-    goBankDB->FIELDPUT(QStringLiteral("Vertreter"), entwurf.vertreter);
-    goBankDB->FIELDPUT(QStringLiteral("Telefon"), entwurf.telefon);
+    if (!storeFields(*goBankDB, {{QStringLiteral("BLZ"), blz},
+                                 {QStringLiteral("Bankname"), name},
+                                 {QStringLiteral("Anschrift"), entwurf.anschrift},
+                                 {QStringLiteral("Vertreter"), entwurf.vertreter},
+                                 {QStringLiteral("Telefon"), entwurf.telefon}}))
+        return {};
     goBankDB->COMMIT();
     if (blz != altBlz) {
         umschluesseln(*goFsaDB, QStringLiteral("BLZ"), altBlz, blz);
@@ -194,12 +199,14 @@ bool BankService::betragPasst()
 void BankService::schreibeBeleg()
 {
     const bool nvb = entwurf.belegart == QStringLiteral("NVB");
-    goFsaDB->FIELDPUT(QStringLiteral("NVB"), nvb);
+    if (!storeFields(*goFsaDB, {{QStringLiteral("NVB"), nvb}}))
+        return;
     // A typed amount with decimals is rounded to whole units.
-    goFsaDB->FIELDPUT(QStringLiteral("Betrag"), nvb ? 0.0 : rt::Round(md::readNumber(entwurf.betrag), 0));
-    goFsaDB->FIELDPUT(QStringLiteral("Ert_Datum"), entwurf.ertDatum);
-    goFsaDB->FIELDPUT(QStringLiteral("Ab_Datum"), entwurf.abDatum);
-    goFsaDB->FIELDPUT(QStringLiteral("Bis_Datum"), nvb || entwurf.befristet ? entwurf.bisDatum : QDate());
+    if (!storeFields(*goFsaDB, {{QStringLiteral("Betrag"), nvb ? 0.0 : rt::Round(md::readNumber(entwurf.betrag), 0)},
+                                {QStringLiteral("Ert_Datum"), entwurf.ertDatum},
+                                {QStringLiteral("Ab_Datum"), entwurf.abDatum},
+                                {QStringLiteral("Bis_Datum"), nvb || entwurf.befristet ? entwurf.bisDatum : QDate()}}))
+        return;
     goFsaDB->COMMIT();
 }
 
@@ -217,7 +224,8 @@ std::optional<std::uint32_t> BankService::PB_NEUFREISTELL()
     const std::uint32_t rec = md::takeRecord(*goFsaDB, {QStringLiteral("BLZ"), QStringLiteral("Ab_Datum")});
     if (rec == 0)
         return {};
-    goFsaDB->FIELDPUT(QStringLiteral("BLZ"), blz);
+    if (!storeFields(*goFsaDB, {{QStringLiteral("BLZ"), blz}}))
+        return {};
     schreibeBeleg();
     return rec;
 }

@@ -6,6 +6,7 @@
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "framework/storefields.h"
 
 using md::CRLF;
 using md::field;
@@ -19,8 +20,10 @@ void umbenennen(table::DBSERVER& server, const QString& order, const QString& ke
                 const QString& value)
 {
     server.SETORDER(order);
+    // A refused write would leave the row under the old key for ever.
     while (server.SEEK(key))
-        server.FIELDPUT(fieldName, value);
+        if (!storeFields(server, {{fieldName, value}}))
+            break;
     server.COMMIT();
 }
 
@@ -172,10 +175,11 @@ void BemerkungService::PB_NEU()
     if (!goBemerkDB->APPEND())
         return;
     const std::uint32_t rec = goBemerkDB->RECNO();
-    goBemerkDB->FIELDPUT(QStringLiteral("Benennung"), text);
-    goBemerkDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goBemerkDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
-    goBemerkDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
+    if (!storeFields(*goBemerkDB, {{QStringLiteral("Benennung"), text},
+                                   {QStringLiteral("BA"), ba},
+                                   {QStringLiteral("HG"), entwurf.hg},
+                                   {QStringLiteral("UG"), entwurf.ug}}))
+        return;
     goBemerkDB->COMMIT();
     FILL_BBDATEN();
     SELECT_BBDATEN(rec);
@@ -257,10 +261,11 @@ void BemerkungService::PB_NEUZUORD()
     if (!goBemerkDB->APPEND())
         return;
     const std::uint32_t rec = goBemerkDB->RECNO();
-    goBemerkDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goBemerkDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
-    goBemerkDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
-    goBemerkDB->FIELDPUT(QStringLiteral("Benennung"), text);
+    if (!storeFields(*goBemerkDB, {{QStringLiteral("BA"), ba},
+                                   {QStringLiteral("HG"), entwurf.hg},
+                                   {QStringLiteral("UG"), entwurf.ug},
+                                   {QStringLiteral("Benennung"), text}}))
+        return;
     goBemerkDB->COMMIT();
     FILL_BBZUORD();
     SELECT_BBZUORD(rec);
@@ -280,8 +285,9 @@ void BemerkungService::PB_ANDERSZUORD()
         return;
     }
     goBemerkDB->GOTO(rec);
-    goBemerkDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
-    goBemerkDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
+    if (!storeFields(*goBemerkDB, {{QStringLiteral("HG"), entwurf.hg},
+                                   {QStringLiteral("UG"), entwurf.ug}}))
+        return;
     goBemerkDB->COMMIT();
     FILL_BBZUORD();
     SELECT_BBZUORD(rec);

@@ -13,10 +13,12 @@
 #include "framework/shellhost.h"
 #include "framework/testerlaubt.h"
 #include "platform/os/paths.h"
+#include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/fileops.h"
 #include "platform/ui/dialogs.h"
+#include "framework/storefields.h"
 
 #include <QDate>
 #include <QDir>
@@ -172,12 +174,13 @@ void resetCopiedAccounts(const QString& currency)
         fin.SETORDER(0);
         fin.GOTOP();
         while (!fin.EoF()) {
-            fin.FIELDPUT(QStringLiteral("KontoNr"), QString());
-            fin.FIELDPUT(QStringLiteral("SperrDatum"), QDate());
-            fin.FIELDPUT(QStringLiteral("Abgleich"), QDate());
-            fin.FIELDPUT(QStringLiteral("Anf_Betrag"), 0);
-            fin.FIELDPUT(QStringLiteral("Anf_BetrBW"), 0);
-            fin.FIELDPUT(QStringLiteral("WE"), currency);
+            if (!storeFields(fin, {{QStringLiteral("KontoNr"), QString()},
+                                   {QStringLiteral("SperrDatum"), QDate()},
+                                   {QStringLiteral("Abgleich"), QDate()},
+                                   {QStringLiteral("Anf_Betrag"), 0},
+                                   {QStringLiteral("Anf_BetrBW"), 0},
+                                   {QStringLiteral("WE"), currency}}))
+                return;
             fin.SKIP(1);
         }
         fin.COMMIT();
@@ -188,11 +191,13 @@ void resetCopiedAccounts(const QString& currency)
         kfz.SETORDER(0);
         kfz.GOTOP();
         while (!kfz.EoF()) {
-            kfz.FIELDPUT(QStringLiteral("KFZ_NR"), QString());
+            table::FieldValues blank{{QStringLiteral("KFZ_NR"), QString()},
+                                     {QStringLiteral("ZulDatum"), QDate()},
+                                     {QStringLiteral("VerkDatum"), QDate()}};
             for (const char* f : {"UnBuchWert", "NeuWert", "RestWert", "KmAnfang", "KmEnde"})
-                kfz.FIELDPUT(QString::fromLatin1(f), 0);
-            kfz.FIELDPUT(QStringLiteral("ZulDatum"), QDate());
-            kfz.FIELDPUT(QStringLiteral("VerkDatum"), QDate());
+                blank.append({QString::fromLatin1(f), 0});
+            if (!storeFields(kfz, blank))
+                return;
             kfz.SKIP(1);
         }
         kfz.COMMIT();
@@ -209,6 +214,37 @@ struct NewClient {
     quint32 recNo = 0;
 };
 
+// A deleted client's training copy and backup log stay on disk; a new
+// client on its id must not take them for its own. They are renamed to say
+// what they are ("Mandant_K2.geloescht-2026-12-13"), and the names they got
+// are answered.
+QStringList setAsideLeftovers(const QString& id)
+{
+    const QString suffix = QStringLiteral(".geloescht-") + rt::Today().toString(QStringLiteral("yyyy-MM-dd"));
+    // A second deletion on one day gets a number of its own.
+    auto freeName = [](const QString& base, const QString& ext) {
+        QString name = base + ext;
+        for (int n = 2; QFileInfo::exists(name); ++n)
+            name = base + QStringLiteral("-%1").arg(n) + ext;
+        return name;
+    };
+    QStringList moved;
+    const QString training = QDir::cleanPath(os::resolve(clientFolder(QStringLiteral("K") + id)));
+    if (os::dirExists(training)) {
+        const QString target = freeName(training + suffix, QString());
+        if (QDir().rename(training, target))
+            moved << QFileInfo(target).fileName();
+    }
+    const QString log = os::resolve(clientFolder(QStringLiteral("M") + id) + QStringLiteral("Sicherung.txt"));
+    if (os::fileExists(log)) {
+        const QFileInfo info(log);
+        const QString target = freeName(info.path() + QStringLiteral("/Sicherung") + suffix, QStringLiteral(".txt"));
+        if (QFile::rename(log, target))
+            moved << QFileInfo(target).fileName();
+    }
+    return moved;
+}
+
 // Steps 7 to 16 of creating a client. Runs on globals and the shell only:
 // the page may be gone once the windows are closed.
 void createClient(ShellHost* shell, const NewClient& c)
@@ -219,6 +255,7 @@ void createClient(ShellHost* shell, const NewClient& c)
 
     const QString previous = gcMandant;
     const QString previousFolder = gcMandantPfad;
+    const QStringList setAside = setAsideLeftovers(c.id);
     gcMandant = QStringLiteral("M") + c.id;
     const QString folder = clientFolder(gcMandant);
     const bool madeFolder = !os::dirExists(folder);
@@ -271,6 +308,13 @@ void createClient(ShellHost* shell, const NewClient& c)
     // with "keine" it is a copy of the previous client's.
     changeBaseCurrency(owner, c.currency, GET_BASISWE(c.id), false);
     shellMandantOpenNeu(shell);
+    if (!setAside.isEmpty())
+        boxes().info(shellWidget(shell),
+                     QStringLiteral("Von einem gelöschten Mandanten mit derselben Nummer lagen noch eine "
+                                    "Trainingskopie oder ein Sicherungsprotokoll vor.\r\n"
+                                    "Sie gehören nicht zum neuen Mandanten und wurden umbenannt in:\r\n")
+                         + setAside.join(QStringLiteral("\r\n")),
+                     QStringLiteral("Mandant erstellen"));
     boxes().info(shellWidget(shell), QStringLiteral("Der neue Mandant ") + rt::AllTrim(c.name)
                                          + QStringLiteral(" wurde gleich geöffnet!"),
                  kMandantOeffnen);
@@ -482,8 +526,9 @@ void ClientService::PB_NEUMANDANT(ClientDraft& draft)
         warn(QStringLiteral("Der Mandant konnte nicht gespeichert werden!") + kCrLf + clients.lastError());
         return;
     }
-    clients.FIELDPUT(QStringLiteral("ID"), id);
-    clients.FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(clients, {{QStringLiteral("ID"), id},
+                               {QStringLiteral("Benennung"), name}}))
+        return;
     clients.COMMIT();
     c.recNo = clients.RECNO();
 
@@ -524,7 +569,8 @@ void ClientService::PB_ANDERSMANDANT(ClientDraft& draft)
         if (boxes().question(m_owner, QStringLiteral("Benennung des Mandanten wirklich ändern ?"),
                              QStringLiteral("Mandant ändern"))) {
             clients.GOTO(recNo);
-            clients.FIELDPUT(QStringLiteral("Benennung"), name);
+            if (!storeFields(clients, {{QStringLiteral("Benennung"), name}}))
+                return;
             clients.COMMIT();
             if (isOpen) {
                 if (QWidget* w = shellWidget(m_shell)) {

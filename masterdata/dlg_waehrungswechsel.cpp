@@ -10,6 +10,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "framework/storefields.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -171,7 +172,8 @@ void DLG_WAEHRUNGSWECHSEL::PB_OK()
     }
     if (!abgleich.isValid() || datum > abgleich) {
         goFinUGDB->GOTO(m_recno);
-        goFinUGDB->FIELDPUT(QStringLiteral("Abgleich"), datum.addDays(-1));
+        if (!storeFields(*goFinUGDB, {{QStringLiteral("Abgleich"), datum.addDays(-1)}}))
+            return;
     }
     goEADB->SETORDER(QStringLiteral("EADatum"));
     const struct {
@@ -185,18 +187,19 @@ void DLG_WAEHRUNGSWECHSEL::PB_OK()
                      {"E", weNeu, saldoNeu, saldoNeu, betragBW, m_saldoBW}};
     for (const auto& b : buchungen) {
         goEADB->APPEND();
-        goEADB->FIELDPUT(QStringLiteral("BA"), QStringLiteral("W"));
-        goEADB->FIELDPUT(QStringLiteral("HG"), QString::fromLatin1(b.hg));
-        goEADB->FIELDPUT(QStringLiteral("Datum"), datum);
-        goEADB->FIELDPUT(QStringLiteral("KTO"), kto);
-        goEADB->FIELDPUT(QStringLiteral("WE"), b.we);
-        goEADB->FIELDPUT(QStringLiteral("Betrag"), QVariant::fromValue(b.betrag));
-        goEADB->FIELDPUT(QStringLiteral("Saldo"), QVariant::fromValue(b.saldo));
-        goEADB->FIELDPUT(QStringLiteral("Betrag_BW"), QVariant::fromValue(b.betragBW));
-        goEADB->FIELDPUT(QStringLiteral("Saldo_BW"), QVariant::fromValue(b.saldoBW));
-        goEADB->FIELDPUT(QStringLiteral("BWE"), gcBasisWE);
-        goEADB->FIELDPUT(QStringLiteral("ErfDatum"), rt::Today());
-        goEADB->FIELDPUT(QStringLiteral("ID"), gcNutzerNr);
+        if (!storeFields(*goEADB, {{QStringLiteral("BA"), QStringLiteral("W")},
+                                   {QStringLiteral("HG"), QString::fromLatin1(b.hg)},
+                                   {QStringLiteral("Datum"), datum},
+                                   {QStringLiteral("KTO"), kto},
+                                   {QStringLiteral("WE"), b.we},
+                                   {QStringLiteral("Betrag"), QVariant::fromValue(b.betrag)},
+                                   {QStringLiteral("Saldo"), QVariant::fromValue(b.saldo)},
+                                   {QStringLiteral("Betrag_BW"), QVariant::fromValue(b.betragBW)},
+                                   {QStringLiteral("Saldo_BW"), QVariant::fromValue(b.saldoBW)},
+                                   {QStringLiteral("BWE"), gcBasisWE},
+                                   {QStringLiteral("ErfDatum"), rt::Today()},
+                                   {QStringLiteral("ID"), gcNutzerNr}}))
+            return;
     }
     goEADB->COMMIT();
     goEADB->GOTOP();

@@ -7,6 +7,7 @@
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "framework/storefields.h"
 
 using md::CRLF;
 using md::field;
@@ -32,8 +33,10 @@ void ersetzenBisLeer(table::DBSERVER& server, const QString& order, const QStrin
                      const QString& value)
 {
     server.SETORDER(order);
+    // A refused write would leave the row under the old key for ever.
     while (server.SEEK(key))
-        server.FIELDPUT(fieldName, value);
+        if (!storeFields(server, {{fieldName, value}}))
+            break;
     server.COMMIT();
 }
 
@@ -49,7 +52,8 @@ void ersetzenImSchluessel(table::DBSERVER& server, const QString& order, const Q
             k += field(server, keyFields[i]);
         if (k.left(keyLength) != key)
             break;
-        server.FIELDPUT(fieldName, value);
+        if (!storeFields(server, {{fieldName, value}}))
+            return;
         server.SKIP();
     }
     server.COMMIT();
@@ -240,14 +244,16 @@ void EmpfangService::PB_NEU()
     if (neu && !goEmpfangDB->APPEND())
         return;
     const std::uint32_t rec = goEmpfangDB->RECNO();
-    goEmpfangDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goEmpfangDB->FIELDPUT(QStringLiteral("EAK"), eak);
-    goEmpfangDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(*goEmpfangDB, {{QStringLiteral("BA"), ba},
+                                    {QStringLiteral("EAK"), eak},
+                                    {QStringLiteral("Benennung"), name}}))
+        return;
     goEmpZuordDB->APPEND();
-    goEmpZuordDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goEmpZuordDB->FIELDPUT(QStringLiteral("EAK"), eak);
-    goEmpZuordDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
-    goEmpZuordDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
+    if (!storeFields(*goEmpZuordDB, {{QStringLiteral("BA"), ba},
+                                     {QStringLiteral("EAK"), eak},
+                                     {QStringLiteral("HG"), entwurf.hg},
+                                     {QStringLiteral("UG"), entwurf.ug}}))
+        return;
     goEmpfangDB->COMMIT();
     goEmpZuordDB->COMMIT();
 
@@ -285,7 +291,8 @@ void EmpfangService::PB_ANDERS()
     const std::uint32_t rec = datenSatz();
     goEmpfangDB->GOTO(rec);
     const QString eak = field(*goEmpfangDB, "EAK");
-    goEmpfangDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(*goEmpfangDB, {{QStringLiteral("Benennung"), name}}))
+        return;
     goEmpfangDB->COMMIT();
 
     const char* keyFields[] = {"BA", "EAK"};
@@ -352,10 +359,11 @@ void EmpfangService::PB_NEUZUORD()
         return;
     goEmpZuordDB->APPEND();
     const std::uint32_t rec = goEmpZuordDB->RECNO();
-    goEmpZuordDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goEmpZuordDB->FIELDPUT(QStringLiteral("EAK"), eak);
-    goEmpZuordDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
-    goEmpZuordDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
+    if (!storeFields(*goEmpZuordDB, {{QStringLiteral("BA"), ba},
+                                     {QStringLiteral("EAK"), eak},
+                                     {QStringLiteral("HG"), entwurf.hg},
+                                     {QStringLiteral("UG"), entwurf.ug}}))
+        return;
     goEmpZuordDB->COMMIT();
     FILL_BBZUORD();
     SELECT_BBZUORD(rec);
@@ -375,8 +383,9 @@ void EmpfangService::PB_ANDERSZUORD()
         return;
     }
     goEmpZuordDB->GOTO(rec);
-    goEmpZuordDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
-    goEmpZuordDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
+    if (!storeFields(*goEmpZuordDB, {{QStringLiteral("HG"), entwurf.hg},
+                                     {QStringLiteral("UG"), entwurf.ug}}))
+        return;
     goEmpZuordDB->COMMIT();
     FILL_BBZUORD();
     SELECT_BBZUORD(rec);

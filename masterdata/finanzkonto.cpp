@@ -11,6 +11,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "framework/storefields.h"
 
 using md::CRLF;
 using md::field;
@@ -83,16 +84,18 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
     const std::uint32_t recHG = md::takeRecord(*goFinHGDB, {QStringLiteral("HG")});
     if (recHG == 0)
         return {};
-    goFinHGDB->FIELDPUT(QStringLiteral("HG"), hg);
-    goFinHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(*goFinHGDB, {{QStringLiteral("HG"), hg},
+                                  {QStringLiteral("Benennung"), name}}))
+        return {};
     goFinHGDB->COMMIT();
 
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     if (md::takeRecord(*goFinUGDB, {QStringLiteral("HG"), QStringLiteral("UG")}) != 0) {
-        goFinUGDB->FIELDPUT(QStringLiteral("HG"), hg);
-        goFinUGDB->FIELDPUT(QStringLiteral("UG"), QStringLiteral("01"));
-        goFinUGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Sonstiges"));
-        goFinUGDB->FIELDPUT(QStringLiteral("WE"), gcBasisWE);
+        if (!storeFields(*goFinUGDB, {{QStringLiteral("HG"), hg},
+                                      {QStringLiteral("UG"), QStringLiteral("01")},
+                                      {QStringLiteral("Benennung"), QStringLiteral("Sonstiges")},
+                                      {QStringLiteral("WE"), gcBasisWE}}))
+            return {};
         goFinUGDB->COMMIT();
     }
     FINKONTOHGNEU(hg);
@@ -127,7 +130,8 @@ std::optional<std::uint32_t> FinanzkontoService::PB_ANDERSHG()
     if (!ask(text, kHGAendern))
         return {};
     goFinHGDB->GOTO(auswahl.hg);
-    goFinHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(*goFinHGDB, {{QStringLiteral("Benennung"), name}}))
+        return {};
     goFinHGDB->COMMIT();
     return auswahl.hg;
 }
@@ -203,15 +207,16 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
     const std::uint32_t rec = md::takeRecord(*goFinUGDB, {QStringLiteral("HG"), QStringLiteral("UG")});
     if (rec == 0)
         return {};
-    goFinUGDB->FIELDPUT(QStringLiteral("HG"), hg);
-    goFinUGDB->FIELDPUT(QStringLiteral("UG"), ug);
-    goFinUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
-    goFinUGDB->FIELDPUT(QStringLiteral("Anf_Betrag"), QVariant::fromValue(betrag));
-    goFinUGDB->FIELDPUT(QStringLiteral("BLZ"), entwurf.bank);
-    goFinUGDB->FIELDPUT(QStringLiteral("KontoNr"), entwurf.kontoNr);
-    goFinUGDB->FIELDPUT(QStringLiteral("WE"), entwurf.waehrung);
-    goFinUGDB->FIELDPUT(QStringLiteral("SperrDatum"), entwurf.gesperrt ? entwurf.sperrDatum : QDate());
-    goFinUGDB->FIELDPUT(QStringLiteral("Anf_BetrBW"), QVariant::fromValue(betragBW));
+    if (!storeFields(*goFinUGDB, {{QStringLiteral("HG"), hg},
+                                  {QStringLiteral("UG"), ug},
+                                  {QStringLiteral("Benennung"), name},
+                                  {QStringLiteral("Anf_Betrag"), QVariant::fromValue(betrag)},
+                                  {QStringLiteral("BLZ"), entwurf.bank},
+                                  {QStringLiteral("KontoNr"), entwurf.kontoNr},
+                                  {QStringLiteral("WE"), entwurf.waehrung},
+                                  {QStringLiteral("SperrDatum"), entwurf.gesperrt ? entwurf.sperrDatum : QDate()},
+                                  {QStringLiteral("Anf_BetrBW"), QVariant::fromValue(betragBW)}}))
+        return {};
     goFinUGDB->COMMIT();
     FINKONTOUG(hg, ug);
     return rec;
@@ -325,7 +330,8 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
         if (dlg.RESULT() == 0)
             return zurueck();
         goFinUGDB->GOTO(rec);
-        goFinUGDB->FIELDPUT(QStringLiteral("WE"), neuWE);
+        if (!storeFields(*goFinUGDB, {{QStringLiteral("WE"), neuWE}}))
+            return r;
     }
 
     goFinUGDB->GOTO(rec);
@@ -343,21 +349,27 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             warn(QStringLiteral("Der Anfangssaldo ") + rt::AllTrim(entwurf.betrag) + CRLF + QStringLiteral("ist zu groß!"));
             return r;
         }
+        if (const QString refusal = ledger::openingBalanceRefusal(kto, {betrag, betragBW}); !refusal.isEmpty()) {
+            warn(refusal);
+            return r;
+        }
         if (ask(QStringLiteral("Anfangsbetrag der Finanzkonten Untergruppe wirklich ändern ?"), titel)) {
             goFinUGDB->GOTO(rec);
-            goFinUGDB->FIELDPUT(QStringLiteral("Anf_Betrag"), QVariant::fromValue(betrag));
-            goFinUGDB->FIELDPUT(QStringLiteral("Anf_BetrBW"), QVariant::fromValue(betragBW));
+            if (!storeFields(*goFinUGDB, {{QStringLiteral("Anf_Betrag"), QVariant::fromValue(betrag)},
+                                          {QStringLiteral("Anf_BetrBW"), QVariant::fromValue(betragBW)}}))
+                return r;
             goEADB->SETORDER(QStringLiteral("EAKTO"));
-            if (goEADB->SEEK(kto))
-                SALDO_BERECHNE(goEADB->RECNO());
+            if (goEADB->SEEK(kto) && !SALDO_BERECHNE(goEADB->RECNO()))
+                reportRefusal(*goEADB);
         }
     }
 
     goFinUGDB->GOTO(rec);
-    goFinUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
-    goFinUGDB->FIELDPUT(QStringLiteral("BLZ"), entwurf.bank);
-    goFinUGDB->FIELDPUT(QStringLiteral("KontoNr"), entwurf.kontoNr);
-    goFinUGDB->FIELDPUT(QStringLiteral("SperrDatum"), entwurf.gesperrt ? entwurf.sperrDatum : QDate());
+    if (!storeFields(*goFinUGDB, {{QStringLiteral("Benennung"), name},
+                                  {QStringLiteral("BLZ"), entwurf.bank},
+                                  {QStringLiteral("KontoNr"), entwurf.kontoNr},
+                                  {QStringLiteral("SperrDatum"), entwurf.gesperrt ? entwurf.sperrDatum : QDate()}}))
+        return r;
     goFinUGDB->COMMIT();
     FINKONTOUG(hg, ug);
     r.gespeichert = true;
@@ -375,9 +387,10 @@ void FinanzkontoService::FINKONTOHGNEU(const QString& h)
         const QString hg = QString::fromLatin1(g.art) + h;
         if (!goHGDB->SEEK(QStringLiteral("U") + hg))
             goHGDB->APPEND();
-        goHGDB->FIELDPUT(QStringLiteral("BA"), QStringLiteral("U"));
-        goHGDB->FIELDPUT(QStringLiteral("HG"), hg);
-        goHGDB->FIELDPUT(QStringLiteral("Benennung"), QString::fromUtf8(g.name));
+        if (!storeFields(*goHGDB, {{QStringLiteral("BA"), QStringLiteral("U")},
+                                   {QStringLiteral("HG"), hg},
+                                   {QStringLiteral("Benennung"), QString::fromUtf8(g.name)}}))
+            return;
     }
     goHGDB->COMMIT();
     FINKONTOUG(h, QStringLiteral("01"));
@@ -391,10 +404,11 @@ void FinanzkontoService::FINKONTOUG(const QString& h, const QString& u)
         const QString hg = QString::fromLatin1(art) + h;
         if (!goUGDB->SEEK(QStringLiteral("U") + hg + u))
             goUGDB->APPEND();
-        goUGDB->FIELDPUT(QStringLiteral("BA"), QStringLiteral("U"));
-        goUGDB->FIELDPUT(QStringLiteral("HG"), hg);
-        goUGDB->FIELDPUT(QStringLiteral("UG"), u);
-        goUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+        if (!storeFields(*goUGDB, {{QStringLiteral("BA"), QStringLiteral("U")},
+                                   {QStringLiteral("HG"), hg},
+                                   {QStringLiteral("UG"), u},
+                                   {QStringLiteral("Benennung"), name}}))
+            return;
     }
     goUGDB->COMMIT();
 }
@@ -463,13 +477,15 @@ bool FinanzkontoService::SAVEZINS(std::uint32_t recno, const QString& kto)
     if (!wert)
         return false;
     goZinsDB->GOTO(recno);
-    goZinsDB->FIELDPUT(QStringLiteral("KTO"), kto);
-    goZinsDB->FIELDPUT(QStringLiteral("ZinsArt"), entwurf.haben ? QStringLiteral("H") : QStringLiteral("S"));
-    goZinsDB->FIELDPUT(QStringLiteral("ZinsWert"), *wert);
-    goZinsDB->FIELDPUT(QStringLiteral("ZinsDatum"), entwurf.zinsDatum);
-    goZinsDB->FIELDPUT(QStringLiteral("Zahlung"), entwurf.zahlung);
+    if (!storeFields(*goZinsDB, {{QStringLiteral("KTO"), kto},
+                                 {QStringLiteral("ZinsArt"), entwurf.haben ? QStringLiteral("H") : QStringLiteral("S")},
+                                 {QStringLiteral("ZinsWert"), *wert},
+                                 {QStringLiteral("ZinsDatum"), entwurf.zinsDatum},
+                                 {QStringLiteral("Zahlung"), entwurf.zahlung}}))
+        return {};
     const bool ju = rt::AllTrim(entwurf.zahlung) == QStringLiteral("JU");
-    goZinsDB->FIELDPUT(QStringLiteral("LZBeginn"), ju ? entwurf.lzBeginn : QDate());
+    if (!storeFields(*goZinsDB, {{QStringLiteral("LZBeginn"), ju ? entwurf.lzBeginn : QDate()}}))
+        return {};
     goZinsDB->COMMIT();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "framework/storefields.h"
 
 #include <cmath>
 
@@ -89,23 +90,26 @@ ArrayDruck KfzService::FILEREPORT() const
 void KfzService::SAVEKFZDAT(std::uint32_t recno)
 {
     goKfzDB->GOTO(recno);
-    goKfzDB->FIELDPUT(QStringLiteral("Benennung"), rt::AllTrim(entwurf.benennung));
-    goKfzDB->FIELDPUT(QStringLiteral("HG"), entwurf.hg);
-    goKfzDB->FIELDPUT(QStringLiteral("UG"), entwurf.ug);
-    goKfzDB->FIELDPUT(QStringLiteral("UG2"), entwurf.ug2);
-    goKfzDB->FIELDPUT(QStringLiteral("KFZ_NR"), entwurf.kfzNr);
-    goKfzDB->FIELDPUT(QStringLiteral("UnBuchWert"), md::readNumber(entwurf.unBuchWert));
-    goKfzDB->FIELDPUT(QStringLiteral("NeuWert"), md::readNumber(entwurf.neuWert));
-    goKfzDB->FIELDPUT(QStringLiteral("KmAnfang"), std::trunc(md::readNumber(entwurf.kmAnfang)));
-    goKfzDB->FIELDPUT(QStringLiteral("ZulDatum"), entwurf.zulDatum);
+    if (!storeFields(*goKfzDB, {{QStringLiteral("Benennung"), rt::AllTrim(entwurf.benennung)},
+                                {QStringLiteral("HG"), entwurf.hg},
+                                {QStringLiteral("UG"), entwurf.ug},
+                                {QStringLiteral("UG2"), entwurf.ug2},
+                                {QStringLiteral("KFZ_NR"), entwurf.kfzNr},
+                                {QStringLiteral("UnBuchWert"), md::readNumber(entwurf.unBuchWert)},
+                                {QStringLiteral("NeuWert"), md::readNumber(entwurf.neuWert)},
+                                {QStringLiteral("KmAnfang"), std::trunc(md::readNumber(entwurf.kmAnfang))},
+                                {QStringLiteral("ZulDatum"), entwurf.zulDatum}}))
+        return;
     if (entwurf.verkauft) {
-        goKfzDB->FIELDPUT(QStringLiteral("VerkDatum"), entwurf.verkDatum);
-        goKfzDB->FIELDPUT(QStringLiteral("RestWert"), md::readNumber(entwurf.restWert));
-        goKfzDB->FIELDPUT(QStringLiteral("KmEnde"), std::trunc(md::readNumber(entwurf.kmEnde)));
+        if (!storeFields(*goKfzDB, {{QStringLiteral("VerkDatum"), entwurf.verkDatum},
+                                    {QStringLiteral("RestWert"), md::readNumber(entwurf.restWert)},
+                                    {QStringLiteral("KmEnde"), std::trunc(md::readNumber(entwurf.kmEnde))}}))
+            return;
     } else {
-        goKfzDB->FIELDPUT(QStringLiteral("VerkDatum"), QDate());
-        goKfzDB->FIELDPUT(QStringLiteral("RestWert"), 0);
-        goKfzDB->FIELDPUT(QStringLiteral("KmEnde"), 0);
+        if (!storeFields(*goKfzDB, {{QStringLiteral("VerkDatum"), QDate()},
+                                    {QStringLiteral("RestWert"), 0},
+                                    {QStringLiteral("KmEnde"), 0}}))
+            return;
     }
     goKfzDB->COMMIT();
 }
@@ -160,10 +164,11 @@ QString KfzService::HGNEU(const QString& name, const QString& vorlage)
     goHGDB->SETORDER(QStringLiteral("SaHG"));
     if (md::takeRecord(*goHGDB, {QStringLiteral("BA"), QStringLiteral("HG")}) == 0)
         return {};
-    goHGDB->FIELDPUT(QStringLiteral("BA"), a);
-    goHGDB->FIELDPUT(QStringLiteral("HG"), ng);
-    goHGDB->FIELDPUT(QStringLiteral("KA"), ka);
-    goHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(*goHGDB, {{QStringLiteral("BA"), a},
+                               {QStringLiteral("HG"), ng},
+                               {QStringLiteral("KA"), ka},
+                               {QStringLiteral("Benennung"), name}}))
+        return {};
     goHGDB->COMMIT();
     SachkontoService::kopiereUntergruppen(a, vorlage, ng);
     return ng;

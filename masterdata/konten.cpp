@@ -7,6 +7,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "framework/storefields.h"
 
 using md::CRLF;
 using md::field;
@@ -158,10 +159,11 @@ std::optional<std::uint32_t> KontenService::neueUG(const KontenPlan& p, int brei
     const std::uint32_t rec = md::takeRecord(p.ug, {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")});
     if (rec == 0)
         return {};
-    p.ug.FIELDPUT(QStringLiteral("BA"), ba);
-    p.ug.FIELDPUT(QStringLiteral("HG"), hg);
-    p.ug.FIELDPUT(QStringLiteral("UG"), zweistellig(n));
-    p.ug.FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(p.ug, {{QStringLiteral("BA"), ba},
+                            {QStringLiteral("HG"), hg},
+                            {QStringLiteral("UG"), zweistellig(n)},
+                            {QStringLiteral("Benennung"), name}}))
+        return {};
     ergaenzen();
     p.ug.COMMIT();
     return rec;
@@ -232,16 +234,18 @@ std::optional<std::uint32_t> SachkontoService::PB_NEUHG()
     const std::uint32_t rec = md::takeRecord(*goHGDB, {QStringLiteral("BA"), QStringLiteral("HG")});
     if (rec == 0)
         return {};
-    goHGDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goHGDB->FIELDPUT(QStringLiteral("HG"), hg);
-    goHGDB->FIELDPUT(QStringLiteral("KA"), QStringLiteral("H"));
-    goHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(*goHGDB, {{QStringLiteral("BA"), ba},
+                               {QStringLiteral("HG"), hg},
+                               {QStringLiteral("KA"), QStringLiteral("H")},
+                               {QStringLiteral("Benennung"), name}}))
+        return {};
     goHGDB->COMMIT();
     goUGDB->APPEND();
-    goUGDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goUGDB->FIELDPUT(QStringLiteral("HG"), hg);
-    goUGDB->FIELDPUT(QStringLiteral("UG"), QStringLiteral("01"));
-    goUGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Sonstiges"));
+    if (!storeFields(*goUGDB, {{QStringLiteral("BA"), ba},
+                               {QStringLiteral("HG"), hg},
+                               {QStringLiteral("UG"), QStringLiteral("01")},
+                               {QStringLiteral("Benennung"), QStringLiteral("Sonstiges")}}))
+        return {};
     goUGDB->COMMIT();
     return rec;
 }
@@ -272,8 +276,9 @@ std::optional<std::uint32_t> SachkontoService::PB_ANDERSHG()
     if (!ask(text, QStringLiteral("Sachkonten Hauptgruppe ändern")))
         return {};
     goHGDB->GOTO(auswahl.hg);
-    goHGDB->FIELDPUT(QStringLiteral("KA"), ka);
-    goHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(*goHGDB, {{QStringLiteral("KA"), ka},
+                               {QStringLiteral("Benennung"), name}}))
+        return {};
     goHGDB->COMMIT();
     return auswahl.hg;
 }
@@ -341,7 +346,8 @@ std::optional<std::uint32_t> SachkontoService::PB_ANDERSUG()
             return {};
     }
     goUGDB->GOTO(auswahl.ug);
-    goUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(*goUGDB, {{QStringLiteral("Benennung"), name}}))
+        return {};
     goUGDB->COMMIT();
     return auswahl.ug;
 }
@@ -390,10 +396,11 @@ std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
     const std::uint32_t rec = md::takeRecord(*goHGDB, {QStringLiteral("BA"), QStringLiteral("HG")});
     if (rec == 0)
         return {};
-    goHGDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goHGDB->FIELDPUT(QStringLiteral("HG"), hg);
-    goHGDB->FIELDPUT(QStringLiteral("KA"), QStringLiteral("H"));
-    goHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(*goHGDB, {{QStringLiteral("BA"), ba},
+                               {QStringLiteral("HG"), hg},
+                               {QStringLiteral("KA"), QStringLiteral("H")},
+                               {QStringLiteral("Benennung"), name}}))
+        return {};
     goHGDB->COMMIT();
     kopiereUntergruppen(ba, quelleHG, hg);
     return rec;
@@ -408,10 +415,11 @@ void SachkontoService::kopiereUntergruppen(const QString& ba, const QString& que
         const QString ug = field(*goUGDB, "UG");
         const QString benennung = field(*goUGDB, "Benennung");
         goUGDB->APPEND();
-        goUGDB->FIELDPUT(QStringLiteral("BA"), ba);
-        goUGDB->FIELDPUT(QStringLiteral("HG"), ziel);
-        goUGDB->FIELDPUT(QStringLiteral("UG"), ug);
-        goUGDB->FIELDPUT(QStringLiteral("Benennung"), benennung);
+        if (!storeFields(*goUGDB, {{QStringLiteral("BA"), ba},
+                                   {QStringLiteral("HG"), ziel},
+                                   {QStringLiteral("UG"), ug},
+                                   {QStringLiteral("Benennung"), benennung}}))
+            return;
         goUGDB->COMMIT();
         // The copy sorts under its own group: go on from the template row.
         goUGDB->GOTO(vorlage);
@@ -490,17 +498,19 @@ std::optional<std::uint32_t> SteuerkontoService::PB_NEUHG()
     const std::uint32_t rec = md::takeRecord(*goSteuerHGDB, {QStringLiteral("BA"), QStringLiteral("HG")});
     if (rec == 0)
         return {};
-    goSteuerHGDB->FIELDPUT(QStringLiteral("BA"), ba);
-    goSteuerHGDB->FIELDPUT(QStringLiteral("HG"), hg);
-    goSteuerHGDB->FIELDPUT(QStringLiteral("KA"), entwurf.art2 ? QStringLiteral("M") : QStringLiteral("E"));
-    goSteuerHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+    if (!storeFields(*goSteuerHGDB, {{QStringLiteral("BA"), ba},
+                                     {QStringLiteral("HG"), hg},
+                                     {QStringLiteral("KA"), entwurf.art2 ? QStringLiteral("M") : QStringLiteral("E")},
+                                     {QStringLiteral("Benennung"), name}}))
+        return {};
     goSteuerHGDB->COMMIT();
     goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
     if (md::takeRecord(*goSteuerUGDB, {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}) != 0) {
-        goSteuerUGDB->FIELDPUT(QStringLiteral("BA"), ba);
-        goSteuerUGDB->FIELDPUT(QStringLiteral("HG"), hg);
-        goSteuerUGDB->FIELDPUT(QStringLiteral("UG"), QStringLiteral("01"));
-        goSteuerUGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Sonstiges"));
+        if (!storeFields(*goSteuerUGDB, {{QStringLiteral("BA"), ba},
+                                         {QStringLiteral("HG"), hg},
+                                         {QStringLiteral("UG"), QStringLiteral("01")},
+                                         {QStringLiteral("Benennung"), QStringLiteral("Sonstiges")}}))
+            return {};
         goSteuerUGDB->COMMIT();
     }
     return rec;
@@ -533,8 +543,9 @@ std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSHG()
     const bool ja = ask(text, QStringLiteral("Steuerkonten Hauptgruppe ändern"));
     goSteuerHGDB->GOTO(auswahl.hg);
     if (ja) {
-        goSteuerHGDB->FIELDPUT(QStringLiteral("KA"), ka);
-        goSteuerHGDB->FIELDPUT(QStringLiteral("Benennung"), name);
+        if (!storeFields(*goSteuerHGDB, {{QStringLiteral("KA"), ka},
+                                         {QStringLiteral("Benennung"), name}}))
+            return {};
     }
     goSteuerHGDB->COMMIT();
     if (!ja)
@@ -575,8 +586,8 @@ std::optional<std::uint32_t> SteuerkontoService::PB_NEUUG()
     return neueUG(
         steuerPlan(), 24, [&] { return !entwurf.art2 || (rate = satz()).has_value(); },
         [&] {
-            if (entwurf.art2)
-                goSteuerUGDB->FIELDPUT(QStringLiteral("StSatz"), *rate);
+            if (entwurf.art2 && !storeFields(*goSteuerUGDB, {{QStringLiteral("StSatz"), *rate}}))
+                return;
         });
 }
 
@@ -612,8 +623,9 @@ std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
     if (!ask(text, QStringLiteral("Steuerkonten Untergruppe ändern")))
         return {};
     goSteuerUGDB->GOTO(auswahl.ug);
-    goSteuerUGDB->FIELDPUT(QStringLiteral("Benennung"), name);
-    goSteuerUGDB->FIELDPUT(QStringLiteral("StSatz"), *rate);
+    if (!storeFields(*goSteuerUGDB, {{QStringLiteral("Benennung"), name},
+                                     {QStringLiteral("StSatz"), *rate}}))
+        return {};
     goSteuerUGDB->COMMIT();
     return auswahl.ug;
 }

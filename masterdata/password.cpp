@@ -5,6 +5,7 @@
 #include "framework/globals.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "framework/storefields.h"
 
 namespace masterdata {
 
@@ -82,7 +83,8 @@ bool PasswordSection::PB_SAVEPASSWORT(const QString& current, const QString& new
     if (!m_view.checked) {
         if (!hasPassword)
             return false;
-        goNutzerDB->FIELDPUT(kPassWort, data::storedPassword(QString()));
+        if (!storeFields(*goNutzerDB, {{kPassWort, data::storedPassword(QString())}}))
+            return {};
         goNutzerDB->COMMIT();
         return true;
     }
@@ -102,7 +104,8 @@ bool PasswordSection::PB_SAVEPASSWORT(const QString& current, const QString& new
         ui::Dialogs::instance().info(m_owner, message, gcAchtung);
         return false;
     }
-    goNutzerDB->FIELDPUT(kPassWort, data::storedPassword(neu));
+    if (!storeFields(*goNutzerDB, {{kPassWort, data::storedPassword(neu)}}))
+        return {};
     goNutzerDB->COMMIT();
     return true;
 }

@@ -60,10 +60,11 @@ void clearRecord(table::DBSERVER& server)
     const auto& fields = server.fields();
     for (int i = 0; i < fields.size(); ++i) {
         switch (fields[i].type) {
-        case table::FieldType::Character: server.FIELDPUT(i + 1, QString()); break;
-        case table::FieldType::Numeric: server.FIELDPUT(i + 1, 0); break;
-        case table::FieldType::Date: server.FIELDPUT(i + 1, QDate()); break;
-        case table::FieldType::Logical: server.FIELDPUT(i + 1, false); break;
+        // A blank value of the field's own type always fits it.
+        case table::FieldType::Character: (void)server.FIELDPUT(i + 1, QString()); break;
+        case table::FieldType::Numeric: (void)server.FIELDPUT(i + 1, 0); break;
+        case table::FieldType::Date: (void)server.FIELDPUT(i + 1, QDate()); break;
+        case table::FieldType::Logical: (void)server.FIELDPUT(i + 1, false); break;
         }
     }
 }

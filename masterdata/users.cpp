@@ -8,6 +8,7 @@
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
 #include "platform/ui/dialogs.h"
+#include "framework/storefields.h"
 
 namespace masterdata {
 
@@ -161,10 +162,11 @@ bool UserService::PB_NEUNUTZER(UserDraft& draft)
         return false;
     }
     const quint32 recNo = users.RECNO();
-    users.FIELDPUT(kNr, data::encipher(rt::PadL(QString::number(recNo), 2, QLatin1Char('0'))));
-    users.FIELDPUT(kLoginName, encName);
-    users.FIELDPUT(kPassWort, data::storedPassword(QString()));
-    users.FIELDPUT(kErlaubnis, encRights);
+    if (!storeFields(users, {{kNr, data::encipher(rt::PadL(QString::number(recNo), 2, QLatin1Char('0')))},
+                             {kLoginName, encName},
+                             {kPassWort, data::storedPassword(QString())},
+                             {kErlaubnis, encRights}}))
+        return {};
     users.COMMIT();
     FILL_BBNUTZER();
     SELECT_BBNUTZER(recNo);
@@ -204,8 +206,9 @@ bool UserService::PB_ANDERSNUTZER(UserDraft& draft)
         draft.rights[5] = true;
     const QString rights = rightsText(draft.rights);
     users.GOTO(recNo);
-    users.FIELDPUT(kLoginName, encName);
-    users.FIELDPUT(kErlaubnis, data::encipher(rights));
+    if (!storeFields(users, {{kLoginName, encName},
+                             {kErlaubnis, data::encipher(rights)}}))
+        return {};
     users.COMMIT();
     if (data::decipher(users.FIELDGET(kNr).toString()) == gcNutzerNr)
         gcErlaubnis = rights;

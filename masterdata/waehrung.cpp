@@ -8,6 +8,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "framework/storefields.h"
 
 #include <cmath>
 
@@ -192,12 +193,13 @@ QString WaehrungService::WERTE_OK() const
 bool WaehrungService::schreibe(std::uint32_t recno)
 {
     goWaehrungDB->GOTO(recno);
-    goWaehrungDB->FIELDPUT(QStringLiteral("Benennung"), entwurf.benennung);
-    goWaehrungDB->FIELDPUT(QStringLiteral("WE"), entwurf.we);
-    goWaehrungDB->FIELDPUT(QStringLiteral("MW"), entwurf.mw);
-    goWaehrungDB->FIELDPUT(QStringLiteral("KursB"), md::readNumber(entwurf.kurs1));
-    goWaehrungDB->FIELDPUT(QStringLiteral("KursF"), md::readNumber(entwurf.kurs2) / nMWBasis);
-    goWaehrungDB->FIELDPUT(QStringLiteral("Datum"), rt::Today());
+    if (!storeFields(*goWaehrungDB, {{QStringLiteral("Benennung"), entwurf.benennung},
+                                     {QStringLiteral("WE"), entwurf.we},
+                                     {QStringLiteral("MW"), entwurf.mw},
+                                     {QStringLiteral("KursB"), md::readNumber(entwurf.kurs1)},
+                                     {QStringLiteral("KursF"), md::readNumber(entwurf.kurs2) / nMWBasis},
+                                     {QStringLiteral("Datum"), rt::Today()}}))
+        return {};
     return goWaehrungDB->COMMIT();
 }
 
@@ -344,7 +346,8 @@ bool WaehrungService::PB_NEUME()
     if (!goMeDB->APPEND())
         return false;
     auswahlME = goMeDB->RECNO();
-    goMeDB->FIELDPUT(QStringLiteral("ME"), name);
+    if (!storeFields(*goMeDB, {{QStringLiteral("ME"), name}}))
+        return {};
     goMeDB->COMMIT();
     return true;
 }
@@ -373,12 +376,13 @@ bool WaehrungService::PB_ANDERSME()
     if (a == ui::Answer::Yes) {
         goEADB->SETORDER(0);
         for (goEADB->GOTOP(); !goEADB->EoF(); goEADB->SKIP())
-            if (field(*goEADB, "ME") == alt)
-                goEADB->FIELDPUT(QStringLiteral("ME"), name);
+            if (field(*goEADB, "ME") == alt && !storeFields(*goEADB, {{QStringLiteral("ME"), name}}))
+                break;
         goEADB->COMMIT();
     }
     goMeDB->GOTO(auswahlME);
-    goMeDB->FIELDPUT(QStringLiteral("ME"), name);
+    if (!storeFields(*goMeDB, {{QStringLiteral("ME"), name}}))
+        return {};
     goMeDB->COMMIT();
     return true;
 }

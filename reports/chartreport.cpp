@@ -24,6 +24,7 @@ RPTGRAPHIK::RPTGRAPHIK(QWidget* oOwner, bool lPreview, const std::optional<QStri
     nSeite = 1;
     nSeiten = 1;
     AFARBEN = chart::reportColours();
+    setDocumentTitle(CTITEL);
 }
 
 int RPTGRAPHIK::PRINTSTART(RPPRINTER*)

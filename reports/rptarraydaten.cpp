@@ -6,6 +6,7 @@ RPTARRAYDATEN::RPTARRAYDATEN(QWidget* owner, bool lPreview, const QList<QVariant
     : RPTSTANDARD(owner, lPreview, lLandscape), aSpalten(aSpalten_), aDaten(aDaten_),
       cTitel(cTitel_)
 {
+    setDocumentTitle(cTitel);
 }
 
 int RPTARRAYDATEN::PRINTSTART(RPPRINTER* p)

@@ -16,6 +16,7 @@ RPTBARRAY::RPTBARRAY(QWidget* owner, bool lPreview, const QList<QVariantList>& a
       aSpalten(aSpalten_), aDaten(aDaten_), nFont(9), cTitel(cTitel_), cText(cText_),
       lNachkomma(lNachkomma_)
 {
+    setDocumentTitle(cTitel);
 }
 
 int RPTBARRAY::fontSizeFor(int n, bool nachkomma)

@@ -16,6 +16,7 @@ RPTDBFDATEN::RPTDBFDATEN(QWidget* owner, bool lPreview, table::DBSERVER* server,
     cTitel = title ? *title : (oServer ? oServer->NAME() : QString());
     aFelder = fields.isEmpty() ? QList<QVariantList>{{1, QString(), 0}} : fields;
     SETFELDER();
+    setDocumentTitle(cTitel);
 }
 
 QString RPTDBFDATEN::fieldText(int position, bool* number) const

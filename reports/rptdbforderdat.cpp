@@ -19,6 +19,7 @@ RPTDBFORDERDAT::RPTDBFORDERDAT(QWidget* owner, bool lPreview, table::DBSERVER* s
     aSpalten = columns.isEmpty()
         ? QList<OrderedColumn>{{1, QStringLiteral("Feld1"), 20, 0}}
         : columns;
+    setDocumentTitle(cTitel);
 }
 
 table::DBSERVER* RPTDBFORDERDAT::relation(int source) const

@@ -24,6 +24,7 @@ RPTLISTVIEW::RPTLISTVIEW(QWidget* owner, bool lPreview, const QList<ListViewColu
     : RPTSTANDARD(owner, lPreview, lLandscape), aSpalten(columns), oListView(listView),
       cTitel(title), cUntertitel(subtitle)
 {
+    setDocumentTitle(cTitel);
     if (!oListView) {
         aSpalten.clear();
         return;

@@ -133,6 +133,7 @@ RPTSTANDARD& RPTSTANDARD::run()
 void RPTSTANDARD::runJob()
 {
     const QString status = QStringLiteral("Printing...");
+    m_device->setDocumentTitle(m_documentTitle);
     if (m_preview) {
         if (m_calculator)
             m_device->PRINTPREVIEW(m_title, QStringLiteral("PRINT.PRN"),

@@ -77,6 +77,9 @@ public:
     bool landscape() const { return m_landscape; }
 
 protected:
+    // The report's title as the document's title (a PDF's), set by the
+    // report classes that know it.
+    void setDocumentTitle(const QString& title) { m_documentTitle = title; }
     // The page protocol's hooks for the data position of a list report.
     // Put the data at the start of the run (and remember where they stood).
     virtual void countStart() {}
@@ -112,6 +115,7 @@ private:
     bool m_preview;
     bool m_landscape;
     QString m_title;
+    QString m_documentTitle;
     bool m_printDialog;
     bool m_calculator;
     bool m_ran = false;

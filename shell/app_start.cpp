@@ -15,6 +15,7 @@
 #include "framework/runtimesettings.h"
 #include "framework/setglobalwerte.h"
 #include "shell/splashscreen.h"
+#include "platform/ui/forms.h"
 #include "shell/stdshellwindow.h"
 
 #include <QApplication>
@@ -126,7 +127,12 @@ void APP::run()
             m_shell->setGeometry(r);
         }
     }
-    m_shell->show();
+    // The splash goes before the shell shows: the work that follows runs
+    // without an event loop, and a splash left standing over the shell
+    // would not be painted again.
+    if (m_splash)
+        m_splash->TIMER();
+    ui::showPainted(m_shell.get());
 
     // 6., 7. The common tables.
     checkTables();

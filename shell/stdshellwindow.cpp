@@ -202,8 +202,21 @@ void STDSHELLWINDOW::installMenu(std::unique_ptr<ShellMenu> menu)
     m_menu->setWindowList(m_area);
     setMenuBar(m_menu->menuBar());
     addToolBar(Qt::TopToolBarArea, m_menu->toolBar());
-    m_menu->toolBar()->setVisible(glShellToolbar);
     old.reset();
+    childWindowStateChanged();
+}
+
+void STDSHELLWINDOW::childWindowStateChanged()
+{
+    if (!m_menu)
+        return;
+    // A maximized child's own bars stand in the shell's place.
+    bool childBars = false;
+    for (QWidget* c : m_children)
+        if (auto* w = qobject_cast<TABDW_STANDARD*>(c); w && w->ownMenu() && w->frame() && w->frame()->isMaximized())
+            childBars = true;
+    m_menu->menuBar()->setVisible(!childBars);
+    m_menu->toolBar()->setVisible(glShellToolbar && !childBars);
 }
 
 void STDSHELLWINDOW::installFullMenu()
@@ -260,6 +273,8 @@ void STDSHELLWINDOW::REMOVECHILD(QWidget* child)
     m_children.removeOne(child);
     if (m_children.isEmpty() && !m_dying)
         installEmptyMenu();
+    else if (!m_dying)
+        childWindowStateChanged();
 }
 
 int STDSHELLWINDOW::FINDCHILD(const QString& className) const

@@ -57,6 +57,7 @@ public:
     QMdiArea* mdiArea() const override { return m_area; }
     QSize canvasSize() const override;
     std::unique_ptr<ChildMenu> createChildMenu(std::function<void(const QString&)> dispatch) override;
+    void childWindowStateChanged() override;
     ShellMenu* currentMenu() const { return m_menu.get(); }
     QLabel* clockLabel() const { return m_clock; }
     QLabel* capsLockLabel() const { return m_caps; }

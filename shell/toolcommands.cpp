@@ -43,8 +43,16 @@ void STDSHELLWINDOW::OPENWINRECHNER()
 
 void STDSHELLWINDOW::OPENKALENDER()
 {
-    startOnce(QStringLiteral("OPENKALENDER"), os::Desktop::instance().findProgram(kCalendars),
-              QStringLiteral("Der Kalender wurde bereits gestartet"));
+    const QString program = os::Desktop::instance().findProgram(kCalendars);
+    // Without a calendar program the command would do nothing at all.
+    if (program.isEmpty() && !os::Desktop::instance().isRunning(QStringLiteral("OPENKALENDER"))) {
+        ui::Dialogs::instance().info(this,
+                                     QStringLiteral("Es wurde kein Kalenderprogramm gefunden.\r\n"
+                                                    "Gesucht wurden: gnome-calendar, korganizer und evolution."),
+                                     kAchtung);
+        return;
+    }
+    startOnce(QStringLiteral("OPENKALENDER"), program, QStringLiteral("Der Kalender wurde bereits gestartet"));
 }
 
 void STDSHELLWINDOW::OPENTALVERONA()

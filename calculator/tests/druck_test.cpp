@@ -6,6 +6,7 @@
 #include "platform/os/paths.h"
 #include "platform/print/fakeprinterdevice.h"
 #include "platform/print/qtprinterdevice.h"
+#include "platform/testing/pdftext.h"
 #include "platform/testing/testenv.h"
 #include "qstringprint.h"
 #include "reports/rptlistview.h"
@@ -287,6 +288,28 @@ TEST_F(DruckTest, ColumnsComeFromTheListView)
     EXPECT_LE(hidden.aSpalten[3].width, 0);
 }
 
+TEST_F(DruckTest, HeaderAndRowsComeFromTheSameValues)
+{
+    auto texts = [this] {
+        QStringList out;
+        for (const auto& page : printed.pages)
+            for (const auto& op : page.ops)
+                if (op.kind == FakePrinterDevice::Op::Text)
+                    out << op.text;
+        return out;
+    };
+    DLG_TABKREDIT* k = dlg->kredit();
+    // Edited after the last computation, then printed at once.
+    k->oDCSE_KAPITAL->setText("20000");
+    k->FILEPRINT();
+    const QStringList edited = texts();
+    ASSERT_TRUE(edited.join(QLatin1Char('|')).contains(QStringLiteral("Kreditsumme: 20.000,00 €")));
+    // The same values listed first: the printout is the same.
+    k->FILL_LVILISTE();
+    k->FILEPRINT();
+    EXPECT_EQ(texts(), edited);
+}
+
 TEST_F(DruckTest, LoanListToPdf)
 {
     const QString pdf = path(QStringLiteral("kredit.pdf"));
@@ -298,13 +321,9 @@ TEST_F(DruckTest, LoanListToPdf)
     ASSERT_TRUE(QFile::exists(pdf));
     if (const QString dir = qEnvironmentVariable("TALVERO_SCREENSHOTS"); !dir.isEmpty())
         QFile::copy(pdf, dir + QStringLiteral("/kredit.pdf"));
-    const QString reader = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (reader.isEmpty())
+    const QString text = pdfText(pdf);
+    if (text.isNull())
         GTEST_SKIP() << "pdftotext not installed";
-    QProcess p;
-    p.start(reader, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(text.contains("Talverona Kredit"));
     EXPECT_TRUE(text.contains("Kreditsumme: 50.000,00 €, Zahlung: 555,10 €, monatlich, Laufzeit: 10 Jahre, Zinssatz: 6 %"));
     EXPECT_TRUE(text.contains("Seite: 1 von 3"));

@@ -72,6 +72,9 @@ TEST_F(TalveroTest, FirstStartWritesEverySectionAndOpensOnSavings)
     auto dlg = start();
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Talverona"));
     EXPECT_FALSE(dlg->windowIcon().isNull());
+    // The window keeps the size its pages are laid out for.
+    EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
+    EXPECT_FALSE(dlg->windowFlags() & Qt::WindowMaximizeButtonHint);
     QTabWidget* tabs = dlg->oDCTABCONTROL;
     ASSERT_EQ(tabs->count(), 4);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral(" Sparen "));
@@ -309,6 +312,30 @@ TEST_F(TalveroTest, LeavingAFieldReformatsItAndSpellsOutTheTerm)
     EXPECT_EQ(s->oDCSE_RATE->MASKE(), QStringLiteral("1234567890,.+-*/()"));
     EXPECT_EQ(s->oDCSE_ZINSWERT->MASKE(), QString());
     EXPECT_TRUE(s->oDCSE_ZINSWERT->isReadOnly());
+}
+
+TEST_F(TalveroTest, AfterAnInputErrorTheNextKeysCorrectTheFieldInError)
+{
+    auto dlg = start();
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    DLG_TABKREDIT* k = dlg->kredit();
+    dlg->oDCTABCONTROL->setCurrentWidget(k);
+    const QString zins = k->oDCSE_ZINSSATZ->text();
+    k->oDCSE_KAPITAL->setFocus();
+    k->oDCSE_KAPITAL->selectAll();
+    QTest::keyClicks(k->oDCSE_KAPITAL, QStringLiteral("2+*3"));
+    // Tab on to the next field: the box, and the focus comes back.
+    QTest::keyClick(k->oDCSE_KAPITAL, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].title, "Fehler");
+    EXPECT_EQ(QApplication::focusWidget(), k->oDCSE_KAPITAL);
+    EXPECT_EQ(k->oDCSE_KAPITAL->selectedText(), QStringLiteral("2+*3"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20000"));
+    EXPECT_EQ(k->oDCSE_KAPITAL->text(), QStringLiteral("20000"));
+    EXPECT_EQ(k->oDCSE_ZINSSATZ->text(), zins);
 }
 
 TEST_F(TalveroTest, RefusedSolveChangesNothing)

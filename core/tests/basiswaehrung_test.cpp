@@ -41,9 +41,9 @@ protected:
         currency("USD", 1, 0.9);
         goWaehrungDB->SETORDER("WaehrungWE");
         ASSERT_TRUE(goWaehrungDB->SEEK("USD"));
-        goWaehrungDB->FIELDPUT("KursB", 1.1111111);
+        EXPECT_TRUE(goWaehrungDB->FIELDPUT("KursB", 1.1111111));
         ASSERT_TRUE(goWaehrungDB->SEEK("CHF"));
-        goWaehrungDB->FIELDPUT("KursF", 0.8);
+        EXPECT_TRUE(goWaehrungDB->FIELDPUT("KursF", 0.8));
         goWaehrungDB->COMMIT();
         account("101", "500,00");
         account("401", "200,00", "USD", "180,00");
@@ -77,8 +77,8 @@ TEST_F(BaseCurrencyTest, EuroToDollar)
     const quint32 euro = booking("101", QDate(2024, 1, 5), "-90,00");
     const quint32 dollar =
         booking("401", QDate(2024, 1, 6), "45,00", {{"WE", "USD"}, {"Betrag_BW", QVariant::fromValue(eur("40,50"))}});
-    SALDO_BERECHNE(euro);
-    SALDO_BERECHNE(dollar);
+    EXPECT_TRUE(SALDO_BERECHNE(euro));
+    EXPECT_TRUE(SALDO_BERECHNE(dollar));
     addRow(*goBudgetDB, {{"BA", "A"}, {"HG", "06"}, {"UG", "01"}, {"PlanBetrag", 27.0}});
     addRow(*goFsaDB, {{"Betrag", 801.0}});
     addRow(*goKfzDB, {{"HG", "05"}, {"UG", "01"}, {"NeuWert", 9000.0}});
@@ -120,8 +120,8 @@ TEST_F(BaseCurrencyTest, ProgressCadenceAndBalancesByTheRule)
     QList<quint32> recs;
     for (int i = 0; i < 9; ++i)
         recs << booking(i % 3 == 0 ? "401" : "101", QDate(2024, 1, 1 + i), amounts[i]);
-    SALDO_BERECHNE(recs[0]);
-    SALDO_BERECHNE(recs[1]);
+    EXPECT_TRUE(SALDO_BERECHNE(recs[0]));
+    EXPECT_TRUE(SALDO_BERECHNE(recs[1]));
 
     ProgressWatcher watch;
     ASSERT_TRUE(SET_BASISWAEHRUNG("USD", "EUR"));
@@ -175,7 +175,7 @@ TEST_F(BaseCurrencyTest, LookupsOfOtherClients)
     EXPECT_EQ(GET_ZUSATZWAEHRUNG(), " ");
     goWaehrungDB->SETORDER("WaehrungWE");
     goWaehrungDB->SEEK("USD");
-    goWaehrungDB->FIELDPUT("ZW", true);
+    EXPECT_TRUE(goWaehrungDB->FIELDPUT("ZW", true));
     goWaehrungDB->COMMIT();
     EXPECT_EQ(GET_ZUSATZWE("1"), "USD");
     EXPECT_EQ(GET_ZUSATZWAEHRUNG(), "USD");
@@ -191,7 +191,7 @@ TEST_F(BaseCurrencyTest, LookupsOfOtherClients)
     goWaehrungDB->SETORDER("WaehrungWE");
     goWaehrungDB->GOTOP();
     for (; !goWaehrungDB->EoF(); goWaehrungDB->SKIP())
-        goWaehrungDB->FIELDPUT("BW", goWaehrungDB->FIELDGET("WE").toString() == "CHF");
+        EXPECT_TRUE(goWaehrungDB->FIELDPUT("BW", goWaehrungDB->FIELDGET("WE").toString() == "CHF"));
     goWaehrungDB->COMMIT();
     EXPECT_EQ(GET_BASISWE("1"), "CHF");
     EXPECT_EQ(gcMandant, "K1");

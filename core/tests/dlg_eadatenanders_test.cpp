@@ -228,7 +228,7 @@ TEST_F(ChangeDialogTest, FieldEvents)
     // the sub-account brings the stored remark back.
     goEADB->SETORDER(0);
     goEADB->GOTO(r);
-    goEADB->FIELDPUT(QStringLiteral("Bemerkung"), QStringLiteral("Brot"));
+    EXPECT_TRUE(goEADB->FIELDPUT(QStringLiteral("Bemerkung"), QStringLiteral("Brot")));
     goEADB->COMMIT();
     choose(dlg.CB_HGRUPPE, "Auto");
     EXPECT_EQ(dlg.CB_UGRUPPE->currentText(), "Tanken");
@@ -313,7 +313,7 @@ TEST_F(ChangeDialogTest, AReconciledBookingKeepsAccountDateAndAmount)
     const quint32 r = expense("101", today.addDays(-5), "-10");
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     ASSERT_TRUE(goFinUGDB->SEEK("101"));
-    goFinUGDB->FIELDPUT(QStringLiteral("Abgleich"), today.addDays(-5));
+    EXPECT_TRUE(goFinUGDB->FIELDPUT(QStringLiteral("Abgleich"), today.addDays(-5)));
     goFinUGDB->COMMIT();
 
     EXPECT_EQ(run(r, [](DLG_EADATENANDERS& d) {
@@ -345,8 +345,8 @@ TEST_F(ChangeDialogTest, MovingToAnotherCurrencyRebalancesBothAccounts)
     const quint32 a = expense("101", today.addDays(-3), "-20");
     const quint32 b = expense("101", today.addDays(-1), "-5");
     const quint32 c = expense("202", today.addDays(-2), "-1", {{"WE", "USD"}});
-    SALDO_BERECHNE(a);
-    SALDO_BERECHNE(c);
+    EXPECT_TRUE(SALDO_BERECHNE(a));
+    EXPECT_TRUE(SALDO_BERECHNE(c));
     ASSERT_EQ(saldo(b), eur("75"));
 
     EXPECT_EQ(run(a, [](DLG_EADATENANDERS& d) {
@@ -466,7 +466,7 @@ TEST_F(ChangeDialogTest, MovingLaterTakesTheAmountOutOfTheBookingsBetween)
     const quint32 a = expense("101", today.addDays(-20), "-10");
     const quint32 b = expense("101", today.addDays(-15), "-1");
     const quint32 c = expense("101", today.addDays(-5), "-2");
-    SALDO_BERECHNE(a);
+    EXPECT_TRUE(SALDO_BERECHNE(a));
     EXPECT_EQ(run(a, [&](DLG_EADATENANDERS& d) {
                   d.DP_DATUM->setDate(today.addDays(-10));
                   d.PB_ANDERS();
@@ -526,7 +526,7 @@ TEST_F(ChangeDialogTest, VoucherTotalsOfOldAndNewVoucher)
 {
     const quint32 a = expense("101", today, "-10", {{"Beleg", "KB230010"}});
     expense("101", today, "-5", {{"Beleg", "KB230010"}});
-    BELEGDATEN("KB230010");
+    EXPECT_TRUE(BELEGDATEN("KB230010"));
     EXPECT_EQ(run(a, [](DLG_EADATENANDERS& d) {
                   d.SE_BELEG->setText("230020");
                   d.PB_ANDERS();

@@ -21,10 +21,10 @@ TEST_F(RecordFieldsTest, RecordCopiedToAnotherAndBack)
     table::DBSERVER db(file);
     ASSERT_TRUE(db.USED());
     ASSERT_TRUE(db.APPEND());
-    db.FIELDPUT(1, QStringLiteral("A"));
-    db.FIELDPUT(2, 12.5);
-    db.FIELDPUT(3, QDate(2021, 3, 4));
-    db.FIELDPUT(4, true);
+    EXPECT_TRUE(db.FIELDPUT(1, QStringLiteral("A")));
+    EXPECT_TRUE(db.FIELDPUT(2, 12.5));
+    EXPECT_TRUE(db.FIELDPUT(3, QDate(2021, 3, 4)));
+    EXPECT_TRUE(db.FIELDPUT(4, true));
 
     const QVariantList values = GETALLFIELDS(&db);
     ASSERT_EQ(values.size(), 4);
@@ -34,12 +34,12 @@ TEST_F(RecordFieldsTest, RecordCopiedToAnotherAndBack)
     EXPECT_TRUE(values[3].toBool());
 
     ASSERT_TRUE(db.APPEND());
-    PUTALLFIELDS(&db, values);
+    EXPECT_TRUE(PUTALLFIELDS(&db, values));
     EXPECT_EQ(db.RECNO(), 2u);
     EXPECT_EQ(GETALLFIELDS(&db), values);
 
     // Fewer elements change only the first fields.
-    PUTALLFIELDS(&db, {QStringLiteral("E")});
+    EXPECT_TRUE(PUTALLFIELDS(&db, {QStringLiteral("E")}));
     EXPECT_EQ(db.FIELDGET(1).toString(), QStringLiteral("E"));
     EXPECT_DOUBLE_EQ(db.FIELDGET(2).toDouble(), 12.5);
     db.CLOSE();

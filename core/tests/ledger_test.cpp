@@ -22,7 +22,7 @@ TEST_F(RunningBalanceTest, EarlierBookingRecomputesTheWholeAccountOnly)
     const quint32 rec3 = booking("102", QDate(2024, 2, 1), "-15,00");
 
     NoticeWatcher notices;
-    SALDO_BERECHNE(rec3);
+    EXPECT_TRUE(SALDO_BERECHNE(rec3));
 
     EXPECT_EQ(saldo(rec3), eur("235,00"));
     EXPECT_EQ(saldo(rec1), eur("195,00"));
@@ -33,12 +33,12 @@ TEST_F(RunningBalanceTest, EarlierBookingRecomputesTheWholeAccountOnly)
 
     // Left in EAKTO on the booking it was called for.
     EXPECT_EQ(goEADB->ORDERINFO(table::DBOI_NAME).toString().toUpper(), "EAKTO");
-    SALDO_BERECHNE(rec3);
+    EXPECT_TRUE(SALDO_BERECHNE(rec3));
     EXPECT_EQ(goEADB->RECNO(), rec3);
 
     // A booking on a day that has bookings comes after them.
     const quint32 rec4 = booking("102", QDate(2024, 2, 20), "-5,00");
-    SALDO_BERECHNE(rec4);
+    EXPECT_TRUE(SALDO_BERECHNE(rec4));
     EXPECT_EQ(saldo(rec4), eur("290,00"));
     EXPECT_EQ(saldo(rec2), eur("295,00"));
 }
@@ -50,13 +50,13 @@ TEST_F(RunningBalanceTest, BaseAmountChainMovesAlone)
     const quint32 rec2 = booking("102", QDate(2024, 2, 20), "100,00");
     const quint32 rec3 = booking("102", QDate(2024, 2, 1), "-15,00");
     const quint32 rec4 = booking("102", QDate(2024, 2, 20), "-5,00");
-    SALDO_BERECHNE(rec3);
+    EXPECT_TRUE(SALDO_BERECHNE(rec3));
     ASSERT_EQ(saldoBW(rec4), eur("290,00"));
 
     goEADB->GOTO(rec1);
-    goEADB->FIELDPUT("Betrag_BW", QVariant::fromValue(eur("-36,00")));
+    EXPECT_TRUE(goEADB->FIELDPUT("Betrag_BW", QVariant::fromValue(eur("-36,00"))));
     goEADB->COMMIT();
-    SALDO_BERECHNE(rec1);
+    EXPECT_TRUE(SALDO_BERECHNE(rec1));
 
     EXPECT_EQ(saldoBW(rec3), eur("235,00"));
     EXPECT_EQ(saldoBW(rec1), eur("199,00"));
@@ -73,9 +73,9 @@ TEST_F(RunningBalanceTest, CentsDoNotDriftAndUnknownAccountsStartAtZero)
     const quint32 last = booking("103", QDate(2024, 3, 2), "-0,35");
     const quint32 first = booking("103", QDate(2024, 2, 1), "0,10");
     goEADB->GOTO(first);
-    goEADB->FIELDPUT("Betrag", QVariant::fromValue(eur("0,00")));
-    goEADB->FIELDPUT("Betrag_BW", QVariant::fromValue(eur("0,00")));
-    SALDO_BERECHNE(first);
+    EXPECT_TRUE(goEADB->FIELDPUT("Betrag", QVariant::fromValue(eur("0,00"))));
+    EXPECT_TRUE(goEADB->FIELDPUT("Betrag_BW", QVariant::fromValue(eur("0,00"))));
+    EXPECT_TRUE(SALDO_BERECHNE(first));
     // Read back through a server of its own: the stored text is 4.00.
     EADB reader;
     reader.GOTO(last);
@@ -83,7 +83,7 @@ TEST_F(RunningBalanceTest, CentsDoNotDriftAndUnknownAccountsStartAtZero)
     EXPECT_EQ(reader.FIELDGET("Saldo_BW").toDouble(), 4.0);
 
     const quint32 orphan = booking("999", QDate(2024, 1, 1), "12,00");
-    SALDO_BERECHNE(orphan);
+    EXPECT_TRUE(SALDO_BERECHNE(orphan));
     EXPECT_EQ(saldo(orphan), eur("12,00"));
     EXPECT_EQ(saldoBW(orphan), eur("12,00"));
 }
@@ -94,7 +94,7 @@ TEST_F(RunningBalanceTest, BalanceAtADate)
     const quint32 a = booking("102", QDate(2024, 2, 10), "-40,00");
     booking("102", QDate(2024, 2, 20), "100,00");
     booking("103", QDate(2024, 2, 5), "1,00");
-    SALDO_BERECHNE(a);
+    EXPECT_TRUE(SALDO_BERECHNE(a));
 
     struct Case {
         QDate date;
@@ -132,10 +132,10 @@ TEST_F(VoucherTotalsTest, IncomeAndExpenseOnOneVoucher)
     const quint32 in = booking("102", QDate(2016, 3, 2), "40,00", {{"BA", "E"}, {"Beleg", "EB160030"}, {"EAK", "007"}});
     const quint32 out = booking("101", QDate(2016, 3, 5), "-25,00", {{"Beleg", "EB160030"}, {"EAK", "003"}});
     booking("101", QDate(2016, 3, 6), "-1,00", {{"Beleg", "EB160031"}});
-    SALDO_BERECHNE(in);
-    SALDO_BERECHNE(out);
+    EXPECT_TRUE(SALDO_BERECHNE(in));
+    EXPECT_TRUE(SALDO_BERECHNE(out));
 
-    BELEGDATEN("EB160030");
+    EXPECT_TRUE(BELEGDATEN("EB160030"));
     ASSERT_TRUE(row("EB160030"));
     EXPECT_EQ(goBelegDB->FIELDGET("Pos").toInt(), 2);
     EXPECT_EQ(sum("Zugang"), eur("40,00"));
@@ -147,7 +147,7 @@ TEST_F(VoucherTotalsTest, IncomeAndExpenseOnOneVoucher)
     EXPECT_EQ(sum("Saldo"), eur("-25,00"));
 
     // Recomputed again: the same row, no second one.
-    BELEGDATEN("EB160030");
+    EXPECT_TRUE(BELEGDATEN("EB160030"));
     EXPECT_EQ(goBelegDB->LASTREC(), 1u);
 }
 
@@ -158,7 +158,7 @@ TEST_F(VoucherTotalsTest, TransferInTwoCurrencies)
     booking("102", QDate(2024, 5, 2), "-100,00", {{"BA", "U"}, {"HG", "A3"}, {"UG", "01"}, {"Beleg", "KA240001"}});
     booking("301", QDate(2024, 5, 2), "93,50",
             {{"BA", "U"}, {"HG", "E1"}, {"UG", "02"}, {"Beleg", "KA240001"}, {"WE", "CHF"}});
-    BELEGDATEN("KA240001");
+    EXPECT_TRUE(BELEGDATEN("KA240001"));
     ASSERT_TRUE(row("KA240001"));
     EXPECT_EQ(sum("Zugang"), eur("93,50"));
     EXPECT_EQ(sum("Abgang"), eur("100,00"));
@@ -171,18 +171,18 @@ TEST_F(VoucherTotalsTest, FreedRowIsReusedAndNumbersCompareOverEightCharacters)
     account("101", "0,00");
     const quint32 b = booking("101", QDate(2016, 1, 4), "-10,00", {{"Beleg", "KB160001"}});
     booking("101", QDate(2016, 1, 5), "-3,00", {{"Beleg", "KB16000"}});
-    BELEGDATEN("KB160001");
-    BELEGDATEN("KB16000");
+    EXPECT_TRUE(BELEGDATEN("KB160001"));
+    EXPECT_TRUE(BELEGDATEN("KB16000"));
     ASSERT_TRUE(row("KB16000"));
     EXPECT_EQ(sum("Abgang"), eur("3,00")); // not mixed with KB160001
     ASSERT_EQ(goBelegDB->LASTREC(), 2u);
 
     // The voucher's only booking moves to another voucher.
     goEADB->GOTO(b);
-    goEADB->FIELDPUT("Beleg", "KB160002");
+    EXPECT_TRUE(goEADB->FIELDPUT("Beleg", "KB160002"));
     goEADB->COMMIT();
-    BELEGDATEN("KB160001");
-    BELEGDATEN("KB160002");
+    EXPECT_TRUE(BELEGDATEN("KB160001"));
+    EXPECT_TRUE(BELEGDATEN("KB160002"));
 
     EXPECT_FALSE(row("KB160001"));
     ASSERT_TRUE(row("KB160002"));
@@ -192,9 +192,9 @@ TEST_F(VoucherTotalsTest, FreedRowIsReusedAndNumbersCompareOverEightCharacters)
 
     // A freed row keeps its last data with zero sums.
     goEADB->GOTO(b);
-    goEADB->FIELDPUT("Beleg", "");
+    EXPECT_TRUE(goEADB->FIELDPUT("Beleg", ""));
     goEADB->COMMIT();
-    BELEGDATEN("KB160002");
+    EXPECT_TRUE(BELEGDATEN("KB160002"));
     goBelegDB->GOTO(1);
     EXPECT_EQ(goBelegDB->FIELDGET("Beleg").toString(), QString(8, ' '));
     EXPECT_EQ(goBelegDB->FIELDGET("Pos").toInt(), 0);
@@ -204,7 +204,7 @@ TEST_F(VoucherTotalsTest, FreedRowIsReusedAndNumbersCompareOverEightCharacters)
     EXPECT_EQ(goBelegDB->FIELDGET("Datum").toDate(), QDate(2016, 1, 4));
 
     // A voucher without bookings and without a row writes nothing.
-    BELEGDATEN("XX999999");
+    EXPECT_TRUE(BELEGDATEN("XX999999"));
     EXPECT_EQ(goBelegDB->LASTREC(), 2u);
 }
 
@@ -213,7 +213,7 @@ TEST_F(VoucherTotalsTest, MoreThanNineHundredNinetyNineBookings)
     account("101", "0,00");
     for (int i = 0; i < 1001; ++i)
         booking("101", QDate(2016, 1, 1), "-0,01", {{"Beleg", "KB160009"}});
-    BELEGDATEN("KB160009");
+    EXPECT_TRUE(BELEGDATEN("KB160009"));
     ASSERT_TRUE(row("KB160009"));
     EXPECT_EQ(goBelegDB->FIELDGET("Pos").toInt(), 999);
     EXPECT_EQ(sum("Abgang"), eur("10,01"));

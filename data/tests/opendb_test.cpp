@@ -179,7 +179,7 @@ TEST_F(ClientTest, TransferCategories)
 
     // With "UA1" present nothing is touched, not even a renamed category.
     goUGDB->GOTO(1);
-    goUGDB->FIELDPUT("Benennung", "Mein Giro");
+    EXPECT_TRUE(goUGDB->FIELDPUT("Benennung", "Mein Giro"));
     goUGDB->COMMIT();
     UPDATE_UMBUCHTEXT();
     EXPECT_EQ(goHGDB->LASTREC(), 4u);
@@ -198,7 +198,7 @@ TEST_F(ClientTest, TransferCategoriesWithoutGroupOneAreRewrittenEveryTime)
     goUGDB->SETORDER("SaUG");
     ASSERT_TRUE(goUGDB->SEEK("UE301"));
     EXPECT_EQ(text(*goUGDB, "Benennung"), "Wertpapierdepot Nord"); // cut to 20
-    goUGDB->FIELDPUT("Benennung", "Anders");
+    EXPECT_TRUE(goUGDB->FIELDPUT("Benennung", "Anders"));
     goUGDB->COMMIT();
     UPDATE_UMBUCHTEXT();
     ASSERT_TRUE(goUGDB->SEEK("UE301"));

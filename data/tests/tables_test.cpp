@@ -328,15 +328,15 @@ TEST_F(DataStoreTest, UserRowThroughTheStoredForms)
     {
         NUTZERDB nutzer;
         ASSERT_TRUE(nutzer.APPEND());
-        nutzer.FIELDPUT("LoginName", data::encipher("ANNA"));
-        nutzer.FIELDPUT("PassWort", data::storedPassword("GEHEIM"));
-        nutzer.FIELDPUT("Nr", data::encipher("01"));
-        nutzer.FIELDPUT("Erlaubnis", data::encipher("101100"));
+        EXPECT_TRUE(nutzer.FIELDPUT("LoginName", data::encipher("ANNA")));
+        EXPECT_TRUE(nutzer.FIELDPUT("PassWort", data::storedPassword("GEHEIM")));
+        EXPECT_TRUE(nutzer.FIELDPUT("Nr", data::encipher("01")));
+        EXPECT_TRUE(nutzer.FIELDPUT("Erlaubnis", data::encipher("101100")));
         ASSERT_TRUE(nutzer.APPEND());
-        nutzer.FIELDPUT("LoginName", data::encipher("BERND MEIER"));
-        nutzer.FIELDPUT("PassWort", data::storedPassword(""));
-        nutzer.FIELDPUT("Nr", data::encipher("02"));
-        nutzer.FIELDPUT("Erlaubnis", data::encipher("111111"));
+        EXPECT_TRUE(nutzer.FIELDPUT("LoginName", data::encipher("BERND MEIER")));
+        EXPECT_TRUE(nutzer.FIELDPUT("PassWort", data::storedPassword("")));
+        EXPECT_TRUE(nutzer.FIELDPUT("Nr", data::encipher("02")));
+        EXPECT_TRUE(nutzer.FIELDPUT("Erlaubnis", data::encipher("111111")));
         ASSERT_TRUE(nutzer.COMMIT());
     }
     const QByteArray raw = fileBytes(dataRoot + "Nutzer.DBF");

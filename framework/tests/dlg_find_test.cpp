@@ -53,13 +53,13 @@ protected:
         int day = 1;
         for (const auto& r : rows) {
             db.APPEND();
-            db.FIELDPUT(QStringLiteral("Datum"), QDate(2024, 3, day++));
-            db.FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(r.ba));
-            db.FIELDPUT(QStringLiteral("HG"), QString::fromLatin1(r.hg));
-            db.FIELDPUT(QStringLiteral("UG"), QStringLiteral("01"));
-            db.FIELDPUT(QStringLiteral("Betrag"), r.betrag);
-            db.FIELDPUT(QStringLiteral("KTO"), QStringLiteral("101"));
-            db.FIELDPUT(QStringLiteral("Bemerkung"), QStringLiteral("Buchung %1").arg(day - 1));
+            EXPECT_TRUE(db.FIELDPUT(QStringLiteral("Datum"), QDate(2024, 3, day++)));
+            EXPECT_TRUE(db.FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(r.ba)));
+            EXPECT_TRUE(db.FIELDPUT(QStringLiteral("HG"), QString::fromLatin1(r.hg)));
+            EXPECT_TRUE(db.FIELDPUT(QStringLiteral("UG"), QStringLiteral("01")));
+            EXPECT_TRUE(db.FIELDPUT(QStringLiteral("Betrag"), r.betrag));
+            EXPECT_TRUE(db.FIELDPUT(QStringLiteral("KTO"), QStringLiteral("101")));
+            EXPECT_TRUE(db.FIELDPUT(QStringLiteral("Bemerkung"), QStringLiteral("Buchung %1").arg(day - 1)));
         }
         db.COMMIT();
         ASSERT_TRUE(db.CREATEORDER(QStringLiteral("EADatum"), f, QStringLiteral("DTOS(Datum)")));
@@ -76,10 +76,10 @@ protected:
             DBSERVER db(ug, true);
             for (const auto& [ba, hg, name] : {std::tuple{"A", "10", "Lebensmittel"}, std::tuple{"E", "20", "Gehalt"}}) {
                 db.APPEND();
-                db.FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba));
-                db.FIELDPUT(QStringLiteral("HG"), QString::fromLatin1(hg));
-                db.FIELDPUT(QStringLiteral("UG"), QStringLiteral("01"));
-                db.FIELDPUT(QStringLiteral("Benennung"), QString::fromUtf8(name));
+                EXPECT_TRUE(db.FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba)));
+                EXPECT_TRUE(db.FIELDPUT(QStringLiteral("HG"), QString::fromLatin1(hg)));
+                EXPECT_TRUE(db.FIELDPUT(QStringLiteral("UG"), QStringLiteral("01")));
+                EXPECT_TRUE(db.FIELDPUT(QStringLiteral("Benennung"), QString::fromUtf8(name)));
             }
             db.COMMIT();
             ASSERT_TRUE(db.CREATEORDER(QStringLiteral("SaUG"), ug, QStringLiteral("BA+HG+UG")));
@@ -90,9 +90,9 @@ protected:
                                           {"Benennung", FieldType::Character, 24, 0}}));
         DBSERVER db(fin, true);
         db.APPEND();
-        db.FIELDPUT(QStringLiteral("HG"), QStringLiteral("1"));
-        db.FIELDPUT(QStringLiteral("UG"), QStringLiteral("01"));
-        db.FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Girokonto"));
+        EXPECT_TRUE(db.FIELDPUT(QStringLiteral("HG"), QStringLiteral("1")));
+        EXPECT_TRUE(db.FIELDPUT(QStringLiteral("UG"), QStringLiteral("01")));
+        EXPECT_TRUE(db.FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Girokonto")));
         db.COMMIT();
         ASSERT_TRUE(db.CREATEORDER(QStringLiteral("FinHGUG"), fin, QStringLiteral("HG+UG")));
     }

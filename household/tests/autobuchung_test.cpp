@@ -25,7 +25,7 @@ protected:
         account("301", "0,00", "CHF");
         goWaehrungDB->SETORDER("WaehrungWE");
         ASSERT_TRUE(goWaehrungDB->SEEK("CHF"));
-        goWaehrungDB->FIELDPUT("KursF", 0.8);
+        EXPECT_TRUE(goWaehrungDB->FIELDPUT("KursF", 0.8));
         goWaehrungDB->COMMIT();
         // The last journal booking lies in 2022: rows from 01.01.2021 on.
         booking("102", QDate(2022, 8, 1), "1,00", {{"BA", "E"}, {"HG", "09"}, {"UG", "09"}});
@@ -90,7 +90,7 @@ TEST_F(AutoBookingTest, MonthlyDueDatesAndTheMatchingBooking)
 
     // Within 15 days before the due date the booking covers it as well.
     goEADB->GOTO(b);
-    goEADB->FIELDPUT("Datum", QDate(2022, 7, 12));
+    EXPECT_TRUE(goEADB->FIELDPUT("Datum", QDate(2022, 7, 12)));
     goEADB->COMMIT();
     EXPECT_TRUE(rebuild().isEmpty());
 }
@@ -190,7 +190,7 @@ TEST_F(AutoBookingTest, PlanAmountsAreBaseCurrency)
 
     // With ZP2 the remark must match too.
     goBudgetDB->GOTO(1);
-    goBudgetDB->FIELDPUT("ZP2", true);
+    EXPECT_TRUE(goBudgetDB->FIELDPUT("ZP2", true));
     goBudgetDB->COMMIT();
     EXPECT_EQ(rebuild().size(), 1);
 }

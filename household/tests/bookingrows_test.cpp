@@ -99,7 +99,7 @@ protected:
     {
         goFinUGDB->SETORDER("FinHGUG");
         ASSERT_TRUE(goFinUGDB->SEEK(kto));
-        goFinUGDB->FIELDPUT("Abgleich", abgleich);
+        EXPECT_TRUE(goFinUGDB->FIELDPUT("Abgleich", abgleich));
         goFinUGDB->COMMIT();
     }
 

@@ -126,7 +126,7 @@ TEST_F(ChangingTest, ARewriteWithoutKeyChangeKeepsTheBaseAmount)
     ASSERT_EQ(betragBW(r), eur("-9,00"));
     goWaehrungDB->SETORDER("WaehrungWE");
     ASSERT_TRUE(goWaehrungDB->SEEK("USD"));
-    goWaehrungDB->FIELDPUT("KursF", 0.5);
+    EXPECT_TRUE(goWaehrungDB->FIELDPUT("KursF", 0.5));
     goWaehrungDB->COMMIT();
 
     BookingDraft d = expense("10,00", "401");
@@ -198,7 +198,7 @@ TEST_F(ChangingTest, RefusalsOfAChange)
     // Reconciled: only fields besides account, amount and date may change.
     goFinUGDB->SETORDER("FinHGUG");
     goFinUGDB->SEEK("101");
-    goFinUGDB->FIELDPUT("Abgleich", today);
+    EXPECT_TRUE(goFinUGDB->FIELDPUT("Abgleich", today));
     goFinUGDB->COMMIT();
     d = expense("10,00");
     d.bemerk = "neu";
@@ -294,7 +294,7 @@ TEST_F(ChangingTest, ABrokenTransferPairIsRefusedBeforeAnyWrite)
     // Record n of kind "U" whose HG does not begin with "A".
     dialogs.clear();
     goEADB->GOTO(n);
-    goEADB->FIELDPUT("HG", "X3");
+    EXPECT_TRUE(goEADB->FIELDPUT("HG", "X3"));
     goEADB->COMMIT();
     service.draft.gridRecno = n;
     EXPECT_EQ(service.ANDERSUMBUCH().status, Status::Refused);
@@ -303,7 +303,7 @@ TEST_F(ChangingTest, ABrokenTransferPairIsRefusedBeforeAnyWrite)
     // An incoming half in the first record has no outgoing half before it.
     dialogs.clear();
     goEADB->GOTO(n);
-    goEADB->FIELDPUT("HG", "E3");
+    EXPECT_TRUE(goEADB->FIELDPUT("HG", "E3"));
     goEADB->COMMIT();
     EXPECT_EQ(service.ANDERSUMBUCH().status, Status::Refused);
     EXPECT_EQ(shownTexts(), QStringList{"keine Umbuchung"});

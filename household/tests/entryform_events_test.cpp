@@ -86,7 +86,7 @@ TEST_F(EntryFormTest, BudgetPlanDefaultsWithoutAutoOnAForeignAccountWithItsPayee
     for (const char* eak : {"007", "012"})
         addRow(*goEmpZuordDB, {{"BA", "A"}, {"EAK", eak}, {"HG", "06"}, {"UG", "01"}});
     account("103", "0,00");
-    goFinUGDB->FIELDPUT("SperrDatum", today.addDays(-30)); // closed
+    EXPECT_TRUE(goFinUGDB->FIELDPUT("SperrDatum", today.addDays(-30))); // closed
     goFinUGDB->COMMIT();
     booking("101", today, "-3,00", {{"HG", "06"}, {"UG", "01"}, {"EAK", "007"}});
     auto plan = [&](const char* ug, bool automatic, const char* kto) {

@@ -34,8 +34,8 @@ protected:
     {
         goWaehrungDB->SETORDER(QStringLiteral("WaehrungWE"));
         ASSERT_TRUE(goWaehrungDB->SEEK(QString::fromLatin1(we)));
-        goWaehrungDB->FIELDPUT(QStringLiteral("MW"), mw);
-        goWaehrungDB->FIELDPUT(QStringLiteral("KursF"), kursF);
+        EXPECT_TRUE(goWaehrungDB->FIELDPUT(QStringLiteral("MW"), mw));
+        EXPECT_TRUE(goWaehrungDB->FIELDPUT(QStringLiteral("KursF"), kursF));
         goWaehrungDB->COMMIT();
     }
     // A transfer pair as posting writes it; answers the outgoing half.

@@ -3,6 +3,9 @@
 
 #include "data/servers.h"
 #include "framework/tests/recordingshell.h"
+#include "platform/ui/datefield.h"
+#include <QLineEdit>
+#include <QTest>
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -329,5 +332,43 @@ TEST_F(HouseholdShellTest, OpeningABookingShowsItInTheOpenWindow)
         ASSERT_NE(journal, nullptr);
         EXPECT_EQ(journal->gridServer()->RECNO(), 7u);
         EXPECT_EQ(journal->oDCSE_BETRAG->text(), "7,00");
+    }
+}
+
+TEST_F(EntryFormTest, ADateTypedWithDotsIsTheDateOfTheBooking)
+{
+    TAB_BUCHUNGEN& p = open();
+    p.CHOOSE(p.oDCCB_HGRUPPE, "06");
+    p.CHOOSE(p.oDCCB_KONTOUG, "101");
+    struct Case {
+        QString typed;
+        QDate date; // null: refused, nothing posted
+    };
+    const QDate d = today.addDays(-10);
+    const QList<Case> cases{{d.toString("dd.MM.yyyy"), d},
+                            {d.toString("d.M.yy"), d},
+                            {d.toString("ddMMyyyy"), d},
+                            {"31.02.2024", {}},
+                            {"00.01.2024", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString& typed = c.typed;
+        dialogs.clear();
+        const quint32 before = goEADB->LASTREC();
+        p.SETPB_BUCHEN();
+        p.oDCSE_BETRAG->setText("12,00");
+        // A date set replaces what was typed before.
+        p.oDCDP_DATUM->setDate(today.addDays(-1));
+        p.oDCDP_DATUM->setDate(today);
+        QTest::keyClicks(p.oDCDP_DATUM, typed);
+        p.oCCPB_BUCHEN->click();
+        if (c.date.isValid()) {
+            ASSERT_EQ(goEADB->LASTREC(), before + 1) << dialogs.texts().join(" | ").toStdString();
+            EXPECT_EQ(goEADB->FIELDGET("Datum").toDate(), c.date);
+        } else {
+            EXPECT_EQ(goEADB->LASTREC(), before);
+            EXPECT_EQ(dialogs.texts(), QStringList{ui::DateField::refusalText(typed)});
+            EXPECT_EQ(p.oDCDP_DATUM->findChild<QLineEdit*>()->text(), typed);
+        }
     }
 }

@@ -81,7 +81,7 @@ TEST_F(PostingTest, TypedPayeeWithoutKeyAndForeignCurrency)
 TEST_F(PostingTest, TransferInOneCurrency)
 {
     const quint32 before = booking("301", today.addDays(-1), "10,00", {{"BA", "E"}});
-    SALDO_BERECHNE(before);
+    EXPECT_TRUE(SALDO_BERECHNE(before));
     BookingDraft d = transfer("102", "301", "250,00");
     d.belegart2 = "KA";
     d.beleg2 = "240001";
@@ -175,7 +175,7 @@ TEST_F(PostingTest, ReconciledAccountsLockNewBookings)
     today = clock.today();
     goFinUGDB->SETORDER("FinHGUG");
     ASSERT_TRUE(goFinUGDB->SEEK("301"));
-    goFinUGDB->FIELDPUT("Abgleich", QDate(2023, 6, 30));
+    EXPECT_TRUE(goFinUGDB->FIELDPUT("Abgleich", QDate(2023, 6, 30)));
     goFinUGDB->COMMIT();
 
     BookingDraft d = transfer("102", "301", "20,00");

@@ -86,7 +86,7 @@ protected:
     {
         goFinUGDB->SETORDER("FinHGUG");
         ASSERT_TRUE(goFinUGDB->SEEK(kto));
-        goFinUGDB->FIELDPUT("Abgleich", abgleich);
+        EXPECT_TRUE(goFinUGDB->FIELDPUT("Abgleich", abgleich));
         goFinUGDB->COMMIT();
     }
     // A picture of the window where VELKARO_SHOTS names a folder.

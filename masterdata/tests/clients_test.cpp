@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(w.USED());
         w.GOTOP();
         while (!w.EoF()) {
-            w.FIELDPUT(QStringLiteral("BW"), text(w, "WE") == we);
+            EXPECT_TRUE(w.FIELDPUT(QStringLiteral("BW"), text(w, "WE") == we));
             w.SKIP(1);
         }
         w.COMMIT();
@@ -359,8 +359,36 @@ TEST_F(ClientsTest, DeletingAClientErasesOnlyItsListedFiles)
     EXPECT_EQ(left, (QStringList{QStringLiteral("M2Notiz.txt"), QStringLiteral("Sicherung.txt")}));
     EXPECT_TRUE(os::fileExists(dataRoot + QStringLiteral("Mandant_K2/K2EADB.DBF")));
     EXPECT_EQ(service.NEUID(), QStringLiteral("2"));
-    // The id reused offers the old training copy.
-    EXPECT_TRUE(masterdata::trainingCopyPresent(QStringLiteral("2")));
+
+    // A new household on the reused id starts clean; the old one's copy and
+    // log stay on disk under names that say what they are.
+    dialogs.clear();
+    ClientDraft d = select(service, QStringLiteral("1"));
+    d.name = QStringLiteral("Neue Familie");
+    d.accountsFromClient = false;
+    dialogs.answers.push_back(true);
+    service.PB_NEUMANDANT(d);
+    ASSERT_EQ(gcMandant, QStringLiteral("M2"));
+    const QString day = clock.today().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_FALSE(masterdata::trainingCopyPresent(QStringLiteral("2")));
+    EXPECT_TRUE(os::fileExists(dataRoot + QStringLiteral("Mandant_K2.geloescht-") + day + QStringLiteral("/K2EADB.DBF")));
+    EXPECT_TRUE(os::fileExists(m2 + QStringLiteral("Sicherung.geloescht-") + day + QStringLiteral(".txt")));
+    EXPECT_FALSE(os::fileExists(m2 + QStringLiteral("Sicherung.txt")));
+    const QStringList told = dialogs.texts().filter(QStringLiteral("gelöschten Mandanten"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral("Mandant_K2.geloescht-") + day + QStringLiteral("\r\nSicherung.geloescht-")
+                                 + day + QStringLiteral(".txt")));
+
+    // A fresh id finds nothing to move and says nothing about it.
+    dialogs.clear();
+    d = select(service, QStringLiteral("1"));
+    d.name = QStringLiteral("Dritte");
+    d.accountsFromClient = false;
+    dialogs.answers.push_back(true);
+    service.PB_NEUMANDANT(d);
+    EXPECT_EQ(gcMandant, QStringLiteral("M3"));
+    EXPECT_TRUE(dialogs.texts().filter(QStringLiteral("gelöschten Mandanten")).isEmpty());
+    EXPECT_EQ(QDir(dataRoot).entryList(QDir::Dirs).filter(QStringLiteral("geloescht")).size(), 1);
 }
 
 TEST_F(ClientsTest, RenamingAndTheBaseCurrencyOfAClosedClient)

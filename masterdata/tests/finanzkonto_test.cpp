@@ -250,7 +250,7 @@ TEST_F(FinanzkontoTest, TransferCategoriesFollowTheAccountName)
     const auto a = account("1", "01", "Ein sehr langer Kontoname");
     FinanzkontoService::FINKONTOHGNEU("1");
     goFinUGDB->GOTO(a);
-    goFinUGDB->FIELDPUT("Benennung", "Girokonto");
+    EXPECT_TRUE(goFinUGDB->FIELDPUT("Benennung", "Girokonto"));
     goFinUGDB->COMMIT();
     FinanzkontoService::FINKONTOUG("1", "01");
     EXPECT_EQ(rows(*goUGDB, {"BA", "HG", "UG", "Benennung"}).filter(QRegularExpression("^U\\|.1\\|")),

@@ -223,8 +223,8 @@ TEST_F(SteuerkontoTest, NewGroupAndAccountOnClearedRows)
     group("A", "2", "M", "Vorsteuer");
     const auto old = account("A", "9", "07", "Alt", 16);
     goSteuerUGDB->GOTO(old);
-    goSteuerUGDB->FIELDPUT("Formular", "Anlage N");
-    goSteuerUGDB->FIELDPUT("Zeile", "42");
+    EXPECT_TRUE(goSteuerUGDB->FIELDPUT("Formular", "Anlage N"));
+    EXPECT_TRUE(goSteuerUGDB->FIELDPUT("Zeile", "42"));
     goSteuerUGDB->COMMIT();
     remove(*goSteuerUGDB, old);
     svc.entwurf.ba = "A";

@@ -23,8 +23,8 @@ protected:
         goWaehrungDB->SETORDER("WaehrungWE");
         if (!goWaehrungDB->SEEK(we))
             addRow(*goWaehrungDB, {{"WE", we}, {"Benennung", we}});
-        goWaehrungDB->FIELDPUT("MW", mw);
-        goWaehrungDB->FIELDPUT("KursF", kursF);
+        EXPECT_TRUE(goWaehrungDB->FIELDPUT("MW", mw));
+        EXPECT_TRUE(goWaehrungDB->FIELDPUT("KursF", kursF));
         goWaehrungDB->COMMIT();
     }
     std::uint32_t account(const QString& ug, const QString& name, const QString& we, double anf,
@@ -46,7 +46,7 @@ protected:
         }
         goEADB->SETORDER("EAKTO");
         goEADB->SEEK(kto);
-        SALDO_BERECHNE(goEADB->RECNO());
+        EXPECT_TRUE(SALDO_BERECHNE(goEADB->RECNO()));
     }
     // Selects account `rec` and fills the draft with its stored values.
     void select(std::uint32_t rec)
@@ -86,7 +86,7 @@ TEST_F(KontoAenderungTest, CurrencyNeedsAReconciliationThenBooksTheChangeOver)
     EXPECT_TRUE(dialogs.executed.isEmpty());
 
     goFinUGDB->GOTO(a);
-    goFinUGDB->FIELDPUT("Abgleich", QDate(2024, 6, 30));
+    EXPECT_TRUE(goFinUGDB->FIELDPUT("Abgleich", QDate(2024, 6, 30)));
     goFinUGDB->COMMIT();
     dialogs.clear();
     const auto lastBefore = goEADB->LASTREC();
@@ -262,7 +262,7 @@ TEST_F(KontoAenderungTest, OpeningBalanceRecomputesTheRunningBalances)
 
     // After a reconciliation the stored amount comes back.
     goFinUGDB->GOTO(a);
-    goFinUGDB->FIELDPUT("Abgleich", QDate(2024, 6, 30));
+    EXPECT_TRUE(goFinUGDB->FIELDPUT("Abgleich", QDate(2024, 6, 30)));
     goFinUGDB->COMMIT();
     dialogs.clear();
     svc.entwurf.betrag = "600";

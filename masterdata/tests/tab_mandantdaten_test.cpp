@@ -74,7 +74,7 @@ protected:
         if (base) {
             goWaehrungDB->GOTOP();
             while (!goWaehrungDB->EoF()) {
-                goWaehrungDB->FIELDPUT(QStringLiteral("BW"), false);
+                EXPECT_TRUE(goWaehrungDB->FIELDPUT(QStringLiteral("BW"), false));
                 goWaehrungDB->SKIP(1);
             }
         }

@@ -259,7 +259,7 @@ TEST_F(OptionenTest, PasswordSectionStates)
         ASSERT_TRUE(users.PB_NEUNUTZER(d));
     }
     goNutzerDB->GOTO(1);
-    goNutzerDB->FIELDPUT(QStringLiteral("PassWort"), data::storedPassword(QStringLiteral("TULPE7")));
+    EXPECT_TRUE(goNutzerDB->FIELDPUT(QStringLiteral("PassWort"), data::storedPassword(QStringLiteral("TULPE7"))));
     goNutzerDB->COMMIT();
     gcNutzerNr = QStringLiteral("01");
 

@@ -156,8 +156,8 @@ TEST_F(UsersTest, NumbersAreReusedAndTheNinetyNineLimitCountsDeletedRecords)
     // Fill up to 99 records, then delete some: still full.
     for (int i = 5; i <= 99; ++i) {
         ASSERT_TRUE(goNutzerDB->APPEND());
-        goNutzerDB->FIELDPUT(QStringLiteral("Nr"), data::encipher(QString::number(i)));
-        goNutzerDB->FIELDPUT(QStringLiteral("LoginName"), data::encipher(QStringLiteral("U%1").arg(i)));
+        EXPECT_TRUE(goNutzerDB->FIELDPUT(QStringLiteral("Nr"), data::encipher(QString::number(i))));
+        EXPECT_TRUE(goNutzerDB->FIELDPUT(QStringLiteral("LoginName"), data::encipher(QStringLiteral("U%1").arg(i))));
     }
     for (quint32 r : {10u, 50u, 99u}) {
         goNutzerDB->GOTO(r);
@@ -262,7 +262,7 @@ protected:
         UsersTest::SetUp();
         addUsers({QStringLiteral("TULPE")});
         goNutzerDB->GOTO(1);
-        goNutzerDB->FIELDPUT(QStringLiteral("PassWort"), data::storedPassword(QStringLiteral("TULPE7")));
+        EXPECT_TRUE(goNutzerDB->FIELDPUT(QStringLiteral("PassWort"), data::storedPassword(QStringLiteral("TULPE7"))));
         goNutzerDB->COMMIT();
         logIn(1);
     }

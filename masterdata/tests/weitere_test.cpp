@@ -348,7 +348,7 @@ TEST_F(WaehrungTest, AddChangeDeleteCurrencies)
 
     dialogs.clear();
     goWaehrungDB->GOTO(chf);
-    goWaehrungDB->FIELDPUT("ZW", true);
+    EXPECT_TRUE(goWaehrungDB->FIELDPUT("ZW", true));
     goWaehrungDB->COMMIT();
     svc.auswahlWE = chf;
     EXPECT_FALSE(svc.PB_DELETEWE());

@@ -55,7 +55,7 @@ void FakePrinterDevice::beginPass()
 }
 
 void FakePrinterDevice::drawTextBox(const QRectF& box, const QString& text, int alignment,
-                                    const FontSpec& font, std::optional<QColor> background)
+                                    const FontSpec& font, std::optional<QColor> background, bool)
 {
     Op op{Op::Text, box, text, alignment, font, background, PenSpec{}};
     current().ops.append(op);

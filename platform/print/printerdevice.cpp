@@ -97,6 +97,8 @@ void PrinterDevice::DRAWTEXT(double row, double column, const QString& text, dou
 {
     if (height < 0)
         height = AVGCHARHEIGHT();
+    // A cell of a given width holds its text; without one the box is only an estimate.
+    const bool clip = width >= 0;
     if (width < 0)
         width = AVGCHARWIDTH() * text.size();
     QRectF box(column, row, width, height);
@@ -104,7 +106,7 @@ void PrinterDevice::DRAWTEXT(double row, double column, const QString& text, dou
         m_export->text(box, text, alignment);
         return;
     }
-    drawTextBox(box, text, alignment, m_font, background);
+    drawTextBox(box, text, alignment, m_font, background, clip);
 }
 
 void PrinterDevice::DRAWRECTANGLE(double top, double left, double bottom, double right,

@@ -171,6 +171,10 @@ public:
                   int style = 0, const QColor& color = colors::black());
 
     PrintCallbacks* client() const { return m_client; }
+    // The document's own title (a PDF's title, the spooler's job name); the
+    // job name when none is set.
+    void setDocumentTitle(const QString& title) { m_documentTitle = title; }
+    const QString& documentTitle() const { return m_documentTitle; }
     // Pages drawn by the last render pass.
     int pagesRendered() const { return m_pagesRendered; }
     bool jobRunning() const { return m_jobRunning; }
@@ -179,8 +183,9 @@ protected:
     // The back end's font measurement and drawing, all in inches.
     virtual FontMetricsIn fontMetrics(const FontSpec& font) const = 0;
     virtual double textWidth(const FontSpec& font, const QString& text) const = 0;
+    // `clip`: the box's width was given, and the text stays inside it.
     virtual void drawTextBox(const QRectF& box, const QString& text, int alignment,
-                             const FontSpec& font, std::optional<QColor> background) = 0;
+                             const FontSpec& font, std::optional<QColor> background, bool clip) = 0;
     virtual void drawRect(const QRectF& box, const PenSpec& pen, std::optional<QColor> fill) = 0;
     virtual void drawLine(const QPointF& from, const QPointF& to, const PenSpec& pen) = 0;
     // Called between two pages of one render pass.
@@ -208,6 +213,7 @@ private:
     double m_prow = 0;
     ExportTarget* m_export = nullptr;
     FontSpec m_font;
+    QString m_documentTitle;
     int m_pagesRendered = 0;
     bool m_jobRunning = false;
 };

@@ -121,8 +121,33 @@ QPen QtPrinterDevice::qpen(const PenSpec& spec) const
     return pen;
 }
 
+namespace {
+
+// What a box of `width` shows of `text` when it clips at its sides, in
+// whole characters from the side the alignment holds (both ends give way
+// for a centred text): no glyph lands in the neighbouring cell, and a text
+// read back from the PDF holds only what is visible.
+QString clippedText(const QFontMetricsF& fm, const QString& text, double width, Qt::Alignment h)
+{
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    QString t = text;
+    bool fromRight = h == Qt::AlignLeft;
+    while (!t.isEmpty() && fm.horizontalAdvance(t) > width) {
+        if (fromRight)
+            t.chop(1);
+        else
+            t.remove(0, 1);
+        if (h == Qt::AlignHCenter)
+            fromRight = !fromRight;
+    }
+    return t;
+}
+
+} // namespace
+
 void QtPrinterDevice::drawTextBox(const QRectF& box, const QString& text, int alignment,
-                                  const FontSpec& font, std::optional<QColor> background)
+                                  const FontSpec& font, std::optional<QColor> background, bool clip)
 {
     if (!m_painter)
         return;
@@ -132,7 +157,10 @@ void QtPrinterDevice::drawTextBox(const QRectF& box, const QString& text, int al
     Qt::Alignment h = alignment == 1 ? Qt::AlignHCenter : alignment == 2 ? Qt::AlignRight : Qt::AlignLeft;
     m_painter->setFont(qfont(font));
     m_painter->setPen(Qt::black);
-    m_painter->drawText(r, int(h | Qt::AlignVCenter) | Qt::TextDontClip | Qt::TextSingleLine, text);
+    const QString shown = clip ? clippedText(QFontMetricsF(m_painter->font(), m_painter->device()), text, r.width(), h)
+                               : text;
+    // Vertically a line may reach past a low box, as it always did.
+    m_painter->drawText(r, int(h | Qt::AlignVCenter) | Qt::TextDontClip | Qt::TextSingleLine, shown);
 }
 
 void QtPrinterDevice::drawRect(const QRectF& box, const PenSpec& pen, std::optional<QColor> fill)
@@ -200,7 +228,7 @@ bool QtPrinterDevice::PRINTPREVIEW(const QString& job, const QString&, const QSt
 {
     if (!ISVALID())
         return false;
-    m_printer->setDocName(job);
+    m_printer->setDocName(documentTitle().isEmpty() ? job : documentTitle());
     startJob();
     bool ok = true;
     if (!m_pdfFile.isEmpty()) {
@@ -232,7 +260,7 @@ bool QtPrinterDevice::PRINT(const QString& job, const QString&, const QString&, 
 {
     if (!ISVALID())
         return false;
-    m_printer->setDocName(job);
+    m_printer->setDocName(documentTitle().isEmpty() ? job : documentTitle());
     startJob();
     bool ok = renderOn(m_printer.get());
     endJob();

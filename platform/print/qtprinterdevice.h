@@ -46,7 +46,7 @@ protected:
     FontMetricsIn fontMetrics(const FontSpec& font) const override;
     double textWidth(const FontSpec& font, const QString& text) const override;
     void drawTextBox(const QRectF& box, const QString& text, int alignment, const FontSpec& font,
-                     std::optional<QColor> background) override;
+                     std::optional<QColor> background, bool clip) override;
     void drawRect(const QRectF& box, const PenSpec& pen, std::optional<QColor> fill) override;
     void drawLine(const QPointF& from, const QPointF& to, const PenSpec& pen) override;
     void newPage() override;

@@ -382,6 +382,22 @@ bool DBSERVER::FIELDPUT(const QString& name, const QVariant& value)
     return FIELDPUT(i + 1, value);
 }
 
+bool DBSERVER::putFields(const FieldValues& values)
+{
+    return changeRecord([&](char* record, quint64& touched) {
+        for (const auto& [name, value] : values) {
+            const int i = fieldIndex(name);
+            if (i < 0)
+                return fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name, m_name));
+            QString error;
+            if (!encodeField(fields()[i], value, record, &error))
+                return fail(error);
+            touched |= fieldBit(i + 1);
+        }
+        return true;
+    });
+}
+
 // ---- moving ----------------------------------------------------------------
 
 std::uint32_t DBSERVER::LASTREC() const

@@ -28,6 +28,9 @@ namespace table {
 class SharedTable;
 struct IndexTag;
 
+// Field names and values for one change of a record (DBSERVER::putFields).
+using FieldValues = QList<std::pair<QString, QVariant>>;
+
 // Evaluation callback of SETORDERCONDITION: called once per record while a
 // tag is built; a logical false stops the build, anything else goes on.
 using EvalBlock = std::function<QVariant()>;
@@ -87,16 +90,21 @@ public:
     const QList<FieldDef>& fields() const;
     QVariant FIELDGET(int position);
     QVariant FIELDGET(const QString& name);
-    bool FIELDPUT(int position, const QVariant& value);
-    bool FIELDPUT(const QString& name, const QVariant& value);
+    // A write the field cannot hold (too wide, a character outside the code
+    // page) is refused: the result must be looked at.
+    [[nodiscard]] bool FIELDPUT(int position, const QVariant& value);
+    [[nodiscard]] bool FIELDPUT(const QString& name, const QVariant& value);
+    // Several fields of the current record by name in one change: all of them
+    // are written, or (the first refusal in lastError()) none.
+    [[nodiscard]] bool putFields(const FieldValues& values);
     // A numeric field as cents, read without a detour through text or a
     // double, and written the same way; `position` as FIELDPOS gives it, so
     // a pass over many records looks the name up once.
     Money fieldMoney(int position);
-    bool putMoney(int position, Money value);
+    [[nodiscard]] bool putMoney(int position, Money value);
     // Several numeric fields of the current record (position, cents) in one
     // change of the record: one write, one notice.
-    bool putMoney(std::initializer_list<std::pair<int, Money>> values);
+    [[nodiscard]] bool putMoney(std::initializer_list<std::pair<int, Money>> values);
     // The stored bytes of a field of the current record (Windows-1252,
     // blank-padded), valid until the cursor moves or the record changes: a
     // long pass compares them without building a QString.

@@ -1,9 +1,13 @@
 #include "platform/ui/dialogs.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace ui {
 
@@ -177,6 +181,21 @@ int RecordingDialogs::count(BoxKind kind) const
     for (const auto& s : shown)
         n += s.kind == kind;
     return n;
+}
+
+void refocusAfterError(QWidget* field)
+{
+    if (!field)
+        return;
+    QTimer::singleShot(0, field, [field] {
+        field->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(field))
+            edit->selectAll();
+        else if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
+            combo->lineEdit()->selectAll();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+            spin->selectAll();
+    });
 }
 
 } // namespace ui

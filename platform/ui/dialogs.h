@@ -45,6 +45,11 @@ public:
 // Message texts keep "\r\n" in the program; shown boxes use plain line breaks.
 QString displayText(const QString& text);
 
+// After an input-error box: the focus goes back to the field in error with
+// its text selected, once the focus change under way has ended, so what is
+// typed next corrects that field.
+void refocusAfterError(QWidget* field);
+
 class RecordingDialogs : public Dialogs {
 public:
     struct Shown {

@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <algorithm>
+#include "platform/ui/datefield.h"
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -89,6 +91,14 @@ bool FormHost::callMethod(const QString& name)
     auto it = m_methods.find(name.toUpper());
     if (it == m_methods.end() || !it.value())
         return false;
+    // Leaving or asking for help needs no date; everything else may read one.
+    static const QStringList passing{QStringLiteral("ABBRUCH"), QStringLiteral("CANCEL"), QStringLiteral("ENDE"),
+                                     QStringLiteral("CLOSE"),   QStringLiteral("HILFE"),  QStringLiteral("HELP")};
+    const QString upper = name.toUpper();
+    if (m_dateForm && upper.startsWith(QLatin1String("PB_"))
+        && std::none_of(passing.begin(), passing.end(), [&](const QString& p) { return upper.contains(p); })
+        && !DateField::commitAll(m_dateForm))
+        return true;
     auto method = it.value(); // the method may replace the table entry
     method();
     return true;
@@ -161,10 +171,7 @@ static QWidget* makeLibraryControl(const ControlRow& row, QWidget* form)
     case ControlKind::Image:
         return new QWidget(form);
     case ControlKind::DatePicker: {
-        auto* d = new QDateEdit(form);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        return d;
+        return new DateField(form);
     }
     case ControlKind::ProgressBar:
         return new QProgressBar(form);
@@ -235,6 +242,8 @@ QList<QWidget*> buildForm(QWidget* form, FormHost* host, const FormSpec& spec)
         return built;
     if (!spec.name.isEmpty() && form->objectName().isEmpty())
         form->setObjectName(spec.name);
+    if (host)
+        host->setDateForm(form);
     if (!spec.font.isNull())
         form->setFont(resourceFont(spec.font));
     const DialogUnits du(form->font());

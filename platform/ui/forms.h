@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QVariant>
@@ -140,11 +141,16 @@ public:
     virtual ~FormHost() = default;
     void setMethod(const QString& name, std::function<void()> method);
     bool hasMethod(const QString& name) const;
-    // Runs the method; false when the window has none of that name.
+    // Runs the method; false when the window has none of that name. A
+    // button's method that acts on the form's values runs only once every
+    // date typed into the form is a date (DateField::commitAll).
     bool callMethod(const QString& name);
+    // The form whose date fields are taken before a method runs.
+    void setDateForm(QWidget* form) { m_dateForm = form; }
 
 private:
     QHash<QString, std::function<void()>> m_methods;
+    QPointer<QWidget> m_dateForm;
 };
 
 // Creates the controls of spec on form (sized and fonted from the spec) and

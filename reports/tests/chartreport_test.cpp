@@ -192,10 +192,10 @@ protected:
         return QStringLiteral("%1 %2 %3 %4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
     }
     void drawTextBox(const QRectF& b, const QString& text, int alignment,
-                     const print::FontSpec& font, std::optional<QColor> background) override
+                     const print::FontSpec& font, std::optional<QColor> background, bool clip) override
     {
         ops << QStringLiteral("T %1 %2").arg(text, box(b));
-        QtPrinterDevice::drawTextBox(b, text, alignment, font, background);
+        QtPrinterDevice::drawTextBox(b, text, alignment, font, background, clip);
     }
     void drawRect(const QRectF& b, const print::PenSpec& pen, std::optional<QColor> fill) override
     {

@@ -6,6 +6,7 @@
 
 #include "platform/print/fakeprinterdevice.h"
 #include "platform/print/qtprinterdevice.h"
+#include "platform/testing/pdftext.h"
 #include "platform/testing/testenv.h"
 #include "platform/ui/fonts.h"
 

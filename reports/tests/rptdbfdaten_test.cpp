@@ -29,10 +29,10 @@ protected:
         ASSERT_TRUE(server->USED());
         for (int i = 1; i <= n; ++i) {
             ASSERT_TRUE(server->APPEND());
-            server->FIELDPUT(QStringLiteral("InvNr"), QStringLiteral("I%1").arg(i, 3, 10, QLatin1Char('0')));
-            server->FIELDPUT(QStringLiteral("Datum"), QDate(2020, 1, 1).addDays(i));
-            server->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Objekt %1").arg(1000 - i));
-            server->FIELDPUT(QStringLiteral("Betrag"), i * 10.5);
+            EXPECT_TRUE(server->FIELDPUT(QStringLiteral("InvNr"), QStringLiteral("I%1").arg(i, 3, 10, QLatin1Char('0'))));
+            EXPECT_TRUE(server->FIELDPUT(QStringLiteral("Datum"), QDate(2020, 1, 1).addDays(i)));
+            EXPECT_TRUE(server->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Objekt %1").arg(1000 - i)));
+            EXPECT_TRUE(server->FIELDPUT(QStringLiteral("Betrag"), i * 10.5));
         }
         server->COMMIT();
         ASSERT_TRUE(server->CREATEORDER(QStringLiteral("Benennung"), file, QStringLiteral("Benennung")));

@@ -48,10 +48,10 @@ protected:
         NUTZERDB table(other + "Nutzer.DBF");
         for (int i = 1; i <= users; ++i) {
             table.APPEND();
-            table.FIELDPUT("LoginName", data::encipher(QStringLiteral("NUTZER%1").arg(i)));
-            table.FIELDPUT("PassWort", data::storedPassword("GEHEIM"));
-            table.FIELDPUT("Nr", data::encipher(QStringLiteral("0%1").arg(i)));
-            table.FIELDPUT("Erlaubnis", data::encipher("111111"));
+            EXPECT_TRUE(table.FIELDPUT("LoginName", data::encipher(QStringLiteral("NUTZER%1").arg(i))));
+            EXPECT_TRUE(table.FIELDPUT("PassWort", data::storedPassword("GEHEIM")));
+            EXPECT_TRUE(table.FIELDPUT("Nr", data::encipher(QStringLiteral("0%1").arg(i))));
+            EXPECT_TRUE(table.FIELDPUT("Erlaubnis", data::encipher("111111")));
         }
         table.COMMIT();
         table.CLOSE();

@@ -135,7 +135,7 @@ TEST_F(SampleArchiveTest, InstalledBooksAreWhatTheLedgerWouldWrite)
     }
     EXPECT_TRUE(numbers.contains(QStringLiteral("SB230001")));
     for (const QString& n : numbers)
-        BELEGDATEN(n);
+        EXPECT_TRUE(BELEGDATEN(n));
     EXPECT_EQ(rows(*goBelegDB, belegFields), vouchers);
 
     // Transfer halves stand together; the franc account books in francs;

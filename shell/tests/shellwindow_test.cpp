@@ -140,6 +140,27 @@ TEST_F(ShellWindowTest, WithChildToolbarsTheShellKeepsItsMenuAndTheChildShowsIts
     EXPECT_EQ(tb->toolButtonStyle(), Qt::ToolButtonIconOnly);
 }
 
+TEST_F(ShellWindowTest, AMaximizedChildShowsOneMenuBarAndOneToolbar)
+{
+    STDSHELLWINDOW shell;
+    TestWindow* child = openWindow(shell);
+    auto* own = dynamic_cast<ShellMenu*>(child->ownMenu());
+    ASSERT_NE(own, nullptr);
+    auto bars = [&] {
+        return QList<bool>{shell.menuBar()->isVisibleTo(&shell), shell.currentMenu()->toolBar()->isVisibleTo(&shell),
+                           own->menuBar()->isVisibleTo(child), own->toolBar()->isVisibleTo(child)};
+    };
+    const bool shellToolbar = shell.currentMenu()->toolBar()->isVisibleTo(&shell);
+    child->frame()->showMaximized();
+    EXPECT_EQ(bars(), (QList<bool>{false, false, true, true}));
+    child->frame()->showNormal();
+    EXPECT_EQ(bars(), (QList<bool>{true, shellToolbar, true, true}));
+    // Closing the maximized child gives the shell its bars back.
+    child->frame()->showMaximized();
+    child->FILECLOSE();
+    EXPECT_TRUE(shell.menuBar()->isVisibleTo(&shell));
+}
+
 TEST_F(ShellWindowTest, ChildListFindsCountsAndRemoves)
 {
     STDSHELLWINDOW shell;

@@ -279,7 +279,7 @@ TEST_F(StartupTest, AnEmptySampleClientIsInstalledBeforeTheFirstWindowOpens)
     gcMandant = "M0";
     OPENDBGLOBAL();
     ASSERT_TRUE(goEADB && goEADB->APPEND());
-    goEADB->FIELDPUT("KTO", "101");
+    EXPECT_TRUE(goEADB->FIELDPUT("KTO", "101"));
     goEADB->COMMIT();
     CLOSEDBGLOBAL();
     std::vector<ziparc::FileToAdd> files;

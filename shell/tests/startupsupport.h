@@ -78,10 +78,10 @@ protected:
         ASSERT_TRUE(users.USED());
         ASSERT_TRUE(users.APPEND());
         const QString key = data::defaultUserKey();
-        users.FIELDPUT("LoginName", data::encipher(name, key));
-        users.FIELDPUT("PassWort", data::storedPassword(password, key));
-        users.FIELDPUT("Nr", data::encipher(nr, key));
-        users.FIELDPUT("Erlaubnis", data::encipher(rights, key));
+        EXPECT_TRUE(users.FIELDPUT("LoginName", data::encipher(name, key)));
+        EXPECT_TRUE(users.FIELDPUT("PassWort", data::storedPassword(password, key)));
+        EXPECT_TRUE(users.FIELDPUT("Nr", data::encipher(nr, key)));
+        EXPECT_TRUE(users.FIELDPUT("Erlaubnis", data::encipher(rights, key)));
         if (deleted)
             users.DELETE();
         users.COMMIT();

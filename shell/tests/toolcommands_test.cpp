@@ -52,6 +52,18 @@ TEST_F(ToolCommandsTest, OutsideProgramsStartOncePerCommand)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+TEST_F(ToolCommandsTest, MissingCalendarProgramIsToldNotIgnored)
+{
+    STDSHELLWINDOW shell;
+    desktop.onPath = {QStringLiteral("kcalc")};
+    shell.runOperation(QStringLiteral("OPENKALENDER"));
+    EXPECT_TRUE(desktop.started.isEmpty());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("A C H T U N G"));
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Es wurde kein Kalenderprogramm gefunden.\r\n"
+                                                    "Gesucht wurden: gnome-calendar, korganizer und evolution."));
+}
+
 TEST_F(ToolCommandsTest, ManualOpensInTheViewerOrIsReportedMissing)
 {
     STDSHELLWINDOW shell;

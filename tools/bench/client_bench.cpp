@@ -104,9 +104,10 @@ void BM_PostBooking(benchmark::State& state)
     for (auto _ : state) {
         const QVariantMap row = booking(rng, ++n);
         goEADB->APPEND();
+        bool ok = true;
         for (auto it = row.begin(); it != row.end(); ++it)
-            goEADB->FIELDPUT(it.key(), it.value());
-        if (!goEADB->COMMIT())
+            ok = goEADB->FIELDPUT(it.key(), it.value()) && ok;
+        if (!ok || !goEADB->COMMIT())
             state.SkipWithError(qPrintable(goEADB->lastError()));
     }
     CLOSEDBGLOBAL();

@@ -61,26 +61,28 @@ Booking makeBooking(std::mt19937& rng, int n)
 }
 
 // Writes through a cursor: what posting a booking does.
-void putBooking(DBSERVER& db, const Booking& b)
+[[nodiscard]] bool putBooking(DBSERVER& db, const Booking& b)
 {
-    db.FIELDPUT("Datum", b.datum);
-    db.FIELDPUT("BA", b.ba);
-    db.FIELDPUT("Beleg", b.beleg);
-    db.FIELDPUT("HG", b.hg);
-    db.FIELDPUT("UG", b.ug);
-    db.FIELDPUT("Bemerkung", b.bemerkung);
-    db.FIELDPUT("Betrag", b.betrag);
-    db.FIELDPUT("Saldo", b.betrag);
-    db.FIELDPUT("WE", "EUR");
-    db.FIELDPUT("KTO", b.kto);
-    db.FIELDPUT("STKZ", b.stkz);
-    db.FIELDPUT("EAK", b.eak);
-    db.FIELDPUT("EAName", b.eaName);
-    db.FIELDPUT("Betrag_BW", b.betrag);
-    db.FIELDPUT("Saldo_BW", b.betrag);
-    db.FIELDPUT("BWE", "EUR");
-    db.FIELDPUT("ErfDatum", b.datum);
-    db.FIELDPUT("ID", "01");
+    bool ok = true;
+    ok = db.FIELDPUT("Datum", b.datum) && ok;
+    ok = db.FIELDPUT("BA", b.ba) && ok;
+    ok = db.FIELDPUT("Beleg", b.beleg) && ok;
+    ok = db.FIELDPUT("HG", b.hg) && ok;
+    ok = db.FIELDPUT("UG", b.ug) && ok;
+    ok = db.FIELDPUT("Bemerkung", b.bemerkung) && ok;
+    ok = db.FIELDPUT("Betrag", b.betrag) && ok;
+    ok = db.FIELDPUT("Saldo", b.betrag) && ok;
+    ok = db.FIELDPUT("WE", "EUR") && ok;
+    ok = db.FIELDPUT("KTO", b.kto) && ok;
+    ok = db.FIELDPUT("STKZ", b.stkz) && ok;
+    ok = db.FIELDPUT("EAK", b.eak) && ok;
+    ok = db.FIELDPUT("EAName", b.eaName) && ok;
+    ok = db.FIELDPUT("Betrag_BW", b.betrag) && ok;
+    ok = db.FIELDPUT("Saldo_BW", b.betrag) && ok;
+    ok = db.FIELDPUT("BWE", "EUR") && ok;
+    ok = db.FIELDPUT("ErfDatum", b.datum) && ok;
+    ok = db.FIELDPUT("ID", "01") && ok;
+    return ok;
 }
 
 void buildTags(const QString& file)
@@ -424,8 +426,7 @@ void BM_PostingSession(benchmark::State& state)
             const Booking b = makeBooking(rng, n);
             const auto t0 = std::chrono::steady_clock::now();
             db.APPEND();
-            putBooking(db, b);
-            if (!db.COMMIT())
+            if (!putBooking(db, b) || !db.COMMIT())
                 state.SkipWithError(qPrintable(db.lastError()));
             const double t = seconds(t0);
             if (n <= 100)
@@ -450,7 +451,8 @@ void BM_PostBookingWithoutCommit(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         db.APPEND();
-        putBooking(db, makeBooking(rng, ++n));
+        if (!putBooking(db, makeBooking(rng, ++n)))
+            state.SkipWithError(qPrintable(db.lastError()));
         db.SKIP(0);
     }
 }

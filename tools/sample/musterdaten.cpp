@@ -591,7 +591,10 @@ void post(rt::FakeClock& clock, ui::RecordingDialogs& dialogs, const QList<Entry
         if (!e.invNr.isEmpty()) {
             // The inventory page ties the purchase to its object.
             goEADB->GOTO(out.recno);
-            goEADB->FIELDPUT(QStringLiteral("InvNr"), e.invNr);
+            if (!goEADB->FIELDPUT(QStringLiteral("InvNr"), e.invNr)) {
+                fail(QStringLiteral("FIELDPUT InvNr"));
+                return;
+            }
             goEADB->COMMIT();
         }
     }

@@ -32,11 +32,11 @@ QString remarkOf(int n) { return QStringLiteral("Buchung %1").arg(n); }
 
 void putBooking(DBSERVER& db, int n)
 {
-    db.FIELDPUT("Datum", dateOf(n));
-    db.FIELDPUT("BA", n % 3 ? "A" : "E");
-    db.FIELDPUT("KTO", accountOf(n));
-    db.FIELDPUT("Bemerkung", remarkOf(n));
-    db.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(n * 125)));
+    EXPECT_TRUE(db.FIELDPUT("Datum", dateOf(n)));
+    EXPECT_TRUE(db.FIELDPUT("BA", n % 3 ? "A" : "E"));
+    EXPECT_TRUE(db.FIELDPUT("KTO", accountOf(n)));
+    EXPECT_TRUE(db.FIELDPUT("Bemerkung", remarkOf(n)));
+    EXPECT_TRUE(db.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(n * 125))));
 }
 
 bool isBooking(DBSERVER& db, int n)
@@ -201,7 +201,7 @@ TEST_F(CrashTest, KilledBetweenAChangeAndItsCommitLeavesBothFilesAsTheyWere)
         DBSERVER db(file);
         db.SETINDEX(file);
         db.GOTO(5);
-        db.FIELDPUT("KTO", "999");
+        EXPECT_TRUE(db.FIELDPUT("KTO", "999"));
         db.APPEND();
         putBooking(db, 302);
         db.SKIP(1);
@@ -308,7 +308,7 @@ TEST_F(CrashTest, RefusedLargeCommitLeavesTheTableAsBefore)
             DBSERVER db(file);
             db.SETINDEX(file);
             db.GOTO(7);
-            db.FIELDPUT("KTO", "998");
+            EXPECT_TRUE(db.FIELDPUT("KTO", "998"));
             for (int n = 2001; n <= 7000; ++n) {
                 db.APPEND();
                 putBooking(db, n);

@@ -32,10 +32,10 @@ protected:
         DBSERVER db(file);
         for (const Booking& b : rows) {
             db.APPEND();
-            db.FIELDPUT("KTO", b.kto);
-            db.FIELDPUT("Datum", b.datum);
-            db.FIELDPUT("Beleg", b.beleg);
-            db.FIELDPUT("BA", b.ba);
+            EXPECT_TRUE(db.FIELDPUT("KTO", b.kto));
+            EXPECT_TRUE(db.FIELDPUT("Datum", b.datum));
+            EXPECT_TRUE(db.FIELDPUT("Beleg", b.beleg));
+            EXPECT_TRUE(db.FIELDPUT("BA", b.ba));
         }
         for (const auto& t : tags)
             EXPECT_TRUE(db.CREATEORDER(t.first, file, t.second)) << qPrintable(db.lastError());
@@ -128,16 +128,16 @@ TEST_F(OrderTest, DescendingSeekFindsTheLatestBudgetRow)
         const int years[] = {2022, 2024, 2023};
         for (int y : years) {
             db.APPEND();
-            db.FIELDPUT("BA", "A");
-            db.FIELDPUT("HG", "01");
-            db.FIELDPUT("UG", "01");
-            db.FIELDPUT("Beginn", QDate(y, 3, 1));
+            EXPECT_TRUE(db.FIELDPUT("BA", "A"));
+            EXPECT_TRUE(db.FIELDPUT("HG", "01"));
+            EXPECT_TRUE(db.FIELDPUT("UG", "01"));
+            EXPECT_TRUE(db.FIELDPUT("Beginn", QDate(y, 3, 1)));
         }
         db.APPEND();
-        db.FIELDPUT("BA", "A");
-        db.FIELDPUT("HG", "01");
-        db.FIELDPUT("UG", "02");
-        db.FIELDPUT("Beginn", QDate(2025, 1, 1));
+        EXPECT_TRUE(db.FIELDPUT("BA", "A"));
+        EXPECT_TRUE(db.FIELDPUT("HG", "01"));
+        EXPECT_TRUE(db.FIELDPUT("UG", "02"));
+        EXPECT_TRUE(db.FIELDPUT("Beginn", QDate(2025, 1, 1)));
         ASSERT_TRUE(db.CREATEORDER("BAHGUGBeg", file, "BA+HG+UG+DToS(Beginn)"));
     }
     auto db = open(file);
@@ -160,7 +160,7 @@ TEST_F(OrderTest, NumericKeysSeekByValue)
     DBSERVER db(file);
     for (double x : {12.5, -300.0, 0.0, -12.5, 1000.0}) {
         db.APPEND();
-        db.FIELDPUT("Betrag", x);
+        EXPECT_TRUE(db.FIELDPUT("Betrag", x));
     }
     ASSERT_TRUE(db.CREATEORDER("BETRAG", file, "Betrag"));
     EXPECT_EQ(walk(db), (std::vector<quint32>{2, 4, 3, 1, 5}));
@@ -213,7 +213,7 @@ TEST_F(OrderTest, ReopenKeepsTagsAndTheirCreationOrder)
         for (auto& r : rows) {
             db.APPEND();
             for (int i = 0; i < 4; ++i)
-                db.FIELDPUT(i + 1, r[i]);
+                EXPECT_TRUE(db.FIELDPUT(i + 1, r[i]));
         }
         ASSERT_TRUE(db.CREATEORDER("SaUG", file, "BA+HG+UG"));
         ASSERT_TRUE(db.CREATEORDER("SaBenennung", file, "BA+HG+Benennung"));
@@ -269,7 +269,7 @@ TEST_F(OrderTest, KeyChangeMovesTheRecordForEveryCursor)
     // Seek, rewrite the key, seek again: every 101 becomes 301.
     int rewritten = 0;
     while (a->SEEK("101")) {
-        a->FIELDPUT("KTO", "301");
+        EXPECT_TRUE(a->FIELDPUT("KTO", "301"));
         ++rewritten;
         ASSERT_LT(rewritten, 10);
     }
@@ -289,7 +289,7 @@ TEST_F(OrderTest, KeyChangeMovesTheRecordForEveryCursor)
     EXPECT_FALSE(b->SEEK("201"));
     // An appended record appears in the orders of another cursor.
     a->APPEND();
-    a->FIELDPUT("KTO", "001");
+    EXPECT_TRUE(a->FIELDPUT("KTO", "001"));
     EXPECT_TRUE(b->SEEK("001"));
     EXPECT_EQ(b->RECNO(), 5u);
 }
@@ -305,7 +305,7 @@ TEST_F(OrderTest, RelationFollowsTheParent)
         for (auto& r : rows) {
             fin.APPEND();
             for (int i = 0; i < 3; ++i)
-                fin.FIELDPUT(i + 1, r[i]);
+                EXPECT_TRUE(fin.FIELDPUT(i + 1, r[i]));
         }
         fin.CREATEORDER("FinHGUG", names, "HG+UG");
     }
@@ -316,7 +316,7 @@ TEST_F(OrderTest, RelationFollowsTheParent)
     EXPECT_EQ(fin->FIELDGET("Benennung").toString().trimmed(), "Kasse");
     eadb->GOTO(1);
     EXPECT_EQ(fin->FIELDGET("Benennung").toString().trimmed(), "Giro");
-    eadb->FIELDPUT("KTO", "999");
+    EXPECT_TRUE(eadb->FIELDPUT("KTO", "999"));
     eadb->SKIP(0);
     EXPECT_TRUE(fin->EoF());
     EXPECT_FALSE(eadb->SETRELATION(fin.get(), {"NoField"}));
@@ -392,7 +392,7 @@ TEST_F(OrderTest, ReadsTheIndexAnotherEngineWrote)
     EXPECT_EQ(walk(*db).size(), 5880u);
     // A change goes into the orders and the index file is written back.
     db->GOTO(4);
-    db->FIELDPUT("KTO", "000");
+    EXPECT_TRUE(db->FIELDPUT("KTO", "000"));
     db->COMMIT();
     db.reset();
     auto again = open(root + "M0EADB");
@@ -415,11 +415,11 @@ TEST_F(OrderTest, PropertyOrdersMatchSortedKeys)
     };
     QRandomGenerator rng(20240105);
     auto randomise = [&](DBSERVER& db) {
-        db.FIELDPUT("KTO", QString::number(100 + rng.bounded(4) * 100 + rng.bounded(3)));
-        db.FIELDPUT("Datum", rng.bounded(5) == 0 ? QDate() : QDate(2024, 1, 1).addDays(rng.bounded(40)));
-        db.FIELDPUT("Betrag", (double(rng.bounded(20001)) - 10000.0) / 100.0);
-        db.FIELDPUT("BA", QString(QChar("AEUW"[rng.bounded(4)])));
-        db.FIELDPUT("ND", int(rng.bounded(12)));
+        EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + rng.bounded(4) * 100 + rng.bounded(3))));
+        EXPECT_TRUE(db.FIELDPUT("Datum", rng.bounded(5) == 0 ? QDate() : QDate(2024, 1, 1).addDays(rng.bounded(40))));
+        EXPECT_TRUE(db.FIELDPUT("Betrag", (double(rng.bounded(20001)) - 10000.0) / 100.0));
+        EXPECT_TRUE(db.FIELDPUT("BA", QString(QChar("AEUW"[rng.bounded(4)]))));
+        EXPECT_TRUE(db.FIELDPUT("ND", int(rng.bounded(12))));
     };
     {
         DBSERVER db(file);
@@ -506,11 +506,11 @@ TEST_F(OrderTest, FirstRecordOfAnEmptyIndexedTable)
     // A table whose tags were made while it was empty gets its first rows.
     auto db = open(bookings({}, {{"EAKTO", "KTO+DTOS(Datum)"}}));
     db->APPEND();
-    db->FIELDPUT("KTO", QStringLiteral("201"));
-    db->FIELDPUT("Datum", QDate(2024, 1, 3));
+    EXPECT_TRUE(db->FIELDPUT("KTO", QStringLiteral("201")));
+    EXPECT_TRUE(db->FIELDPUT("Datum", QDate(2024, 1, 3)));
     db->COMMIT();
     db->APPEND();
-    db->FIELDPUT("KTO", QStringLiteral("101"));
+    EXPECT_TRUE(db->FIELDPUT("KTO", QStringLiteral("101")));
     db->COMMIT();
     ASSERT_TRUE(db->SETORDER("EAKTO"));
     EXPECT_EQ(walk(*db), (std::vector<quint32>{2, 1}));

@@ -40,7 +40,7 @@ protected:
         DBSERVER db(file);
         for (int i = 1; i <= 3; ++i) {
             EXPECT_TRUE(db.APPEND());
-            db.FIELDPUT("KTO", QStringLiteral("10%1").arg(i));
+            EXPECT_TRUE(db.FIELDPUT("KTO", QStringLiteral("10%1").arg(i)));
         }
         db.GOTO(2);
         EXPECT_TRUE(db.DELETE());
@@ -139,16 +139,16 @@ TEST_F(DbServerTest, DbfreadReadsBackWhatWeWrote)
     {
         DBSERVER db(file);
         ASSERT_TRUE(db.APPEND());
-        db.FIELDPUT("Datum", QDate(2024, 1, 5));
-        db.FIELDPUT("BA", "A");
-        db.FIELDPUT("Bemerkung", QStringLiteral("Brötchen"));
-        db.FIELDPUT("ME", QStringLiteral("Stück"));
-        db.FIELDPUT("Betrag", -1234.5);
-        db.FIELDPUT("ND", 5);
-        db.FIELDPUT("KTO", "101");
+        EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2024, 1, 5)));
+        EXPECT_TRUE(db.FIELDPUT("BA", "A"));
+        EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Brötchen")));
+        EXPECT_TRUE(db.FIELDPUT("ME", QStringLiteral("Stück")));
+        EXPECT_TRUE(db.FIELDPUT("Betrag", -1234.5));
+        EXPECT_TRUE(db.FIELDPUT("ND", 5));
+        EXPECT_TRUE(db.FIELDPUT("KTO", "101"));
         ASSERT_TRUE(db.APPEND());
-        db.FIELDPUT("BA", "E");
-        db.FIELDPUT("Saldo", 17.25);
+        EXPECT_TRUE(db.FIELDPUT("BA", "E"));
+        EXPECT_TRUE(db.FIELDPUT("Saldo", 17.25));
         ASSERT_TRUE(db.CLOSE());
     }
     const char* script = R"(
@@ -244,12 +244,12 @@ TEST_F(DbServerTest, SecondCursorSeesAppendsAndChanges)
     DBSERVER b(file);
     ASSERT_TRUE(a.USED() && b.USED());
     ASSERT_TRUE(a.APPEND());
-    a.FIELDPUT("KTO", "101");
+    EXPECT_TRUE(a.FIELDPUT("KTO", "101"));
     a.COMMIT();
     EXPECT_EQ(b.LASTREC(), 1u);
     b.GOTOP();
     EXPECT_EQ(b.FIELDGET("KTO").toString(), "101");
-    a.FIELDPUT("KTO", "202");
+    EXPECT_TRUE(a.FIELDPUT("KTO", "202"));
     a.COMMIT();
     EXPECT_EQ(b.FIELDGET("KTO").toString(), "202");
     a.CLOSE();
@@ -414,7 +414,7 @@ TEST_F(DbServerTest, NotificationsCanBeSuspended)
     db.SUSPENDNOTIFICATION();
     db.SUSPENDNOTIFICATION();
     db.GOTOP();
-    db.FIELDPUT("KTO", "999");
+    EXPECT_TRUE(db.FIELDPUT("KTO", "999"));
     db.RESETNOTIFICATION();
     EXPECT_EQ(spy.count(), 1);
     // The last reset tells the observers once that they missed something.

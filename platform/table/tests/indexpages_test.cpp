@@ -323,9 +323,9 @@ TEST_F(IndexPagesTest, ManySmallCommitsStayReadableByOtherReaders)
         DBSERVER db(file);
         for (int i = 0; i < 1500; ++i) {
             db.APPEND();
-            db.FIELDPUT("KTO", QString::number(100 + rng.bounded(400)));
-            db.FIELDPUT("EAName", QStringLiteral("Empfänger %1").arg(rng.bounded(50)));
-            db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(rng.bounded(900)));
+            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + rng.bounded(400))));
+            EXPECT_TRUE(db.FIELDPUT("EAName", QStringLiteral("Empfänger %1").arg(rng.bounded(50))));
+            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(rng.bounded(900))));
         }
         ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
         ASSERT_TRUE(db.CREATEORDER("BAEAKName", file, "BA+EAK+EAName+DTOS(Datum)"));
@@ -335,12 +335,12 @@ TEST_F(IndexPagesTest, ManySmallCommitsStayReadableByOtherReaders)
     for (int commit = 0; commit < 120; ++commit) {
         if (commit % 3 == 0) {
             db->APPEND();
-            db->FIELDPUT("Datum", QDate(2022, 1, 1).addDays(commit));
+            EXPECT_TRUE(db->FIELDPUT("Datum", QDate(2022, 1, 1).addDays(commit)));
         } else {
             db->GOTO(1 + rng.bounded(db->LASTREC()));
         }
-        db->FIELDPUT("KTO", QString::number(100 + rng.bounded(400)));
-        db->FIELDPUT("EAName", QStringLiteral("Änderung %1").arg(rng.bounded(2000)));
+        EXPECT_TRUE(db->FIELDPUT("KTO", QString::number(100 + rng.bounded(400))));
+        EXPECT_TRUE(db->FIELDPUT("EAName", QStringLiteral("Änderung %1").arg(rng.bounded(2000))));
         ASSERT_TRUE(db->COMMIT());
     }
     // Read while the table is still open: every page written at the commits.
@@ -387,8 +387,8 @@ TEST_F(IndexPagesTest, CrashInsideACommitRebuildsTheIndexOneAfterItDoesNot)
         DBSERVER db(file);
         for (int i = 0; i < 2000; ++i) {
             db.APPEND();
-            db.FIELDPUT("KTO", QString::number(100 + i % 300));
-            db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(i % 700));
+            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + i % 300)));
+            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(i % 700)));
         }
         ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
     }
@@ -407,7 +407,7 @@ TEST_F(IndexPagesTest, CrashInsideACommitRebuildsTheIndexOneAfterItDoesNot)
     ASSERT_TRUE(db.SETINDEX(file));
     for (quint32 r : {5u, 700u, 1999u}) {
         db.GOTO(r);
-        db.FIELDPUT("KTO", "000");
+        EXPECT_TRUE(db.FIELDPUT("KTO", "000"));
     }
     db.SKIP(0);
     // Stopped after the records reached the table, before the index pages.
@@ -495,8 +495,8 @@ TEST_F(IndexPagesTest, CursorReportsADamagedLeafAndRebuildsTheTag)
         DBSERVER db(file);
         for (int i = 0; i < 3000; ++i) {
             db.APPEND();
-            db.FIELDPUT("KTO", QString::number(100 + i % 500));
-            db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(i % 900));
+            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + i % 500)));
+            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(i % 900)));
         }
         ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
     }
@@ -607,16 +607,16 @@ TEST_F(IndexPagesTest, ForeignIndexChangedPageByPage)
         ASSERT_TRUE(db.SETINDEX(file));
         for (int i = 0; i < 60; ++i) {
             db.GOTO(1 + rng.bounded(6000u));
-            db.FIELDPUT("KTO", QString::number(100 + rng.bounded(900)));
-            db.FIELDPUT("Betrag", double(rng.bounded(100000)) / 100.0);
-            db.FIELDPUT("Bemerkung", QStringLiteral("Änderung %1").arg(i));
+            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + rng.bounded(900))));
+            EXPECT_TRUE(db.FIELDPUT("Betrag", double(rng.bounded(100000)) / 100.0));
+            EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Änderung %1").arg(i)));
             if (i % 10 == 9)
                 ASSERT_TRUE(db.COMMIT());
         }
         for (int i = 0; i < 20; ++i) {
             db.APPEND();
-            db.FIELDPUT("KTO", QString::number(100 + rng.bounded(900)));
-            db.FIELDPUT("Datum", QDate(2024, 2, 1 + i));
+            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + rng.bounded(900))));
+            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2024, 2, 1 + i)));
         }
     }
     // Changed in place: the file grew by new pages only, not rewritten whole.

@@ -24,8 +24,8 @@ public:
         DBSERVER db(file);
         for (int i = 1; i <= 9; ++i) {
             db.APPEND();
-            db.FIELDPUT("KTO", QStringLiteral("1%1").arg(i, 2, 10, QLatin1Char('0')));
-            db.FIELDPUT("Datum", QDate(2024, 1, i));
+            EXPECT_TRUE(db.FIELDPUT("KTO", QStringLiteral("1%1").arg(i, 2, 10, QLatin1Char('0'))));
+            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2024, 1, i)));
         }
         EXPECT_TRUE(db.CREATEORDER("EADatum", file, "DTOS(Datum)"));
         EXPECT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));

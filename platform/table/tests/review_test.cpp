@@ -20,8 +20,8 @@ protected:
         DBSERVER db(file);
         for (const QString& kto : accounts) {
             db.APPEND();
-            db.FIELDPUT("KTO", kto);
-            db.FIELDPUT("Datum", QDate(2024, 1, 1));
+            EXPECT_TRUE(db.FIELDPUT("KTO", kto));
+            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2024, 1, 1)));
         }
         if (indexed)
             EXPECT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));

@@ -26,11 +26,11 @@ protected:
         QRandomGenerator rng(11);
         for (int n = 1; n <= count; ++n) {
             db.APPEND();
-            db.FIELDPUT("KTO", QString::number(101 + n % 3));
-            db.FIELDPUT("Datum", QDate(2024, 1, 1).addDays(int(rng.bounded(300))));
-            db.FIELDPUT("BA", n % 4 ? "A" : "E");
-            db.FIELDPUT("WE", "EUR");
-            db.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(qint64(rng.bounded(200000)) - 100000)));
+            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(101 + n % 3)));
+            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2024, 1, 1).addDays(int(rng.bounded(300)))));
+            EXPECT_TRUE(db.FIELDPUT("BA", n % 4 ? "A" : "E"));
+            EXPECT_TRUE(db.FIELDPUT("WE", "EUR"));
+            EXPECT_TRUE(db.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(qint64(rng.bounded(200000)) - 100000))));
         }
         QList<QPair<QString, QString>> tags;
         for (const auto& [name, expression] : bookingTags)

@@ -89,11 +89,11 @@ protected:
     static void append(DBSERVER& db, const Booking& b)
     {
         ASSERT_TRUE(db.APPEND());
-        db.FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(b.ba));
-        db.FIELDPUT(QStringLiteral("Datum"), b.datum);
-        db.FIELDPUT(QStringLiteral("Betrag"), b.betrag);
-        db.FIELDPUT(QStringLiteral("Saldo"), b.saldo);
-        db.FIELDPUT(QStringLiteral("KTO"), QString::fromLatin1(b.kto));
+        EXPECT_TRUE(db.FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(b.ba)));
+        EXPECT_TRUE(db.FIELDPUT(QStringLiteral("Datum"), b.datum));
+        EXPECT_TRUE(db.FIELDPUT(QStringLiteral("Betrag"), b.betrag));
+        EXPECT_TRUE(db.FIELDPUT(QStringLiteral("Saldo"), b.saldo));
+        EXPECT_TRUE(db.FIELDPUT(QStringLiteral("KTO"), QString::fromLatin1(b.kto)));
         db.COMMIT();
     }
     BBROWSER* makeGrid(const QStringList& fields = {})
@@ -235,9 +235,9 @@ TEST_F(BrowserTest, RelationColumnShowsTheRelatedNameOrNothing)
     DBSERVER fin(finFile, true);
     for (const auto& [hg, ug, name] : {std::tuple{"1", "01", "Girokonto"}, std::tuple{"1", "02", "Sparbuch"}}) {
         fin.APPEND();
-        fin.FIELDPUT(QStringLiteral("HG"), QString::fromLatin1(hg));
-        fin.FIELDPUT(QStringLiteral("UG"), QString::fromLatin1(ug));
-        fin.FIELDPUT(QStringLiteral("Benennung"), QString::fromLatin1(name));
+        EXPECT_TRUE(fin.FIELDPUT(QStringLiteral("HG"), QString::fromLatin1(hg)));
+        EXPECT_TRUE(fin.FIELDPUT(QStringLiteral("UG"), QString::fromLatin1(ug)));
+        EXPECT_TRUE(fin.FIELDPUT(QStringLiteral("Benennung"), QString::fromLatin1(name)));
     }
     fin.COMMIT();
     ASSERT_TRUE(fin.CREATEORDER(QStringLiteral("FinHGUG"), finFile, QStringLiteral("HG+UG")));

@@ -1,0 +1,48 @@
+#include "data/fieldfit.h"
+
+#include "platform/table/dbffile.h"
+#include "platform/table/dbserver.h"
+
+#include <QByteArray>
+
+namespace data {
+
+const table::FieldDef* numericField(const table::DBSERVER& server, const QString& name)
+{
+    const int i = table::findField(server.fields(), name);
+    if (i < 0 || server.fields()[i].type != table::FieldType::Numeric)
+        return nullptr;
+    return &server.fields()[i];
+}
+
+bool fitsField(const table::FieldDef* field, Money value)
+{
+    if (!field)
+        return false;
+    // The encoder the table writes with decides, into a record of its own.
+    QByteArray record(field->offset + field->width, ' ');
+    QString error;
+    return table::encodeCents(*field, value.cents(), record.data(), &error);
+}
+
+Money largestAmount(const table::FieldDef& field)
+{
+    const int decimals = qBound(0, field.decimals, 2);
+    const int digits = field.width - field.decimals - (field.decimals > 0 ? 1 : 0);
+    std::int64_t whole = 1;
+    for (int i = 0; i < digits && i < 16; ++i)
+        whole *= 10;
+    std::int64_t step = 1;
+    for (int i = decimals; i < 2; ++i)
+        step *= 10;
+    return Money::fromCents(whole * 100 - step);
+}
+
+QString tooLargeText(const QString& what, Money value, const table::FieldDef& field)
+{
+    return what + QStringLiteral(" würde ") + value.toStringGrouped()
+           + QStringLiteral(" erreichen; das Feld fasst höchstens ") + largestAmount(field).toStringGrouped()
+           + QLatin1Char('.');
+}
+
+} // namespace data

@@ -1,0 +1,27 @@
+#pragma once
+// Whether an amount derived by the program (a running balance, a voucher
+// total, a converted amount) fits the numeric field it goes into, asked
+// before anything is written, and the refusal's text when it does not.
+#include "platform/rt/money.h"
+
+#include <QString>
+
+namespace table {
+class DBSERVER;
+struct FieldDef;
+}
+
+namespace data {
+
+// The numeric field `name` of a server's table; nullptr when it has none.
+const table::FieldDef* numericField(const table::DBSERVER& server, const QString& name);
+// Whether the table layer would store `value` in `field` (its width and
+// decimals); a missing field holds nothing.
+bool fitsField(const table::FieldDef* field, Money value);
+// The largest amount the field holds (999.999.999,99 for twelve characters
+// with two decimals).
+Money largestAmount(const table::FieldDef& field);
+// "<what> würde <value> erreichen; das Feld fasst höchstens <largest>."
+QString tooLargeText(const QString& what, Money value, const table::FieldDef& field);
+
+} // namespace data

@@ -1,0 +1,11 @@
+#pragma once
+// Writing fields of a record where the table may still refuse a value the
+// checks before could not see: the refusal is told in a box, never dropped.
+#include "platform/table/dbserver.h"
+
+// Tells the user that the table refused a write (its reason), under gcAchtung.
+void reportRefusal(const table::DBSERVER& server);
+
+// Writes the fields of the current record in one change; on a refusal
+// nothing of them is written, the box tells why, and the answer is false.
+[[nodiscard]] bool storeFields(table::DBSERVER& server, const table::FieldValues& values);
