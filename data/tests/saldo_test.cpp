@@ -6,10 +6,13 @@
 #include "platform/table/dbffile.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <tuple>
 
 namespace {
@@ -20,11 +23,12 @@ Money money(table::DBSERVER& s, const char* field)
 }
 Money eur(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
-// Kills the process at the n-th write to a table or index file.
+// Kills the process at the n-th write to a table or index file (0: never).
 std::size_t killAtWrite = 0;
+std::size_t writesSeen = 0;
 std::size_t killingWrite(std::size_t bytes)
 {
-    if (--killAtWrite == 0)
+    if (++writesSeen == killAtWrite)
         ::raise(SIGKILL);
     return bytes;
 }
@@ -267,6 +271,8 @@ TEST_F(SaldoTest, DISABLED_RecomputeKilledAtAWrite)
     killAtWrite = qEnvironmentVariable(kKillAt).toULong();
     table::setWriteHook(killingWrite);
     SALDO_NEURECHNEN();
+    std::printf("writes=%zu\n", writesSeen);
+    std::fflush(stdout);
     ::_exit(0);
 }
 
@@ -289,19 +295,37 @@ TEST_F(SaldoTest, KilledWhileWritingItsResultsLeavesEveryBalanceAsItWas)
     goEADB->RESETNOTIFICATION();
     ASSERT_TRUE(goEADB->COMMIT());
     CLOSEDBGLOBAL();
-    for (const int at : {2, 4, 7, 40}) {
-        SCOPED_TRACE(at);
+    // Runs the recompute in a child on `folder`, killed at write `at` (0: left to finish).
+    auto runChild = [](const QString& folder, std::size_t at) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kKillData), dataRoot);
+        env.insert(QString::fromLatin1(kKillData), folder);
         env.insert(QString::fromLatin1(kKillAt), QString::number(at));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_also_run_disabled_tests"),
                      QStringLiteral("--gtest_filter=SaldoTest.DISABLED_RecomputeKilledAtAWrite")});
-        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_TRUE(child.waitForFinished(120000));
+        return std::make_pair(QString::fromLocal8Bit(child.readAllStandardOutput()), child.exitStatus());
+    };
+    // A run to the end on a copy counts the writes, so the kills fall at the start and in the middle.
+    const QString copy = dataRoot + QStringLiteral("copy/");
+    for (const QString& sub : {QString(), QStringLiteral("Mandant_M1/")}) {
+        ASSERT_TRUE(QDir().mkpath(copy + sub));
+        for (const QString& name : QDir(dataRoot + sub).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(dataRoot + sub + name, copy + sub + name));
+    }
+    const auto [counted, finished] = runChild(copy, 0);
+    ASSERT_EQ(finished, QProcess::NormalExit);
+    const qsizetype mark = counted.indexOf(QStringLiteral("writes="));
+    ASSERT_GE(mark, 0) << counted.toStdString();
+    const std::size_t writes = counted.mid(mark + 7).section(QLatin1Char('\n'), 0, 0).toULong();
+    ASSERT_GE(writes, 4u);
+    for (const std::size_t at : {std::size_t(1), writes / 3, writes / 2, writes * 2 / 3}) {
+        SCOPED_TRACE(at);
+        const auto [out, status] = runChild(dataRoot, at);
         // Killed in the middle of its writes, not finished nor skipped.
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+        ASSERT_EQ(status, QProcess::CrashExit) << out.toStdString();
         open("M1");
         const int saldo = goEADB->FIELDPOS("Saldo"), saldoBW = goEADB->FIELDPOS("Saldo_BW");
         ASSERT_EQ(goEADB->LASTREC(), 20000u);

@@ -135,10 +135,9 @@ TEST_F(StartupTest, OneCommonTableAloneEndsTheStart)
         APP app;
         EXPECT_FALSE(app.startUp());
         EXPECT_EQ(app.failure(), c.failure);
-        const QPointer<SPLASHSCREEN> splash(app.splash());
-        EXPECT_TRUE(splash); // its timer never ran
+        // Gone before the shell showed, ahead of the checks that failed.
+        EXPECT_EQ(app.splash(), nullptr);
         app.finish();
-        EXPECT_FALSE(splash); // freed with the failed start
         EXPECT_EQ(warnings(), QStringList{c.failure + kAbort});
         EXPECT_EQ(dialogs.shown.last().title, "A C H T U N G");
         EXPECT_EQ(closeCalls, 1);
@@ -309,16 +308,11 @@ TEST_F(StartupTest, AnUnreadableUserTableGrantsNothing)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("kein dBASE");
     f.close();
-    QPointer<SPLASHSCREEN> splash;
-    {
-        APP app;
-        EXPECT_FALSE(app.startUp());
-        EXPECT_NE(gcErlaubnis, "111111");
-        EXPECT_EQ(app.failure(), "Die Nutzerdatei kann nicht geöffnet werden");
-        splash = app.splash();
-        EXPECT_TRUE(splash);
-    }
-    EXPECT_FALSE(splash); // the start's end freed it without an event loop
+    APP app;
+    EXPECT_FALSE(app.startUp());
+    EXPECT_NE(gcErlaubnis, "111111");
+    EXPECT_EQ(app.failure(), "Die Nutzerdatei kann nicht geöffnet werden");
+    EXPECT_EQ(app.splash(), nullptr); // gone before the shell showed, without an event loop
 }
 
 TEST_F(StartupTest, AnExceptionDuringTheStartIsLoggedAndEndsIt)
