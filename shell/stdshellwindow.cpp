@@ -76,6 +76,8 @@ STDSHELLWINDOW::STDSHELLWINDOW(QWidget* owner)
     m_area->setObjectName(QStringLiteral("MDICLIENT"));
     setCentralWidget(m_area);
     SHELLWITHGRADIENT(m_area, QStringLiteral("Velkaro"));
+    // A window opened while another is maximized comes up maximized itself.
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this] { childWindowStateChanged(); });
 
     // Status bar with the keyboard state and the time.
     const auto indicator = [this](const QString& name, const QString& sample) {
@@ -261,6 +263,7 @@ void STDSHELLWINDOW::REGISTERCHILD(QWidget* child)
     if (m_children.isEmpty() && !glFensterToolbar)
         installFullMenu();
     m_children.append(child);
+    childWindowStateChanged();
     // A child deleted without removing itself must not stay in the list.
     connect(child, &QObject::destroyed, this, [this, child] {
         if (m_children.contains(child))

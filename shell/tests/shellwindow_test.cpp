@@ -155,8 +155,16 @@ TEST_F(ShellWindowTest, AMaximizedChildShowsOneMenuBarAndOneToolbar)
     EXPECT_EQ(bars(), (QList<bool>{false, false, true, true}));
     child->frame()->showNormal();
     EXPECT_EQ(bars(), (QList<bool>{true, shellToolbar, true, true}));
-    // Closing the maximized child gives the shell its bars back.
+    // A second window opened over the maximized one comes up maximized too.
+    shell.show();
     child->frame()->showMaximized();
+    TestWindow* second = openWindow(shell);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(second->frame()->isMaximized());
+    EXPECT_FALSE(shell.menuBar()->isVisibleTo(&shell));
+    EXPECT_FALSE(shell.currentMenu()->toolBar()->isVisibleTo(&shell));
+    second->FILECLOSE();
+    // Closing the maximized child gives the shell its bars back.
     child->FILECLOSE();
     EXPECT_TRUE(shell.menuBar()->isVisibleTo(&shell));
 }
