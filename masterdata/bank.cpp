@@ -27,6 +27,16 @@ void umschluesseln(table::DBSERVER& server, const QString& order, const QString&
     server.COMMIT();
 }
 
+// The bank row's fields from the form, at the current record.
+bool storeBank(const QString& blz, const QString& name, const BankEntwurf& entwurf)
+{
+    return storeFields(*goBankDB, {{QStringLiteral("BLZ"), blz},
+                                   {QStringLiteral("Bankname"), name},
+                                   {QStringLiteral("Anschrift"), entwurf.anschrift},
+                                   {QStringLiteral("Vertreter"), entwurf.vertreter},
+                                   {QStringLiteral("Telefon"), entwurf.telefon}});
+}
+
 } // namespace
 
 bool BankService::refused()
@@ -90,11 +100,7 @@ std::optional<std::uint32_t> BankService::PB_NEUBANK()
     const std::uint32_t rec = md::takeRecord(*goBankDB, {QStringLiteral("Bankname")});
     if (rec == 0)
         return {};
-    if (!storeFields(*goBankDB, {{QStringLiteral("BLZ"), blz},
-                                 {QStringLiteral("Bankname"), name},
-                                 {QStringLiteral("Anschrift"), entwurf.anschrift},
-                                 {QStringLiteral("Vertreter"), entwurf.vertreter},
-                                 {QStringLiteral("Telefon"), entwurf.telefon}}))
+    if (!storeBank(blz, name, entwurf))
         return {};
     goBankDB->COMMIT();
     return rec;
@@ -143,11 +149,7 @@ std::optional<std::uint32_t> BankService::PB_ANDERSBANK()
     if (!ask(frage, QStringLiteral("Bankdaten ändern")))
         return {};
     goBankDB->GOTO(auswahl.bank);
-    if (!storeFields(*goBankDB, {{QStringLiteral("BLZ"), blz},
-                                 {QStringLiteral("Bankname"), name},
-                                 {QStringLiteral("Anschrift"), entwurf.anschrift},
-                                 {QStringLiteral("Vertreter"), entwurf.vertreter},
-                                 {QStringLiteral("Telefon"), entwurf.telefon}}))
+    if (!storeBank(blz, name, entwurf))
         return {};
     goBankDB->COMMIT();
     if (blz != altBlz) {
