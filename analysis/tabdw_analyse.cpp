@@ -1,5 +1,7 @@
 #include "analysis/tabdw_analyse.h"
 
+#include "analysis/buchungsspanne.h"
+
 #include "framework/workarea.h"
 
 #include <QMdiArea>
@@ -31,6 +33,11 @@ TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
         {QStringLiteral("TAB_ANALYSEEÜRECHNUNG"), QStringLiteral(" EÜ-Rechnung ")},
         {QStringLiteral("TAB_BEENDEN"), QStringLiteral(" Beenden ")},
     });
+    // Before the first page exists: its set-up reads the span.
+    const analysis::Buchungsspanne span = analysis::BUCHUNGSSPANNE();
+    NJA = span.NJA;
+    NJE = span.NJE;
+    NME = span.NME;
     SELECTTAB(QStringLiteral("TAB_ANALYSEFINKONTO"));
     if (oWindow && oWindow->mdiArea())
         connect(oWindow->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
