@@ -66,7 +66,7 @@ struct Cells {
     QString operator()(Money m) const { return zahlText(m, picture); }
     QString operator()(double x) const { return zahlText(x, picture); }
 
-    // Label, the values from `cell` on in the order `cellOf` gives, sum, average.
+    // Label, the cells `before`, the first `count` values in table order, sum, average.
     QStringList row(const QString& label, const CategoryRow& r, int count, const QStringList& before = {}) const
     {
         QStringList cells{label};

@@ -316,6 +316,8 @@ TEST_F(CategoryTest, FillersReadNoTable)
     t.aErgebnisJahr = yearActual(g.period, {});
     t.aPlanJahr = yearPlan(g.period);
     t.aDifferenzJahr = BERECHNUNGJAHRDIFF(t.aErgebnisJahr, t.aPlanJahr);
+    BERECHNUNGMONATISTXJ(g.period, t.aErgebnisXJ);
+    BERECHNUNGMONATPLANXJ(g.period, t.aPlanXJ);
     CLOSEDBGLOBAL();
 
     for (const char* z : {"MC", "M2", "MJ", "MB", "J2", "JC"})
