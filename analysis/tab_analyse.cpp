@@ -438,14 +438,22 @@ void TAB_ANALYSE::colorRows(bool (*matches)(const QString&), const QColor& backg
     BB_DATEN->REDRAW();
 }
 
+QColor TAB_ANALYSE::rowShade(int nColour)
+{
+    // A light tint of the standard colour: black text stays readable on it.
+    const QColor c = chart::standardColour(nColour);
+    const auto tint = [](int v) { return v + (255 - v) * 13 / 20; };
+    return QColor(tint(c.red()), tint(c.green()), tint(c.blue()));
+}
+
 void TAB_ANALYSE::COLORSUMMENZEILE()
 {
-    colorRows(analysis::isSummenzeile, chart::standardColour(1));
+    colorRows(analysis::isSummenzeile, rowShade(1));
 }
 
 void TAB_ANALYSE::COLORDIFFERENZZEILE()
 {
-    colorRows(analysis::isDifferenzzeile, chart::standardColour(2));
+    colorRows(analysis::isDifferenzzeile, rowShade(2));
 }
 
 void TAB_ANALYSE::mousePressEvent(QMouseEvent* e)

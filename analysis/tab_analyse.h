@@ -119,6 +119,8 @@ public:
     // "Differenz"; only for rows of an array server.
     void COLORSUMMENZEILE();
     void COLORDIFFERENZZEILE();
+    // The row background of standard colour 1 (totals) or 2 (differences).
+    static QColor rowShade(int nColour);
 
     // Shows ASPALTEN over ADATEN in the grid: a new array server each time.
     void SHOWADATEN();

@@ -1,6 +1,7 @@
 #include "analysis/tabdw_analyse.h"
 
 #include "analysis/buchungsspanne.h"
+#include "analysis/tab_analysefinkonto.h"
 
 #include "framework/workarea.h"
 
@@ -20,11 +21,18 @@ void openAnalysis(ShellHost& shell, const QString& page)
 
 } // namespace
 
+void registerAnalysisPages()
+{
+    // A page set up beforehand (a test's stand-in) stays.
+    PageRegistry::provideClass<TAB_ANALYSEFINKONTO>(QStringLiteral("TAB_ANALYSEFINKONTO"));
+}
+
 TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
     setObjectName(kWindow);
     setClassKey(kWindow);
     setWindowTitle(QStringLiteral("Auswertung"));
+    registerAnalysisPages();
     APPENDTABS({
         {QStringLiteral("TAB_ANALYSEFINKONTO"), QStringLiteral(" Finanzkonten ")},
         {QStringLiteral("TAB_ANALYSESACHKONTO"), QStringLiteral(" Sachkonten ")},

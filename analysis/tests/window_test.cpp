@@ -8,7 +8,6 @@
 #include "framework/cmbstandard.h"
 #include "framework/stdbbrowser.h"
 #include "framework/tests/recordingshell.h"
-#include "reports/chartdrawing.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -352,10 +351,10 @@ TEST_F(AnalyseTest, TableGoesToTheGridAndTotalAndDifferenceRowsAreColoured)
     const auto background = [&](int row) {
         return p->BB_DATEN->model()->index(row - 1, 1).data(Qt::BackgroundRole).value<QBrush>().color();
     };
-    EXPECT_EQ(background(2), chart::standardColour(1));
-    EXPECT_EQ(background(4), chart::standardColour(2));
-    EXPECT_NE(background(1), chart::standardColour(1));
-    EXPECT_NE(background(3), chart::standardColour(1));
+    EXPECT_EQ(background(2), TAB_ANALYSE::rowShade(1));
+    EXPECT_EQ(background(4), TAB_ANALYSE::rowShade(2));
+    EXPECT_NE(background(1), TAB_ANALYSE::rowShade(1));
+    EXPECT_NE(background(3), TAB_ANALYSE::rowShade(1));
 }
 
 } // namespace
