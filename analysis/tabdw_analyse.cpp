@@ -1,6 +1,7 @@
 #include "analysis/tabdw_analyse.h"
 
 #include "analysis/buchungsspanne.h"
+#include "analysis/category/tab_analysesachkonto.h"
 #include "analysis/tab_analysefinkonto.h"
 
 #include "framework/workarea.h"
@@ -25,6 +26,7 @@ void registerAnalysisPages()
 {
     // A page set up beforehand (a test's stand-in) stays.
     PageRegistry::provideClass<TAB_ANALYSEFINKONTO>(QStringLiteral("TAB_ANALYSEFINKONTO"));
+    PageRegistry::provideClass<TAB_ANALYSESACHKONTO>(QStringLiteral("TAB_ANALYSESACHKONTO"));
 }
 
 TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
