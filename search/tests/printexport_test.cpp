@@ -218,10 +218,11 @@ TEST_F(PrintExportTest, AnExportFileWithAnIndexKeepsItInStep)
     auto list = data::newServer(QStringLiteral("EADB"));
     list->SETORDER(QStringLiteral("EADatum"));
     const QString file = gcExportPfad + QStringLiteral("indiziert.dbf");
+    const QString index = gcExportPfad + QStringLiteral("indiziert.CDX");
     ASSERT_EQ(BookingExport(nullptr).run(*list, file).written, 2);
     {
         table::DBSERVER out(file);
-        ASSERT_TRUE(out.CREATEORDER(QStringLiteral("Bem"), file, QStringLiteral("Bemerkung")));
+        ASSERT_TRUE(out.CREATEORDER(QStringLiteral("Bem"), index, QStringLiteral("Bemerkung"))) << out.lastError().toStdString();
     }
     booking("103", QDate(2024, 1, 2), "-2,00", {{"Bemerkung", "zwei"}});
     const BookingExport::Result r = BookingExport(nullptr).run(*list, file);
@@ -230,7 +231,7 @@ TEST_F(PrintExportTest, AnExportFileWithAnIndexKeepsItInStep)
 
     // The index learns of the appended records: in its order and found by key.
     table::DBSERVER out(file);
-    ASSERT_TRUE(out.SETINDEX(file)) << out.lastError().toStdString();
+    ASSERT_TRUE(out.SETINDEX(index)) << out.lastError().toStdString();
     ASSERT_TRUE(out.SETORDER(QStringLiteral("Bem")));
     QStringList order;
     for (out.GOTOP(); !out.EoF(); out.SKIP())
