@@ -9,7 +9,6 @@
 #include "analysis/tab_analysefinkonto.h"
 #include "analysis/tabdw_analyse.h"
 #include "data/opendbglobal.h"
-#include "data/saldo_neurechnen.h"
 #include "framework/cmbstandard.h"
 #include "framework/globals.h"
 #include "framework/stdbbrowser.h"
@@ -32,9 +31,8 @@ constexpr int kGroups = 30;
 constexpr int kSubs = 20;
 
 // The category groups and sub-accounts the generated bookings name
-// (expense and income, groups 01-30 with sub-accounts 01-20), and the
-// running balances of the bookings, added once per client. Expects the
-// client's tables open.
+// (expense and income, groups 01-30 with sub-accounts 01-20), added once
+// per client. Expects the client's tables open.
 void completeClient()
 {
     static std::set<QString> done;
@@ -62,7 +60,6 @@ void completeClient()
             }
         }
     }
-    SALDO_NEURECHNEN();
 }
 
 // The open client with its categories, for one benchmark.
