@@ -456,6 +456,17 @@ void TAB_ANALYSE::COLORDIFFERENZZEILE()
     colorRows(analysis::isDifferenzzeile, rowShade(2));
 }
 
+void TAB_ANALYSE::runShellOperation(const QString& operation, const QVariantList& args)
+{
+    ShellHost* shell = owner() ? owner()->shell() : nullptr;
+    if (!shell)
+        return;
+    if (const ShellHost::Handler* h = ShellHost::registeredOperation(operation))
+        (*h)(*shell, args);
+    else
+        shell->runOperation(operation, args);
+}
+
 void TAB_ANALYSE::mousePressEvent(QMouseEvent* e)
 {
     STD_GRAPHIKWIN::mousePressEvent(e);

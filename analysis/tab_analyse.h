@@ -146,6 +146,9 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    // Runs an operation of the shell window, the owner of the page's window
+    // (a command registered by a work area first, as the shell routes it).
+    void runShellOperation(const QString& operation, const QVariantList& args);
     // Shows the grid (table view) or the chart.
     void showTable(bool table);
 

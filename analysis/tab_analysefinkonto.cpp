@@ -12,8 +12,11 @@
 #include "framework/stdbbrowser.h"
 #include "masterdata/stammseite.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "reports/chartreport.h"
+#include "reports/rptbarray.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -461,4 +464,105 @@ void TAB_ANALYSEFINKONTO::PB_EXPORT()
     QString name = QStringLiteral("FK ") + CB_LISTENART->currentText() + QLatin1Char(' ')
                    + trimmedRight(CB_KONTOHG->currentText());
     DBF_EXPORT(name.replace(QLatin1Char('/'), QLatin1Char('-')));
+}
+
+QString TAB_ANALYSEFINKONTO::reportTitle() const
+{
+    return QStringLiteral("Finanzkonten ") + CB_LISTENART->currentText();
+}
+
+QString TAB_ANALYSEFINKONTO::reportSubtitle() const
+{
+    const QString g = trimmedRight(CB_KONTOHG->currentText());
+    const QString u = trimmedRight(CB_KONTOUG->currentText());
+    const QString p = CB_ZEITRAUM->currentText() + QLatin1Char(' ');
+    const QString l = listenart();
+    const QString z = zeitraum();
+    const QString blank = QStringLiteral(" ");
+    if (l == QLatin1String("ZF"))
+        return g + blank + p + CB_JAHR->currentText();
+    if (l == QLatin1String("ZK"))
+        return g + blank + u + blank + p + CB_JAHR->currentText();
+    if (z == QLatin1String("DB"))
+        return g + blank + p + rt::DTOC(DP_DATUM->date());
+    if (z == QLatin1String("MC"))
+        return g + blank + u + blank + p + CB_JAHR->currentText();
+    if (z == QLatin1String("JC"))
+        return g + blank + u + blank + p + CB_ABJAHR->currentText() + QStringLiteral(" bis ")
+               + CB_BISJAHR->currentText();
+    return {};
+}
+
+bool TAB_ANALYSEFINKONTO::reportLandscape() const
+{
+    const QString l = listenart();
+    const QString z = zeitraum();
+    if (l == QLatin1String("ZF"))
+        return true;
+    if (l == QLatin1String("ZK"))
+        return false;
+    return z == QLatin1String("MC") || z == QLatin1String("JC");
+}
+
+void TAB_ANALYSEFINKONTO::FILEREPORT(bool lPreview)
+{
+    if (RB_GRAPHIK->isChecked()) {
+        const int typ = FILL_DATA();
+        RPTGRAPHIK report(this, lPreview, reportTitle(), reportSubtitle(), QStringLiteral("Restliche Konten"), typ,
+                          true, CHB_NACHKOMMA->isChecked(), AWERTE);
+        report.run();
+        return;
+    }
+    RPTBARRAY report(this, lPreview, analysis::rptColumns(ASPALTEN), analysis::rowValues(ADATEN), reportTitle(),
+                     reportSubtitle(), reportLandscape());
+    report.run();
+}
+
+void TAB_ANALYSEFINKONTO::CELLDOUBLECLICK(BBROWSER* grid)
+{
+    Q_UNUSED(grid);
+    SELECTBUCHDAT();
+}
+
+void TAB_ANALYSEFINKONTO::SELECTBUCHDAT()
+{
+    const QString l = listenart();
+    const QString z = zeitraum();
+    if (l.startsWith(QLatin1Char('Z')))
+        return;
+    const int row = BB_DATEN->ARRAYSERVER() ? int(BB_DATEN->ARRAYSERVER()->RECNO()) : 0;
+    QDate von, bis;
+    if (z == QLatin1String("DB")) {
+        table::DBSERVER& eadb = *goEADB;
+        eadb.SETORDER(QStringLiteral("EADatum"));
+        eadb.GOTOP();
+        if (!eadb.EoF())
+            von = eadb.FIELDGET(QStringLiteral("Datum")).toDate();
+        bis = DP_DATUM->date();
+    } else if (z == QLatin1String("MC")) {
+        const int jahr = CB_JAHR->currentText().trimmed().toInt();
+        von = QDate(jahr, 1, 1);
+        bis = QDate(jahr, 12, 31);
+    } else if (z == QLatin1String("JC")) {
+        von = QDate(CB_ABJAHR->currentText().trimmed().toInt(), 1, 1);
+        bis = QDate(CB_BISJAHR->currentText().trimmed().toInt(), 12, 31);
+    }
+    QString key, kind, group, account;
+    if (l == QLatin1String("KS")) {
+        // The date view carries the key in its "Konto" cell.
+        key = z == QLatin1String("DB") ? ADATEN.value(row - 1).value(1) : AKONTEN.value(row - 1);
+        group = key.mid(0, 1);
+        account = key.mid(1, 2);
+    } else if (l == QLatin1String("AK") || l == QLatin1String("EK")) {
+        key = AKONTEN.value(row - 1);
+        kind = key.mid(0, 1);
+        group = key.mid(1, 1);
+        account = key.mid(2, 2);
+    }
+    if (key.trimmed().isEmpty()) {
+        ui::Dialogs::instance().warning(this, QStringLiteral("Es wurde kein Konto ausgewählt!"),
+                                        QStringLiteral("Achtung"));
+        return;
+    }
+    runShellOperation(QStringLiteral("SELECTRECHERCHEFK"), {kind, group, account, von, bis});
 }

@@ -11,7 +11,7 @@
 
 #include <QDate>
 
-class TAB_ANALYSEFINKONTO : public TAB_ANALYSE, public PageShow {
+class TAB_ANALYSEFINKONTO : public TAB_ANALYSE, public PageShow, public PageReport {
     Q_OBJECT
 public:
     explicit TAB_ANALYSEFINKONTO(TABDW_STANDARD* oOwner);
@@ -45,6 +45,15 @@ public:
     int FILL_DATA();
 
     void PB_EXPORT();
+
+    // Prints the grid as a list, or the chart while it is shown.
+    void FILEREPORT(bool lPreview) override;
+    QString reportTitle() const;
+    QString reportSubtitle() const;
+    bool reportLandscape() const;
+    void CELLDOUBLECLICK(BBROWSER* grid) override;
+    // Opens the search on the bookings behind the current row.
+    void SELECTBUCHDAT();
 
     // The list type last set up ("ZK" before the first).
     QString previousListType() const { return m_vorListenart; }

@@ -3,6 +3,7 @@
 #include "analysis/buchungsspanne.h"
 #include "analysis/category/tab_analysesachkonto.h"
 #include "analysis/tab_analysefinkonto.h"
+#include "analysis/tab_analysesteuer.h"
 
 #include "framework/workarea.h"
 
@@ -27,6 +28,7 @@ void registerAnalysisPages()
     // A page set up beforehand (a test's stand-in) stays.
     PageRegistry::provideClass<TAB_ANALYSEFINKONTO>(QStringLiteral("TAB_ANALYSEFINKONTO"));
     PageRegistry::provideClass<TAB_ANALYSESACHKONTO>(QStringLiteral("TAB_ANALYSESACHKONTO"));
+    PageRegistry::provideClass<TAB_ANALYSESTEUER>(QStringLiteral("TAB_ANALYSESTEUER"));
 }
 
 TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)

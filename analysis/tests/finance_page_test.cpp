@@ -8,6 +8,7 @@
 #include "framework/cmbstandard.h"
 #include "framework/stdbbrowser.h"
 #include "framework/tests/recordingshell.h"
+#include "household/tests/printedpages.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -283,6 +284,66 @@ TEST_F(FinancePageTest, DecimalsAndRepaintsComputeNothing)
     p->repaint();
     EXPECT_EQ(p->computations(), before);
     EXPECT_FALSE(p->AWERTE.isEmpty());
+}
+
+TEST_F(FinancePageTest, PrintsEachViewAndDrillsDownIntoTheSearch)
+{
+    QList<QVariantList> searches;
+    ShellHost::registerOperation(QStringLiteral("SELECTRECHERCHEFK"),
+                                 [&searches](ShellHost&, const QVariantList& args) { searches << args; });
+    expense("101", QDate(2023, 2, 1), "-10,00", "90,00");
+    expense("101", QDate(2024, 3, 1), "-10,00", "80,00");
+    TAB_ANALYSEFINKONTO* p = open();
+    ASSERT_NE(p, nullptr);
+    choose(p, p->CB_KONTOHG, "1");
+    PrintedPages printed;
+    printed.install();
+
+    // The date view: portrait; an account row from the first booking on.
+    EXPECT_EQ(p->reportSubtitle(), "Girokonten per Datum 15.06.2024");
+    p->FILEREPORT(true);
+    EXPECT_FALSE(printed.landscape);
+    EXPECT_TRUE(printed.texts().contains("Girokonten per Datum 15.06.2024"));
+    p->BB_DATEN->ARRAYSERVER()->GOTO(std::uint32_t(rowOf(p, "101")));
+    p->SELECTBUCHDAT();
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches[0], (QVariantList{"", "1", "01", QDate(2023, 2, 1), QDate(2024, 6, 15)}));
+
+    // The expenses by year: the account's key from the row keys, the range's dates.
+    choose(p, p->CB_LISTENART, "AK");
+    choose(p, p->CB_ZEITRAUM, "JC");
+    choose(p, p->CB_ABJAHR, "2023");
+    choose(p, p->CB_BISJAHR, "2024");
+    const int row = int(p->AKONTEN.indexOf(QStringLiteral("A101"))) + 1;
+    ASSERT_GT(row, 0);
+    p->BB_DATEN->ARRAYSERVER()->GOTO(std::uint32_t(row));
+    p->SELECTBUCHDAT();
+    ASSERT_EQ(searches.size(), 2);
+    EXPECT_EQ(searches[1], (QVariantList{"A", "1", "01", QDate(2023, 1, 1), QDate(2024, 12, 31)}));
+    // A blank row warns and searches nothing.
+    p->BB_DATEN->ARRAYSERVER()->GOTO(std::uint32_t(p->AKONTEN.indexOf(QString()) + 1));
+    dialogs.clear();
+    p->SELECTBUCHDAT();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Es wurde kein Konto ausgewählt!"});
+    EXPECT_EQ(searches.size(), 2);
+
+    choose(p, p->CB_ZEITRAUM, "MC");
+    EXPECT_EQ(p->reportTitle(), "Finanzkonten Ausgben");
+    p->FILEREPORT(false);
+    EXPECT_TRUE(printed.landscape);
+    p->RB_GRAPHIK->click();
+    choose(p, p->CB_LISTENART, "KS");
+    p->FILEREPORT(true);
+    EXPECT_TRUE(printed.landscape);
+    EXPECT_EQ(printed.jobs, 3);
+
+    // The interest lists have nothing to search.
+    choose(p, p->CB_LISTENART, "ZF");
+    dialogs.clear();
+    p->SELECTBUCHDAT();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(searches.size(), 2);
+    ShellHost::unregisterOperation(QStringLiteral("SELECTRECHERCHEFK"));
 }
 
 } // namespace
