@@ -31,14 +31,23 @@ constexpr int kGroups = 30;
 constexpr int kSubs = 20;
 
 // The category groups and sub-accounts the generated bookings name
-// (expense and income, groups 01-30 with sub-accounts 01-20), added once
-// per client. Expects the client's tables open.
+// (expense and income, groups 01-30 with sub-accounts 01-20) and a budget
+// plan for every fourth sub-account, in place of the generic rows of those
+// tables; done once per client. Expects the client's tables open.
 void completeClient()
 {
     static std::set<QString> done;
     if (!done.insert(gcMandant).second)
         return;
+    for (table::DBSERVER* db : {static_cast<table::DBSERVER*>(goHGDB.get()), static_cast<table::DBSERVER*>(goUGDB.get()), static_cast<table::DBSERVER*>(goBudgetDB.get())})
+        for (db->GOTOP(); !db->EoF(); db->SKIP(1))
+            db->DELETE();
     auto code = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    auto commit = [](table::DBSERVER* db) {
+        if (!db->COMMIT())
+            qFatal("%s", qPrintable(db->lastError()));
+    };
+    int n = 0;
     for (const char* ba : {"A", "E"}) {
         for (int hg = 1; hg <= kGroups; ++hg) {
             goHGDB->APPEND();
@@ -46,8 +55,7 @@ void completeClient()
             goHGDB->FIELDPUT(QStringLiteral("HG"), code(hg));
             goHGDB->FIELDPUT(QStringLiteral("KA"), QStringLiteral("H"));
             goHGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Gruppe %1%2").arg(QLatin1String(ba), code(hg)));
-            if (!goHGDB->COMMIT())
-                qFatal("%s", qPrintable(goHGDB->lastError()));
+            commit(goHGDB.get());
             for (int ug = 1; ug <= kSubs; ++ug) {
                 goUGDB->APPEND();
                 goUGDB->FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba));
@@ -55,8 +63,22 @@ void completeClient()
                 goUGDB->FIELDPUT(QStringLiteral("UG"), code(ug));
                 goUGDB->FIELDPUT(QStringLiteral("Benennung"),
                                  QStringLiteral("Konto %1%2%3").arg(QLatin1String(ba), code(hg), code(ug)));
-                if (!goUGDB->COMMIT())
-                    qFatal("%s", qPrintable(goUGDB->lastError()));
+                commit(goUGDB.get());
+                if (++n % 4 != 0)
+                    continue;
+                // Monthly from 2004 on, a change of the amount in 2014.
+                for (int k = 0; k < 2; ++k) {
+                    goBudgetDB->APPEND();
+                    goBudgetDB->FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba));
+                    goBudgetDB->FIELDPUT(QStringLiteral("HG"), code(hg));
+                    goBudgetDB->FIELDPUT(QStringLiteral("UG"), code(ug));
+                    goBudgetDB->FIELDPUT(QStringLiteral("Beginn"), QDate(2004 + 10 * k, 1, 1));
+                    if (k == 0)
+                        goBudgetDB->FIELDPUT(QStringLiteral("Ende"), QDate(2013, 12, 31));
+                    goBudgetDB->FIELDPUT(QStringLiteral("HK"), QStringLiteral("M1"));
+                    goBudgetDB->FIELDPUT(QStringLiteral("PlanBetrag"), 50.0 * (1 + n % 7) + 10.0 * k);
+                    commit(goBudgetDB.get());
+                }
             }
         }
     }
