@@ -7,17 +7,21 @@
 #include "analysis/category/categorygrids.h"
 #include "analysis/category/tab_analysesachkonto.h"
 #include "analysis/tab_analysefinkonto.h"
+#include "analysis/tab_analysesteuer.h"
 #include "analysis/tabdw_analyse.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
 #include "framework/globals.h"
 #include "framework/stdbbrowser.h"
+#include "platform/ui/bbrowser.h"
 #include "framework/tests/recordingshell.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QRadioButton>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -301,6 +305,68 @@ void BM_FinanceGroupReconciliation(benchmark::State& state)
     report(state, total, runs, o.limit);
 }
 BENCHMARK(BM_FinanceGroupReconciliation)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The tax page's first show on the window: income-tax accounts of a year.
+void BM_TaxPageFirstShow(benchmark::State& state)
+{
+    Opened o(int(state.range(0)));
+    RecordingShell shell;
+    TABDW_ANALYSE* window = openWindow(shell);
+    double total = 0;
+    int runs = 0, rows = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto page = std::make_unique<TAB_ANALYSESTEUER>(window);
+        page->SHOW();
+        total += seconds(t0);
+        ++runs;
+        rows = int(page->ADATEN.size());
+    }
+    state.counters["rows"] = rows;
+    report(state, total, runs, o.limit);
+}
+BENCHMARK(BM_TaxPageFirstShow)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A grid of 2,000 rows (an account column and the twelve months, sum and
+// average) saved as a dBASE table.
+void BM_GridExport2000(benchmark::State& state)
+{
+    Opened o(int(state.range(0)));
+    RecordingShell shell;
+    TABDW_ANALYSE* window = openWindow(shell);
+    TAB_ANALYSE page(window, QStringLiteral("TAB_TEST"));
+    QList<BARRAYCOLUMN> columns{{QStringLiteral("Sachkonto"), QStringLiteral("C"), 24, 0}};
+    for (int m = 1; m <= 14; ++m)
+        columns.append({m <= 12 ? QStringLiteral("Monat %1").arg(m) : QStringLiteral("Summe %1").arg(m),
+                        QStringLiteral("C"), 12, 0});
+    QList<QVariantList> rows;
+    for (int r = 0; r < 2000; ++r) {
+        QVariantList row{QStringLiteral("Konto %1").arg(r)};
+        for (int m = 1; m <= 14; ++m)
+            row << QStringLiteral("%1,%2").arg(r * 13 + m).arg(r % 100, 2, 10, QLatin1Char('0'));
+        rows << row;
+    }
+    page.BB_DATEN->USE(new BARRAYSERVER(columns, rows, &page));
+    gcExportPfad = client().dir.path() + QStringLiteral("/export/");
+    QDir().mkpath(gcExportPfad);
+    const QString file = gcExportPfad + QStringLiteral("Analyse.dbf");
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QFile::remove(file);
+        client().dialogs.clear();
+        client().dialogs.fileAnswers = {file};
+        const auto t0 = std::chrono::steady_clock::now();
+        page.DBF_EXPORT(QStringLiteral("SK Ist"));
+        total += seconds(t0);
+        ++runs;
+    }
+    if (QFile(file).size() < 2000 * 100)
+        state.SkipWithError("the export wrote too little");
+    state.counters["bytes"] = double(QFile(file).size());
+    report(state, total, runs, o.limit);
+}
+BENCHMARK(BM_GridExport2000)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
