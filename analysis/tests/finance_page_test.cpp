@@ -9,6 +9,7 @@
 #include "framework/stdbbrowser.h"
 #include "framework/tests/recordingshell.h"
 #include "household/tests/printedpages.h"
+#include "platform/print/qtprinterdevice.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -374,6 +375,16 @@ TEST_F(FinancePageTest, Screenshot)
     p->RB_GRAPHIK->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().save(QDir(folder).filePath("finanzkonten-graphik.png")));
+
+    for (const char* name : {"finanzkonten-graphik.pdf", "finanzkonten-ausgaben.pdf"}) {
+        const QString pdf = QDir(folder).filePath(QString::fromLatin1(name));
+        print::setPrinterDeviceFactory([pdf](QWidget* owner, print::PrintCallbacks* client) {
+            return std::make_unique<print::QtPrinterDevice>(owner, client, pdf);
+        });
+        p->FILEREPORT(false);
+        EXPECT_TRUE(QFile::exists(pdf));
+        p->RB_TABELLE->click();
+    }
 }
 
 } // namespace
