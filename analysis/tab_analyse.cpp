@@ -364,6 +364,109 @@ void TAB_ANALYSE::ZOOMFONT()
     update();
 }
 
+analysis::Buchungsspanne TAB_ANALYSE::spanne() const
+{
+    return {NJA(), NJE(), NME()};
+}
+
+TAB_ANALYSE& TAB_ANALYSE::FILLCOLUMNMONAT(const QString& cCaption, bool lSumme)
+{
+    // The rolling year ends with the month of the last booking.
+    const bool rolling = CB_JAHR->currentText().contains(QLatin1Char('/'));
+    ASPALTEN = analysis::FILLCOLUMNMONAT(CHB_NACHKOMMA->isChecked(),
+                                         rolling ? analysis::rollingFirstMonth(spanne()) : 1, cCaption, lSumme);
+    return *this;
+}
+
+TAB_ANALYSE& TAB_ANALYSE::FILLCOLUMNJAHR(int nAb, int nBis, const QString& cCaption, bool lSumme)
+{
+    ASPALTEN = analysis::FILLCOLUMNJAHR(nAb, nBis, CHB_NACHKOMMA->isChecked(), cCaption, lSumme);
+    return *this;
+}
+
+TAB_ANALYSE& TAB_ANALYSE::FILLCOLUMNJEJAHR(const QString& cCaption)
+{
+    ASPALTEN = analysis::FILLCOLUMNJEJAHR(CHB_NACHKOMMA->isChecked(), cCaption);
+    return *this;
+}
+
+TAB_ANALYSE& TAB_ANALYSE::FILLCOLUMNMONAT2J(const QString& cCaption, bool lSumme)
+{
+    ASPALTEN = analysis::FILLCOLUMNMONAT2J(CHB_NACHKOMMA->isChecked(), cCaption, lSumme);
+    return *this;
+}
+
+TAB_ANALYSE& TAB_ANALYSE::FILLCOLUMNJAHR2J(int nJahr1, int nJahr2, const QString& cCaption, bool lSumme)
+{
+    ASPALTEN = analysis::FILLCOLUMNJAHR2J(nJahr1, nJahr2, CHB_NACHKOMMA->isChecked(), cCaption, lSumme);
+    return *this;
+}
+
+void TAB_ANALYSE::SHOWADATEN()
+{
+    QPointer<BARRAYSERVER> old = m_rows;
+    m_rows = new BARRAYSERVER(analysis::barrayColumns(ASPALTEN), analysis::rowValues(ADATEN), this);
+    BB_DATEN->USE(m_rows.data());
+    for (int i = 0; i < ASPALTEN.size(); ++i)
+        if (BDATACOLUMN* c = BB_DATEN->GETCOLUMN(i + 1))
+            c->ALIGNMENT(ASPALTEN.at(i).align == analysis::Ausrichtung::Rechts ? BALIGN_RIGHT : BALIGN_LEFT);
+    BB_DATEN->RECALCULATE();
+    if (old)
+        old->deleteLater(); // not now: the grid may still be painting from it
+}
+
+void TAB_ANALYSE::showTabelle(const analysis::Tabelle& tabelle)
+{
+    ASPALTEN = tabelle.spalten;
+    ADATEN = tabelle.daten;
+    AKONTEN = tabelle.konten;
+    SHOWADATEN();
+    for (const auto& [first, last] : tabelle.rechts)
+        BB_DATEN->SETCOLUMNALIGNRIGHT(unsigned(std::max(first, 1)), unsigned(std::max(last, 0)));
+}
+
+void TAB_ANALYSE::colorRows(bool (*matches)(const QString&), const QColor& background)
+{
+    BARRAYSERVER* server = BB_DATEN->ARRAYSERVER();
+    if (server && server->FCOUNT() > 0) {
+        const QString first = server->columns().first().name;
+        for (BDATACOLUMN* c : BB_DATEN->COLUMNLIST())
+            c->ADDCOLORCONDITION(
+                [first, matches](const BROWSERROW& row) { return matches(row.FIELDGET(first).toString()); },
+                QColor(), background);
+    }
+    BB_DATEN->REDRAW();
+}
+
+QColor TAB_ANALYSE::rowShade(int nColour)
+{
+    // A light tint of the standard colour: black text stays readable on it.
+    const QColor c = chart::standardColour(nColour);
+    const auto tint = [](int v) { return v + (255 - v) * 13 / 20; };
+    return QColor(tint(c.red()), tint(c.green()), tint(c.blue()));
+}
+
+void TAB_ANALYSE::COLORSUMMENZEILE()
+{
+    colorRows(analysis::isSummenzeile, rowShade(1));
+}
+
+void TAB_ANALYSE::COLORDIFFERENZZEILE()
+{
+    colorRows(analysis::isDifferenzzeile, rowShade(2));
+}
+
+void TAB_ANALYSE::runShellOperation(const QString& operation, const QVariantList& args)
+{
+    ShellHost* shell = owner() ? owner()->shell() : nullptr;
+    if (!shell)
+        return;
+    if (const ShellHost::Handler* h = ShellHost::registeredOperation(operation))
+        (*h)(*shell, args);
+    else
+        shell->runOperation(operation, args);
+}
+
 void TAB_ANALYSE::mousePressEvent(QMouseEvent* e)
 {
     STD_GRAPHIKWIN::mousePressEvent(e);

@@ -5,10 +5,13 @@
 // two buttons), the year lists from the window's booking span, the switch
 // between one year and a year range, the forced table view, the font zoom and
 // the value display of the column chart.
+#include "analysis/buchungsspanne.h"
+#include "analysis/spalten.h"
 #include "reports/chartwindow.h"
 #include "platform/ui/bbrowser.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 
 class CMBSTANDARD;
@@ -81,6 +84,9 @@ public:
     TAB_ANALYSE(TABDW_STANDARD* oOwner, const QString& pageClass);
 
     // Column definitions, grid rows and the account key of each row.
+    analysis::Spalten ASPALTEN;
+    QList<QStringList> ADATEN;
+    QStringList AKONTEN;
     QString CZEITRAUM;
     QString CZAHLPICTURE;
     int NWERTNR = 0;
@@ -100,6 +106,29 @@ public:
     void SETTABELLE();
     void ZOOMFONT() override;
 
+    // Column layouts shared by several pages; each replaces ASPALTEN. The
+    // amount columns are two wider with "mit Nachkomma Stellen " ticked.
+    TAB_ANALYSE& FILLCOLUMNMONAT(const QString& cCaption = analysis::kSachkonto, bool lSumme = true);
+    TAB_ANALYSE& FILLCOLUMNJAHR(int nAb, int nBis, const QString& cCaption = analysis::kSachkonto,
+                                bool lSumme = true);
+    TAB_ANALYSE& FILLCOLUMNJEJAHR(const QString& cCaption = analysis::kSachkonto);
+    TAB_ANALYSE& FILLCOLUMNMONAT2J(const QString& cCaption = analysis::kSachkonto, bool lSumme = true);
+    TAB_ANALYSE& FILLCOLUMNJAHR2J(int nJahr1, int nJahr2, const QString& cCaption = analysis::kSachkonto,
+                                  bool lSumme = true);
+    // Background of the rows whose first cell begins with "Summe" or with
+    // "Differenz"; only for rows of an array server.
+    void COLORSUMMENZEILE();
+    void COLORDIFFERENZZEILE();
+    // The row background of standard colour 1 (totals) or 2 (differences).
+    static QColor rowShade(int nColour);
+
+    // Shows ASPALTEN over ADATEN in the grid: a new array server each time.
+    void SHOWADATEN();
+    // Takes a computed table as ASPALTEN, ADATEN and AKONTEN and shows it.
+    void showTabelle(const analysis::Tabelle& tabelle);
+    // The span of the window as the computations take it.
+    analysis::Buchungsspanne spanne() const;
+
     // Saves what the grid shows as a dBASE table; cName is the proposed
     // file name without folder and extension.
     void DBF_EXPORT(const QString& cName);
@@ -117,6 +146,9 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    // Runs an operation of the shell window, the owner of the page's window
+    // (a command registered by a work area first, as the shell routes it).
+    void runShellOperation(const QString& operation, const QVariantList& args);
     // Shows the grid (table view) or the chart.
     void showTable(bool table);
 
@@ -125,10 +157,12 @@ private:
     static int selectedYear(const QComboBox* box);
     static void selectYear(QComboBox* box, int year);
     QString period() const;
+    void colorRows(bool (*matches)(const QString&), const QColor& background);
 
     // The column whose value the line will show once the wait is over.
     int m_pending = 0;
     int m_waits = 0;
+    QPointer<BARRAYSERVER> m_rows;
 };
 
 // The year as the year lists write it, right-aligned in four places.

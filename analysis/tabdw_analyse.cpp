@@ -1,5 +1,10 @@
 #include "analysis/tabdw_analyse.h"
 
+#include "analysis/buchungsspanne.h"
+#include "analysis/category/tab_analysesachkonto.h"
+#include "analysis/tab_analysefinkonto.h"
+#include "analysis/tab_analysesteuer.h"
+
 #include "framework/workarea.h"
 
 #include <QMdiArea>
@@ -18,11 +23,20 @@ void openAnalysis(ShellHost& shell, const QString& page)
 
 } // namespace
 
+void registerAnalysisPages()
+{
+    // A page set up beforehand (a test's stand-in) stays.
+    PageRegistry::provideClass<TAB_ANALYSEFINKONTO>(QStringLiteral("TAB_ANALYSEFINKONTO"));
+    PageRegistry::provideClass<TAB_ANALYSESACHKONTO>(QStringLiteral("TAB_ANALYSESACHKONTO"));
+    PageRegistry::provideClass<TAB_ANALYSESTEUER>(QStringLiteral("TAB_ANALYSESTEUER"));
+}
+
 TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
     setObjectName(kWindow);
     setClassKey(kWindow);
     setWindowTitle(QStringLiteral("Auswertung"));
+    registerAnalysisPages();
     APPENDTABS({
         {QStringLiteral("TAB_ANALYSEFINKONTO"), QStringLiteral(" Finanzkonten ")},
         {QStringLiteral("TAB_ANALYSESACHKONTO"), QStringLiteral(" Sachkonten ")},
@@ -31,6 +45,11 @@ TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
         {QStringLiteral("TAB_ANALYSEEÜRECHNUNG"), QStringLiteral(" EÜ-Rechnung ")},
         {QStringLiteral("TAB_BEENDEN"), QStringLiteral(" Beenden ")},
     });
+    // Before the first page exists: its set-up reads the span.
+    const analysis::Buchungsspanne span = analysis::BUCHUNGSSPANNE();
+    NJA = span.NJA;
+    NJE = span.NJE;
+    NME = span.NME;
     SELECTTAB(QStringLiteral("TAB_ANALYSEFINKONTO"));
     if (oWindow && oWindow->mdiArea())
         connect(oWindow->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {

@@ -18,5 +18,7 @@ public:
     void ACTIVATE();
 };
 
+// The pages of the window, by their tab symbols.
+void registerAnalysisPages();
 // The shell commands of the analyses (OPENANALYSE and its pages).
 void registerAnalysisCommands();

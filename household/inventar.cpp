@@ -6,6 +6,7 @@
 #include "framework/globals.h"
 #include "framework/testerlaubt.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/storeddate.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/settings.h"
 #include "platform/rt/strings.h"
@@ -337,7 +338,7 @@ QList<InventoryBooking> InventoryService::bookings(InventoryView view) const
     CategoryCache categories;
     auto row = [&] {
         InventoryBooking b;
-        b.datum = e.FIELDGET(f.datum).toDate();
+        b.datum = rt::storedDate(e.fieldBytes(f.datum));
         const QString hg = fieldText(e, f.hg);
         b.benennung = rt::Trim(fieldText(e, f.bemerkung));
         if (rt::Empty(b.benennung))
@@ -363,8 +364,10 @@ QList<InventoryBooking> InventoryService::bookings(InventoryView view) const
     }
     case InventoryView::NichtZugeordnet:
         e.SETORDER(QStringLiteral("EAND"));
-        for (e.SEEK(QStringLiteral(" 1"), true); !e.EoF() && e.FIELDGET(f.nd).toDouble() > 0; e.SKIP()) {
-            if (rt::Empty(fieldText(e, f.invNr)) && !e.FIELDGET(f.ausbuch).toDate().isValid() && ofKind())
+        // Every booking with a useful life passes here: its fields are read as stored bytes.
+        for (e.SEEK(QStringLiteral(" 1"), true); !e.EoF() && e.fieldBytes(f.nd).trimmed().toInt() > 0; e.SKIP()) {
+            if (e.fieldBytes(f.invNr).trimmed().isEmpty() && !rt::storedDate(e.fieldBytes(f.ausbuch)).isValid()
+                && ofKind())
                 rows << row();
         }
         break;

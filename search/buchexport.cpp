@@ -7,14 +7,19 @@
 #include "data/store.h"
 #include "framework/dlgprogress.h"
 #include "platform/os/paths.h"
+#include "platform/rt/cp1252.h"
 #include "platform/rt/strings.h"
+#include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/ui/dialogs.h"
 #include "reports/reportcells.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace recherche {
 
@@ -72,6 +77,57 @@ QString fileNameOf(const QString& file)
     return QFileInfo(file).fileName();
 }
 
+// The export's records, built as bytes and written in blocks straight to the
+// file (a plain table of the user's, never one of the program's): a copy per
+// field through the table server would cost more than reading the bookings.
+class RecordWriter {
+public:
+    bool open(const QString& file, QString* error) { return m_dbf.open(file, true, true, error); }
+    const QList<table::FieldDef>& fields() const { return m_dbf.fields(); }
+    QByteArray blankRecord() const { return m_dbf.blankRecord(); }
+    bool append(const QByteArray& record)
+    {
+        m_block.append(record);
+        return m_block.size() < kBlock * m_dbf.recordLength() || flush();
+    }
+    bool flush()
+    {
+        const int length = std::max(m_dbf.recordLength(), 1);
+        const auto count = std::uint32_t(m_block.size() / length);
+        const bool ok = count == 0 || m_dbf.writeRecords(m_dbf.recordCount() + 1, count, m_block.constData());
+        m_block.clear();
+        return ok;
+    }
+    bool close()
+    {
+        const bool ok = flush() && m_dbf.commit();
+        m_dbf.close();
+        return ok;
+    }
+
+private:
+    static constexpr int kBlock = 256;
+    table::DbfFile m_dbf;
+    QByteArray m_block;
+};
+
+// Up to eight key bytes of a booking as one number.
+quint64 packKey(std::initializer_list<QByteArrayView> parts)
+{
+    quint64 key = 0;
+    for (QByteArrayView p : parts)
+        for (char c : p)
+            key = key << 8 | quint8(c);
+    return key;
+}
+
+// The names of one key as the bytes of their export fields (none where the
+// file lacks the field), each key looked up and encoded once per export.
+struct EncodedNames {
+    QByteArray first;
+    QByteArray second;
+};
+
 } // namespace
 
 BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& file)
@@ -87,39 +143,79 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
                        + QStringLiteral(" konnte nicht angelegt werden!\n") + table::lastTableError();
         return result;
     }
-    table::DBSERVER out(target, true);
-    if (!out.USED()) {
+    // A file with an index of its name gets the records through the table
+    // server, which keeps that index in step: written to a staging file
+    // first, appended in one go at the end.
+    const QFileInfo info(target);
+    const bool indexed = os::fileExists(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".CDX"));
+    QTemporaryDir staging;
+    const QString sink = indexed ? staging.path() + QStringLiteral("/EXPORT.DBF") : target;
+    if (indexed && !BUCHDATEXPORT_NEU(sink)) {
+        result.error = QStringLiteral("Die Exportdatei ") + fileNameOf(target)
+                       + QStringLiteral(" konnte nicht angelegt werden!\n") + table::lastTableError();
+        return result;
+    }
+    std::unique_ptr<table::DBSERVER> server;
+    if (indexed) {
+        server = std::make_unique<table::DBSERVER>(target, true);
+        if (!server->USED()) {
+            result.error = QStringLiteral("Die Datei ") + fileNameOf(target)
+                           + QStringLiteral(" kann nicht als Exportdatei geöffnet werden!\n") + server->lastError();
+            return result;
+        }
+    }
+    RecordWriter out;
+    QString openError;
+    if (!out.open(sink, &openError)) {
         result.error = QStringLiteral("Die Datei ") + fileNameOf(target)
-                       + QStringLiteral(" kann nicht als Exportdatei geöffnet werden!\n") + out.lastError();
+                       + QStringLiteral(" kann nicht als Exportdatei geöffnet werden!\n") + openError;
         return result;
     }
 
     // The fields the file has, by name; one narrower than the export's
     // would lose data, so such a file is refused as a whole.
     const data::TableDef* def = data::tableDef(QStringLiteral("BuchDat"));
+    const QList<table::FieldDef>& outFields = indexed ? server->fields() : out.fields();
     std::array<int, kColumns.size()> outPos{};
     for (size_t i = 0; i < kColumns.size(); ++i) {
         const QString name = QString::fromLatin1(kColumns[i].name);
-        outPos[i] = out.FIELDPOS(name);
+        outPos[i] = table::findField(out.fields(), name) + 1;
         if (outPos[i] == 0 || !def)
             continue;
         const table::FieldDef& want = def->fields.at(int(i));
-        const table::FieldDef& have = out.fields().at(outPos[i] - 1);
+        const int at = table::findField(outFields, name);
+        if (at < 0)
+            continue;
+        const table::FieldDef& have = outFields.at(at);
         if (have.type != want.type || have.width < want.width || have.decimals < want.decimals) {
             result.error = QStringLiteral("Die Datei ") + fileNameOf(target) + QStringLiteral(" hat ein Feld ")
                            + name + QStringLiteral(" anderer Art oder Länge und kann den Export nicht aufnehmen!");
+            out.close();
             return result;
         }
     }
     if (!goEADB) {
         result.error = QStringLiteral("Die Buchungsdaten sind nicht geöffnet!");
+        out.close();
         return result;
     }
     table::DBSERVER& ea = *goEADB;
     std::array<int, kColumns.size()> inPos{};
-    for (size_t i = 0; i < kColumns.size(); ++i)
-        inPos[i] = kColumns[i].source ? ea.FIELDPOS(QString::fromLatin1(kColumns[i].source)) : 0;
-    auto text = [&](int column) { return ea.FIELDGET(inPos[size_t(column)]).toString(); };
+    // A booking field of the same kind and size as its export field is
+    // copied as it is stored.
+    std::array<bool, kColumns.size()> raw{};
+    for (size_t i = 0; i < kColumns.size(); ++i) {
+        if (!kColumns[i].source)
+            continue;
+        inPos[i] = ea.FIELDPOS(QString::fromLatin1(kColumns[i].source));
+        if (inPos[i] > 0 && outPos[i] > 0) {
+            const table::FieldDef& from = ea.fields().at(inPos[i] - 1);
+            const table::FieldDef& to = out.fields().at(outPos[i] - 1);
+            raw[i] = from.type == to.type && from.width == to.width && from.decimals == to.decimals;
+        }
+    }
+    auto bytes = [&](int column) { return ea.fieldBytes(inPos[size_t(column)]); };
+    auto text = [&](int column) { return rt::fromCp1252(bytes(column).toByteArray()); };
 
     DLGPROGRESS progress(m_owner);
     progress.CAPTION(QStringLiteral("Export ..."));
@@ -134,6 +230,23 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
     NameCache taxAccount(goSteuerUGDB.get(), "StUG");
     NameCache payee(goEmpfangDB.get(), "BAEAK");
 
+    // A name into the bytes of its export field (column i); a name too wide
+    // for the file's field stops the export.
+    QString encodeError;
+    auto encode = [&](size_t i, const QString& name) {
+        if (outPos[i] == 0)
+            return QByteArray();
+        table::FieldDef f = out.fields().at(outPos[i] - 1);
+        f.offset = 0;
+        QByteArray b(f.width, ' ');
+        if (!table::encodeField(f, name, b.data(), &encodeError))
+            return QByteArray();
+        return b;
+    };
+    enum NameColumn : size_t { SacheHG = 4, SacheUG = 5, FinkontoHG = 13, FinkontoUG = 14, SteuerHG = 16, SteuerUG = 17,
+                               EmpAbs = 19 };
+    QHash<quint64, EncodedNames> categories, accounts, taxes, payees;
+
     const std::uint32_t at = list.RECNO();
     std::vector<std::uint32_t> records;
     for (std::uint32_t r : list.orderRecords())
@@ -142,6 +255,13 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
     result.total = int(records.size());
     progress.COUNT(result.total);
 
+    const QByteArray blank = out.blankRecord();
+    QByteArray record(blank.size(), ' ');
+    auto put = [&](size_t i, const QByteArray& b) {
+        if (outPos[i] > 0 && !b.isEmpty())
+            std::memcpy(record.data() + out.fields().at(outPos[i] - 1).offset, b.constData(), size_t(b.size()));
+    };
+    bool ok = true;
     for (std::uint32_t recno : records) {
         if (beforeBooking)
             beforeBooking(progress, result.written);
@@ -155,40 +275,73 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
         }
         if (!ea.GOTO(recno))
             continue;
-        const QString ba = text(1), hg = text(2), ug = text(3), kto = text(12), stkz = text(15);
-        QString sacheHG = reportcells::transferCategoryText(rt::Trim(ba), hg);
-        QString sacheUG;
-        if (ba == QLatin1String("U"))
-            sacheUG = account(reportcells::transferAccountKey(hg, ug));
-        else if (sacheHG.isEmpty()) {
-            sacheHG = category(ba + hg);
-            sacheUG = subCategory(ba + hg + ug);
-        }
-        const QString names[] = {sacheHG,
-                                 sacheUG,
-                                 financeGroup(kto.left(1)),
-                                 account(kto),
-                                 taxGroup(ba + stkz.left(1)),
-                                 taxAccount(ba + stkz),
-                                 payee(ba + text(18))};
-        bool ok = out.APPEND();
-        int name = 0;
+        std::memcpy(record.data(), blank.constData(), size_t(blank.size()));
         for (size_t i = 0; ok && i < kColumns.size(); ++i) {
-            const QVariant value = kColumns[i].source ? ea.FIELDGET(inPos[i]) : QVariant(names[name++]);
-            if (outPos[i] > 0)
-                ok = out.FIELDPUT(outPos[i], value);
+            if (!kColumns[i].source || outPos[i] == 0 || inPos[i] == 0)
+                continue;
+            const table::FieldDef& to = out.fields().at(outPos[i] - 1);
+            const QByteArrayView b = ea.fieldBytes(inPos[i]);
+            // A blank number is written as the 0 it reads as.
+            if (raw[i] && (to.type != table::FieldType::Numeric || !std::all_of(b.begin(), b.end(), [](char c) { return c == ' '; }))) {
+                std::memcpy(record.data() + to.offset, b.data(), size_t(to.width));
+            } else {
+                ok = table::encodeField(to, ea.FIELDGET(inPos[i]), record.data(), &encodeError);
+            }
         }
+        const QByteArrayView ba = bytes(1), hg = bytes(2), ug = bytes(3), kto = bytes(12), stkz = bytes(15);
+        // The names of columns a and b (0: none) of a key, looked up once.
+        auto named = [&](QHash<quint64, EncodedNames>& cache, quint64 key, size_t a, size_t b, auto names) {
+            auto it = cache.constFind(key);
+            if (it == cache.cend()) {
+                const auto [first, second] = names();
+                it = cache.insert(key, {encode(a, first), b ? encode(b, second) : QByteArray()});
+                ok = ok && encodeError.isEmpty();
+            }
+            put(a, it->first);
+            if (b)
+                put(b, it->second);
+        };
+        named(categories, packKey({ba, hg, ug}), SacheHG, SacheUG, [&] {
+            const QString cBa = text(1), cHg = text(2), cUg = text(3);
+            QString sacheHG = reportcells::transferCategoryText(rt::Trim(cBa), cHg);
+            QString sacheUG;
+            if (cBa == QLatin1String("U"))
+                sacheUG = account(reportcells::transferAccountKey(cHg, cUg));
+            else if (sacheHG.isEmpty()) {
+                sacheHG = category(cBa + cHg);
+                sacheUG = subCategory(cBa + cHg + cUg);
+            }
+            return std::pair{sacheHG, sacheUG};
+        });
+        named(accounts, packKey({kto}), FinkontoHG, FinkontoUG, [&] {
+            const QString cKto = text(12);
+            return std::pair{financeGroup(cKto.left(1)), account(cKto)};
+        });
+        named(taxes, packKey({ba, stkz}), SteuerHG, SteuerUG, [&] {
+            const QString cBa = text(1), cStkz = text(15);
+            return std::pair{taxGroup(cBa + cStkz.left(1)), taxAccount(cBa + cStkz)};
+        });
+        named(payees, packKey({ba, bytes(18)}), EmpAbs, 0, [&] {
+            return std::pair{payee(text(1) + text(18)), QString()};
+        });
+        ok = ok && out.append(record);
         if (!ok) {
             result.error = QStringLiteral("Der Export in die Datei ") + fileNameOf(target)
-                           + QStringLiteral(" ist fehlgeschlagen!\n") + out.lastError();
+                           + QStringLiteral(" ist fehlgeschlagen!\n") + encodeError;
             break;
         }
         ++result.written;
     }
     list.GOTO(at);
-    if (!out.COMMIT() && result.error.isEmpty())
-        result.error = out.lastError();
-    out.CLOSE();
+    if (!out.close() && result.error.isEmpty())
+        result.error = QStringLiteral("Der Export in die Datei ") + fileNameOf(target)
+                       + QStringLiteral(" ist fehlgeschlagen!");
+    if (indexed && result.error.isEmpty()) {
+        if (!server->APPENDDB(sink) || !server->COMMIT())
+            result.error = QStringLiteral("Der Export in die Datei ") + fileNameOf(target)
+                           + QStringLiteral(" ist fehlgeschlagen!\n") + server->lastError();
+        server->CLOSE();
+    }
     progress.ENDDIALOG();
     return result;
 }

@@ -4,7 +4,7 @@
 #include "core/monat.h"
 #include "data/opendbglobal.h"
 #include "framework/hinweisbox.h"
-#include "platform/rt/dates.h"
+#include "platform/rt/storeddate.h"
 #include "platform/rt/strings.h"
 
 #include <algorithm>
@@ -88,7 +88,7 @@ public:
         while (!db.EoF() && std::memcmp(db.fieldBytes(ba).data(), k, 1) == 0
                && std::memcmp(db.fieldBytes(hg).data(), k + 1, 2) == 0
                && std::memcmp(db.fieldBytes(ug).data(), k + 3, 2) == 0) {
-            take(BudgetEntry{db.FIELDGET(beginn).toDate(), db.FIELDGET(ende).toDate(),
+            take(BudgetEntry{rt::storedDate(db.fieldBytes(beginn)), rt::storedDate(db.fieldBytes(ende)),
                              rt::AllTrim(db.FIELDGET(hk).toString()), db.fieldMoney(betrag),
                              db.FIELDGET(autobuch).toBool(), rt::Trim(db.FIELDGET(bemerkung).toString())});
             db.SKIP(1);
@@ -141,11 +141,28 @@ CategoryTable BERECHNUNGMONATPLAN2J(const CategoryChoices& c)
 
 void BERECHNUNGMONATPLANXJ(const CategoryChoices& c, CategoryTableSlots& years)
 {
-    const int count = std::min(kYears, c.bisJahr - c.abJahr + 1);
-    for (int i = 0; i < count; ++i) {
-        const int y = c.abJahr + i;
-        years[size_t(i)] = monthPlan({QDate(y, 1, 1), QDate(y, 12, 31), false});
-    }
+    const int a = c.abJahr;
+    const int count = std::min(kYears, c.bisJahr - a + 1);
+    if (count <= 0)
+        return;
+    // Each entry is read once and expanded into every year of the range,
+    // the years' months side by side.
+    BudgetWalk budget;
+    TableShape shape;
+    shape.width = count * kMonths;
+    shape.expensesTotal = QStringLiteral("Summe Ausgaben");
+    shape.incomeTotal = QStringLiteral("Summe Einnahmen");
+    const CategoryTable wide = buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
+        budget.run(sub, [&](const BudgetEntry& e) {
+            for (int i = 0; i < count; ++i) {
+                const int y = a + i;
+                for (const QDate& d : planOccurrences(e.code, e.beginn, e.ende, {QDate(y, 1, 1), QDate(y, 12, 31), false}))
+                    values[i * kMonths + d.month() - 1] += e.betrag;
+            }
+        });
+        return true;
+    });
+    splitYears(wide, count, years);
 }
 
 CategoryTable yearPlan(const CategoryChoices& c)

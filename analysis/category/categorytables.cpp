@@ -286,11 +286,44 @@ CategoryTable BERECHNUNGMONATIST2J(const CategoryChoices& c)
 void BERECHNUNGMONATISTXJ(const CategoryChoices& c, CategoryTableSlots& years)
 {
     setOrders();
-    goEADB->SETORDER(QStringLiteral("EADatum"));
-    const int count = std::min(kYears, c.bisJahr - c.abJahr + 1);
-    for (int i = 0; i < count; ++i) {
-        const int y = c.abJahr + i;
-        years[size_t(i)] = monthActual({QDate(y, 1, 1), QDate(y, 12, 31), false}, 12);
+    const int a = c.abJahr;
+    const int count = std::min(kYears, c.bisJahr - a + 1);
+    if (count <= 0)
+        return;
+    // One walk over the whole range fills the months of every year side by
+    // side; each year's table is then its slice of the same rows.
+    const int last = a + count - 1;
+    BookingWalk walk;
+    TableShape shape;
+    shape.width = count * kMonths;
+    const CategoryTable wide = buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
+        walk.run(sub, QDate(a, 1, 1), [&](const char* d, Money amount) {
+            const int y = digits(d, 4);
+            if (y > last)
+                return false;
+            const int month = digits(d + 4, 2);
+            if (y >= a && month >= 1 && month <= kMonths)
+                values[(y - a) * kMonths + month - 1] += amount;
+            return true;
+        });
+        negateExpenses(sub, values);
+        return true;
+    });
+    splitYears(wide, count, years);
+}
+
+void splitYears(const CategoryTable& wide, int count, CategoryTableSlots& years)
+{
+    for (int i = 0; i < std::min(count, kYears); ++i) {
+        CategoryTable table;
+        table.reserve(wide.size());
+        for (const CategoryRow& w : wide) {
+            CategoryRow row{w.kind, w.key, w.name, 0, {}, w.values.mid(i * kMonths, kMonths)};
+            row.sum = total(row.values);
+            row.average = averageOf(row.sum, kMonths);
+            table.append(row);
+        }
+        years[size_t(i)] = table;
     }
 }
 

@@ -130,6 +130,10 @@ CategoryTable BERECHNUNGMONATIST2J(const CategoryChoices& c);
 // slots after the range keep what they hold.
 void BERECHNUNGMONATISTXJ(const CategoryChoices& c, CategoryTableSlots& years);
 
+// The month tables of `count` years from a table with their months side
+// by side (12 value elements per year), each into its slot with divisor 12.
+void splitYears(const CategoryTable& wide, int count, CategoryTableSlots& years);
+
 // Year divisor of the yearly averages: whole years before the year of the
 // latest booking, else the last year's booked months in twelfths; at most 20.
 double yearDivisor(int ab, int bis, const QDate& latest);

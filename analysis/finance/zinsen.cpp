@@ -3,17 +3,26 @@
 #include "core/monat.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
+#include "platform/rt/cp1252.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
 #include <QSet>
+#include <string_view>
 
 namespace analysis::finance {
 
 namespace {
 
 const QString kJE = QStringLiteral("JE");
+
+// The walks compare stored bytes (account, kind, "YYYYMMDD" dates) and turn
+// a date into a QDate only where it is used: decoding every date of a year's
+// bookings would cost more than the interest itself.
+QByteArray feldBytes(const QString& text) { return rt::toCp1252(text).value_or(QByteArray()); }
+QDate datumVon(QByteArrayView b) { return rt::STOD(QString::fromLatin1(b)); }
+std::string_view ansicht(QByteArrayView b) { return {b.data(), size_t(b.size())}; }
 
 struct ZinsFelder {
     int kto, art, datum, wert, zahlung, lzBeginn;
@@ -69,36 +78,48 @@ const QString kPicture = QStringLiteral("999,999,999.99");
 
 QString datumText(const QDate& d) { return d.isValid() ? rt::DTOC(d) : QString(); }
 
-} // namespace
+// A change of an account's rate of one kind, as ZinsDB holds it.
+struct Zinssatz {
+    QDate ab;
+    double satz = 0; // fraction
+    QString zahlung;
+    QDate lzBeginn;
+};
 
-ZinsSpanne ZINSENJEBUCHUNG1(const QString& kto, double saldo, const QDate& start, const QDate& ende,
-                            QList<ZinsTeil>* teile)
+// The rate changes of account `konto` (padded) and kind `art` in order
+// KtoZADatum, read once: the spans of a year look them up without a seek each.
+QList<Zinssatz> zinssaetze(const QString& konto, const QString& art)
 {
-    ZinsSpanne r;
+    QList<Zinssatz> out;
     table::DBSERVER& zins = *goZinsDB;
     zins.SETORDER(QStringLiteral("KtoZADatum"));
     const ZinsFelder f(zins);
-    const QString konto = rt::PadR(kto, 3);
-    const QString art = saldo >= 0 ? QStringLiteral("H") : QStringLiteral("S");
-    const auto gehoert = [&] {
-        return !zins.EoF() && !zins.BOF() && zins.FIELDGET(f.kto).toString() == konto &&
-               zins.FIELDGET(f.art).toString() == art;
+    const QByteArray kontoBytes = feldBytes(konto), artBytes = feldBytes(art);
+    for (zins.SEEK(konto + art, true);
+         !zins.EoF() && zins.fieldBytes(f.kto) == kontoBytes && zins.fieldBytes(f.art) == artBytes; zins.SKIP())
+        out.append({datumVon(zins.fieldBytes(f.datum)), zins.FIELDGET(f.wert).toDouble() / 100,
+                    zins.FIELDGET(f.zahlung).toString(), datumVon(zins.fieldBytes(f.lzBeginn))});
+    return out;
+}
+
+// The span from `start` to `ende` at `saldo` under the rate changes of the
+// kind the balance asks for: the latest change on or before the start is in
+// force, every later one up to and including the end splits the span.
+ZinsSpanne spanneMit(const QList<Zinssatz>& saetze, double saldo, const QDate& start, const QDate& ende,
+                     QList<ZinsTeil>* teile)
+{
+    ZinsSpanne r;
+    const auto nimm = [&](const Zinssatz& z) {
+        r.satz = z.satz;
+        r.zahlung = z.zahlung;
+        r.lzBeginn = z.lzBeginn;
     };
-    const auto nimm = [&] {
-        r.satz = zins.FIELDGET(f.wert).toDouble() / 100;
-        r.zahlung = zins.FIELDGET(f.zahlung).toString();
-        r.lzBeginn = zins.FIELDGET(f.lzBeginn).toDate();
-    };
-    // The latest change on or before the start: just past it, one back.
-    zins.SEEK(konto + art + rt::DTOS(start.addDays(1)), true);
-    const bool amEnde = zins.EoF();
-    const std::uint32_t danach = zins.RECNO();
-    if (amEnde)
-        zins.GOBOTTOM();
-    else
-        zins.SKIP(-1);
-    if (gehoert())
-        nimm();
+    const QDate danach = start.addDays(1);
+    qsizetype i = 0;
+    while (i < saetze.size() && saetze.at(i).ab < danach)
+        ++i;
+    if (i > 0)
+        nimm(saetze.at(i - 1));
 
     QDate von = start;
     const auto teil = [&](const QDate& bis) {
@@ -110,17 +131,23 @@ ZinsSpanne ZINSENJEBUCHUNG1(const QString& kto, double saldo, const QDate& start
         if (teile)
             teile->append({von, tage, r.satz, zinsen});
     };
-    if (!amEnde)
-        for (zins.GOTO(danach); gehoert(); zins.SKIP()) {
-            const QDate ab = zins.FIELDGET(f.datum).toDate();
-            if (ab > ende)
-                break;
-            teil(ab);
-            nimm();
-            von = ab;
-        }
+    for (; i < saetze.size() && !(saetze.at(i).ab > ende); ++i) {
+        teil(saetze.at(i).ab);
+        nimm(saetze.at(i));
+        von = saetze.at(i).ab;
+    }
     teil(ende);
     return r;
+}
+
+QString artVon(double saldo) { return saldo >= 0 ? QStringLiteral("H") : QStringLiteral("S"); }
+
+} // namespace
+
+ZinsSpanne ZINSENJEBUCHUNG1(const QString& kto, double saldo, const QDate& start, const QDate& ende,
+                            QList<ZinsTeil>* teile)
+{
+    return spanneMit(zinssaetze(rt::PadR(kto, 3), artVon(saldo)), saldo, start, ende, teile);
 }
 
 ZinsJahr ZINSENJEKTO(const QString& kto, Money anfangBW, int jahr, QList<ZinsKontoTeil>* teile)
@@ -134,7 +161,8 @@ ZinsJahr ZINSENJEKTO(const QString& kto, Money anfangBW, int jahr, QList<ZinsKon
     const QString konto = rt::PadR(kto, 3);
     const QDate y0(jahr, 1, 1);
     const QDate y1(jahr + 1, 1, 1);
-    const auto gehoert = [&] { return !ea.EoF() && !ea.BOF() && ea.FIELDGET(pKto).toString() == konto; };
+    const QByteArray kontoBytes = feldBytes(konto);
+    const auto gehoert = [&] { return !ea.EoF() && !ea.BOF() && ea.fieldBytes(pKto) == kontoBytes; };
 
     // The balance carried in: the first booking of 1 January, else the
     // last one before the year, else the opening balance.
@@ -161,10 +189,12 @@ ZinsJahr ZINSENJEKTO(const QString& kto, Money anfangBW, int jahr, QList<ZinsKon
             ea.GOTO(danach);
     }
 
+    const QList<Zinssatz> haben = zinssaetze(konto, artVon(0)), soll = zinssaetze(konto, artVon(-1));
     QDate von = y0;
     const auto spanne = [&](const QDate& bis) {
         QList<ZinsTeil> t;
-        const ZinsSpanne s = ZINSENJEBUCHUNG1(konto, j.saldo.toDouble(), von, bis, teile ? &t : nullptr);
+        const double saldo = j.saldo.toDouble();
+        const ZinsSpanne s = spanneMit(saldo >= 0 ? haben : soll, saldo, von, bis, teile ? &t : nullptr);
         j.zinsen += s.zinsen;
         j.gewichtet += s.gewichtet;
         j.satz = s.satz * 100;
@@ -173,13 +203,15 @@ ZinsJahr ZINSENJEKTO(const QString& kto, Money anfangBW, int jahr, QList<ZinsKon
         for (const ZinsTeil& x : t)
             teile->append({x, j.saldo});
     };
+    const QByteArray y1Bytes = rt::DTOS(y1).toLatin1();
     while (gehoert()) {
-        const QDate d = ea.FIELDGET(pDatum).toDate();
-        if (d > y1)
+        const QByteArray tag = ea.fieldBytes(pDatum).toByteArray();
+        if (ansicht(tag) > ansicht(y1Bytes))
             break;
+        const QDate d = datumVon(tag);
         spanne(d);
         // Every booking of that day is one boundary.
-        for (; gehoert() && ea.FIELDGET(pDatum).toDate() == d; ea.SKIP())
+        for (; gehoert() && ea.fieldBytes(pDatum) == tag; ea.SKIP())
             j.saldo = ea.fieldMoney(pSaldo);
         j.saldoDatum = d;
         von = d;

@@ -6,6 +6,7 @@
 #include "data/opendbglobal.h"
 #include "core/monat.h"
 #include "framework/dlgprogress.h"
+#include "platform/rt/storeddate.h"
 #include "platform/rt/money.h"
 #include "platform/rt/strings.h"
 
@@ -120,21 +121,26 @@ GuvTabelle berechne(QWidget* owner, const GuvAuswahl& auswahl, const Zeitachse& 
         neu(kind, kind + hg + ug, name);
         const bool ausgabe = kind == kA;
         const QByteArray kBa = kind.toLatin1(), kHg = hg.toLatin1(), kUg = ug.toLatin1();
+        // Most bookings carry no tax account: their answer is looked up once.
+        const std::optional<double> ohneSteuerkonto = steuer.umsatzsteuerSatz(kind, QString());
         for (ea.SEEK(kind + hg + ug, true); !ea.EoF(); ea.SKIP()) {
             if (ea.fieldBytes(fBa) != kBa || ea.fieldBytes(fHg) != kHg || ea.fieldBytes(fUg) != kUg)
                 break;
             dlg.UPDATEBAR(j);
-            const QDate datum = ea.FIELDGET(fDatum).toDate();
+            const QDate datum = rt::storedDate(ea.fieldBytes(fDatum));
             if (datum > achse.ende)
                 break;
             // Only expenses are depreciated; elsewhere a useful life is no
             // reason to leave a booking out.
-            const int nd = ausgabe ? ea.FIELDGET(fNd).toInt() : 0;
+            const int nd = ausgabe ? ea.fieldBytes(fNd).trimmed().toInt() : 0;
             if (datum < achse.anfang && nd == 0)
                 continue;
             Money betrag = ea.fieldMoney(fBetrag);
             const int slot = achse.slot(datum);
-            if (const auto satz = steuer.umsatzsteuerSatz(kind, ea.FIELDGET(fStkz).toString())) {
+            const QByteArrayView stkz = ea.fieldBytes(fStkz);
+            const auto satz = stkz.trimmed().isEmpty() ? ohneSteuerkonto
+                                                       : steuer.umsatzsteuerSatz(kind, ea.FIELDGET(fStkz).toString());
+            if (satz) {
                 const Money vat = SteuerSaetze::umsatzsteuer(betrag, *satz);
                 betrag -= vat;
                 if (slot >= 0)

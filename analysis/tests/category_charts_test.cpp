@@ -238,3 +238,66 @@ TEST(CategoryCharts, PrintRules)
     g.period.zeitraum = QStringLiteral("MC");
     EXPECT_EQ(printRules(g, texts, nullptr).subtitle, "alle Konten für Monate eines Jahres 2023/24");
 }
+
+// Chart rows and printout rules come from the tables in memory: with every
+// server closed they are the same as with the client open.
+TEST_F(CategoryTest, ChartsAndPrintRulesReadNoTable)
+{
+    group("A", "01", "Auto");
+    sub("A", "01", "01", "Benzin");
+    group("E", "01", "Lohn");
+    sub("E", "01", "01", "Gehalt");
+    book(QStringLiteral("A0101"), QDate(2023, 3, 4), "-40,00");
+    book(QStringLiteral("A0101"), QDate(2024, 2, 9), "-25,50");
+    book(QStringLiteral("E0101"), QDate(2024, 1, 31), "2.000,00");
+    plan(QStringLiteral("A0101"), QDate(2023, 1, 1), QDate(), "M1", "30,00");
+
+    const ChartChoices shown[] = {choices("MC", "I", "A"), choices("MC", "I", ""),  choices("MB", "I", ""),
+                                  choices("MB2", "I", "A"), choices("J2", "P", "A"), choices("JC", "I", "E"),
+                                  choices("MB", "V", "E")};
+    CategoryTables t;
+    const CategoryChoices& period = shown[0].view.period;
+    t.aErgebnis = BERECHNUNGMONATIST(period);
+    t.aPlan = BERECHNUNGMONATPLAN(period);
+    t.aDifferenz = BERECHNUNGMONATDIFF(t.aErgebnis, t.aPlan);
+    t.aPlan2J = BERECHNUNGMONATPLAN2J(period);
+    t.aErgebnisJahr = yearActual(period, [](int) { return true; });
+    ASSERT_FALSE(t.aErgebnis.isEmpty());
+    const PrintTexts texts{"Istwerte", "alle", "Monate eines Jahres", "2024", "2022", "2023"};
+
+    auto draw = [&] {
+        QList<CategoryChart> charts;
+        QList<PrintRules> rules;
+        CategoryTables copy = t;
+        for (const ChartChoices& c : shown) {
+            charts << FILL_DATA(copy, c);
+            rules << printRules(c.view, texts, &charts.last()) << printRules(c.view, texts, nullptr);
+        }
+        return std::pair{charts, rules};
+    };
+    const auto [open, openRules] = draw();
+
+    CLOSEDBGLOBAL();
+    ASSERT_EQ(goEADB, nullptr);
+    ASSERT_EQ(goHGDB, nullptr);
+    ASSERT_EQ(goBudgetDB, nullptr);
+    const auto [closed, closedRules] = draw();
+
+    ASSERT_EQ(closed.size(), open.size());
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        EXPECT_EQ(closed[i].type, open[i].type) << i;
+        EXPECT_EQ(closed[i].aGraphik, open[i].aGraphik) << i;
+        EXPECT_EQ(closed[i].aGraphik2, open[i].aGraphik2) << i;
+        EXPECT_EQ(closed[i].rest, open[i].rest) << i;
+    }
+    for (qsizetype i = 0; i < openRules.size(); ++i) {
+        EXPECT_EQ(closedRules[i].title, openRules[i].title) << i;
+        EXPECT_EQ(closedRules[i].subtitle, openRules[i].subtitle) << i;
+        EXPECT_EQ(closedRules[i].landscape, openRules[i].landscape) << i;
+        EXPECT_EQ(closedRules[i].secondSeries, openRules[i].secondSeries) << i;
+    }
+    // What was drawn came from the bookings: February's 25,50 and the wage.
+    EXPECT_DOUBLE_EQ(closed[0].aGraphik[1].value, 25.5);
+    EXPECT_DOUBLE_EQ(closed[1].aGraphik2[0], 2000.0);
+    EXPECT_EQ(closedRules[0].title, "Istwerte Ausgaben");
+}

@@ -1,6 +1,6 @@
 #include "category_fixture.h"
 
-#include "analysis/category/categorytables.h"
+#include "analysis/category/categoryplan.h"
 #include "framework/dlgprogress.h"
 
 #include <QApplication>
@@ -183,6 +183,42 @@ TEST_F(CategoryTest, AllYearsRewriteOnlyTheirSlots)
     for (int i = 0; i < kYears; ++i)
         EXPECT_EQ(columns[size_t(i)][0].sum == before[size_t(i)][0].sum, i >= 4) << i;
     EXPECT_EQ(columns[3][0].sum, eur("2.014,00"));
+}
+
+// All years come from one walk over the range: each slot equals the
+// table of its year computed alone, for actual and plan values.
+TEST_F(CategoryTest, AllYearsEqualTheTablesOfSingleYears)
+{
+    group("A", "01", "Auto");
+    sub("A", "01", "01", "Benzin");
+    sub("A", "01", "02", "Steuer");
+    group("A", "02", "Haushalt");
+    group("E", "01", "Lohn");
+    sub("E", "01", "01", "Gehalt");
+    book("A0101", {2021, 12, 31}, "-10,00");
+    book("A0101", {2022, 1, 1}, "-20,00");
+    book("A0101", {2022, 6, 15}, "-5,50");
+    book("A0101", {2023, 3, 3}, "-7,00");
+    book("A0102", {2022, 2, 2}, "-1,00");
+    book("E0101", {2022, 1, 31}, "100,00");
+    book("E0101", {2023, 12, 31}, "50,00");
+    plan("A0101", {2021, 11, 15}, {}, "M1", "30,00");
+    plan("E0101", {2022, 1, 1}, {2022, 6, 30}, "W2", "10,00");
+    plan("A0102", {2020, 2, 29}, {}, "J1", "5,00");
+
+    CategoryChoices c = year(2023);
+    c.zeitraum = QStringLiteral("MJ");
+    c.abJahr = 2021;
+    CategoryTableSlots actual, plan;
+    BERECHNUNGMONATISTXJ(c, actual);
+    BERECHNUNGMONATPLANXJ(c, plan);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(actual[size_t(i)], BERECHNUNGMONATIST(year(2021 + i))) << 2021 + i;
+        EXPECT_EQ(plan[size_t(i)], BERECHNUNGMONATPLAN(year(2021 + i))) << 2021 + i;
+    }
+    EXPECT_EQ(actual[1][0].values[0], eur("20,00"));
+    EXPECT_EQ(plan[2][0].sum, eur("360,00"));
+    EXPECT_TRUE(actual[3].isEmpty());
 }
 
 TEST_F(CategoryTest, YearlyValuesAndCancel)

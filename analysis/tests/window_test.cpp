@@ -283,6 +283,80 @@ TEST_F(AnalyseTest, ActivationSetsTheShellsNavigationByTab)
     EXPECT_FALSE(shell->log.contains("CHILDMENULISTVIEW"));
 }
 
+TEST_F(AnalyseTest, SpanIsReadAtCreationAndKeptWhileTheWindowLives)
+{
+    booking("101", QDate(2016, 3, 9), "1,00");
+    booking("101", QDate(2009, 7, 1), "1,00");
+    booking("101", QDate(2012, 1, 5), "1,00");
+    // A page made by the first selection sees the span already.
+    int seenNja = 0;
+    PageRegistry::registerPage(QStringLiteral("TAB_ANALYSEFINKONTO"), [&seenNja](TABDW_STANDARD* owner) {
+        seenNja = qobject_cast<TABDW_ANALYSE*>(owner)->NJA;
+        return new QWidget;
+    });
+    TABDW_ANALYSE* w = command("OPENANALYSE");
+    PageRegistry::unregisterPage(QStringLiteral("TAB_ANALYSEFINKONTO"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(seenNja, 2009);
+    EXPECT_EQ(std::tuple(w->NJA, w->NJE, w->NME), std::tuple(2009, 2016, 3));
+
+    booking("101", QDate(2019, 11, 2), "1,00");
+    EXPECT_EQ(command("OPENANALYSESTK"), w);
+    EXPECT_EQ(w->TABCONTROL()->SELECTEDTAB(), "TAB_ANALYSESTEUER");
+    EXPECT_EQ(std::tuple(w->NJA, w->NJE, w->NME), std::tuple(2009, 2016, 3));
+}
+
+TEST_F(AnalyseTest, ColumnBuildersFollowTheDecimalsAndTheRollingYear)
+{
+    clock.setToday(QDate(2016, 5, 1));
+    auto p = page(2012, 2016, 3);
+    p->FILLCBJAHR(2012, 2016, true);
+    p->FILLCOLUMNMONAT();
+    EXPECT_EQ(p->ASPALTEN.at(1).caption, "Jan");
+    p->CB_JAHR->setCurrentIndex(p->CB_JAHR->findText(QStringLiteral("2015/16")));
+    p->FILLCOLUMNMONAT(QStringLiteral("Finanzkonto"), false);
+    ASSERT_EQ(p->ASPALTEN.size(), 13);
+    EXPECT_EQ(p->ASPALTEN.at(0).caption, "Finanzkonto");
+    EXPECT_EQ(p->ASPALTEN.at(1).caption, "April");
+    EXPECT_EQ(p->ASPALTEN.at(12).caption, QStringLiteral("März"));
+
+    p->CHB_NACHKOMMA->setChecked(true);
+    p->FILLCOLUMNJAHR(1990, 2016);
+    ASSERT_EQ(p->ASPALTEN.size(), 23);
+    EXPECT_EQ(p->ASPALTEN.at(20).caption, "2009");
+    EXPECT_EQ(p->ASPALTEN.at(20).width, 12);
+    EXPECT_EQ(p->ASPALTEN.at(21).width, 13);
+    EXPECT_EQ(p->FILLCOLUMNJEJAHR().ASPALTEN.at(3).width, 17);
+    EXPECT_EQ(p->FILLCOLUMNMONAT2J().ASPALTEN.at(1).caption, "Jahr");
+    EXPECT_EQ(p->FILLCOLUMNJAHR2J(2001, 2010).ASPALTEN.size(), 5);
+}
+
+TEST_F(AnalyseTest, TableGoesToTheGridAndTotalAndDifferenceRowsAreColoured)
+{
+    auto p = page(2020, 2024, 3);
+    analysis::Tabelle t;
+    t.spalten = analysis::FILLCOLUMNJAHR2J(2023, 2024, false, QStringLiteral("Konto"), false);
+    t.daten = {{"Giro", "1", "2"}, {"Summe SPARBETRAG", "3", "4"}, {"  Summe", "5", "6"}, {"Differenz", "7", "8"}};
+    t.konten = {"101", "", "", ""};
+    p->showTabelle(t);
+    EXPECT_EQ(p->ADATEN, t.daten);
+    EXPECT_EQ(p->AKONTEN, t.konten);
+    ASSERT_EQ(p->BB_DATEN->COLUMNCOUNT(), 3);
+    EXPECT_EQ(p->BB_DATEN->cellText(2, 1), "Summe SPARBETRAG");
+    EXPECT_EQ(p->BB_DATEN->GETCOLUMN(2)->ALIGNMENT(), BALIGN_RIGHT);
+    EXPECT_EQ(p->BB_DATEN->GETCOLUMN(1)->ALIGNMENT(), BALIGN_LEFT);
+
+    p->COLORSUMMENZEILE();
+    p->COLORDIFFERENZZEILE();
+    const auto background = [&](int row) {
+        return p->BB_DATEN->model()->index(row - 1, 1).data(Qt::BackgroundRole).value<QBrush>().color();
+    };
+    EXPECT_EQ(background(2), TAB_ANALYSE::rowShade(1));
+    EXPECT_EQ(background(4), TAB_ANALYSE::rowShade(2));
+    EXPECT_NE(background(1), TAB_ANALYSE::rowShade(1));
+    EXPECT_NE(background(3), TAB_ANALYSE::rowShade(1));
+}
+
 } // namespace
 
 namespace {

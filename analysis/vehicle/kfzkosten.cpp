@@ -7,7 +7,7 @@
 #include "framework/hinweisbox.h"
 #include "masterdata/kfz.h"
 #include "platform/rt/clock.h"
-#include "platform/rt/dates.h"
+#include "platform/rt/storeddate.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
@@ -21,6 +21,7 @@ const QString kGanzPicture = QStringLiteral("999,999,999");
 
 struct Fahrzeug {
     QString hg, ug, ug2;
+    QByteArray hgBytes, ugBytes; // as stored, for comparing booking fields
     Money unBuchWert;
     double neuWert = 0, restWert = 0, kmAnfang = 0, kmEnde = 0;
     QDate zulDatum, verkDatum;
@@ -39,6 +40,10 @@ Fahrzeug fahrzeugLesen(const QString& key)
     f.hg = text("HG");
     f.ug = text("UG");
     f.ug2 = text("UG2");
+    const QByteArrayView hgStored = k.fieldBytes(k.FIELDPOS(QStringLiteral("HG")));
+    const QByteArrayView ugStored = k.fieldBytes(k.FIELDPOS(QStringLiteral("UG")));
+    f.hgBytes = QByteArray(hgStored.data(), hgStored.size());
+    f.ugBytes = QByteArray(ugStored.data(), ugStored.size());
     f.unBuchWert = k.fieldMoney(k.FIELDPOS(QStringLiteral("UnBuchWert")));
     f.neuWert = zahl("NeuWert");
     f.restWert = zahl("RestWert");
@@ -60,6 +65,14 @@ struct Buchungsfelder {
     {
     }
     int ba, hg, ug, datum, betrag, menge, bemerkung;
+
+    // Thousands of bookings per vehicle: fields compared and dates read as stored bytes.
+    bool ausgabeIn(table::DBSERVER& ea, const Fahrzeug& v) const
+    {
+        static const QByteArray ausgabe("A");
+        return !ea.EoF() && ea.fieldBytes(ba) == ausgabe && ea.fieldBytes(hg) == v.hgBytes;
+    }
+    QDate tag(table::DBSERVER& ea) const { return rt::storedDate(ea.fieldBytes(datum)); }
 };
 
 // Quantity and odometer texts count as the number they begin with.
@@ -96,20 +109,19 @@ KfzKosten BERECHNUNGKOST(QWidget* owner, const QString& fahrzeug)
     Money benzinBetrag, kaufBetrag;
 
     const Buchungsfelder f(ea);
-    auto inGruppe = [&] {
-        return !ea.EoF() && ea.FIELDGET(f.ba).toString() == kA && ea.FIELDGET(f.hg).toString() == v.hg;
-    };
+    auto inGruppe = [&] { return v.gefunden && f.ausgabeIn(ea, v); };
     if (v.gefunden && ea.SEEK(kA + v.hg) && inGruppe()) {
-        k.dErsteBuchung = k.dLetzteBuchung = ea.FIELDGET(f.datum).toDate();
+        k.dErsteBuchung = k.dLetzteBuchung = f.tag(ea);
         while (inGruppe()) {
-            const QDate erstes = ea.FIELDGET(f.datum).toDate();
+            const QDate erstes = f.tag(ea);
             if (erstes < k.dErsteBuchung)
                 k.dErsteBuchung = erstes;
             const QString ug = ea.FIELDGET(f.ug).toString();
+            const QByteArray ugBytes = ea.fieldBytes(f.ug).toByteArray();
             const bool benzin = ug == v.ug;
             Money summe;
-            while (inGruppe() && ea.FIELDGET(f.ug).toString() == ug) {
-                const QDate datum = ea.FIELDGET(f.datum).toDate();
+            while (inGruppe() && ea.fieldBytes(f.ug) == ugBytes) {
+                const QDate datum = f.tag(ea);
                 if (datum > k.dLetzteBuchung)
                     k.dLetzteBuchung = datum;
                 summe += ea.fieldMoney(f.betrag);
@@ -205,8 +217,7 @@ QList<QVariantList> BERECHNUNGBENZIN(const QString& fahrzeug)
     const Fahrzeug v = fahrzeugLesen(fahrzeug);
     const Buchungsfelder f(ea);
     auto tankung = [&] {
-        return v.gefunden && !ea.EoF() && ea.FIELDGET(f.ba).toString() == kA &&
-               ea.FIELDGET(f.hg).toString() == v.hg && ea.FIELDGET(f.ug).toString() == v.ug;
+        return v.gefunden && f.ausgabeIn(ea, v) && ea.fieldBytes(f.ug) == v.ugBytes;
     };
 
     BenzinTabelle t{};
@@ -214,7 +225,7 @@ QList<QVariantList> BERECHNUNGBENZIN(const QString& fahrzeug)
     QDate erstes;
     if (gesucht && tankung()) {
         BENZIN_INIT_ABV(t, zahlIn(ea, f.bemerkung), zahlIn(ea, f.menge), ea.fieldMoney(f.betrag).toDouble());
-        erstes = ea.FIELDGET(f.datum).toDate();
+        erstes = f.tag(ea);
     } else {
         BENZIN_INIT_ABV(t, 0, 0, 0);
     }
@@ -225,7 +236,7 @@ QList<QVariantList> BERECHNUNGBENZIN(const QString& fahrzeug)
     while (gesucht && tankung()) {
         ++anzahl;
         BENZIN_FILL_ABV(t, zahlIn(ea, f.bemerkung), zahlIn(ea, f.menge), ea.fieldMoney(f.betrag).toDouble());
-        datum = ea.FIELDGET(f.datum).toDate();
+        datum = f.tag(ea);
         auto inklusiv = [&](const QDate& von) { return double(von.daysTo(datum) + 1); };
         if (dreiZurueck.isValid())
             kmTag4 = (t[0][0] - t[0][3]) / inklusiv(dreiZurueck);

@@ -211,6 +211,36 @@ TEST_F(PrintExportTest, CancelAsksAndStopsOrGoesOn)
     }
 }
 
+TEST_F(PrintExportTest, AnExportFileWithAnIndexKeepsItInStep)
+{
+    booking("103", QDate(2024, 1, 3), "-3,00", {{"Bemerkung", "drei"}});
+    booking("207", QDate(2024, 1, 1), "-1,00", {{"Bemerkung", "eins"}});
+    auto list = data::newServer(QStringLiteral("EADB"));
+    list->SETORDER(QStringLiteral("EADatum"));
+    const QString file = gcExportPfad + QStringLiteral("indiziert.dbf");
+    const QString index = gcExportPfad + QStringLiteral("indiziert.CDX");
+    ASSERT_EQ(BookingExport(nullptr).run(*list, file).written, 2);
+    {
+        table::DBSERVER out(file);
+        ASSERT_TRUE(out.CREATEORDER(QStringLiteral("Bem"), index, QStringLiteral("Bemerkung"))) << out.lastError().toStdString();
+    }
+    booking("103", QDate(2024, 1, 2), "-2,00", {{"Bemerkung", "zwei"}});
+    const BookingExport::Result r = BookingExport(nullptr).run(*list, file);
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.written, 3);
+
+    // The index learns of the appended records: in its order and found by key.
+    table::DBSERVER out(file);
+    ASSERT_TRUE(out.SETINDEX(index)) << out.lastError().toStdString();
+    ASSERT_TRUE(out.SETORDER(QStringLiteral("Bem")));
+    QStringList order;
+    for (out.GOTOP(); !out.EoF(); out.SKIP())
+        order << rt::Trim(out.FIELDGET(QStringLiteral("Bemerkung")).toString());
+    EXPECT_EQ(order, QStringList({"drei", "drei", "eins", "eins", "zwei"}));
+    EXPECT_TRUE(out.SEEK(QStringLiteral("zwei")));
+    EXPECT_EQ(out.FIELDGET(QStringLiteral("Betrag")).toDouble(), -2.0);
+}
+
 TEST_F(PrintExportTest, TheBookingsTableIsNoExportTarget)
 {
     booking("103", QDate(2024, 1, 1), "-1,00");

@@ -3,6 +3,8 @@
 #include "data/creators.h"
 #include "data/index_neu.h"
 #include "data/opendbglobal.h"
+#include "data/saldo_neurechnen.h"
+#include "core/codetexte.h"
 #include "data/schema.h"
 #include "platform/os/paths.h"
 #include "platform/rt/settings.h"
@@ -23,6 +25,54 @@ namespace benchclient {
 
 
 const char* const Accounts[3] = {"101", "102", "201"};
+
+namespace {
+
+// The finance-account groups: name, number of accounts, currency.
+struct GroupDef {
+    const char* name;
+    int accounts;
+    const char* we;
+};
+const GroupDef Groups[] = {{"Girokonten", 12, "EUR"},
+                           {"Sparkonten", 12, "EUR"},
+                           {"Bargeld", 6, "EUR"},
+                           {"Depots", 10, "EUR"},
+                           {"Konten Schweiz", 10, "CHF"}};
+const char* const Banks[] = {"Sparkasse Nord", "Volksbank Mitte", "Postbank", "Direktbank", "Kantonalbank"};
+
+} // namespace
+
+const QList<FinanceAccount>& financeAccounts()
+{
+    static const QList<FinanceAccount> accounts = [] {
+        QList<FinanceAccount> out;
+        for (int g = 0; g < int(std::size(Groups)); ++g)
+            for (int u = 1; u <= Groups[g].accounts; ++u) {
+                FinanceAccount a;
+                a.hg = QString::number(g + 1);
+                a.ug = QStringLiteral("%1").arg(u, 2, 10, QLatin1Char('0'));
+                a.name = QStringLiteral("%1 %2").arg(QString::fromUtf8(Groups[g].name)).arg(u);
+                a.we = QString::fromLatin1(Groups[g].we);
+                // Two banks per group, the cash accounts at none.
+                a.blz = g == 2 ? QString() : QStringLiteral("%1").arg(10000000 + 1000 * g + u % 2);
+                out << a;
+            }
+        return out;
+    }();
+    return accounts;
+}
+
+QStringList bankCodes()
+{
+    QStringList out;
+    for (const FinanceAccount& a : financeAccounts())
+        if (!a.blz.isEmpty() && !out.contains(a.blz))
+            out << a.blz;
+    // One bank without accounts, which holds an exemption order all the same.
+    out << QStringLiteral("19999999");
+    return out;
+}
 const char* const Remarks[] = {"Lebensmittel", "Miete", "Strom", "Tanken", "Gehalt", "Versicherung", "Kleidung",
                                "Arzt", "Geschenk", "Zinsen", "Gemüse vom Bäcker", "Urlaub in Österreich",
                                "Gebühren", "Müllabfuhr"};
@@ -37,29 +87,52 @@ int recordCount()
                                                                 : 200000;
 }
 
-// The field values of one booking, by field name.
+// The field values of one booking, by field name: mostly expenses, some
+// income, a few transfer halves; seven in ten with a voucher shared by about
+// two bookings. Betrag_BW and the balances are computed when the client is
+// made.
 QVariantMap booking(std::mt19937& rng, int n)
 {
     auto pick = [&](int count) { return int(rng() % unsigned(count)); };
+    const QList<FinanceAccount>& accounts = financeAccounts();
     const QDate datum = QDate(2004, 1, 1).addDays(pick(20 * 365));
-    const int kind = pick(10); // mostly expenses, some income, few transfers
+    const int kind = pick(10);
     const QString ba = QString(QLatin1Char("AAAAAAEEUU"[kind]));
     const int payee = pick(10);
-    const double betrag = (ba == QLatin1String("A") ? -1 : 1) * double(1 + pick(300000)) / 100.0;
+    const FinanceAccount& account = accounts[pick(int(accounts.size()))];
+    QString hg = QStringLiteral("%1").arg(1 + pick(30), 2, 10, QLatin1Char('0'));
+    QString ug = QStringLiteral("%1").arg(1 + pick(20), 2, 10, QLatin1Char('0'));
+    bool outgoing = ba == QLatin1String("A");
+    if (ba == QLatin1String("U")) {
+        // A transfer half names the other account: "A" + its group when the
+        // money leaves this one, "E" when it comes in.
+        const FinanceAccount& other = accounts[pick(int(accounts.size()))];
+        outgoing = pick(2) == 0;
+        hg = (outgoing ? QStringLiteral("A") : QStringLiteral("E")) + other.hg;
+        ug = other.ug;
+    }
+    const double betrag = (outgoing ? -1 : 1) * double(1 + pick(300000)) / 100.0;
+    const QString beleg = pick(10) < 7 ? voucherTypes()[pick(int(voucherTypes().size()))].code
+                                             + QStringLiteral("%1%2")
+                                                   .arg(datum.year() % 100, 2, 10, QLatin1Char('0'))
+                                                   .arg(1 + pick(600), 4, 10, QLatin1Char('0'))
+                                       : QString();
+    // Tax accounts: groups 1 and 2 income tax, 3 and 4 VAT, five accounts each.
+    const QString stkz = pick(4) == 0 ? QStringLiteral("%1%2").arg(1 + pick(4)).arg(1 + pick(5), 2, 10, QLatin1Char('0'))
+                                      : QString();
     return {
         {QStringLiteral("Datum"), datum},
         {QStringLiteral("BA"), ba},
-        {QStringLiteral("Beleg"), QStringLiteral("KB%1%2").arg(datum.year() % 100, 2, 10, QLatin1Char('0')).arg(n % 10000, 4, 10, QLatin1Char('0'))},
-        {QStringLiteral("HG"), QStringLiteral("%1").arg(1 + pick(30), 2, 10, QLatin1Char('0'))},
-        {QStringLiteral("UG"), QStringLiteral("%1").arg(1 + pick(20), 2, 10, QLatin1Char('0'))},
+        {QStringLiteral("Beleg"), beleg},
+        {QStringLiteral("HG"), hg},
+        {QStringLiteral("UG"), ug},
         {QStringLiteral("Bemerkung"), rt::Left(QString::fromUtf8(Remarks[pick(14)]) + QStringLiteral(" %1").arg(pick(1000)), 24)},
         {QStringLiteral("Betrag"), betrag},
-        {QStringLiteral("WE"), QStringLiteral("EUR")},
-        {QStringLiteral("KTO"), QString::fromLatin1(Accounts[pick(3)])},
-        {QStringLiteral("STKZ"), pick(4) == 0 ? QStringLiteral("1%1").arg(pick(10), 2, 10, QLatin1Char('0')) : QString()},
+        {QStringLiteral("WE"), account.we},
+        {QStringLiteral("KTO"), account.hg + account.ug},
+        {QStringLiteral("STKZ"), ba == QLatin1String("U") ? QString() : stkz},
         {QStringLiteral("EAK"), QStringLiteral("%1").arg(1 + payee, 3, 10, QLatin1Char('0'))},
         {QStringLiteral("EAName"), QString::fromUtf8(Payees[payee])},
-        {QStringLiteral("Betrag_BW"), betrag},
         {QStringLiteral("BWE"), QStringLiteral("EUR")},
         {QStringLiteral("ErfDatum"), datum.addDays(pick(5))},
         {QStringLiteral("ID"), QStringLiteral("01")},
@@ -153,36 +226,129 @@ void Client::use(int records)
     OPENDBGLOBAL();
     CLOSEDBGLOBAL();
     std::mt19937 rng(20240615);
-    appendRows(fileOf(QStringLiteral("EADB")), records, [&](int n) { return booking(rng, n); });
-    appendRows(fileOf(QStringLiteral("FinUG")), 3, [](int n) {
-        const QString kto = QString::fromLatin1(Accounts[n - 1]);
-        return QVariantMap{{QStringLiteral("HG"), kto.left(1)},
-                           {QStringLiteral("UG"), kto.mid(1)},
-                           {QStringLiteral("Benennung"), QStringLiteral("Girokonto %1").arg(kto)},
-                           {QStringLiteral("WE"), QStringLiteral("EUR")},
-                           {QStringLiteral("Anf_Betrag"), 1000.0 * n}};
-    });
-    appendRows(fileOf(QStringLiteral("FinHG")), 2, [](int n) {
-        return QVariantMap{{QStringLiteral("HG"), QString::number(n)},
-                           {QStringLiteral("Benennung"), n == 1 ? QStringLiteral("Bankkonten") : QStringLiteral("Bargeld")}};
-    });
-    for (const data::TableDef* t : data::clientTables()) {
-            if (t->stem == QLatin1String("EADB") || t->stem == QLatin1String("FinUG") || t->stem == QLatin1String("FinHG"))
-                continue;
-            const QString file = fileOf(t->stem);
-            appendRows(file, 300, [&](int n) {
-                QVariantMap row;
-                for (const FieldDef& f : t->fields)
-                    row[f.name] = filler(f, n);
-                return row;
-            });
+    // The vouchers table is made from the bookings as posting makes it.
+    struct Voucher {
+        QDate datum;
+        int pos = 0;
+        qint64 zugang = 0, abgang = 0; // cents
+        QString we, kto, eak;
+    };
+    std::map<QString, Voucher> vouchers;
+    appendRows(fileOf(QStringLiteral("EADB")), records, [&](int n) {
+        QVariantMap row = booking(rng, n);
+        const QString beleg = row.value(QStringLiteral("Beleg")).toString();
+        if (!beleg.isEmpty()) {
+            Voucher& v = vouchers[beleg];
+            const QDate datum = row.value(QStringLiteral("Datum")).toDate();
+            const qint64 cents = qRound64(row.value(QStringLiteral("Betrag")).toDouble() * 100);
+            (cents < 0 ? v.abgang : v.zugang) += cents < 0 ? -cents : cents;
+            ++v.pos;
+            if (!v.datum.isValid() || datum >= v.datum) {
+                v.datum = datum;
+                v.we = row.value(QStringLiteral("WE")).toString();
+                v.kto = row.value(QStringLiteral("KTO")).toString();
+                v.eak = row.value(QStringLiteral("EAK")).toString();
+            }
         }
-        INDEX_NEU(true);
-        // The first open adds the transfer categories of the accounts.
-        OPENDBGLOBAL();
-        CLOSEDBGLOBAL();
-        if (!dialogs.shown.isEmpty())
-            qWarning("generating the client showed: %s", qPrintable(dialogs.shown.first().text));
+        return row;
+    });
+    std::vector<std::pair<QString, Voucher>> belege(vouchers.begin(), vouchers.end());
+    appendRows(fileOf(QStringLiteral("Beleg")), int(belege.size()), [&](int n) {
+        const auto& [beleg, v] = belege[size_t(n - 1)];
+        return QVariantMap{{QStringLiteral("Datum"), v.datum},
+                           {QStringLiteral("Beleg"), beleg},
+                           {QStringLiteral("Pos"), std::min(v.pos, 999)},
+                           {QStringLiteral("Zugang"), double(v.zugang) / 100},
+                           {QStringLiteral("Abgang"), double(v.abgang) / 100},
+                           {QStringLiteral("BelSumme"), double(v.zugang - v.abgang) / 100},
+                           {QStringLiteral("WE"), v.we},
+                           {QStringLiteral("KTO"), v.kto},
+                           {QStringLiteral("EAK"), v.eak}};
+    });
+    const QList<FinanceAccount>& accounts = financeAccounts();
+    appendRows(fileOf(QStringLiteral("FinHG")), int(std::size(Groups)), [](int n) {
+        return QVariantMap{{QStringLiteral("HG"), QString::number(n)},
+                           {QStringLiteral("Benennung"), QString::fromUtf8(Groups[n - 1].name)}};
+    });
+    appendRows(fileOf(QStringLiteral("FinUG")), int(accounts.size()), [&](int n) {
+        const FinanceAccount& a = accounts[n - 1];
+        return QVariantMap{{QStringLiteral("HG"), a.hg},
+                           {QStringLiteral("UG"), a.ug},
+                           {QStringLiteral("Benennung"), a.name},
+                           {QStringLiteral("BLZ"), a.blz},
+                           {QStringLiteral("KontoNr"), QStringLiteral("%1").arg(4711000 + n)},
+                           {QStringLiteral("WE"), a.we},
+                           {QStringLiteral("Anf_Betrag"), 100.0 * n},
+                           // Every fifth account closed in 2020.
+                           {QStringLiteral("SperrDatum"), n % 5 == 0 ? QDate(2020, 6, 30) : QDate()}};
+    });
+    const QStringList blz = bankCodes();
+    appendRows(fileOf(QStringLiteral("BankDB")), int(blz.size()), [&](int n) {
+        return QVariantMap{{QStringLiteral("BLZ"), blz[n - 1]},
+                           {QStringLiteral("Bankname"), QString::fromUtf8(Banks[(n - 1) % int(std::size(Banks))])
+                                                            + QStringLiteral(" %1").arg(n)}};
+    });
+    // Exemption orders: three per bank, the middle one a certificate at every third bank.
+    appendRows(fileOf(QStringLiteral("FSA")), 3 * int(blz.size()), [&](int n) {
+        const int bank = (n - 1) / 3, k = (n - 1) % 3;
+        return QVariantMap{{QStringLiteral("BLZ"), blz[bank]},
+                           {QStringLiteral("NVB"), k == 1 && bank % 3 == 0},
+                           {QStringLiteral("Betrag"), double(200 * (k + 1))},
+                           {QStringLiteral("Ab_Datum"), QDate(2004 + 7 * k, 1, 1)}};
+    });
+    // Interest terms: a credit rate changed every four years, a debit rate.
+    appendRows(fileOf(QStringLiteral("ZinsDB")), 6 * int(accounts.size()), [&](int n) {
+        const FinanceAccount& a = accounts[(n - 1) / 6];
+        const int k = (n - 1) % 6;
+        const char* const payments[] = {"JE", "QU", "MO"};
+        return QVariantMap{{QStringLiteral("KTO"), a.hg + a.ug},
+                           {QStringLiteral("ZinsArt"), k == 5 ? QStringLiteral("S") : QStringLiteral("H")},
+                           {QStringLiteral("ZinsWert"), k == 5 ? 9.5 : 0.25 * (1 + (n + k) % 12)},
+                           {QStringLiteral("ZinsDatum"), k == 5 ? QDate(2004, 1, 1) : QDate(2004 + 4 * k, 1 + k, 1)},
+                           {QStringLiteral("Zahlung"), QString::fromLatin1(payments[(n - 1) / 6 % 3])},
+                           {QStringLiteral("LZBeginn"), QDate(2004, 1, 1)}};
+    });
+    // Tax groups of both sides: 1 and 2 income tax ("E"), 3 and 4 VAT ("M").
+    appendRows(fileOf(QStringLiteral("StHG")), 8, [](int n) {
+        const QString ba = n <= 4 ? QStringLiteral("A") : QStringLiteral("E");
+        const int hg = (n - 1) % 4 + 1;
+        return QVariantMap{{QStringLiteral("BA"), ba},
+                           {QStringLiteral("HG"), QString::number(hg)},
+                           {QStringLiteral("KA"), hg <= 2 ? QStringLiteral("E") : QStringLiteral("M")},
+                           {QStringLiteral("Benennung"), QStringLiteral("Steuergruppe %1%2").arg(ba).arg(hg)}};
+    });
+    appendRows(fileOf(QStringLiteral("StUG")), 40, [](int n) {
+        const QString ba = n <= 20 ? QStringLiteral("A") : QStringLiteral("E");
+        const int hg = (n - 1) % 20 / 5 + 1, ug = (n - 1) % 5 + 1;
+        const double rates[] = {19, 7, 0, 19, 16};
+        return QVariantMap{{QStringLiteral("BA"), ba},
+                           {QStringLiteral("HG"), QString::number(hg)},
+                           {QStringLiteral("UG"), QStringLiteral("%1").arg(ug, 2, 10, QLatin1Char('0'))},
+                           {QStringLiteral("Benennung"), QStringLiteral("Steuerkonto %1%2%3").arg(ba).arg(hg).arg(ug)},
+                           {QStringLiteral("StSatz"), hg >= 3 ? rates[ug - 1] : 0.0}};
+    });
+    const QStringList own = {QStringLiteral("EADB"),  QStringLiteral("Beleg"), QStringLiteral("FinUG"),
+                             QStringLiteral("FinHG"), QStringLiteral("BankDB"), QStringLiteral("FSA"),
+                             QStringLiteral("ZinsDB"), QStringLiteral("StHG"), QStringLiteral("StUG"),
+                             QStringLiteral("WKurs")};
+    for (const data::TableDef* t : data::clientTables()) {
+        if (own.contains(t->stem))
+            continue;
+        appendRows(fileOf(t->stem), 300, [&](int n) {
+            QVariantMap row;
+            for (const FieldDef& f : t->fields)
+                row[f.name] = filler(f, n);
+            return row;
+        });
+    }
+    INDEX_NEU(true);
+    // The first open adds the transfer categories of the accounts; then the
+    // base-currency amounts and the running balances as posting leaves them.
+    OPENDBGLOBAL();
+    SALDO_NEURECHNEN();
+    CLOSEDBGLOBAL();
+    if (!dialogs.shown.isEmpty())
+        qWarning("generating the client showed: %s", qPrintable(dialogs.shown.first().text));
 }
 
 Client& client()

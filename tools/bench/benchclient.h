@@ -1,16 +1,20 @@
 #pragma once
 // One generated client for the benchmarks of the search and the analyses:
 // 200,000 bookings over 20 years (VELKARO_BENCH_RECORDS sets another count;
-// client_bench also uses 10,000 and 100,000) on three finance accounts, with
-// remarks, payees, vouchers and tax accounts, and a few hundred rows in each
-// other table, generated once per run in a temporary data folder.
+// client_bench also uses 10,000 and 100,000) on 50 finance accounts in five
+// groups and two currencies (EUR, CHF), with remarks, payees, vouchers (and
+// their table), tax accounts of income tax and VAT, interest terms, banks and
+// exemption orders, their running balances computed, and a few hundred rows
+// in each other table; generated once per run in a temporary data folder.
 #include "framework/inifilespec.h"
 #include "platform/os/desktop.h"
 #include "platform/rt/clock.h"
 #include "platform/table/fields.h"
 #include "platform/ui/dialogs.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <benchmark/benchmark.h>
@@ -23,8 +27,20 @@
 
 namespace benchclient {
 
-// The finance accounts the bookings lie on.
+// Three of the finance accounts.
 extern const char* const Accounts[3];
+
+// The finance accounts the bookings lie on: groups "1" to "5", the last in CHF.
+struct FinanceAccount {
+    QString hg;
+    QString ug;
+    QString name;
+    QString we;
+    QString blz; // empty for the cash accounts
+};
+const QList<FinanceAccount>& financeAccounts();
+// The bank codes of the accounts, and one bank without accounts.
+QStringList bankCodes();
 
 // The open client's file of a table.
 QString fileOf(const QString& stem);

@@ -3,6 +3,7 @@
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/settings.h"
+#include "platform/rt/storeddate.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/clock.h"
 
@@ -104,6 +105,9 @@ TEST(RtDates, ConversionsAndEpoch)
     EXPECT_EQ(STOD(QStringLiteral("20240229")), QDate(2024, 2, 29));
     EXPECT_FALSE(STOD(QStringLiteral("20230229")).isValid());
     EXPECT_FALSE(STOD(QStringLiteral("        ")).isValid());
+    // Stored bytes read as their text does.
+    for (const char* stored : {"20240229", "20230229", "        ", "2024 301", "0000010 ", "abcdefgh", "19991231", " 2024030"})
+        EXPECT_EQ(storedDate(QByteArrayView(stored)), STOD(QString::fromLatin1(stored))) << stored;
     EXPECT_EQ(DTOC(QDate(2049, 3, 1)), QStringLiteral("01.03.2049"));
     EXPECT_EQ(DTOC(QDate()), QStringLiteral("  .  .    "));
     struct Case { const char* in; QDate want; };

@@ -1,0 +1,270 @@
+// Speed of the analyses on the generated client (200,000 bookings over 20
+// years on 50 finance accounts in two currencies; VELKARO_BENCH_RECORDS sets
+// another count): the booking span and the analysis window's creation, the
+// finance-account balances at a date, by months and by years, income and
+// expenses by months and by years, the interest lists, and the income-tax
+// and VAT lists. A computation is timed with the table its page shows.
+// "One year" is the year with the most bookings. Each benchmark reports its
+// time and "x_plain", its time over the read-only plain pass of the same run.
+#include "tools/bench/benchclient.h"
+
+#include "analysis/buchungsspanne.h"
+#include "analysis/finance/einausgaben.h"
+#include "analysis/finance/saldo.h"
+#include "analysis/finance/zinsen.h"
+#include "analysis/tabdw_analyse.h"
+#include "analysis/tax/steuer.h"
+#include "data/opendbglobal.h"
+#include "framework/globals.h"
+#include "framework/tests/recordingshell.h"
+#include "framework/workarea.h"
+#include "platform/table/dbserver.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+using namespace benchclient;
+using analysis::finance::FinanzWahl;
+using analysis::tax::SteuerWahl;
+
+namespace {
+
+// Runs `body` once per iteration and reports its time and the time over
+// the plain pass.
+void timed(benchmark::State& state, const std::function<void(int)>& body)
+{
+    const double limit = plainReadPass();
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        body(runs);
+        const double s = seconds(t0);
+        state.SetIterationTime(s);
+        total += s;
+        ++runs;
+    }
+    state.counters["plain_ms"] = limit * 1000;
+    state.counters["x_plain"] = total / runs / limit;
+}
+
+// The year with the most bookings, counted once.
+int busiestYear()
+{
+    static const int year = [] {
+        std::map<int, int> count;
+        table::DBSERVER& ea = *goEADB;
+        const int datum = ea.FIELDPOS(QStringLiteral("Datum"));
+        ea.SETORDER(0);
+        for (ea.GOTOP(); !ea.EoF(); ea.SKIP())
+            ++count[ea.FIELDGET(datum).toDate().year()];
+        return std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })
+            ->first;
+    }();
+    return year;
+}
+
+int firstYear()
+{
+    return analysis::BUCHUNGSSPANNE().NJA;
+}
+
+int lastYear()
+{
+    return analysis::BUCHUNGSSPANNE().NJE;
+}
+
+double rows(const analysis::Tabelle& t)
+{
+    return double(t.daten.size());
+}
+
+// ---------------------------------------------------------------- window
+
+void BM_BookingSpan(benchmark::State& state)
+{
+    timed(state, [](int) { benchmark::DoNotOptimize(analysis::BUCHUNGSSPANNE()); });
+}
+BENCHMARK(BM_BookingSpan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The window opened by the shell's command, closed untimed after each run.
+void BM_CreateWindow(benchmark::State& state)
+{
+    RecordingShell shell;
+    shell.window.show();
+    const ShellHost::Handler* open = ShellHost::registeredOperation(QStringLiteral("OPENANALYSE"));
+    timed(state, [&](int) {
+        (*open)(shell, {});
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (auto* w = findWorkArea(shell, QStringLiteral("TABDW_ANALYSE"))) {
+            w->DESTROY();
+            shell.area->closeAllSubWindows();
+        }
+        QApplication::processEvents();
+        state.ResumeTiming();
+    });
+}
+BENCHMARK(BM_CreateWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// ---------------------------------------------------------------- balances
+
+FinanzWahl finanzWahl(const QString& listenart, const QString& zeitraum)
+{
+    FinanzWahl w;
+    w.listenart = listenart;
+    w.zeitraum = zeitraum;
+    w.gruppenText = QStringLiteral("alle Konten");
+    w.datum = QDate(busiestYear(), 6, 30);
+    w.jahr = busiestYear();
+    w.abJahr = firstYear();
+    w.bisJahr = lastYear();
+    return w;
+}
+
+void BM_BalanceAtDate(benchmark::State& state)
+{
+    const FinanzWahl w = finanzWahl(QStringLiteral("KS"), QStringLiteral("DB"));
+    double n = 0;
+    timed(state, [&](int run) {
+        FinanzWahl d = w;
+        d.datum = w.datum.addDays(run);
+        n = rows(analysis::finance::FILL_BBDATENSALDODATUM(analysis::finance::BERECHNUNGSALDODATUM(d), d));
+    });
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_BalanceAtDate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_BalanceByMonths(benchmark::State& state)
+{
+    const FinanzWahl w = finanzWahl(QStringLiteral("KS"), QStringLiteral("MC"));
+    double n = 0;
+    timed(state, [&](int) {
+        n = rows(analysis::finance::FILL_BBDATENSALDOMONAT(analysis::finance::BERECHNUNGSALDOMONAT(w), w));
+    });
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_BalanceByMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_BalanceByYears(benchmark::State& state)
+{
+    const FinanzWahl w = finanzWahl(QStringLiteral("KS"), QStringLiteral("JC"));
+    double n = 0;
+    timed(state, [&](int) {
+        n = rows(analysis::finance::FILL_BBDATENSALDOJAHR(analysis::finance::BERECHNUNGSALDOJAHR(w), w));
+    });
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_BalanceByYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// ---------------------------------------------------------------- income and expenses
+
+void BM_IncomeExpensesByMonths(benchmark::State& state)
+{
+    const FinanzWahl w = finanzWahl(QStringLiteral("AK"), QStringLiteral("MC"));
+    double n = 0;
+    timed(state, [&](int) {
+        const auto liste = analysis::finance::BERECHNUNGAEMONAT(w);
+        n = rows(analysis::finance::FILL_BBDATENAEMONAT(liste, w));
+    });
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_IncomeExpensesByMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_IncomeExpensesByYears(benchmark::State& state)
+{
+    const FinanzWahl w = finanzWahl(QStringLiteral("AK"), QStringLiteral("JC"));
+    double n = 0;
+    timed(state, [&](int) {
+        const auto liste = analysis::finance::BERECHNUNGAEJAHR(w);
+        n = rows(analysis::finance::FILL_BBDATENAEJAHR(liste, w));
+    });
+    state.counters["rows"] = n;
+    state.counters["years"] = w.bisJahr - w.abJahr + 1;
+}
+BENCHMARK(BM_IncomeExpensesByYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---------------------------------------------------------------- interest
+
+void BM_InterestAndExemption(benchmark::State& state)
+{
+    const FinanzWahl w = finanzWahl(QStringLiteral("ZF"), QStringLiteral("JB"));
+    double n = 0;
+    timed(state, [&](int) {
+        n = rows(analysis::finance::FILL_BBDATENZINSEN(analysis::finance::BERECHNUNGZINSEN(w), w));
+    });
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_InterestAndExemption)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// "Zinsen je Konto" of one account, a different one of the first group each run.
+void BM_InterestPerAccount(benchmark::State& state)
+{
+    FinanzWahl w = finanzWahl(QStringLiteral("ZK"), QStringLiteral("JB"));
+    double n = 0;
+    timed(state, [&](int run) {
+        const FinanceAccount& a = financeAccounts()[run % 12];
+        w.konto = a.hg + a.ug;
+        n = rows(analysis::finance::BERECHNUNGZINSKONTO(w));
+    });
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_InterestPerAccount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(24);
+
+// ---------------------------------------------------------------- tax
+
+SteuerWahl steuerWahl(const QString& art)
+{
+    SteuerWahl w;
+    w.jahr = busiestYear();
+    w.art = art;
+    return w;
+}
+
+// The income-tax list of both sides, the detailed table of expenses.
+void BM_IncomeTax(benchmark::State& state)
+{
+    const SteuerWahl w = steuerWahl(QStringLiteral("A"));
+    double n = 0;
+    timed(state, [&](int) { n = rows(analysis::tax::FILL_BBDATENEST(analysis::tax::BERECHNUNGEST(w), w)); });
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_IncomeTax)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The VAT statement of the whole year.
+void BM_Vat(benchmark::State& state)
+{
+    const SteuerWahl w = steuerWahl({});
+    double n = 0;
+    timed(state, [&](int) {
+        goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
+        n = rows(analysis::tax::FILL_BBDATENMWST(analysis::tax::BERECHNUNGMWST(w)));
+    });
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_Vat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velkaro"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    client().use(recordCount()); // generated before any timing
+    registerAnalysisCommands();
+    OPENDBGLOBAL();
+    benchmark::AddCustomContext("busiest_year", std::to_string(busiestYear()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CLOSEDBGLOBAL();
+    goIniDatei = nullptr;
+    ui::Dialogs::setInstance(nullptr);
+    rt::Clock::setInstance(nullptr);
+    os::Desktop::setInstance(nullptr);
+    return 0;
+}

@@ -1,0 +1,94 @@
+// Speed of the category analysis on the household client: the actual
+// tables (one year, the years side by side, every year's months) and the
+// plan tables with the budget plan list, which read no booking.
+#include "tools/bench/householdclient.h"
+
+#include "analysis/category/categoryplan.h"
+
+using namespace analysis::category;
+using householdclient::FirstYear;
+using householdclient::LastYear;
+using householdclient::measure;
+
+namespace {
+
+// The page's choices for `zeitraum` over the whole booked range, the year
+// box on the last year.
+CategoryChoices choices(const char* zeitraum)
+{
+    CategoryChoices c;
+    c.zeitraum = QString::fromLatin1(zeitraum);
+    c.jahr = QString::number(LastYear);
+    c.abJahr = FirstYear;
+    c.bisJahr = LastYear;
+    const QDate latest = latestBookingDate();
+    c.NJE = latest.year();
+    c.NME = latest.month();
+    return c;
+}
+
+// "Monate eines Jahres": reads only the year's bookings.
+void BM_MonthActualOneYear(benchmark::State& state)
+{
+    CategoryChoices c;
+    CategoryTable t;
+    measure(state, [&] { t = BERECHNUNGMONATIST(c); }, [&] { c = choices("MC"); });
+    state.counters["rows"] = double(t.size());
+}
+BENCHMARK(BM_MonthActualOneYear)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// "Summen alle Jahre" over 20 years under the progress dialog.
+void BM_YearActual20Years(benchmark::State& state)
+{
+    CategoryChoices c;
+    CategoryTable t;
+    measure(state, [&] { t = BERECHNUNGJAHRIST(c, nullptr); }, [&] { c = choices("JC"); });
+    state.counters["rows"] = double(t.size());
+}
+BENCHMARK(BM_YearActual20Years)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// "Monate alle Jahre": the month table of each of the 20 years.
+void BM_MonthActualAllYears(benchmark::State& state)
+{
+    CategoryChoices c;
+    auto years = std::make_unique<CategoryTableSlots>();
+    measure(state, [&] { BERECHNUNGMONATISTXJ(c, *years); }, [&] { c = choices("MJ"); });
+    state.counters["rows"] = double((*years)[0].size());
+}
+BENCHMARK(BM_MonthActualAllYears)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The plan tables of 20 windows of "Monate alle Jahre", the daily plan
+// begun in 1990 among the 1,000 plans.
+void BM_MonthPlanAllYears(benchmark::State& state)
+{
+    CategoryChoices c;
+    auto years = std::make_unique<CategoryTableSlots>();
+    measure(state, [&] { BERECHNUNGMONATPLANXJ(c, *years); }, [&] { c = choices("MJ"); });
+    state.counters["rows"] = double((*years)[0].size());
+}
+BENCHMARK(BM_MonthPlanAllYears)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Every plan computation of the page at once: the month, two-year,
+// all-years and yearly plan tables and the budget plan list.
+void BM_PlanTablesAll(benchmark::State& state)
+{
+    CategoryChoices c;
+    auto years = std::make_unique<CategoryTableSlots>();
+    qsizetype rows = 0;
+    measure(
+        state,
+        [&] {
+            rows = BERECHNUNGMONATPLAN(c).size();
+            rows += BERECHNUNGMONATPLAN2J(c).size();
+            BERECHNUNGMONATPLANXJ(c, *years);
+            rows += BERECHNUNGJAHRPLAN(c, nullptr).size();
+            rows += BERECHNUNGBUDGETPLAN(c).size();
+        },
+        [&] { c = choices("MJ"); });
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_PlanTablesAll)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv) { return householdclient::run(argc, argv); }

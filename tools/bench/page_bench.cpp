@@ -1,0 +1,393 @@
+// Speed of the analysis pages on the generated client: the category page
+// (creation, "Summen alle Jahre" over 20 years, refills), the largest
+// category grid and the finance page (first show, a group's reconciliation).
+// Each figure stands beside the plain read pass of the bookings ("x_plain").
+#include "tools/bench/benchclient.h"
+
+#include "analysis/category/categorygrids.h"
+#include "analysis/category/tab_analysesachkonto.h"
+#include "analysis/tab_analysefinkonto.h"
+#include "analysis/tab_analysesteuer.h"
+#include "analysis/tabdw_analyse.h"
+#include "data/opendbglobal.h"
+#include "framework/cmbstandard.h"
+#include "framework/globals.h"
+#include "framework/stdbbrowser.h"
+#include "platform/ui/bbrowser.h"
+#include "framework/tests/recordingshell.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <set>
+
+using namespace benchclient;
+
+namespace {
+
+constexpr int kGroups = 30;
+constexpr int kSubs = 20;
+
+// The category groups and sub-accounts the generated bookings name
+// (expense and income, groups 01-30 with sub-accounts 01-20) and a budget
+// plan for every fourth sub-account, in place of the generic rows of those
+// tables; done once per client. Expects the client's tables open.
+void completeClient()
+{
+    static std::set<QString> done;
+    if (!done.insert(gcMandant).second)
+        return;
+    for (table::DBSERVER* db : {static_cast<table::DBSERVER*>(goHGDB.get()), static_cast<table::DBSERVER*>(goUGDB.get()), static_cast<table::DBSERVER*>(goBudgetDB.get())})
+        for (db->GOTOP(); !db->EoF(); db->SKIP(1))
+            db->DELETE();
+    auto code = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    auto commit = [](table::DBSERVER* db) {
+        if (!db->COMMIT())
+            qFatal("%s", qPrintable(db->lastError()));
+    };
+    int n = 0;
+    for (const char* ba : {"A", "E"}) {
+        for (int hg = 1; hg <= kGroups; ++hg) {
+            goHGDB->APPEND();
+            goHGDB->FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba));
+            goHGDB->FIELDPUT(QStringLiteral("HG"), code(hg));
+            goHGDB->FIELDPUT(QStringLiteral("KA"), QStringLiteral("H"));
+            goHGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Gruppe %1%2").arg(QLatin1String(ba), code(hg)));
+            commit(goHGDB.get());
+            for (int ug = 1; ug <= kSubs; ++ug) {
+                goUGDB->APPEND();
+                goUGDB->FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba));
+                goUGDB->FIELDPUT(QStringLiteral("HG"), code(hg));
+                goUGDB->FIELDPUT(QStringLiteral("UG"), code(ug));
+                goUGDB->FIELDPUT(QStringLiteral("Benennung"),
+                                 QStringLiteral("Konto %1%2%3").arg(QLatin1String(ba), code(hg), code(ug)));
+                commit(goUGDB.get());
+                if (++n % 4 != 0)
+                    continue;
+                // Monthly from 2004 on, a change of the amount in 2014.
+                for (int k = 0; k < 2; ++k) {
+                    goBudgetDB->APPEND();
+                    goBudgetDB->FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba));
+                    goBudgetDB->FIELDPUT(QStringLiteral("HG"), code(hg));
+                    goBudgetDB->FIELDPUT(QStringLiteral("UG"), code(ug));
+                    goBudgetDB->FIELDPUT(QStringLiteral("Beginn"), QDate(2004 + 10 * k, 1, 1));
+                    if (k == 0)
+                        goBudgetDB->FIELDPUT(QStringLiteral("Ende"), QDate(2013, 12, 31));
+                    goBudgetDB->FIELDPUT(QStringLiteral("HK"), QStringLiteral("M1"));
+                    goBudgetDB->FIELDPUT(QStringLiteral("PlanBetrag"), 50.0 * (1 + n % 7) + 10.0 * k);
+                    commit(goBudgetDB.get());
+                }
+            }
+        }
+    }
+}
+
+// The open client with its categories, for one benchmark.
+struct Opened {
+    explicit Opened(int records)
+    {
+        client().use(records);
+        client().clock.setToday(QDate(2024, 6, 15));
+        limit = plainReadPass();
+        OPENDBGLOBAL();
+        completeClient();
+        client().dialogs.clear();
+    }
+    ~Opened() { CLOSEDBGLOBAL(); }
+    double limit = 0;
+};
+
+TABDW_ANALYSE* openWindow(RecordingShell& shell)
+{
+    (*ShellHost::registeredOperation(QStringLiteral("OPENANALYSE")))(shell, {});
+    return qobject_cast<TABDW_ANALYSE*>(findWorkArea(shell, QStringLiteral("TABDW_ANALYSE")));
+}
+
+// A user's choice in a combo box, by value, else by text.
+template <class Page>
+bool choose(Page* p, QComboBox* box, const QString& what)
+{
+    int i = box->findData(what);
+    if (i < 0)
+        i = box->findText(what);
+    if (i < 0)
+        return false;
+    box->setCurrentIndex(i);
+    p->LISTBOXSELECT(box);
+    return true;
+}
+
+void report(benchmark::State& state, double total, int runs, double limit)
+{
+    state.counters["plain_ms"] = limit * 1000;
+    state.counters["x_plain"] = total / runs / limit;
+}
+
+// The category page set to "Summen alle Jahre" or "Monate alle Jahre" over
+// the 20 years of the books.
+bool allYears(TAB_ANALYSESACHKONTO* p, const char* period, benchmark::State& state)
+{
+    if (!choose(p, p->CB_ZEITRAUM, QString::fromLatin1(period)) || !choose(p, p->CB_BISJAHR, QStringLiteral("2023"))
+        || !choose(p, p->CB_ABJAHR, QStringLiteral("2004"))) {
+        state.SkipWithError("no such choice");
+        return false;
+    }
+    return true;
+}
+
+// The category page created on the window: the month tables of one year.
+void BM_CategoryPageCreate(benchmark::State& state)
+{
+    Opened o(int(state.range(0)));
+    RecordingShell shell;
+    TABDW_ANALYSE* window = openWindow(shell);
+    double total = 0;
+    int runs = 0, rows = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto page = std::make_unique<TAB_ANALYSESACHKONTO>(window);
+        total += seconds(t0);
+        ++runs;
+        rows = int(page->ADATEN.size());
+    }
+    state.counters["rows"] = rows;
+    report(state, total, runs, o.limit);
+}
+BENCHMARK(BM_CategoryPageCreate)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Summen alle Jahre" from 2004 to 2023: the yearly tables computed anew.
+void BM_CategorySummenAlleJahre(benchmark::State& state)
+{
+    Opened o(int(state.range(0)));
+    RecordingShell shell;
+    TABDW_ANALYSE* window = openWindow(shell);
+    TAB_ANALYSESACHKONTO page(window);
+    if (!allYears(&page, "JC", state))
+        return;
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        page.BERECHNUNGJAHR();
+        page.FILL_BBDATEN();
+        total += seconds(t0);
+        ++runs;
+    }
+    state.counters["columns"] = double(page.ASPALTEN.size());
+    state.counters["rows"] = double(page.ADATEN.size());
+    report(state, total, runs, o.limit);
+}
+BENCHMARK(BM_CategorySummenAlleJahre)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// "nur HG"/"mit UG" and the decimals on the month view: refills only.
+void BM_CategoryRefill(benchmark::State& state)
+{
+    Opened o(int(state.range(0)));
+    RecordingShell shell;
+    TABDW_ANALYSE* window = openWindow(shell);
+    TAB_ANALYSESACHKONTO page(window);
+    const int before = page.rechnungen().monat;
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{page.RB_UG, page.CHB_NACHKOMMA, page.RB_HG,
+                                                                          page.CHB_NACHKOMMA}) {
+            const auto t0 = std::chrono::steady_clock::now();
+            b->click();
+            total += seconds(t0);
+            ++runs;
+        }
+    }
+    if (page.rechnungen().monat != before)
+        state.SkipWithError("a refill recomputed the tables");
+    report(state, total, runs, o.limit);
+}
+BENCHMARK(BM_CategoryRefill)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The grid filler of "Monate alle Jahre", "mit UG", 20 years, from the
+// tables in memory; and the same shown on the page.
+void BM_CategoryGridLargest(benchmark::State& state)
+{
+    Opened o(int(state.range(0)));
+    RecordingShell shell;
+    TABDW_ANALYSE* window = openWindow(shell);
+    TAB_ANALYSESACHKONTO page(window);
+    page.RB_UG->click();
+    if (!allYears(&page, "MJ", state))
+        return;
+    double total = 0, shown = 0;
+    int runs = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        const analysis::Tabelle grid = analysis::category::fillGrid(page.tables(), page.gridChoices());
+        total += seconds(t0);
+        rows = std::size_t(grid.daten.size());
+        t0 = std::chrono::steady_clock::now();
+        page.FILL_BBDATEN();
+        shown += seconds(t0);
+        ++runs;
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["columns"] = double(page.ASPALTEN.size());
+    state.counters["shown_x_plain"] = shown / runs / o.limit;
+    report(state, total, runs, o.limit);
+}
+BENCHMARK(BM_CategoryGridLargest)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+TAB_ANALYSEFINKONTO* financePage(TABDW_ANALYSE* window)
+{
+    return window ? dynamic_cast<TAB_ANALYSEFINKONTO*>(
+                        window->TABCONTROL()->GETPAGESYM(QStringLiteral("TAB_ANALYSEFINKONTO")))
+                  : nullptr;
+}
+
+// The analysis window opened on the finance page ("Kontostand", "per Datum").
+void BM_FinancePageShow(benchmark::State& state)
+{
+    Opened o(int(state.range(0)));
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        RecordingShell shell;
+        const auto t0 = std::chrono::steady_clock::now();
+        TAB_ANALYSEFINKONTO* p = financePage(openWindow(shell));
+        total += seconds(t0);
+        ++runs;
+        if (!p || p->CB_LISTENART->currentText() != QLatin1String("Kontostand")) {
+            state.SkipWithError("the finance page did not open on the balances");
+            return;
+        }
+    }
+    report(state, total, runs, o.limit);
+}
+BENCHMARK(BM_FinancePageShow)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reconciliation of group 1 at today's date, with the date view
+// recomputed after it.
+void BM_FinanceGroupReconciliation(benchmark::State& state)
+{
+    Opened o(int(state.range(0)));
+    RecordingShell shell;
+    TAB_ANALYSEFINKONTO* p = financePage(openWindow(shell));
+    if (!p || !choose(p, p->CB_KONTOHG, QStringLiteral("1")) || !p->BB_DATEN->ARRAYSERVER()) {
+        state.SkipWithError("no group 1");
+        return;
+    }
+    int groupRow = 0;
+    for (int r = 0; r < p->ADATEN.size(); ++r)
+        if (p->ADATEN[r].value(1).trimmed() == QLatin1String("1"))
+            groupRow = r + 1;
+    if (groupRow == 0) {
+        state.SkipWithError("no group row");
+        return;
+    }
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        p->DP_DATUM->setDate(client().clock.today());
+        p->BB_DATEN->ARRAYSERVER()->GOTO(std::uint32_t(groupRow));
+        client().dialogs.clear();
+        client().dialogs.answers = {true};
+        const auto t0 = std::chrono::steady_clock::now();
+        p->PB_ABGLEICH();
+        total += seconds(t0);
+        ++runs;
+    }
+    if (client().dialogs.shown.size() != 1)
+        state.SkipWithError("the reconciliation asked more than once");
+    report(state, total, runs, o.limit);
+}
+BENCHMARK(BM_FinanceGroupReconciliation)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The tax page's first show on the window: income-tax accounts of a year.
+void BM_TaxPageFirstShow(benchmark::State& state)
+{
+    Opened o(int(state.range(0)));
+    RecordingShell shell;
+    TABDW_ANALYSE* window = openWindow(shell);
+    double total = 0;
+    int runs = 0, rows = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto page = std::make_unique<TAB_ANALYSESTEUER>(window);
+        page->SHOW();
+        total += seconds(t0);
+        ++runs;
+        rows = int(page->ADATEN.size());
+    }
+    state.counters["rows"] = rows;
+    report(state, total, runs, o.limit);
+}
+BENCHMARK(BM_TaxPageFirstShow)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A grid of 2,000 rows (an account column and the twelve months, sum and
+// average) saved as a dBASE table.
+void BM_GridExport2000(benchmark::State& state)
+{
+    Opened o(int(state.range(0)));
+    RecordingShell shell;
+    TABDW_ANALYSE* window = openWindow(shell);
+    TAB_ANALYSE page(window, QStringLiteral("TAB_TEST"));
+    QList<BARRAYCOLUMN> columns{{QStringLiteral("Sachkonto"), QStringLiteral("C"), 24, 0}};
+    for (int m = 1; m <= 14; ++m)
+        columns.append({m <= 12 ? QStringLiteral("Monat %1").arg(m) : QStringLiteral("Summe %1").arg(m),
+                        QStringLiteral("C"), 12, 0});
+    QList<QVariantList> rows;
+    for (int r = 0; r < 2000; ++r) {
+        QVariantList row{QStringLiteral("Konto %1").arg(r)};
+        for (int m = 1; m <= 14; ++m)
+            row << QStringLiteral("%1,%2").arg(r * 13 + m).arg(r % 100, 2, 10, QLatin1Char('0'));
+        rows << row;
+    }
+    page.BB_DATEN->USE(new BARRAYSERVER(columns, rows, &page));
+    gcExportPfad = client().dir.path() + QStringLiteral("/export/");
+    QDir().mkpath(gcExportPfad);
+    const QString file = gcExportPfad + QStringLiteral("Analyse.dbf");
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QFile::remove(file);
+        client().dialogs.clear();
+        client().dialogs.fileAnswers = {file};
+        const auto t0 = std::chrono::steady_clock::now();
+        page.DBF_EXPORT(QStringLiteral("SK Ist"));
+        total += seconds(t0);
+        ++runs;
+    }
+    if (QFile(file).size() < 2000 * 100)
+        state.SkipWithError("the export wrote too little");
+    state.counters["bytes"] = double(QFile(file).size());
+    report(state, total, runs, o.limit);
+}
+BENCHMARK(BM_GridExport2000)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velkaro"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    for (int n : sizes())
+        client().use(n); // generated before any timing
+    registerAnalysisCommands();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CLOSEDBGLOBAL();
+    goIniDatei = nullptr;
+    ui::Dialogs::setInstance(nullptr);
+    rt::Clock::setInstance(nullptr);
+    os::Desktop::setInstance(nullptr);
+    return 0;
+}
