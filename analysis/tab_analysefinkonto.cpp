@@ -1,5 +1,7 @@
 #include "analysis/tab_analysefinkonto.h"
 
+#include "framework/storefields.h"
+
 #include "analysis/finance/graphik.h"
 #include "analysis/finance/zinsen.h"
 #include "analysis/tabdw_analyse.h"
@@ -450,7 +452,10 @@ void TAB_ANALYSEFINKONTO::SALDO_ABGLEICH(const QString& cKey, const QDate& dDatu
     const int hg = s.FIELDPOS(QStringLiteral("HG")), abgleich = s.FIELDPOS(QStringLiteral("Abgleich"));
     if (s.FOUND())
         for (; !s.EoF() && s.FIELDGET(hg).toString() == group; s.SKIP()) {
-            s.FIELDPUT(abgleich, dDatum);
+            if (!s.FIELDPUT(abgleich, dDatum)) {
+                reportRefusal(s);
+                break;
+            }
             if (!whole)
                 break;
         }

@@ -37,7 +37,7 @@ protected:
         account("201", "50,00");
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
         goFinUGDB->SEEK(QStringLiteral("102"));
-        goFinUGDB->FIELDPUT(QStringLiteral("SperrDatum"), QDate(2022, 5, 10));
+        ASSERT_TRUE(goFinUGDB->FIELDPUT(QStringLiteral("SperrDatum"), QDate(2022, 5, 10)));
         goFinUGDB->COMMIT();
     }
     void TearDown() override
