@@ -2,6 +2,7 @@
 
 #include "analysis/buchungsspanne.h"
 #include "analysis/category/tab_analysesachkonto.h"
+#include "analysis/statement/tab_analyseeuerechnung.h"
 #include "analysis/tab_analysefinkonto.h"
 #include "analysis/tab_analysesteuer.h"
 
@@ -71,6 +72,7 @@ void TABDW_ANALYSE::ACTIVATE()
 
 void registerAnalysisCommands()
 {
+    PageRegistry::registerClass<TAB_ANALYSEEÜRECHNUNG>(QStringLiteral("TAB_ANALYSEEÜRECHNUNG"));
     ShellHost::registerOperation(QStringLiteral("OPENANALYSE"), [](ShellHost& shell, const QVariantList& args) {
         openAnalysis(shell, pageSymbolArgument(args));
     });
