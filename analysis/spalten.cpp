@@ -4,6 +4,7 @@
 #include "core/monat.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "reports/rptbarray.h"
 
 #include <algorithm>
 
@@ -121,6 +122,20 @@ QList<QVariantList> rowValues(const QList<QStringList>& daten)
         rows << v;
     }
     return rows;
+}
+
+QList<QStringList> rowTexts(const QList<QVariantList>& rows, const Spalten& spalten)
+{
+    QList<QStringList> texts;
+    texts.reserve(rows.size());
+    for (const QVariantList& r : rows) {
+        QStringList t;
+        t.reserve(r.size());
+        for (qsizetype i = 0; i < r.size(); ++i)
+            t << RPTBARRAY::cellText(r[i], i < spalten.size() ? spalten[i].decimals : 0);
+        texts << t;
+    }
+    return texts;
 }
 
 bool isSummenzeile(const QString& firstCell) { return firstCell.startsWith(QLatin1String("Summe")); }

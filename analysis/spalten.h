@@ -65,6 +65,9 @@ QList<QVariantList> rptColumns(const Spalten& spalten);
 QList<BARRAYCOLUMN> barrayColumns(const Spalten& spalten);
 // Rows as RPTBARRAY and the array server take them.
 QList<QVariantList> rowValues(const QList<QStringList>& daten);
+// The display texts of rows of values (numbers with their column's decimals,
+// dates), as the printed list writes them.
+QList<QStringList> rowTexts(const QList<QVariantList>& rows, const Spalten& spalten);
 
 // Total rows begin with "Summe", difference rows with "Differenz"; blanks
 // before the word do not count.

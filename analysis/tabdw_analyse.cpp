@@ -2,8 +2,10 @@
 
 #include "analysis/buchungsspanne.h"
 #include "analysis/category/tab_analysesachkonto.h"
+#include "analysis/statement/tab_analyseeuerechnung.h"
 #include "analysis/tab_analysefinkonto.h"
 #include "analysis/tab_analysesteuer.h"
+#include "analysis/vehicle/tab_analysekfz.h"
 
 #include "framework/workarea.h"
 
@@ -29,6 +31,8 @@ void registerAnalysisPages()
     PageRegistry::provideClass<TAB_ANALYSEFINKONTO>(QStringLiteral("TAB_ANALYSEFINKONTO"));
     PageRegistry::provideClass<TAB_ANALYSESACHKONTO>(QStringLiteral("TAB_ANALYSESACHKONTO"));
     PageRegistry::provideClass<TAB_ANALYSESTEUER>(QStringLiteral("TAB_ANALYSESTEUER"));
+    PageRegistry::provideClass<TAB_ANALYSEKFZ>(QStringLiteral("TAB_ANALYSEKFZ"));
+    PageRegistry::provideClass<TAB_ANALYSEEÜRECHNUNG>(QStringLiteral("TAB_ANALYSEEÜRECHNUNG"));
 }
 
 TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)

@@ -281,19 +281,19 @@ QList<AfaZeile> BERECHNE_AFAJ1(QWidget* owner, const AfaAuswahl& auswahl)
     return Walk(owner, auswahl).run();
 }
 
-QList<QVariantList> FILLCOLUMNSAFA(const QString& jahrText, bool nachkomma)
+analysis::Spalten FILLCOLUMNSAFA(const QString& jahrText, bool nachkomma)
 {
+    using analysis::Ausrichtung;
     const int w = nachkomma ? 13 : 11;
-    const QString c = QStringLiteral("C");
     return {
-        {QStringLiteral("Inv.Nr."), c, 8, 0},
-        {QStringLiteral("Benennung"), c, 24, 0},
-        {QStringLiteral("Datum"), QStringLiteral("D"), 8, 0},
-        {QStringLiteral("ND"), QStringLiteral("N"), 6, 0},
-        {QStringLiteral("Buchwert"), c, w, 0, QVariant(), 2},
-        {QStringLiteral("Vorjahre"), c, w, 0, QVariant(), 2},
-        {QStringLiteral("Jahr") + jahrText, c, w, 0, QVariant(), 2},
-        {QStringLiteral("Restwert"), c, w, 0, QVariant(), 2},
+        {QStringLiteral("Inv.Nr."), 8},
+        {QStringLiteral("Benennung"), 24},
+        {QStringLiteral("Datum"), 8, Ausrichtung::Keine, QStringLiteral("D")},
+        {QStringLiteral("ND"), 6, Ausrichtung::Keine, QStringLiteral("N")},
+        {QStringLiteral("Buchwert"), w, Ausrichtung::Rechts},
+        {QStringLiteral("Vorjahre"), w, Ausrichtung::Rechts},
+        {QStringLiteral("Jahr") + jahrText, w, Ausrichtung::Rechts},
+        {QStringLiteral("Restwert"), w, Ausrichtung::Rechts},
     };
 }
 

@@ -4,6 +4,8 @@
 // inventory objects, with sums per sub-group, per main group and overall,
 // shown as the list "Abschreibung" (what is depreciated in the year) or
 // "Inventarliste" (everything still held).
+#include "analysis/spalten.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -42,7 +44,7 @@ struct AfaAuswahl {
 QList<AfaZeile> BERECHNE_AFAJ1(QWidget* owner, const AfaAuswahl& auswahl);
 
 // The grid's columns; `jahrText` is the year as the year box shows it.
-QList<QVariantList> FILLCOLUMNSAFA(const QString& jahrText, bool nachkomma);
+analysis::Spalten FILLCOLUMNSAFA(const QString& jahrText, bool nachkomma);
 
 struct AfaAnzeige {
     QString listenArt;    // "A" or "I"

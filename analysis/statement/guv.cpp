@@ -1,10 +1,10 @@
 #include "analysis/statement/guv.h"
 
 #include "analysis/abbruch.h"
+#include "analysis/category/categorytables.h"
 #include "analysis/statement/abschreibung.h"
 #include "analysis/statement/steuersaetze.h"
 #include "data/opendbglobal.h"
-#include "core/monat.h"
 #include "framework/dlgprogress.h"
 #include "platform/rt/storeddate.h"
 #include "platform/rt/money.h"
@@ -33,18 +33,6 @@ struct Zeitachse {
     std::function<void(const AfaAnlage&, QList<double>&)> afa;
     std::function<bool(const AfaAnlage&)> objektZaehlt;
 };
-
-// Divisor of a month average: the complete months of `jahr` up to the
-// latest booking when it is that booking's year, else 12.
-int nMonate(int jahr)
-{
-    goEADB->SETORDER(QStringLiteral("EADatum"));
-    goEADB->GOBOTTOM();
-    const QDate d = goEADB->EoF() ? QDate() : goEADB->FIELDGET(QStringLiteral("Datum")).toDate();
-    if (!d.isValid() || d.year() != jahr)
-        return 12;
-    return std::max(1, d.month() - 1 + d.day() / MONATEOF(d).day());
-}
 
 void schliessen(GuvZeile& z, double divisor)
 {
@@ -182,45 +170,26 @@ GuvTabelle berechne(QWidget* owner, const GuvAuswahl& auswahl, const Zeitachse& 
     };
 
     // Groups by kind, then by name; each kind but transfers is a section.
-    table::DBSERVER& hgDb = *goHGDB;
-    table::DBSERVER& ugDb = *goUGDB;
-    hgDb.SETORDER(QStringLiteral("SaBenennung"));
-    ugDb.SETORDER(QStringLiteral("SaBenennung"));
-    const int hBa = hgDb.FIELDPOS(QStringLiteral("BA")), hHg = hgDb.FIELDPOS(QStringLiteral("HG")),
-              hKa = hgDb.FIELDPOS(QStringLiteral("KA")), hName = hgDb.FIELDPOS(QStringLiteral("Benennung"));
-    const int uBa = ugDb.FIELDPOS(QStringLiteral("BA")), uHg = ugDb.FIELDPOS(QStringLiteral("HG")),
-              uUg = ugDb.FIELDPOS(QStringLiteral("UG")), uName = ugDb.FIELDPOS(QStringLiteral("Benennung"));
-    hgDb.GOTOP();
-    while (!hgDb.EoF() && !abgebrochen) {
-        const QString kind = hgDb.FIELDGET(hBa).toString();
-        if (kind == QLatin1String("U")) {
-            hgDb.SKIP();
-            continue;
-        }
+    analysis::category::CategoryWalk walk;
+    walk.skipTransfers = true;
+    walk.acceptGroup = [&](const analysis::category::CategoryGroup&) {
+        return rt::Trim(goHGDB->FIELDGET(QStringLiteral("KA")).toString()) == auswahl.ka;
+    };
+    walk.beginSection = [&](const QString&) {
         sektionAnfang = rows.size();
         ust = nullen;
-        while (!hgDb.EoF() && hgDb.FIELDGET(hBa).toString() == kind) {
-            if (rt::Trim(hgDb.FIELDGET(hKa).toString()) != auswahl.ka) {
-                hgDb.SKIP();
-                continue;
-            }
-            const QString hg = hgDb.FIELDGET(hHg).toString();
-            gruppeAnfang = rows.size();
-            ugDb.SEEK(kind + hg);
-            while (!ugDb.EoF() && ugDb.FIELDGET(uBa).toString() == kind && ugDb.FIELDGET(uHg).toString() == hg) {
-                unterkonto(kind, hg, ugDb.FIELDGET(uUg).toString(), rt::Trim(ugDb.FIELDGET(uName).toString()));
-                ugDb.SKIP();
-                if (abgebrochen)
-                    break;
-            }
-            GuvZeile& g = neu(kS, kind + hg, rt::Upper(rt::Trim(hgDb.FIELDGET(hName).toString())));
-            summeAb(g, gruppeAnfang, false);
-            hgDb.SKIP();
-            if (abgebrochen)
-                break;
-        }
-        abschluss(kind);
-    }
+    };
+    walk.beginGroup = [&](const analysis::category::CategoryGroup&) { gruppeAnfang = rows.size(); };
+    walk.subAccount = [&](const analysis::category::CategorySubAccount& sub) {
+        unterkonto(sub.kind, sub.hg, sub.ug, sub.name);
+        return !abgebrochen;
+    };
+    walk.endGroup = [&](const analysis::category::CategoryGroup& g) {
+        GuvZeile& z = neu(kS, g.kind + g.hg, rt::Upper(g.name));
+        summeAb(z, gruppeAnfang, false);
+    };
+    walk.endSection = [&](const QString& kind, const QString&) { abschluss(kind); };
+    analysis::category::walkCategoryAccounts(walk);
 
     if (!rows.isEmpty() && ausgaben >= 0 && einnahmen >= 0) {
         const GuvZeile aus = rows[ausgaben], ein = rows[einnahmen];
@@ -242,7 +211,7 @@ GuvTabelle BERECHNE_GUVMONAT(QWidget* owner, const GuvAuswahl& auswahl)
     const int n = auswahl.jahr;
     Zeitachse achse;
     achse.anzahl = 12;
-    achse.divisor = nMonate(n);
+    achse.divisor = analysis::category::nMonate(n, analysis::category::latestBookingDate());
     achse.anfang = QDate(n, 1, 1);
     achse.ende = QDate(n, 12, 31);
     achse.caption = QStringLiteral("Berechnung Monatswerte...");

@@ -94,7 +94,7 @@ TEST_F(AfaListTest, DepreciationAndInventoryListsOfBusinessAccounts)
     const QList<QVariantList> zeilen = grid(liste, "A");
     EXPECT_EQ(zeilen[0][2].toDate(), QDate(2022, 7, 1));
     EXPECT_EQ(zeilen[0][3].toInt(), 5);
-    EXPECT_EQ(FILLCOLUMNSAFA(QStringLiteral("2024"), false)[6],
+    EXPECT_EQ(analysis::rptColumns(FILLCOLUMNSAFA(QStringLiteral("2024"), false))[6],
               (QVariantList{QStringLiteral("Jahr2024"), QStringLiteral("C"), 11, 0, QVariant(), 2}));
 }
 

@@ -267,20 +267,20 @@ QList<QVariantList> BERECHNUNGBENZIN(const QString& fahrzeug)
     return daten;
 }
 
-QList<QVariantList> FILLCOLUMNKOST()
+analysis::Spalten FILLCOLUMNKOST()
 {
-    const QString c = QStringLiteral("C");
+    using analysis::Ausrichtung;
     return {
-        {QStringLiteral("Kostenart"), c, 24, 0},
-        {QStringLiteral("Betrag"), c, 12, 0, QVariant(), 2},
-        {QString(), c, 26, 0},
-        {QStringLiteral("je Monat"), c, 10, 0, QVariant(), 2},
-        {QStringLiteral("je Jahr"), c, 10, 0, QVariant(), 2},
-        {QStringLiteral("je 100 km"), c, 10, 0, QVariant(), 2},
+        {QStringLiteral("Kostenart"), 24},
+        {QStringLiteral("Betrag"), 12, Ausrichtung::Rechts},
+        {QString(), 26},
+        {QStringLiteral("je Monat"), 10, Ausrichtung::Rechts},
+        {QStringLiteral("je Jahr"), 10, Ausrichtung::Rechts},
+        {QStringLiteral("je 100 km"), 10, Ausrichtung::Rechts},
     };
 }
 
-QList<QVariantList> FILLCOLUMNBENZIN()
+analysis::Spalten FILLCOLUMNBENZIN()
 {
     struct S {
         const char* caption;
@@ -290,9 +290,10 @@ QList<QVariantList> FILLCOLUMNBENZIN()
                          {"km/Tag-2x", 9, 2},     {"km/Tag-3x", 9, 2},     {"km/Tag-4x", 9, 2},
                          {"km/Tag-alle", 12, 2},  {"Ltr/100km-2x", 12, 2}, {"Ltr/100km-3x", 12, 2},
                          {"Ltr/100km-4x", 12, 2}, {"Ltr/100-alle", 12, 3}};
-    QList<QVariantList> out{{QStringLiteral("Datum"), QStringLiteral("C"), 12, 0}};
+    analysis::Spalten out{{QStringLiteral("Datum"), 12}};
     for (const S& s : spalten)
-        out << QVariantList{QString::fromUtf8(s.caption), QStringLiteral("N"), s.width, s.decimals};
+        out << analysis::Spalte{QString::fromUtf8(s.caption), s.width, analysis::Ausrichtung::Keine,
+                                QStringLiteral("N"), s.decimals};
     return out;
 }
 

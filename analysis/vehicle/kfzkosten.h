@@ -2,6 +2,7 @@
 // The costs of one vehicle from the bookings of its expense group: cost
 // types, booking period, value loss by the time-value model and the key
 // figures; the fuel log with its consumption windows; the two grids.
+#include "analysis/spalten.h"
 #include "platform/rt/money.h"
 
 #include <QDate>
@@ -48,8 +49,8 @@ KfzKosten BERECHNUNGKOST(QWidget* owner, const QString& fahrzeug);
 // the summary row "Summe/Mittel".
 QList<QVariantList> BERECHNUNGBENZIN(const QString& fahrzeug);
 
-QList<QVariantList> FILLCOLUMNKOST();
-QList<QVariantList> FILLCOLUMNBENZIN();
+analysis::Spalten FILLCOLUMNKOST();
+analysis::Spalten FILLCOLUMNBENZIN();
 // The rows of the cost overview.
 QList<QVariantList> FILL_BBDATENKOST(const KfzKosten& k);
 

@@ -149,8 +149,9 @@ QString RecordingDialogs::openFileName(QWidget*, const QString&, const QString&,
     return nextFile(fileAnswers);
 }
 
-QString RecordingDialogs::saveFileName(QWidget*, const QString&, const QString&, const QString&)
+QString RecordingDialogs::saveFileName(QWidget*, const QString&, const QString& dir, const QString&)
 {
+    proposed << dir;
     return nextFile(fileAnswers);
 }
 

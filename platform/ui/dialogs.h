@@ -62,6 +62,7 @@ public:
     bool defaultAnswer = false;
     std::deque<Answer> cancelAnswers; // next answers to questionCancel(); empty: Cancel
     std::deque<QString> fileAnswers; // next answers of the file and folder dialogs
+    QStringList proposed;            // the files the save-as dialogs proposed
     // Plays the user's part in a modal dialog; without a handler exec() answers 0.
     std::function<int(QDialog*)> onExec;
     QList<QDialog*> executed;
