@@ -47,6 +47,10 @@ void completeClient()
         for (db->GOTOP(); !db->EoF(); db->SKIP(1))
             db->DELETE();
     auto code = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    auto must = [](bool ok) {
+        if (!ok)
+            qFatal("a generated row was refused");
+    };
     auto commit = [](table::DBSERVER* db) {
         if (!db->COMMIT())
             qFatal("%s", qPrintable(db->lastError()));
@@ -55,32 +59,32 @@ void completeClient()
     for (const char* ba : {"A", "E"}) {
         for (int hg = 1; hg <= kGroups; ++hg) {
             goHGDB->APPEND();
-            goHGDB->FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba));
-            goHGDB->FIELDPUT(QStringLiteral("HG"), code(hg));
-            goHGDB->FIELDPUT(QStringLiteral("KA"), QStringLiteral("H"));
-            goHGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Gruppe %1%2").arg(QLatin1String(ba), code(hg)));
+            must(goHGDB->FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba)));
+            must(goHGDB->FIELDPUT(QStringLiteral("HG"), code(hg)));
+            must(goHGDB->FIELDPUT(QStringLiteral("KA"), QStringLiteral("H")));
+            must(goHGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Gruppe %1%2").arg(QLatin1String(ba), code(hg))));
             commit(goHGDB.get());
             for (int ug = 1; ug <= kSubs; ++ug) {
                 goUGDB->APPEND();
-                goUGDB->FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba));
-                goUGDB->FIELDPUT(QStringLiteral("HG"), code(hg));
-                goUGDB->FIELDPUT(QStringLiteral("UG"), code(ug));
-                goUGDB->FIELDPUT(QStringLiteral("Benennung"),
-                                 QStringLiteral("Konto %1%2%3").arg(QLatin1String(ba), code(hg), code(ug)));
+                must(goUGDB->FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba)));
+                must(goUGDB->FIELDPUT(QStringLiteral("HG"), code(hg)));
+                must(goUGDB->FIELDPUT(QStringLiteral("UG"), code(ug)));
+                must(goUGDB->FIELDPUT(QStringLiteral("Benennung"),
+                                 QStringLiteral("Konto %1%2%3").arg(QLatin1String(ba), code(hg), code(ug))));
                 commit(goUGDB.get());
                 if (++n % 4 != 0)
                     continue;
                 // Monthly from 2004 on, a change of the amount in 2014.
                 for (int k = 0; k < 2; ++k) {
                     goBudgetDB->APPEND();
-                    goBudgetDB->FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba));
-                    goBudgetDB->FIELDPUT(QStringLiteral("HG"), code(hg));
-                    goBudgetDB->FIELDPUT(QStringLiteral("UG"), code(ug));
-                    goBudgetDB->FIELDPUT(QStringLiteral("Beginn"), QDate(2004 + 10 * k, 1, 1));
+                    must(goBudgetDB->FIELDPUT(QStringLiteral("BA"), QString::fromLatin1(ba)));
+                    must(goBudgetDB->FIELDPUT(QStringLiteral("HG"), code(hg)));
+                    must(goBudgetDB->FIELDPUT(QStringLiteral("UG"), code(ug)));
+                    must(goBudgetDB->FIELDPUT(QStringLiteral("Beginn"), QDate(2004 + 10 * k, 1, 1)));
                     if (k == 0)
-                        goBudgetDB->FIELDPUT(QStringLiteral("Ende"), QDate(2013, 12, 31));
-                    goBudgetDB->FIELDPUT(QStringLiteral("HK"), QStringLiteral("M1"));
-                    goBudgetDB->FIELDPUT(QStringLiteral("PlanBetrag"), 50.0 * (1 + n % 7) + 10.0 * k);
+                        must(goBudgetDB->FIELDPUT(QStringLiteral("Ende"), QDate(2013, 12, 31)));
+                    must(goBudgetDB->FIELDPUT(QStringLiteral("HK"), QStringLiteral("M1")));
+                    must(goBudgetDB->FIELDPUT(QStringLiteral("PlanBetrag"), 50.0 * (1 + n % 7) + 10.0 * k));
                     commit(goBudgetDB.get());
                 }
             }

@@ -372,7 +372,8 @@ void BM_CloseAfterAppends(benchmark::State& state)
         db.SETINDEX(file);
         for (int i = 0; i < 1000; ++i) {
             db.APPEND();
-            putBooking(db, makeBooking(rng, ++n));
+            if (!putBooking(db, makeBooking(rng, ++n)))
+                state.SkipWithError("a booking was refused");
         }
         db.SKIP(0);
         state.ResumeTiming();
