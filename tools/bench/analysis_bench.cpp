@@ -248,23 +248,10 @@ BENCHMARK(BM_Vat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velkaro"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    client().use(recordCount()); // generated before any timing
-    registerAnalysisCommands();
-    OPENDBGLOBAL();
-    benchmark::AddCustomContext("busiest_year", std::to_string(busiestYear()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CLOSEDBGLOBAL();
-    goIniDatei = nullptr;
-    ui::Dialogs::setInstance(nullptr);
-    rt::Clock::setInstance(nullptr);
-    os::Desktop::setInstance(nullptr);
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        client().use(recordCount()); // generated before any timing
+        registerAnalysisCommands();
+        OPENDBGLOBAL();
+        benchmark::AddCustomContext("busiest_year", std::to_string(busiestYear()));
+    });
 }

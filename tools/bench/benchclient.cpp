@@ -12,6 +12,7 @@
 #include "platform/table/dbffile.h"
 #include "framework/globals.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <fcntl.h>
@@ -420,6 +421,28 @@ double plainReadPass()
     static volatile std::int64_t sink;
     sink = sum;
     return best;
+}
+
+int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare, const std::function<void()>& finish)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velkaro"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    prepare();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (finish)
+        finish();
+    CLOSEDBGLOBAL();
+    goIniDatei = nullptr;
+    ui::Dialogs::setInstance(nullptr);
+    rt::Clock::setInstance(nullptr);
+    os::Desktop::setInstance(nullptr);
+    return 0;
 }
 
 } // namespace benchclient

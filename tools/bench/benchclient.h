@@ -79,4 +79,10 @@ double seconds(std::chrono::steady_clock::time_point since);
 // table read in 64 KB blocks, each amount summed. Best of five, in seconds.
 double plainReadPass();
 
+// A benchmark program's main: an offscreen application, the benchmark
+// flags, `prepare` (generating the client) before any timing, the run, then
+// `finish` and the program's globals cleared. 1 for unknown flags.
+int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare,
+                  const std::function<void()>& finish = {});
+
 } // namespace benchclient

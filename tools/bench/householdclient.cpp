@@ -246,22 +246,7 @@ void measure(benchmark::State& state, const std::function<void()>& work, const s
 
 int run(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velkaro"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    use(recordCount());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CLOSEDBGLOBAL();
-    goIniDatei = nullptr;
-    ui::Dialogs::setInstance(nullptr);
-    rt::Clock::setInstance(nullptr);
-    os::Desktop::setInstance(nullptr);
-    return 0;
+    return benchclient::runBenchmarks(argc, argv, [] { use(recordCount()); });
 }
 
 } // namespace householdclient

@@ -376,22 +376,9 @@ BENCHMARK(BM_GridExport2000)->Apply(withSizes)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velkaro"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    for (int n : sizes())
-        client().use(n); // generated before any timing
-    registerAnalysisCommands();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CLOSEDBGLOBAL();
-    goIniDatei = nullptr;
-    ui::Dialogs::setInstance(nullptr);
-    rt::Clock::setInstance(nullptr);
-    os::Desktop::setInstance(nullptr);
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        for (int n : sizes())
+            client().use(n); // generated before any timing
+        registerAnalysisCommands();
+    });
 }

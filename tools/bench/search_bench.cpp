@@ -273,23 +273,9 @@ BENCHMARK(BM_ExportAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velkaro"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    client().use(recordCount()); // generated before any timing
-    registerSearchCommands();
-    OPENDBGLOBAL();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete &search();
-    CLOSEDBGLOBAL();
-    goIniDatei = nullptr;
-    ui::Dialogs::setInstance(nullptr);
-    rt::Clock::setInstance(nullptr);
-    os::Desktop::setInstance(nullptr);
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        client().use(recordCount()); // generated before any timing
+        registerSearchCommands();
+        OPENDBGLOBAL();
+    }, [] { delete &search(); });
 }
