@@ -154,11 +154,11 @@ void BERECHNUNGMONATPLANXJ(const CategoryChoices& c, CategoryTableSlots& years)
     shape.incomeTotal = QStringLiteral("Summe Einnahmen");
     const CategoryTable wide = buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
         budget.run(sub, [&](const BudgetEntry& e) {
-            for (int i = 0; i < count; ++i) {
-                const int y = a + i;
-                for (const QDate& d : planOccurrences(e.code, e.beginn, e.ende, {QDate(y, 1, 1), QDate(y, 12, 31), false}))
-                    values[i * kMonths + d.month() - 1] += e.betrag;
-            }
+            // One walk over the whole range: a year's window ends before its
+            // 31 December, so that day counts in no year.
+            for (const QDate& d : planOccurrences(e.code, e.beginn, e.ende, {QDate(a, 1, 1), QDate(a + count - 1, 12, 31), false}))
+                if (d.month() != 12 || d.day() != 31)
+                    values[(d.year() - a) * kMonths + d.month() - 1] += e.betrag;
         });
         return true;
     });

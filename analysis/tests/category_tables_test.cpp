@@ -205,6 +205,9 @@ TEST_F(CategoryTest, AllYearsEqualTheTablesOfSingleYears)
     plan("A0101", {2021, 11, 15}, {}, "M1", "30,00");
     plan("E0101", {2022, 1, 1}, {2022, 6, 30}, "W2", "10,00");
     plan("A0102", {2020, 2, 29}, {}, "J1", "5,00");
+    // A daily plan reaches every 31 December; a clipped month day carries on from long before the range.
+    plan("E0101", {2021, 12, 28}, {}, "T1", "1,00");
+    plan("A0102", {1990, 1, 31}, {}, "M3", "2,00");
 
     CategoryChoices c = year(2023);
     c.zeitraum = QStringLiteral("MJ");
