@@ -6,6 +6,13 @@
 
 #include "analysis/statement/afaliste.h"
 #include "analysis/statement/guv.h"
+#include "analysis/statement/tab_analyseeuerechnung.h"
+#include "analysis/tabdw_analyse.h"
+#include "framework/tests/recordingshell.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <memory>
 
 using householdclient::FirstYear;
 using householdclient::LastYear;
@@ -54,6 +61,59 @@ void BM_StatementYears20(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_StatementYears20)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The analysis window the statement page lives in.
+struct AnalysisWindow {
+    RecordingShell shell;
+    TABDW_ANALYSE* window = nullptr;
+    AnalysisWindow()
+    {
+        registerAnalysisCommands();
+        (*ShellHost::registeredOperation(QStringLiteral("OPENANALYSE")))(shell, {});
+        window = qobject_cast<TABDW_ANALYSE*>(findWorkArea(shell, QStringLiteral("TABDW_ANALYSE")));
+    }
+};
+
+// The page's first show: the one-year statement of the last year computed and filled.
+void BM_StatementPageFirstShow(benchmark::State& state)
+{
+    std::unique_ptr<AnalysisWindow> w;
+    qsizetype rows = 0;
+    measure(
+        state,
+        [&] {
+            TAB_ANALYSEEÜRECHNUNG page(w->window);
+            page.SHOW();
+            rows = page.ADATEN.size();
+        },
+        [&] { w = std::make_unique<AnalysisWindow>(); });
+    w.reset();
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_StatementPageFirstShow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Decimals on and off, "mit UG", "nur HG": each refills the grid from the computed statement.
+void BM_StatementPageRefill(benchmark::State& state)
+{
+    std::unique_ptr<AnalysisWindow> w;
+    std::unique_ptr<TAB_ANALYSEEÜRECHNUNG> page;
+    measure(
+        state,
+        [&] {
+            for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{page->CHB_NACHKOMMA, page->RB_UG,
+                                                                               page->RB_HG, page->CHB_NACHKOMMA})
+                b->click();
+        },
+        [&] {
+            w = std::make_unique<AnalysisWindow>();
+            page = std::make_unique<TAB_ANALYSEEÜRECHNUNG>(w->window);
+            page->SHOW();
+        });
+    page.reset();
+    w.reset();
+    state.SetLabel("four changes");
+}
+BENCHMARK(BM_StatementPageRefill)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

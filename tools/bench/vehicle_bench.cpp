@@ -3,7 +3,14 @@
 // bookings (5,000 of them fill-ups).
 #include "tools/bench/householdclient.h"
 
+#include "analysis/tabdw_analyse.h"
 #include "analysis/vehicle/kfzkosten.h"
+#include "analysis/vehicle/tab_analysekfz.h"
+#include "framework/cmbstandard.h"
+#include "framework/tests/recordingshell.h"
+
+#include <QRadioButton>
+#include <memory>
 
 using householdclient::BigVehicle;
 using householdclient::measure;
@@ -22,6 +29,71 @@ void BM_VehicleCostsAndFuel(benchmark::State& state)
     state.counters["cost_types"] = double(costTypes);
 }
 BENCHMARK(BM_VehicleCostsAndFuel)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A user's pick in a combo box, with the selection event that follows.
+void choose(QComboBox* box, const QString& text)
+{
+    const int i = box->findText(text);
+    if (i < 0)
+        qFatal("no item %s", qPrintable(text));
+    box->setCurrentIndex(i);
+    emit box->activated(i);
+}
+
+struct VehiclePage {
+    RecordingShell shell;
+    TABDW_ANALYSE* window = nullptr;
+    std::unique_ptr<TAB_ANALYSEKFZ> page;
+    VehiclePage()
+    {
+        registerAnalysisCommands();
+        (*ShellHost::registeredOperation(QStringLiteral("OPENANALYSE")))(shell, {});
+        window = qobject_cast<TABDW_ANALYSE*>(findWorkArea(shell, QStringLiteral("TABDW_ANALYSE")));
+        page = std::make_unique<TAB_ANALYSEKFZ>(window);
+        page->SHOW();
+    }
+};
+
+// Over to the big vehicle and back to a small one: two computations, the
+// big one's cost overview among them.
+void BM_VehiclePageChangeOfVehicle(benchmark::State& state)
+{
+    std::unique_ptr<VehiclePage> v;
+    measure(
+        state,
+        [&] {
+            choose(v->page->CB_KONTOHG, QStringLiteral("Kombi"));
+            choose(v->page->CB_KONTOHG, QStringLiteral("Wagen 2"));
+        },
+        [&] {
+            v = std::make_unique<VehiclePage>();
+            choose(v->page->CB_KONTOHG, QStringLiteral("Wagen 2"));
+        });
+    v.reset();
+    state.SetLabel("two changes");
+}
+BENCHMARK(BM_VehiclePageChangeOfVehicle)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The big vehicle's fuel chart as lines and as bars: no table is read.
+void BM_VehiclePageChartKind(benchmark::State& state)
+{
+    std::unique_ptr<VehiclePage> v;
+    measure(
+        state,
+        [&] {
+            choose(v->page->CB_ZEITRAUM, QStringLiteral("Liniengraphik"));
+            choose(v->page->CB_ZEITRAUM, QStringLiteral("Balkengraphik"));
+        },
+        [&] {
+            v = std::make_unique<VehiclePage>();
+            choose(v->page->CB_KONTOHG, QStringLiteral("Kombi"));
+            choose(v->page->CB_LISTENART, QStringLiteral("Benzinverbrauch"));
+            v->page->RB_GRAPHIK->click();
+        });
+    v.reset();
+    state.SetLabel("two changes");
+}
+BENCHMARK(BM_VehiclePageChartKind)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
