@@ -9,16 +9,6 @@ using namespace analysis::category;
 
 namespace {
 
-CategoryRow r(const char* kind, const char* key, const char* name, std::initializer_list<std::pair<int, const char*>> values,
-              int width = kMonths)
-{
-    CategoryRow row{kind, key, QString::fromUtf8(name), 0, {}, QList<Money>(width)};
-    for (const auto& [slot, amount] : values)
-        row.values[slot - 1] += eur(amount);
-    for (Money m : row.values)
-        row.sum += m;
-    return row;
-}
 
 ChartChoices choices(const char* zeitraum, const char* listenart, const char* kind)
 {

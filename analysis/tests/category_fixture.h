@@ -3,9 +3,27 @@
 // written field by field, for the tests of the category analysis.
 #include "data/tests/clientfixture.h"
 
+#include "analysis/category/categorytables.h"
 #include "platform/rt/money.h"
 
+#include <initializer_list>
+#include <utility>
+
 inline Money eur(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
+
+// A table row as the computations give it; `values` are (slot 1-based, amount) pairs.
+inline analysis::category::CategoryRow r(const char* kind, const char* key, const char* name,
+                                         std::initializer_list<std::pair<int, const char*>> values,
+                                         int width = analysis::category::kMonths)
+{
+    analysis::category::CategoryRow row{kind, key, QString::fromUtf8(name), 0, {}, QList<Money>(width)};
+    for (const auto& [slot, amount] : values)
+        row.values[slot - 1] += eur(amount);
+    for (Money m : row.values)
+        row.sum += m;
+    row.average = row.sum.toDouble() / 12;
+    return row;
+}
 
 class CategoryTest : public ClientTest {
 protected:

@@ -8,18 +8,6 @@ using namespace analysis::category;
 
 namespace {
 
-// A table row; `values` are (slot 1-based, amount) pairs.
-CategoryRow r(const char* kind, const char* key, const char* name, std::initializer_list<std::pair<int, const char*>> values,
-              int width = kMonths)
-{
-    CategoryRow row{kind, key, QString::fromUtf8(name), 0, {}, QList<Money>(width)};
-    for (const auto& [slot, amount] : values)
-        row.values[slot - 1] += eur(amount);
-    for (Money m : row.values)
-        row.sum += m;
-    row.average = row.sum.toDouble() / 12;
-    return row;
-}
 
 GridChoices choices(const QString& zeitraum, const QString& kind, bool nurHG, const QString& hg = {})
 {
