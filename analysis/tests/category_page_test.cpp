@@ -9,6 +9,7 @@
 #include "framework/cmbstandard.h"
 #include "framework/hinweisbox.h"
 #include "framework/stdbbrowser.h"
+#include "framework/tests/noticewatcher.h"
 #include "framework/tests/recordingshell.h"
 #include "platform/print/fakeprinterdevice.h"
 #include "platform/print/qtprinterdevice.h"
@@ -49,23 +50,6 @@ private:
     Printed* m_out;
 };
 
-// The text line of every notice box, read when it closes.
-class NoticeTexts : public QObject {
-public:
-    NoticeTexts() { qApp->installEventFilter(this); }
-    ~NoticeTexts() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Hide)
-            if (auto* box = qobject_cast<HINWEISBOX*>(o))
-                if (auto* label = box->findChild<QLabel*>(QStringLiteral("FT_TEXTZEILE")))
-                    texts << label->text();
-        return false;
-    }
-};
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -181,7 +165,7 @@ QStringList periodTexts()
 
 TEST_F(CategoryPageTest, CreationComputesTheMonthsOfTheLastYearAndSetsTheYearMemories)
 {
-    NoticeTexts notices;
+    NoticeWatcher notices;
     TAB_ANALYSESACHKONTO* p = open();
     EXPECT_EQ(p->CB_LISTENART->currentText(), "Istwerte");
     EXPECT_EQ(items(p->CB_KONTOHG), QStringList{"alle"});

@@ -3,7 +3,7 @@
 // the tests of the ledger functions.
 #include "data/tests/clientfixture.h"
 
-#include "framework/hinweisbox.h"
+#include "framework/tests/noticewatcher.h"
 #include "platform/rt/money.h"
 
 #include <QApplication>
@@ -12,23 +12,6 @@
 
 inline Money eur(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
 
-// Records the text line of every notice box when it closes.
-class NoticeWatcher : public QObject {
-public:
-    NoticeWatcher() { qApp->installEventFilter(this); }
-    ~NoticeWatcher() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Hide)
-            if (auto* box = qobject_cast<HINWEISBOX*>(o))
-                if (auto* label = box->findChild<QLabel*>(QStringLiteral("FT_TEXTZEILE")))
-                    texts << label->text();
-        return false;
-    }
-};
 
 class LedgerTest : public ClientTest {
 protected:
