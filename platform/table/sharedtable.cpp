@@ -275,10 +275,24 @@ quint64 SharedTable::keyFields()
 namespace {
 constexpr std::size_t PoolBlock = std::size_t(2) << 20;
 
+// Blocks of closed tables' pools, kept for the next table: memory touched
+// before costs nothing to touch again, a fresh page costs far more than the
+// records copied into it. At most a full pool's worth is kept.
+std::vector<char*>& spareBlocks()
+{
+    static std::vector<char*> spare;
+    return spare;
+}
+
 // A block of the record pool, its pages made at once: one call instead of
 // a fault on every page of a large pass.
 char* newPoolBlock()
 {
+    if (auto& spare = spareBlocks(); !spare.empty()) {
+        char* b = spare.back();
+        spare.pop_back();
+        return b;
+    }
 #ifdef MAP_POPULATE
     const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE;
 #else
@@ -293,8 +307,13 @@ char* newPoolBlock()
 
 SharedTable::RecordPool::~RecordPool()
 {
-    for (char* b : m_blocks)
-        ::munmap(b, PoolBlock);
+    auto& spare = spareBlocks();
+    for (char* b : m_blocks) {
+        if (spare.size() < PoolLimit / PoolBlock)
+            spare.push_back(b);
+        else
+            ::munmap(b, PoolBlock);
+    }
 }
 
 void SharedTable::RecordPool::setLength(std::size_t len)
