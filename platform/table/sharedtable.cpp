@@ -144,6 +144,54 @@ void sortEntriesInto(const char* base, std::size_t n, int w, std::vector<SortIte
         std::memcpy(out + i * std::size_t(w), base + std::size_t(src[i].index) * w, size_t(w));
 }
 
+// Work space of one tag's build, kept between builds: building a table's
+// tags one after the other touches its memory once, not once per tag.
+// It goes with the table that used it last.
+struct BuildScratch {
+    const void* owner = nullptr;
+    std::vector<char> keys; // in record order
+    std::vector<char> runs; // each part sorted
+    std::vector<char> chunk;
+    struct Part {
+        std::vector<SortItem> items, spare;
+        std::vector<char> chunk;
+    };
+    std::vector<Part> parts;
+};
+
+BuildScratch& buildScratch()
+{
+    static BuildScratch s;
+    return s;
+}
+// What the index file keeps of a tag besides its entries.
+CdxTag cdxTagOf(const IndexTag& t)
+{
+    CdxTag c;
+    c.name = t.name;
+    c.expression = t.expression.text();
+    c.keyLength = t.expression.keyLength();
+    c.numeric = t.expression.isNumeric();
+    c.descending = t.descending;
+    return c;
+}
+
+// A tag's entries in index order appended to `out`, each as its key
+// (the expression's length) and the record number big-endian.
+void appendEntries(const IndexTag& t, std::vector<char>& out)
+{
+    const int keyLen = t.expression.keyLength();
+    if (t.order.keyLength() == keyLen) {
+        t.order.appendEntries(out);
+        return;
+    }
+    t.order.forEach([&](const char* key, std::uint32_t recno) {
+        const char be[4] = {char(recno >> 24), char(recno >> 16), char(recno >> 8), char(recno)};
+        out.insert(out.end(), key, key + keyLen);
+        out.insert(out.end(), be, be + 4);
+    });
+}
+
 } // namespace
 
 std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool exclusive, bool needWrite,
@@ -202,6 +250,8 @@ bool SharedTable::commitOpen(const QString& path)
 SharedTable::~SharedTable()
 {
     commitAll(nullptr);
+    if (BuildScratch& work = buildScratch(); work.owner == this)
+        work = BuildScratch();
     m_pages.reset();
     m_file.close();
     auto it = registry().find(m_key);
@@ -701,41 +751,113 @@ void SharedTable::repairFailedTags()
     }
 }
 
+
 bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eval, bool* stopped)
 {
     *stopped = false;
     const std::uint32_t n = recordCount();
-    const int width = tag.order.entryWidth();
+    const std::size_t width = std::size_t(tag.order.entryWidth());
     const int keyLen = tag.order.keyLength();
-    std::vector<char> entries(std::size_t(n) * width);
+    const std::size_t len = std::size_t(recordLength());
+    BuildScratch& work = buildScratch();
+    work.owner = this;
+    work.keys.resize(std::size_t(n) * width);
+    // Large tables in parts side by side: keys, then each part sorted, then
+    // the parts merged. A callback is asked on this thread, record by record.
+    const std::size_t parts =
+        n >= 65536 ? std::size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+    if (work.parts.size() < parts)
+        work.parts.resize(parts);
+    // The records straight from the file's mapping when no held record lies
+    // over them and no callback could change the file under the walk.
+    const char* mapped = nullptr;
+    if (!eval && n > 0 && m_pool.empty() && n <= m_file.recordCount() && m_file.mappedRecord(n))
+        mapped = m_file.mappedRecord(1);
     constexpr std::uint32_t Chunk = 2048;
-    QByteArray buf;
-    for (std::uint32_t first = 1; first <= n; first += Chunk) {
-        const std::uint32_t count = qMin(Chunk, n - first + 1);
-        buf.resize(int(count) * recordLength());
-        if (!readChunk(first, count, buf.data()))
-            return false;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint32_t recno = first + i;
-            if (eval && stopsBuild(eval())) {
-                *stopped = true;
-                return false;
+    auto keysOf = [&](std::uint32_t from, std::uint32_t to, std::vector<char>& chunk) {
+        for (std::uint32_t first = from; first <= to; first += Chunk) {
+            const std::uint32_t count = qMin(Chunk, to - first + 1);
+            const char* records = mapped ? mapped + std::size_t(first - 1) * len : nullptr;
+            if (!records) {
+                chunk.resize(std::size_t(count) * len);
+                if (!readChunk(first, count, chunk.data()))
+                    return false;
+                records = chunk.data();
             }
-            char* e = entries.data() + std::size_t(recno - 1) * width;
-            const char* record = buf.constData() + std::size_t(i) * recordLength();
-            if (keyLen == tag.expression.keyLength()) {
-                tag.expression.evaluateInto(record, e);
-            } else {
-                const QByteArray key = tag.expression.evaluate(record);
-                std::memcpy(e, key.constData(), size_t(qMin(int(key.size()), keyLen)));
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint32_t recno = first + i;
+                if (eval && stopsBuild(eval())) {
+                    *stopped = true;
+                    return false;
+                }
+                char* e = work.keys.data() + std::size_t(recno - 1) * width;
+                const char* record = records + std::size_t(i) * len;
+                if (keyLen == tag.expression.keyLength()) {
+                    tag.expression.evaluateInto(record, e);
+                } else {
+                    const QByteArray key = tag.expression.evaluate(record);
+                    std::memset(e, 0, size_t(keyLen));
+                    std::memcpy(e, key.constData(), size_t(qMin(int(key.size()), keyLen)));
+                }
+                e[keyLen] = char(recno >> 24);
+                e[keyLen + 1] = char(recno >> 16);
+                e[keyLen + 2] = char(recno >> 8);
+                e[keyLen + 3] = char(recno);
             }
-            e[keyLen] = char(recno >> 24);
-            e[keyLen + 1] = char(recno >> 16);
-            e[keyLen + 2] = char(recno >> 8);
-            e[keyLen + 3] = char(recno);
         }
+        return true;
+    };
+    std::vector<char> sorted(std::size_t(n) * width);
+    if (parts == 1) {
+        if (!keysOf(1, n, work.chunk))
+            return false;
+        sortEntriesInto(work.keys.data(), n, int(width), work.parts[0].items, work.parts[0].spare, sorted.data());
+        tag.order.assign(std::move(sorted));
+        return true;
     }
-    tag.order.assign(std::move(entries));
+    work.runs.resize(std::size_t(n) * width);
+    auto bound = [&](std::size_t k) { return std::uint32_t(std::uint64_t(n) * k / parts); };
+    // With a callback every key is made here first; else each part makes its own.
+    if (eval && !keysOf(1, n, work.chunk))
+        return false;
+    std::vector<char> ok(parts, 1);
+    auto part = [&](std::size_t k) {
+        const std::uint32_t lo = bound(k), hi = bound(k + 1);
+        if (!eval && !keysOf(lo + 1, hi, work.parts[k].chunk)) {
+            ok[k] = 0;
+            return;
+        }
+        sortEntriesInto(work.keys.data() + lo * width, hi - lo, int(width), work.parts[k].items, work.parts[k].spare,
+                        work.runs.data() + lo * width);
+    };
+    {
+        std::vector<std::thread> workers;
+        for (std::size_t k = 1; k < parts; ++k)
+            workers.emplace_back(part, k);
+        part(0);
+        for (auto& t : workers)
+            t.join();
+    }
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end())
+        return false;
+    // The sorted parts merged: each step takes the least head.
+    const char* head[4];
+    const char* stop[4];
+    for (std::size_t k = 0; k < parts; ++k) {
+        head[k] = work.runs.data() + bound(k) * width;
+        stop[k] = work.runs.data() + bound(k + 1) * width;
+    }
+    char* out = sorted.data();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::size_t least = parts;
+        for (std::size_t k = 0; k < parts; ++k)
+            if (head[k] != stop[k] && (least == parts || std::memcmp(head[k], head[least], width) < 0))
+                least = k;
+        std::memcpy(out, head[least], width);
+        out += width;
+        head[least] += width;
+    }
+    tag.order.assign(std::move(sorted));
     return true;
 }
 
@@ -1153,12 +1275,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
         }
         if (keepGoing && !keepGoing())
             return stopped();
-        CdxTag c;
-        c.name = t.name;
-        c.expression = t.expression.text();
-        c.keyLength = t.expression.keyLength();
-        c.numeric = t.expression.isNumeric();
-        c.descending = t.descending;
+        const CdxTag c = cdxTagOf(t);
         const std::size_t width = std::size_t(c.keyLength) + 4;
         entries.clear();
         if (!s.existing) {
@@ -1193,15 +1310,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
             }
             continue;
         }
-        if (t.order.keyLength() == c.keyLength) {
-            t.order.appendEntries(entries);
-        } else {
-            t.order.forEach([&](const char* key, std::uint32_t recno) {
-                const char be[4] = {char(recno >> 24), char(recno >> 16), char(recno >> 8), char(recno)};
-                entries.insert(entries.end(), key, key + c.keyLength);
-                entries.insert(entries.end(), be, be + 4);
-            });
-        }
+        appendEntries(t, entries);
         if (!out.addTag(c, entries.data(), entries.size() / width)) {
             setError(error, out.error());
             return false;
@@ -1362,36 +1471,25 @@ bool SharedTable::saveIndex(QString* error)
         endWrite();
         return true;
     }
-    std::vector<CdxTag> out;
-    out.reserve(m_tags.size());
+    // Tag by tag through one buffer, its memory kept from tag to tag.
+    CdxWriter out(m_indexPath);
+    std::vector<char> entries;
+    std::size_t widest = 0;
+    for (const auto& t : m_tags)
+        widest = std::max(widest, std::size_t(t->expression.keyLength()) + 4);
+    entries.reserve(std::size_t(recordCount()) * widest);
     for (const auto& t : m_tags) {
-        CdxTag c;
-        c.name = t->name;
-        c.expression = t->expression.text();
-        c.keyLength = t->expression.keyLength();
-        c.numeric = t->expression.isNumeric();
-        c.descending = t->descending;
-        const int keyLen = c.keyLength;
-        const std::size_t width = std::size_t(keyLen) + 4;
-        c.flat.reserve((t->order.isPaged() ? recordCount() : t->order.size()) * width);
-        if (t->order.keyLength() == keyLen) {
-            t->order.appendEntries(c.flat);
-        } else {
-            t->order.forEach([&](const char* key, std::uint32_t recno) {
-                const char be[4] = {char(recno >> 24), char(recno >> 16), char(recno >> 8), char(recno)};
-                c.flat.insert(c.flat.end(), key, key + keyLen);
-                c.flat.insert(c.flat.end(), be, be + 4);
-            });
-        }
-        out.push_back(std::move(c));
+        const CdxTag c = cdxTagOf(*t);
+        entries.clear();
+        appendEntries(*t, entries);
+        if (!out.addTag(c, entries.data(), entries.size() / (std::size_t(c.keyLength) + 4)))
+            break;
     }
-    QString why;
-    if (!CdxFile::write(m_indexPath, out, &why, recordCount())) {
-        setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2").arg(m_indexPath, why));
+    if (!out.finish(recordCount())) {
+        setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2").arg(m_indexPath, out.error()));
         undoWrite();
         return false;
     }
-    out.clear();
     m_indexDirty = false;
     m_tagsChanged = false;
     if (m_markedPath == m_indexPath)

@@ -64,14 +64,22 @@ protected:
 TEST_F(TagBuilderTest, AllTagsAtOnceWriteTheFileThatOneByOneWrites)
 {
     const int tagCount = int(std::size(bookingTags));
-    for (int records : {0, 1, 6000}) {
+    // 70,000: one by one, each tag is built in parts side by side and merged.
+    for (int records : {0, 1, 6000, 70000}) {
         SCOPED_TRACE(records);
         const QString one = makeTable(QStringLiteral("ONE%1").arg(records), records);
         const QString all = makeTable(QStringLiteral("ALL%1").arg(records), records);
         {
             DBSERVER db(one);
-            for (const auto& [name, expression] : allTags())
+            // The callback on the last tag only: the others are built without one.
+            int oneCalls = 0;
+            const auto tags = allTags();
+            for (const auto& [name, expression] : tags) {
+                if (name == tags.last().first)
+                    db.SETORDERCONDITION([&] { return QVariant(++oneCalls); });
                 ASSERT_TRUE(db.CREATEORDER(name, one, expression)) << qPrintable(db.lastError());
+            }
+            EXPECT_EQ(oneCalls, records);
         } // the close writes the file
         int calls = 0;
         {
