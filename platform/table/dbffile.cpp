@@ -1,4 +1,5 @@
 #include "platform/table/dbffile.h"
+#include "platform/table/mapcache.h"
 
 #include "platform/rt/clock.h"
 #include "platform/rt/cp1252.h"
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 namespace table {
+
 
 namespace {
 
@@ -827,6 +829,9 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     m_fileLength = std::size_t(size);
     m_reads = 0;
     m_restored = restored;
+    // A mapping kept from the last open of this file serves at once.
+    if (hasKeptMapping(fd))
+        mapFile();
     return true;
 }
 
@@ -840,12 +845,16 @@ void DbfFile::close()
     m_kept.clear();
     m_journalBuffer.clear();
     m_restored = false;
-    if (m_fd >= 0)
-        ::close(m_fd); // also drops the lock
+    if (m_fd >= 0) {
+        // A kept mapping holds the open file, and with it the lock, beyond the close.
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
     m_fd = -1;
     m_fields.clear();
     m_count = 0;
 }
+
 
 void DbfFile::mapFile() const
 {
@@ -855,17 +864,14 @@ void DbfFile::mapFile() const
         return;
     // Shared, so writes through the descriptor show at once. Reads past it
     // (records appended later) go to the file until the next mapping.
-    void* p = ::mmap(nullptr, end, PROT_READ, MAP_SHARED, m_fd, 0);
-    if (p == MAP_FAILED)
-        return;
-    m_map = static_cast<const char*>(p);
-    m_mapLength = end;
+    m_map = takeMapping(m_fd, end);
+    m_mapLength = m_map ? end : 0;
 }
 
 void DbfFile::unmap() const
 {
     if (m_map)
-        ::munmap(const_cast<char*>(m_map), m_mapLength);
+        keepMapping(m_fd, const_cast<char*>(m_map), m_mapLength);
     m_map = nullptr;
     m_mapLength = 0;
 }

@@ -1,0 +1,101 @@
+#include "platform/table/mapcache.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace table {
+
+namespace {
+
+struct Kept {
+    dev_t dev;
+    ino_t ino;
+    char* map;
+    std::size_t length;
+};
+constexpr std::size_t MaxKept = 16;
+
+std::vector<Kept>& kept()
+{
+    static std::vector<Kept> list; // oldest first
+    return list;
+}
+
+std::size_t pageRound(std::size_t n)
+{
+    static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    return (n + page - 1) / page * page;
+}
+
+bool identify(int fd, struct stat& st)
+{
+    return fd >= 0 && ::fstat(fd, &st) == 0;
+}
+
+} // namespace
+
+char* takeMapping(int fd, std::size_t length)
+{
+    if (length == 0)
+        return nullptr;
+    auto& list = kept();
+    struct stat st {};
+    if (!list.empty() && identify(fd, st)) {
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->dev != st.st_dev || it->ino != st.st_ino)
+                continue;
+            const Kept k = *it;
+            list.erase(it);
+            if (k.length >= length) {
+                // Pages past `length` may lie past a file that shrank since.
+                const std::size_t keep = pageRound(length);
+                if (k.length > keep)
+                    ::munmap(k.map + keep, k.length - keep);
+                return k.map;
+            }
+            ::munmap(k.map, k.length);
+            break;
+        }
+    }
+    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+}
+
+bool hasKeptMapping(int fd)
+{
+    auto& list = kept();
+    struct stat st {};
+    if (list.empty() || !identify(fd, st))
+        return false;
+    for (const Kept& k : list)
+        if (k.dev == st.st_dev && k.ino == st.st_ino)
+            return true;
+    return false;
+}
+
+void keepMapping(int fd, char* map, std::size_t length)
+{
+    if (!map)
+        return;
+    struct stat st {};
+    if (!identify(fd, st)) {
+        ::munmap(map, length);
+        return;
+    }
+    auto& list = kept();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->dev == st.st_dev && it->ino == st.st_ino) {
+            ::munmap(it->map, it->length);
+            list.erase(it);
+            break;
+        }
+    if (list.size() >= MaxKept) {
+        ::munmap(list.front().map, list.front().length);
+        list.erase(list.begin());
+    }
+    list.push_back({st.st_dev, st.st_ino, map, length});
+}
+
+} // namespace table

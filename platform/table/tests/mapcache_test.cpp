@@ -1,0 +1,98 @@
+// A table's mapping kept after its close serves the next open of the same
+// file, and only while it shows that file as it is now.
+#include "platform/table/dbffile.h"
+#include "platform/table/dbserver.h"
+#include "platform/testing/testenv.h"
+#include "tabletestdata.h"
+
+#include <QFile>
+#include <unistd.h>
+
+using namespace table;
+using namespace tabletest;
+
+namespace {
+
+class MapCacheTest : public VelkaroTest {
+protected:
+    // A table of `count` records whose Bemerkung is its number; read whole once,
+    // so its file is mapped when it is closed.
+    QString table(const QString& name, int count)
+    {
+        const QString file = root + name;
+        EXPECT_TRUE(DBCREATE(file, bookingFields()));
+        DBSERVER db(file);
+        for (int n = 1; n <= count; ++n) {
+            EXPECT_TRUE(db.APPEND());
+            EXPECT_TRUE(db.FIELDPUT("Bemerkung", QString::number(n)));
+        }
+        EXPECT_TRUE(db.COMMIT());
+        readAll(file);
+        return file;
+    }
+
+    static QStringList readAll(const QString& file)
+    {
+        QStringList out;
+        DBSERVER db(file);
+        for (db.GOTOP(); !db.EoF(); db.SKIP())
+            out << db.FIELDGET("Bemerkung").toString().trimmed();
+        return out;
+    }
+};
+
+TEST_F(MapCacheTest, AReopenSeesTheFileAsItIsNow)
+{
+    const int count = 1000; // enough reads for a mapping
+    enum Change { WrittenElsewhere, Shrunk, Replaced };
+    for (Change change : {WrittenElsewhere, Shrunk, Replaced}) {
+        SCOPED_TRACE(int(change));
+        const QString file = table(QStringLiteral("T%1").arg(int(change)), count);
+        const QString dbf = file + ".DBF";
+        QStringList want;
+        for (int n = 1; n <= count; ++n)
+            want << QString::number(n);
+        if (change == WrittenElsewhere) {
+            // A record changed through another handle while the table is
+            // closed; the exclusive open also shows the lock went with the close.
+            DbfFile f;
+            QString error;
+            ASSERT_TRUE(f.open(dbf, true, true, &error)) << qPrintable(error);
+            QByteArray rec(f.recordLength(), ' ');
+            ASSERT_TRUE(f.readRecord(500, rec.data()));
+            ASSERT_TRUE(encodeField(f.fields()[findField(f.fields(), "Bemerkung")], "X", rec.data(), nullptr));
+            ASSERT_TRUE(f.writeRecord(500, rec.constData()));
+            ASSERT_TRUE(f.commit());
+            f.close();
+            want[499] = "X";
+        } else if (change == Shrunk) {
+            // Cut to 10 records (the header says so too): the pages past them are gone.
+            DbfFile f;
+            QString error;
+            ASSERT_TRUE(f.open(dbf, false, false, &error));
+            const qint64 cut = f.headerLength() + 10 * qint64(f.recordLength());
+            f.close();
+            QFile raw(dbf);
+            ASSERT_TRUE(raw.open(QIODevice::ReadWrite));
+            QByteArray head = raw.read(8);
+            head[4] = 10, head[5] = 0, head[6] = 0, head[7] = 0;
+            raw.seek(0);
+            raw.write(head);
+            raw.close();
+            ASSERT_EQ(::truncate(QFile::encodeName(dbf).constData(), cut), 0);
+            want = want.mid(0, 10);
+        } else {
+            // Another table of the same name: a new file in its place.
+            const QString other = table(QStringLiteral("OTHER"), 20);
+            ASSERT_TRUE(QFile::remove(dbf));
+            ASSERT_TRUE(QFile::rename(other + ".DBF", dbf));
+            want = want.mid(0, 20);
+        }
+        const QStringList got = readAll(file);
+        ASSERT_EQ(got.size(), want.size());
+        for (int i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << i;
+    }
+}
+
+} // namespace
