@@ -1,6 +1,7 @@
 #include "analysis/category/categorygrids.h"
 
 #include "platform/rt/dates.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
 #include <algorithm>
@@ -61,21 +62,28 @@ public:
     Tabelle t;
 };
 
+// Amounts as zahlText through zahlPicture gives them (nine places, two or
+// no decimals), made directly from the value.
 struct Cells {
-    QString picture;
-    QString operator()(Money m) const { return zahlText(m, picture); }
-    QString operator()(double x) const { return zahlText(x, picture); }
+    explicit Cells(bool nachkomma) : decimals(nachkomma ? 2 : 0) {}
+    int decimals;
+    QString operator()(Money m) const { return m.toGroupedText(decimals, kPlaces); }
+    QString operator()(double x) const { return rt::groupedText(x, decimals, kPlaces); }
 
     // Label, the cells `before`, the first `count` values in table order, sum, average.
     QStringList row(const QString& label, const CategoryRow& r, int count, const QStringList& before = {}) const
     {
-        QStringList cells{label};
-        cells << before;
+        QStringList cells;
+        cells.reserve(count + before.size() + 3);
+        cells << label << before;
         for (int k = 0; k < count; ++k)
             cells << (*this)(k < r.values.size() ? r.values[k] : Money());
         cells << (*this)(r.sum) << (*this)(r.average);
         return cells;
     }
+
+private:
+    static constexpr int kPlaces = 9;
 };
 
 const CategoryRow& rowAt(const CategoryTable& t, qsizetype i)
@@ -147,7 +155,7 @@ int monthCell(int m, int lastMonth)
 Tabelle FILL_BBDATENMONAT(const CategoryTables& t, const GridChoices& g)
 {
     const int last = lastMonthOf(g);
-    const Cells cells{zahlPicture(g.nachkomma)};
+    const Cells cells(g.nachkomma);
     const Selection sel{g};
     Grid grid(FILLCOLUMNMONAT(g.nachkomma, last % 12 + 1), 2, 15);
     for (const CategoryRow& r : g.listenart == QLatin1String("P") ? t.aPlan : t.aErgebnis) {
@@ -163,7 +171,7 @@ Tabelle FILL_BBDATENMONAT(const CategoryTables& t, const GridChoices& g)
 Tabelle FILL_BBDATENMONAT2(const CategoryTables& t, const GridChoices& g)
 {
     const int last = lastMonthOf(g);
-    const Cells cells{zahlPicture(g.nachkomma)};
+    const Cells cells(g.nachkomma);
     return comparisonBlocks(Grid(FILLCOLUMNMONAT(g.nachkomma, last % 12 + 1), 2, 15), t.aErgebnis, t.aPlan,
                             t.aDifferenz, g,
                             [&](const QString& label, const CategoryRow& r) { return monthRow(cells, label, r, last); });
@@ -174,7 +182,7 @@ Tabelle FILL_BBDATENMONAT2J(const CategoryTables& t, const GridChoices& g)
     const bool plan = g.listenart == QLatin1String("P");
     const CategoryTable& first = plan ? t.aPlan : t.aErgebnis;
     const CategoryTable& second = plan ? t.aPlan2J : t.aErgebnis2J;
-    const Cells cells{zahlPicture(g.nachkomma)};
+    const Cells cells(g.nachkomma);
     const Selection sel{g};
     Grid grid(FILLCOLUMNMONAT2J(g.nachkomma), 2, 16);
     for (qsizetype i = 0; i < first.size(); ++i) {
@@ -195,7 +203,7 @@ Tabelle FILL_BBDATENMONATXJ(const CategoryTables& t, const GridChoices& g)
 {
     const CategoryTableSlots& years = g.listenart == QLatin1String("P") ? t.aPlanXJ : t.aErgebnisXJ;
     const int n = yearCount(g);
-    const Cells cells{zahlPicture(g.nachkomma)};
+    const Cells cells(g.nachkomma);
     const Selection sel{g};
     Grid grid(FILLCOLUMNMONAT2J(g.nachkomma), 2, 16);
     for (qsizetype i = 0; i < years[0].size(); ++i) {
@@ -219,7 +227,7 @@ Tabelle FILL_BBDATENMONATXJ(const CategoryTables& t, const GridChoices& g)
 Tabelle FILL_BBDATENJAHR(const CategoryTables& t, const GridChoices& g)
 {
     const int n = yearCount(g);
-    const Cells cells{zahlPicture(g.nachkomma)};
+    const Cells cells(g.nachkomma);
     const Selection sel{g};
     Grid grid(FILLCOLUMNJAHR(g.period.abJahr, g.period.bisJahr, g.nachkomma), 2, 23);
     for (const CategoryRow& r : g.listenart == QLatin1String("P") ? t.aPlanJahr : t.aErgebnisJahr) {
@@ -235,7 +243,7 @@ Tabelle FILL_BBDATENJAHR(const CategoryTables& t, const GridChoices& g)
 Tabelle FILL_BBDATENJAHR2(const CategoryTables& t, const GridChoices& g)
 {
     const int n = yearCount(g);
-    const Cells cells{zahlPicture(g.nachkomma)};
+    const Cells cells(g.nachkomma);
     return comparisonBlocks(Grid(FILLCOLUMNJAHR(g.period.abJahr, g.period.bisJahr, g.nachkomma), 2, 23),
                             t.aErgebnisJahr, t.aPlanJahr, t.aDifferenzJahr, g,
                             [&](const QString& label, const CategoryRow& r) { return cells.row(label, r, n); });
@@ -246,7 +254,7 @@ Tabelle FILL_BBDATENJAHR2J(const CategoryTables& t, const GridChoices& g)
     const bool plan = g.listenart == QLatin1String("P");
     const CategoryTable& first = plan ? t.aPlan : t.aErgebnis;
     const CategoryTable& second = plan ? t.aPlan2J : t.aErgebnis2J;
-    const Cells cells{zahlPicture(g.nachkomma)};
+    const Cells cells(g.nachkomma);
     const int w = g.nachkomma ? 2 : 0;
     Grid grid({{QString(), 9, Ausrichtung::Keine},
                {QStringLiteral("Benennung"), 24, Ausrichtung::Keine},
@@ -291,7 +299,7 @@ Tabelle FILL_BBDATENJAHR2J(const CategoryTables& t, const GridChoices& g)
 
 Tabelle FILL_BBDATENIST(const CategoryTables& t, const GridChoices& g)
 {
-    const Cells cells{zahlPicture(g.nachkomma)};
+    const Cells cells(g.nachkomma);
     Grid grid({{QString(), 9, Ausrichtung::Keine},
                {QStringLiteral("Benennung"), 24, Ausrichtung::Keine},
                {QStringLiteral("Konto"), 8, Ausrichtung::Keine},
@@ -325,7 +333,7 @@ Tabelle FILL_BBDATENIST(const CategoryTables& t, const GridChoices& g)
 
 Tabelle FILL_BBDATENVERGLEICHHG(const CategoryTables& t, const GridChoices& g)
 {
-    const Cells cells{zahlPicture(g.nachkomma)};
+    const Cells cells(g.nachkomma);
     Grid grid(FILLCOLUMNJEJAHR(g.nachkomma), 4, 6);
     Money planExpenses, actualExpenses;
     const QStringList kinds = passes(g);
@@ -360,7 +368,7 @@ Tabelle FILL_BBDATENVERGLEICHHG(const CategoryTables& t, const GridChoices& g)
 
 Tabelle FILL_BBDATENVERGLEICHUG(const CategoryTables& t, const GridChoices& g)
 {
-    const Cells cells{zahlPicture(g.nachkomma)};
+    const Cells cells(g.nachkomma);
     Grid grid(FILLCOLUMNJEJAHR(g.nachkomma), 4, 6);
     const QStringList kinds = passes(g);
     auto line = [&](const QString& label, const QString& name, const QString& key, const CategoryRow& a,
@@ -395,7 +403,7 @@ Tabelle FILL_BBDATENVERGLEICHUG(const CategoryTables& t, const GridChoices& g)
 
 Tabelle FILL_BBDATENPLAN(const CategoryTables& t, const GridChoices& g)
 {
-    const Cells cells{zahlPicture(g.nachkomma)};
+    const Cells cells(g.nachkomma);
     const int w = g.nachkomma ? 2 : 0;
     const bool mitUG = !g.nurHG;
     Tabelle out;

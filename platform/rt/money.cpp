@@ -1,6 +1,7 @@
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 Money Money::fromDouble(double value)
@@ -69,28 +70,26 @@ std::optional<Money> Money::parse(const QString& input)
 
 static QString format(std::int64_t cents, QChar decimal, QChar thousands)
 {
-    bool neg = cents < 0;
-    std::uint64_t a = neg ? std::uint64_t(-(cents + 1)) + 1 : std::uint64_t(cents);
-    QString intDigits = QString::number(a / 100);
-    QString out;
-    if (!thousands.isNull()) {
-        for (int i = 0; i < intDigits.size(); ++i) {
-            out += intDigits[i];
-            int rest = intDigits.size() - 1 - i;
-            if (rest > 0 && rest % 3 == 0)
-                out += thousands;
-        }
-    } else {
-        out = intDigits;
-    }
-    out += decimal;
-    out += QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
-    return neg ? QLatin1Char('-') + out : out;
+    return rt::decimalText(cents, 2, decimal, thousands);
 }
 
 QString Money::toString() const { return format(m_cents, QLatin1Char(','), QChar()); }
 QString Money::toStringGrouped() const { return format(m_cents, QLatin1Char(','), QLatin1Char('.')); }
 QString Money::toPlainString() const { return format(m_cents, QLatin1Char('.'), QChar()); }
+
+QString Money::toGroupedText(int decimals, int intPlaces) const
+{
+    decimals = std::clamp(decimals, 0, 2);
+    std::int64_t scaled = m_cents;
+    if (decimals < 2) {
+        const std::int64_t unit = decimals == 1 ? 10 : 100;
+        const bool neg = m_cents < 0;
+        const std::uint64_t a = neg ? std::uint64_t(-(m_cents + 1)) + 1 : std::uint64_t(m_cents);
+        const auto q = std::int64_t((a + std::uint64_t(unit / 2)) / std::uint64_t(unit));
+        scaled = neg ? -q : q;
+    }
+    return rt::groupedText(scaled, decimals, intPlaces);
+}
 
 Money Money::multiplied(double factor) const
 {

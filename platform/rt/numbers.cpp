@@ -1,6 +1,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,16 +93,74 @@ QString fixedText(double x, int decimals)
     if (!scaled) {
         return QString::number(x, 'f', decimals);
     }
-    std::int64_t v = *scaled;
-    bool neg = v < 0;
-    std::uint64_t a = neg ? std::uint64_t(-(v + 1)) + 1 : std::uint64_t(v);
-    QString digits = QString::number(a);
-    if (decimals > 0) {
-        if (digits.size() <= decimals)
-            digits = QString(decimals + 1 - digits.size(), QLatin1Char('0')) + digits;
-        digits.insert(digits.size() - decimals, QLatin1Char('.'));
+    return decimalText(*scaled, decimals, QLatin1Char('.'), QChar());
+}
+
+QString decimalText(std::int64_t scaled, int decimals, QChar decimal, QChar thousands)
+{
+    decimals = std::clamp(decimals, 0, 18);
+    const bool neg = scaled < 0;
+    std::uint64_t a = neg ? std::uint64_t(-(scaled + 1)) + 1 : std::uint64_t(scaled);
+    // 20 digits, 6 separators, a sign, a decimal separator and 18 places fit.
+    char16_t buf[48];
+    char16_t* const end = buf + sizeof buf / sizeof buf[0];
+    char16_t* p = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = char16_t(u'0' + a % 10);
+        a /= 10;
     }
-    return neg ? QLatin1Char('-') + digits : digits;
+    if (decimals > 0)
+        *--p = decimal.unicode();
+    int n = 0;
+    do {
+        if (n > 0 && n % 3 == 0 && !thousands.isNull())
+            *--p = thousands.unicode();
+        *--p = char16_t(u'0' + a % 10);
+        a /= 10;
+        ++n;
+    } while (a != 0);
+    if (neg)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), qsizetype(end - p));
+}
+
+static int pictureWidth(int decimals, int intPlaces)
+{
+    return intPlaces + (intPlaces - 1) / 3 + (decimals > 0 ? decimals + 1 : 0);
+}
+
+QString groupedText(std::int64_t scaled, int decimals, int intPlaces)
+{
+    decimals = std::clamp(decimals, 0, 18);
+    const bool neg = scaled < 0;
+    std::uint64_t a = neg ? std::uint64_t(-(scaled + 1)) + 1 : std::uint64_t(scaled);
+    for (int i = 0; i < decimals; ++i)
+        a /= 10;
+    int digits = 1;
+    for (; a >= 10; a /= 10)
+        ++digits;
+    // The sign takes the place left of the leading digit.
+    if (digits > intPlaces || (neg && digits == intPlaces))
+        return QString(pictureWidth(decimals, intPlaces), QLatin1Char('*'));
+    const auto& s = settings();
+    return decimalText(scaled, decimals, s.decimalSep, s.thousandSep);
+}
+
+QString groupedText(double x, int decimals, int intPlaces)
+{
+    decimals = std::clamp(decimals, 0, 18);
+    if (auto scaled = roundScaled(x, decimals))
+        return groupedText(*scaled, decimals, intPlaces);
+    QString picture;
+    for (int i = intPlaces - 1; i >= 0; --i)
+        picture += i > 0 && i % 3 == 0 ? QStringLiteral("9,") : QStringLiteral("9");
+    if (decimals > 0)
+        picture += QLatin1Char('.') + QString(decimals, QLatin1Char('9'));
+    QString t = Transform(x, picture);
+    qsizetype i = 0;
+    while (i < t.size() && t[i] == QLatin1Char(' '))
+        ++i;
+    return t.mid(i);
 }
 
 QString Str(double x, int width, int decimals)

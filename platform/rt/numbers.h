@@ -35,6 +35,19 @@ double Integer(double x);
 // default "." for thousands and "," for decimals). Asterisks on overflow.
 QString Transform(double x, const QString& picture);
 
+// Text of `scaled`, a value times 10^decimals (decimals 0 to 18): `decimal`
+// before its last `decimals` digits, `thousands` (unless null) between
+// groups of three, "-" before a value below 0.
+QString decimalText(std::int64_t scaled, int decimals, QChar decimal, QChar thousands);
+
+// Transform through a grouped picture of `intPlaces` digit places and
+// `decimals` places ("999,999,999.99": 9 and 2), without its leading
+// blanks, made directly from the value times 10^decimals: the same text,
+// asterisks included, at a fraction of the cost.
+QString groupedText(std::int64_t scaled, int decimals, int intPlaces);
+// The same for a double, rounded as Transform rounds.
+QString groupedText(double x, int decimals, int intPlaces);
+
 // Formats with `decimals` places, the run time's decimal separator and,
 // when `grouped`, its thousands separator. No padding.
 QString formatNumber(double x, int decimals, bool grouped);

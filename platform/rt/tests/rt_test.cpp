@@ -74,6 +74,46 @@ TEST(RtNumbers, PictureUsesGermanSeparators)
     EXPECT_EQ(formatNumber(1234567.5, 2, true), QStringLiteral("1.234.567,50"));
 }
 
+// The direct grouped text is Transform's text without its leading blanks,
+// for amounts and for doubles, with both separator settings.
+TEST(RtNumbers, GroupedTextIsTransformWithoutBlanks)
+{
+    const std::int64_t cents[] = {0, 1, -1, 4, -4, 5, -5, 49, -49, 50, -50, 99, -99, 100, -100, 149, 150, -150,
+                                  123456, -123456, 99999949, -99999950, 99999999949, 99999999950, 99999999999,
+                                  -9999999949, -9999999950, -99999999999, 100000000000, -100000000000,
+                                  INT64_C(922337203685477580), INT64_C(-922337203685477580)};
+    const double doubles[] = {0.0, -0.0, 0.004, -0.004, 0.005, -0.005, 0.49, -0.5, 2.675, -2.675, 1234.5678,
+                              -1234.5678, 999999999.4, 999999999.5, -99999999.4, -99999999.5, 1e20, -1e20};
+    const struct {
+        const char* picture;
+        int decimals;
+        int places;
+    } pictures[] = {{"999,999,999.99", 2, 9}, {"999,999,999", 0, 9}, {"999,999,999.9", 1, 9}, {"9,999.99", 2, 4}};
+    auto noBlanks = [](const QString& t) { return LTrim(t); };
+    for (bool german : {true, false}) {
+        resetSettings();
+        if (!german) {
+            settings().decimalSep = QLatin1Char('.');
+            settings().thousandSep = QLatin1Char(',');
+        }
+        for (const auto& p : pictures) {
+            const QString picture = QString::fromLatin1(p.picture);
+            for (std::int64_t c : cents) {
+                const Money m = Money::fromCents(c);
+                EXPECT_EQ(m.toGroupedText(p.decimals, p.places), noBlanks(Transform(m.toDouble(), picture)))
+                    << c << " " << p.picture;
+            }
+            for (double x : doubles)
+                EXPECT_EQ(groupedText(x, p.decimals, p.places), noBlanks(Transform(x, picture))) << x << " " << p.picture;
+        }
+    }
+    resetSettings();
+    EXPECT_EQ(Money::fromCents(-1).toGroupedText(2), QStringLiteral("-0,01"));
+    EXPECT_EQ(Money::fromCents(-49).toGroupedText(0), QStringLiteral("0"));
+    EXPECT_EQ(Money::fromCents(-123456789).toGroupedText(0), QStringLiteral("-1.234.568"));
+    EXPECT_EQ(decimalText(-5, 3, QLatin1Char(','), QChar()), QStringLiteral("-0,005"));
+}
+
 TEST(RtStrings, TextFunctions)
 {
     EXPECT_EQ(Trim(QStringLiteral("  ab  ")), QStringLiteral("  ab"));
