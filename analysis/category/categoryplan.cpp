@@ -1,13 +1,13 @@
 #include "analysis/category/categoryplan.h"
 
 #include "core/haeufigkeit.h"
-#include "core/monat.h"
 #include "data/opendbglobal.h"
 #include "framework/hinweisbox.h"
 #include "platform/rt/storeddate.h"
 #include "platform/rt/strings.h"
 
 #include <algorithm>
+#include <numeric>
 #include <cstring>
 
 namespace analysis::category {
@@ -42,22 +42,102 @@ Step stepOf(const QString& code)
     return {};
 }
 
-// The first occurrence not before `from`, stepped from `d`: day steps jump
-// there at once; month steps go one by one, as a clipped day carries on.
-QDate advance(QDate d, const Step& s, const QDate& from)
-{
-    if (d >= from)
-        return d;
-    if (s.days > 0) {
-        const qint64 gap = d.daysTo(from);
-        return d.addDays((gap + s.days - 1) / s.days * s.days);
+// A date as plain numbers: a walk over many occurrences converts no Julian
+// day numbers.
+struct Day {
+    int y = 0, m = 0, d = 0;
+    auto operator<=>(const Day&) const = default;
+    static Day of(const QDate& q)
+    {
+        Day x;
+        q.getDate(&x.y, &x.m, &x.d);
+        return x;
     }
-    while (d.isValid() && d < from)
-        d = ADDMONTH(d, s.months);
-    return d;
+    QDate date() const { return QDate(y, m, d); }
+};
+
+int monthLength(int y, int m)
+{
+    static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && QDate::isLeapYear(y) ? 29 : kLength[m - 1];
 }
 
-QDate next(const QDate& d, const Step& s) { return s.days > 0 ? d.addDays(s.days) : ADDMONTH(d, s.months); }
+// ADDMONTH(x, n) for n from 1 to 12: the day clipped to the month reached,
+// so a clipped day carries on to the next step.
+Day addMonths(Day x, int n)
+{
+    x.m += n;
+    if (x.m > 12) {
+        x.m -= 12;
+        ++x.y;
+    }
+    x.d = std::min(x.d, monthLength(x.y, x.m));
+    return x;
+}
+
+Day addDays(Day x, int n)
+{
+    x.d += n;
+    for (int length = monthLength(x.y, x.m); x.d > length; length = monthLength(x.y, x.m)) {
+        x.d -= length;
+        if (++x.m > 12) {
+            x.m = 1;
+            ++x.y;
+        }
+    }
+    return x;
+}
+
+Day next(const Day& x, const Step& s) { return s.days > 0 ? addDays(x, s.days) : addMonths(x, s.months); }
+
+// The first occurrence not before `from`, stepped from `d`, found at once.
+// A month step lands on month start + k·n; its day is the smallest of d's
+// day and the lengths of the months landed on before, as stepping with
+// ADDMONTH leaves it.
+Day advance(const QDate& d, const Step& s, const QDate& from)
+{
+    if (d >= from)
+        return Day::of(d);
+    if (s.days > 0) {
+        const qint64 gap = d.daysTo(from);
+        return Day::of(d.addDays((gap + s.days - 1) / s.days * s.days));
+    }
+    const Day b = Day::of(d);
+    const Day f = Day::of(from);
+    const int n = s.months;
+    const int start = b.y * 12 + b.m - 1;
+    const int k = (f.y * 12 + f.m - 1 - start + n - 1) / n;
+    // The months landed on repeat after `cycle` steps; once they held no
+    // February, or the day is down to 28, no later month clips it further.
+    const int cycle = 12 / std::gcd(n, 12);
+    bool february = false;
+    int day = b.d;
+    for (int j = 1; j <= k && day > 28; ++j) {
+        const int at = start + j * n;
+        const int m = at % 12 + 1;
+        day = std::min(day, monthLength(at / 12, m));
+        february = february || m == 2;
+        if (j >= cycle && !february)
+            break;
+    }
+    const int at = start + k * n;
+    const Day x{at / 12, at % 12 + 1, day};
+    return x < f ? addMonths(x, n) : x;
+}
+
+// Calls `take`(day) for each date on which an entry falls inside the window:
+// stepped from `beginn`, an occurrence on the last date not counted.
+template <class Take>
+void forEachOccurrence(const QString& code, const QDate& beginn, const QDate& ende, const Period& window, Take take)
+{
+    const Step step = stepOf(code);
+    const QDate lastDate = ende.isValid() ? std::min(ende, window.end) : window.end;
+    if (!step.valid() || !beginn.isValid() || beginn > window.end || lastDate < window.start)
+        return;
+    const Day last = Day::of(lastDate);
+    for (Day d = advance(beginn, step, window.start); d < last; d = next(d, step))
+        take(d);
+}
 
 // The budget entries of one category in order "BAHGUGBeg".
 struct BudgetEntry {
@@ -108,8 +188,7 @@ CategoryTable monthPlan(const Period& window)
     shape.incomeTotal = QStringLiteral("Summe Einnahmen");
     return buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
         budget.run(sub, [&](const BudgetEntry& e) {
-            for (const QDate& d : planOccurrences(e.code, e.beginn, e.ende, window))
-                values[d.month() - 1] += e.betrag;
+            forEachOccurrence(e.code, e.beginn, e.ende, window, [&](const Day& d) { values[d.m - 1] += e.betrag; });
         });
         return true;
     });
@@ -119,13 +198,8 @@ CategoryTable monthPlan(const Period& window)
 
 QList<QDate> planOccurrences(const QString& code, const QDate& beginn, const QDate& ende, const Period& window)
 {
-    const Step step = stepOf(code);
-    const QDate last = ende.isValid() ? std::min(ende, window.end) : window.end;
-    if (!step.valid() || !beginn.isValid() || beginn > window.end || last < window.start)
-        return {};
     QList<QDate> out;
-    for (QDate d = advance(beginn, step, window.start); d.isValid() && d < last; d = next(d, step))
-        out << d;
+    forEachOccurrence(code, beginn, ende, window, [&](const Day& d) { out << d.date(); });
     return out;
 }
 
@@ -156,9 +230,11 @@ void BERECHNUNGMONATPLANXJ(const CategoryChoices& c, CategoryTableSlots& years)
         budget.run(sub, [&](const BudgetEntry& e) {
             // One walk over the whole range: a year's window ends before its
             // 31 December, so that day counts in no year.
-            for (const QDate& d : planOccurrences(e.code, e.beginn, e.ende, {QDate(a, 1, 1), QDate(a + count - 1, 12, 31), false}))
-                if (d.month() != 12 || d.day() != 31)
-                    values[(d.year() - a) * kMonths + d.month() - 1] += e.betrag;
+            forEachOccurrence(e.code, e.beginn, e.ende, {QDate(a, 1, 1), QDate(a + count - 1, 12, 31), false},
+                              [&](const Day& d) {
+                                  if (d.m != 12 || d.d != 31)
+                                      values[(d.y - a) * kMonths + d.m - 1] += e.betrag;
+                              });
         });
         return true;
     });
@@ -187,8 +263,8 @@ CategoryTable yearPlan(const CategoryChoices& c)
                 QDate first = e.beginn;
                 if (y > e.beginn.year()) {
                     if (rhythm) {
-                        while (stepped.isValid() && stepped.year() < y)
-                            stepped = ADDMONTH(stepped, n);
+                        if (stepped.isValid() && stepped.year() < y)
+                            stepped = advance(stepped, Step{0, n}, QDate(y, 1, 1)).date();
                         first = stepped;
                     } else {
                         first = QDate(y, 1, e.beginn.day());
@@ -236,7 +312,7 @@ BudgetPlan BERECHNUNGBUDGETPLAN(const CategoryChoices& c)
                 const Step step = stepOf(e.code);
                 if (!step.valid())
                     return;
-                d = advance(d, step, window.start);
+                d = advance(d, step, window.start).date();
             }
             const QDate to = std::min(last, window.end);
             const int count = d < to ? ANZAHLPLAN(e.code, d, to) : 0;

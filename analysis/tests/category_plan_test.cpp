@@ -1,6 +1,7 @@
 #include "category_fixture.h"
 
 #include "analysis/category/categoryplan.h"
+#include "core/monat.h"
 
 using namespace analysis::category;
 
@@ -83,6 +84,35 @@ TEST(CategoryPlanExpansion, OccurrencesOfEachCode)
     const Period rolling = periodOf("2023/24", 2024, 9);
     const QList<QDate> r = planOccurrences("J1", {2015, 10, 3}, {}, rolling);
     EXPECT_EQ(r, QList<QDate>{QDate(2023, 10, 3)});
+}
+
+// The walk finds its first date in the window without stepping there; the
+// dates must be those of stepping from the start with ADDMONTH or by days.
+TEST(CategoryPlanExpansion, JumpGivesTheDatesOfStepping)
+{
+    auto stepped = [](const QString& code, QDate d, const Period& w) {
+        const int n = code.back().digitValue();
+        QList<QDate> out;
+        for (; d < w.end; d = code[0] == QLatin1Char('T') ? d.addDays(1)
+                              : code[0] == QLatin1Char('W') ? d.addDays(7 * n)
+                              : code[0] == QLatin1Char('J') ? ADDMONTH(d, 12)
+                                                           : ADDMONTH(d, n))
+            if (d >= w.start)
+                out << d;
+        return out;
+    };
+    const QStringList codes{"T1", "W1", "W2", "M1", "M2", "M3", "M4", "M6", "M9", "J1"};
+    const QDate starts[] = {{1990, 1, 31}, {1990, 3, 31}, {1990, 8, 31}, {1990, 5, 30}, {1990, 1, 29},
+                            {1990, 2, 28}, {1990, 6, 15}, {1992, 2, 29}};
+    QList<Period> windows;
+    for (int y = 1990; y <= 2024; y += 3)
+        windows << Period{{y, 1, 1}, {y, 12, 31}, false};
+    windows << periodOf("2023/24", 2024, 9) << Period{{1990, 1, 1}, {2009, 12, 31}, false};
+    for (const QString& code : codes)
+        for (const QDate& start : starts)
+            for (const Period& w : windows)
+                EXPECT_EQ(planOccurrences(code, start, {}, w), stepped(code, start, w))
+                    << qPrintable(code) << " " << qPrintable(start.toString()) << " " << qPrintable(w.start.toString());
 }
 
 TEST_F(CategoryTest, MonthPlanHasTheRowsOfTheActualTable)
