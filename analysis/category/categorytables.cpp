@@ -6,11 +6,14 @@
 #include "framework/dlgprogress.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/settings.h"
 #include "platform/rt/strings.h"
+#include "platform/table/dbffile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace analysis::category {
 
@@ -40,37 +43,62 @@ Money total(const QList<Money>& values)
 
 double averageOf(Money sum, double divisor) { return divisor > 0 ? sum.toDouble() / divisor : 0.0; }
 
-// The bookings of one category in order "EABAHGUG", read by stored bytes.
-class BookingWalk {
-public:
-    BookingWalk()
-        : ea(*goEADB), ba(ea.FIELDPOS(QStringLiteral("BA"))), hg(ea.FIELDPOS(QStringLiteral("HG"))),
-          ug(ea.FIELDPOS(QStringLiteral("UG"))), datum(ea.FIELDPOS(QStringLiteral("Datum"))),
-          betrag(ea.FIELDPOS(QStringLiteral("Betrag_BW")))
-    {
-        ea.SETORDER(QStringLiteral("EABAHGUG"));
-    }
+// The category key of a booking or sub-account as stored: BA (1 byte), HG
+// and UG (2 bytes each) packed into one number.
+std::uint64_t packedKey(const char* ba, const char* hg, const char* ug)
+{
+    auto b = [](char c) { return std::uint64_t(static_cast<unsigned char>(c)); };
+    return b(ba[0]) | b(hg[0]) << 8 | b(hg[1]) << 16 | b(ug[0]) << 24 | b(ug[1]) << 32;
+}
 
-    // Calls `add`(date bytes "YYYYMMDD", amount) for every booking of the
-    // sub-account from `from` on, until `add` answers false.
-    template <class Add>
-    void run(const CategorySubAccount& sub, const QDate& from, Add add)
+// The bookings summed by category key in one pass in record order, each
+// amount at the element `slot`(date bytes "YYYYMMDD") gives, none for -1:
+// the same sums as a walk over each category's bookings in order
+// "EABAHGUG" from the first date on.
+class BookingSums {
+public:
+    template <class Slot>
+    BookingSums(int width, Slot slot)
     {
-        ea.SEEK(sub.key() + rt::DTOS(from), true);
-        const char* k = sub.keyBytes.constData();
-        while (!ea.EoF()) {
-            if (std::memcmp(ea.fieldBytes(ba).data(), k, 1) != 0 || std::memcmp(ea.fieldBytes(hg).data(), k + 1, 2) != 0
-                || std::memcmp(ea.fieldBytes(ug).data(), k + 3, 2) != 0)
-                return;
-            if (!add(ea.fieldBytes(datum).data(), ea.fieldMoney(betrag)))
-                return;
-            ea.SKIP(1);
+        table::DBSERVER& ea = *goEADB;
+        const QList<table::FieldDef>& fields = ea.fields();
+        const table::FieldDef& ba = fields[ea.FIELDPOS(QStringLiteral("BA")) - 1];
+        const table::FieldDef& hg = fields[ea.FIELDPOS(QStringLiteral("HG")) - 1];
+        const table::FieldDef& ug = fields[ea.FIELDPOS(QStringLiteral("UG")) - 1];
+        const table::FieldDef& datum = fields[ea.FIELDPOS(QStringLiteral("Datum")) - 1];
+        const table::FieldDef& betrag = fields[ea.FIELDPOS(QStringLiteral("Betrag_BW")) - 1];
+        const bool hideDeleted = rt::settings().deleted;
+        const std::uint32_t count = ea.LASTREC();
+        QByteArray record;
+        for (std::uint32_t r = 1; r <= count; ++r) {
+            if (!ea.readRecordAt(r, record))
+                continue;
+            const char* p = record.constData();
+            if (hideDeleted && p[0] == '*')
+                continue;
+            const int at = slot(p + datum.offset);
+            if (at < 0)
+                continue;
+            QList<Money>& values = m_sums[packedKey(p + ba.offset, p + hg.offset, p + ug.offset)];
+            if (values.isEmpty())
+                values.resize(width);
+            values[at] += Money::fromCents(table::decodeCents(betrag, p));
         }
     }
 
+    // Fills `values` with the sums of the sub-account (zeros without bookings).
+    void fill(const CategorySubAccount& sub, QList<Money>& values) const
+    {
+        const char* k = sub.keyBytes.constData();
+        if (sub.keyBytes.size() < 5)
+            return;
+        const auto found = m_sums.find(packedKey(k, k + 1, k + 3));
+        if (found != m_sums.end() && found->second.size() == values.size())
+            values = found->second;
+    }
+
 private:
-    table::DBSERVER& ea;
-    int ba, hg, ug, datum, betrag;
+    std::unordered_map<std::uint64_t, QList<Money>> m_sums;
 };
 
 int digits(const char* p, int n)
@@ -94,20 +122,18 @@ void negateExpenses(const CategorySubAccount& sub, QList<Money>& values)
 // The month table of one period over the category accounts.
 CategoryTable monthActual(const Period& p, int divisor)
 {
-    BookingWalk walk;
     const QByteArray from = rt::DTOS(p.start).toLatin1();
     const QByteArray to = rt::DTOS(p.end).toLatin1();
+    const BookingSums sums(kMonths, [&](const char* d) {
+        if (std::memcmp(d, from.constData(), 8) < 0 || std::memcmp(d, to.constData(), 8) > 0)
+            return -1;
+        const int month = digits(d + 4, 2);
+        return month >= 1 && month <= kMonths ? month - 1 : -1;
+    });
     TableShape shape;
     shape.divisor = divisor;
     return buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
-        walk.run(sub, p.start, [&](const char* d, Money amount) {
-            if (std::memcmp(d, from.constData(), 8) < 0 || std::memcmp(d, to.constData(), 8) > 0)
-                return false;
-            const int month = digits(d + 4, 2);
-            if (month >= 1 && month <= kMonths)
-                values[month - 1] += amount;
-            return true;
-        });
+        sums.fill(sub, values);
         negateExpenses(sub, values);
         return true;
     });
@@ -293,19 +319,18 @@ void BERECHNUNGMONATISTXJ(const CategoryChoices& c, CategoryTableSlots& years)
     // One walk over the whole range fills the months of every year side by
     // side; each year's table is then its slice of the same rows.
     const int last = a + count - 1;
-    BookingWalk walk;
+    const QByteArray from = rt::DTOS(QDate(a, 1, 1)).toLatin1();
+    const BookingSums sums(count * kMonths, [&](const char* d) {
+        const int y = digits(d, 4);
+        const int month = digits(d + 4, 2);
+        if (std::memcmp(d, from.constData(), 8) < 0 || y < a || y > last || month < 1 || month > kMonths)
+            return -1;
+        return (y - a) * kMonths + month - 1;
+    });
     TableShape shape;
     shape.width = count * kMonths;
     const CategoryTable wide = buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
-        walk.run(sub, QDate(a, 1, 1), [&](const char* d, Money amount) {
-            const int y = digits(d, 4);
-            if (y > last)
-                return false;
-            const int month = digits(d + 4, 2);
-            if (y >= a && month >= 1 && month <= kMonths)
-                values[(y - a) * kMonths + month - 1] += amount;
-            return true;
-        });
+        sums.fill(sub, values);
         negateExpenses(sub, values);
         return true;
     });
@@ -343,19 +368,18 @@ CategoryTable yearActual(const CategoryChoices& c, const std::function<bool(int)
     TableShape shape;
     shape.width = kYears;
     shape.divisor = yearDivisor(a, b, latest);
-    BookingWalk walk;
+    const QByteArray from = rt::DTOS(QDate(a, 1, 1)).toLatin1();
+    const BookingSums sums(kYears, [&](const char* d) {
+        const int y = digits(d, 4);
+        if (std::memcmp(d, from.constData(), 8) < 0 || y < a || y > b || y - a >= kYears)
+            return -1;
+        return y - a;
+    });
     int counter = 0;
     bool stopped = false;
     CategoryTable rows = buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
         const bool going = !report || report(++counter);
-        walk.run(sub, QDate(a, 1, 1), [&](const char* d, Money amount) {
-            const int y = digits(d, 4);
-            if (y > b)
-                return false;
-            if (y >= a && y - a < kYears)
-                values[y - a] += amount;
-            return true;
-        });
+        sums.fill(sub, values);
         negateExpenses(sub, values);
         stopped = stopped || !going;
         return going;
