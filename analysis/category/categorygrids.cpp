@@ -64,26 +64,37 @@ public:
 
 // Amounts as zahlText through zahlPicture gives them (nine places, two or
 // no decimals), made directly from the value.
+// Zero cells share one text.
 struct Cells {
-    explicit Cells(bool nachkomma) : decimals(nachkomma ? 2 : 0) {}
+    explicit Cells(bool nachkomma) : decimals(nachkomma ? 2 : 0), zero(Money().toGroupedText(decimals, kPlaces)) {}
     int decimals;
-    QString operator()(Money m) const { return m.toGroupedText(decimals, kPlaces); }
-    QString operator()(double x) const { return rt::groupedText(x, decimals, kPlaces); }
+    QString zero;
+    QString operator()(Money m) const { return m.isZero() ? zero : m.toGroupedText(decimals, kPlaces); }
+    QString operator()(double x) const { return x == 0 ? zero : rt::groupedText(x, decimals, kPlaces); }
 
-    // Label, the cells `before`, the first `count` values in table order, sum, average.
-    QStringList row(const QString& label, const CategoryRow& r, int count, const QStringList& before = {}) const
+    // Label, the first `count` values in table order, sum, average.
+    QStringList row(const QString& label, const CategoryRow& r, int count) const { return row(label, nullptr, r, count); }
+    // The same with the year's cell after the label.
+    QStringList row(const QString& label, const QString& year, const CategoryRow& r, int count) const
+    {
+        return row(label, &year, r, count);
+    }
+
+private:
+    static constexpr int kPlaces = 9;
+
+    QStringList row(const QString& label, const QString* year, const CategoryRow& r, int count) const
     {
         QStringList cells;
-        cells.reserve(count + before.size() + 3);
-        cells << label << before;
+        cells.reserve(count + 4);
+        cells << label;
+        if (year)
+            cells << *year;
         for (int k = 0; k < count; ++k)
             cells << (*this)(k < r.values.size() ? r.values[k] : Money());
         cells << (*this)(r.sum) << (*this)(r.average);
         return cells;
     }
-
-private:
-    static constexpr int kPlaces = 9;
 };
 
 const CategoryRow& rowAt(const CategoryTable& t, qsizetype i)
@@ -191,8 +202,8 @@ Tabelle FILL_BBDATENMONAT2J(const CategoryTables& t, const GridChoices& g)
         if (!sel.takes(r, !r.sum.isZero() || !r2.sum.isZero()))
             continue;
         const QString label = g.nurHG ? rt::LTrim(sel.label(r)) : sel.label(r);
-        grid.add(cells.row(label, r, kMonths, {QString::number(g.period.abJahr)}), r.key);
-        grid.add(cells.row(QString(), r2, kMonths, {QString::number(g.period.bisJahr)}), r2.key);
+        grid.add(cells.row(label, QString::number(g.period.abJahr), r, kMonths), r.key);
+        grid.add(cells.row(QString(), QString::number(g.period.bisJahr), r2, kMonths), r2.key);
         if (sel.blankAfter(r))
             grid.blank();
     }
@@ -206,6 +217,11 @@ Tabelle FILL_BBDATENMONATXJ(const CategoryTables& t, const GridChoices& g)
     const Cells cells(g.nachkomma);
     const Selection sel{g};
     Grid grid(FILLCOLUMNMONAT2J(g.nachkomma), 2, 16);
+    grid.t.daten.reserve(years[0].size() * (n + 1));
+    grid.t.konten.reserve(years[0].size() * (n + 1));
+    QStringList yearTexts;
+    for (int j = 0; j < n; ++j)
+        yearTexts << QString::number(g.period.abJahr + j);
     for (qsizetype i = 0; i < years[0].size(); ++i) {
         const CategoryRow& r = years[0][i];
         bool nonZero = false;
@@ -216,7 +232,7 @@ Tabelle FILL_BBDATENMONATXJ(const CategoryTables& t, const GridChoices& g)
         for (int j = 0; j < n; ++j) {
             const CategoryRow& rj = rowAt(years[size_t(j)], i);
             const QString label = j > 0 ? QString() : g.nurHG ? rt::LTrim(sel.label(r)) : sel.label(r);
-            grid.add(cells.row(label, rj, kMonths, {QString::number(g.period.abJahr + j)}), rj.key);
+            grid.add(cells.row(label, yearTexts[j], rj, kMonths), rj.key);
         }
         if (sel.blankAfter(r))
             grid.blank();
