@@ -1,11 +1,13 @@
 #include "platform/table/cdxpage.h"
 #include "platform/table/cdxbytes.h"
 #include "platform/table/dbffile.h"
+#include "platform/table/mapcache.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace table {
@@ -193,10 +195,36 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
 
 // ---------------------------------------------------------------- file
 
-CdxPageFile::~CdxPageFile() = default;
+namespace {
+// Each open file's mapping (see mapcache.h): a reopen within the session
+// finds its pages mapped already. Pages past it (appended since) are read.
+struct Mapped {
+    char* map;
+    std::size_t length;
+};
+std::unordered_map<const CdxPageFile*, Mapped>& mappings()
+{
+    static std::unordered_map<const CdxPageFile*, Mapped> m;
+    return m;
+}
+void releaseMapping(const CdxPageFile* f, int fd)
+{
+    auto it = mappings().find(f);
+    if (it == mappings().end())
+        return;
+    keepMapping(fd, it->second.map, it->second.length);
+    mappings().erase(it);
+}
+} // namespace
+
+CdxPageFile::~CdxPageFile()
+{
+    releaseMapping(this, m_file.handle());
+}
 
 bool CdxPageFile::open(const QString& path, bool writable, QString* error)
 {
+    releaseMapping(this, m_file.handle());
     m_windowLength = 0;
     m_lastRead = CdxNoPage;
     m_file.close();
@@ -217,6 +245,9 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
         return false;
     }
     m_size = quint64(m_file.size());
+    if (m_size > 0)
+        if (char* map = takeMapping(m_file.handle(), std::size_t(m_size)))
+            mappings()[this] = {map, std::size_t(m_size)};
     m_end = m_size;
     // A file cut inside a page: new pages go behind the last whole one.
     m_end = (m_end + CdxPageSize - 1) / CdxPageSize * CdxPageSize;
@@ -237,6 +268,10 @@ bool CdxPageFile::read(quint32 offset, char* out, int size)
 {
     if (!m_file.isOpen() || quint64(offset) + quint64(size) > m_size)
         return false;
+    if (auto it = mappings().find(this); it != mappings().end() && quint64(offset) + quint64(size) <= it->second.length) {
+        std::memcpy(out, it->second.map + offset, size_t(size));
+        return true;
+    }
     const bool sequential = size == CdxPageSize && m_lastRead != CdxNoPage && offset == m_lastRead + CdxPageSize;
     if (size == CdxPageSize)
         m_lastRead = offset;

@@ -82,11 +82,11 @@ public:
 
 private:
     bool takeFromDisk(quint32* offset);
-    // Pages are read with one call each: a first touch of a mapped page
-    // costs far more than a read, and the trees keep their pages decoded.
-    // A walk from page to page in file order (the leaves of a tree written
-    // whole lie so) reads a window of the following pages at once; a write
-    // through this object drops the window where they overlap.
+    // Pages come from the file's mapping, kept from a close to the next
+    // open (a first touch costs more than a read, a page touched before
+    // nothing); past it, with one call each. A walk from page to page in
+    // file order (the leaves of a tree written whole lie so) reads a window
+    // of the following pages at once; a write drops it where they overlap.
     std::unique_ptr<char[]> m_window; // WindowPages pages, taken at the first walk
     quint64 m_windowStart = 0;
     std::size_t m_windowLength = 0;  // bytes of it that hold the file's

@@ -80,7 +80,8 @@ void keepMapping(int fd, char* map, std::size_t length)
     if (!map)
         return;
     struct stat st {};
-    if (!identify(fd, st)) {
+    // A file no longer in any folder (replaced, erased) is never opened again.
+    if (!identify(fd, st) || st.st_nlink == 0) {
         ::munmap(map, length);
         return;
     }

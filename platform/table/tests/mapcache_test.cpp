@@ -6,6 +6,7 @@
 #include "tabletestdata.h"
 
 #include <QFile>
+#include <algorithm>
 #include <unistd.h>
 
 using namespace table;
@@ -93,6 +94,42 @@ TEST_F(MapCacheTest, AReopenSeesTheFileAsItIsNow)
         for (int i = 0; i < got.size(); ++i)
             ASSERT_EQ(got[i], want[i]) << i;
     }
+}
+
+TEST_F(MapCacheTest, AReopenedIndexHasThePagesWrittenSinceItsClose)
+{
+    const QString file = table(QStringLiteral("IDX"), 3000);
+    auto walked = [&] {
+        DBSERVER db(file);
+        EXPECT_TRUE(db.SETINDEX(file));
+        EXPECT_TRUE(db.SETORDER("BEMERKUNG"));
+        QStringList out;
+        for (db.GOTOP(); !db.EoF(); db.SKIP())
+            out << db.FIELDGET("Bemerkung").toString().trimmed();
+        return out;
+    };
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.CREATEORDER("BEMERKUNG", file, "Bemerkung")) << qPrintable(db.lastError());
+    }
+    QStringList want;
+    for (int n = 1; n <= 3000; ++n)
+        want << QString::number(n);
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(walked(), want); // its pages mapped, kept at the close
+    {
+        // Pages changed in place and added past the old end of the file.
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        for (int n = 1; n <= 2000; ++n) {
+            ASSERT_TRUE(db.APPEND());
+            ASSERT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("0%1").arg(n)));
+            want << QStringLiteral("0%1").arg(n);
+        }
+        ASSERT_TRUE(db.COMMIT());
+    }
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(walked(), want);
 }
 
 } // namespace
