@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace analysis::category {
@@ -183,51 +184,96 @@ int nMonate(int year, const QDate& latest)
     return std::max(1, n);
 }
 
-bool walkCategoryAccounts(const CategoryWalk& walk)
+namespace {
+
+// The main groups in walk order with their sub-accounts and record numbers.
+struct HeldGroup {
+    CategoryGroup group;
+    std::uint32_t recno = 0;
+    QList<CategorySubAccount> subs;
+};
+using HeldAccounts = QList<HeldGroup>;
+
+int heldDepth = 0;
+std::optional<HeldAccounts> held;
+
+HeldAccounts readAccounts()
 {
     table::DBSERVER& hgdb = *goHGDB;
     table::DBSERVER& ugdb = *goUGDB;
     setOrders();
     const Fields hf = fieldsOf(hgdb, false);
     const Fields uf = fieldsOf(ugdb, true);
+    HeldAccounts out;
+    for (hgdb.GOTOP(); !hgdb.EoF(); hgdb.SKIP(1)) {
+        HeldGroup g{{text(hgdb, hf.ba), text(hgdb, hf.hg), rt::Trim(text(hgdb, hf.name))}, hgdb.RECNO(), {}};
+        const QString& kind = g.group.kind;
+        ugdb.SEEK(kind + g.group.hg);
+        for (; !ugdb.EoF() && text(ugdb, uf.ba) == kind && text(ugdb, uf.hg) == g.group.hg; ugdb.SKIP(1)) {
+            CategorySubAccount sub{kind, g.group.hg, text(ugdb, uf.ug), rt::Trim(text(ugdb, uf.name)), {}};
+            sub.keyBytes = bytes(ugdb.fieldBytes(uf.ba)) + bytes(ugdb.fieldBytes(uf.hg)) + bytes(ugdb.fieldBytes(uf.ug));
+            g.subs << sub;
+        }
+        out << g;
+    }
+    return out;
+}
+
+} // namespace
+
+CategoryAccountsHeld::CategoryAccountsHeld() { ++heldDepth; }
+
+CategoryAccountsHeld::~CategoryAccountsHeld()
+{
+    if (--heldDepth == 0)
+        held.reset();
+}
+
+bool walkCategoryAccounts(const CategoryWalk& walk)
+{
+    HeldAccounts read;
+    if (heldDepth > 0 && !held)
+        held = readAccounts();
+    else if (heldDepth == 0)
+        read = readAccounts();
+    const HeldAccounts& groups = heldDepth > 0 ? *held : read;
+    setOrders();
+    table::DBSERVER& hgdb = *goHGDB;
     const QString transfer = QStringLiteral("U");
 
     bool going = true;
-    hgdb.GOTOP();
-    while (going && !hgdb.EoF()) {
-        const QString kind = text(hgdb, hf.ba);
+    qsizetype i = 0;
+    const qsizetype n = groups.size();
+    while (going && i < n) {
+        const QString kind = groups[i].group.kind;
         if (kind == transfer) {
             if (!walk.skipTransfers)
                 break;
-            hgdb.SKIP(1);
+            ++i;
             continue;
         }
         if (walk.beginSection)
             walk.beginSection(kind);
-        while (!hgdb.EoF() && text(hgdb, hf.ba) == kind) {
-            const CategoryGroup group{kind, text(hgdb, hf.hg), rt::Trim(text(hgdb, hf.name))};
-            if (walk.acceptGroup && !walk.acceptGroup(group)) {
-                hgdb.SKIP(1);
+        for (; i < n && groups[i].group.kind == kind; ++i) {
+            const HeldGroup& g = groups[i];
+            // The callers read further fields of the group's record.
+            if (walk.acceptGroup || walk.beginGroup)
+                hgdb.GOTO(g.recno);
+            if (walk.acceptGroup && !walk.acceptGroup(g.group))
                 continue;
-            }
             if (walk.beginGroup)
-                walk.beginGroup(group);
-            ugdb.SEEK(kind + group.hg);
-            while (going && !ugdb.EoF() && text(ugdb, uf.ba) == kind && text(ugdb, uf.hg) == group.hg) {
-                CategorySubAccount sub{kind, group.hg, text(ugdb, uf.ug), rt::Trim(text(ugdb, uf.name)), {}};
-                sub.keyBytes = bytes(ugdb.fieldBytes(uf.ba)) + bytes(ugdb.fieldBytes(uf.hg))
-                               + bytes(ugdb.fieldBytes(uf.ug));
+                walk.beginGroup(g.group);
+            for (qsizetype k = 0; going && k < g.subs.size(); ++k)
                 if (walk.subAccount)
-                    going = walk.subAccount(sub);
-                ugdb.SKIP(1);
-            }
+                    going = walk.subAccount(g.subs[k]);
             if (walk.endGroup)
-                walk.endGroup(group);
-            hgdb.SKIP(1);
-            if (!going)
+                walk.endGroup(g.group);
+            if (!going) {
+                ++i;
                 break;
+            }
         }
-        const QString next = going && !hgdb.EoF() ? text(hgdb, hf.ba) : QString();
+        const QString next = going && i < n ? groups[i].group.kind : QString();
         if (walk.endSection)
             walk.endSection(kind, next);
     }

@@ -107,6 +107,17 @@ struct CategoryWalk {
 // goUGDB in that order. Answers false when a callback stopped the walk.
 bool walkCategoryAccounts(const CategoryWalk& walk);
 
+// While one lives, the walks read the groups and sub-accounts once and
+// replay them, so the tables of one computation see the same accounts and
+// read them only once. Nested ones share the outermost one's accounts.
+class CategoryAccountsHeld {
+public:
+    CategoryAccountsHeld();
+    ~CategoryAccountsHeld();
+    CategoryAccountsHeld(const CategoryAccountsHeld&) = delete;
+    CategoryAccountsHeld& operator=(const CategoryAccountsHeld&) = delete;
+};
+
 // The rows of a table over the walk: each sub-account row filled by `fill`
 // (false: stop after it), then the group's "S" row, the kind's "G" row and,
 // with both totals, the savings row. Averages are sums over `divisor`, 0

@@ -417,6 +417,7 @@ void TAB_ANALYSESACHKONTO::BERECHNUNGMONAT()
     HINWEISBOX notice(this);
     notice.SHOW();
     notice.TEXTZEILE(QStringLiteral("Berechnung Monatswerte..."));
+    const CategoryAccountsHeld accounts;
     const CategoryChoices c = choices();
     if (c.zeitraum == QLatin1String("MJ")) {
         BERECHNUNGMONATISTXJ(c, m_t.aErgebnisXJ);
@@ -438,6 +439,7 @@ void TAB_ANALYSESACHKONTO::BERECHNUNGMONAT()
 
 void TAB_ANALYSESACHKONTO::BERECHNUNGJAHR()
 {
+    const CategoryAccountsHeld accounts;
     const CategoryChoices c = choices();
     m_t.aErgebnisJahr = BERECHNUNGJAHRIST(c, this);
     m_t.aPlanJahr = BERECHNUNGJAHRPLAN(c, this);

@@ -1,7 +1,9 @@
 #include "category_fixture.h"
 
 #include "analysis/category/categoryplan.h"
+#include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
+#include "platform/rt/strings.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -115,6 +117,46 @@ TEST_F(CategoryTest, RowsComeByKindAndNameWithTheirTotals)
     // The year of the latest booking divides by its complete months.
     const CategoryTable y2024 = BERECHNUNGMONATIST(year(2024));
     EXPECT_DOUBLE_EQ(row(y2024, "A0301").average, 1.0);
+}
+
+TEST_F(CategoryTest, HeldAccountsAreReadOnceAndReplayed)
+{
+    group("A", "02", "Haushalt");
+    group("A", "01", "Auto");
+    group("U", "01", "Umbuchung");
+    group("E", "01", "Lohn");
+    sub("A", "02", "01", "Essen");
+    sub("A", "01", "01", "Benzin");
+    sub("E", "01", "01", "Gehalt");
+    sub("U", "01", "01", "Sparen");
+    book("A0101", {2023, 3, 1}, "-40,00");
+    book("E0101", {2023, 3, 31}, "3.000,00");
+    const CategoryTable outside = BERECHNUNGMONATIST(year(2023));
+
+    CategoryTable inside, again;
+    QStringList seen;
+    {
+        const CategoryAccountsHeld accounts;
+        inside = BERECHNUNGMONATIST(year(2023));
+        sub("A", "01", "02", "Reifen"); // not seen while the accounts are held
+        again = BERECHNUNGMONATIST(year(2023));
+        // The group's own record stands under the callback.
+        CategoryWalk walk;
+        walk.skipTransfers = true;
+        walk.acceptGroup = [&](const CategoryGroup& g) {
+            seen << g.hg + rt::Trim(goHGDB->FIELDGET(QStringLiteral("Benennung")).toString());
+            return g.name != QLatin1String("Haushalt");
+        };
+        walk.subAccount = [&](const CategorySubAccount& s) {
+            seen << s.key();
+            return true;
+        };
+        EXPECT_TRUE(walkCategoryAccounts(walk));
+    }
+    EXPECT_EQ(inside, outside);
+    EXPECT_EQ(again, outside);
+    EXPECT_EQ(seen, (QStringList{"01Auto", "A0101", "02Haushalt", "01Lohn", "E0101"}));
+    EXPECT_TRUE(keys(BERECHNUNGMONATIST(year(2023))).contains("A0102"));
 }
 
 TEST_F(CategoryTest, OneKindHasNoSavingsRow)
