@@ -75,6 +75,19 @@ bool pokeStamp(const QString& path, quint32 value, quint32* previous)
     return ok;
 }
 
+// The first record's bytes in the file's mapping when it holds all `n`
+// records, else null. A file not mapped yet is mapped after as many asks
+// as a walk makes first: a pass over every record is such a walk. Asked
+// on one thread only (the mapping may change).
+const char* mappedRecords(const DbfFile& file, std::uint32_t n)
+{
+    if (n == 0 || n > file.recordCount())
+        return nullptr;
+    for (int ask = 0; ask < 300 && !file.mappedRecord(n); ++ask) {
+    }
+    return file.mappedRecord(n) ? file.mappedRecord(1) : nullptr;
+}
+
 // Entries of one tag to sort: the first sixteen bytes as two numbers
 // decide most comparisons.
 struct SortItem {
@@ -770,9 +783,7 @@ bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eva
         work.parts.resize(parts);
     // The records straight from the file's mapping when no held record lies
     // over them and no callback could change the file under the walk.
-    const char* mapped = nullptr;
-    if (!eval && n > 0 && m_pool.empty() && n <= m_file.recordCount() && m_file.mappedRecord(n))
-        mapped = m_file.mappedRecord(1);
+    const char* mapped = !eval && m_pool.empty() ? mappedRecords(m_file, n) : nullptr;
     constexpr std::uint32_t Chunk = 2048;
     auto keysOf = [&](std::uint32_t from, std::uint32_t to, std::vector<char>& chunk) {
         for (std::uint32_t first = from; first <= to; first += Chunk) {
@@ -1171,6 +1182,9 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     };
     constexpr std::uint32_t Chunk = 2048;
     std::atomic<bool> halt{false};
+    // Every record is on disk now: the builders read them straight from
+    // the file's mapping where it covers them all.
+    const char* mapped = m_pool.empty() ? mappedRecords(m_file, n) : nullptr;
     // Keys of tag `k` sorted into `out`; false when the records cannot be
     // read or the build is stopped.
     auto build = [&](Builder& b, std::size_t k, char* out) {
@@ -1179,16 +1193,20 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
         const std::size_t width = std::size_t(tag.order.entryWidth());
         if (!b.keys)
             b.keys.reset(new char[room]); // each entry is set below
-        b.chunk.resize(std::size_t(std::min(Chunk, std::max<std::uint32_t>(n, 1))) * std::size_t(recordLength()));
         for (std::uint32_t first = 1; first <= n; first += Chunk) {
             if (halt.load(std::memory_order_relaxed))
                 return false;
             const std::uint32_t count = qMin(Chunk, n - first + 1);
-            if (!readChunk(first, count, b.chunk.data()))
-                return false;
+            const char* records = mapped ? mapped + std::size_t(first - 1) * std::size_t(recordLength()) : nullptr;
+            if (!records) {
+                b.chunk.resize(std::size_t(count) * std::size_t(recordLength()));
+                if (!readChunk(first, count, b.chunk.data()))
+                    return false;
+                records = b.chunk.data();
+            }
             for (std::uint32_t i = 0; i < count; ++i) {
                 const std::uint32_t recno = first + i;
-                const char* record = b.chunk.data() + std::size_t(i) * std::size_t(recordLength());
+                const char* record = records + std::size_t(i) * std::size_t(recordLength());
                 char* e = b.keys.get() + std::size_t(recno - 1) * width;
                 if (keyLen == tag.expression.keyLength()) {
                     tag.expression.evaluateInto(record, e);
