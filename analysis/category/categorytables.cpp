@@ -385,16 +385,23 @@ void BERECHNUNGMONATISTXJ(const CategoryChoices& c, CategoryTableSlots& years)
 
 void splitYears(const CategoryTable& wide, int count, CategoryTableSlots& years)
 {
+    // Each slot's rows are overwritten in place: no table is freed and built anew.
     for (int i = 0; i < std::min(count, kYears); ++i) {
-        CategoryTable table;
-        table.reserve(wide.size());
-        for (const CategoryRow& w : wide) {
-            CategoryRow row{w.kind, w.key, w.name, 0, {}, w.values.mid(i * kMonths, kMonths)};
+        CategoryTable& table = years[size_t(i)];
+        table.resize(wide.size());
+        const qsizetype from = qsizetype(i) * kMonths;
+        for (qsizetype k = 0; k < wide.size(); ++k) {
+            const CategoryRow& w = wide[k];
+            CategoryRow& row = table[k];
+            row.kind = w.kind;
+            row.key = w.key;
+            row.name = w.name;
+            const qsizetype n = std::clamp<qsizetype>(w.values.size() - from, 0, kMonths);
+            row.values.resize(n);
+            std::copy_n(w.values.constBegin() + std::min(from, w.values.size()), n, row.values.begin());
             row.sum = total(row.values);
             row.average = averageOf(row.sum, kMonths);
-            table.append(row);
         }
-        years[size_t(i)] = table;
     }
 }
 
