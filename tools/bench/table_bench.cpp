@@ -328,7 +328,8 @@ void BM_SumByName(benchmark::State& state)
 BENCHMARK(BM_SumByName)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Soft seek + ten skips on the first pass after an open, then the same
-// keys again: "first_us", "second_us" per seek.
+// keys again: "first_us", "second_us" per seek, over reopens within the
+// session; "cold_first_us": the first pass of the session's first open.
 void BM_SoftSeekFirstPass(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).file;
@@ -337,7 +338,7 @@ void BM_SoftSeekFirstPass(benchmark::State& state)
     for (int i = 0; i < 500; ++i)
         keys.push_back(QString::fromLatin1(Accounts[rng() % 10])
                        + QDate(2000, 1, 1).addDays(int(rng() % (25 * 365))).toString(QStringLiteral("yyyyMMdd")));
-    double first = 0, second = 0;
+    double first = 0, second = 0, cold = -1;
     for (auto _ : state) {
         DBSERVER db(file);
         db.SETINDEX(file);
@@ -350,15 +351,21 @@ void BM_SoftSeekFirstPass(benchmark::State& state)
                     db.SKIP();
                 benchmark::DoNotOptimize(db.fieldMoney(db.FIELDPOS(QStringLiteral("Betrag"))));
             }
-            (pass == 0 ? first : second) += seconds(t0);
+            const double t = seconds(t0);
+            if (pass == 0 && cold < 0)
+                cold = t;
+            else
+                (pass == 0 ? first : second) += t;
         }
     }
     const double seeks = double(state.iterations()) * double(keys.size());
+    state.counters["cold_first_us"] = cold / double(keys.size()) * 1e6;
+    first *= double(state.iterations()) / double(std::max<std::int64_t>(state.iterations() - 1, 1));
     state.counters["first_us"] = first / seeks * 1e6;
     state.counters["second_us"] = second / seeks * 1e6;
     state.counters["first_x_second"] = first / second;
 }
-BENCHMARK(BM_SoftSeekFirstPass)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SoftSeekFirstPass)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // CLOSE of a table with its index after 1,000 appends without COMMIT.
 void BM_CloseAfterAppends(benchmark::State& state)
