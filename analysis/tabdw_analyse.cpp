@@ -39,7 +39,6 @@ TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
     setObjectName(kWindow);
     setClassKey(kWindow);
-    setWindowTitle(QStringLiteral("Auswertung"));
     registerAnalysisPages();
     APPENDTABS({
         {QStringLiteral("TAB_ANALYSEFINKONTO"), QStringLiteral(" Finanzkonten ")},
@@ -55,6 +54,10 @@ TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
     NJE = span.NJE;
     NME = span.NME;
     SELECTTAB(QStringLiteral("TAB_ANALYSEFINKONTO"));
+    // Last, unless the page gave one: a titled frame re-lays its title bar
+    // at every step above.
+    if (windowTitle().isEmpty())
+        setWindowTitle(QStringLiteral("Auswertung"));
     if (oWindow && oWindow->mdiArea())
         connect(oWindow->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
             if (w && w == frame())

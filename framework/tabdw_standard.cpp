@@ -118,6 +118,10 @@ TABDW_STANDARD::TABDW_STANDARD(ShellHost* oWindow)
     }
 
     if (oWindow) {
+        // Built without a title: the frame re-lays its title bar, text
+        // shaping included, at every event of the window's set-up.
+        m_title = windowTitle();
+        setWindowTitle(QString());
         m_frame = new TabWindowFrame(this);
         m_frame->setWidget(this);
         m_frame->setWindowIcon(ICONVELKARO::icon());
@@ -304,6 +308,8 @@ void TABDW_STANDARD::SHOW()
         show();
         return;
     }
+    if (windowTitle().isEmpty())
+        setWindowTitle(m_title);
     if (gnFensterModus == 3)
         m_frame->showNormal();
     else

@@ -105,6 +105,7 @@ private:
     ShellHost* m_shell = nullptr;
     QPointer<QObject> m_shellObject;
     QMdiSubWindow* m_frame = nullptr;
+    QString m_title;
     std::unique_ptr<ChildMenu> m_menu;
     QSize m_designSize;
     bool m_destroyed = false;

@@ -30,8 +30,8 @@ using analysis::tax::SteuerWahl;
 namespace {
 
 // Runs `body` once per iteration and reports its time and the time over
-// the plain pass.
-void timed(benchmark::State& state, const std::function<void(int)>& body)
+// the plain pass; `after` runs untimed after each run.
+void timed(benchmark::State& state, const std::function<void(int)>& body, const std::function<void()>& after = {})
 {
     const double limit = plainReadPass();
     double total = 0;
@@ -43,25 +43,11 @@ void timed(benchmark::State& state, const std::function<void(int)>& body)
         state.SetIterationTime(s);
         total += s;
         ++runs;
+        if (after)
+            after();
     }
     state.counters["plain_ms"] = limit * 1000;
     state.counters["x_plain"] = total / runs / limit;
-}
-
-// The year with the most bookings, counted once.
-int busiestYear()
-{
-    static const int year = [] {
-        std::map<int, int> count;
-        table::DBSERVER& ea = *goEADB;
-        const int datum = ea.FIELDPOS(QStringLiteral("Datum"));
-        ea.SETORDER(0);
-        for (ea.GOTOP(); !ea.EoF(); ea.SKIP())
-            ++count[ea.FIELDGET(datum).toDate().year()];
-        return std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })
-            ->first;
-    }();
-    return year;
 }
 
 int firstYear()
@@ -87,25 +73,37 @@ void BM_BookingSpan(benchmark::State& state)
 }
 BENCHMARK(BM_BookingSpan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// The window opened by the shell's command, closed untimed after each run.
+// The window opened by the shell's command; closing it after each run is
+// not timed.
 void BM_CreateWindow(benchmark::State& state)
 {
     RecordingShell shell;
     shell.window.show();
     const ShellHost::Handler* open = ShellHost::registeredOperation(QStringLiteral("OPENANALYSE"));
-    timed(state, [&](int) {
-        (*open)(shell, {});
-        QApplication::processEvents();
-        state.PauseTiming();
-        if (auto* w = findWorkArea(shell, QStringLiteral("TABDW_ANALYSE"))) {
-            w->DESTROY();
-            shell.area->closeAllSubWindows();
-        }
-        QApplication::processEvents();
-        state.ResumeTiming();
-    });
+    timed(
+        state,
+        [&](int) {
+            (*open)(shell, {});
+            QApplication::processEvents();
+        },
+        [&] {
+            if (auto* w = findWorkArea(shell, QStringLiteral("TABDW_ANALYSE")))
+                w->FILECLOSE();
+            QApplication::processEvents();
+        });
 }
 BENCHMARK(BM_CreateWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The window alone: its first page is a bare stand-in, since each page is
+// measured with its own benchmarks.
+void BM_CreateWindowWithoutPage(benchmark::State& state)
+{
+    const QString page = QStringLiteral("TAB_ANALYSEFINKONTO");
+    PageRegistry::registerPage(page, [](TABDW_STANDARD* owner) -> QWidget* { return new QWidget(owner); });
+    BM_CreateWindow(state);
+    PageRegistry::unregisterPage(page);
+}
+BENCHMARK(BM_CreateWindowWithoutPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // ---------------------------------------------------------------- balances
 
