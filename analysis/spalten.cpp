@@ -2,6 +2,7 @@
 
 #include "analysis/buchungsspanne.h"
 #include "core/monat.h"
+#include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "reports/rptbarray.h"
@@ -110,8 +111,12 @@ QList<BARRAYCOLUMN> barrayColumns(const Spalten& spalten)
     return list;
 }
 
-QList<QVariantList> rowValues(const QList<QStringList>& daten)
+QList<QVariantList> rowValues(const QList<QStringList>& daten, const Spalten& spalten)
 {
+    QList<qsizetype> dates;
+    for (qsizetype i = 0; i < spalten.size(); ++i)
+        if (spalten[i].datum)
+            dates << i;
     QList<QVariantList> rows;
     rows.reserve(daten.size());
     for (const QStringList& r : daten) {
@@ -119,6 +124,10 @@ QList<QVariantList> rowValues(const QList<QStringList>& daten)
         v.reserve(r.size());
         for (const QString& t : r)
             v << t;
+        for (qsizetype i : dates)
+            if (i < v.size())
+                if (const QDate d = rt::CTOD(r[i]); d.isValid())
+                    v[i] = d;
         rows << v;
     }
     return rows;

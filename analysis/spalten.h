@@ -29,6 +29,9 @@ struct Spalte {
     Ausrichtung align = Ausrichtung::Keine;
     QString type = QStringLiteral("C");
     int decimals = 0;
+    // A character column whose cells are dates: the grid holds them as dates,
+    // so an export, which copies only text into text fields, leaves it empty.
+    bool datum = false;
 };
 using Spalten = QList<Spalte>;
 
@@ -64,7 +67,7 @@ int rollingFirstMonth(const Buchungsspanne& span);
 QList<QVariantList> rptColumns(const Spalten& spalten);
 QList<BARRAYCOLUMN> barrayColumns(const Spalten& spalten);
 // Rows as RPTBARRAY and the array server take them.
-QList<QVariantList> rowValues(const QList<QStringList>& daten);
+QList<QVariantList> rowValues(const QList<QStringList>& daten, const Spalten& spalten = {});
 // The display texts of rows of values (numbers with their column's decimals,
 // dates), as the printed list writes them.
 QList<QStringList> rowTexts(const QList<QVariantList>& rows, const Spalten& spalten);

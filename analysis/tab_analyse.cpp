@@ -405,7 +405,7 @@ TAB_ANALYSE& TAB_ANALYSE::FILLCOLUMNJAHR2J(int nJahr1, int nJahr2, const QString
 void TAB_ANALYSE::SHOWADATEN()
 {
     QPointer<BARRAYSERVER> old = m_rows;
-    m_rows = new BARRAYSERVER(analysis::barrayColumns(ASPALTEN), analysis::rowValues(ADATEN), this);
+    m_rows = new BARRAYSERVER(analysis::barrayColumns(ASPALTEN), analysis::rowValues(ADATEN, ASPALTEN), this);
     BB_DATEN->USE(m_rows.data());
     for (int i = 0; i < ASPALTEN.size(); ++i)
         if (BDATACOLUMN* c = BB_DATEN->GETCOLUMN(i + 1))

@@ -518,7 +518,7 @@ void TAB_ANALYSEFINKONTO::FILEREPORT(bool lPreview)
         report.run();
         return;
     }
-    RPTBARRAY report(this, lPreview, analysis::rptColumns(ASPALTEN), analysis::rowValues(ADATEN), reportTitle(),
+    RPTBARRAY report(this, lPreview, analysis::rptColumns(ASPALTEN), analysis::rowValues(ADATEN, ASPALTEN), reportTitle(),
                      reportSubtitle(), reportLandscape());
     report.run();
 }

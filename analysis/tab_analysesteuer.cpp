@@ -175,7 +175,7 @@ QString TAB_ANALYSESTEUER::reportSubtitle() const
 
 void TAB_ANALYSESTEUER::FILEREPORT(bool lPreview)
 {
-    RPTBARRAY report(this, lPreview, analysis::rptColumns(ASPALTEN), analysis::rowValues(ADATEN), reportTitle(),
+    RPTBARRAY report(this, lPreview, analysis::rptColumns(ASPALTEN), analysis::rowValues(ADATEN, ASPALTEN), reportTitle(),
                      reportSubtitle(), false);
     report.run();
 }

@@ -503,7 +503,7 @@ void TAB_ANALYSESACHKONTO::FILEREPORT(bool lPreview)
         return;
     }
     const PrintRules rules = printRules(g, texts, nullptr);
-    RPTBARRAY report(this, lPreview, rptColumns(ASPALTEN), rowValues(ADATEN), rules.title,
+    RPTBARRAY report(this, lPreview, rptColumns(ASPALTEN), rowValues(ADATEN, ASPALTEN), rules.title,
                      rules.subtitle, rules.landscape, g.nachkomma);
     report.run();
 }

@@ -229,11 +229,11 @@ Spalten FILLCOLUMNSALDO(bool nachkomma)
     const auto links = Ausrichtung::Links;
     return {{QStringLiteral("Finanzkonto"), 25, links},
             {QStringLiteral("Konto"), 6, links},
-            {QStringLiteral("per Datum"), 12, links},
-            {QStringLiteral("Abgleich"), 12, links},
+            {QStringLiteral("per Datum"), 12, links, QStringLiteral("C"), 0, true},
+            {QStringLiteral("Abgleich"), 12, links, QStringLiteral("C"), 0, true},
             {QStringLiteral("Saldo"), nachkomma ? 16 : 14, Ausrichtung::Rechts},
             {QStringLiteral("WE"), 5, links},
-            {QStringLiteral("gesperrt ab"), 12, links}};
+            {QStringLiteral("gesperrt ab"), 12, links, QStringLiteral("C"), 0, true}};
 }
 
 Tabelle FILL_BBDATENSALDODATUM(const QList<SaldoDatumZeile>& liste, const FinanzWahl& wahl)

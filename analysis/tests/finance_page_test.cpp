@@ -10,6 +10,7 @@
 #include "framework/tests/recordingshell.h"
 #include "household/tests/printedpages.h"
 #include "platform/print/qtprinterdevice.h"
+#include "platform/table/dbserver.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -237,6 +239,57 @@ TEST_F(FinancePageTest, ReconciliationWritesTheDateOfAnAccountOrAWholeGroup)
     p->BB_DATEN->ARRAYSERVER()->GOBOTTOM();
     p->PB_ABGLEICH();
     EXPECT_EQ(dialogs.texts(), QStringList{"Es wurde kein Konto ausgewählt!"});
+}
+
+// The date view shows its dates as the grid's dates; an export copies only
+// text into its text fields, so those three columns stay empty in the file.
+TEST_F(FinancePageTest, TheDateViewsExportLeavesItsDateColumnsEmpty)
+{
+    expense("101", QDate(2024, 3, 1), "-10,00", "90,00");
+    expense("102", QDate(2021, 3, 1), "-10,00", "-10,00");
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    ASSERT_TRUE(goFinUGDB->SEEK(QStringLiteral("101")));
+    ASSERT_TRUE(goFinUGDB->FIELDPUT(QStringLiteral("Abgleich"), QDate(2024, 1, 31)));
+    goFinUGDB->COMMIT();
+    TAB_ANALYSEFINKONTO* p = open();
+    ASSERT_NE(p, nullptr);
+    choose(p, p->CB_KONTOHG, "1");
+    const int row101 = rowOf(p, "101"), row102 = rowOf(p, "102");
+    ASSERT_GT(row101, 0);
+    ASSERT_GT(row102, 0);
+    EXPECT_EQ(p->BB_DATEN->cellText(row101, 3), "01.03.2024"); // the last booking
+    EXPECT_EQ(p->BB_DATEN->cellText(row101, 4), "31.01.2024");
+    EXPECT_EQ(p->BB_DATEN->cellText(row102, 7), "10.05.2022");
+
+    gcExportPfad = root + "export/";
+    QDir().mkpath(gcExportPfad);
+    const QString file = gcExportPfad + "Girokonten.dbf";
+    dialogs.clear();
+    dialogs.fileAnswers = {file};
+    p->DBF_EXPORT(QStringLiteral("FK Kontostand Girokonten"));
+    ASSERT_TRUE(dialogs.texts().value(0).endsWith("wurde erstellt!")) << dialogs.texts().join('|').toStdString();
+
+    table::DBSERVER out(file);
+    ASSERT_TRUE(out.USED());
+    QStringList written;
+    for (out.GOTOP(); !out.EoF(); out.SKIP()) {
+        QStringList cells;
+        for (int f = 1; f <= 7; ++f)
+            cells << out.FIELDGET(f).toString().trimmed();
+        written << cells.join('|');
+    }
+    out.CLOSE();
+    const QStringList girokonto = written.filter(QRegularExpression("^[^|]*\\|101\\|"));
+    ASSERT_EQ(girokonto.size(), 1) << written.join('\n').toStdString();
+    const QStringList cells = girokonto.first().split('|');
+    EXPECT_EQ(cells.value(2), "");
+    EXPECT_EQ(cells.value(3), "");
+    EXPECT_EQ(cells.value(4), p->ADATEN.value(row101 - 1).value(4).trimmed());
+    EXPECT_EQ(cells.value(5), "EUR");
+    EXPECT_EQ(cells.value(6), "");
+    const QStringList closed = written.filter(QRegularExpression("^[^|]*\\|102\\|"));
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_EQ(closed.first().split('|').value(6), "");
 }
 
 TEST_F(FinancePageTest, IncomeAndExpensesFollowTheYearChosenMeanwhile)
