@@ -11,8 +11,11 @@
 #include "platform/rt/strings.h"
 #include "platform/table/dbffile.h"
 #include "framework/globals.h"
+#include "platform/table/dbserver.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <map>
 #include <QDir>
 #include <QFile>
 #include <fcntl.h>
@@ -363,6 +366,22 @@ std::vector<int> sizes()
     if (qEnvironmentVariableIsSet("VELKARO_BENCH_RECORDS"))
         return {recordCount()};
     return {10000, 100000, 200000};
+}
+
+int busiestYear()
+{
+    static std::map<QString, int> years;
+    if (auto it = years.find(gcMandant); it != years.end())
+        return it->second;
+    std::map<int, int> count;
+    table::DBSERVER& ea = *goEADB;
+    const int datum = ea.FIELDPOS(QStringLiteral("Datum"));
+    ea.SETORDER(0);
+    for (ea.GOTOP(); !ea.EoF(); ea.SKIP())
+        ++count[ea.FIELDGET(datum).toDate().year()];
+    const int year =
+        std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    return years[gcMandant] = year;
 }
 
 void withSizes(benchmark::internal::Benchmark* b)

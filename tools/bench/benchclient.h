@@ -78,6 +78,9 @@ double seconds(std::chrono::steady_clock::time_point since);
 // The limit of the read-only passes (x_plain): the open client's bookings
 // table read in 64 KB blocks, each amount summed. Best of five, in seconds.
 double plainReadPass();
+// The year with the most bookings of the open client (its tables open),
+// counted once per client.
+int busiestYear();
 
 // A benchmark program's main: an offscreen application, the benchmark
 // flags, `prepare` (generating the client) before any timing, the run, then

@@ -1,6 +1,7 @@
 // Speed of the analysis pages on the generated client: the category page
 // (creation, "Summen alle Jahre" over 20 years, refills), the largest
-// category grid and the finance page (first show, a group's reconciliation).
+// category grid and the finance page (first show, its other list types, a
+// group's reconciliation).
 // Each figure stands beside the plain read pass of the bookings ("x_plain").
 #include "tools/bench/benchclient.h"
 
@@ -309,6 +310,71 @@ void BM_FinanceGroupReconciliation(benchmark::State& state)
     report(state, total, runs, o.limit);
 }
 BENCHMARK(BM_FinanceGroupReconciliation)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The finance page's other list types as a user reaches them, each timed
+// from the one choice that computes it to the filled grid; the setting up
+// before it is not timed. Months are those of the year with most bookings.
+struct FinanceView {
+    const char* label;
+    const char* listenart;
+    const char* before; // the period chosen untimed first, if any
+    const char* zeitraum; // the timed choice of period, else of list type
+};
+const FinanceView kFinanceViews[] = {
+    {"balances by months", "Kontostand", nullptr, "Monate"},
+    {"balances by years", "Kontostand", nullptr, "Jahre"},
+    {"expenses by months", "Ausgben", "Jahre", "Monate"},
+    {"expenses by years", "Ausgben", "Monate", "Jahre"},
+    {"interest and exemption", "Zinsen/Freistellung", nullptr, nullptr},
+    {"interest per account", "Zinsen je Konto", nullptr, nullptr},
+};
+
+void withFinanceViews(benchmark::internal::Benchmark* b)
+{
+    for (int n : sizes())
+        for (int v = 0; v < int(std::size(kFinanceViews)); ++v)
+            b->Args({n, v});
+}
+
+void BM_FinancePageListType(benchmark::State& state)
+{
+    Opened o(int(state.range(0)));
+    const FinanceView& v = kFinanceViews[state.range(1)];
+    state.SetLabel(v.label);
+    const QString year = QString::number(busiestYear());
+    RecordingShell shell;
+    TAB_ANALYSEFINKONTO* p = financePage(openWindow(shell));
+    if (!p) {
+        state.SkipWithError("no finance page");
+        return;
+    }
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        bool ok = choose(p, p->CB_LISTENART, QStringLiteral("Kontostand"));
+        if (v.zeitraum)
+            ok = ok && choose(p, p->CB_LISTENART, QString::fromLatin1(v.listenart))
+                 && (!v.before || choose(p, p->CB_ZEITRAUM, QString::fromLatin1(v.before)));
+        if (p->CB_JAHR->findText(year) >= 0)
+            ok = ok && choose(p, p->CB_JAHR, year);
+        if (!ok) {
+            state.SkipWithError("no such choice");
+            return;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        ok = v.zeitraum ? choose(p, p->CB_ZEITRAUM, QString::fromLatin1(v.zeitraum))
+                        : choose(p, p->CB_LISTENART, QString::fromLatin1(v.listenart));
+        total += seconds(t0);
+        ++runs;
+        if (!ok || p->ADATEN.isEmpty()) {
+            state.SkipWithError("the list was not shown");
+            return;
+        }
+    }
+    state.counters["rows"] = double(p->ADATEN.size());
+    report(state, total, runs, o.limit);
+}
+BENCHMARK(BM_FinancePageListType)->Apply(withFinanceViews)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The tax page's first show on the window: income-tax accounts of a year.
 void BM_TaxPageFirstShow(benchmark::State& state)
