@@ -312,21 +312,22 @@ void BM_FinanceGroupReconciliation(benchmark::State& state)
 BENCHMARK(BM_FinanceGroupReconciliation)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The finance page's other list types as a user reaches them, each timed
-// from the one choice that computes it to the filled grid; the setting up
-// before it is not timed. Months are those of the year with most bookings.
+// from the one choice that computes it to the filled grid, on a fresh
+// window so that no list is kept from before: all accounts, the year with
+// the most bookings. Opening the window and the choices before are untimed.
 struct FinanceView {
     const char* label;
-    const char* listenart;
-    const char* before; // the period chosen untimed first, if any
-    const char* zeitraum; // the timed choice of period, else of list type
+    const char* before;   // the list type chosen untimed first, if any
+    bool period;          // the timed choice is of the period, else of the list type
+    const char* choice;
 };
 const FinanceView kFinanceViews[] = {
-    {"balances by months", "Kontostand", nullptr, "Monate"},
-    {"balances by years", "Kontostand", nullptr, "Jahre"},
-    {"expenses by months", "Ausgben", "Jahre", "Monate"},
-    {"expenses by years", "Ausgben", "Monate", "Jahre"},
-    {"interest and exemption", "Zinsen/Freistellung", nullptr, nullptr},
-    {"interest per account", "Zinsen je Konto", nullptr, nullptr},
+    {"balances by months", nullptr, true, "Monate"},
+    {"balances by years", nullptr, true, "Jahre"},
+    {"expenses by months", nullptr, false, "Ausgben"},
+    {"expenses by years", "Ausgben", true, "Jahre"},
+    {"interest and exemption", nullptr, false, "Zinsen/Freistellung"},
+    {"interest per account", nullptr, false, "Zinsen je Konto"},
 };
 
 void withFinanceViews(benchmark::internal::Benchmark* b)
@@ -342,39 +343,31 @@ void BM_FinancePageListType(benchmark::State& state)
     const FinanceView& v = kFinanceViews[state.range(1)];
     state.SetLabel(v.label);
     const QString year = QString::number(busiestYear());
-    RecordingShell shell;
-    TAB_ANALYSEFINKONTO* p = financePage(openWindow(shell));
-    if (!p) {
-        state.SkipWithError("no finance page");
-        return;
-    }
     double total = 0;
-    int runs = 0;
+    int runs = 0, rows = 0;
     for (auto _ : state) {
-        bool ok = choose(p, p->CB_LISTENART, QStringLiteral("Kontostand"));
-        if (v.zeitraum)
-            ok = ok && choose(p, p->CB_LISTENART, QString::fromLatin1(v.listenart))
-                 && (!v.before || choose(p, p->CB_ZEITRAUM, QString::fromLatin1(v.before)));
-        if (p->CB_JAHR->findText(year) >= 0)
-            ok = ok && choose(p, p->CB_JAHR, year);
+        RecordingShell shell;
+        TAB_ANALYSEFINKONTO* p = financePage(openWindow(shell));
+        bool ok = p && choose(p, p->CB_JAHR, year) && choose(p, p->CB_KONTOHG, QStringLiteral("alle Konten"))
+                  && (!v.before || choose(p, p->CB_LISTENART, QString::fromLatin1(v.before)));
         if (!ok) {
             state.SkipWithError("no such choice");
             return;
         }
         const auto t0 = std::chrono::steady_clock::now();
-        ok = v.zeitraum ? choose(p, p->CB_ZEITRAUM, QString::fromLatin1(v.zeitraum))
-                        : choose(p, p->CB_LISTENART, QString::fromLatin1(v.listenart));
+        ok = choose(p, v.period ? p->CB_ZEITRAUM : p->CB_LISTENART, QString::fromLatin1(v.choice));
         total += seconds(t0);
         ++runs;
-        if (!ok || p->ADATEN.isEmpty()) {
+        rows = int(p->ADATEN.size());
+        if (!ok || rows == 0) {
             state.SkipWithError("the list was not shown");
             return;
         }
     }
-    state.counters["rows"] = double(p->ADATEN.size());
+    state.counters["rows"] = rows;
     report(state, total, runs, o.limit);
 }
-BENCHMARK(BM_FinancePageListType)->Apply(withFinanceViews)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FinancePageListType)->Apply(withFinanceViews)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The tax page's first show on the window: income-tax accounts of a year.
 void BM_TaxPageFirstShow(benchmark::State& state)
