@@ -68,6 +68,7 @@ Drawing columnChart(const Canvas& c, const QList<ChartRow>& rows, const QList<do
                     int mode, bool two, bool decimals)
 {
     Drawing d;
+    d.items.reserve(4 * rows.size() + 64); // a column, its label and value texts
     drawFrame(d, c);
     if (rows.isEmpty())
         return d; // the boxes of the chart before stay

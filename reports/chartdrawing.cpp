@@ -128,12 +128,14 @@ int rowAt(const QList<QRectF>& boxes, int rowCount, QPointF point)
 int quarterOfLabel(const QString& label)
 {
     if (!label.isEmpty() && label.at(0).isLetter()) {
-        static const char* const months[4][3] = {
-            {"Jan", "Feb", "Mär"}, {"Apr", "Mai", "Jun"},
-            {"Jul", "Aug", "Sep"}, {"Okt", "Nov", "Dez"}};
+        static const QString months[4][3] = {
+            {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mär")},
+            {QStringLiteral("Apr"), QStringLiteral("Mai"), QStringLiteral("Jun")},
+            {QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep")},
+            {QStringLiteral("Okt"), QStringLiteral("Nov"), QStringLiteral("Dez")}};
         for (int q = 0; q < 4; ++q)
-            for (const char* m : months[q])
-                if (label.startsWith(QString::fromUtf8(m)))
+            for (const QString& m : months[q])
+                if (label.startsWith(m))
                     return q + 1;
         return 0;
     }

@@ -36,6 +36,7 @@ double finerStep(double max)
 Drawing lineChart(const Canvas& c, const QList<ChartRow>& rows)
 {
     Drawing d;
+    d.items.reserve(6 * rows.size() + 64); // a point's square and its line
     drawFrame(d, c);
     if (rows.isEmpty())
         return d;

@@ -35,10 +35,8 @@ chart::Canvas STD_GRAPHIKWIN::canvas() const
     if (m_textWidth) {
         c.textWidth = m_textWidth;
     } else {
-        const QFont font = OFONT;
-        c.textWidth = [font](const QString& text) {
-            return QFontMetricsF(font).horizontalAdvance(text);
-        };
+        const QFontMetricsF metrics(OFONT);
+        c.textWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
     }
     c.quarter = [this](const QString& label) { return SETBRUSHNR(label); };
     c.fontSize = NFONTGROESSE;

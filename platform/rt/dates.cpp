@@ -48,16 +48,45 @@ int expandYear(int yy)
     return y;
 }
 
+namespace {
+
+// A whole number of a date part: an optional sign and digits, as toInt
+// reads it, without its locale machinery (dates are parsed per chart bar).
+int datePart(QStringView t, bool* ok)
+{
+    *ok = false;
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        negative = t[i++] == QLatin1Char('-');
+    if (i == t.size() || t.size() - i > 9)
+        return 0;
+    int v = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        v = v * 10 + (c - u'0');
+    }
+    *ok = true;
+    return negative ? -v : v;
+}
+
+} // namespace
+
 QDate CTOD(const QString& s)
 {
-    const QStringList parts = s.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 3)
+    // Day, month and year between exactly two points, each part trimmed.
+    const QStringView t = QStringView(s).trimmed();
+    const qsizetype first = t.indexOf(QLatin1Char('.'));
+    const qsizetype second = first < 0 ? -1 : t.indexOf(QLatin1Char('.'), first + 1);
+    if (second < 0 || t.indexOf(QLatin1Char('.'), second + 1) >= 0)
         return {};
     bool ok1, ok2, ok3;
-    QString ys = parts[2].trimmed();
-    int d = parts[0].trimmed().toInt(&ok1);
-    int m = parts[1].trimmed().toInt(&ok2);
-    int y = ys.toInt(&ok3);
+    const QStringView ys = t.sliced(second + 1).trimmed();
+    int d = datePart(t.first(first).trimmed(), &ok1);
+    int m = datePart(t.sliced(first + 1, second - first - 1).trimmed(), &ok2);
+    int y = datePart(ys, &ok3);
     if (!ok1 || !ok2 || !ok3 || ys.isEmpty())
         return {};
     if (ys.size() <= 2)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 namespace rt {
@@ -43,7 +44,42 @@ DecimalForm decimalForm(double x)
 
 } // namespace
 
+namespace {
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// The rounding of the decimal text, without the text, where the scaled value
+// lies clearly off a half: below 1e9 the 15-digit text and the double differ
+// by less than the margin, so both round alike. Empty near a half.
+std::optional<std::int64_t> roundScaledQuick(double x, int decimals)
+{
+    if (decimals < 0 || decimals >= int(std::size(kPow10)))
+        return std::nullopt;
+    const double y = std::fabs(x) * kPow10[decimals];
+    if (!(y < 1e9))
+        return std::nullopt;
+    const double whole = std::floor(y);
+    const double fraction = y - whole;
+    if (std::fabs(fraction - 0.5) < 1e-5)
+        return std::nullopt;
+    const auto v = std::int64_t(whole) + (fraction > 0.5 ? 1 : 0);
+    return x < 0 ? -v : v;
+}
+
+} // namespace
+
 std::optional<std::int64_t> roundScaled(double x, int decimals)
+{
+    if (!std::isfinite(x))
+        return std::nullopt;
+    if (x == 0.0)
+        return 0;
+    if (const auto quick = roundScaledQuick(x, decimals))
+        return quick;
+    return roundScaledByText(x, decimals);
+}
+
+std::optional<std::int64_t> roundScaledByText(double x, int decimals)
 {
     if (!std::isfinite(x))
         return std::nullopt;
@@ -77,6 +113,8 @@ double Round(double x, int decimals)
         // Too large for 64 bits: such a number has no fraction worth rounding.
         return decimals >= 0 ? x : std::round(x / std::pow(10.0, -decimals)) * std::pow(10.0, -decimals);
     }
+    if (decimals >= 0 && decimals < int(std::size(kPow10)) && std::llabs(*scaled) < (1LL << 53))
+        return double(*scaled) / kPow10[decimals]; // exact operands: one correctly rounded division
     if (decimals >= 0) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%lldE-%d", static_cast<long long>(*scaled), decimals);

@@ -15,6 +15,9 @@ double Round(double x, int decimals);
 // x scaled by 10^decimals and rounded half away from zero, as an integer.
 // Empty when the result does not fit 64 bits or x is not finite.
 std::optional<std::int64_t> roundScaled(double x, int decimals);
+// The same, always through the decimal text: the slow way the quick one must
+// agree with.
+std::optional<std::int64_t> roundScaledByText(double x, int decimals);
 
 // Text of x with `decimals` places and a decimal point, right-aligned in
 // `width` characters; asterisks when it does not fit (as the run time does).

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
 #include <QObject>
 #include <memory>
 
@@ -155,7 +159,8 @@ TEST(RtDates, ConversionsAndEpoch)
         {"01.03.49", QDate(2049, 3, 1)}, {"01.03.50", QDate(1950, 3, 1)},
         {"01.03.00", QDate(2000, 3, 1)}, {"31.12.99", QDate(1999, 12, 31)},
         {"1.3.2024", QDate(2024, 3, 1)}, {"29.02.2023", QDate()}, {"  .  .    ", QDate()},
-        {"", QDate()}, {"12.2024", QDate()},
+        {"", QDate()}, {"12.2024", QDate()}, {" 01 . 03 . 2024 ", QDate(2024, 3, 1)},
+        {"1.2.3.2024", QDate()}, {"01.03.", QDate()}, {"01.03. ", QDate()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CTOD(QString::fromLatin1(c.in)), c.want) << c.in;
@@ -205,6 +210,33 @@ TEST(RtMoney, ParseFormatAndArithmetic)
     EXPECT_EQ(Money::fromCents(20000).multiplied(0.9345794).cents(), 18692);
     EXPECT_EQ(Money::fromCents(101).multiplied(0.5).cents(), 51);
     EXPECT_EQ(Money::fromCents(-101).multiplied(0.5).cents(), -51);
+}
+
+// The quick rounding must give what the decimal text gives: amounts near
+// halves (x.xx5 in binary just below or above), cents, rates, big values.
+TEST(RtNumbers, QuickRoundingAgreesWithTheDecimalText)
+{
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<std::int64_t> cents(-100'000'000'00LL, 100'000'000'00LL);
+    std::uniform_real_distribution<double> rate(-1000.0, 1000.0);
+    for (int i = 0; i < 50'000; ++i) {
+        const std::int64_t c = cents(random);
+        const double values[] = {double(c) / 100, (double(c) + 0.5) / 100, double(c) / 1000 + 0.0005,
+                                 double(c) / 100 * 1.19, rate(random), double(c) * 1e3};
+        for (double x : values)
+            for (int d : {0, 1, 2, 3, 4, 9}) {
+                const auto scaled = roundScaledByText(x, d);
+                ASSERT_EQ(roundScaled(x, d), scaled) << x << " " << d;
+                // Round: the nearest double to the scaled integer over 10^d.
+                char text[64];
+                std::snprintf(text, sizeof text, "%lldE-%d", static_cast<long long>(scaled.value_or(0)), d);
+                if (scaled)
+                    ASSERT_EQ(Round(x, d), std::strtod(text, nullptr)) << x << " " << d;
+            }
+    }
+    for (double x : {2.675, -2.675, 1.005, 0.125, 1.15 * 1.5, 0.5, -0.5, 999999999.995, 1e-12})
+        for (int d : {0, 1, 2, 3})
+            EXPECT_EQ(roundScaled(x, d), roundScaledByText(x, d)) << x << " " << d;
 }
 
 TEST(RtCp1252, RoundTripAndRefusal)
