@@ -8,6 +8,7 @@
 #include "reports/rptbarray.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace analysis {
 
@@ -156,8 +157,32 @@ QString zahlPicture(bool nachkomma)
     return nachkomma ? QStringLiteral("999,999,999.99") : QStringLiteral("999,999,999");
 }
 
-QString zahlText(double value, const QString& picture) { return rt::LTrim(rt::Transform(value, picture)); }
+namespace {
 
-QString zahlText(Money value, const QString& picture) { return zahlText(value.toDouble(), picture); }
+// The decimals of one of the two grid pictures, else empty.
+std::optional<int> pictureDecimals(const QString& picture)
+{
+    if (picture == zahlPicture(false))
+        return 0;
+    if (picture == zahlPicture(true))
+        return 2;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString zahlText(double value, const QString& picture)
+{
+    if (const auto decimals = pictureDecimals(picture))
+        return rt::groupedText(value, *decimals, 9);
+    return rt::LTrim(rt::Transform(value, picture));
+}
+
+QString zahlText(Money value, const QString& picture)
+{
+    if (const auto decimals = pictureDecimals(picture))
+        return value.toGroupedText(*decimals, 9);
+    return zahlText(value.toDouble(), picture);
+}
 
 } // namespace analysis
