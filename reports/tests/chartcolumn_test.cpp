@@ -11,7 +11,10 @@ TEST_F(ChartWindowTest, QuarterOfALabel)
     const QList<std::pair<const char*, int>> cases{
         {"Februar", 1}, {"Mai", 2}, {"30.09.2023", 3}, {"Oktober", 4}, {"01.01.2024", 1},
         {"Woche 3", 0}, {"März", 1}, {"Juli", 3}, {"Dezember", 4}, {"15.05.2015", 2},
-        {"2015", 0}, {"Summe", 0}, {"KW05", 0}, {"", 0}, {"jan", 0}};
+        {"2015", 0}, {"Summe", 0}, {"KW05", 0}, {"", 0}, {"jan", 0},
+        // Dates read by their digits, and the other forms a date is typed in.
+        {"31.12.2023", 4}, {"31.06.2023", 0}, {"29.02.2023", 0}, {"29.02.2024", 1}, {"15.13.2024", 0},
+        {"1.7.2024", 3}, {"01.04.24", 2}, {" 01.10.2024", 4}, {"01.1a.2024", 0}};
     for (const auto& [label, q] : cases)
         EXPECT_EQ(win->SETBRUSHNR(QString::fromUtf8(label)), q) << label;
 }
