@@ -230,8 +230,9 @@ TEST(RtNumbers, QuickRoundingAgreesWithTheDecimalText)
                 // Round: the nearest double to the scaled integer over 10^d.
                 char text[64];
                 std::snprintf(text, sizeof text, "%lldE-%d", static_cast<long long>(scaled.value_or(0)), d);
-                if (scaled)
+                if (scaled) {
                     ASSERT_EQ(Round(x, d), std::strtod(text, nullptr)) << x << " " << d;
+                }
             }
     }
     for (double x : {2.675, -2.675, 1.005, 0.125, 1.15 * 1.5, 0.5, -0.5, 999999999.995, 1e-12})

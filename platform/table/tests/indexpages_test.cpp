@@ -67,7 +67,7 @@ protected:
         std::vector<IndexEntry> start;
         for (const auto& e : entries)
             start.push_back({keyOf(e), recnoOf(e)});
-        ASSERT_TRUE(CdxFile::write(file, {{"T", "KEY", KeyLen, false, false, start}}));
+        ASSERT_TRUE(CdxFile::write(file, {{"T", "KEY", KeyLen, false, false, start, {}}}));
     }
     // `count` random entries (record numbers up to 70,000) written whole as
     // the one tag of `file`; `want` holds them.
@@ -241,19 +241,23 @@ TEST_F(IndexPagesTest, RandomChangesSplitAndEmptyPagesOnEveryLevel)
             auto lb = want.lower_bound(std::string(k.constData(), size_t(k.size())));
             auto p = again.lowerBound(k.constData(), int(k.size()));
             ASSERT_EQ(p.valid(), lb != want.end());
-            if (p.valid())
+            if (p.valid()) {
                 EXPECT_EQ(std::string(again.entry(p), size_t(KeyLen + 4)), *lb);
+            }
         }
-        if (round == 9)
+        if (round == 9) {
             EXPECT_GT(depth(file), startDepth); // the root grew
-        if (round == 16)
+        }
+        if (round == 16) {
             EXPECT_FALSE(again.first().valid());
+        }
         // Emptied pages wait in the free list, apart from the tree, and the
         // tree grows again into them across the reopens.
         const int free = freePagesBesideTree(file);
         EXPECT_GE(free, 0) << "round " << round;
-        if (round == 16)
+        if (round == 16) {
             EXPECT_GT(free, 50);
+        }
         const qint64 size = QFileInfo(file).size();
         if (round <= 16)
             peakSize = std::max(peakSize, size);
@@ -443,7 +447,7 @@ TEST_F(IndexPagesTest, DamagedPagesGiveErrorsNotCrashes)
     for (quint32 r = 1; r <= 4000; ++r)
         entries.push_back({randomKey(), r});
     sortEntries(entries);
-    ASSERT_TRUE(CdxFile::write(good, {{"T", "KEY", KeyLen, false, false, entries}}));
+    ASSERT_TRUE(CdxFile::write(good, {{"T", "KEY", KeyLen, false, false, entries, {}}}));
     const QByteArray bytes = fileBytes(good);
     int failures = 0;
     for (int round = 0; round < 60; ++round) {
@@ -610,8 +614,9 @@ TEST_F(IndexPagesTest, ForeignIndexChangedPageByPage)
             EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + rng.bounded(900))));
             EXPECT_TRUE(db.FIELDPUT("Betrag", double(rng.bounded(100000)) / 100.0));
             EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Änderung %1").arg(i)));
-            if (i % 10 == 9)
+            if (i % 10 == 9) {
                 ASSERT_TRUE(db.COMMIT());
+            }
         }
         for (int i = 0; i < 20; ++i) {
             db.APPEND();
@@ -630,8 +635,9 @@ TEST_F(IndexPagesTest, ForeignIndexChangedPageByPage)
     EXPECT_EQ(walk(again).size(), 6020u);
     rt::settings().deleted = true;
     const QString other = otherReaderWalk(file + ".CDX", "EAKTO");
-    if (!other.isEmpty())
+    if (!other.isEmpty()) {
         EXPECT_EQ(other, QStringLiteral("6020 1"));
+    }
 }
 
 } // namespace
