@@ -5,6 +5,7 @@
 
 #include "analysis/category/tab_analysesachkonto.h"
 #include "analysis/tabdw_analyse.h"
+#include "analysis/tests/comboboxes.h"
 
 #include "framework/cmbstandard.h"
 #include "framework/hinweisbox.h"
@@ -27,6 +28,8 @@ using namespace analysis;
 using namespace analysis::category;
 
 namespace {
+
+using analysistest::items;
 
 // What the reports drew, kept after their devices are gone.
 struct Printed {
@@ -115,19 +118,10 @@ protected:
     // A user's choice in a combo box: by value, else by text.
     void choose(QComboBox* box, const QString& what)
     {
-        int i = box->findData(what);
-        if (i < 0)
-            i = box->findText(what);
+        const int i = analysistest::itemIndex(box, what);
         ASSERT_GE(i, 0) << what.toStdString();
         box->setCurrentIndex(i);
         emit box->activated(i);
-    }
-    static QStringList items(const QComboBox* box)
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
     }
     QStringList column(int cell) const
     {

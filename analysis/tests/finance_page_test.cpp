@@ -3,6 +3,7 @@
 // and redraws without computing.
 #include "analysis/tab_analysefinkonto.h"
 #include "analysis/tabdw_analyse.h"
+#include "analysis/tests/comboboxes.h"
 
 #include "core/tests/ledgerfixture.h"
 #include "framework/cmbstandard.h"
@@ -22,6 +23,8 @@
 #include <QRegularExpression>
 
 namespace {
+
+using analysistest::items;
 
 class FinancePageTest : public LedgerTest {
 protected:
@@ -65,19 +68,10 @@ protected:
     }
     static void choose(TAB_ANALYSEFINKONTO* p, QComboBox* box, const QString& valueOrText)
     {
-        int i = box->findData(valueOrText);
-        if (i < 0)
-            i = box->findText(valueOrText);
+        const int i = analysistest::itemIndex(box, valueOrText);
         ASSERT_GE(i, 0) << valueOrText.toStdString();
         box->setCurrentIndex(i);
         p->LISTBOXSELECT(box);
-    }
-    static QStringList items(const QComboBox* box)
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
     }
     // The grid's row whose "Konto" cell holds `key`, 0 when none.
     static int rowOf(TAB_ANALYSEFINKONTO* p, const QString& key)

@@ -2,6 +2,7 @@
 // An analysis window on a client and a printer that records what each report
 // printed; for the tests of the statement and vehicle pages.
 #include "analysis/tabdw_analyse.h"
+#include "analysis/tests/comboboxes.h"
 
 #include "core/tests/ledgerfixture.h"
 #include "framework/globals.h"
@@ -13,6 +14,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+
+using analysistest::items;
 
 // What one printed report left behind.
 struct PrintedReport {
@@ -48,13 +51,6 @@ protected:
         ASSERT_GE(i, 0) << text.toStdString();
         box->setCurrentIndex(i);
         emit box->activated(i);
-    }
-    static QStringList items(const QComboBox* box)
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
     }
     // The grid's rows, cells joined by "|".
     static QStringList gridRows(BBROWSER* grid)

@@ -4,6 +4,7 @@
 
 #include "analysis/tab_analysesteuer.h"
 #include "analysis/tabdw_analyse.h"
+#include "analysis/tests/comboboxes.h"
 
 #include "framework/cmbstandard.h"
 #include "framework/stdbbrowser.h"
@@ -61,9 +62,7 @@ protected:
     }
     static void choose(TAB_ANALYSESTEUER* p, QComboBox* box, const QString& valueOrText)
     {
-        int i = box->findData(valueOrText);
-        if (i < 0)
-            i = box->findText(valueOrText);
+        const int i = analysistest::itemIndex(box, valueOrText);
         ASSERT_GE(i, 0) << valueOrText.toStdString();
         box->setCurrentIndex(i);
         p->LISTBOXSELECT(box);

@@ -3,6 +3,7 @@
 // navigation items on activation.
 #include "analysis/tab_analyse.h"
 #include "analysis/tabdw_analyse.h"
+#include "analysis/tests/comboboxes.h"
 
 #include "core/tests/ledgerfixture.h"
 #include "framework/cmbstandard.h"
@@ -17,6 +18,8 @@
 #include <QRadioButton>
 
 namespace {
+
+using analysistest::items;
 
 class AnalyseTest : public LedgerTest {
 protected:
@@ -48,13 +51,6 @@ protected:
         window->NJE = nje;
         window->NME = nme;
         return std::make_unique<TAB_ANALYSE>(window, QString::fromLatin1(cls));
-    }
-    static QStringList items(const QComboBox* box)
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
     }
     static QStringList years(int from, int to)
     {

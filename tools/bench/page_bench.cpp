@@ -10,6 +10,7 @@
 #include "analysis/tab_analysefinkonto.h"
 #include "analysis/tab_analysesteuer.h"
 #include "analysis/tabdw_analyse.h"
+#include "analysis/tests/comboboxes.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
 #include "framework/globals.h"
@@ -118,9 +119,7 @@ TABDW_ANALYSE* openWindow(RecordingShell& shell)
 template <class Page>
 bool choose(Page* p, QComboBox* box, const QString& what)
 {
-    int i = box->findData(what);
-    if (i < 0)
-        i = box->findText(what);
+    const int i = analysistest::itemIndex(box, what);
     if (i < 0)
         return false;
     box->setCurrentIndex(i);
