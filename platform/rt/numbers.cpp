@@ -1,5 +1,6 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/settings.h"
+#include "platform/rt/strings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,10 +43,6 @@ DecimalForm decimalForm(double x)
     return f;
 }
 
-} // namespace
-
-namespace {
-
 constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
 // The rounding of the decimal text, without the text, where the scaled value
@@ -70,10 +67,7 @@ std::optional<std::int64_t> roundScaledQuick(double x, int decimals)
 
 std::optional<std::int64_t> roundScaled(double x, int decimals)
 {
-    if (!std::isfinite(x))
-        return std::nullopt;
-    if (x == 0.0)
-        return 0;
+    // Not finite: never quick, and the text way refuses it.
     if (const auto quick = roundScaledQuick(x, decimals))
         return quick;
     return roundScaledByText(x, decimals);
@@ -194,11 +188,7 @@ QString groupedText(double x, int decimals, int intPlaces)
         picture += i > 0 && i % 3 == 0 ? QStringLiteral("9,") : QStringLiteral("9");
     if (decimals > 0)
         picture += QLatin1Char('.') + QString(decimals, QLatin1Char('9'));
-    QString t = Transform(x, picture);
-    qsizetype i = 0;
-    while (i < t.size() && t[i] == QLatin1Char(' '))
-        ++i;
-    return t.mid(i);
+    return LTrim(Transform(x, picture));
 }
 
 QString Str(double x, int width, int decimals)
