@@ -4,9 +4,6 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace chart {
 
 QColor standardColour(int number)
@@ -128,26 +125,6 @@ int rowAt(const QList<QRectF>& boxes, int rowCount, QPointF point)
     return 0;
 }
 
-namespace {
-
-// The month of a date label; "DD.MM.YYYY", what a chart's rows carry, read
-// straight from its digits.
-int monthOfDateLabel(const QString& label)
-{
-    const auto digit = [&](int i) { return label.at(i).isDigit() ? label.at(i).unicode() - u'0' : -1; };
-    if (label.size() == 10 && label.at(2) == QLatin1Char('.') && label.at(5) == QLatin1Char('.')) {
-        const int parts[] = {digit(0), digit(1), digit(3), digit(4), digit(6), digit(7), digit(8), digit(9)};
-        if (std::all_of(std::begin(parts), std::end(parts), [](int d) { return d >= 0; })) {
-            const int day = parts[0] * 10 + parts[1], month = parts[2] * 10 + parts[3];
-            const int year = ((parts[4] * 10 + parts[5]) * 10 + parts[6]) * 10 + parts[7];
-            return QDate::isValid(year, month, day) ? month : 0;
-        }
-    }
-    return rt::Month(rt::CTOD(label));
-}
-
-} // namespace
-
 int quarterOfLabel(const QString& label)
 {
     if (!label.isEmpty() && label.at(0).isLetter()) {
@@ -162,7 +139,7 @@ int quarterOfLabel(const QString& label)
                     return q + 1;
         return 0;
     }
-    const int month = monthOfDateLabel(label);
+    const int month = rt::Month(rt::CTOD(label));
     if (month >= 10)
         return 4;
     if (month >= 7)

@@ -1,6 +1,8 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/settings.h"
 
+#include <limits>
+
 namespace rt {
 
 QString DTOS(const QDate& d)
@@ -50,8 +52,9 @@ int expandYear(int yy)
 
 namespace {
 
-// A whole number of a date part: an optional sign and digits, as toInt
-// reads it, without its locale machinery (dates are parsed per chart bar).
+// A whole number of a date part: an optional sign and digits in the range of
+// an int, as toInt reads it, without its locale machinery (charts parse a
+// date per bar).
 int datePart(QStringView t, bool* ok)
 {
     *ok = false;
@@ -59,23 +62,40 @@ int datePart(QStringView t, bool* ok)
     bool negative = false;
     if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
         negative = t[i++] == QLatin1Char('-');
-    if (i == t.size() || t.size() - i > 9)
+    if (i == t.size())
         return 0;
-    int v = 0;
+    qint64 v = 0;
     for (; i < t.size(); ++i) {
         const char16_t c = t[i].unicode();
         if (c < u'0' || c > u'9')
             return 0;
         v = v * 10 + (c - u'0');
+        if (v > qint64(std::numeric_limits<int>::max()) + 1)
+            return 0;
     }
+    v = negative ? -v : v;
+    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
+        return 0;
     *ok = true;
-    return negative ? -v : v;
+    return int(v);
 }
 
 } // namespace
 
 QDate CTOD(const QString& s)
 {
+    // The form dates are written in, "DD.MM.YYYY", straight from its digits.
+    if (s.size() == 10 && s[2] == QLatin1Char('.') && s[5] == QLatin1Char('.')) {
+        int v[8];
+        int n = 0;
+        for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
+            if (const char16_t c = s[i].unicode(); c >= u'0' && c <= u'9')
+                v[n++] = c - u'0';
+        if (n == 8) {
+            const QDate r(((v[4] * 10 + v[5]) * 10 + v[6]) * 10 + v[7], v[2] * 10 + v[3], v[0] * 10 + v[1]);
+            return r.isValid() ? r : QDate();
+        }
+    }
     // Day, month and year between exactly two points, each part trimmed.
     const QStringView t = QStringView(s).trimmed();
     const qsizetype first = t.indexOf(QLatin1Char('.'));

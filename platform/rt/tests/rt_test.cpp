@@ -161,6 +161,8 @@ TEST(RtDates, ConversionsAndEpoch)
         {"1.3.2024", QDate(2024, 3, 1)}, {"29.02.2023", QDate()}, {"  .  .    ", QDate()},
         {"", QDate()}, {"12.2024", QDate()}, {" 01 . 03 . 2024 ", QDate(2024, 3, 1)},
         {"1.2.3.2024", QDate()}, {"01.03.", QDate()}, {"01.03. ", QDate()},
+        {"01.03.0000002024", QDate(2024, 3, 1)}, {"01.03.99999999999", QDate()}, {"+1.-3.2024", QDate()},
+        {"31.04.2024", QDate()}, {"01.0a.2024", QDate()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CTOD(QString::fromLatin1(c.in)), c.want) << c.in;
