@@ -96,6 +96,7 @@ Drawing columnChart(const Canvas& c, const QList<ChartRow>& rows, const QList<do
     const double R = s.range;
     const double Z = s.min < 0 ? 24 + P * std::abs(s.min) / R : 24;
     d.boxes = QList<QRectF>();
+    d.boxes->reserve(n);
 
     auto heightOf = [&](double v) { return R > 0 ? P * v / R : 0.0; };
     double L = 0;

@@ -59,31 +59,29 @@ QString tickText(double value, int decimals)
 
 void Drawing::rect(QPointF origin, QSizeF size, int brush)
 {
-    Item i;
+    // Built in place: a chart holds thousands of items.
+    Item& i = items.emplaceBack();
     i.kind = Item::Rect;
     i.origin = origin;
     i.size = size;
     i.brush = brush;
-    items.append(i);
 }
 
 void Drawing::text(QPointF origin, const QString& t)
 {
-    Item i;
+    Item& i = items.emplaceBack();
     i.kind = Item::Text;
     i.origin = origin;
     i.text = t;
-    items.append(i);
 }
 
 void Drawing::line(QPointF from, QPointF to, Pen pen)
 {
-    Item i;
+    Item& i = items.emplaceBack();
     i.kind = Item::Line;
     i.origin = from;
     i.to = to;
     i.pen = pen;
-    items.append(i);
 }
 
 static QList<Item> ofKind(const QList<Item>& items, Item::Kind kind)
@@ -139,7 +137,7 @@ int quarterOfLabel(const QString& label)
                     return q + 1;
         return 0;
     }
-    const int month = rt::Month(rt::CTOD(label));
+    const int month = rt::monthOfText(label);
     if (month >= 10)
         return 4;
     if (month >= 7)

@@ -73,6 +73,7 @@ Drawing lineChart(const Canvas& c, const QList<ChartRow>& rows)
     }
 
     d.boxes = QList<QRectF>();
+    d.boxes->reserve(n);
     double R = 0;
     for (int j = 1; j <= n; ++j) {
         const QPointF p = point(j);

@@ -74,10 +74,14 @@ QList<ChartRow> DATACOLUMNBV(const QList<QVariantList>& benzin, const QString& c
     else if (d >= 5 && d <= 8)
         element = d + 3;
     QList<ChartRow> rows;
+    rows.reserve(std::max<qsizetype>(benzin.size() - erste, 0));
     // Rows erste to the second-last: the last is the summary row.
     for (qsizetype i = erste; i < benzin.size(); ++i) {
         const QVariantList& z = benzin.at(i - 1);
-        rows << ChartRow{rt::Round(z.value(element - 1).toDouble(), 2), z.value(0).toString(), std::nullopt};
+        ChartRow& row = rows.emplaceBack();
+        row.value = rt::Round(element <= z.size() ? z.at(element - 1).toDouble() : 0.0, 2);
+        if (!z.isEmpty())
+            row.label = z.at(0).toString();
     }
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/settings.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace rt {
@@ -80,21 +81,33 @@ int datePart(QStringView t, bool* ok)
     return int(v);
 }
 
+// The form dates are written in, "DD.MM.YYYY", straight from its digits;
+// false for any other form. The parts are not checked for a real date.
+bool writtenParts(const QString& s, int& year, int& month, int& day)
+{
+    if (s.size() != 10)
+        return false;
+    const QChar* c = s.constData();
+    if (c[2] != u'.' || c[5] != u'.')
+        return false;
+    unsigned v[10];
+    for (int i = 0; i < 10; ++i)
+        v[i] = unsigned(c[i].unicode()) - u'0'; // a non-digit wraps far above 9
+    if (std::max({v[0], v[1], v[3], v[4], v[6], v[7], v[8], v[9]}) > 9)
+        return false;
+    year = int(((v[6] * 10 + v[7]) * 10 + v[8]) * 10 + v[9]);
+    month = int(v[3] * 10 + v[4]);
+    day = int(v[0] * 10 + v[1]);
+    return true;
+}
+
 } // namespace
 
 QDate CTOD(const QString& s)
 {
-    // The form dates are written in, "DD.MM.YYYY", straight from its digits.
-    if (s.size() == 10 && s[2] == QLatin1Char('.') && s[5] == QLatin1Char('.')) {
-        int v[8];
-        int n = 0;
-        for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
-            if (const char16_t c = s[i].unicode(); c >= u'0' && c <= u'9')
-                v[n++] = c - u'0';
-        if (n == 8) {
-            const QDate r(((v[4] * 10 + v[5]) * 10 + v[6]) * 10 + v[7], v[2] * 10 + v[3], v[0] * 10 + v[1]);
-            return r.isValid() ? r : QDate();
-        }
+    if (int y, m, d; writtenParts(s, y, m, d)) {
+        const QDate r(y, m, d);
+        return r.isValid() ? r : QDate();
     }
     // Day, month and year between exactly two points, each part trimmed.
     const QStringView t = QStringView(s).trimmed();
@@ -113,6 +126,13 @@ QDate CTOD(const QString& s)
         y = expandYear(y);
     QDate r(y, m, d);
     return r.isValid() ? r : QDate();
+}
+
+int monthOfText(const QString& s)
+{
+    if (int y, m, d; writtenParts(s, y, m, d))
+        return QDate::isValid(y, m, d) ? m : 0;
+    return Month(CTOD(s));
 }
 
 int DOW(const QDate& d)

@@ -11,6 +11,9 @@ QString DTOC(const QDate& d);          // "DD.MM.YYYY", "  .  .    " when empty
 // Reads "D.M.YYYY" / "DD.MM.YY" (two-digit years by the epoch); empty date
 // for anything that is not a real date.
 QDate CTOD(const QString& s);
+// The month of a date, 0 for none, as Month(CTOD(s)); the written form
+// "DD.MM.YYYY" is read from its digits without building the date.
+int monthOfText(const QString& s);
 int DOW(const QDate& d);               // Sunday = 1 ... Saturday = 7; 0 when empty
 int Day(const QDate& d);
 int Month(const QDate& d);

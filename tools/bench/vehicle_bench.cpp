@@ -74,15 +74,17 @@ void BM_VehiclePageChangeOfVehicle(benchmark::State& state)
 }
 BENCHMARK(BM_VehiclePageChangeOfVehicle)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The big vehicle's fuel chart as lines and as bars: no table is read.
+// The big vehicle's fuel chart as lines and as bars, one change an
+// iteration, in turn: no table is read.
 void BM_VehiclePageChartKind(benchmark::State& state)
 {
     std::unique_ptr<VehiclePage> v;
+    bool lines = false;
     measure(
         state,
         [&] {
-            choose(v->page->CB_ZEITRAUM, QStringLiteral("Liniengraphik"));
-            choose(v->page->CB_ZEITRAUM, QStringLiteral("Balkengraphik"));
+            lines = !lines;
+            choose(v->page->CB_ZEITRAUM, lines ? QStringLiteral("Liniengraphik") : QStringLiteral("Balkengraphik"));
         },
         [&] {
             v = std::make_unique<VehiclePage>();
@@ -91,9 +93,32 @@ void BM_VehiclePageChartKind(benchmark::State& state)
             v->page->RB_GRAPHIK->click();
         });
     v.reset();
-    state.SetLabel("two changes");
+    state.SetLabel("one change");
 }
-BENCHMARK(BM_VehiclePageChartKind)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_VehiclePageChartKind)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The big vehicle's fuel series in turn, as columns: no table is read.
+void BM_VehiclePageSeries(benchmark::State& state)
+{
+    std::unique_ptr<VehiclePage> v;
+    bool prices = false;
+    measure(
+        state,
+        [&] {
+            prices = !prices;
+            choose(v->page->CB_KONTOUG,
+                   prices ? QStringLiteral("Benzinpreis je Liter") : QStringLiteral("Benzinverbrauch (alle)"));
+        },
+        [&] {
+            v = std::make_unique<VehiclePage>();
+            choose(v->page->CB_KONTOHG, QStringLiteral("Kombi"));
+            choose(v->page->CB_LISTENART, QStringLiteral("Benzinverbrauch"));
+            v->page->RB_GRAPHIK->click();
+        });
+    v.reset();
+    state.SetLabel("one change");
+}
+BENCHMARK(BM_VehiclePageSeries)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

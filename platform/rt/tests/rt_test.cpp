@@ -164,8 +164,11 @@ TEST(RtDates, ConversionsAndEpoch)
         {"01.03.0000002024", QDate(2024, 3, 1)}, {"01.03.99999999999", QDate()}, {"+1.-3.2024", QDate()},
         {"31.04.2024", QDate()}, {"01.0a.2024", QDate()},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(CTOD(QString::fromLatin1(c.in)), c.want) << c.in;
+        // The month alone, read without building the date, agrees.
+        EXPECT_EQ(monthOfText(QString::fromLatin1(c.in)), c.want.isValid() ? c.want.month() : 0) << c.in;
+    }
 }
 
 TEST(RtDates, WeekdaysAndMonthEnds)
