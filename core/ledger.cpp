@@ -104,7 +104,7 @@ QString accountRefusal(table::DBSERVER& ea, const QString& account, const QDate&
         else
             ea.SKIP(-1);
         if (!ea.EoF() && !ea.BOF() && text(ea, kKTO) == account)
-            start = {ledger::moneyField(ea, QStringLiteral("Saldo")), ledger::moneyField(ea, QStringLiteral("Saldo_BW"))};
+            start = {ledger::moneyField(ea, QStringLiteral("Saldo")), ledger::moneyField(ea, QStringLiteral("Saldo_BW")), {}, {}};
     }
     std::vector<Entry> entries;
     for (ea.SEEK(first, true); !ea.EoF() && text(ea, kKTO) == account; ea.SKIP())

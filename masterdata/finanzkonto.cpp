@@ -349,7 +349,7 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             warn(QStringLiteral("Der Anfangssaldo ") + rt::AllTrim(entwurf.betrag) + CRLF + QStringLiteral("ist zu groß!"));
             return r;
         }
-        if (const QString refusal = ledger::openingBalanceRefusal(kto, {betrag, betragBW}); !refusal.isEmpty()) {
+        if (const QString refusal = ledger::openingBalanceRefusal(kto, {betrag, betragBW, {}, {}}); !refusal.isEmpty()) {
             warn(refusal);
             return r;
         }
