@@ -279,6 +279,11 @@ QList<QWidget*> buildForm(QWidget* form, FormHost* host, const FormSpec& spec)
             QVariant eh = w->property("editHeight");
             px.setHeight(eh.isValid() ? eh.toInt() : qMax(w->sizeHint().height(), du.y(12)));
         }
+        if (row.kind == ControlKind::RadioButton || row.kind == ControlKind::CheckBox) {
+            // Our fonts run wider than the ones the layouts were made for: a
+            // button's text shows whole rather than cut off.
+            px.setWidth(qMax(px.width(), w->sizeHint().width()));
+        }
         w->setGeometry(px);
 
         if (row.kind == ControlKind::RadioButton) {

@@ -54,6 +54,8 @@ public:
                  .toolTip = QStringLiteral("Übernehmen"), .description = QStringLiteral("Daten übernehmen")},
                 {.id = 108, .name = QStringLiteral("PB_OHNE"), .kind = ControlKind::PushButton,
                  .caption = QStringLiteral("Ohne"), .place = QRect(80, 70, 50, 14)},
+                {.id = 109, .name = QStringLiteral("CHB_LANG"), .kind = ControlKind::CheckBox,
+                 .caption = QStringLiteral("Ausgaben und Einnahmen mit Nachkomma Stellen"), .place = QRect(8, 86, 30, 10)},
             },
         };
     }
@@ -106,6 +108,15 @@ TEST_F(FormsTest, BuildsControlsByNameWithCaptionsPlacesAndStyles)
     EXPECT_EQ(ok->toolTip(), QStringLiteral("Übernehmen"));
     EXPECT_TRUE(dlg.findChild<QCheckBox*>(QStringLiteral("CHB_VERSTECKT"))->isHidden());
     EXPECT_FALSE(dlg.findChild<QRadioButton*>(QStringLiteral("RB_1"))->isHidden());
+    // A button whose text would be cut off grows to the right; one whose
+    // text fits keeps its place.
+    EXPECT_EQ(dlg.findChild<QCheckBox*>(QStringLiteral("CHB_VERSTECKT"))->geometry(), du.toPixels(QRect(8, 60, 60, 10)));
+    const auto* lang = dlg.findChild<QCheckBox*>(QStringLiteral("CHB_LANG"));
+    const QRect place = du.toPixels(QRect(8, 86, 30, 10));
+    EXPECT_GT(lang->width(), place.width());
+    EXPECT_GE(lang->width(), lang->sizeHint().width());
+    EXPECT_EQ(lang->geometry().topLeft(), place.topLeft());
+    EXPECT_EQ(lang->height(), place.height());
 
     // The picture "999999" admits six digits.
     QTest::keyClicks(edit, QStringLiteral("12a345678"));
