@@ -5,6 +5,9 @@
 #include "framework/hinweisbox.h"
 #include "platform/rt/storeddate.h"
 #include "platform/rt/strings.h"
+#include "platform/table/dbffile.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <numeric>
@@ -148,36 +151,42 @@ struct BudgetEntry {
     QString bemerkung;
 };
 
+// The budget entries read once in order "BAHGUGBeg", handed out by category.
 class BudgetWalk {
 public:
     BudgetWalk()
-        : db(*goBudgetDB), ba(db.FIELDPOS(QStringLiteral("BA"))), hg(db.FIELDPOS(QStringLiteral("HG"))),
-          ug(db.FIELDPOS(QStringLiteral("UG"))), beginn(db.FIELDPOS(QStringLiteral("Beginn"))),
-          ende(db.FIELDPOS(QStringLiteral("Ende"))), hk(db.FIELDPOS(QStringLiteral("HK"))),
-          betrag(db.FIELDPOS(QStringLiteral("PlanBetrag"))), autobuch(db.FIELDPOS(QStringLiteral("Auto"))),
-          bemerkung(db.FIELDPOS(QStringLiteral("Bemerkung")))
     {
+        table::DBSERVER& db = *goBudgetDB;
+        const QList<table::FieldDef>& fields = db.fields();
+        auto def = [&](const char* name) { return fields[db.FIELDPOS(QString::fromLatin1(name)) - 1]; };
+        const table::FieldDef ba = def("BA"), hg = def("HG"), ug = def("UG"), beginn = def("Beginn"),
+                              ende = def("Ende"), hk = def("HK"), betrag = def("PlanBetrag"), autobuch = def("Auto"),
+                              bemerkung = def("Bemerkung");
+        auto stored = [](const char* r, const table::FieldDef& f) { return QByteArrayView(r + f.offset, f.width); };
         db.SETORDER(QStringLiteral("BAHGUGBeg"));
+        forEachRecord(db, [&](std::uint32_t, const char* r) {
+            QByteArray key;
+            for (const auto& [f, width] : {std::pair{&ba, 1}, std::pair{&hg, 2}, std::pair{&ug, 2}})
+                key.append(r + f->offset, std::min(width, f->width));
+            m_entries[key] << BudgetEntry{rt::storedDate(stored(r, beginn)), rt::storedDate(stored(r, ende)),
+                                          rt::AllTrim(table::decodeField(hk, r).toString()),
+                                          Money::fromCents(table::decodeCents(betrag, r)),
+                                          table::decodeField(autobuch, r).toBool(),
+                                          rt::Trim(table::decodeField(bemerkung, r).toString())};
+        });
     }
 
     template <class Take>
-    void run(const CategorySubAccount& sub, Take take)
+    void run(const CategorySubAccount& sub, Take take) const
     {
-        db.SEEK(sub.key(), true);
-        const char* k = sub.keyBytes.constData();
-        while (!db.EoF() && std::memcmp(db.fieldBytes(ba).data(), k, 1) == 0
-               && std::memcmp(db.fieldBytes(hg).data(), k + 1, 2) == 0
-               && std::memcmp(db.fieldBytes(ug).data(), k + 3, 2) == 0) {
-            take(BudgetEntry{rt::storedDate(db.fieldBytes(beginn)), rt::storedDate(db.fieldBytes(ende)),
-                             rt::AllTrim(db.FIELDGET(hk).toString()), db.fieldMoney(betrag),
-                             db.FIELDGET(autobuch).toBool(), rt::Trim(db.FIELDGET(bemerkung).toString())});
-            db.SKIP(1);
-        }
+        const auto found = m_entries.constFind(sub.keyBytes.left(5));
+        if (found != m_entries.cend())
+            for (const BudgetEntry& e : *found)
+                take(e);
     }
 
 private:
-    table::DBSERVER& db;
-    int ba, hg, ug, beginn, ende, hk, betrag, autobuch, bemerkung;
+    QHash<QByteArray, QList<BudgetEntry>> m_entries;
 };
 
 CategoryTable monthPlan(const Period& window)

@@ -4,23 +4,25 @@
 #include "core/monat.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
+#include "platform/rt/cp1252.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/settings.h"
 #include "platform/rt/strings.h"
 #include "platform/table/dbffile.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace analysis::category {
 
 namespace {
-
-QByteArray bytes(QByteArrayView v) { return QByteArray(v.data(), v.size()); }
 
 struct Fields {
     int ba, hg, ug, name;
@@ -31,8 +33,6 @@ Fields fieldsOf(table::DBSERVER& s, bool withUg)
     return {s.FIELDPOS(QStringLiteral("BA")), s.FIELDPOS(QStringLiteral("HG")),
             withUg ? s.FIELDPOS(QStringLiteral("UG")) : 0, s.FIELDPOS(QStringLiteral("Benennung"))};
 }
-
-QString text(table::DBSERVER& s, int pos) { return s.FIELDGET(pos).toString(); }
 
 Money total(const QList<Money>& values)
 {
@@ -52,14 +52,31 @@ std::uint64_t packedKey(const char* ba, const char* hg, const char* ug)
     return b(ba[0]) | b(hg[0]) << 8 | b(hg[1]) << 16 | b(ug[0]) << 24 | b(ug[1]) << 32;
 }
 
+// Record numbers of the bookings dated from `from` to `to` (DTOS bytes) in
+// record order, found through the date index; none without that index.
+std::optional<std::vector<std::uint32_t>> bookingsBetween(table::DBSERVER& ea, const QByteArray& from,
+                                                          const QByteArray& to)
+{
+    if (!ea.SETORDER(QStringLiteral("EADatum")))
+        return std::nullopt;
+    const QVariant top = ea.ORDERSCOPE(table::TOPSCOPE, QString::fromLatin1(from));
+    const QVariant bottom = ea.ORDERSCOPE(table::BOTTOMSCOPE, QString::fromLatin1(to));
+    std::vector<std::uint32_t> records = ea.orderRecords();
+    ea.ORDERSCOPE(table::TOPSCOPE, top);
+    ea.ORDERSCOPE(table::BOTTOMSCOPE, bottom);
+    std::sort(records.begin(), records.end());
+    return records;
+}
+
 // The bookings summed by category key in one pass in record order, each
 // amount at the element `slot`(date bytes "YYYYMMDD") gives, none for -1:
 // the same sums as a walk over each category's bookings in order
-// "EABAHGUG" from the first date on.
+// "EABAHGUG" from the first date on. With a date range only the bookings
+// of that range are read.
 class BookingSums {
 public:
     template <class Slot>
-    BookingSums(int width, Slot slot)
+    BookingSums(int width, Slot slot, const QByteArray& from = {}, const QByteArray& to = {})
     {
         table::DBSERVER& ea = *goEADB;
         const QList<table::FieldDef>& fields = ea.fields();
@@ -69,21 +86,29 @@ public:
         const table::FieldDef& datum = fields[ea.FIELDPOS(QStringLiteral("Datum")) - 1];
         const table::FieldDef& betrag = fields[ea.FIELDPOS(QStringLiteral("Betrag_BW")) - 1];
         const bool hideDeleted = rt::settings().deleted;
-        const std::uint32_t count = ea.LASTREC();
         QByteArray record;
-        for (std::uint32_t r = 1; r <= count; ++r) {
+        auto add = [&](std::uint32_t r) {
             if (!ea.readRecordAt(r, record))
-                continue;
+                return;
             const char* p = record.constData();
             if (hideDeleted && p[0] == '*')
-                continue;
+                return;
             const int at = slot(p + datum.offset);
             if (at < 0)
-                continue;
+                return;
             QList<Money>& values = m_sums[packedKey(p + ba.offset, p + hg.offset, p + ug.offset)];
             if (values.isEmpty())
                 values.resize(width);
             values[at] += Money::fromCents(table::decodeCents(betrag, p));
+        };
+        const auto records = from.isEmpty() ? std::nullopt : bookingsBetween(ea, from, to);
+        if (records) {
+            for (std::uint32_t r : *records)
+                add(r);
+        } else {
+            const std::uint32_t count = ea.LASTREC();
+            for (std::uint32_t r = 1; r <= count; ++r)
+                add(r);
         }
     }
 
@@ -130,7 +155,7 @@ CategoryTable monthActual(const Period& p, int divisor)
             return -1;
         const int month = digits(d + 4, 2);
         return month >= 1 && month <= kMonths ? month - 1 : -1;
-    });
+    }, from, to);
     TableShape shape;
     shape.divisor = divisor;
     return buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
@@ -202,20 +227,31 @@ HeldAccounts readAccounts()
     table::DBSERVER& hgdb = *goHGDB;
     table::DBSERVER& ugdb = *goUGDB;
     setOrders();
-    const Fields hf = fieldsOf(hgdb, false);
-    const Fields uf = fieldsOf(ugdb, true);
+    auto defs = [](table::DBSERVER& s, bool withUg) {
+        const Fields f = fieldsOf(s, withUg);
+        const QList<table::FieldDef>& all = s.fields();
+        return std::array<table::FieldDef, 4>{all[f.ba - 1], all[f.hg - 1], all[withUg ? f.ug - 1 : 0],
+                                              all[f.name - 1]};
+    };
+    const auto hf = defs(hgdb, false);
+    const auto uf = defs(ugdb, true);
+    auto text = [](const char* record, const table::FieldDef& f) { return rt::fromCp1252(record + f.offset, f.width); };
+    auto raw = [](const char* record, const table::FieldDef& f) { return QByteArray(record + f.offset, f.width); };
+
+    // Sub-accounts by their group's stored BA+HG, each group's in name order.
+    QHash<QByteArray, QList<CategorySubAccount>> subs;
+    forEachRecord(ugdb, [&](std::uint32_t, const char* r) {
+        CategorySubAccount sub{text(r, uf[0]), text(r, uf[1]), text(r, uf[2]), rt::Trim(text(r, uf[3])), {}, {}};
+        sub.fullKey = sub.kind + sub.hg + sub.ug;
+        sub.keyBytes = raw(r, uf[0]) + raw(r, uf[1]) + raw(r, uf[2]);
+        subs[raw(r, uf[0]) + raw(r, uf[1])] << sub;
+    });
     HeldAccounts out;
-    for (hgdb.GOTOP(); !hgdb.EoF(); hgdb.SKIP(1)) {
-        HeldGroup g{{text(hgdb, hf.ba), text(hgdb, hf.hg), rt::Trim(text(hgdb, hf.name))}, hgdb.RECNO(), {}};
-        const QString& kind = g.group.kind;
-        ugdb.SEEK(kind + g.group.hg);
-        for (; !ugdb.EoF() && text(ugdb, uf.ba) == kind && text(ugdb, uf.hg) == g.group.hg; ugdb.SKIP(1)) {
-            CategorySubAccount sub{kind, g.group.hg, text(ugdb, uf.ug), rt::Trim(text(ugdb, uf.name)), {}};
-            sub.keyBytes = bytes(ugdb.fieldBytes(uf.ba)) + bytes(ugdb.fieldBytes(uf.hg)) + bytes(ugdb.fieldBytes(uf.ug));
-            g.subs << sub;
-        }
+    forEachRecord(hgdb, [&](std::uint32_t recno, const char* r) {
+        HeldGroup g{{text(r, hf[0]), text(r, hf[1]), rt::Trim(text(r, hf[3]))}, recno, {}};
+        g.subs = subs.value(raw(r, hf[0]) + raw(r, hf[1]));
         out << g;
-    }
+    });
     return out;
 }
 

@@ -4,6 +4,8 @@
 // actual. Computed from the page's choices as plain values, so they are
 // tested and reused without a page.
 #include "platform/rt/money.h"
+#include "platform/rt/settings.h"
+#include "platform/table/dbserver.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -69,6 +71,19 @@ QDate latestBookingDate();
 // (at least 1) when it is the year of the latest booking, else 12.
 int nMonate(int year, const QDate& latest);
 
+// The live records of `db` in its current order and scope, each handed to
+// `take`(record number, stored bytes): the cursor stays where it is and no
+// field is read through a QVariant.
+template <class Take>
+void forEachRecord(table::DBSERVER& db, Take take)
+{
+    const bool hideDeleted = rt::settings().deleted;
+    QByteArray record;
+    for (std::uint32_t r : db.orderRecords())
+        if (db.readRecordAt(r, record) && !(hideDeleted && record.constData()[0] == '*'))
+            take(r, record.constData());
+}
+
 // ---- the walk over the category accounts ----
 
 // goHGDB stands on the group while acceptGroup and beginGroup run, so a
@@ -82,7 +97,8 @@ struct CategorySubAccount {
     QString kind, hg, ug;
     QString name;
     QByteArray keyBytes; // BA+HG+UG as stored, for comparing stored bytes
-    QString key() const { return kind + hg + ug; }
+    QString fullKey;     // kind + hg + ug, made once
+    const QString& key() const { return fullKey; }
 };
 
 // Callbacks of walkCategoryAccounts; every one may be left empty.

@@ -1212,7 +1212,9 @@ std::vector<std::uint32_t> DBSERVER::orderRecords()
     }
     OrderState& st = orderState(tag);
     const IndexOrder& order = tag->order;
-    out.reserve(order.size());
+    // Counting a paged tag's entries reads every leaf: a scope is not worth it.
+    if (!st.hasTop && !st.hasBottom)
+        out.reserve(order.size());
     IndexOrder::Pos p = st.hasTop ? order.lowerBound(st.top.constData(), int(st.top.size())) : order.first();
     while (p.valid()) {
         const int side = scopeSide(st, order.entry(p));
