@@ -151,29 +151,49 @@ struct BudgetEntry {
     QString bemerkung;
 };
 
-// The budget entries read once in order "BAHGUGBeg", handed out by category.
+// The budget entries by category key (BA, HG, UG as stored: 1, 2 and 2
+// bytes), each category's in order "BAHGUGBeg".
+using BudgetEntries = QHash<QByteArray, QList<BudgetEntry>>;
+
+BudgetEntries readBudget()
+{
+    table::DBSERVER& db = *goBudgetDB;
+    const QList<table::FieldDef>& fields = db.fields();
+    auto def = [&](const char* name) { return fields[db.FIELDPOS(QString::fromLatin1(name)) - 1]; };
+    const table::FieldDef ba = def("BA"), hg = def("HG"), ug = def("UG"), beginn = def("Beginn"), ende = def("Ende"),
+                          hk = def("HK"), betrag = def("PlanBetrag"), autobuch = def("Auto"),
+                          bemerkung = def("Bemerkung");
+    auto stored = [](const char* r, const table::FieldDef& f) { return QByteArrayView(r + f.offset, f.width); };
+    db.SETORDER(QStringLiteral("BAHGUGBeg"));
+    BudgetEntries out;
+    forEachRecord(db, [&](std::uint32_t, const char* r) {
+        QByteArray key;
+        for (const auto& [f, width] : {std::pair{&ba, 1}, std::pair{&hg, 2}, std::pair{&ug, 2}})
+            key.append(r + f->offset, std::min(width, f->width));
+        out[key] << BudgetEntry{rt::storedDate(stored(r, beginn)), rt::storedDate(stored(r, ende)),
+                                rt::AllTrim(table::decodeField(hk, r).toString()),
+                                Money::fromCents(table::decodeCents(betrag, r)), table::decodeField(autobuch, r).toBool(),
+                                rt::Trim(table::decodeField(bemerkung, r).toString())};
+    });
+    return out;
+}
+
+// The budget entries handed out by category: read once, and once for all
+// the tables of one computation (CategoryAccountsHeld).
 class BudgetWalk {
 public:
     BudgetWalk()
     {
-        table::DBSERVER& db = *goBudgetDB;
-        const QList<table::FieldDef>& fields = db.fields();
-        auto def = [&](const char* name) { return fields[db.FIELDPOS(QString::fromLatin1(name)) - 1]; };
-        const table::FieldDef ba = def("BA"), hg = def("HG"), ug = def("UG"), beginn = def("Beginn"),
-                              ende = def("Ende"), hk = def("HK"), betrag = def("PlanBetrag"), autobuch = def("Auto"),
-                              bemerkung = def("Bemerkung");
-        auto stored = [](const char* r, const table::FieldDef& f) { return QByteArrayView(r + f.offset, f.width); };
-        db.SETORDER(QStringLiteral("BAHGUGBeg"));
-        forEachRecord(db, [&](std::uint32_t, const char* r) {
-            QByteArray key;
-            for (const auto& [f, width] : {std::pair{&ba, 1}, std::pair{&hg, 2}, std::pair{&ug, 2}})
-                key.append(r + f->offset, std::min(width, f->width));
-            m_entries[key] << BudgetEntry{rt::storedDate(stored(r, beginn)), rt::storedDate(stored(r, ende)),
-                                          rt::AllTrim(table::decodeField(hk, r).toString()),
-                                          Money::fromCents(table::decodeCents(betrag, r)),
-                                          table::decodeField(autobuch, r).toBool(),
-                                          rt::Trim(table::decodeField(bemerkung, r).toString())};
-        });
+        static quint64 heldOf = 0;
+        static BudgetEntries held;
+        const quint64 generation = categoryHoldGeneration();
+        if (generation != 0 && generation == heldOf) {
+            m_entries = held;
+            return;
+        }
+        m_entries = readBudget();
+        heldOf = generation;
+        held = generation != 0 ? m_entries : BudgetEntries();
     }
 
     template <class Take>
@@ -186,7 +206,7 @@ public:
     }
 
 private:
-    QHash<QByteArray, QList<BudgetEntry>> m_entries;
+    BudgetEntries m_entries;
 };
 
 CategoryTable monthPlan(const Period& window)

@@ -239,12 +239,25 @@ HeldAccounts readAccounts()
     auto raw = [](const char* record, const table::FieldDef& f) { return QByteArray(record + f.offset, f.width); };
 
     // Sub-accounts by their group's stored BA+HG, each group's in name order.
+    // They come grouped ("SaBenennung"), so a run shares its kind and group
+    // texts and its list.
     QHash<QByteArray, QList<CategorySubAccount>> subs;
+    QByteArray runKey;
+    QString kind, hg;
+    QList<CategorySubAccount>* run = nullptr;
     forEachRecord(ugdb, [&](std::uint32_t, const char* r) {
-        CategorySubAccount sub{text(r, uf[0]), text(r, uf[1]), text(r, uf[2]), rt::Trim(text(r, uf[3])), {}, {}};
-        sub.fullKey = sub.kind + sub.hg + sub.ug;
-        sub.keyBytes = raw(r, uf[0]) + raw(r, uf[1]) + raw(r, uf[2]);
-        subs[raw(r, uf[0]) + raw(r, uf[1])] << sub;
+        const QByteArrayView ba(r + uf[0].offset, uf[0].width), h(r + uf[1].offset, uf[1].width);
+        if (!run || QByteArrayView(runKey).first(ba.size()) != ba || QByteArrayView(runKey).sliced(ba.size()) != h) {
+            runKey = ba.toByteArray() + h.toByteArray();
+            kind = text(r, uf[0]);
+            hg = text(r, uf[1]);
+            run = &subs[runKey];
+        }
+        CategorySubAccount sub{kind, hg, text(r, uf[2]), rt::Trim(text(r, uf[3])), {}, {}};
+        sub.fullKey = kind + hg + sub.ug;
+        sub.keyBytes.reserve(runKey.size() + uf[2].width);
+        sub.keyBytes.append(runKey).append(r + uf[2].offset, uf[2].width);
+        run->append(sub);
     });
     HeldAccounts out;
     forEachRecord(hgdb, [&](std::uint32_t recno, const char* r) {
@@ -255,15 +268,26 @@ HeldAccounts readAccounts()
     return out;
 }
 
+quint64 holdGeneration = 0;
+quint64 holdsMade = 0;
+
 } // namespace
 
-CategoryAccountsHeld::CategoryAccountsHeld() { ++heldDepth; }
+CategoryAccountsHeld::CategoryAccountsHeld()
+{
+    if (heldDepth++ == 0)
+        holdGeneration = ++holdsMade;
+}
 
 CategoryAccountsHeld::~CategoryAccountsHeld()
 {
-    if (--heldDepth == 0)
+    if (--heldDepth == 0) {
         held.reset();
+        holdGeneration = 0;
+    }
 }
+
+quint64 categoryHoldGeneration() { return holdGeneration; }
 
 bool walkCategoryAccounts(const CategoryWalk& walk)
 {

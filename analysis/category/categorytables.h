@@ -125,7 +125,8 @@ bool walkCategoryAccounts(const CategoryWalk& walk);
 
 // While one lives, the walks read the groups and sub-accounts once and
 // replay them, so the tables of one computation see the same accounts and
-// read them only once. Nested ones share the outermost one's accounts.
+// read them only once; the plan tables read the budget entries once too.
+// Nested ones share the outermost one's accounts.
 class CategoryAccountsHeld {
 public:
     CategoryAccountsHeld();
@@ -133,6 +134,10 @@ public:
     CategoryAccountsHeld(const CategoryAccountsHeld&) = delete;
     CategoryAccountsHeld& operator=(const CategoryAccountsHeld&) = delete;
 };
+
+// Nonzero while a CategoryAccountsHeld lives, another number under each
+// outermost one: a computation keeps what it read once under that number.
+quint64 categoryHoldGeneration();
 
 // The rows of a table over the walk: each sub-account row filled by `fill`
 // (false: stop after it), then the group's "S" row, the kind's "G" row and,
