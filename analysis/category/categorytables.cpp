@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace analysis::category {
@@ -352,10 +353,15 @@ CategoryTable buildCategoryTable(const TableShape& shape,
         row.average = averageOf(row.sum, shape.divisor);
     };
     auto sumOf = [&](CategoryRow row, qsizetype from, bool groupsOnly) {
-        for (qsizetype i = from; i < rows.size(); ++i)
-            if (!groupsOnly || rows[i].kind == QLatin1String("S"))
-                for (int j = 0; j < shape.width; ++j)
-                    row.values[j] += rows[i].values[j];
+        Money* out = row.values.data();
+        for (qsizetype i = from; i < rows.size(); ++i) {
+            const CategoryRow& r = std::as_const(rows)[i];
+            if (groupsOnly && r.kind != QLatin1String("S"))
+                continue;
+            const Money* in = r.values.constData();
+            for (qsizetype j = 0, n = std::min<qsizetype>(shape.width, r.values.size()); j < n; ++j)
+                out[j] += in[j];
+        }
         close(row);
         return row;
     };
@@ -367,7 +373,7 @@ CategoryTable buildCategoryTable(const TableShape& shape,
         CategoryRow row{sub.kind, sub.key(), sub.name, 0, {}, zeros};
         const bool going = fill(sub, row.values);
         close(row);
-        rows.append(row);
+        rows.append(std::move(row));
         return going;
     };
     walk.endGroup = [&](const CategoryGroup& g) {
