@@ -92,21 +92,12 @@ void INDEX_NEU(bool lForce)
     quint32 total = 0;
     quint32 done = 0;
 
-    auto bar = [&]() -> QVariant {
-        ++done;
+    // The builder tells each block of records whose keys are made; every
+    // block moves the bar, and a false after a cancel stops the build.
+    auto bar = [&](std::uint32_t records) {
+        done += records;
         ++run.barUpdates;
         return progress().UPDATEBAR(done);
-    };
-    // The bookings move the bar only when the shared counter leaves a
-    // multiple of ten.
-    auto bookingsBar = [&]() -> QVariant {
-        if (done % 10 == 0) {
-            ++done;
-            ++run.barUpdates;
-            return progress().UPDATEBAR(done);
-        }
-        ++done;
-        return QVariant(done);
     };
 
     bool toBuild = false; // an index file to build was found in pass 1
@@ -148,11 +139,11 @@ void INDEX_NEU(bool lForce)
                                      + QStringLiteral(".CDX");
                 progress().UPDATETEXT(text);
                 run.texts << text;
-                if (def->stem == QLatin1String("EADB"))
-                    server->SETORDERCONDITION(bookingsBar);
-                else if (def->stem != QLatin1String("MEDB"))
-                    server->SETORDERCONDITION(bar);
             }
+            // The units move no bar.
+            table::BuildProgress told;
+            if (records > 0 && def->stem != QLatin1String("MEDB"))
+                told = bar;
             // Every tag of the table in one build that writes the file once.
             // Between its steps the dialog lets events through, so a cancel
             // is seen at once; a cancelled or failed build leaves no index
@@ -160,7 +151,8 @@ void INDEX_NEU(bool lForce)
             QList<QPair<QString, QString>> tags;
             for (const TagDef& tag : def->tags)
                 tags.append({tag.name, tag.expression});
-            const bool complete = server->createOrders(base, tags, [&] { return progress().UPDATEBAR(done); });
+            const bool complete =
+                server->createOrders(base, tags, [&] { return progress().UPDATEBAR(done); }, told);
             server->CLOSE();
             server.reset();
             run.built << def->stem;
@@ -183,5 +175,6 @@ void INDEX_NEU(bool lForce)
     if (dialog)
         dialog->ENDDIALOG();
     run.total = total;
+    run.done = done;
     g_lastRun = run;
 }

@@ -20,7 +20,8 @@ struct IndexRun {
     bool shown = false;   // the progress dialog was shown
     QStringList built;    // stems whose index file was built, in order
     QStringList texts;    // texts sent to the dialog
-    int barUpdates = 0;   // UPDATEBAR calls
+    quint32 done = 0;     // records x tags told by the builds
+    int barUpdates = 0;   // UPDATEBAR calls from the builds' progress
     QStringList removed;  // index files dropped because a tag could not be built
     bool cancelled = false; // the dialog was cancelled and the run stopped there
 };

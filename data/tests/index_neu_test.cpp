@@ -123,7 +123,8 @@ TEST_F(ClientTest, OnlyTheMissingIndexFileIsBuilt)
         EXPECT_EQ(run.total, c.total);
         EXPECT_EQ(run.shown, c.shown);
         EXPECT_EQ(run.texts, QStringList{"Indexdatei M0FinUG.CDX"});
-        EXPECT_EQ(run.barUpdates, int(c.total)); // every callback moves the bar
+        EXPECT_EQ(run.done, c.total);
+        EXPECT_EQ(run.barUpdates, 4); // one block of records per tag
         EXPECT_EQ(changed(before, indexStamps("M0")), QStringList{"FinUG"});
         ASSERT_TRUE(goFinUGDB->SETORDER("FinHGUG"));
         EXPECT_TRUE(goFinUGDB->SEEK(QString("10%1").arg(c.rows)));
@@ -143,15 +144,17 @@ TEST_F(ClientTest, ForceRebuildsEveryIndexFile)
     EXPECT_EQ(data::lastIndexRun().built, all);
     EXPECT_TRUE(QFileInfo::exists(clientFile("M0", "BankDB.CDX")));
     // Only tables with rows get a text: the client row, the two currencies
-    // and the two units. The units move no bar, so 1 + 2 x 2 callbacks.
+    // and the two units. The units move no bar, so 1 + 2 x 2 of the 7 keys
+    // are told, one block per tag.
     EXPECT_EQ(data::lastIndexRun().texts,
               QStringList({"Indexdatei Mandant.CDX", "Indexdatei M0WKurs.CDX", "Indexdatei M0MEDB.CDX"}));
     EXPECT_EQ(data::lastIndexRun().total, 7u);
     EXPECT_FALSE(data::lastIndexRun().shown);
-    EXPECT_EQ(data::lastIndexRun().barUpdates, 5);
+    EXPECT_EQ(data::lastIndexRun().done, 5u);
+    EXPECT_EQ(data::lastIndexRun().barUpdates, 3);
 }
 
-TEST_F(ClientTest, BookingsMoveTheBarOnEveryTenthCallback)
+TEST_F(ClientTest, BookingsMoveTheBarOncePerBlockOfRecords)
 {
     open("M0");
     for (int i = 0; i < 10; ++i)
@@ -163,7 +166,8 @@ TEST_F(ClientTest, BookingsMoveTheBarOnEveryTenthCallback)
     EXPECT_EQ(run.total, 260u);
     EXPECT_TRUE(run.shown);
     EXPECT_EQ(run.texts, QStringList{"Indexdatei M0EADB.CDX"});
-    EXPECT_EQ(run.barUpdates, 26);
+    EXPECT_EQ(run.done, 260u);
+    EXPECT_EQ(run.barUpdates, 26); // one block per tag
 }
 
 TEST_F(ClientTest, CancelledBuildLeavesNoIndexFileWithoutItsTags)

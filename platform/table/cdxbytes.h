@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <bit>
 
 namespace table::cdx {
 
@@ -53,12 +54,7 @@ inline quint32 get32be(const char* p)
 // Bits needed for v, at least one.
 inline int bitsFor(quint64 v)
 {
-    int b = 0;
-    while (v) {
-        ++b;
-        v >>= 1;
-    }
-    return std::max(b, 1);
+    return std::max(int(std::bit_width(v)), 1);
 }
 
 // Bytes of one leaf entry (record number, duplicate and trailing counts):

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_set>
 
@@ -35,29 +36,18 @@ void setError(QString* error, const QString& text)
 
 // ---------------------------------------------------------------- writing
 
-// Entries of one buffer (key, record number big-endian) seen as a list.
-struct KeyRef {
-    const char* d;
-    char operator[](int i) const { return d[i]; }
-    const char* constData() const { return d; }
-};
-struct EntryRef {
-    KeyRef key;
-    quint32 recno;
-};
+// Entries of one buffer (key, record number big-endian) in index order.
 struct FlatEntries {
     const char* base;
     size_t count;
     int kl;
     size_t size() const { return count; }
-    EntryRef operator[](size_t i) const
-    {
-        const char* e = base + i * size_t(kl + 4);
-        return {{e}, get32be(e + kl)};
-    }
+    const char* at(size_t i) const { return base + i * size_t(kl + 4); }
+    quint32 recno(size_t i) const { return get32be(at(i) + kl); }
 };
 
-// A tree laid out page by page; offsets are absolute file offsets.
+// A tree laid out page by page; offsets are absolute file offsets, or
+// offsets from the tree's first page that moveTo() turns into them.
 class TreeWriter {
 public:
     // `slack`: bytes left free in each leaf, so that the next keys added to
@@ -71,7 +61,7 @@ public:
         m_pad = pad;
         m_slack = slack;
         m_next = firstPage;
-        m_first = 0;
+        m_first = firstPage;
         m_dupBits = bitsFor(quint64(keyLength));
         m_bytes.clear();
         m_leafRanges.clear();
@@ -80,31 +70,35 @@ public:
     // Builds leaves and interior levels; returns the root's offset.
     quint32 build(const FlatEntries& entries)
     {
-        struct Ref {
-            QByteArray key;
-            quint32 recno;
-            quint32 page;
-        };
-        std::vector<Ref> level;
+        const size_t n = entries.size();
+        const size_t w = size_t(m_kl) + 4;
+        const size_t iw = w + 4; // interior entry: key, record number, page (both big-endian)
         // Trailing pad and bytes shared with the previous entry, once per entry.
-        m_trail.resize(entries.size());
-        m_dup.resize(entries.size());
-        for (size_t k = 0; k < entries.size(); ++k) {
-            m_trail[k] = quint8(trailing(entries[k].key));
-            m_dup[k] = k ? quint8(duplicate(entries[k - 1].key, entries[k].key, m_trail[k - 1], m_trail[k])) : 0;
+        m_trail.resize(n);
+        m_dup.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            m_trail[k] = quint8(trailing(entries.at(k)));
+            m_dup[k] = k ? quint8(duplicate(entries.at(k - 1), entries.at(k), m_trail[k - 1], m_trail[k])) : 0;
         }
-        // Leaves.
+        // Leaves; each one's last entry goes up as an interior entry.
+        m_level.clear();
         size_t i = 0;
         do {
             size_t end = fillLeaf(entries, i);
             quint32 page = allocate();
             m_leafRanges.push_back({i, end, page});
-            if (end > i)
-                level.push_back({QByteArray(entries[end - 1].key.constData(), m_kl), entries[end - 1].recno, page});
-            else
-                level.push_back({QByteArray(m_kl, m_pad), 0, page});
+            const size_t at = m_level.size();
+            m_level.resize(at + iw);
+            char* r = m_level.data() + at;
+            if (end > i) {
+                std::memcpy(r, entries.at(end - 1), w);
+            } else {
+                std::memset(r, m_pad, size_t(m_kl));
+                put32be(r + m_kl, 0);
+            }
+            put32be(r + w, page);
             i = end;
-        } while (i < entries.size());
+        } while (i < n);
         for (size_t k = 0; k < m_leafRanges.size(); ++k) {
             const auto& r = m_leafRanges[k];
             quint32 left = k ? m_leafRanges[k - 1].page : 0xFFFFFFFF;
@@ -113,37 +107,54 @@ public:
         }
         // Interior levels until one node remains.
         const size_t perNode = size_t((PageSize - InteriorHeader) / (m_kl + 8));
-        while (level.size() > 1) {
-            std::vector<Ref> up;
-            std::vector<quint32> pages;
-            const size_t nodes = (level.size() + perNode - 1) / perNode;
-            for (size_t n = 0; n < nodes; ++n)
-                pages.push_back(allocate());
-            for (size_t n = 0; n < nodes; ++n) {
+        size_t count = m_level.size() / iw;
+        while (count > 1) {
+            m_up.clear();
+            m_pages.clear();
+            const size_t nodes = (count + perNode - 1) / perNode;
+            for (size_t k = 0; k < nodes; ++k)
+                m_pages.push_back(allocate());
+            for (size_t k = 0; k < nodes; ++k) {
                 // Spread the entries evenly so that no node is nearly empty.
-                size_t b = level.size() * n / nodes, e = level.size() * (n + 1) / nodes;
-                char* p = page(pages[n]);
+                size_t b = count * k / nodes, e = count * (k + 1) / nodes;
+                char* p = page(m_pages[k]);
                 put16(p, nodes == 1 ? AttrRoot : 0);
                 put16(p + 2, quint16(e - b));
-                put32(p + 4, n ? pages[n - 1] : 0xFFFFFFFF);
-                put32(p + 8, n + 1 < nodes ? pages[n + 1] : 0xFFFFFFFF);
-                char* q = p + InteriorHeader;
-                for (size_t k = b; k < e; ++k) {
-                    std::memcpy(q, level[k].key.constData(), size_t(m_kl));
-                    put32be(q + m_kl, level[k].recno);
-                    put32be(q + m_kl + 4, level[k].page);
-                    q += m_kl + 8;
-                }
-                up.push_back({level[e - 1].key, level[e - 1].recno, pages[n]});
+                put32(p + 4, k ? m_pages[k - 1] : 0xFFFFFFFF);
+                put32(p + 8, k + 1 < nodes ? m_pages[k + 1] : 0xFFFFFFFF);
+                std::memcpy(p + InteriorHeader, m_level.data() + b * iw, (e - b) * iw);
+                const size_t at = m_up.size();
+                m_up.insert(m_up.end(), m_level.data() + (e - 1) * iw, m_level.data() + e * iw);
+                put32be(m_up.data() + at + w, m_pages[k]);
             }
-            level = std::move(up);
+            std::swap(m_level, m_up);
+            count = nodes;
         }
-        return level.front().page;
+        return get32be(m_level.data() + w);
     }
 
     const char* bytes() const { return m_bytes.data(); }
     qint64 byteCount() const { return qint64(m_bytes.size()); }
     quint32 nextPage() const { return m_next; }
+
+    // Adds `delta` to every page reference of a tree built from offset 0.
+    void moveBy(quint32 delta)
+    {
+        const size_t iw = size_t(m_kl) + 8;
+        for (size_t at = 0; at < m_bytes.size(); at += PageSize) {
+            char* p = m_bytes.data() + at;
+            for (int side : {4, 8})
+                if (get32(p + side) != 0xFFFFFFFF)
+                    put32(p + side, get32(p + side) + delta);
+            if (get16(p) & AttrLeaf)
+                continue;
+            char* q = p + InteriorHeader + m_kl + 4;
+            for (int k = get16(p + 2); k > 0; --k, q += iw)
+                put32be(q, get32be(q) + delta);
+        }
+        m_first += delta;
+        m_next += delta;
+    }
 
 private:
     struct LeafRange {
@@ -160,11 +171,11 @@ private:
     std::vector<char> m_bytes; // zeroed as pages are added; capacity kept between trees
     std::vector<LeafRange> m_leafRanges;
     std::vector<quint8> m_trail, m_dup;
+    std::vector<char> m_level, m_up; // interior entries of the level being built and the next
+    std::vector<quint32> m_pages;
 
     quint32 allocate()
     {
-        if (m_bytes.empty())
-            m_first = m_next;
         quint32 off = m_next;
         m_bytes.resize(m_bytes.size() + PageSize);
         m_next += PageSize;
@@ -174,9 +185,15 @@ private:
 
     int entryBytes(quint32 maxRecno) const { return leafEntryBytes(maxRecno, m_dupBits); }
 
-    int trailing(KeyRef key) const
+    int trailing(const char* key) const
     {
         int t = 0;
+        const quint64 pads = 0x0101010101010101ull * quint8(m_pad);
+        for (quint64 v; t + 8 <= m_kl; t += 8) {
+            std::memcpy(&v, key + m_kl - t - 8, 8);
+            if (v != pads)
+                break;
+        }
         while (t < m_kl && key[m_kl - 1 - t] == m_pad)
             ++t;
         return t;
@@ -184,10 +201,18 @@ private:
     // Shared leading bytes with the previous key, never reaching into the
     // trailing pad of either key: readers that fill the pad with another
     // byte (some use NUL for every kind) then still rebuild the key.
-    int duplicate(KeyRef prev, KeyRef key, int prevTrail, int trail) const
+    int duplicate(const char* prev, const char* key, int prevTrail, int trail) const
     {
         const int limit = m_kl - std::max(trail, prevTrail);
         int d = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (quint64 a, b; d + 8 <= limit; d += 8) {
+                std::memcpy(&a, prev + d, 8);
+                std::memcpy(&b, key + d, 8);
+                if (a != b)
+                    return d + std::countr_zero(a ^ b) / 8;
+            }
+        }
         while (d < limit && prev[d] == key[d])
             ++d;
         return d;
@@ -200,11 +225,10 @@ private:
         int stored = 0;
         size_t i = begin;
         for (; i < entries.size(); ++i) {
-            const auto& e = entries[i];
             int trail = m_trail[i];
             int dup = i > begin ? m_dup[i] : 0;
             int s = m_kl - dup - trail;
-            quint32 mr = std::max(maxRec, e.recno);
+            quint32 mr = std::max(maxRec, entries.recno(i));
             int n = int(i - begin) + 1;
             if (LeafHeader + n * entryBytes(mr) + stored + s > PageSize - (n > 1 ? m_slack : 0))
                 break;
@@ -219,20 +243,19 @@ private:
     {
         quint32 maxRec = 0;
         for (size_t i = b; i < e; ++i)
-            maxRec = std::max(maxRec, entries[i].recno);
+            maxRec = std::max(maxRec, entries.recno(i));
         const int n = entryBytes(maxRec);
         const int recBits = 8 * n - 2 * m_dupBits;
         putLeafHeader(p, quint16(AttrLeaf | (root ? AttrRoot : 0)), int(e - b), left, right, n, m_dupBits);
         int keyPos = PageSize;
         char* q = p + LeafHeader;
         for (size_t i = b; i < e; ++i) {
-            const auto& en = entries[i];
             int trail = m_trail[i];
             int dup = i > b ? m_dup[i] : 0;
             int s = m_kl - dup - trail;
             keyPos -= s;
-            std::memcpy(p + keyPos, en.key.constData() + dup, size_t(s));
-            quint64 v = quint64(en.recno) | (quint64(dup) << recBits) | (quint64(trail) << (recBits + m_dupBits));
+            std::memcpy(p + keyPos, entries.at(i) + dup, size_t(s));
+            quint64 v = quint64(entries.recno(i)) | (quint64(dup) << recBits) | (quint64(trail) << (recBits + m_dupBits));
             for (int k = 0; k < n; ++k)
                 q[k] = char((v >> (8 * k)) & 0xFF);
             q += n;
@@ -482,6 +505,38 @@ QString storedTagName(const QString& name)
     return name.left(NameLength).toUpper();
 }
 
+struct CdxTree::Private {
+    TreeWriter writer{1, ' ', 0};
+    quint32 root = 0;
+    int keyLength = 0;
+    bool numeric = false;
+    bool sorted = false;
+    bool built = false;
+};
+
+CdxTree::CdxTree() : d(std::make_unique<Private>()) {}
+CdxTree::~CdxTree() = default;
+CdxTree::CdxTree(CdxTree&&) noexcept = default;
+CdxTree& CdxTree::operator=(CdxTree&&) noexcept = default;
+
+bool CdxTree::build(int keyLength, bool numeric, const char* entries, std::size_t count)
+{
+    d->keyLength = keyLength;
+    d->numeric = numeric;
+    d->built = keyLength >= 1 && keyLength <= MaxKeyLength;
+    d->root = 0;
+    // Key bytes, then the record number big-endian: byte order is index order.
+    const size_t w = size_t(keyLength) + 4;
+    d->sorted = true;
+    for (size_t i = 1; d->sorted && i < count; ++i)
+        d->sorted = std::memcmp(entries + (i - 1) * w, entries + i * w, w) < 0;
+    if (!d->built || !d->sorted)
+        return false;
+    d->writer.reset(keyLength, numeric ? '\0' : ' ', 0, PageSize / 8);
+    d->root = d->writer.build({entries, count, keyLength});
+    return true;
+}
+
 struct CdxWriter::Private {
     QString path;
     QByteArray temp; // the file being written beside it: "<path>.XXXXXX"
@@ -490,7 +545,7 @@ struct CdxWriter::Private {
     QString error;
     quint32 next = HeaderSize;
     std::vector<IndexEntry> dir;
-    TreeWriter tree{1, ' ', HeaderSize};
+    CdxTree tree; // for entries given flat
     bool failed = false;
 
     explicit Private(const QString& p) : path(p) {}
@@ -570,29 +625,37 @@ bool CdxWriter::addTag(const CdxTag& t, const char* entries, std::size_t count)
 {
     if (d->failed)
         return false;
+    d->tree.build(t.keyLength, t.numeric, entries, count);
+    return addTag(t, d->tree);
+}
+
+bool CdxWriter::addTag(const CdxTag& t, CdxTree& tree)
+{
+    if (d->failed)
+        return false;
     QByteArray n = storedTagName(t.name).toLatin1();
     if (!validName(n))
         return d->bad(QStringLiteral("ungültiger Tag-Name \"%1\"").arg(t.name));
     for (const auto& e : d->dir)
         if (e.key.trimmed() == n)
             return d->bad(QStringLiteral("Tag-Name \"%1\" doppelt").arg(QString::fromLatin1(n)));
-    if (t.keyLength < 1 || t.keyLength > MaxKeyLength || (t.numeric && t.keyLength != NumericKeyLength))
+    if (t.keyLength < 1 || t.keyLength > MaxKeyLength || (t.numeric && t.keyLength != NumericKeyLength)
+        || !tree.d->built || tree.d->keyLength != t.keyLength || tree.d->numeric != t.numeric)
         return d->bad(QStringLiteral("ungültige Schlüssellänge in Tag %1").arg(t.name));
     QByteArray e = t.expression.toLatin1();
     if (e.isEmpty() || e.size() > PageSize - 2 || QString::fromLatin1(e) != t.expression || e.contains('\0'))
         return d->bad(QStringLiteral("ungültiger Ausdruck in Tag %1").arg(t.name));
-    // Key bytes, then the record number big-endian: byte order is index order.
-    const size_t w = size_t(t.keyLength) + 4;
-    for (size_t i = 1; i < count; ++i)
-        if (std::memcmp(entries + (i - 1) * w, entries + i * w, w) >= 0)
-            return d->bad(QStringLiteral("Schlüssel in Tag %1 nicht sortiert").arg(t.name));
+    if (!tree.d->sorted)
+        return d->bad(QStringLiteral("Schlüssel in Tag %1 nicht sortiert").arg(t.name));
     const quint32 headerAt = d->next;
-    d->tree.reset(t.keyLength, t.numeric ? '\0' : ' ', headerAt + HeaderSize, PageSize / 8);
-    const quint32 root = d->tree.build({entries, count, t.keyLength});
-    const QByteArray header = treeHeader(root, t.keyLength, 0x60, t.descending, e, 0);
-    if (!d->put(header.constData(), header.size()) || !d->put(d->tree.bytes(), d->tree.byteCount()))
+    // The tree's pages follow its header.
+    TreeWriter& w = tree.d->writer;
+    w.moveBy(headerAt + HeaderSize);
+    tree.d->built = false;
+    const QByteArray header = treeHeader(tree.d->root + headerAt + HeaderSize, t.keyLength, 0x60, t.descending, e, 0);
+    if (!d->put(header.constData(), header.size()) || !d->put(w.bytes(), w.byteCount()))
         return false;
-    d->next = d->tree.nextPage();
+    d->next = w.nextPage();
     d->dir.push_back({n.leftJustified(NameLength, ' '), headerAt});
     return true;
 }

@@ -37,6 +37,25 @@ void sortEntries(std::vector<IndexEntry>& entries);
 // Name under which a tag is stored: upper case, at most 10 characters.
 QString storedTagName(const QString& name);
 
+// One tag's tree laid out on its own, on any thread: its pages count from
+// the tree's start until CdxWriter::addTag() moves them to their place in
+// the file. Its buffers keep their memory from one tree to the next.
+class CdxTree {
+public:
+    CdxTree();
+    ~CdxTree();
+    CdxTree(CdxTree&&) noexcept;
+    CdxTree& operator=(CdxTree&&) noexcept;
+    // `count` entries of key length + 4 bytes (key, record number
+    // big-endian) in index order; false when they are out of order.
+    bool build(int keyLength, bool numeric, const char* entries, std::size_t count);
+
+private:
+    friend class CdxWriter;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 // Writes a compound index file tag by tag, each tree straight from its
 // sorted entries through one page buffer kept for all tags. The file takes
 // the place of the old one only when finish() succeeds.
@@ -50,6 +69,9 @@ public:
     // descending flag of `tag`); `entries`: `count` entries of key length
     // + 4 bytes (key, record number big-endian) in index order.
     bool addTag(const CdxTag& tag, const char* entries, std::size_t count);
+    // The same with the tree laid out beforehand from the tag's entries
+    // (key length and kind as in `tag`); the tree is used up.
+    bool addTag(const CdxTag& tag, CdxTree& tree);
     // The directory, then the file replaces the old one; `stamp` goes into
     // the directory header's version field.
     bool finish(quint32 stamp);

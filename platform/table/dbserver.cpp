@@ -945,7 +945,7 @@ bool DBSERVER::CREATEORDER(const QString& tag, const QString& file, const QStrin
 }
 
 bool DBSERVER::createOrders(const QString& file, const QList<QPair<QString, QString>>& tags,
-                            const std::function<bool()>& keepGoing)
+                            const std::function<bool()>& keepGoing, const BuildProgress& progress)
 {
     if (!needTable())
         return false;
@@ -963,7 +963,13 @@ bool DBSERVER::createOrders(const QString& file, const QList<QPair<QString, QStr
     for (const auto& t : tags)
         defs.emplace_back(t.first, t.second);
     QString error;
-    if (!m_table->createTags(defs, cdx, m_eval, keepGoing, &error))
+    BuildProgress told = progress;
+    if (!told && m_eval)
+        told = [this](std::uint32_t) {
+            const QVariant v = m_eval();
+            return v.typeId() != QMetaType::Bool || v.toBool();
+        };
+    if (!m_table->createTags(defs, cdx, told, keepGoing, &error))
         return fail(error);
     for (const auto& t : tags)
         m_orderStates.remove(storedTagName(t.first.trimmed()));

@@ -34,6 +34,9 @@ using FieldValues = QList<std::pair<QString, QVariant>>;
 // Evaluation callback of SETORDERCONDITION: called once per record while a
 // tag is built; a logical false stops the build, anything else goes on.
 using EvalBlock = std::function<QVariant()>;
+// Progress of a build of several tags: the records of one block whose keys
+// are made; false stops the build.
+using BuildProgress = std::function<bool(std::uint32_t records)>;
 
 // ORDERSCOPE kinds.
 enum ScopeKind { TOPSCOPE = 0, BOTTOMSCOPE = 1 };
@@ -147,13 +150,15 @@ public:
     // Builds tag `tag` in index file `file` (".CDX" added) and makes it the order.
     bool CREATEORDER(const QString& tag, const QString& file, const QString& expression);
     // Builds several tags (name, expression) of index file `file` at once and
-    // writes the file: one pass over the records evaluates every key; each
-    // tag's tree is then written from its sorted entries. The evaluation
-    // callback is called once per record and tag; `keepGoing` is asked
-    // between the steps that call no callback. A false from either stops the
-    // build and leaves none of these tags. The last tag becomes the order.
+    // writes the file: each tag's keys are made from the records, sorted and
+    // laid out as a tree, then the trees are written in file order.
+    // `progress` is told each block of records whose keys are made (the
+    // blocks add up to the records times the tags); without it the
+    // evaluation callback is called once per block. `keepGoing` is asked
+    // between tags. A false from any of them stops the build and leaves none
+    // of these tags. The last tag becomes the order.
     bool createOrders(const QString& file, const QList<QPair<QString, QString>>& tags,
-                      const std::function<bool()>& keepGoing = {});
+                      const std::function<bool()>& keepGoing = {}, const BuildProgress& progress = {});
     // By tag name (any case, first ten characters) or creation number; 0 or
     // "" is record order. False when there is no such tag (order unchanged).
     bool SETORDER(const QString& tag);

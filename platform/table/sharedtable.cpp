@@ -177,6 +177,64 @@ BuildScratch& buildScratch()
     static BuildScratch s;
     return s;
 }
+// Work space of one builder of several tags at once (SharedTable::createTags).
+struct TagBuilder {
+    std::vector<char> keys;   // in record order
+    std::vector<char> sorted; // in index order
+    std::vector<SortItem> items, spare;
+    std::vector<char> chunk;
+};
+
+// The builders' work space and the trees waiting to be written, taken from
+// what earlier builds left and given back for the next one: touching fresh
+// memory the first time costs more than the work done in it.
+class TagBuildSpace {
+public:
+    TagBuildSpace(std::size_t builders, std::size_t trees)
+    {
+        std::lock_guard<std::mutex> lock(kept().mutex);
+        take(kept().builders, m_builders, builders);
+        take(kept().trees, m_trees, trees);
+    }
+    ~TagBuildSpace()
+    {
+        std::lock_guard<std::mutex> lock(kept().mutex);
+        for (auto& b : m_builders)
+            kept().builders.push_back(std::move(b));
+        for (auto& t : m_trees)
+            kept().trees.push_back(std::move(t));
+    }
+    TagBuildSpace(const TagBuildSpace&) = delete;
+    TagBuildSpace& operator=(const TagBuildSpace&) = delete;
+    TagBuilder& builder(std::size_t i) { return *m_builders[i]; }
+    CdxTree& tree(std::size_t i) { return *m_trees[i]; }
+
+private:
+    struct Kept {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<TagBuilder>> builders;
+        std::vector<std::unique_ptr<CdxTree>> trees;
+    };
+    static Kept& kept()
+    {
+        static Kept k;
+        return k;
+    }
+    template <class T> static void take(std::vector<std::unique_ptr<T>>& from, std::vector<std::unique_ptr<T>>& to, std::size_t count)
+    {
+        while (to.size() < count) {
+            if (from.empty()) {
+                to.push_back(std::make_unique<T>());
+            } else {
+                to.push_back(std::move(from.back()));
+                from.pop_back();
+            }
+        }
+    }
+    std::vector<std::unique_ptr<TagBuilder>> m_builders;
+    std::vector<std::unique_ptr<CdxTree>> m_trees;
+};
+
 // What the index file keeps of a tag besides its entries.
 CdxTag cdxTagOf(const IndexTag& t)
 {
@@ -1089,8 +1147,8 @@ bool SharedTable::useIndexFile(const QString& cdxPath, QString* error)
 }
 
 bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& defs, const QString& cdxPath,
-                             const std::function<QVariant()>& eval, const std::function<bool()>& keepGoing,
-                             QString* error)
+                             const std::function<bool(std::uint32_t)>& progress,
+                             const std::function<bool()>& keepGoing, QString* error)
 {
     std::vector<std::unique_ptr<IndexTag>> made;
     for (const auto& [name, expression] : defs) {
@@ -1167,47 +1225,44 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
         ~JournalEnd() { file.endJournal(); }
     } journalEnd{m_file};
 
-    // Each new tag: its keys in record order, then sorted, in buffers that
-    // serve tag after tag. Large tables build several tags side by side on
-    // worker threads while this thread reports progress and writes the
-    // tags in file order.
-    std::size_t widest = 1;
-    for (const auto& t : made)
-        widest = std::max(widest, std::size_t(t->order.entryWidth()));
-    const std::size_t room = std::size_t(std::max<std::uint32_t>(n, 1)) * widest;
-    struct Builder {
-        std::unique_ptr<char[]> keys;
-        std::vector<SortItem> items, spare;
-        std::vector<char> chunk;
-    };
+    // Each new tag: its keys in record order, then sorted, then its tree
+    // laid out, in buffers that serve tag after tag and build after build.
+    // Large tables build several tags side by side on worker threads while
+    // this thread reports progress and writes the trees in file order.
     constexpr std::uint32_t Chunk = 2048;
     std::atomic<bool> halt{false};
     // Every record is on disk now: the builders read them straight from
     // the file's mapping where it covers them all.
     const char* mapped = m_pool.empty() ? mappedRecords(m_file, n) : nullptr;
-    // Keys of tag `k` sorted into `out`; false when the records cannot be
-    // read or the build is stopped.
-    auto build = [&](Builder& b, std::size_t k, char* out) {
+    const std::size_t len = std::size_t(recordLength());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t keyed = 0;    // records whose keys are made, all tags together
+    std::uint64_t reported = 0; // of them told to `progress`
+    const bool inlineBuild = std::size_t(n) * freshOrder.size() < 400000 || freshOrder.size() < 2;
+    bool progressStop = false;
+    // The tree of tag `k` laid out in `tree`; false when the records cannot
+    // be read or the build is stopped.
+    auto build = [&](TagBuilder& b, std::size_t k, CdxTree& tree) {
         const IndexTag& tag = *made[k];
         const int keyLen = tag.order.keyLength();
         const std::size_t width = std::size_t(tag.order.entryWidth());
-        if (!b.keys)
-            b.keys.reset(new char[room]); // each entry is set below
+        b.keys.resize(std::size_t(n) * width);
         for (std::uint32_t first = 1; first <= n; first += Chunk) {
             if (halt.load(std::memory_order_relaxed))
                 return false;
             const std::uint32_t count = qMin(Chunk, n - first + 1);
-            const char* records = mapped ? mapped + std::size_t(first - 1) * std::size_t(recordLength()) : nullptr;
+            const char* records = mapped ? mapped + std::size_t(first - 1) * len : nullptr;
             if (!records) {
-                b.chunk.resize(std::size_t(count) * std::size_t(recordLength()));
+                b.chunk.resize(std::size_t(count) * len);
                 if (!readChunk(first, count, b.chunk.data()))
                     return false;
                 records = b.chunk.data();
             }
             for (std::uint32_t i = 0; i < count; ++i) {
                 const std::uint32_t recno = first + i;
-                const char* record = records + std::size_t(i) * std::size_t(recordLength());
-                char* e = b.keys.get() + std::size_t(recno - 1) * width;
+                const char* record = records + std::size_t(i) * len;
+                char* e = b.keys.data() + std::size_t(recno - 1) * width;
                 if (keyLen == tag.expression.keyLength()) {
                     tag.expression.evaluateInto(record, e);
                 } else {
@@ -1220,41 +1275,50 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
                 e[keyLen + 2] = char(recno >> 8);
                 e[keyLen + 3] = char(recno);
             }
+            if (!progress)
+                continue;
+            if (inlineBuild) {
+                if (!progress(count)) {
+                    progressStop = true;
+                    return false;
+                }
+                continue;
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                keyed += count;
+            }
+            changed.notify_all();
         }
-        sortEntriesInto(b.keys.get(), n, int(width), b.items, b.spare, out);
+        b.sorted.resize(std::size_t(n) * width);
+        sortEntriesInto(b.keys.data(), n, int(width), b.items, b.spare, b.sorted.data());
+        tree.build(keyLen, tag.expression.isNumeric(), b.sorted.data(), n);
         return !halt.load(std::memory_order_relaxed);
     };
 
     const std::size_t workerCount =
-        std::size_t(n) * freshOrder.size() >= 400000 && freshOrder.size() > 1
-            ? std::min<std::size_t>({std::size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)), freshOrder.size()})
-            : 0;
-    // Finished tags wait in a ring of buffers until they are written; a
-    // builder starts a tag only when its place in the ring is free.
+        inlineBuild ? 0
+                    : std::min<std::size_t>({std::size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
+                                             freshOrder.size()});
+    // Finished trees wait in a ring until they are written; a builder
+    // starts a tag only when its place in the ring is free.
     const std::size_t ringSize = workerCount == 0 ? 1 : workerCount + 2;
-    std::vector<std::unique_ptr<char[]>> ring(ringSize);
-    std::mutex mutex;
-    std::condition_variable changed;
+    TagBuildSpace space(workerCount + 1, ringSize);
     std::size_t taken = 0;   // next position in freshOrder to build
     std::size_t written = 0; // positions written so far
     std::vector<int> state(freshOrder.size(), 0); // 0 waiting, 1 built, -1 failed
     std::vector<std::thread> workers;
-    auto work = [&] {
-        Builder b;
+    auto work = [&](TagBuilder& b) {
         for (;;) {
             std::size_t j;
-            char* out;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 changed.wait(lock, [&] { return halt || taken >= freshOrder.size() || taken < written + ringSize; });
                 if (halt || taken >= freshOrder.size())
                     return;
                 j = taken++;
-                if (!ring[j % ringSize])
-                    ring[j % ringSize].reset(new char[room]);
-                out = ring[j % ringSize].get();
             }
-            const bool ok = build(b, freshOrder[j], out);
+            const bool ok = build(b, freshOrder[j], space.tree(j % ringSize));
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 state[j] = ok ? 1 : -1;
@@ -1277,20 +1341,13 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
         ~Joiner() { f(); }
     } joiner{finishWorkers};
     for (std::size_t w = 0; w < workerCount; ++w)
-        workers.emplace_back(work);
+        workers.emplace_back(work, std::ref(space.builder(w + 1)));
 
     CdxWriter out(cdxPath);
-    Builder inlineBuilder;
     std::vector<char> entries; // an existing tag's entries
     std::size_t position = 0;  // in freshOrder
     for (const Slot& s : plan) {
         const IndexTag& t = s.existing ? *s.existing : *made[s.fresh];
-        if (!s.existing && eval) {
-            // The callback once per record of the tag, while it is built.
-            for (std::uint32_t r = 0; r < n; ++r)
-                if (stopsBuild(eval()))
-                    return stopped();
-        }
         if (keepGoing && !keepGoing())
             return stopped();
         const CdxTag c = cdxTagOf(t);
@@ -1298,25 +1355,31 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
         entries.clear();
         if (!s.existing) {
             const std::size_t j = position++;
-            const char* sorted = nullptr;
             if (workerCount == 0) {
-                if (!ring[0])
-                    ring[0].reset(new char[room]);
-                if (!build(inlineBuilder, s.fresh, ring[0].get()))
-                    state[j] = -1;
-                else
-                    state[j] = 1;
-                sorted = ring[0].get();
+                state[j] = build(space.builder(0), s.fresh, space.tree(0)) ? 1 : -1;
+                if (progressStop)
+                    return stopped();
             } else {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return state[j] != 0; });
-                sorted = ring[j % ringSize].get();
+                // The blocks of keys made meanwhile are told as they come.
+                for (;;) {
+                    std::uint64_t news = 0;
+                    {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        changed.wait(lock, [&] { return state[j] != 0 || keyed != reported; });
+                        news = keyed - reported;
+                        reported = keyed;
+                        if (news == 0)
+                            break;
+                    }
+                    if (progress && !progress(std::uint32_t(news)))
+                        return stopped();
+                }
             }
             if (state[j] < 0) {
                 setError(error, QStringLiteral("Der Index %1 kann nicht aufgebaut werden").arg(t.name));
                 return false;
             }
-            const bool added = out.addTag(c, sorted, n);
+            const bool added = out.addTag(c, space.tree(j % ringSize));
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 written = j + 1;

@@ -119,15 +119,16 @@ public:
     bool createTag(const QString& name, const QString& expression, const QString& cdxPath,
                    const std::function<QVariant()>& eval, QString* error);
     // Builds (or replaces) several tags at once and writes the index file:
-    // each new tag's keys are read from the records and sorted (large tables
-    // build several tags side by side), then each tree is written from its
-    // sorted entries in file order. `eval` is called once per record of each
-    // new tag as it is written; a false from it or from `keepGoing` (asked
+    // each new tag's keys are read from the records, sorted and laid out as
+    // a tree (large tables build several tags side by side), then the trees
+    // are written in file order. `progress` is told each block of records
+    // whose keys are made, on this thread (the blocks add up to the records
+    // times the new tags); a false from it or from `keepGoing` (asked
     // between tags) stops the build and leaves the tags and the file as they
     // were.
     bool createTags(const std::vector<std::pair<QString, QString>>& nameAndExpression, const QString& cdxPath,
-                    const std::function<QVariant()>& eval, const std::function<bool()>& keepGoing,
-                    QString* error);
+                    const std::function<bool(std::uint32_t records)>& progress,
+                    const std::function<bool()>& keepGoing, QString* error);
     // Brings every tag up to date with the records changed since the last call.
     void syncKeys();
     // Compares a tag read from the index file with its records the first

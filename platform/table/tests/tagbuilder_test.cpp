@@ -81,12 +81,24 @@ TEST_F(TagBuilderTest, AllTagsAtOnceWriteTheFileThatOneByOneWrites)
             }
             EXPECT_EQ(oneCalls, records);
         } // the close writes the file
-        int calls = 0;
         {
             DBSERVER db(all);
-            db.SETORDERCONDITION([&] { return QVariant(++calls); });
-            ASSERT_TRUE(db.createOrders(all, allTags())) << qPrintable(db.lastError());
-            EXPECT_EQ(calls, records * tagCount); // once per record and tag
+            // Progress comes in blocks of records, each adding to the sum,
+            // which ends at the records times the tags.
+            int calls = 0;
+            qint64 told = 0;
+            bool eachRises = true;
+            const BuildProgress progress = [&](std::uint32_t block) {
+                ++calls;
+                eachRises = eachRises && block > 0;
+                told += block;
+                return true;
+            };
+            ASSERT_TRUE(db.createOrders(all, allTags(), {}, progress)) << qPrintable(db.lastError());
+            EXPECT_EQ(told, qint64(records) * tagCount);
+            EXPECT_TRUE(eachRises);
+            EXPECT_EQ(calls > 0, records > 0);
+            EXPECT_LE(calls, records * tagCount / 1000 + tagCount); // blocks, not single records
             EXPECT_EQ(db.ORDERINFO(DBOI_NAME).toString(), QStringLiteral("EAWE"));
             EXPECT_EQ(db.orderNames().size(), tagCount);
             // Written at once, before any commit or close.
@@ -127,7 +139,9 @@ TEST_F(TagBuilderTest, AStoppedBuildLeavesTheTagsAndTheFileAsTheyWere)
         int evalStop;      // the callback's call that answers false, 0: none
         int keepGoingStop; // likewise for keepGoing
     };
-    for (const Case c : {Case{1, 0}, Case{40000, 0}, Case{0, 1}, Case{0, 14}, Case{0, 27}}) {
+    // The evaluation callback is asked once per block of records: two
+    // blocks of each tag here.
+    for (const Case c : {Case{1, 0}, Case{40, 0}, Case{0, 1}, Case{0, 14}, Case{0, 27}}) {
         SCOPED_TRACE(testing::Message() << c.evalStop << " " << c.keepGoingStop);
         DBSERVER db(file);
         ASSERT_TRUE(db.SETINDEX(file));
