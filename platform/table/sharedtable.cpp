@@ -235,6 +235,124 @@ private:
     std::vector<std::unique_ptr<CdxTree>> m_trees;
 };
 
+// Trees laid out by `make(j, builder, tree)` for j = 0, 1, ... in that
+// order, on worker threads (none: on the taker's thread when taken), and
+// taken in the same order on one thread: a finished tree waits in a ring
+// until it is taken and written, and a worker starts another only when its
+// place in the ring is free. Workers tell blocks of work done through
+// tell(); the taker hears of them while it waits.
+class TreeRing {
+public:
+    using Make = std::function<bool(std::size_t j, TagBuilder& builder, CdxTree& tree)>;
+    TreeRing(std::size_t count, std::size_t workers, Make make)
+        : m_count(count), m_ring(workers == 0 ? 1 : workers + 2), m_space(std::max<std::size_t>(workers, 1), m_ring),
+          m_state(count, 0), m_make(std::move(make)), m_workers(workers)
+    {
+    }
+    ~TreeRing() { stop(); }
+    TreeRing(const TreeRing&) = delete;
+    TreeRing& operator=(const TreeRing&) = delete;
+
+    // The workers begin.
+    void start()
+    {
+        for (std::size_t w = 0; w < m_workers; ++w)
+            m_threads.emplace_back([this, w] { run(m_space.builder(w)); });
+    }
+    bool halted() const { return m_halt.load(std::memory_order_relaxed); }
+    // From a worker: `count` more units of work are done.
+    void tell(std::uint64_t count)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_told += count;
+        }
+        m_changed.notify_all();
+    }
+    // Tree j, null when it could not be made; `heard` gets the work told
+    // meanwhile and stops the wait with a false (the answer is then false).
+    bool take(std::size_t j, const std::function<bool(std::uint64_t)>& heard, CdxTree** tree)
+    {
+        *tree = nullptr;
+        if (m_workers == 0) {
+            if (m_make(j, m_space.builder(0), m_space.tree(0)))
+                *tree = &m_space.tree(0);
+            return true;
+        }
+        for (;;) {
+            std::uint64_t news = 0;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_state[j] != 0 || m_told != m_heard; });
+                news = m_told - m_heard;
+                m_heard = m_told;
+                if (news == 0)
+                    break;
+            }
+            if (heard && !heard(news))
+                return false;
+        }
+        if (m_state[j] > 0)
+            *tree = &m_space.tree(j % m_ring);
+        return true;
+    }
+    // Tree j is written: its place is free.
+    void written(std::size_t j)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_written = j + 1;
+        }
+        m_changed.notify_all();
+    }
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_halt = true;
+        }
+        m_changed.notify_all();
+        for (auto& t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
+private:
+    void run(TagBuilder& b)
+    {
+        for (;;) {
+            std::size_t j;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_halt || m_taken >= m_count || m_taken < m_written + m_ring; });
+                if (m_halt || m_taken >= m_count)
+                    return;
+                j = m_taken++;
+            }
+            const bool ok = m_make(j, b, m_space.tree(j % m_ring));
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_state[j] = ok ? 1 : -1;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    const std::size_t m_count;
+    const std::size_t m_ring;
+    TagBuildSpace m_space;
+    std::vector<int> m_state; // 0 waiting, 1 made, -1 failed (guarded by m_mutex)
+    Make m_make;
+    const std::size_t m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::atomic<bool> m_halt{false};
+    std::size_t m_taken = 0;   // next tree to make
+    std::size_t m_written = 0; // trees written so far
+    std::uint64_t m_told = 0, m_heard = 0;
+    std::vector<std::thread> m_threads;
+};
+
 // What the index file keeps of a tag besides its entries.
 CdxTag cdxTagOf(const IndexTag& t)
 {
@@ -1230,17 +1348,13 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     // Large tables build several tags side by side on worker threads while
     // this thread reports progress and writes the trees in file order.
     constexpr std::uint32_t Chunk = 2048;
-    std::atomic<bool> halt{false};
     // Every record is on disk now: the builders read them straight from
     // the file's mapping where it covers them all.
     const char* mapped = m_pool.empty() ? mappedRecords(m_file, n) : nullptr;
     const std::size_t len = std::size_t(recordLength());
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::uint64_t keyed = 0;    // records whose keys are made, all tags together
-    std::uint64_t reported = 0; // of them told to `progress`
     const bool inlineBuild = std::size_t(n) * freshOrder.size() < 400000 || freshOrder.size() < 2;
     bool progressStop = false;
+    TreeRing* ring = nullptr;
     // The tree of tag `k` laid out in `tree`; false when the records cannot
     // be read or the build is stopped.
     auto build = [&](TagBuilder& b, std::size_t k, CdxTree& tree) {
@@ -1249,7 +1363,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
         const std::size_t width = std::size_t(tag.order.entryWidth());
         b.keys.resize(std::size_t(n) * width);
         for (std::uint32_t first = 1; first <= n; first += Chunk) {
-            if (halt.load(std::memory_order_relaxed))
+            if (ring->halted())
                 return false;
             const std::uint32_t count = qMin(Chunk, n - first + 1);
             const char* records = mapped ? mapped + std::size_t(first - 1) * len : nullptr;
@@ -1284,64 +1398,22 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
                 }
                 continue;
             }
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                keyed += count;
-            }
-            changed.notify_all();
+            ring->tell(count);
         }
         b.sorted.resize(std::size_t(n) * width);
         sortEntriesInto(b.keys.data(), n, int(width), b.items, b.spare, b.sorted.data());
         tree.build(keyLen, tag.expression.isNumeric(), b.sorted.data(), n);
-        return !halt.load(std::memory_order_relaxed);
+        return !ring->halted();
     };
 
     const std::size_t workerCount =
         inlineBuild ? 0
                     : std::min<std::size_t>({std::size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
                                              freshOrder.size()});
-    // Finished trees wait in a ring until they are written; a builder
-    // starts a tag only when its place in the ring is free.
-    const std::size_t ringSize = workerCount == 0 ? 1 : workerCount + 2;
-    TagBuildSpace space(workerCount + 1, ringSize);
-    std::size_t taken = 0;   // next position in freshOrder to build
-    std::size_t written = 0; // positions written so far
-    std::vector<int> state(freshOrder.size(), 0); // 0 waiting, 1 built, -1 failed
-    std::vector<std::thread> workers;
-    auto work = [&](TagBuilder& b) {
-        for (;;) {
-            std::size_t j;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return halt || taken >= freshOrder.size() || taken < written + ringSize; });
-                if (halt || taken >= freshOrder.size())
-                    return;
-                j = taken++;
-            }
-            const bool ok = build(b, freshOrder[j], space.tree(j % ringSize));
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                state[j] = ok ? 1 : -1;
-            }
-            changed.notify_all();
-        }
-    };
-    auto finishWorkers = [&] {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            halt = true;
-        }
-        changed.notify_all();
-        for (auto& t : workers)
-            t.join();
-        workers.clear();
-    };
-    struct Joiner {
-        std::function<void()> f;
-        ~Joiner() { f(); }
-    } joiner{finishWorkers};
-    for (std::size_t w = 0; w < workerCount; ++w)
-        workers.emplace_back(work, std::ref(space.builder(w + 1)));
+    TreeRing trees(freshOrder.size(), workerCount,
+                   [&](std::size_t j, TagBuilder& b, CdxTree& tree) { return build(b, freshOrder[j], tree); });
+    ring = &trees;
+    trees.start();
 
     CdxWriter out(cdxPath);
     std::vector<char> entries; // an existing tag's entries
@@ -1355,36 +1427,17 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
         entries.clear();
         if (!s.existing) {
             const std::size_t j = position++;
-            if (workerCount == 0) {
-                state[j] = build(space.builder(0), s.fresh, space.tree(0)) ? 1 : -1;
-                if (progressStop)
-                    return stopped();
-            } else {
-                // The blocks of keys made meanwhile are told as they come.
-                for (;;) {
-                    std::uint64_t news = 0;
-                    {
-                        std::unique_lock<std::mutex> lock(mutex);
-                        changed.wait(lock, [&] { return state[j] != 0 || keyed != reported; });
-                        news = keyed - reported;
-                        reported = keyed;
-                        if (news == 0)
-                            break;
-                    }
-                    if (progress && !progress(std::uint32_t(news)))
-                        return stopped();
-                }
-            }
-            if (state[j] < 0) {
+            // The blocks of keys made meanwhile are told as they come.
+            CdxTree* tree = nullptr;
+            if (!trees.take(j, [&](std::uint64_t news) { return !progress || progress(std::uint32_t(news)); }, &tree)
+                || progressStop)
+                return stopped();
+            if (!tree) {
                 setError(error, QStringLiteral("Der Index %1 kann nicht aufgebaut werden").arg(t.name));
                 return false;
             }
-            const bool added = out.addTag(c, space.tree(j % ringSize));
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                written = j + 1;
-            }
-            changed.notify_all();
+            const bool added = out.addTag(c, *tree);
+            trees.written(j);
             if (!added) {
                 setError(error, out.error());
                 return false;
@@ -1397,7 +1450,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
             return false;
         }
     }
-    finishWorkers();
+    trees.stop();
     if (keepGoing && !keepGoing())
         return stopped();
     hookAt(HookPoint::TagsWritten);
@@ -1552,20 +1605,48 @@ bool SharedTable::saveIndex(QString* error)
         endWrite();
         return true;
     }
-    // Tag by tag through one buffer, its memory kept from tag to tag.
+    // Tag by tag in file order. The trees of tags held in memory are laid
+    // out side by side on worker threads; those living in the old file's
+    // pages are read here, through one buffer kept from tag to tag.
+    std::vector<const IndexTag*> inMemory;
+    for (const auto& t : m_tags)
+        if (!t->order.isPaged())
+            inMemory.push_back(t.get());
+    const std::size_t workerCount =
+        std::size_t(recordCount()) * inMemory.size() >= 400000 && inMemory.size() > 1
+            ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u), inMemory.size())
+            : 0;
+    TreeRing trees(inMemory.size(), workerCount, [&](std::size_t j, TagBuilder& b, CdxTree& tree) {
+        const IndexTag& t = *inMemory[j];
+        b.sorted.clear();
+        appendEntries(t, b.sorted);
+        const int keyLen = t.expression.keyLength();
+        // Entries out of order stay in the tree's verdict, which the writer reports.
+        tree.build(keyLen, t.expression.isNumeric(), b.sorted.data(), b.sorted.size() / (std::size_t(keyLen) + 4));
+        return true;
+    });
+    trees.start();
     CdxWriter out(m_indexPath);
     std::vector<char> entries;
-    std::size_t widest = 0;
-    for (const auto& t : m_tags)
-        widest = std::max(widest, std::size_t(t->expression.keyLength()) + 4);
-    entries.reserve(std::size_t(recordCount()) * widest);
+    std::size_t position = 0; // in inMemory
     for (const auto& t : m_tags) {
         const CdxTag c = cdxTagOf(*t);
-        entries.clear();
-        appendEntries(*t, entries);
-        if (!out.addTag(c, entries.data(), entries.size() / (std::size_t(c.keyLength) + 4)))
+        if (t->order.isPaged()) {
+            entries.clear();
+            appendEntries(*t, entries);
+            if (!out.addTag(c, entries.data(), entries.size() / (std::size_t(c.keyLength) + 4)))
+                break;
+            continue;
+        }
+        const std::size_t j = position++;
+        CdxTree* tree = nullptr;
+        trees.take(j, {}, &tree);
+        const bool added = out.addTag(c, *tree);
+        trees.written(j);
+        if (!added)
             break;
     }
+    trees.stop();
     if (!out.finish(recordCount())) {
         setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2").arg(m_indexPath, out.error()));
         undoWrite();
