@@ -10,21 +10,6 @@ namespace table {
 
 namespace {
 constexpr int BlockEntries = 256;
-constexpr std::size_t FilledEntries = BlockEntries / 2 * 3 / 2; // per block of a fresh build
-
-// Block `at`, taken whole from a build, cut into blocks of the usual size.
-void cutBlock(std::vector<std::vector<char>>& blocks, int at, int width)
-{
-    const std::vector<char> whole = std::move(blocks[std::size_t(at)]);
-    const std::size_t n = whole.size() / std::size_t(width);
-    std::vector<std::vector<char>> parts;
-    for (std::size_t i = 0; i < n; i += FilledEntries) {
-        const std::size_t take = std::min(FilledEntries, n - i);
-        parts.emplace_back(whole.begin() + std::ptrdiff_t(i * width), whole.begin() + std::ptrdiff_t((i + take) * width));
-    }
-    blocks.erase(blocks.begin() + at);
-    blocks.insert(blocks.begin() + at, std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
-}
 }
 
 MemoryOrder::MemoryOrder(int keyLength)
@@ -56,24 +41,15 @@ void MemoryOrder::assign(std::vector<char> entries)
 {
     clear();
     const std::size_t n = entries.size() / m_width;
+    std::vector<std::uint32_t> idx(n);
+    for (std::size_t i = 0; i < n; ++i)
+        idx[i] = std::uint32_t(i);
     const char* base = entries.data();
     const int w = m_width;
     // Entries read from an index file come sorted already.
     bool sorted = true;
     for (std::size_t i = 1; i < n && sorted; ++i)
         sorted = std::memcmp(base + (i - 1) * w, base + i * w, size_t(w)) < 0;
-    if (sorted) {
-        // Kept as one block, cut into blocks of the usual size where it
-        // first changes: a tag built and only read is never copied.
-        entries.resize(n * std::size_t(w));
-        if (n > 0)
-            m_blocks.push_back(std::move(entries));
-        m_size = n;
-        return;
-    }
-    std::vector<std::uint32_t> idx(n);
-    for (std::size_t i = 0; i < n; ++i)
-        idx[i] = std::uint32_t(i);
     if (!sorted) {
         // The first sixteen bytes as two numbers decide most comparisons.
         struct Item {
@@ -127,8 +103,8 @@ void MemoryOrder::assign(std::vector<char> entries)
         for (std::size_t i = 0; i < n; ++i)
             idx[i] = items[i].index;
     }
-    for (std::size_t i = 0; i < n; i += FilledEntries) {
-        std::size_t take = std::min(FilledEntries, n - i);
+    for (std::size_t i = 0; i < n; i += BlockEntries / 2 * 3 / 2) {
+        std::size_t take = std::min<std::size_t>(BlockEntries / 2 * 3 / 2, n - i);
         std::vector<char> block(take * w);
         for (std::size_t j = 0; j < take; ++j)
             std::memcpy(block.data() + j * w, base + std::size_t(idx[i + j]) * w, size_t(w));
@@ -194,14 +170,9 @@ void MemoryOrder::insert(const QByteArray& key, std::uint32_t recno)
         m_blocks.emplace_back();
         p = {0, 0};
     } else {
-        for (int pass = 0; pass < 2; ++pass) {
-            p = lowerBound(e.constData(), m_width);
-            if (!p.valid())
-                p = {int(m_blocks.size()) - 1, count(int(m_blocks.size()) - 1)};
-            if (count(p.block) <= 2 * BlockEntries)
-                break;
-            cutBlock(m_blocks, p.block, m_width);
-        }
+        p = lowerBound(e.constData(), m_width);
+        if (!p.valid())
+            p = {int(m_blocks.size()) - 1, count(int(m_blocks.size()) - 1)};
     }
     auto& b = m_blocks[p.block];
     b.insert(b.begin() + std::ptrdiff_t(p.index) * m_width, e.constData(), e.constData() + m_width);
@@ -219,10 +190,6 @@ bool MemoryOrder::remove(const QByteArray& key, std::uint32_t recno)
     Pos p = find(key, recno);
     if (!p.valid())
         return false;
-    if (count(p.block) > 2 * BlockEntries) {
-        cutBlock(m_blocks, p.block, m_width);
-        p = find(key, recno);
-    }
     auto& b = m_blocks[p.block];
     auto at = b.begin() + std::ptrdiff_t(p.index) * m_width;
     b.erase(at, at + m_width);
