@@ -4,6 +4,7 @@
 #include "platform/table/mapcache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -16,26 +17,73 @@ namespace {
 
 using namespace cdx;
 
+// Both below run for every key of every leaf written or measured: eight
+// bytes at a time, the first difference found from the bits.
+static_assert(std::endian::native == std::endian::little);
 
-
-
-
-int trailing(const char* key, int kl, char pad)
+inline quint64 word(const char* p)
 {
+    quint64 x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+// The low n bytes of a word (n < 8).
+inline quint64 lowBytes(quint64 x, int n)
+{
+    return x & ((quint64(1) << (8 * n)) - 1);
+}
+
+// A key is always followed by its four bytes of record number, so a word
+// read from its start never leaves the entry for a key of four bytes or more.
+[[gnu::always_inline]] inline int trailing(const char* key, int kl, char pad)
+{
+    const quint64 pads = 0x0101010101010101ull * quint8(pad);
     int t = 0;
+    for (; kl - t >= 8; t += 8)
+        if (const quint64 x = word(key + kl - t - 8) ^ pads)
+            return t + (__builtin_clzll(x) >> 3);
+    const int rest = kl - t;
+    if (rest > 0 && kl >= 4) {
+        const quint64 x = lowBytes(word(key) ^ pads, rest);
+        return x ? t + rest - 1 - ((63 - __builtin_clzll(x)) >> 3) : kl;
+    }
     while (t < kl && key[kl - 1 - t] == pad)
         ++t;
     return t;
 }
 
 // Shared leading bytes, never reaching into either key's trailing pad.
-int duplicate(const char* prev, const char* key, int kl, int prevTrail, int trail)
+[[gnu::always_inline]] inline int duplicate(const char* prev, const char* key, int kl, int prevTrail, int trail)
 {
     const int limit = kl - std::max(prevTrail, trail);
     int d = 0;
+    for (; limit - d >= 8; d += 8)
+        if (const quint64 x = word(prev + d) ^ word(key + d))
+            return d + (__builtin_ctzll(x) >> 3);
+    if (d < limit && d + 4 <= kl) {
+        const quint64 x = lowBytes(word(prev + d) ^ word(key + d), limit - d);
+        return x ? d + (__builtin_ctzll(x) >> 3) : limit;
+    }
     while (d < limit && prev[d] == key[d])
         ++d;
     return d;
+}
+
+// Exactly n bytes in a few overlapping moves; the keys around stay untouched.
+inline void copyExact(char* d, const char* s, int n)
+{
+    if (n >= 8) {
+        for (int k = 0; k + 8 < n; k += 8)
+            std::memcpy(d + k, s + k, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else {
+        for (int k = 0; k < n; ++k)
+            d[k] = s[k];
+    }
 }
 
 void setError(QString* error, const QString& text)
@@ -168,8 +216,10 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
     const int floor = LeafHeader + count * n;
     if (floor > CdxPageSize)
         return false;
-    std::memset(p, 0, CdxPageSize);
     putLeafHeader(p, attributes, count, left, right, n, dupBits);
+    // Every changed leaf of a commit comes through here: an entry goes in
+    // one eight-byte move where the free space allows (what lands past it
+    // is cleared at the end or overwritten by the next one).
     int keyPos = CdxPageSize;
     char* q = p + LeafHeader;
     int prevTrail = 0;
@@ -181,50 +231,41 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
         if (keyPos - s < floor)
             return false;
         keyPos -= s;
-        std::memcpy(p + keyPos, e + dup, size_t(s));
+        copyExact(p + keyPos, e + dup, s);
         const quint64 v = quint64(recnoOf(e, kl)) | (quint64(dup) << recBits)
             | (quint64(trail) << (recBits + dupBits));
-        for (int k = 0; k < n; ++k)
-            q[k] = char((v >> (8 * k)) & 0xFF);
+        if (q + 8 <= p + keyPos) {
+            std::memcpy(q, &v, 8);
+        } else {
+            for (int k = 0; k < n; ++k)
+                q[k] = char((v >> (8 * k)) & 0xFF);
+        }
         q += n;
         prevTrail = trail;
     }
+    std::memset(p + floor, 0, size_t(keyPos - floor));
     put16(p + 12, quint16(keyPos - (q - p)));
     return true;
 }
 
 // ---------------------------------------------------------------- file
 
-namespace {
-// Each open file's mapping (see mapcache.h): a reopen within the session
-// finds its pages mapped already. Pages past it (appended since) are read.
-struct Mapped {
-    char* map;
-    std::size_t length;
-};
-std::unordered_map<const CdxPageFile*, Mapped>& mappings()
-{
-    static std::unordered_map<const CdxPageFile*, Mapped> m;
-    return m;
-}
-void releaseMapping(const CdxPageFile* f, int fd)
-{
-    auto it = mappings().find(f);
-    if (it == mappings().end())
-        return;
-    keepMapping(fd, it->second.map, it->second.length);
-    mappings().erase(it);
-}
-} // namespace
-
 CdxPageFile::~CdxPageFile()
 {
-    releaseMapping(this, m_file.handle());
+    releaseMapping();
+}
+
+void CdxPageFile::releaseMapping()
+{
+    if (m_map)
+        keepMapping(m_file.handle(), m_map, m_mapLength);
+    m_map = nullptr;
+    m_mapLength = 0;
 }
 
 bool CdxPageFile::open(const QString& path, bool writable, QString* error)
 {
-    releaseMapping(this, m_file.handle());
+    releaseMapping();
     m_windowLength = 0;
     m_lastRead = CdxNoPage;
     m_file.close();
@@ -237,6 +278,7 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
     m_taken.clear();
     m_pieces.clear();
     m_stageBytes.clear();
+    m_stageErrno = 0;
     // A write-protected index can still be read.
     if (writable && !m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         m_writable = false;
@@ -245,9 +287,8 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
         return false;
     }
     m_size = quint64(m_file.size());
-    if (m_size > 0)
-        if (char* map = takeMapping(m_file.handle(), std::size_t(m_size)))
-            mappings()[this] = {map, std::size_t(m_size)};
+    if (m_size > 0 && (m_map = takeMapping(m_file.handle(), std::size_t(m_size))))
+        m_mapLength = std::size_t(m_size);
     m_end = m_size;
     // A file cut inside a page: new pages go behind the last whole one.
     m_end = (m_end + CdxPageSize - 1) / CdxPageSize * CdxPageSize;
@@ -268,8 +309,8 @@ bool CdxPageFile::read(quint32 offset, char* out, int size)
 {
     if (!m_file.isOpen() || quint64(offset) + quint64(size) > m_size)
         return false;
-    if (auto it = mappings().find(this); it != mappings().end() && quint64(offset) + quint64(size) <= it->second.length) {
-        std::memcpy(out, it->second.map + offset, size_t(size));
+    if (quint64(offset) + quint64(size) <= m_mapLength) {
+        std::memcpy(out, m_map + offset, size_t(size));
         return true;
     }
     const bool sequential = size == CdxPageSize && m_lastRead != CdxNoPage && offset == m_lastRead + CdxPageSize;
@@ -387,14 +428,66 @@ void CdxPageFile::release(quint32 offset)
 
 void CdxPageFile::stage(quint32 offset, const char* data, int size)
 {
+    const std::lock_guard<std::mutex> lock(m_stageLock);
+    // A commit may change every page of a large file: written in slices
+    // of a buffer kept with the file instead of gathered whole. Each tag's
+    // pages come in file order, and the tags lie one after the other, so
+    // a slice still finds its neighbours.
+    if (m_stageBytes.size() + std::size_t(size) > StageBytes && !m_pieces.empty() && m_stageErrno == 0
+        && !writePieces())
+        m_stageErrno = errno;
     m_pieces.push_back({offset, size, m_stageBytes.size()});
     m_stageBytes.insert(m_stageBytes.end(), data, data + size);
+}
+
+bool CdxPageFile::writePieces()
+{
+    // In file order, a piece staged twice with its last bytes. Pieces
+    // close together go out in one write, the pages between them taken
+    // from the mapping as the file holds them: a call costs far more than
+    // copying a few pages.
+    m_order.resize(m_pieces.size());
+    for (std::size_t i = 0; i < m_order.size(); ++i)
+        m_order[i] = i;
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [&](std::size_t a, std::size_t b) { return m_pieces[a].offset < m_pieces[b].offset; });
+    constexpr std::size_t RunBytes = std::size_t(512) * CdxPageSize;
+    constexpr quint64 GapBytes = quint64(16) * CdxPageSize;
+    m_run.resize(RunBytes);
+    quint64 runStart = 0, runEnd = 0;
+    auto flushRun = [&] {
+        const bool ok = runEnd == runStart || write(quint32(runStart), m_run.data(), int(runEnd - runStart));
+        runStart = runEnd = 0;
+        return ok;
+    };
+    for (std::size_t k = 0; k < m_order.size(); ++k) {
+        const Piece& p = m_pieces[m_order[k]];
+        if (p.size == 0 || (k + 1 < m_order.size() && m_pieces[m_order[k + 1]].offset == p.offset))
+            continue;
+        const quint64 from = p.offset, to = from + quint64(p.size);
+        const bool joins = runEnd > runStart && to - runStart <= RunBytes
+                           && (from <= runEnd || (from - runEnd <= GapBytes && from <= m_mapLength));
+        if (!joins) {
+            if (!flushRun())
+                return false;
+            runStart = runEnd = from;
+        }
+        if (from > runEnd)
+            std::memcpy(m_run.data() + (runEnd - runStart), m_map + runEnd, std::size_t(from - runEnd));
+        std::memcpy(m_run.data() + (from - runStart), m_stageBytes.data() + p.at, std::size_t(p.size));
+        runEnd = std::max(runEnd, to);
+    }
+    if (!flushRun())
+        return false;
+    m_pieces.clear();
+    m_stageBytes.clear();
+    return true;
 }
 
 bool CdxPageFile::writeStaged(QString* error)
 {
     const quint32 head = m_free.empty() ? m_diskRest : m_free.back();
-    if (m_pieces.empty() && m_freeWritten == m_free.size() && head == m_headOnDisk)
+    if (m_pieces.empty() && m_stageErrno == 0 && m_freeWritten == m_free.size() && head == m_headOnDisk)
         return true;
     auto refused = [&] {
         // Kept for the next attempt; the file stays marked unsaved.
@@ -402,67 +495,27 @@ bool CdxPageFile::writeStaged(QString* error)
                             .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     };
-    // In file order; runs of whole neighbouring pages go out in one call.
-    // The buffers live as long as the file, so a commit takes no memory.
-    constexpr std::size_t RunBytes = std::size_t(64) * CdxPageSize;
-    m_run.resize(RunBytes);
-    std::size_t runLength = 0;
-    quint32 runStart = 0;
-    auto flushRun = [&] {
-        const bool ok = runLength == 0 || write(runStart, m_run.data(), int(runLength));
-        runLength = 0;
-        return ok;
-    };
-    auto add = [&](quint32 offset, const char* data, int size, quint32 link) {
-        const bool joins = runLength > 0 && size == CdxPageSize && runLength % CdxPageSize == 0
-                           && offset == runStart + runLength && runLength + CdxPageSize <= RunBytes;
-        if (!joins) {
-            if (!flushRun())
-                return false;
-            runStart = offset;
-        }
-        char* to = m_run.data() + runLength;
-        if (data) {
-            std::memcpy(to, data, size_t(size));
-        } else {
-            std::memset(to, 0, size_t(size));
-            put32(to, link);
-        }
-        runLength += std::size_t(size);
-        return true;
-    };
-    // Free pages not yet linked on disk: each holds the next one's offset.
-    m_links.clear();
-    for (std::size_t i = m_freeWritten; i < m_free.size(); ++i)
-        m_links.push_back({m_free[i], i == 0 ? m_diskRest : m_free[i - 1]});
-    std::sort(m_links.begin(), m_links.end());
-    for (const auto& [page, next] : m_links)
-        if (!add(page, nullptr, CdxPageSize, next))
-            return refused();
-    if (!flushRun())
+    if (m_stageErrno != 0) {
+        errno = m_stageErrno;
+        m_stageErrno = 0;
         return refused();
+    }
+    // Free pages not yet linked on disk: each holds the next one's offset
+    // and zeros, staged after the pages (a freed page's bytes no longer count).
+    char page[CdxPageSize] = {};
+    for (std::size_t i = m_freeWritten; i < m_free.size(); ++i) {
+        put32(page, i == 0 ? m_diskRest : m_free[i - 1]);
+        m_pieces.push_back({m_free[i], CdxPageSize, m_stageBytes.size()});
+        m_stageBytes.insert(m_stageBytes.end(), page, page + CdxPageSize);
+    }
     if (head != m_headOnDisk) {
         char b[4];
         put32(b, head);
-        stage(4, b, 4);
+        m_pieces.push_back({4, 4, m_stageBytes.size()});
+        m_stageBytes.insert(m_stageBytes.end(), b, b + 4);
     }
-    // A piece staged twice keeps its last bytes.
-    m_order.resize(m_pieces.size());
-    for (std::size_t i = 0; i < m_order.size(); ++i)
-        m_order[i] = i;
-    std::stable_sort(m_order.begin(), m_order.end(),
-                     [&](std::size_t a, std::size_t b) { return m_pieces[a].offset < m_pieces[b].offset; });
-    for (std::size_t k = 0; k < m_order.size(); ++k) {
-        const Piece& p = m_pieces[m_order[k]];
-        if (p.size == 0 || (k + 1 < m_order.size() && m_pieces[m_order[k + 1]].offset == p.offset))
-            continue;
-        if (!add(p.offset, m_stageBytes.data() + p.at, p.size, 0))
-            return refused();
-    }
-    if (!flushRun())
+    if (!writePieces())
         return refused();
-    m_pieces.clear();
-    m_stageBytes.clear();
     m_freeWritten = m_free.size();
     m_headOnDisk = head;
     return true;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -59,8 +60,9 @@ public:
     std::size_t freePages() const { return m_free.size(); }
 
     // Writes gathered for one commit: each page (or smaller piece) is
-    // copied now and written by writeStaged() in file order, neighbouring
-    // pages in one call. A piece staged twice keeps its last bytes.
+    // copied now and written in file order, pieces close together in one
+    // call, by writeStaged() or earlier once many gather. A piece staged
+    // twice keeps its last bytes. Several threads may stage at once.
     void stage(quint32 offset, const char* data, int size = CdxPageSize);
     // The staged pieces, then the free list; false with the reason.
     bool writeStaged(QString* error);
@@ -82,10 +84,14 @@ public:
 
 private:
     bool takeFromDisk(quint32* offset);
+    bool writePieces();
+    void releaseMapping();
     // Pages come from the file's mapping, kept from a close to the next
     // open (a first touch costs more than a read, a page touched before
-    // nothing); past it, with one call each. A walk from page to page in
-    // file order (the leaves of a tree written whole lie so) reads a window
+    // nothing); past it, with one call each.
+    char* m_map = nullptr;
+    std::size_t m_mapLength = 0;
+    // A walk from page to page in file order (the leaves of a tree written whole lie so) reads a window
     // of the following pages at once; a write drops it where they overlap.
     std::unique_ptr<char[]> m_window; // WindowPages pages, taken at the first walk
     quint64 m_windowStart = 0;
@@ -115,8 +121,10 @@ private:
     };
     std::vector<Piece> m_pieces;
     std::vector<char> m_stageBytes;
+    static constexpr std::size_t StageBytes = std::size_t(1) << 20; // staged before a slice is written
+    int m_stageErrno = 0; // a slice written early was refused
+    std::mutex m_stageLock;
     std::vector<std::size_t> m_order;
-    std::vector<std::pair<quint32, quint32>> m_links; // free page, the next one
     std::vector<char> m_run;
 };
 

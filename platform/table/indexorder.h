@@ -69,8 +69,11 @@ public:
     // Writes changed pages (and a new root into the tag's header) and the
     // file's free list.
     bool flush(QString* error);
-    // The same, only handed to the file's staged writes (see CdxPageFile::stage).
+    // The same, only handed to the file's staged writes (see CdxPageFile::stage);
+    // orders of one file may stage at once from several threads.
     void stageChanges();
+    // Pages changed and not yet staged.
+    std::size_t changedPages() const { return m_dirty.size(); }
     // Changes whenever an entry is added or removed or the tree is replaced,
     // so a position kept from before can be trusted while it stays.
     quint64 version() const { return m_version; }

@@ -1528,8 +1528,27 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
 bool SharedTable::flushPages(QString* error)
 {
     // Every tag's changed pages and the free list, in file order.
+    // Many changed pages (a batch of appends reaches a leaf of every tag
+    // for each record): the tags' leaves are encoded side by side.
+    std::size_t changed = 0;
     for (const auto& t : m_tags)
-        t->order.stageChanges();
+        changed += t->order.changedPages();
+    const std::size_t threads = changed >= 2048 && m_tags.size() > 1
+        ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u), m_tags.size())
+        : 1;
+    std::atomic<std::size_t> next{0};
+    auto stageTags = [&] {
+        for (std::size_t i; (i = next++) < m_tags.size();)
+            m_tags[i]->order.stageChanges();
+    };
+    {
+        std::vector<std::thread> workers;
+        for (std::size_t k = 1; k < threads; ++k)
+            workers.emplace_back(stageTags);
+        stageTags();
+        for (auto& t : workers)
+            t.join();
+    }
     if (m_pages && !m_pages->writeStaged(error))
         return false;
     for (const auto& t : m_tags)

@@ -2,6 +2,7 @@
 // emptied leaves, files other readers still read after many small commits,
 // crashes before a commit, and damaged pages.
 #include "platform/rt/settings.h"
+#include "platform/table/cdxbytes.h"
 #include "platform/table/cdxfile.h"
 #include "platform/table/cdxpage.h"
 #include "platform/table/dbserver.h"
@@ -641,3 +642,104 @@ TEST_F(IndexPagesTest, ForeignIndexChangedPageByPage)
 }
 
 } // namespace
+
+// A leaf as the codec lays it out, byte by byte: what the word-wise encoder
+// must give for keys of every length, pad and shape.
+TEST_F(IndexPagesTest, LeafEncoderGivesTheBytesOfThePlainLayout)
+{
+    auto plain = [](const std::vector<char>& entries, int count, int kl, char pad, char* p) {
+        const int w = kl + 4, dupBits = table::cdx::bitsFor(quint64(kl));
+        quint32 maxRec = 0;
+        for (int i = 0; i < count; ++i)
+            maxRec = std::max(maxRec, table::cdx::get32be(entries.data() + i * w + kl));
+        const int n = table::cdx::leafEntryBytes(maxRec, dupBits), recBits = 8 * n - 2 * dupBits;
+        std::memset(p, 0, CdxPageSize);
+        table::cdx::putLeafHeader(p, 2, count, CdxNoPage, CdxNoPage, n, dupBits);
+        int keyPos = CdxPageSize, prevTrail = 0;
+        for (int i = 0; i < count; ++i) {
+            const char* e = entries.data() + i * w;
+            int trail = 0, dup = 0;
+            while (trail < kl && e[kl - 1 - trail] == pad)
+                ++trail;
+            while (i > 0 && dup < kl - std::max(trail, prevTrail) && e[dup] == e[dup - w])
+                ++dup;
+            keyPos -= kl - dup - trail;
+            std::memcpy(p + keyPos, e + dup, size_t(kl - dup - trail));
+            const quint64 v = quint64(table::cdx::get32be(e + kl)) | quint64(dup) << recBits
+                | quint64(trail) << (recBits + dupBits);
+            for (int k = 0; k < n; ++k)
+                p[table::cdx::LeafHeader + i * n + k] = char(v >> (8 * k));
+            prevTrail = trail;
+        }
+        table::cdx::put16(p + 12, quint16(keyPos - table::cdx::LeafHeader - count * n));
+    };
+    for (const int kl : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 36}) {
+        for (const char pad : {' ', '\0'}) {
+            // Sorted keys drawn from few letters (long shared runs) with pad tails.
+            std::set<std::string> keys;
+            for (int draw = 0; draw < 2000 && keys.size() < 400; ++draw) {
+                std::string k(size_t(rng.bounded(kl + 1)), 'a');
+                for (char& c : k)
+                    c = char('a' + rng.bounded(3));
+                k.resize(size_t(kl), pad);
+                keys.insert(k + std::string(4, '\0'));
+            }
+            std::vector<char> entries;
+            quint32 recno = 1;
+            for (std::string e : keys) {
+                recno += 1 + rng.bounded(5000u);
+                for (int i = 0; i < 4; ++i)
+                    e[size_t(kl + i)] = char(recno >> (8 * (3 - i)));
+                entries.insert(entries.end(), e.begin(), e.end());
+            }
+            // As many entries as fit, from one upwards.
+            for (int count = 1; count <= int(keys.size()); count += 1 + count / 4) {
+                char want[CdxPageSize], got[CdxPageSize];
+                std::memset(got, 0x5A, sizeof got);
+                if (leafBytes(entries.data(), count, kl, pad) > CdxPageSize) {
+                    EXPECT_FALSE(encodeLeaf(entries.data(), count, kl, pad, 2, CdxNoPage, CdxNoPage, got));
+                    break;
+                }
+                plain(entries, count, kl, pad, want);
+                ASSERT_TRUE(encodeLeaf(entries.data(), count, kl, pad, 2, CdxNoPage, CdxNoPage, got));
+                ASSERT_EQ(0, std::memcmp(want, got, CdxPageSize)) << "key length " << kl << " count " << count;
+            }
+        }
+    }
+}
+
+// A batch of appends without a commit reaching more leaves than one slice of
+// staged writes holds, encoded on several threads: the closed file agrees
+// with the records and carries the clean stamp.
+TEST_F(IndexPagesTest, LargeBatchOfAppendsWrittenAtCloseMatchesTheRecords)
+{
+    const QString file = root + "M0EADB";
+    ASSERT_TRUE(DBCREATE(file, bookingFields()));
+    auto fill = [&](DBSERVER& db, int count) {
+        for (int i = 0; i < count; ++i) {
+            db.APPEND();
+            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + rng.bounded(400))));
+            EXPECT_TRUE(db.FIELDPUT("BA", QString(QChar("AEUW"[rng.bounded(4)]))));
+            EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Notiz %1").arg(rng.bounded(100000))));
+            EXPECT_TRUE(db.FIELDPUT("EAName", QStringLiteral("Empfänger %1").arg(rng.bounded(5000))));
+            EXPECT_TRUE(db.FIELDPUT("Betrag", double(rng.bounded(1000000)) / 100));
+            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2000, 1, 1).addDays(rng.bounded(9000))));
+        }
+    };
+    {
+        DBSERVER db(file);
+        fill(db, 6000);
+        for (const auto& [name, expression] : bookingTags)
+            ASSERT_TRUE(db.CREATEORDER(QString::fromLatin1(name), file, QString::fromLatin1(expression)));
+    }
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        fill(db, 1500);
+        ASSERT_TRUE(db.CLOSE());
+    }
+    expectTagsMatchRecords(file);
+    quint32 stamp = 0;
+    ASSERT_TRUE(CdxFile::read(file + ".CDX", nullptr, nullptr, &stamp));
+    EXPECT_EQ(7500u, stamp);
+}
