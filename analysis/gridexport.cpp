@@ -1,5 +1,6 @@
 #include "analysis/gridexport.h"
 
+#include "platform/rt/numbers.h"
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 
@@ -24,6 +25,12 @@ table::FieldType fieldType(const QString& type)
     case 'L': return table::FieldType::Logical;
     default: return table::FieldType::Character;
     }
+}
+
+// A number kept for its text (rt::GroupedValue) goes out as that text.
+QVariant exportValue(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<rt::GroupedValue>() ? QVariant(v.toString()) : v;
 }
 
 bool typesAgree(table::FieldType type, const QVariant& v)
@@ -91,8 +98,8 @@ bool writeGridExport(const QString& path, const QList<BARRAYCOLUMN>& columns, co
         else if (f.type == table::FieldType::Character) {
             f.decimals = 0;
             for (const QVariantList& row : rows)
-                if (i < row.size() && row.at(i).metaType().id() == QMetaType::QString)
-                    f.width = std::max<int>(f.width, int(row.at(i).toString().size()));
+                if (const QVariant v = exportValue(row.value(i)); v.metaType().id() == QMetaType::QString)
+                    f.width = std::max<int>(f.width, int(v.toString().size()));
             if (f.width > kMaxText) {
                 if (error)
                     *error = QStringLiteral("Der Text der Spalte %1 ist länger als %2 Zeichen.")
@@ -124,7 +131,7 @@ bool writeGridExport(const QString& path, const QList<BARRAYCOLUMN>& columns, co
         if (!out.APPEND())
             return fail(out.lastError());
         for (int i = 0; i < fields.size() && i < row.size(); ++i)
-            if (typesAgree(fields.at(i).type, row.at(i)) && !out.FIELDPUT(i + 1, row.at(i)))
+            if (const QVariant v = exportValue(row.at(i)); typesAgree(fields.at(i).type, v) && !out.FIELDPUT(i + 1, v))
                 return fail(out.lastError());
     }
     if (!out.COMMIT())

@@ -112,25 +112,37 @@ QList<BARRAYCOLUMN> barrayColumns(const Spalten& spalten)
     return list;
 }
 
-QList<QVariantList> rowValues(const QList<QStringList>& daten, const Spalten& spalten)
+QList<QVariantList> rowValues(const QList<QVariantList>& daten, const Spalten& spalten)
 {
-    QList<qsizetype> dates;
-    for (qsizetype i = 0; i < spalten.size(); ++i)
-        if (spalten[i].datum)
-            dates << i;
-    QList<QVariantList> rows;
-    rows.reserve(daten.size());
-    for (const QStringList& r : daten) {
-        QVariantList v;
-        v.reserve(r.size());
-        for (const QString& t : r)
-            v << t;
-        for (qsizetype i : dates)
-            if (i < v.size())
-                if (const QDate d = rt::CTOD(r[i]); d.isValid())
-                    v[i] = d;
-        rows << v;
+    QList<QVariantList> rows = daten;
+    for (qsizetype i = 0; i < spalten.size(); ++i) {
+        if (!spalten[i].datum)
+            continue;
+        for (QVariantList& r : rows)
+            if (i < r.size() && r.at(i).metaType().id() == QMetaType::QString)
+                if (const QDate d = rt::CTOD(r.at(i).toString()); d.isValid())
+                    r[i] = d;
     }
+    return rows;
+}
+
+QVariantList textRow(const QStringList& texts)
+{
+    QVariantList v;
+    v.reserve(texts.size());
+    for (const QString& t : texts)
+        v << t;
+    return v;
+}
+
+QVariantList blankRow(qsizetype columns) { return QVariantList(columns, QString()); }
+
+QList<QVariantList> textRows(const QList<QStringList>& texts)
+{
+    QList<QVariantList> rows;
+    rows.reserve(texts.size());
+    for (const QStringList& t : texts)
+        rows << textRow(t);
     return rows;
 }
 
@@ -183,6 +195,20 @@ QString zahlText(Money value, const QString& picture)
     if (const auto decimals = pictureDecimals(picture))
         return value.toGroupedText(*decimals, 9);
     return zahlText(value.toDouble(), picture);
+}
+
+QVariant zahlWert(Money value, bool nachkomma)
+{
+    const int decimals = nachkomma ? 2 : 0;
+    return rt::groupedValue({value.scaled(decimals), decimals, 9});
+}
+
+QVariant zahlWert(double value, bool nachkomma)
+{
+    const int decimals = nachkomma ? 2 : 0;
+    if (const auto scaled = rt::roundScaled(value, decimals))
+        return rt::groupedValue({*scaled, decimals, 9});
+    return zahlText(value, zahlPicture(nachkomma));
 }
 
 } // namespace analysis

@@ -38,7 +38,9 @@ using Spalten = QList<Spalte>;
 // Rows of an analysis grid as the page shows, prints and exports them.
 struct Tabelle {
     Spalten spalten;
-    QList<QStringList> daten; // one text per column
+    // One value per column: a text, or an amount (zahlWert) whose text is
+    // made only when it is shown, printed or exported.
+    QList<QVariantList> daten;
     QStringList konten;       // the key of each row, for the drill-down
     // Column ranges {first, last} (1-based, clamped to the columns there
     // are) that the grid right-aligns, one SETCOLUMNALIGNRIGHT call each.
@@ -66,10 +68,16 @@ int rollingFirstMonth(const Buchungsspanne& span);
 // Column lists as RPTBARRAY and the grid's array server take them.
 QList<QVariantList> rptColumns(const Spalten& spalten);
 QList<BARRAYCOLUMN> barrayColumns(const Spalten& spalten);
-// Rows as RPTBARRAY and the array server take them.
-QList<QVariantList> rowValues(const QList<QStringList>& daten, const Spalten& spalten = {});
+// Rows as RPTBARRAY and the array server take them: the cells of date
+// columns as dates.
+QList<QVariantList> rowValues(const QList<QVariantList>& daten, const Spalten& spalten = {});
+// Rows of texts as rows of a table.
+QVariantList textRow(const QStringList& texts);
+QList<QVariantList> textRows(const QList<QStringList>& texts);
+// A row of empty texts.
+QVariantList blankRow(qsizetype columns);
 // The display texts of rows of values (numbers with their column's decimals,
-// dates), as the printed list writes them.
+// dates), as the printed list writes them; of a table's rows, their texts.
 QList<QStringList> rowTexts(const QList<QVariantList>& rows, const Spalten& spalten);
 
 // Total rows begin with "Summe", difference rows with "Differenz"; blanks
@@ -82,5 +90,9 @@ bool isDifferenzzeile(const QString& firstCell);
 QString zahlPicture(bool nachkomma);
 QString zahlText(double value, const QString& picture);
 QString zahlText(Money value, const QString& picture);
+// A cell of zahlText(value, zahlPicture(nachkomma)), kept as the number until
+// its text is asked for (QVariant::toString()).
+QVariant zahlWert(Money value, bool nachkomma);
+QVariant zahlWert(double value, bool nachkomma);
 
 } // namespace analysis

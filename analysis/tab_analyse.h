@@ -83,9 +83,10 @@ public:
     // pageClass: the class name of the page being built (its object name).
     TAB_ANALYSE(TABDW_STANDARD* oOwner, const QString& pageClass);
 
-    // Column definitions, grid rows and the account key of each row.
+    // Column definitions, grid rows (as analysis::Tabelle holds them) and the
+    // account key of each row.
     analysis::Spalten ASPALTEN;
-    QList<QStringList> ADATEN;
+    QList<QVariantList> ADATEN;
     QStringList AKONTEN;
     QString CZEITRAUM;
     QString CZAHLPICTURE;

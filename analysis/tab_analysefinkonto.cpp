@@ -555,7 +555,7 @@ void TAB_ANALYSEFINKONTO::SELECTBUCHDAT()
     QString key, kind, group, account;
     if (l == QLatin1String("KS")) {
         // The date view carries the key in its "Konto" cell.
-        key = z == QLatin1String("DB") ? ADATEN.value(row - 1).value(1) : AKONTEN.value(row - 1);
+        key = z == QLatin1String("DB") ? ADATEN.value(row - 1).value(1).toString() : AKONTEN.value(row - 1);
         group = key.mid(0, 1);
         account = key.mid(1, 2);
     } else if (l == QLatin1String("AK") || l == QLatin1String("EK")) {

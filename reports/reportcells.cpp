@@ -16,6 +16,9 @@ CellKind kindOf(const QVariant& value)
         return CellKind::Other;
     if (value.metaType() == QMetaType::fromType<Money>())
         return CellKind::Number;
+    // A number kept for its text: shown as that text.
+    if (value.metaType() == QMetaType::fromType<rt::GroupedValue>())
+        return CellKind::Text;
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:

@@ -49,43 +49,39 @@ public:
         t.spalten = std::move(spalten);
         t.rechts = {{from, to}};
     }
-    void add(const QStringList& cells, const QString& key)
+    void add(const QVariantList& cells, const QString& key)
     {
         t.daten << cells;
         t.konten << key;
     }
     void blank()
     {
-        t.daten << QStringList(t.spalten.size());
+        t.daten << blankRow(t.spalten.size());
         t.konten << QString();
     }
     Tabelle t;
 };
 
-// Amounts as zahlText through zahlPicture gives them (nine places, two or
-// no decimals), made directly from the value.
-// Zero cells share one text.
+// Amounts as zahlText through zahlPicture gives them, their texts made when
+// they are shown.
 struct Cells {
-    explicit Cells(bool nachkomma) : decimals(nachkomma ? 2 : 0), zero(Money().toGroupedText(decimals, kPlaces)) {}
-    int decimals;
-    QString zero;
-    QString operator()(Money m) const { return m.isZero() ? zero : m.toGroupedText(decimals, kPlaces); }
-    QString operator()(double x) const { return x == 0 ? zero : rt::groupedText(x, decimals, kPlaces); }
+    explicit Cells(bool nachkomma) : nachkomma(nachkomma) {}
+    bool nachkomma;
+    QVariant operator()(Money m) const { return zahlWert(m, nachkomma); }
+    QVariant operator()(double x) const { return zahlWert(x, nachkomma); }
 
     // Label, the first `count` values in table order, sum, average.
-    QStringList row(const QString& label, const CategoryRow& r, int count) const { return row(label, nullptr, r, count); }
+    QVariantList row(const QString& label, const CategoryRow& r, int count) const { return row(label, nullptr, r, count); }
     // The same with the year's cell after the label.
-    QStringList row(const QString& label, const QString& year, const CategoryRow& r, int count) const
+    QVariantList row(const QString& label, const QString& year, const CategoryRow& r, int count) const
     {
         return row(label, &year, r, count);
     }
 
 private:
-    static constexpr int kPlaces = 9;
-
-    QStringList row(const QString& label, const QString* year, const CategoryRow& r, int count) const
+    QVariantList row(const QString& label, const QString* year, const CategoryRow& r, int count) const
     {
-        QStringList cells;
+        QVariantList cells;
         cells.reserve(count + 4);
         cells << label;
         if (year)
@@ -111,9 +107,9 @@ int lastMonthOf(const GridChoices& g)
 int yearCount(const GridChoices& g) { return std::clamp(g.period.bisJahr - g.period.abJahr + 1, 1, kYears); }
 
 // A month row of one year, the months in the grid's time order.
-QStringList monthRow(const Cells& cells, const QString& label, const CategoryRow& r, int lastMonth)
+QVariantList monthRow(const Cells& cells, const QString& label, const CategoryRow& r, int lastMonth)
 {
-    QStringList out(15, QStringLiteral("0"));
+    QVariantList out(15);
     out[0] = label;
     for (int m = 1; m <= kMonths; ++m)
         out[monthCell(m, lastMonth) - 1] = cells(r.values.value(m - 1));
@@ -138,7 +134,7 @@ QString totalName(const QString& letter)
 // Plan against actual in blocks of four rows: actual, plan, difference, blank.
 Tabelle comparisonBlocks(Grid grid, const CategoryTable& actual, const CategoryTable& plan,
                          const CategoryTable& diff, const GridChoices& g,
-                         const std::function<QStringList(const QString&, const CategoryRow&)>& row)
+                         const std::function<QVariantList(const QString&, const CategoryRow&)>& row)
 {
     const Selection sel{g};
     for (qsizetype i = 0; i < actual.size(); ++i) {
@@ -389,7 +385,7 @@ Tabelle FILL_BBDATENVERGLEICHUG(const CategoryTables& t, const GridChoices& g)
     const QStringList kinds = passes(g);
     auto line = [&](const QString& label, const QString& name, const QString& key, const CategoryRow& a,
                     const CategoryRow& p) {
-        return QStringList{label, name, key, cells(p.sum), cells(a.sum), cells(p.sum - a.sum)};
+        return QVariantList{label, name, key, cells(p.sum), cells(a.sum), cells(p.sum - a.sum)};
     };
     for (const QString& letter : kinds) {
         if (letter != kinds.first())
@@ -445,7 +441,7 @@ Tabelle FILL_BBDATENPLAN(const CategoryTables& t, const GridChoices& g)
     }
     const qsizetype width = out.spalten.size();
     auto full = [&](const BudgetPlanRow& r) {
-        return QStringList{r.label,
+        return QVariantList{r.label,
                            r.name,
                            r.key,
                            r.beginn.isValid() ? rt::DTOC(r.beginn) : QString(),
@@ -458,7 +454,7 @@ Tabelle FILL_BBDATENPLAN(const CategoryTables& t, const GridChoices& g)
                            r.bemerkung};
     };
     auto shortRow = [&](const BudgetPlanRow& r) {
-        return QStringList{r.key.size() > 1 ? QString() : r.label, r.name, r.key, cells(r.betrag)};
+        return QVariantList{r.key.size() > 1 ? QString() : r.label, r.name, r.key, cells(r.betrag)};
     };
     const bool both = g.kind.isEmpty();
     for (const QString& letter : passes(g)) {
@@ -470,11 +466,11 @@ Tabelle FILL_BBDATENPLAN(const CategoryTables& t, const GridChoices& g)
                     continue;
                 out.daten << full(r);
                 if (!r.label.isEmpty())
-                    out.daten << QStringList(width);
+                    out.daten << blankRow(width);
             } else if (!r.label.isEmpty() && r.key.startsWith(letter)) {
                 out.daten << shortRow(r);
                 if (both && r.key.size() == 1)
-                    out.daten << QStringList(width);
+                    out.daten << blankRow(width);
             }
         }
     }

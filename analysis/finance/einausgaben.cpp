@@ -149,10 +149,10 @@ Tabelle tabelle(const AeListe& liste, const FinanzWahl& wahl, Spalten spalten, i
         for (int i = 0; i < n; ++i)
             zeile << zahlText(i < z.werte.size() ? z.werte.at(i) : Money(), picture);
         zeile << zahlText(z.summe, picture) << zahlText(z.mittel, picture);
-        t.daten << zeile;
+        t.daten << textRow(zeile);
         t.konten << z.key;
         if (z.typ == QLatin1String("S")) {
-            t.daten << QStringList(t.spalten.size());
+            t.daten << blankRow(t.spalten.size());
             t.konten << QString();
         }
     }

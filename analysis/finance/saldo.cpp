@@ -106,13 +106,13 @@ Tabelle saldenTabelle(const SaldoListen& listen, const FinanzWahl& wahl, Spalten
             zeile << zahlText(m, picture);
             summen[i] += m;
         }
-        t.daten << zeile;
+        t.daten << textRow(zeile);
         t.konten << r.konto;
     }
     QStringList summe{QStringLiteral("Summe ") + wahl.gruppenText};
     for (const Money m : summen)
         summe << zahlText(m, picture);
-    t.daten << summe;
+    t.daten << textRow(summe);
     t.konten << wahl.gruppe;
     return t;
 }
@@ -245,14 +245,14 @@ Tabelle FILL_BBDATENSALDODATUM(const QList<SaldoDatumZeile>& liste, const Finanz
     for (int i = 0; i < liste.size(); ++i) {
         const SaldoDatumZeile& z = liste.at(i);
         const bool und = z.name.startsWith(QLatin1String("und"));
-        t.daten << QStringList{z.name, z.konto,         und ? QString() : datum(z.datum),
+        t.daten << textRow({z.name, z.konto,         und ? QString() : datum(z.datum),
                                datum(z.abgleich), zahlText(z.saldo, picture), z.we,
-                               datum(z.sperrDatum)};
+                               datum(z.sperrDatum)});
         // The drill-down of this view reads the "Konto" cell.
         t.konten << z.konto;
         const bool summe = und || z.name.startsWith(QLatin1String("Summe"));
         if (summe && i + 1 < liste.size() && !liste.at(i + 1).name.startsWith(QLatin1String("und"))) {
-            t.daten << QStringList(t.spalten.size());
+            t.daten << blankRow(t.spalten.size());
             t.konten << QString();
         }
     }

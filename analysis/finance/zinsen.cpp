@@ -376,10 +376,10 @@ Tabelle FILL_BBDATENZINSEN(const QList<ZinsZeile>& liste, const FinanzWahl& wahl
             z[5] = QStringLiteral("je Monat");
         if (art == QLatin1String("SK") || art == QLatin1String("SG"))
             z[7] = r.freistellungText.isEmpty() ? zahlText(r.freistellung, picture) : r.freistellungText;
-        t.daten << z;
+        t.daten << textRow(z);
         t.konten << QString();
         if (art == QLatin1String("SK") && i + 1 < liste.size()) {
-            t.daten << QStringList(9);
+            t.daten << blankRow(9);
             t.konten << QString();
         }
     }
@@ -420,18 +420,18 @@ Tabelle BERECHNUNGZINSKONTO(const FinanzWahl& wahl)
     double zinsen = 0;
     int tage = 0;
     for (const ZinsKontoTeil& x : teile) {
-        t.daten << QStringList{datumText(x.teil.start),
+        t.daten << textRow({datumText(x.teil.start),
                                zahlText(x.saldo, picture),
                                gcBasisWE,
                                QString::number(x.teil.tage),
                                rt::formatNumber(x.teil.satz * 100, 3, false),
                                zahlText(Money::fromDouble(x.teil.zinsen), picture),
-                               gcBasisWE};
+                               gcBasisWE});
         zinsen += x.teil.zinsen;
         tage += x.teil.tage;
     }
-    t.daten << QStringList{QStringLiteral("Summe"), QString(), QString(), QString::number(tage), QString(),
-                           zahlText(Money::fromDouble(zinsen), picture), gcBasisWE};
+    t.daten << textRow({QStringLiteral("Summe"), QString(), QString(), QString::number(tage), QString(),
+                           zahlText(Money::fromDouble(zinsen), picture), gcBasisWE});
     t.konten = QStringList(t.daten.size());
     return t;
 }

@@ -20,9 +20,9 @@ Tabelle zeilen(const GuvTabelle& ergebnis, int breite, const std::function<QStri
     for (const GuvZeile& z : ergebnis) {
         if (z.summe == 0)
             continue;
-        t.daten << zeile(z);
+        t.daten << analysis::textRow(zeile(z));
         if (istSumme(z))
-            t.daten << QStringList(breite, QString());
+            t.daten << analysis::blankRow(breite);
     }
     return t;
 }

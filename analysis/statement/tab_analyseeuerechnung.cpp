@@ -128,7 +128,7 @@ TAB_ANALYSEEÜRECHNUNG& TAB_ANALYSEEÜRECHNUNG::FILL_BBDATEN()
         const QList<QVariantList> zeilen = FILLBBDATENAFA(AAFALISTE, anzeige);
         const analysis::Spalten spalten = FILLCOLUMNSAFA(CB_JAHR->currentText(), nachkomma);
         // The grid keeps the dates and useful lives as values; ADATEN their texts.
-        showTabelle({spalten, analysis::rowTexts(zeilen, spalten), {}, {{5, 8}}});
+        showTabelle({spalten, analysis::textRows(analysis::rowTexts(zeilen, spalten)), {}, {{5, 8}}});
         BB_DATEN->ARRAYSERVER()->setRows(zeilen);
     }
     COLORSUMMENZEILE();

@@ -189,10 +189,10 @@ Tabelle FILL_BBDATENEST(const QList<EstZeile>& liste, const SteuerWahl& wahl)
             z[verdichtet ? 2 : 3] = betrag(r.betrag);
         else if (!verdichtet)
             z[1] = r.datum.isValid() ? rt::DTOC(r.datum) : QString();
-        t.daten << z;
+        t.daten << textRow(z);
         t.konten << r.key;
         if (summe) {
-            t.daten << QStringList(t.spalten.size());
+            t.daten << blankRow(t.spalten.size());
             t.konten << QString();
         }
     }
@@ -290,7 +290,7 @@ Tabelle FILL_BBDATENMWST(const QList<MwstZeile>& liste)
     Tabelle t;
     t.spalten = FILLCOLUMNMWST();
     const auto leer = [&] {
-        t.daten << QStringList(4);
+        t.daten << blankRow(4);
         t.konten << QString();
     };
     const MwstZeile* summe[2] = {nullptr, nullptr}; // output, input
@@ -299,8 +299,8 @@ Tabelle FILL_BBDATENMWST(const QList<MwstZeile>& liste)
         for (const MwstZeile& r : liste) {
             if (!r.key.startsWith(arten[p]) || !r.steuerArt.startsWith(QLatin1Char('M')))
                 continue;
-            t.daten << QStringList{r.text.isEmpty() ? QStringLiteral("Sonstiges") : r.text, betrag(r.brutto),
-                                   betrag(r.netto), betrag(r.brutto - r.netto)};
+            t.daten << textRow({r.text.isEmpty() ? QStringLiteral("Sonstiges") : r.text, betrag(r.brutto),
+                                   betrag(r.netto), betrag(r.brutto - r.netto)});
             t.konten << r.key;
             if (r.typ == QLatin1String("S"))
                 leer();
@@ -320,12 +320,12 @@ Tabelle FILL_BBDATENMWST(const QList<MwstZeile>& liste)
         steuer = brutto - netto;
     }
     differenz[3] = betrag(steuer);
-    t.daten << differenz;
+    t.daten << textRow(differenz);
     t.konten << QString();
     leer();
     const bool erstattung = steuer < Money();
-    t.daten << QStringList{erstattung ? QStringLiteral("Betrag der Erstattung") : QStringLiteral("Betrag der Zahllast"),
-                           QString(), QString(), betrag(erstattung ? -steuer : steuer)};
+    t.daten << textRow({erstattung ? QStringLiteral("Betrag der Erstattung") : QStringLiteral("Betrag der Zahllast"),
+                           QString(), QString(), betrag(erstattung ? -steuer : steuer)});
     t.konten << QString();
     t.rechts = {{2, 4}};
     return t;

@@ -1,12 +1,15 @@
 #include "category_fixture.h"
 
 #include "analysis/category/categorygrids.h"
+#include "analysis/tests/tabletexts.h"
 #include "core/monat.h"
 
 using namespace analysis;
 using namespace analysis::category;
 
 namespace {
+
+using analysistest::texts;
 
 
 GridChoices choices(const QString& zeitraum, const QString& kind, bool nurHG, const QString& hg = {})
@@ -28,7 +31,7 @@ GridChoices choices(const QString& zeitraum, const QString& kind, bool nurHG, co
 QStringList column(const Tabelle& t, int cell)
 {
     QStringList out;
-    for (const QStringList& row : t.daten)
+    for (const QStringList& row : texts(t))
         out << row.value(cell - 1);
     return out;
 }
@@ -65,14 +68,14 @@ TEST(CategoryGrids, MonthCellsRunInTimeOrder)
     Tabelle grid = fillGrid(t, g);
     ASSERT_EQ(grid.spalten.size(), 15);
     EXPECT_EQ(grid.spalten[1].caption, MONATKURZNAME(10));
-    EXPECT_EQ(grid.daten[0][1], "1,00");
-    EXPECT_EQ(grid.daten[0][12], "2,00");
-    EXPECT_EQ(grid.daten[0][13], "3,00");
+    EXPECT_EQ(texts(grid)[0][1], "1,00");
+    EXPECT_EQ(texts(grid)[0][12], "2,00");
+    EXPECT_EQ(texts(grid)[0][13], "3,00");
 
     g.period.jahr = QStringLiteral("2024");
     grid = fillGrid(t, g);
     EXPECT_EQ(grid.spalten[1].caption, MONATKURZNAME(1));
-    EXPECT_EQ(grid.daten[0][9], "2,00");
+    EXPECT_EQ(texts(grid)[0][9], "2,00");
 }
 
 TEST(CategoryGrids, MonthRowsByGroupsOrAccounts)
@@ -126,8 +129,8 @@ TEST(CategoryGrids, PlanAgainstActualByMonths)
     g.nurHG = true;
     grid = fillGrid(t, g);
     EXPECT_EQ(column(grid, 1).mid(4, 1), QStringList{"Wohnen"});
-    EXPECT_EQ(grid.daten[4][14 - 1], "0,00");
-    EXPECT_EQ(grid.daten[5][14 - 1], "5,00");
+    EXPECT_EQ(texts(grid)[4][14 - 1], "0,00");
+    EXPECT_EQ(texts(grid)[5][14 - 1], "5,00");
 }
 
 TEST(CategoryGrids, OneYearSums)
@@ -138,7 +141,7 @@ TEST(CategoryGrids, OneYearSums)
     EXPECT_EQ(column(grid, 1), (QStringList{"", "", "Summe", "", "", "Summe", "", "Summe"}));
     EXPECT_EQ(column(grid, 2), (QStringList{"Auto", "Wohnen", "AUSGABEN", "", "Lohn", "EINNAHMEN", "", "SPARBETRAG"}));
     EXPECT_EQ(grid.konten, (QStringList{"A03", "A05", "A", "", "E01", "E", "", ""}));
-    EXPECT_EQ(grid.daten.last()[3], "880,00");
+    EXPECT_EQ(texts(grid).last()[3], "880,00");
     EXPECT_EQ(grid.spalten.size(), 4);
 
     // Without income a blank row keeps the income total's place.
@@ -146,7 +149,7 @@ TEST(CategoryGrids, OneYearSums)
                                      << r("G", "E", "Summe EINNAHMEN", {}) << r("G", "D ", "Summe SPARBETRAG", {});
     grid = fillGrid(t, choices("MB", "", true));
     EXPECT_EQ(column(grid, 2), (QStringList{"Auto", "Wohnen", "AUSGABEN", "", "", "SPARBETRAG"}));
-    EXPECT_EQ(grid.daten.last()[3], "-120,00");
+    EXPECT_EQ(texts(grid).last()[3], "-120,00");
 
     // Sub-accounts of one group.
     grid = fillGrid(t, choices("MB", "A", false, "05"));
@@ -171,14 +174,14 @@ TEST(CategoryGrids, OneYearPlanAgainstActual)
     g.listenart = QStringLiteral("V");
     Tabelle grid = fillGrid(t, g);
     EXPECT_EQ(column(grid, 2), (QStringList{"Auto", "Summe AUSGABEN", "", "Lohn", "Summe EINNAHMEN", "", "SPARBETRAG"}));
-    EXPECT_EQ(grid.daten[0].mid(3), (QStringList{"1.200,00", "1.000,00", "200,00"}));
-    EXPECT_EQ(grid.daten.last().mid(3), (QStringList{"1.300,00", "2.000,00", "-700,00"}));
+    EXPECT_EQ(texts(grid)[0].mid(3), (QStringList{"1.200,00", "1.000,00", "200,00"}));
+    EXPECT_EQ(texts(grid).last().mid(3), (QStringList{"1.300,00", "2.000,00", "-700,00"}));
     EXPECT_EQ(grid.spalten.size(), 6);
 
     g.nurHG = false;
     grid = fillGrid(t, g);
     EXPECT_EQ(column(grid, 1), (QStringList{"", "Summe", "", "Gesamt", "", "", "Summe", "", "Gesamt", "", "Differenz"}));
-    EXPECT_EQ(grid.daten.last().mid(1), (QStringList{"EINNAHMEN-AUSGABEN", "", "1.300,00", "2.000,00", "-700,00"}));
+    EXPECT_EQ(texts(grid).last().mid(1), (QStringList{"EINNAHMEN-AUSGABEN", "", "1.300,00", "2.000,00", "-700,00"}));
     g.hg = QStringLiteral("03");
     g.kind = QStringLiteral("A");
     EXPECT_EQ(column(fillGrid(t, g), 2), (QStringList{"Benzin", "Auto", ""}));
@@ -202,14 +205,14 @@ TEST(CategoryGrids, YearViews)
     for (const Spalte& s : grid.spalten)
         captions << s.caption;
     EXPECT_EQ(captions, (QStringList{"Sachkonto", "2018", "2019", "2020", "2021", "2022", "Summe", "Mittel"}));
-    EXPECT_EQ(grid.daten[0].mid(1), (QStringList{"1,00", "0,00", "0,00", "0,00", "5,00", "6,00", "0,50"}));
+    EXPECT_EQ(texts(grid)[0].mid(1), (QStringList{"1,00", "0,00", "0,00", "0,00", "5,00", "6,00", "0,50"}));
 
     g.period.abJahr = 2001;
     g.period.bisJahr = 2030;
     grid = fillGrid(t, g);
     EXPECT_EQ(grid.spalten.size(), 23);
-    EXPECT_EQ(grid.daten[0].size(), 23);
-    EXPECT_EQ(grid.daten[0][21], "6,00");
+    EXPECT_EQ(texts(grid)[0].size(), 23);
+    EXPECT_EQ(texts(grid)[0][21], "6,00");
 }
 
 TEST(CategoryGrids, TwoYearSumsListEitherYear)
@@ -229,8 +232,8 @@ TEST(CategoryGrids, TwoYearSumsListEitherYear)
     EXPECT_EQ(grid.spalten[4].caption, "Summen 2024");
     EXPECT_EQ(column(grid, 2), (QStringList{"Benzin", "Neu", "Auto", "", "AUSGABEN", "", "Gehalt", "Lohn", "",
                                             "EINNAHMEN", "", "SPARBETRAG"}));
-    EXPECT_EQ(grid.daten[1].mid(3), (QStringList{"0,00", "5,00"}));
-    EXPECT_EQ(grid.daten.last().mid(3), (QStringList{"-10,00", "75,00"}));
+    EXPECT_EQ(texts(grid)[1].mid(3), (QStringList{"0,00", "5,00"}));
+    EXPECT_EQ(texts(grid).last().mid(3), (QStringList{"-10,00", "75,00"}));
     EXPECT_EQ(grid.konten.last(), "");
     EXPECT_EQ(grid.rechts, (QList<std::pair<int, int>>{{4, 5}}));
 }
@@ -277,10 +280,10 @@ TEST(CategoryGrids, PlanList)
     g.hg = QStringLiteral("02");
     grid = fillGrid(t, g);
     ASSERT_EQ(grid.daten.size(), 3);
-    EXPECT_EQ(grid.daten[0], (QStringList{"", "Miete", "A0201", "01.01.2023", "unklar", "monatlich", "12 x",
+    EXPECT_EQ(texts(grid)[0], (QStringList{"", "Miete", "A0201", "01.01.2023", "unklar", "monatlich", "12 x",
                                           "500,00", "6.000,00", "Nein", ""}));
-    EXPECT_EQ(grid.daten[1][0], "Summe");
-    EXPECT_EQ(grid.daten[2], QStringList(11));
+    EXPECT_EQ(texts(grid)[1][0], "Summe");
+    EXPECT_EQ(texts(grid)[2], QStringList(11));
     EXPECT_EQ(grid.spalten.size(), 11);
     EXPECT_EQ(grid.rechts, (QList<std::pair<int, int>>{{8, 9}}));
 }
@@ -315,10 +318,10 @@ TEST_F(CategoryTest, FillersReadNoTable)
             const Tabelle grid = fillGrid(t, g);
             EXPECT_FALSE(grid.daten.isEmpty()) << z << l;
             EXPECT_EQ(grid.konten.size(), l == QLatin1String("P") && z == QLatin1String("MB") ? 0 : grid.daten.size());
-            for (const QStringList& row : grid.daten)
+            for (const QStringList& row : texts(grid))
                 EXPECT_EQ(row.size(), grid.spalten.size()) << z << l;
         }
     g.period.zeitraum = "MB";
     g.listenart = "I";
-    EXPECT_EQ(fillGrid(t, g).daten.last()[3], "90,00");
+    EXPECT_EQ(texts(fillGrid(t, g)).last()[3], "90,00");
 }

@@ -126,7 +126,7 @@ protected:
     QStringList column(int cell) const
     {
         QStringList out;
-        for (const QStringList& row : page->ADATEN)
+        for (const QStringList& row : analysis::rowTexts(page->ADATEN, page->ASPALTEN))
             out << row.value(cell - 1);
         return out;
     }

@@ -1,6 +1,7 @@
 // Saving an analysis grid as a dBASE table: the target checks, the questions
 // and the file written.
 #include "analysis/gridexport.h"
+#include "analysis/spalten.h"
 #include "analysis/tab_analyse.h"
 #include "analysis/tabdw_analyse.h"
 
@@ -130,6 +131,23 @@ TEST_F(GridExportTest, RefusedTargetsLeaveEveryFileAsItWas)
     exportTo(existing, {true});
     table::DBSERVER out(existing);
     EXPECT_EQ(out.LASTREC(), 2u);
+}
+
+TEST_F(GridExportTest, AmountCellsGoOutAsTheirTexts)
+{
+    const QString file = gcExportPfad + "betrag.dbf";
+    const QList<QVariantList> rows{{"Miete", analysis::zahlWert(Money::fromCents(-123456789), true)},
+                                   {"Strom", analysis::zahlWert(Money::fromCents(5000), false)}};
+    QString error;
+    ASSERT_TRUE(writeGridExport(file, {{"Sachkonto", "C", 22, 0}, {"Jan", "C", 10, 0}}, rows, &error)) << error.toStdString();
+    table::DBSERVER out(file);
+    ASSERT_TRUE(out.USED());
+    EXPECT_EQ(out.fields().at(1).width, 13); // "-1.234.567,89"
+    ASSERT_EQ(out.LASTREC(), 2u);
+    out.GOTO(1);
+    EXPECT_EQ(out.FIELDGET(2).toString().trimmed(), "-1.234.567,89");
+    out.GOTO(2);
+    EXPECT_EQ(out.FIELDGET(2).toString().trimmed(), "50");
 }
 
 TEST(GridExportNames, CaptionsBecomeDistinctFieldNames)

@@ -77,7 +77,7 @@ protected:
     static int rowOf(TAB_ANALYSEFINKONTO* p, const QString& key)
     {
         for (int r = 0; r < p->ADATEN.size(); ++r)
-            if (p->ADATEN[r].value(1).trimmed() == key)
+            if (p->ADATEN[r].value(1).toString().trimmed() == key)
                 return r + 1;
         return 0;
     }
@@ -216,7 +216,7 @@ TEST_F(FinancePageTest, ReconciliationWritesTheDateOfAnAccountOrAWholeGroup)
     EXPECT_FALSE(abgleich("201").isValid());
     EXPECT_EQ(p->BB_DATEN->ARRAYSERVER()->RECNO(), std::uint32_t(groupRow));
     const int accountRow = rowOf(p, "101");
-    EXPECT_EQ(p->ADATEN.value(accountRow - 1).value(3).trimmed(), "15.06.2024");
+    EXPECT_EQ(p->ADATEN.value(accountRow - 1).value(3).toString().trimmed(), "15.06.2024");
 
     // An account moved back to an earlier date.
     p->SALDO_ABGLEICH(QStringLiteral("101"), QDate(2023, 12, 31));
@@ -278,7 +278,7 @@ TEST_F(FinancePageTest, TheDateViewsExportLeavesItsDateColumnsEmpty)
     const QStringList cells = girokonto.first().split('|');
     EXPECT_EQ(cells.value(2), "");
     EXPECT_EQ(cells.value(3), "");
-    EXPECT_EQ(cells.value(4), p->ADATEN.value(row101 - 1).value(4).trimmed());
+    EXPECT_EQ(cells.value(4), p->ADATEN.value(row101 - 1).value(4).toString().trimmed());
     EXPECT_EQ(cells.value(5), "EUR");
     EXPECT_EQ(cells.value(6), "");
     const QStringList closed = written.filter(QRegularExpression("^[^|]*\\|102\\|"));
@@ -296,7 +296,7 @@ TEST_F(FinancePageTest, IncomeAndExpensesFollowTheYearChosenMeanwhile)
     choose(p, p->CB_LISTENART, "AK");
     choose(p, p->CB_JAHR, "2023");
     auto shows = [&](const char* amount) {
-        for (const QStringList& row : p->ADATEN)
+        for (const QStringList& row : analysis::rowTexts(p->ADATEN, p->ASPALTEN))
             if (row.contains(QString::fromLatin1(amount)))
                 return true;
         return false;

@@ -71,7 +71,7 @@ protected:
     static int rowOf(TAB_ANALYSESTEUER* p, const QString& text)
     {
         for (int r = 0; r < p->ADATEN.size(); ++r)
-            if (p->ADATEN[r].value(0).startsWith(text))
+            if (p->ADATEN[r].value(0).toString().startsWith(text))
                 return r + 1;
         return 0;
     }

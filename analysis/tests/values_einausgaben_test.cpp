@@ -1,11 +1,13 @@
 #include "values_fixture.h"
 
 #include "analysis/finance/einausgaben.h"
+#include "analysis/tests/tabletexts.h"
 #include "framework/dlgprogress.h"
 
 #include <QApplication>
 
 using namespace analysis;
+using analysistest::texts;
 using namespace analysis::finance;
 
 TEST(AeDivisorTest, MonthsAndYears)
@@ -99,13 +101,13 @@ TEST_F(AeTest, MonthsOfOneYear)
     // The grid: rows of total 0 are left out, the subtotal still counts them.
     const Tabelle t = FILL_BBDATENAEMONAT(l, wahl("AK"));
     ASSERT_EQ(t.daten.size(), 4);
-    EXPECT_EQ(t.daten.at(0).first(), "Giro");
-    EXPECT_EQ(t.daten.at(0).at(3), "50");
-    EXPECT_EQ(t.daten.at(0).at(13), "50");
-    EXPECT_EQ(t.daten.at(1).first(), "Summe Bank");
-    EXPECT_EQ(t.daten.at(1).at(1), "20");
-    EXPECT_EQ(t.daten.at(2), QStringList(15));
-    EXPECT_EQ(t.daten.at(3).first(), "Summe Ausgaben");
+    EXPECT_EQ(texts(t).at(0).first(), "Giro");
+    EXPECT_EQ(texts(t).at(0).at(3), "50");
+    EXPECT_EQ(texts(t).at(0).at(13), "50");
+    EXPECT_EQ(texts(t).at(1).first(), "Summe Bank");
+    EXPECT_EQ(texts(t).at(1).at(1), "20");
+    EXPECT_EQ(texts(t).at(2), QStringList(15));
+    EXPECT_EQ(texts(t).at(3).first(), "Summe Ausgaben");
     EXPECT_EQ(t.konten, (QStringList{"A101", "A1", "", "A"}));
     EXPECT_EQ(t.spalten.size(), 15);
     EXPECT_EQ(t.rechts, (QList<std::pair<int, int>>{{2, 15}}));
@@ -113,7 +115,7 @@ TEST_F(AeTest, MonthsOfOneYear)
     // One group: its accounts and subtotal, not the kind total.
     const Tabelle e = FILL_BBDATENAEMONAT(l, wahl("EK", "2"));
     QStringList namen;
-    for (const QStringList& r : e.daten)
+    for (const QStringList& r : texts(e))
         namen << r.first();
     EXPECT_EQ(namen, (QStringList{"Bar", "Summe Kasse", ""}));
 }
@@ -142,8 +144,8 @@ TEST_F(AeTest, YearsOfARange)
     EXPECT_EQ(t.spalten.size(), 7);
     EXPECT_EQ(t.spalten.at(4).caption, "2025");
     ASSERT_EQ(t.daten.size(), 4);
-    EXPECT_EQ(t.daten.at(0), (QStringList{"Bar", "0", "300", "0", "300", "600", "185"}));
-    EXPECT_EQ(t.daten.at(3).first(), "Summe Einnahmen");
+    EXPECT_EQ(texts(t).at(0), (QStringList{"Bar", "0", "300", "0", "300", "600", "185"}));
+    EXPECT_EQ(texts(t).at(3).first(), "Summe Einnahmen");
     EXPECT_EQ(t.rechts, (QList<std::pair<int, int>>{{2, 23}}));
 }
 

@@ -1,9 +1,11 @@
 #include "values_fixture.h"
 
 #include "analysis/finance/saldo.h"
+#include "analysis/tests/tabletexts.h"
 #include "core/ledger.h"
 
 using namespace analysis;
+using analysistest::texts;
 using namespace analysis::finance;
 
 class SaldoTest : public ValuesTest {
@@ -70,7 +72,7 @@ TEST_F(SaldoTest, StoredBalanceAtADate)
         EXPECT_EQ(l.first().saldo, betrag(c.saldo));
         EXPECT_EQ(l.first().datum, c.datum);
         EXPECT_EQ(l.first().we, "EUR");
-        EXPECT_EQ(FILL_BBDATENSALDODATUM(l, w).daten.first().at(4), zahlText(betrag(c.saldo), zahlPicture(false)));
+        EXPECT_EQ(texts(FILL_BBDATENSALDODATUM(l, w)).first().at(4), zahlText(betrag(c.saldo), zahlPicture(false)));
     }
 }
 
@@ -109,12 +111,12 @@ TEST_F(SaldoTest, GroupSumsPerCurrency)
 
     const Tabelle t = FILL_BBDATENSALDODATUM(alle, wahl(""));
     QStringList ersteSpalte;
-    for (const QStringList& r : t.daten)
+    for (const QStringList& r : texts(t))
         ersteSpalte << r.first();
     EXPECT_EQ(ersteSpalte, (QStringList{"A Euro", "B Franken", "Summe Bank", "und", "", "Aktien", "Fonds", "Schweiz",
                                         "Summe Depot", "", "Summe Gesamt", "und", "", "Summe Gesamt in EUR"}));
-    EXPECT_EQ(t.daten.at(7), (QStringList{"Schweiz", "203", "30.06.2024", "31.12.2023", "70", "CHF", "01.01.2024"}));
-    EXPECT_EQ(t.daten.at(3), (QStringList{"und", "1", "", "", "200", "CHF", ""}));
+    EXPECT_EQ(texts(t).at(7), (QStringList{"Schweiz", "203", "30.06.2024", "31.12.2023", "70", "CHF", "01.01.2024"}));
+    EXPECT_EQ(texts(t).at(3), (QStringList{"und", "1", "", "", "200", "CHF", ""}));
     EXPECT_EQ(t.konten.size(), t.daten.size());
     EXPECT_EQ(t.spalten.at(4).width, 14);
     EXPECT_EQ(t.rechts, (QList<std::pair<int, int>>{{5, 5}}));
@@ -159,9 +161,9 @@ TEST_F(SaldoTest, MonthAndYearBalances)
     // The closed account and the zero account are rows of the table.
     const Tabelle alle = FILL_BBDATENSALDOMONAT(m, wahl(""));
     ASSERT_EQ(alle.daten.size(), 4);
-    EXPECT_EQ(alle.daten.at(1), (QStringList{"Null", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}));
-    EXPECT_EQ(alle.daten.at(3).first(), "Summe alle Konten");
-    EXPECT_EQ(alle.daten.at(3).at(2), "155");
+    EXPECT_EQ(texts(alle).at(1), (QStringList{"Null", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(texts(alle).at(3).first(), "Summe alle Konten");
+    EXPECT_EQ(texts(alle).at(3).at(2), "155");
     EXPECT_EQ(alle.konten, (QStringList{"101", "102", "201", ""}));
     EXPECT_EQ(alle.spalten.size(), 13);
     EXPECT_EQ(alle.spalten.at(1).caption, "Jan");
@@ -171,8 +173,8 @@ TEST_F(SaldoTest, MonthAndYearBalances)
     depot.nachkomma = true;
     const Tabelle d = FILL_BBDATENSALDOMONAT(m, depot);
     EXPECT_EQ(d.daten.size(), 2);
-    EXPECT_EQ(d.daten.at(1).first(), "Summe Depot");
-    EXPECT_EQ(d.daten.at(1).at(12), "5,00");
+    EXPECT_EQ(texts(d).at(1).first(), "Summe Depot");
+    EXPECT_EQ(texts(d).at(1).at(12), "5,00");
     EXPECT_EQ(d.konten.last(), "2");
 
     FinanzWahl jahre = wahl("");
@@ -185,7 +187,7 @@ TEST_F(SaldoTest, MonthAndYearBalances)
     const Tabelle jt = FILL_BBDATENSALDOJAHR(j, jahre);
     EXPECT_EQ(jt.spalten.size(), 5);
     EXPECT_EQ(jt.spalten.at(4).caption, "2025");
-    EXPECT_EQ(jt.daten.last(), (QStringList{"Summe alle Konten", "105", "125", "180", "175"}));
+    EXPECT_EQ(texts(jt).last(), (QStringList{"Summe alle Konten", "105", "125", "180", "175"}));
     EXPECT_EQ(jt.rechts, (QList<std::pair<int, int>>{{2, 23}}));
 }
 

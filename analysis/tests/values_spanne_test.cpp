@@ -2,6 +2,9 @@
 
 #include "analysis/buchungsspanne.h"
 #include "analysis/spalten.h"
+#include "reports/rptbarray.h"
+
+#include <cmath>
 
 using namespace analysis;
 
@@ -134,4 +137,25 @@ TEST(SpaltenTest, NumberTexts)
     EXPECT_EQ(zahlText(betrag("-1234,56"), zahlPicture(true)), "-1.234,56");
     EXPECT_EQ(zahlText(betrag("1234567,49"), zahlPicture(false)), "1.234.567");
     EXPECT_EQ(zahlText(0.0, zahlPicture(true)), "0,00");
+}
+
+// An amount cell keeps its number; the grid, the printed list and the rows'
+// texts read the same text zahlText makes.
+TEST(SpaltenTest, AmountCellsReadAsTheirNumberText)
+{
+    const Spalten s{{"Betrag", 12, Ausrichtung::Rechts}};
+    for (bool nachkomma : {false, true}) {
+        const QString picture = zahlPicture(nachkomma);
+        for (const char* amount : {"0", "-0,50", "0,50", "-1234,56", "1234567,49", "999999999,49", "-99999999,50"}) {
+            const QVariant cell = zahlWert(betrag(amount), nachkomma);
+            const QString want = zahlText(betrag(amount), picture);
+            EXPECT_EQ(cell.toString(), want) << amount;
+            EXPECT_EQ(RPTBARRAY::cellText(cell, 0), want) << amount;
+            EXPECT_EQ(rowTexts({{cell}}, s), QList<QStringList>{{want}}) << amount;
+        }
+        for (double x : {0.125, -2.5, 1e12, std::nan(""), HUGE_VAL})
+            EXPECT_EQ(zahlWert(x, nachkomma).toString(), zahlText(x, picture)) << x;
+    }
+    EXPECT_EQ(zahlWert(betrag("1,25"), true), zahlWert(1.25, true));
+    EXPECT_NE(zahlWert(betrag("1,25"), true), zahlWert(betrag("1,25"), false));
 }

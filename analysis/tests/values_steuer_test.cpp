@@ -1,8 +1,10 @@
 #include "values_fixture.h"
 
 #include "analysis/tax/steuer.h"
+#include "analysis/tests/tabletexts.h"
 
 using namespace analysis;
+using analysistest::texts;
 using namespace analysis::tax;
 
 class SteuerTest : public ValuesTest {
@@ -33,7 +35,7 @@ protected:
     static QStringList zeilen(const Tabelle& t)
     {
         QStringList l;
-        for (const QStringList& r : t.daten)
+        for (const QStringList& r : texts(t))
             l << r.join("|");
         return l;
     }
@@ -138,7 +140,7 @@ TEST_F(SteuerTest, VatRateZeroRefundAndMonths)
     EXPECT_EQ(zeitraumVon(2023, "Q2").bis, QDate(2023, 6, 30));
     EXPECT_EQ(zeitraumVon(2023, "J").bis, QDate(2023, 12, 31));
     const Tabelle t = FILL_BBDATENMWST(BERECHNUNGMWST(w));
-    EXPECT_EQ(t.daten.first().join("|"), "Nur Steuer|50,00|0,00|50,00");
+    EXPECT_EQ(texts(t).first().join("|"), "Nur Steuer|50,00|0,00|50,00");
     EXPECT_EQ(zeilen(t).mid(10), (QStringList{"Umsatzsteuer - Vorsteuer|-69,00|-100,00|31,00", "|||",
                                              "Betrag der Zahllast|||31,00"}));
 

@@ -1,9 +1,11 @@
 #include "values_fixture.h"
 
 #include "analysis/finance/zinsen.h"
+#include "analysis/tests/tabletexts.h"
 #include "core/monat.h"
 
 using namespace analysis;
+using analysistest::texts;
 using namespace analysis::finance;
 
 class ZinsTest : public ValuesTest {
@@ -46,8 +48,8 @@ TEST_F(ZinsTest, CarriedBalanceEarnsAYear)
 
     const Tabelle zk = BERECHNUNGZINSKONTO(wahl(2023, "301"));
     ASSERT_EQ(zk.daten.size(), 2);
-    EXPECT_EQ(zk.daten.at(0), (QStringList{"01.01.2023", "6.000", "EUR", "360", "1,500", "90", "EUR"}));
-    EXPECT_EQ(zk.daten.at(1), (QStringList{"Summe", "", "", "360", "", "90", "EUR"}));
+    EXPECT_EQ(texts(zk).at(0), (QStringList{"01.01.2023", "6.000", "EUR", "360", "1,500", "90", "EUR"}));
+    EXPECT_EQ(texts(zk).at(1), (QStringList{"Summe", "", "", "360", "", "90", "EUR"}));
     // A second run for the same display gives the same rows.
     EXPECT_EQ(BERECHNUNGZINSKONTO(wahl(2023, "301")).daten, zk.daten);
     EXPECT_EQ(zk.rechts, (QList<std::pair<int, int>>{{2, 2}, {6, 6}}));
@@ -79,7 +81,7 @@ TEST_F(ZinsTest, BalanceTurningNegativeSwitchesToDebitTerms)
 
     const Tabelle zk = BERECHNUNGZINSKONTO(wahl(2023, "101"));
     QStringList erste;
-    for (const QStringList& r : zk.daten)
+    for (const QStringList& r : texts(zk))
         erste << r.first() + "/" + r.at(3) + "/" + r.at(5);
     EXPECT_EQ(erste, (QStringList{"01.01.2023/180/10", "01.07.2023/180/-25", "01.01.2024/0/0", "Summe/360/-15"}));
 
@@ -89,9 +91,9 @@ TEST_F(ZinsTest, BalanceTurningNegativeSwitchesToDebitTerms)
     EXPECT_EQ(l.first().art, "EK101");
     EXPECT_EQ(l.first().zinsen, betrag("-15,00"));
     const Tabelle t = FILL_BBDATENZINSEN(l, wahl(2023));
-    EXPECT_EQ(t.daten.first().at(2), "");
-    EXPECT_EQ(t.daten.first().at(6), "");
-    EXPECT_EQ(t.daten.first().at(4), "-15");
+    EXPECT_EQ(texts(t).first().at(2), "");
+    EXPECT_EQ(texts(t).first().at(6), "");
+    EXPECT_EQ(texts(t).first().at(4), "-15");
 }
 
 TEST_F(ZinsTest, RateChangesSplitTheSpan)
@@ -126,9 +128,9 @@ TEST_F(ZinsTest, RateChangesSplitTheSpan)
     // before the year.
     const QList<ZinsZeile> l = BERECHNUNGZINSEN(wahl(2023));
     const Tabelle t = FILL_BBDATENZINSEN(l, wahl(2023));
-    EXPECT_EQ(t.daten.first().first(), "Fest");
-    EXPECT_EQ(t.daten.first().at(5), "1." + MONATKURZNAME(1));
-    EXPECT_EQ(t.daten.first().at(3), "    3,00%");
+    EXPECT_EQ(texts(t).first().first(), "Fest");
+    EXPECT_EQ(texts(t).first().at(5), "1." + MONATKURZNAME(1));
+    EXPECT_EQ(texts(t).first().at(3), "    3,00%");
 }
 
 TEST_F(ZinsTest, BanksAndExemptionOrders)
@@ -163,14 +165,14 @@ TEST_F(ZinsTest, BanksAndExemptionOrders)
 
     const Tabelle t = FILL_BBDATENZINSEN(l, wahl(2024));
     QStringList spalte8;
-    for (const QStringList& r : t.daten)
+    for (const QStringList& r : texts(t))
         spalte8 << r.at(0) + "|" + r.at(2) + "|" + r.at(7);
     EXPECT_EQ(spalte8, (QStringList{"Giro||", "Tagesgeld||", "Summe Postbank|Mittelwert|500,00", "||",
                                     "Summe Sparkasse|Mittelwert|NV-Besch.", "||", "Volksbank|Mittelwert|300", "||",
                                     "Summe Gesamt|Mittelwert|900"}));
-    EXPECT_EQ(t.daten.at(1).at(6), "01.03.2024");
-    EXPECT_EQ(t.daten.at(2).at(8), "01.12.2018");
-    EXPECT_EQ(t.daten.at(0).at(5), "31.Dez");
+    EXPECT_EQ(texts(t).at(1).at(6), "01.03.2024");
+    EXPECT_EQ(texts(t).at(2).at(8), "01.12.2018");
+    EXPECT_EQ(texts(t).at(0).at(5), "31.Dez");
     EXPECT_EQ(t.rechts, (QList<std::pair<int, int>>{{2, 2}, {5, 5}, {8, 8}}));
 }
 

@@ -76,11 +76,11 @@ TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::FILL_BBDATEN()
 {
     if (listenArt() == kK) {
         const analysis::Spalten spalten = FILLCOLUMNKOST();
-        showTabelle({spalten, analysis::rowTexts(FILL_BBDATENKOST(KOSTEN), spalten), {}, {{2, 2}, {4, 6}}});
+        showTabelle({spalten, analysis::textRows(analysis::rowTexts(FILL_BBDATENKOST(KOSTEN), spalten)), {}, {{2, 2}, {4, 6}}});
     } else if (listenArt() == kB) {
         const analysis::Spalten spalten = FILLCOLUMNBENZIN();
         // The grid keeps the numbers as values; ADATEN their texts.
-        showTabelle({spalten, analysis::rowTexts(BENZIN, spalten), {}, {}});
+        showTabelle({spalten, analysis::textRows(analysis::rowTexts(BENZIN, spalten)), {}, {}});
         BB_DATEN->ARRAYSERVER()->setRows(BENZIN);
         BB_DATEN->GOBOTTOM();
     }
@@ -112,7 +112,7 @@ int TAB_ANALYSEKFZ::FILL_DATA()
 
 TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::DATABAR2()
 {
-    AWERTE = ::DATABAR2(ADATEN, reihe());
+    AWERTE = ::DATABAR2(analysis::rowTexts(ADATEN, ASPALTEN), reihe());
     DRAWBAR(1, QStringLiteral("Restliche Konten"), false, true);
     return *this;
 }

@@ -80,15 +80,19 @@ QString Money::toPlainString() const { return format(m_cents, QLatin1Char('.'), 
 QString Money::toGroupedText(int decimals, int intPlaces) const
 {
     decimals = std::clamp(decimals, 0, 2);
-    std::int64_t scaled = m_cents;
-    if (decimals < 2) {
-        const std::int64_t unit = decimals == 1 ? 10 : 100;
-        const bool neg = m_cents < 0;
-        const std::uint64_t a = neg ? std::uint64_t(-(m_cents + 1)) + 1 : std::uint64_t(m_cents);
-        const auto q = std::int64_t((a + std::uint64_t(unit / 2)) / std::uint64_t(unit));
-        scaled = neg ? -q : q;
-    }
-    return rt::groupedText(scaled, decimals, intPlaces);
+    return rt::groupedText(scaled(decimals), decimals, intPlaces);
+}
+
+std::int64_t Money::scaled(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, 2);
+    if (decimals == 2)
+        return m_cents;
+    const std::int64_t unit = decimals == 1 ? 10 : 100;
+    const bool neg = m_cents < 0;
+    const std::uint64_t a = neg ? std::uint64_t(-(m_cents + 1)) + 1 : std::uint64_t(m_cents);
+    const auto q = std::int64_t((a + std::uint64_t(unit / 2)) / std::uint64_t(unit));
+    return neg ? -q : q;
 }
 
 Money Money::multiplied(double factor) const

@@ -31,6 +31,9 @@ public:
     // zero, without leading blanks: "-1.234,57", "0", asterisks when it
     // does not fit. Made from the cents directly.
     QString toGroupedText(int decimals, int intPlaces = 9) const;
+    // The amount times 10^decimals (0 to 2), rounded half away from zero:
+    // the number toGroupedText writes.
+    std::int64_t scaled(int decimals) const;
 
     // amount × factor, rounded to cents once, half away from zero
     Money multiplied(double factor) const;

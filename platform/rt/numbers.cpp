@@ -191,6 +191,14 @@ QString groupedText(double x, int decimals, int intPlaces)
     return LTrim(Transform(x, picture));
 }
 
+QVariant groupedValue(GroupedValue v)
+{
+    // Every such value is made here, so the text is known before it is asked for.
+    static const bool converts = QMetaType::registerConverter<GroupedValue, QString>(&GroupedValue::text);
+    Q_UNUSED(converts);
+    return QVariant::fromValue(v);
+}
+
 QString Str(double x, int width, int decimals)
 {
     QString t = fixedText(x, decimals);

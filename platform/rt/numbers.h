@@ -2,7 +2,9 @@
 // Number functions of the run time: rounding half away from zero on the
 // decimal value a double stands for, STR-style fixed-width text, VAL and
 // numeric pictures.
+#include <QMetaType>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <optional>
 
@@ -51,8 +53,24 @@ QString groupedText(std::int64_t scaled, int decimals, int intPlaces);
 // The same for a double, rounded as Transform rounds.
 QString groupedText(double x, int decimals, int intPlaces);
 
+// A value for groupedText, kept as its number until its text is asked for:
+// rows of many amounts hold these instead of their texts and make only the
+// texts that are shown, printed or exported.
+struct GroupedValue {
+    std::int64_t scaled = 0; // the value times 10^decimals
+    int decimals = 0;
+    int intPlaces = 9;
+
+    QString text() const { return groupedText(scaled, decimals, intPlaces); }
+    bool operator==(const GroupedValue&) const = default;
+};
+// `v` as a value of a row; QVariant::toString() gives its text.
+QVariant groupedValue(GroupedValue v);
+
 // Formats with `decimals` places, the run time's decimal separator and,
 // when `grouped`, its thousands separator. No padding.
 QString formatNumber(double x, int decimals, bool grouped);
 
 } // namespace rt
+
+Q_DECLARE_METATYPE(rt::GroupedValue)

@@ -286,7 +286,7 @@ void BM_FinanceGroupReconciliation(benchmark::State& state)
     }
     int groupRow = 0;
     for (int r = 0; r < p->ADATEN.size(); ++r)
-        if (p->ADATEN[r].value(1).trimmed() == QLatin1String("1"))
+        if (p->ADATEN[r].value(1).toString().trimmed() == QLatin1String("1"))
             groupRow = r + 1;
     if (groupRow == 0) {
         state.SkipWithError("no group row");
