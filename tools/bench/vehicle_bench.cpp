@@ -74,17 +74,19 @@ void BM_VehiclePageChangeOfVehicle(benchmark::State& state)
 }
 BENCHMARK(BM_VehiclePageChangeOfVehicle)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The big vehicle's fuel chart as lines and as bars, one change an
-// iteration, in turn: no table is read.
-void BM_VehiclePageChartKind(benchmark::State& state)
+// One change an iteration on the big vehicle's fuel chart: the combo
+// that `pick` names switches between `first` and `second` in turn.
+// No table is read.
+template <typename Pick>
+void measureFuelChartChange(benchmark::State& state, Pick pick, const QString& first, const QString& second)
 {
     std::unique_ptr<VehiclePage> v;
-    bool lines = false;
+    bool toFirst = false;
     measure(
         state,
         [&] {
-            lines = !lines;
-            choose(v->page->CB_ZEITRAUM, lines ? QStringLiteral("Liniengraphik") : QStringLiteral("Balkengraphik"));
+            toFirst = !toFirst;
+            choose(pick(*v->page), toFirst ? first : second);
         },
         [&] {
             v = std::make_unique<VehiclePage>();
@@ -95,28 +97,20 @@ void BM_VehiclePageChartKind(benchmark::State& state)
     v.reset();
     state.SetLabel("one change");
 }
+
+// The fuel chart as lines and as bars.
+void BM_VehiclePageChartKind(benchmark::State& state)
+{
+    measureFuelChartChange(state, [](TAB_ANALYSEKFZ& p) { return p.CB_ZEITRAUM; }, QStringLiteral("Liniengraphik"),
+                           QStringLiteral("Balkengraphik"));
+}
 BENCHMARK(BM_VehiclePageChartKind)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The big vehicle's fuel series in turn, as columns: no table is read.
+// Two fuel series in turn, as columns.
 void BM_VehiclePageSeries(benchmark::State& state)
 {
-    std::unique_ptr<VehiclePage> v;
-    bool prices = false;
-    measure(
-        state,
-        [&] {
-            prices = !prices;
-            choose(v->page->CB_KONTOUG,
-                   prices ? QStringLiteral("Benzinpreis je Liter") : QStringLiteral("Benzinverbrauch (alle)"));
-        },
-        [&] {
-            v = std::make_unique<VehiclePage>();
-            choose(v->page->CB_KONTOHG, QStringLiteral("Kombi"));
-            choose(v->page->CB_LISTENART, QStringLiteral("Benzinverbrauch"));
-            v->page->RB_GRAPHIK->click();
-        });
-    v.reset();
-    state.SetLabel("one change");
+    measureFuelChartChange(state, [](TAB_ANALYSEKFZ& p) { return p.CB_KONTOUG; },
+                           QStringLiteral("Benzinpreis je Liter"), QStringLiteral("Benzinverbrauch (alle)"));
 }
 BENCHMARK(BM_VehiclePageSeries)->Unit(benchmark::kMillisecond)->Iterations(10);
 
