@@ -19,7 +19,17 @@ bool fitsField(const table::FieldDef* field, Money value)
 {
     if (!field)
         return false;
-    // The encoder the table writes with decides, into a record of its own.
+    // An amount with a digit to spare fits with any sign and rounding; a
+    // pass over every booking asks mostly such.
+    const int digits = field->width - field->decimals - (field->decimals > 0 ? 1 : 0);
+    std::int64_t spare = 1;
+    for (int i = 1; i < digits && i < 16; ++i)
+        spare *= 10;
+    const std::int64_t cents = value.cents();
+    if (cents > -(spare - 1) * 100 && cents < (spare - 1) * 100)
+        return true;
+    // Near the limit the encoder the table writes with decides, into a
+    // record of its own.
     QByteArray record(field->offset + field->width, ' ');
     QString error;
     return table::encodeCents(*field, value.cents(), record.data(), &error);

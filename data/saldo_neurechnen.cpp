@@ -13,7 +13,9 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -99,10 +101,24 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     };
 
     QStringList missing; // currencies without a row, told once each
-    // One pass over the bookings: the first only computes and answers the
-    // first value that would not fit (nothing is written then), the second
-    // writes, and answers the table's refusal should one come.
-    auto pass = [&](bool write) -> QString {
+    // The walk computes every value first and answers the first that would
+    // not fit (nothing is written then); the values are written afterwards
+    // in record order, a sequential pass over the file instead of a second
+    // walk through the index.
+    struct Change {
+        std::uint32_t recno;
+        Money values[3];
+    };
+    struct Opening {
+        std::uint32_t recno;
+        Money value;
+    };
+    // By record number (recno 0: not walked), kept from call to call: a
+    // large table's vector costs more to make than to fill.
+    static std::vector<Change> changes;
+    changes.assign(std::size_t(ea.LASTREC()) + 1, Change{});
+    std::vector<Opening> openings;
+    auto walk = [&]() -> QString {
         qint64 k = 0;
         QString current = first();
         auto label = [&](const QString& account) {
@@ -124,19 +140,18 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
             auto lookUp = [&] {
                 convert = c != b;
                 f = convert ? rates(b, c) : std::optional<Rates>(Rates{});
-                if (write && !f && !missing.contains(c))
+                if (!f && !missing.contains(c))
                     missing << c;
             };
             lookUp();
             QByteArray cBytes = currencyBytes().toByteArray();
             if (convert && f && hasAccount) {
                 const Money opening = f->convert(amount(*goFinUGDB, "Anf_Betrag"));
-                if (!write && !data::fitsField(openingField, opening))
+                if (!data::fitsField(openingField, opening))
                     return data::tooLargeText(QStringLiteral("Der Anfangssaldo in Basiswährung von ")
                                                   + rt::AllTrim(account),
                                               opening, *openingField);
-                if (write && !goFinUGDB->FIELDPUT(QStringLiteral("Anf_BetrBW"), QVariant::fromValue(opening)))
-                    return goFinUGDB->lastError();
+                openings.push_back({goFinUGDB->RECNO(), opening});
             }
 
             while (!ea.EoF() && ea.fieldBytes(fKto) == accountBytes) {
@@ -148,21 +163,18 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                     lookUp();
                 }
                 // Without a rate the base amounts keep their values.
-                const Money values[] = {balance, !convert ? betrag : f ? f->convert(betrag) : ea.fieldMoney(fBetragBW),
-                                        !convert ? balance : f ? f->convert(balance) : ea.fieldMoney(fSaldoBW)};
-                if (!write) {
-                    for (int i = 0; i < 3; ++i)
-                        if (!data::fitsField(fields[i], values[i]))
-                            return data::tooLargeText(i == 1 ? QStringLiteral("Der Betrag in Basiswährung einer Buchung von ")
-                                                                   + rt::AllTrim(account) + QStringLiteral(" am ")
-                                                                   + rt::DTOC(ea.FIELDGET(fDatum).toDate())
-                                                             : label(account) + (i == 2 ? QStringLiteral(" in Basiswährung")
-                                                                                        : QString()),
-                                                      values[i], *fields[i]);
-                } else if (!ea.putMoney({{fSaldo, values[0]}, {fBetragBW, values[1]}, {fSaldoBW, values[2]}})) {
-                    // The three fields in one change of the record.
-                    return ea.lastError();
-                }
+                const Change change{ea.RECNO(),
+                                    {balance, !convert ? betrag : f ? f->convert(betrag) : ea.fieldMoney(fBetragBW),
+                                     !convert ? balance : f ? f->convert(balance) : ea.fieldMoney(fSaldoBW)}};
+                for (int i = 0; i < 3; ++i)
+                    if (!data::fitsField(fields[i], change.values[i]))
+                        return data::tooLargeText(i == 1 ? QStringLiteral("Der Betrag in Basiswährung einer Buchung von ")
+                                                               + rt::AllTrim(account) + QStringLiteral(" am ")
+                                                               + rt::DTOC(ea.FIELDGET(fDatum).toDate())
+                                                         : label(account) + (i == 2 ? QStringLiteral(" in Basiswährung")
+                                                                                    : QString()),
+                                                  change.values[i], *fields[i]);
+                changes[change.recno] = change;
                 goEADB->SKIP();
                 if (k % 10 == 0) {
                     ++k;
@@ -176,13 +188,47 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
         }
         return {};
     };
+    // The values into the records, in file order; the cursors end where
+    // the walk left them. Views hear of it once, at the end. The bar has
+    // followed the walk, which is most of the work.
+    auto write = [&]() -> QString {
+        const std::uint32_t eaEnd = ea.RECNO(), finEnd = goFinUGDB->RECNO();
+        QString refused;
+        goFinUGDB->SUSPENDNOTIFICATION();
+        const int fOpening = goFinUGDB->FIELDPOS(QStringLiteral("Anf_BetrBW"));
+        for (const Opening& o : openings) {
+            goFinUGDB->GOTO(o.recno);
+            if (!goFinUGDB->putMoney(fOpening, o.value)) {
+                refused = goFinUGDB->lastError();
+                break;
+            }
+        }
+        goFinUGDB->GOTO(finEnd);
+        goFinUGDB->RESETNOTIFICATION();
+        if (!refused.isEmpty())
+            return refused;
+        ea.SUSPENDNOTIFICATION();
+        for (const Change& c : changes) {
+            if (c.recno == 0)
+                continue;
+            ea.GOTO(c.recno);
+            if (!ea.putMoney({{fSaldo, c.values[0]}, {fBetragBW, c.values[1]}, {fSaldoBW, c.values[2]}})) {
+                refused = ea.lastError();
+                break;
+            }
+        }
+        ea.GOTO(eaEnd);
+        ea.RESETNOTIFICATION();
+        return refused;
+    };
 
-    QString refusal = pass(false);
+    QString refusal = walk();
     if (refusal.isEmpty()) {
-        refusal = pass(true);
+        refusal = write();
         goEADB->COMMIT();
         goFinUGDB->COMMIT();
     } else {
+        missing.clear(); // told only when the values are written
         refusal += QStringLiteral(" Es wurde nichts neu berechnet.");
     }
     dlg.ENDDIALOG();

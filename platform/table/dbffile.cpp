@@ -129,10 +129,11 @@ std::size_t hookedWriteSize(std::size_t bytes)
 
 namespace {
 
-// The stored text of an amount in a field with at least two decimals, into
-// `out` (room for 32 bytes): the cents need no rounding, so no detour
-// through a double. Its length, or 0 where the amount takes that detour.
-int moneyText(std::int64_t cents, int decimals, char* out)
+// The stored text of an amount in a field with at least two decimals,
+// written backwards so that it ends just before `end` (room for 32 bytes):
+// the cents need no rounding, so no detour through a double. Its length,
+// or 0 where the amount takes that detour.
+int moneyText(std::int64_t cents, int decimals, char* end)
 {
     if (decimals < 2 || decimals > 8)
         return 0;
@@ -140,25 +141,21 @@ int moneyText(std::int64_t cents, int decimals, char* out)
     std::uint64_t a = negative ? std::uint64_t(-(cents + 1)) + 1 : std::uint64_t(cents);
     if (a > 9999999999999ULL) // beyond what a field holds exactly anyway
         return 0;
-    char digits[32];
-    int n = 0;
+    char* p = end;
     for (int i = 2; i < decimals; ++i)
-        digits[n++] = '0';
+        *--p = '0';
+    *--p = char('0' + a % 10);
+    a /= 10;
+    *--p = char('0' + a % 10);
+    a /= 10;
+    *--p = '.';
     do {
-        digits[n++] = char('0' + a % 10);
+        *--p = char('0' + a % 10);
         a /= 10;
     } while (a);
-    while (n <= decimals)
-        digits[n++] = '0';
-    int len = 0;
     if (negative)
-        out[len++] = '-';
-    for (int i = n - 1; i >= 0; --i) {
-        out[len++] = digits[i];
-        if (i == decimals)
-            out[len++] = '.';
-    }
-    return len;
+        *--p = '-';
+    return int(end - p);
 }
 
 // An amount written exactly from its cents; nothing where it takes the
@@ -166,17 +163,18 @@ int moneyText(std::int64_t cents, int decimals, char* out)
 std::optional<bool> putCents(const FieldDef& f, std::int64_t cents, char* record, QString* error)
 {
     char text[32];
-    const int len = moneyText(cents, f.decimals, text);
+    const int len = moneyText(cents, f.decimals, text + sizeof text);
     if (len == 0)
         return std::nullopt;
+    const char* digits = text + sizeof text - len;
     if (len > f.width) {
         setError(error, QStringLiteral("Der Wert %1 passt nicht in das Feld %2")
-                            .arg(QString::fromLatin1(text, len), fieldTitle(f)));
+                            .arg(QString::fromLatin1(digits, len), fieldTitle(f)));
         return false;
     }
     char* out = record + f.offset;
     std::memset(out, ' ', size_t(f.width - len));
-    std::memcpy(out + f.width - len, text, size_t(len));
+    std::memcpy(out + f.width - len, digits, size_t(len));
     return true;
 }
 
@@ -404,13 +402,19 @@ bool checkFieldList(QList<FieldDef>& fields, QString* error)
 
 namespace {
 
-// Journal layout (little-endian): "VLKJRNL1", the table's old length (8),
+// Journal layout (little-endian): "VLKJRNL2", the table's old length (8),
 // its old record count (4), its record length (4); then entries: offset
-// (8), length (4), length inverted (4), the old bytes. An entry cut short
-// by a stop was written before the bytes it keeps were touched.
-constexpr char JournalMagic[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '1'};
+// (8), width (4), count (4), stride (4), a check of the three (4), then
+// count times width old bytes, the k-th from offset + k * stride. A record
+// keeps only the span its write changes (the same span of each record of a
+// run), or the whole record. An entry cut short by a stop was written
+// before the bytes it keeps were touched. Journals of the first layout
+// ("VLKJRNL1": offset, length, length inverted, bytes) are still read.
+constexpr char JournalMagic[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '2'};
+constexpr char JournalMagicV1[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '1'};
 constexpr std::size_t JournalHead = 24;
-constexpr std::size_t EntryHead = 16;
+constexpr std::size_t EntryHead = 24;
+constexpr std::size_t EntryHeadV1 = 16;
 constexpr std::size_t JournalBatch = std::size_t(4) << 20;
 
 void putLe64(char* p, std::uint64_t v)
@@ -427,14 +431,23 @@ std::uint64_t getLe64(const char* p)
     return v;
 }
 
-// Appends an entry head for `length` bytes at `offset`; the bytes follow.
-char* addEntry(std::vector<char>& out, std::uint64_t offset, std::uint32_t length)
+std::uint32_t entryCheck(std::uint32_t width, std::uint32_t count, std::uint32_t stride)
+{
+    return ~(width * 0x9E3779B1u ^ count * 0x85EBCA77u ^ stride);
+}
+
+// Appends an entry head for `count` spans of `width` bytes, `stride` apart
+// from `offset` on; their old bytes (uninitialised) follow.
+char* addEntry(std::vector<char>& out, std::uint64_t offset, std::uint32_t width, std::uint32_t count = 1,
+               std::uint32_t stride = 0)
 {
     const std::size_t at = out.size();
-    out.resize(at + EntryHead + length);
+    out.resize(at + EntryHead + std::size_t(width) * count);
     putLe64(out.data() + at, offset);
-    putLe32(out.data() + at + 8, length);
-    putLe32(out.data() + at + 12, ~length);
+    putLe32(out.data() + at + 8, width);
+    putLe32(out.data() + at + 12, count);
+    putLe32(out.data() + at + 16, stride);
+    putLe32(out.data() + at + 20, entryCheck(width, count, stride));
     return out.data() + at + EntryHead;
 }
 
@@ -449,29 +462,58 @@ int restoreJournal(int fd, int jfd)
         return -1;
     const std::uint64_t size = std::uint64_t(st.st_size);
     char head[JournalHead];
-    if (size < JournalHead || !preadAll(jfd, head, JournalHead, 0) || std::memcmp(head, JournalMagic, 8) != 0)
+    if (size < JournalHead || !preadAll(jfd, head, JournalHead, 0))
         return 0;
+    const bool v1 = std::memcmp(head, JournalMagicV1, 8) == 0;
+    if (!v1 && std::memcmp(head, JournalMagic, 8) != 0)
+        return 0;
+    const std::size_t entryHead = v1 ? EntryHeadV1 : EntryHead;
     const std::uint64_t oldLength = getLe64(head + 8);
     struct Entry {
         std::uint64_t at, offset;
-        std::uint32_t length;
+        std::uint32_t width, count, stride;
     };
     std::vector<Entry> entries;
-    for (std::uint64_t pos = JournalHead; pos + EntryHead <= size;) {
+    for (std::uint64_t pos = JournalHead; pos + entryHead <= size;) {
         char e[EntryHead];
-        if (!preadAll(jfd, e, EntryHead, off_t(pos)))
+        if (!preadAll(jfd, e, entryHead, off_t(pos)))
             break;
-        const std::uint64_t offset = getLe64(e);
-        const std::uint32_t length = getLe32(e + 8);
-        if (getLe32(e + 12) != ~length || offset + length > oldLength || pos + EntryHead + length > size)
+        Entry entry{pos + entryHead, getLe64(e), getLe32(e + 8), 1, 0};
+        if (v1) {
+            if (getLe32(e + 12) != ~entry.width)
+                break;
+        } else {
+            entry.count = getLe32(e + 12);
+            entry.stride = getLe32(e + 16);
+            if (getLe32(e + 20) != entryCheck(entry.width, entry.count, entry.stride) || entry.count == 0
+                || (entry.count > 1 && entry.stride < entry.width))
+                break;
+        }
+        const std::uint64_t bytes = std::uint64_t(entry.width) * entry.count;
+        const std::uint64_t span = std::uint64_t(entry.count - 1) * entry.stride + entry.width;
+        if (entry.offset + span > oldLength || pos + entryHead + bytes > size)
             break;
-        entries.push_back({pos + EntryHead, offset, length});
-        pos += EntryHead + length;
+        entries.push_back(entry);
+        pos += entryHead + bytes;
     }
-    std::vector<char> bytes;
+    std::vector<char> bytes, region;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        bytes.resize(it->length);
-        if (!preadAll(jfd, bytes.data(), it->length, off_t(it->at)) || !pwriteAll(fd, bytes.data(), it->length, off_t(it->offset)))
+        bytes.resize(std::size_t(it->width) * it->count);
+        if (!preadAll(jfd, bytes.data(), bytes.size(), off_t(it->at)))
+            return -1;
+        if (it->count == 1) {
+            if (!pwriteAll(fd, bytes.data(), it->width, off_t(it->offset)))
+                return -1;
+            continue;
+        }
+        // Spans of a run: the region read, patched and written in one go.
+        region.resize(std::size_t(it->count - 1) * it->stride + it->width);
+        if (!preadAll(fd, region.data(), region.size(), off_t(it->offset)))
+            return -1;
+        for (std::uint32_t k = 0; k < it->count; ++k)
+            std::memcpy(region.data() + std::size_t(k) * it->stride, bytes.data() + std::size_t(k) * it->width,
+                        it->width);
+        if (!pwriteAll(fd, region.data(), region.size(), off_t(it->offset)))
             return -1;
     }
     return ::ftruncate(fd, off_t(oldLength)) == 0 ? 1 : -1;
@@ -561,36 +603,58 @@ bool DbfFile::beginJournal(QString* error)
     m_journalFd = jfd;
     m_journalEnd = b.size();
     m_journalCount = m_count;
-    m_kept.assign(std::size_t(m_count) + 1, false);
     m_journalBuffer.clear();
     return true;
 }
 
-bool DbfFile::keepOld(std::uint32_t first, std::uint32_t count)
+bool DbfFile::keepChanged(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
+                          std::uint32_t* to)
 {
-    if (m_journalFd < 0 || count == 0 || first > m_journalCount)
-        return true;
-    const std::uint32_t last = std::min<std::uint64_t>(std::uint64_t(first) + count - 1, m_journalCount);
-    for (std::uint32_t r = first; r <= last;) {
-        if (m_kept[r]) {
-            ++r;
-            continue;
-        }
-        std::uint32_t end = r;
-        while (end < last && !m_kept[end + 1])
-            ++end;
-        const std::uint32_t n = end - r + 1;
-        const std::uint64_t offset = std::uint64_t(m_headerLength) + std::uint64_t(r - 1) * std::uint64_t(m_recordLength);
-        char* to = addEntry(m_journalBuffer, offset, n * std::uint32_t(m_recordLength));
-        if (!readRecords(r, n, to))
+    *from = *to = 0;
+    const std::size_t len = std::size_t(m_recordLength);
+    const std::size_t off = std::size_t(m_headerLength) + std::size_t(first - 1) * len;
+    const std::size_t bytes = std::size_t(count) * len;
+    const char* old = off + bytes <= m_mapLength ? m_map + off : nullptr;
+    if (!old) {
+        m_oldBytes.resize(bytes);
+        if (!readRecords(first, count, m_oldBytes.data()))
             return false;
-        for (std::uint32_t k = r; k <= end; ++k)
-            m_kept[k] = true;
-        r = end + 1;
-        if (m_journalBuffer.size() >= JournalBatch && !flushJournal())
-            return false;
+        old = m_oldBytes.data();
     }
-    return true;
+    // The span [lo, hi) of the record that covers every changed byte of
+    // every changed record: one entry keeps it for the whole run.
+    std::size_t lo = len, hi = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const char* a = old + std::size_t(i) * len;
+        const char* b = buffer + std::size_t(i) * len;
+        if (std::memcmp(a, b, len) == 0)
+            continue;
+        if (*from == 0)
+            *from = first + i;
+        *to = first + i;
+        if (lo > 0 && std::memcmp(a, b, lo) != 0) {
+            std::size_t j = 0;
+            while (a[j] == b[j])
+                ++j;
+            lo = j;
+        }
+        if (hi < len && std::memcmp(a + hi, b + hi, len - hi) != 0) {
+            std::size_t k = len - 1;
+            while (a[k] == b[k])
+                --k;
+            hi = k + 1;
+        }
+    }
+    if (*from == 0)
+        return true;
+    const std::uint32_t n = *to - *from + 1;
+    const std::uint32_t width = std::uint32_t(hi - lo);
+    const char* src = old + std::size_t(*from - first) * len + lo;
+    char* dst = addEntry(m_journalBuffer, off + std::size_t(*from - first) * len + lo, width, n,
+                         std::uint32_t(len));
+    for (std::uint32_t k = 0; k < n; ++k)
+        std::memcpy(dst + std::size_t(k) * width, src + std::size_t(k) * len, width);
+    return m_journalBuffer.size() < JournalBatch || flushJournal();
 }
 
 bool DbfFile::flushJournal()
@@ -612,8 +676,6 @@ void DbfFile::endJournal()
         ::close(m_journalFd); // after the unlink: the lock holds until it is gone
     m_journalFd = -1;
     m_restored = false;
-    m_kept.clear();
-    m_kept.shrink_to_fit();
     m_journalBuffer.clear();
 }
 
@@ -629,7 +691,6 @@ bool DbfFile::rollBack()
         // The journal stays: the next start of one, or the next open, tries again.
         ::close(m_journalFd);
         m_journalFd = -1;
-        m_kept.clear();
         return false;
     }
     m_count = m_headerCount = getLe32(head + 4);
@@ -842,7 +903,6 @@ void DbfFile::close()
     if (m_journalFd >= 0)
         ::close(m_journalFd);
     m_journalFd = -1;
-    m_kept.clear();
     m_journalBuffer.clear();
     m_restored = false;
     if (m_fd >= 0) {
@@ -939,10 +999,26 @@ bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char*
         errno = EBADF;
         return false;
     }
-    const std::uint32_t last = first + count - 1;
+    std::uint32_t last = first + count - 1;
+    if (m_journalFd >= 0 && first <= m_journalCount) {
+        // Records the journal covers keep only the span that differs from
+        // what the file holds (records past its count need nothing); those
+        // that differ in nothing need no write.
+        std::uint32_t from = 0, to = 0;
+        if (!keepChanged(first, std::min(last, m_journalCount) - first + 1, buffer, &from, &to))
+            return false;
+        if (last <= m_journalCount) {
+            if (from == 0)
+                return true;
+            buffer += std::size_t(from - first) * std::size_t(m_recordLength);
+            first = from;
+            last = to;
+            count = to - from + 1;
+        }
+    }
     const off_t off = off_t(m_headerLength) + off_t(first - 1) * m_recordLength;
     const size_t bytes = size_t(count) * size_t(m_recordLength);
-    if (!keepOld(first, count) || !flushJournal())
+    if (!flushJournal())
         return false;
     m_modified = true;
     if (last <= m_count)

@@ -68,7 +68,9 @@ public:
     bool writeRecord(std::uint32_t recno, const char* buffer);
     // Writes `count` records from `first` on; records past the last one
     // extend the table (with the end mark after them). The count in the
-    // header follows with commit(). False with errno set when refused.
+    // header follows with commit(). While a journal runs, the span of the
+    // records that the write changes goes into it first, and records that
+    // stay as they are are not written. False with errno set when refused.
     bool writeRecords(std::uint32_t first, std::uint32_t count, const char* buffer);
     // Appends after the last record, then the end mark and the new count.
     bool appendRecord(const char* buffer);
@@ -79,18 +81,14 @@ public:
     // ---- journal ----
     // Before a commit overwrites anything, the old bytes of what it will
     // change go into a journal beside the table (journalPath()): the
-    // header, the bytes past the last record, and each record before its
-    // first write. An open that finds a journal left by a stopped process
-    // puts them back and cuts the file to its old length, so a commit is
-    // whole or absent.
+    // header, the bytes past the last record, and before each write the
+    // span of the records that it changes. An open that finds a journal
+    // left by a stopped process puts them back and cuts the file to its old
+    // length, so a commit is whole or absent.
     static QString journalPath(const QString& table);
     // Starts the journal (nothing when one is running); false with a message.
     bool beginJournal(QString* error);
     bool journalRunning() const { return m_journalFd >= 0; }
-    // Keeps the old bytes of records about to be written (records past the
-    // old count need none); writeRecords() does it too, but a caller that
-    // names every record first gets them into the journal in few writes.
-    bool keepOld(std::uint32_t first, std::uint32_t count);
     // The changes are whole: the journal goes.
     void endJournal();
     // Puts the file back as it was when the journal began and ends it;
@@ -103,6 +101,11 @@ public:
 
 private:
     bool writeHeaderCount();
+    // Keeps in the journal the span of the `count` records from `first` on
+    // that `buffer` changes; the first and last record that change in
+    // *from and *to (0 when none does).
+    bool keepChanged(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
+                     std::uint32_t* to);
     bool flushJournal();
     void mapFile() const;
     void unmap() const;
@@ -123,8 +126,8 @@ private:
     int m_journalFd = -1;
     std::uint64_t m_journalEnd = 0;   // bytes written to it
     std::uint32_t m_journalCount = 0; // record count when it began
-    std::vector<bool> m_kept;         // records whose old bytes it holds
     std::vector<char> m_journalBuffer; // entries not yet written
+    std::vector<char> m_oldBytes;      // records compared with a write where the mapping misses them
     bool m_restored = false;
 };
 

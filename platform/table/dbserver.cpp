@@ -251,7 +251,10 @@ bool DBSERVER::putBytes(const QByteArray& bytes, quint64 fields)
         return fail(error.isEmpty() ? QStringLiteral("Der Datensatz %1 kann nicht geändert werden").arg(m_recno)
                                     : error);
     m_changed = true;
-    std::memcpy(m_buffer.data(), bytes.constData(), size_t(bytes.size()));
+    if (&bytes == &m_scratch)
+        m_buffer.swap(m_scratch); // the change becomes the buffer without a copy
+    else
+        std::memcpy(m_buffer.data(), bytes.constData(), size_t(bytes.size()));
     m_bufferRecno = m_recno;
     m_bufferSerial = m_table->serial();
     return true;

@@ -719,10 +719,7 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
         runs.push_back({first, last, i, j});
         i = j;
     }
-    // The old bytes of every run into the journal before the first write.
-    for (const Run& r : runs)
-        if (!m_file.keepOld(r.first, r.last - r.first + 1))
-            return refused(r.first);
+    // Each run's write keeps the spans it changes in the journal first.
     std::vector<char> run;
     for (const Run& r : runs) {
         run.resize(std::size_t(r.last - r.first + 1) * len);

@@ -218,18 +218,20 @@ TEST_F(CrashTest, KilledBetweenAChangeAndItsCommitLeavesBothFilesAsTheyWere)
     EXPECT_TRUE(isBooking(db, 5));
 }
 
-// Eight thousand held changes, or five thousand appends, in one commit
-// killed at write after write, the write before each kill cut short: the
-// reopened table is byte for byte as before or after the commit, never a
-// mix, and its index agrees with it.
+// Eight thousand held changes (of a key and an amount, or of the amount
+// alone, whose journal keeps only that span of each record), or five
+// thousand appends, in one commit killed at write after write, the write
+// before each kill cut short: the reopened table is byte for byte as before
+// or after the commit, never a mix, and its index agrees with it.
 TEST_F(CrashTest, KilledInsideALargeCommitLeavesTheTableBeforeOrAfter)
 {
     const QString base = makeTable("M0Base", 9000, 6);
     struct Case {
         const char* what;
         int changes, appends;
+        bool amountsOnly;
     };
-    const Case cases[] = {{"changes", 8000, 0}, {"appends", 0, 5000}};
+    const Case cases[] = {{"changes", 8000, 0, false}, {"amounts", 8000, 0, true}, {"appends", 0, 5000, false}};
     const QString file = root + "M0EADB";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,7 +249,8 @@ TEST_F(CrashTest, KilledInsideALargeCommitLeavesTheTableBeforeOrAfter)
                     const int kto = db.FIELDPOS("KTO"), betrag = db.FIELDPOS("Betrag");
                     for (int n = 1; n <= c.changes; ++n) {
                         db.GOTO(quint32(n * 9000 / c.changes));
-                        if (!db.FIELDPUT(kto, accountOf(n + 7)) || !db.putMoney(betrag, Money::fromCents(-n)))
+                        if ((!c.amountsOnly && !db.FIELDPUT(kto, accountOf(n + 7)))
+                            || !db.putMoney(betrag, Money::fromCents(-n)))
                             return;
                     }
                     for (int n = 1; n <= c.appends; ++n) {
@@ -291,6 +294,49 @@ TEST_F(CrashTest, KilledInsideALargeCommitLeavesTheTableBeforeOrAfter)
             EXPECT_EQ(tagsDisagree(file), QString());
         }
     }
+}
+
+// A journal of the layout before the changed spans (whole records), left by
+// a process stopped under an earlier version, is still put back.
+TEST_F(CrashTest, JournalOfTheEarlierLayoutIsPutBack)
+{
+    const QString file = makeTable("M0EADB", 20, 0) + ".DBF";
+    const QByteArray before = fileBytes(file);
+    int header = 0, length = 0;
+    {
+        DbfFile probe;
+        ASSERT_TRUE(probe.open(file, false, false, nullptr));
+        header = probe.headerLength();
+        length = probe.recordLength();
+    }
+    auto le = [](quint64 v, int bytes) {
+        QByteArray b;
+        for (int i = 0; i < bytes; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+        return b;
+    };
+    const qint64 at = header + 2 * length; // record 3
+    QByteArray journal = QByteArray("VLKJRNL1") + le(quint64(before.size()), 8) + le(20, 4) + le(quint64(length), 4);
+    journal += le(quint64(at), 8) + le(quint64(length), 4) + le(~quint32(length), 4) + before.mid(at, length);
+    {
+        QFile j(DbfFile::journalPath(file));
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write(journal);
+        QFile t(file);
+        ASSERT_TRUE(t.open(QIODevice::ReadWrite));
+        t.seek(at);
+        t.write(QByteArray(length, 'x'));
+        t.seek(before.size());
+        t.write(QByteArray(3 * length, 'y')); // an append past the old end
+    }
+    ASSERT_NE(fileBytes(file), before);
+    DbfFile dbf;
+    ASSERT_TRUE(dbf.open(file, false, true, nullptr));
+    EXPECT_TRUE(dbf.restoredAtOpen());
+    dbf.endJournal();
+    dbf.close();
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_FALSE(QFile::exists(DbfFile::journalPath(file)));
 }
 
 // A file-size limit on one large commit: refused, undone at once, and the
