@@ -112,18 +112,22 @@ QList<BARRAYCOLUMN> barrayColumns(const Spalten& spalten)
     return list;
 }
 
-QList<QVariantList> rowValues(const QList<QVariantList>& daten, const Spalten& spalten)
+ArrayRows rowValues(const ArrayRows& daten, const Spalten& spalten)
 {
-    QList<QVariantList> rows = daten;
-    for (qsizetype i = 0; i < spalten.size(); ++i) {
-        if (!spalten[i].datum)
-            continue;
-        for (QVariantList& r : rows)
+    QList<qsizetype> dates;
+    for (qsizetype i = 0; i < spalten.size(); ++i)
+        if (spalten[i].datum)
+            dates << i;
+    if (dates.isEmpty())
+        return daten;
+    return ArrayRows(daten.size(), [daten, dates](qsizetype n) {
+        QVariantList r = daten.at(n);
+        for (qsizetype i : dates)
             if (i < r.size() && r.at(i).metaType().id() == QMetaType::QString)
                 if (const QDate d = rt::CTOD(r.at(i).toString()); d.isValid())
                     r[i] = d;
-    }
-    return rows;
+        return r;
+    });
 }
 
 QVariantList textRow(const QStringList& texts)

@@ -39,8 +39,9 @@ using Spalten = QList<Spalte>;
 struct Tabelle {
     Spalten spalten;
     // One value per column: a text, or an amount (zahlWert) whose text is
-    // made only when it is shown, printed or exported.
-    QList<QVariantList> daten;
+    // made only when it is shown, printed or exported. Long grids make their
+    // rows only when they are read.
+    ArrayRows daten;
     QStringList konten;       // the key of each row, for the drill-down
     // Column ranges {first, last} (1-based, clamped to the columns there
     // are) that the grid right-aligns, one SETCOLUMNALIGNRIGHT call each.
@@ -69,8 +70,8 @@ int rollingFirstMonth(const Buchungsspanne& span);
 QList<QVariantList> rptColumns(const Spalten& spalten);
 QList<BARRAYCOLUMN> barrayColumns(const Spalten& spalten);
 // Rows as RPTBARRAY and the array server take them: the cells of date
-// columns as dates.
-QList<QVariantList> rowValues(const QList<QVariantList>& daten, const Spalten& spalten = {});
+// columns as dates (each row converted when it is made).
+ArrayRows rowValues(const ArrayRows& daten, const Spalten& spalten = {});
 // Rows of texts as rows of a table.
 QVariantList textRow(const QStringList& texts);
 QList<QVariantList> textRows(const QList<QStringList>& texts);

@@ -86,7 +86,7 @@ public:
     // Column definitions, grid rows (as analysis::Tabelle holds them) and the
     // account key of each row.
     analysis::Spalten ASPALTEN;
-    QList<QVariantList> ADATEN;
+    ArrayRows ADATEN;
     QStringList AKONTEN;
     QString CZEITRAUM;
     QString CZAHLPICTURE;

@@ -5,6 +5,8 @@
 #include "platform/rt/strings.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace analysis::category {
 
@@ -208,16 +210,19 @@ Tabelle FILL_BBDATENMONAT2J(const CategoryTables& t, const GridChoices& g)
 
 Tabelle FILL_BBDATENMONATXJ(const CategoryTables& t, const GridChoices& g)
 {
+    // Up to 20 rows per account: only the row plan is made here, each row's
+    // cells when the row is first read (shown, printed, exported).
+    struct Line {
+        qsizetype account; // -1: a blank row
+        int year;
+    };
     const CategoryTableSlots& years = g.listenart == QLatin1String("P") ? t.aPlanXJ : t.aErgebnisXJ;
     const int n = yearCount(g);
-    const Cells cells(g.nachkomma);
     const Selection sel{g};
     Grid grid(FILLCOLUMNMONAT2J(g.nachkomma), 2, 16);
-    grid.t.daten.reserve(years[0].size() * (n + 1));
+    auto lines = std::make_shared<std::vector<Line>>();
+    lines->reserve(std::size_t(years[0].size()) * std::size_t(n + 1));
     grid.t.konten.reserve(years[0].size() * (n + 1));
-    QStringList yearTexts;
-    for (int j = 0; j < n; ++j)
-        yearTexts << QString::number(g.period.abJahr + j);
     for (qsizetype i = 0; i < years[0].size(); ++i) {
         const CategoryRow& r = years[0][i];
         bool nonZero = false;
@@ -226,13 +231,27 @@ Tabelle FILL_BBDATENMONATXJ(const CategoryTables& t, const GridChoices& g)
         if (!sel.takes(r, nonZero))
             continue;
         for (int j = 0; j < n; ++j) {
-            const CategoryRow& rj = rowAt(years[size_t(j)], i);
-            const QString label = j > 0 ? QString() : g.nurHG ? rt::LTrim(sel.label(r)) : sel.label(r);
-            grid.add(cells.row(label, yearTexts[j], rj, kMonths), rj.key);
+            lines->push_back({i, j});
+            grid.t.konten << rowAt(years[size_t(j)], i).key;
         }
-        if (sel.blankAfter(r))
-            grid.blank();
+        if (sel.blankAfter(r)) {
+            lines->push_back({-1, 0});
+            grid.t.konten << QString();
+        }
     }
+    QStringList yearTexts;
+    for (int j = 0; j < n; ++j)
+        yearTexts << QString::number(g.period.abJahr + j);
+    const qsizetype width = grid.t.spalten.size();
+    grid.t.daten = ArrayRows(qsizetype(lines->size()), [years, g, lines, yearTexts, width](qsizetype k) {
+        const Line& l = (*lines)[std::size_t(k)];
+        if (l.account < 0)
+            return blankRow(width);
+        const Selection sel{g};
+        const CategoryRow& r = years[0][l.account];
+        const QString label = l.year > 0 ? QString() : g.nurHG ? rt::LTrim(sel.label(r)) : sel.label(r);
+        return Cells(g.nachkomma).row(label, yearTexts[l.year], rowAt(years[size_t(l.year)], l.account), kMonths);
+    });
     return grid.t;
 }
 

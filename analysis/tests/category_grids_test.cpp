@@ -215,6 +215,43 @@ TEST(CategoryGrids, YearViews)
     EXPECT_EQ(texts(grid)[0][21], "6,00");
 }
 
+// Months of all years, "mit UG": one row per year and account, the year
+// after the label, a blank row after the group; the rows are made when read
+// and show the tables as they were at filling.
+TEST(CategoryGrids, MonthsOfAllYears)
+{
+    CategoryTables t;
+    t.aErgebnisXJ[0] = {r("A", "A0101", "Benzin", {{1, "12,00"}}), r("A", "A0102", "Leer", {}),
+                        r("S", "A01", "Auto", {{1, "12,00"}}), r("G", "A", "Summe AUSGABEN", {{1, "12,00"}})};
+    t.aErgebnisXJ[1] = {r("A", "A0101", "Benzin", {}), r("A", "A0102", "Leer", {}), r("S", "A01", "Auto", {}),
+                        r("G", "A", "Summe AUSGABEN", {})};
+    t.aErgebnisXJ[2] = {r("A", "A0101", "Benzin", {{2, "6,00"}}), r("A", "A0102", "Leer", {}),
+                        r("S", "A01", "Auto", {{2, "6,00"}}), r("G", "A", "Summe AUSGABEN", {{2, "6,00"}})};
+    GridChoices g = choices("MJ", "A", false, "01");
+    g.period.abJahr = 2022;
+    g.period.bisJahr = 2024;
+    const Tabelle grid = fillGrid(t, g);
+    EXPECT_EQ(grid.daten.madeCount(), 0);
+    EXPECT_EQ(grid.daten.at(4).value(1).toString(), "2023");
+    EXPECT_EQ(grid.daten.madeCount(), 1);
+    t = CategoryTables();
+
+    const QStringList zero(10, QStringLiteral("0,00"));
+    const QStringList y2022 = QStringList{"2022", "12,00", "0,00"} + zero + QStringList{"12,00", "1,00"};
+    const QStringList y2023 = QStringList{"2023", "0,00", "0,00"} + zero + QStringList{"0,00", "0,00"};
+    const QStringList y2024 = QStringList{"2024", "0,00", "6,00"} + zero + QStringList{"6,00", "0,50"};
+    const QList<QStringList> expected{QStringList{"Benzin"} + y2022,      QStringList{""} + y2023,
+                                      QStringList{""} + y2024,            QStringList{"Summe Auto"} + y2022,
+                                      QStringList{""} + y2023,            QStringList{""} + y2024,
+                                      QStringList(16)};
+    const QList<QStringList> shown = texts(grid);
+    ASSERT_EQ(shown.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(shown[i], expected[i]) << i;
+    EXPECT_EQ(grid.konten, (QStringList{"A0101", "A0101", "A0101", "A01", "A01", "A01", ""}));
+    EXPECT_EQ(grid.rechts, (QList<std::pair<int, int>>{{2, 16}}));
+}
+
 TEST(CategoryGrids, TwoYearSumsListEitherYear)
 {
     CategoryTables t;

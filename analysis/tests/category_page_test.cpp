@@ -469,6 +469,16 @@ TEST_F(CategoryPageTest, PrintsTheGridOrTheChartWithTitleAndSubtitle)
     EXPECT_FALSE(printed.landscape);
     EXPECT_TRUE(printed.texts.contains("SPARBETRAG"));
 
+    // "Monate alle Jahre" makes its rows when they are read: the list prints them all.
+    choose(p->CB_ZEITRAUM, "MJ");
+    EXPECT_LT(p->ADATEN.madeCount(), p->ADATEN.size());
+    printed = {};
+    p->FILEREPORT(true);
+    EXPECT_EQ(p->ADATEN.madeCount(), p->ADATEN.size());
+    EXPECT_TRUE(printed.texts.contains("Summe SPARBETRAG"));
+    // One row per listed account stands for 2020, the first of five years.
+    EXPECT_EQ(printed.texts.count("2020"), (p->AKONTEN.size() - p->AKONTEN.count(QString())) / 5);
+
     p->RB_AUSGABEN->click();
     p->RB_GRAPHIK->click();
     printed = {};

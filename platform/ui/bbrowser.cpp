@@ -17,15 +17,66 @@
 using table::DBSERVER;
 using Notice = table::DBSERVER::Notice;
 
+// ---- ArrayRows ------------------------------------------------------------------
+
+ArrayRows::ArrayRows() : m_d(std::make_shared<Store>()) {}
+
+ArrayRows::ArrayRows(QList<QVariantList> rows) : m_d(std::make_shared<Store>())
+{
+    m_d->rows = std::move(rows);
+}
+
+ArrayRows::ArrayRows(qsizetype count, Maker make) : m_d(std::make_shared<Store>())
+{
+    if (count <= 0 || !make)
+        return;
+    m_d->count = count;
+    m_d->make = std::move(make);
+    m_d->rows.resize(count);
+    m_d->isMade.assign(std::size_t(count), false);
+}
+
+const QVariantList& ArrayRows::at(qsizetype i) const
+{
+    Store& d = *m_d;
+    if (d.make && !d.isMade[std::size_t(i)]) {
+        d.rows[i] = d.make(i);
+        d.isMade[std::size_t(i)] = true;
+        if (++d.made == d.count) {
+            d.make = nullptr;
+            d.isMade.clear();
+        }
+    }
+    return d.rows.at(i);
+}
+
+const QList<QVariantList>& ArrayRows::all() const
+{
+    for (qsizetype i = 0; m_d->make && i < m_d->count; ++i)
+        at(i);
+    return m_d->rows;
+}
+
+QList<QVariantList>& ArrayRows::edit()
+{
+    all();
+    if (m_d.use_count() > 1) {
+        auto own = std::make_shared<Store>();
+        own->rows = m_d->rows;
+        m_d = std::move(own);
+    }
+    return m_d->rows;
+}
+
 // ---- BARRAYSERVER ----------------------------------------------------------------
 
-BARRAYSERVER::BARRAYSERVER(QList<BARRAYCOLUMN> columns, QList<QVariantList> rows, QObject* parent)
+BARRAYSERVER::BARRAYSERVER(QList<BARRAYCOLUMN> columns, ArrayRows rows, QObject* parent)
     : QObject(parent), m_columns(std::move(columns))
 {
     setRows(std::move(rows));
 }
 
-void BARRAYSERVER::setRows(QList<QVariantList> rows)
+void BARRAYSERVER::setRows(ArrayRows rows)
 {
     m_rows = std::move(rows);
     m_recno = 1;
@@ -66,7 +117,7 @@ QVariant BARRAYSERVER::valueAt(int row, int position) const
 {
     if (row < 1 || row > m_rows.size() || position < 1 || position > m_columns.size())
         return {};
-    const QVariantList& r = m_rows[row - 1];
+    const QVariantList& r = m_rows.at(row - 1);
     return position <= r.size() ? r[position - 1] : blank(position - 1);
 }
 
@@ -86,7 +137,7 @@ bool BARRAYSERVER::FIELDPUT(int position, const QVariant& value)
 {
     if (m_eof || position < 1 || position > m_columns.size())
         return false;
-    QVariantList& r = m_rows[int(m_recno) - 1];
+    QVariantList& r = m_rows.edit()[int(m_recno) - 1];
     while (r.size() < m_columns.size())
         r.append(blank(r.size()));
     r[position - 1] = value;
@@ -168,7 +219,7 @@ bool BARRAYSERVER::DELETE()
 {
     if (m_eof)
         return false;
-    m_rows.removeAt(int(m_recno) - 1);
+    m_rows.edit().removeAt(int(m_recno) - 1);
     if (m_recno > LASTREC()) {
         m_recno = LASTREC() + 1;
         m_eof = true;
@@ -642,7 +693,9 @@ public:
     {
         setSectionResizeMode(QHeaderView::Fixed);
     }
-    QSize sizeHint() const override { return QSize(14, QHeaderView::sizeHint().height()); }
+    // Not from the sections' contents: measuring them costs a long list's
+    // rebinding most of its time, and only the width is used.
+    QSize sizeHint() const override { return QSize(14, defaultSectionSize()); }
 
 protected:
     void paintSection(QPainter* p, const QRect& rect, int logical) const override

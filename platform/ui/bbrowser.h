@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,18 +51,74 @@ struct BARRAYCOLUMN {
     int decimals = 0;
 };
 
+// Rows of values for an array server, either held whole or made one by one
+// at their first read from a count and a function that makes row i (0-based),
+// so a long list costs only the rows that are shown. Copies share the rows
+// made; a change (append, edit) first makes every row and then detaches,
+// as a QList would.
+class ArrayRows {
+public:
+    using Maker = std::function<QVariantList(qsizetype)>;
+
+    ArrayRows();
+    ArrayRows(QList<QVariantList> rows);
+    ArrayRows(std::initializer_list<QVariantList> rows) : ArrayRows(QList<QVariantList>(rows)) {}
+    ArrayRows(qsizetype count, Maker make);
+
+    qsizetype size() const { return m_d->make ? m_d->count : m_d->rows.size(); }
+    bool isEmpty() const { return size() == 0; }
+    // Row i, made now when it was not yet.
+    const QVariantList& at(qsizetype i) const;
+    const QVariantList& operator[](qsizetype i) const { return at(i); }
+    // Row i, an empty row outside.
+    QVariantList value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : QVariantList(); }
+    // Every row, made.
+    const QList<QVariantList>& all() const;
+    operator QList<QVariantList>() const { return all(); }
+    QList<QVariantList>::const_iterator begin() const { return all().cbegin(); }
+    QList<QVariantList>::const_iterator end() const { return all().cend(); }
+    // How many rows have been made (all for rows held whole).
+    qsizetype madeCount() const { return m_d->make ? m_d->made : size(); }
+
+    // The rows to change: every row made, this copy detached from the others.
+    QList<QVariantList>& edit();
+    void append(const QVariantList& row) { edit().append(row); }
+    ArrayRows& operator<<(const QVariantList& row)
+    {
+        append(row);
+        return *this;
+    }
+    void reserve(qsizetype n) { edit().reserve(n); }
+    void clear() { *this = ArrayRows(); }
+
+    friend bool operator==(const ArrayRows& a, const ArrayRows& b) { return a.all() == b.all(); }
+
+private:
+    struct Store {
+        qsizetype count = 0; // while rows are still to be made
+        Maker make;          // empty once every row is made
+        QList<QVariantList> rows;
+        std::vector<bool> isMade;
+        qsizetype made = 0;
+    };
+    std::shared_ptr<Store> m_d;
+};
+
 // Rows of values in memory with a record pointer, notifying like a table server.
 class BARRAYSERVER : public QObject {
     Q_OBJECT
 public:
     using Notice = table::DBSERVER::Notice;
 
-    BARRAYSERVER(QList<BARRAYCOLUMN> columns, QList<QVariantList> rows, QObject* parent = nullptr);
+    BARRAYSERVER(QList<BARRAYCOLUMN> columns, ArrayRows rows, QObject* parent = nullptr);
 
     const QList<BARRAYCOLUMN>& columns() const { return m_columns; }
-    const QList<QVariantList>& rows() const { return m_rows; }
+    // Every row, made (see ArrayRows).
+    const QList<QVariantList>& rows() const { return m_rows.all(); }
+    // The rows as given, made only where read.
+    const ArrayRows& rowSource() const { return m_rows; }
     // New rows; the pointer goes to the first.
-    void setRows(QList<QVariantList> rows);
+    void setRows(ArrayRows rows);
 
     int FCOUNT() const { return m_columns.size(); }
     QString FIELDNAME(int position) const; // upper case; "" outside
@@ -98,7 +155,7 @@ private:
     QVariant blank(int column) const;
 
     QList<BARRAYCOLUMN> m_columns;
-    QList<QVariantList> m_rows;
+    ArrayRows m_rows;
     std::uint32_t m_recno = 1;
     bool m_eof = true;
     bool m_bof = true;

@@ -288,6 +288,52 @@ TEST_F(BrowserTest, ArrayServerShowsItsRowsInOrder)
     EXPECT_EQ(g.CURRENTROW(), 2);
 }
 
+// A long list made row by row: showing it makes only the rows in view,
+// each once; a change makes every row and leaves the list it came from alone.
+TEST_F(BrowserTest, ArrayRowsAreMadeWhenReadAndWholeBeforeAChange)
+{
+    constexpr int kRows = 20000;
+    int calls = 0;
+    const ArrayRows rows(kRows, [&calls](qsizetype i) {
+        ++calls;
+        return QVariantList{QStringLiteral("Zeile %1").arg(i + 1), double(i) / 4};
+    });
+    BARRAYSERVER array({{"Text", "C", 12, 0}, {"Wert", "N", 10, 2}}, rows);
+    Page p;
+    p.resize(400, 300);
+    BBROWSER g(&p);
+    g.setGeometry(0, 0, 400, 300);
+    g.USE(&array);
+    p.show();
+    QApplication::processEvents();
+    EXPECT_EQ(g.ROWCOUNT(), kRows);
+    EXPECT_GT(rows.madeCount(), 0);
+    EXPECT_LT(rows.madeCount(), 100);
+    const qsizetype shown = rows.madeCount();
+    EXPECT_EQ(g.cellText(12345, 1), QStringLiteral("Zeile 12345"));
+    EXPECT_EQ(g.cellText(12345, 2), QStringLiteral("3086,00"));
+    EXPECT_EQ(g.cellText(12345, 1), QStringLiteral("Zeile 12345"));
+    EXPECT_EQ(rows.madeCount(), shown + 1);
+    EXPECT_EQ(calls, rows.madeCount());
+
+    // Writes: every row made first, the rows handed over stay as they were.
+    array.GOTO(2);
+    ASSERT_TRUE(array.FIELDPUT(1, QStringLiteral("neu")));
+    EXPECT_EQ(rows.madeCount(), kRows);
+    EXPECT_EQ(calls, kRows);
+    EXPECT_EQ(g.cellText(2, 1), QStringLiteral("neu"));
+    EXPECT_EQ(rows.at(1).value(0).toString(), QStringLiteral("Zeile 2"));
+    array.GOBOTTOM();
+    ASSERT_TRUE(array.DELETE());
+    ASSERT_TRUE(array.APPEND());
+    EXPECT_EQ(array.LASTREC(), std::uint32_t(kRows));
+    EXPECT_EQ(array.rows().at(kRows - 2).value(0).toString(), QStringLiteral("Zeile %1").arg(kRows - 1));
+    EXPECT_EQ(array.rows().last().value(0).toString(), QString());
+    EXPECT_EQ(rows.size(), kRows);
+    EXPECT_EQ(rows.at(kRows - 1).value(0).toString(), QStringLiteral("Zeile %1").arg(kRows));
+    EXPECT_EQ(calls, kRows);
+}
+
 TEST_F(BrowserTest, CaptionClickAndDoubleClickReachTheOwner)
 {
     BBROWSER* g = makeGrid({QStringLiteral("BA"), QStringLiteral("Datum")});
