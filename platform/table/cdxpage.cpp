@@ -86,22 +86,27 @@ inline void copyExact(char* d, const char* s, int n)
     }
 }
 
+// n bytes of c, the same way.
+inline void fillExact(char* d, char c, int n)
+{
+    const quint64 x = 0x0101010101010101ull * quint8(c);
+    if (n >= 8) {
+        for (int k = 0; k + 8 < n; k += 8)
+            std::memcpy(d + k, &x, 8);
+        std::memcpy(d + n - 8, &x, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, &x, 4);
+        std::memcpy(d + n - 4, &x, 4);
+    } else {
+        for (int k = 0; k < n; ++k)
+            d[k] = c;
+    }
+}
+
 void setError(QString* error, const QString& text)
 {
     if (error && error->isEmpty())
         *error = text;
-}
-
-// Keys are a few bytes long: word-sized moves beat a general copy here.
-inline void copySmall(char* d, const char* s, int n)
-{
-    for (; n >= 8; n -= 8, d += 8, s += 8) {
-        quint64 x;
-        std::memcpy(&x, s, 8);
-        std::memcpy(d, &x, 8);
-    }
-    for (; n > 0; --n)
-        *d++ = *s++;
 }
 
 } // namespace
@@ -120,10 +125,18 @@ bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* co
     const quint64 trailMask = (quint64(1) << trailBits) - 1;
     int keyPos = CdxPageSize;
     const int floor = LeafHeader + count * n;
+    // Every leaf a walk or a seek reaches comes through here: an entry in
+    // one eight-byte read while the page holds eight bytes from it.
+    const quint64 entryMask = n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
     for (int i = 0; i < count; ++i) {
+        const char* q = p + LeafHeader + i * n;
         quint64 v = 0;
-        for (int k = n - 1; k >= 0; --k)
-            v = (v << 8) | quint8(p[LeafHeader + i * n + k]);
+        if (q + 8 <= p + CdxPageSize) {
+            v = word(q) & entryMask;
+        } else {
+            for (int k = n - 1; k >= 0; --k)
+                v = (v << 8) | quint8(q[k]);
+        }
         const quint32 recno = quint32(v & recMask);
         const int dup = int((v >> recBits) & dupMask);
         const int trail = int((v >> (recBits + dupBits)) & trailMask);
@@ -132,15 +145,10 @@ bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* co
             return false;
         keyPos -= stored;
         char* e = out.data() + std::size_t(i) * w;
-        if (dup)
-            copySmall(e, e - w, dup);
-        copySmall(e + dup, p + keyPos, stored);
-        for (char* t = e + dup + stored; t < e + kl; ++t)
-            *t = pad;
-        e[kl] = char(recno >> 24);
-        e[kl + 1] = char(recno >> 16);
-        e[kl + 2] = char(recno >> 8);
-        e[kl + 3] = char(recno);
+        copyExact(e, e - w, dup);
+        copyExact(e + dup, p + keyPos, stored);
+        fillExact(e + dup + stored, pad, kl - dup - stored);
+        put32be(e + kl, recno);
     }
     *countOut = count;
     return true;
