@@ -7,6 +7,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -295,6 +296,12 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
         return false;
     }
     m_size = quint64(m_file.size());
+    m_device = m_inode = 0;
+    struct stat st {};
+    if (::fstat(m_file.handle(), &st) == 0) {
+        m_device = quint64(st.st_dev);
+        m_inode = quint64(st.st_ino);
+    }
     if (m_size > 0 && (m_map = takeMapping(m_file.handle(), std::size_t(m_size))))
         m_mapLength = std::size_t(m_size);
     m_end = m_size;

@@ -47,6 +47,9 @@ public:
     bool open(const QString& path, bool writable, QString* error);
     const QString& path() const { return m_path; }
     bool writable() const { return m_writable; }
+    // The open file's device and inode: which file it is, whatever its name.
+    quint64 device() const { return m_device; }
+    quint64 inode() const { return m_inode; }
     // Reads one page (or the `size` bytes at `offset`); false outside the file.
     bool read(quint32 offset, char* out, int size = CdxPageSize);
     // Writes at once; false (with errno set) when the disk refuses.
@@ -101,6 +104,7 @@ private:
     QFile m_file;
     QString m_path;
     bool m_writable = false;
+    quint64 m_device = 0, m_inode = 0;
     quint64 m_size = 0; // bytes in the file
     quint64 m_end = 0;  // where the next new page goes
     // Free pages: m_free holds those known in memory, the last one first

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
+#include <mutex>
 
 namespace table {
 
@@ -46,6 +48,94 @@ quint64 IndexOrder::nextVersion()
     // Across all orders, so a tag replaced by a new order never repeats a version.
     static quint64 counter = 0;
     return ++counter;
+}
+
+// Pages of closed orders, for the next order of the same file in this
+// process: a table is opened and closed again and again within a session,
+// and a page decoded once then costs a comparison instead of a decode and
+// fresh memory. A kept page is taken only while the file holds exactly the
+// bytes it was decoded from, so a write since, through any handle or
+// process, makes it miss.
+struct IndexOrder::KeptPages {
+    struct Key {
+        quint64 device, inode;
+        quint32 off;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const
+        {
+            const quint64 h = k.inode * 0x9E3779B97F4A7C15ull + quint64(k.off) * 0xC2B2AE3D27D4EB4Full + k.device;
+            return std::size_t(h ^ (h >> 29));
+        }
+    };
+    struct Kept {
+        std::unique_ptr<Node> node;
+        int keyLength;
+        char pad;
+        std::list<Key>::iterator age;
+    };
+    static constexpr std::size_t MaxPages = 4096;
+
+    std::mutex lock;
+    std::unordered_map<Key, Kept, KeyHash> pages;
+    std::list<Key> ages; // oldest first
+
+    static KeptPages& instance()
+    {
+        static auto* kept = new KeptPages; // never destroyed: orders may close during exit
+        return *kept;
+    }
+};
+
+IndexOrder::~IndexOrder()
+{
+    keepPages();
+}
+
+void IndexOrder::keepPages()
+{
+    if (!m_file || m_file->inode() == 0 || m_nodes.empty())
+        return;
+    auto& kept = KeptPages::instance();
+    const std::lock_guard guard(kept.lock);
+    for (auto& [off, n] : m_nodes) {
+        if (!n->fresh || n->dirty)
+            continue;
+        const KeptPages::Key key{m_file->device(), m_file->inode(), off};
+        auto it = kept.pages.find(key);
+        if (it != kept.pages.end()) {
+            kept.ages.erase(it->second.age);
+            kept.pages.erase(it);
+        }
+        if (kept.pages.size() >= KeptPages::MaxPages) {
+            kept.pages.erase(kept.ages.front());
+            kept.ages.pop_front();
+        }
+        kept.ages.push_back(key);
+        kept.pages.emplace(key, KeptPages::Kept{std::move(n), m_keyLength, m_pad, std::prev(kept.ages.end())});
+    }
+    m_nodes.clear();
+    m_lastOff = CdxNoPage;
+}
+
+std::unique_ptr<IndexOrder::Node> IndexOrder::takeKept(quint32 off, const char* page) const
+{
+    if (m_file->inode() == 0)
+        return nullptr;
+    auto& kept = KeptPages::instance();
+    const std::lock_guard guard(kept.lock);
+    if (kept.pages.empty())
+        return nullptr;
+    auto it = kept.pages.find({m_file->device(), m_file->inode(), off});
+    if (it == kept.pages.end())
+        return nullptr;
+    KeptPages::Kept k = std::move(it->second);
+    kept.ages.erase(k.age);
+    kept.pages.erase(it);
+    if (k.keyLength != m_keyLength || k.pad != m_pad || std::memcmp(k.node->page, page, CdxPageSize) != 0)
+        return nullptr; // written since: decoded anew
+    return std::move(k.node);
 }
 
 IndexOrder IndexOrder::paged(std::shared_ptr<CdxPageFile> file, quint32 header, quint32 root, int keyLength, char pad)
@@ -111,6 +201,7 @@ std::unique_ptr<IndexOrder::Node> IndexOrder::spareNode(bool roomy) const
     n->dirty = false;
     n->counted = false;
     n->forChange = false;
+    n->fresh = false;
     return n;
 }
 
@@ -130,6 +221,7 @@ void IndexOrder::markDirty(quint32 off, Node* n)
     if (n->dirty)
         return;
     n->dirty = true;
+    n->fresh = false;
     m_dirty.push_back(off);
 }
 
@@ -155,6 +247,17 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
     if (off < CdxHeaderSize || off % CdxPageSize != 0 || !m_file->read(off, page)) {
         fail(QStringLiteral("Knoten an ungültiger Position %1").arg(off));
         return nullptr;
+    }
+    if (auto kept = takeKept(off, page)) {
+        if (bool(kept->attr & 1) == (off == m_root)) {
+            kept->forChange = m_holding;
+            kept->counted = false;
+            Node* raw = kept.get();
+            m_nodes.emplace(off, std::move(kept));
+            m_lastOff = off;
+            m_lastNode = raw;
+            return raw;
+        }
     }
     auto n = spareNode(m_holding && (get16(page) & 2));
     n->forChange = m_holding;
@@ -188,6 +291,8 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         }
         n->data.assign(page + InteriorHeader, page + InteriorHeader + n->count * stride);
     }
+    std::memcpy(n->page, page, CdxPageSize);
+    n->fresh = true;
     Node* raw = n.get();
     m_nodes.emplace(off, std::move(n));
     m_lastOff = off;

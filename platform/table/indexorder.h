@@ -25,6 +25,9 @@ public:
                             char pad);
     IndexOrder(IndexOrder&&) = default;
     IndexOrder& operator=(IndexOrder&&) = default;
+    // Pages read and left unchanged are kept for the next order of the same
+    // file in this process (see takeKept).
+    ~IndexOrder();
 
     struct Pos {
         qint64 node = -1; // memory block or page offset
@@ -91,14 +94,21 @@ private:
         quint32 maxRecno = 0;  // leaf: at least the largest record number
         bool counted = false;  // leaf: the two above are known (a walk never needs them)
         bool forChange = false; // read by a change and by no walk since: dropped once written
+        bool fresh = false;     // `page` holds the bytes it was read from, unchanged since
+        char page[CdxPageSize];
         bool leaf() const { return attr & 2; }
     };
+    struct KeptPages;
     struct Step {
         quint32 node;
         int index;
     };
 
     Node* node(quint32 off) const;
+    // The page at `off` as decoded by an order of this file closed before,
+    // when the file still holds the same bytes `page` (null otherwise).
+    std::unique_ptr<Node> takeKept(quint32 off, const char* page) const;
+    void keepPages();
     Node* newNode(quint32* off);
     std::unique_ptr<Node> spareNode(bool roomy) const;
     void keepSpare(std::unique_ptr<Node> n) const;

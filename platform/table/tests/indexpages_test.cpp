@@ -703,6 +703,15 @@ TEST_F(IndexPagesTest, LeafEncoderGivesTheBytesOfThePlainLayout)
                 plain(entries, count, kl, pad, want);
                 ASSERT_TRUE(encodeLeaf(entries.data(), count, kl, pad, 2, CdxNoPage, CdxNoPage, got));
                 ASSERT_EQ(0, std::memcmp(want, got, CdxPageSize)) << "key length " << kl << " count " << count;
+                // And back: the decoder gives the entries again, whatever the
+                // buffer held before.
+                std::vector<char> back(std::size_t(count + 3) * std::size_t(kl + 4), '\x5A');
+                int decoded = -1;
+                ASSERT_TRUE(decodeLeaf(got, kl, pad, back, &decoded)) << "key length " << kl << " count " << count;
+                ASSERT_EQ(decoded, count);
+                ASSERT_EQ(back.size(), std::size_t(count) * std::size_t(kl + 4));
+                ASSERT_EQ(0, std::memcmp(back.data(), entries.data(), back.size()))
+                    << "key length " << kl << " count " << count;
             }
         }
     }
@@ -742,4 +751,105 @@ TEST_F(IndexPagesTest, LargeBatchOfAppendsWrittenAtCloseMatchesTheRecords)
     quint32 stamp = 0;
     ASSERT_TRUE(CdxFile::read(file + ".CDX", nullptr, nullptr, &stamp));
     EXPECT_EQ(7500u, stamp);
+}
+
+// Pages of a closed order are kept for the next order of the file. One
+// reader's pages go stale while another handle changes the file, and are
+// given back after those of the writer: the next order still reads the
+// file as written.
+TEST_F(IndexPagesTest, PagesKeptAfterACloseNeverHideALaterWrite)
+{
+    const QString file = path("tree.cdx");
+    std::set<std::string> want;
+    writeRandomTree(file, want, 3000);
+    if (HasFatalFailure())
+        return;
+    const std::vector<std::string> before(want.begin(), want.end());
+    {
+        auto reader = openTag(file);
+        ASSERT_EQ(walkOrder(reader), before);
+        {
+            auto writer = openTag(file);
+            ASSERT_EQ(walkOrder(writer), before); // takes nothing: the reader holds every page
+            for (int i = 0; i < 400; ++i)
+                ASSERT_TRUE(randomChange(writer, want, i % 3 != 0, 70000u));
+            ASSERT_TRUE(writer.flush(nullptr));
+        }
+    }
+    const std::string added = entryOf(randomKey(), 70001);
+    for (int round = 0; round < 3; ++round) {
+        auto again = openTag(file);
+        EXPECT_EQ(walkOrder(again), std::vector<std::string>(want.begin(), want.end())) << "round " << round;
+        EXPECT_EQ(walkOrder(again, true), std::vector<std::string>(want.begin(), want.end())) << "round " << round;
+        for (const auto& e : {*want.begin(), *want.rbegin(), *std::next(want.begin(), std::ptrdiff_t(want.size() / 2))})
+            EXPECT_TRUE(again.find(keyOf(e), recnoOf(e)).valid()) << "round " << round;
+        EXPECT_FALSE(again.failed()) << qPrintable(again.error());
+        if (round == 0) {
+            // Written by an order that found its pages kept.
+            ASSERT_TRUE(again.insert(keyOf(added), recnoOf(added)));
+            want.insert(added);
+            ASSERT_TRUE(again.flush(nullptr));
+        }
+    }
+    expectFileHolds(file, want, "at the end");
+}
+
+// The same through tables: a booking changed and one added through a
+// second open after a first one read the tag; the third open seeks both.
+TEST_F(IndexPagesTest, ReopenedTableSeeksKeysWrittenSinceTheLastOpen)
+{
+    const QString file = root + "M0EADB";
+    ASSERT_TRUE(DBCREATE(file, bookingFields()));
+    {
+        DBSERVER db(file);
+        for (int i = 0; i < 3000; ++i) {
+            db.APPEND();
+            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + i % 300)));
+            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(i % 700)));
+        }
+        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
+    }
+    auto walkCount = [](DBSERVER& db) {
+        std::uint32_t n = 0;
+        QString prev;
+        for (db.GOTOP(); !db.EoF() && n < 100000; db.SKIP(), ++n) {
+            const QString key = db.FIELDGET("KTO").toString() + db.FIELDGET("Datum").toDate().toString("yyyyMMdd");
+            EXPECT_LE(prev.toStdString(), key.toStdString()) << "after " << n;
+            prev = key;
+        }
+        return n;
+    };
+    for (int round = 0; round < 3; ++round) {
+        const QString changed = QStringLiteral("9%1").arg(round, 2, 10, QLatin1Char('0'));
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file));
+            ASSERT_TRUE(db.SETORDER("EAKTO"));
+            EXPECT_EQ(walkCount(db), db.LASTREC()); // every page read
+        }
+        std::uint32_t moved = 0, added = 0;
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file));
+            ASSERT_TRUE(db.SETORDER("EAKTO"));
+            moved = 1 + rng.bounded(db.LASTREC());
+            ASSERT_TRUE(db.GOTO(moved));
+            ASSERT_TRUE(db.FIELDPUT("KTO", changed));
+            ASSERT_TRUE(db.COMMIT());
+            db.APPEND();
+            ASSERT_TRUE(db.FIELDPUT("KTO", changed));
+            ASSERT_TRUE(db.FIELDPUT("Datum", QDate(2030, 1, 1)));
+            ASSERT_TRUE(db.COMMIT());
+            added = db.RECNO();
+        }
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        ASSERT_TRUE(db.SETORDER("EAKTO"));
+        db.SEEK(changed, true);
+        ASSERT_TRUE(db.FOUND()) << "round " << round;
+        EXPECT_EQ(db.RECNO(), moved) << "round " << round;
+        db.SKIP();
+        EXPECT_EQ(db.RECNO(), added) << "round " << round;
+        EXPECT_EQ(walkCount(db), db.LASTREC()) << "round " << round;
+    }
 }
