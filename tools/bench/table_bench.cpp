@@ -330,6 +330,20 @@ BENCHMARK(BM_SumByName)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterat
 // Soft seek + ten skips on the first pass after an open, then the same
 // keys again: "first_us", "second_us" per seek, over reopens within the
 // session; "cold_first_us": the first pass of the session's first open.
+// One pass of soft seeks and skips; apart per pass, so an instruction count can tell them apart.
+template <int Pass>
+[[gnu::noinline]] void softSeekPass(DBSERVER& db, const std::vector<QString>& keys)
+{
+    int pass = Pass; // keeps the two passes' code apart
+    benchmark::DoNotOptimize(pass);
+    for (const QString& key : keys) {
+        db.SEEK(key, true);
+        for (int i = 0; i < 10; ++i)
+            db.SKIP();
+        benchmark::DoNotOptimize(db.fieldMoney(db.FIELDPOS(QStringLiteral("Betrag"))));
+    }
+}
+
 void BM_SoftSeekFirstPass(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).file;
@@ -345,12 +359,10 @@ void BM_SoftSeekFirstPass(benchmark::State& state)
         db.SETORDER(QStringLiteral("EAKTO"));
         for (int pass = 0; pass < 2; ++pass) {
             const auto t0 = std::chrono::steady_clock::now();
-            for (const QString& key : keys) {
-                db.SEEK(key, true);
-                for (int i = 0; i < 10; ++i)
-                    db.SKIP();
-                benchmark::DoNotOptimize(db.fieldMoney(db.FIELDPOS(QStringLiteral("Betrag"))));
-            }
+            if (pass == 0)
+                softSeekPass<0>(db, keys);
+            else
+                softSeekPass<1>(db, keys);
             const double t = seconds(t0);
             if (pass == 0 && cold < 0)
                 cold = t;
