@@ -978,11 +978,22 @@ void BBROWSER::applyWidths()
     m_syncing = was;
 }
 
+namespace {
+
+// Setting the height walks every row's section, even when it stays.
+void setDefaultRowHeight(QHeaderView* header, int height)
+{
+    if (header->defaultSectionSize() != height)
+        header->setDefaultSectionSize(height);
+}
+
+} // namespace
+
 void BBROWSER::RECALCULATE()
 {
     applyWidths();
     const QFontMetrics fm(font());
-    verticalHeader()->setDefaultSectionSize(fm.height() + 4);
+    setDefaultRowHeight(verticalHeader(), fm.height() + 4);
     m_model->headerChanged();
     if (!m_open.isEmpty())
         emit m_model->dataChanged(m_model->index(0, 0), m_model->index(std::max(0, m_model->rowCount() - 1), m_open.size() - 1));
@@ -1150,7 +1161,7 @@ void BBROWSER::updateFrozen()
             width += columnWidth(i);
         }
     }
-    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    setDefaultRowHeight(m_frozen->verticalHeader(), verticalHeader()->defaultSectionSize());
     m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     m_frozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width,
                           viewport()->height() + horizontalHeader()->height());
