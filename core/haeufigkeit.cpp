@@ -2,6 +2,9 @@
 
 #include "core/monat.h"
 
+#include <algorithm>
+#include <tuple>
+
 const QList<FrequencyCode>& frequencyCodes()
 {
     static const QList<FrequencyCode> codes = {
@@ -40,17 +43,27 @@ int ANZAHLPLAN(const QString& code, const QDate& a, const QDate& b)
         // A step of zero would never reach b.
         if (n == 0)
             return 0;
-        int count = 0;
-        for (QDate d = a; d < b; d = d.addDays(7 * n))
-            ++count;
-        return count;
+        const qint64 gap = a.daysTo(b);
+        return gap > 0 ? int((gap + 7 * n - 1) / (7 * n)) : 0;
     }
     if (code.startsWith(QLatin1Char('M'))) {
         if (n == 0)
             return 0;
+        // ADDMONTH step by step in plain numbers: a day clipped by a short
+        // month carries on, as it does from one ADDMONTH to the next.
+        int y = 0, m = 0, d = 0, by = 0, bm = 0, bd = 0;
+        a.getDate(&y, &m, &d);
+        b.getDate(&by, &bm, &bd);
         int count = 0;
-        for (QDate d = a; d.isValid() && d < b; d = ADDMONTH(d, n))
+        while (std::tie(y, m, d) < std::tie(by, bm, bd)) {
             ++count;
+            m += n;
+            if (m > 12) {
+                m -= 12;
+                ++y;
+            }
+            d = std::min(d, monthLength(y, m));
+        }
         return count;
     }
     if (code.startsWith(QLatin1String("J1")))

@@ -94,6 +94,12 @@ QDate __ADDMONTH(const QDate& d, int n)
     return valid(y, m, t) ? QDate(y, m, t) : QDate();
 }
 
+int monthLength(int y, int m)
+{
+    static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && QDate::isLeapYear(y) ? 29 : kLength[m - 1];
+}
+
 QString MONATKURZNAME(int month)
 {
     const QString name = rt::monthName(month);

@@ -18,6 +18,9 @@ QDate MONATADD(const QDate& d = rt::Today(), int n = 1);
 QDate ADDMONTH(const QDate& d = rt::Today(), int n = 1);
 QDate __ADDMONTH(const QDate& d, int n);
 
+// Days of month m (1 to 12) of year y.
+int monthLength(int y, int m);
+
 // "Jan", "Feb", "März", "April", "Mai", "Juni", "Juli", "Aug", ...; empty
 // outside 1 to 12.
 QString MONATKURZNAME(int month);

@@ -1,6 +1,7 @@
 #include "analysis/category/categoryplan.h"
 
 #include "core/haeufigkeit.h"
+#include "core/monat.h"
 #include "data/opendbglobal.h"
 #include "framework/hinweisbox.h"
 #include "platform/rt/storeddate.h"
@@ -58,12 +59,6 @@ struct Day {
     }
     QDate date() const { return QDate(y, m, d); }
 };
-
-int monthLength(int y, int m)
-{
-    static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && QDate::isLeapYear(y) ? 29 : kLength[m - 1];
-}
 
 // ADDMONTH(x, n) for n from 1 to 12: the day clipped to the month reached,
 // so a clipped day carries on to the next step.

@@ -14,8 +14,10 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -65,7 +67,17 @@ std::optional<std::vector<std::uint32_t>> bookingsBetween(table::DBSERVER& ea, c
     std::vector<std::uint32_t> records = ea.orderRecords();
     ea.ORDERSCOPE(table::TOPSCOPE, top);
     ea.ORDERSCOPE(table::BOTTOMSCOPE, bottom);
-    std::sort(records.begin(), records.end());
+    // Into record order through a bit per record: a year's ten thousand
+    // numbers cost a comparison sort several times more.
+    std::vector<std::uint64_t> bits(std::size_t(ea.LASTREC()) / 64 + 1);
+    for (std::uint32_t r : records)
+        if (r / 64 < bits.size())
+            bits[r / 64] |= std::uint64_t(1) << (r % 64);
+    std::size_t n = 0;
+    for (std::size_t w = 0; w < bits.size(); ++w)
+        for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
+            records[n++] = std::uint32_t(w * 64 + std::countr_zero(b));
+    records.resize(n);
     return records;
 }
 
@@ -87,11 +99,7 @@ public:
         const table::FieldDef& datum = fields[ea.FIELDPOS(QStringLiteral("Datum")) - 1];
         const table::FieldDef& betrag = fields[ea.FIELDPOS(QStringLiteral("Betrag_BW")) - 1];
         const bool hideDeleted = rt::settings().deleted;
-        QByteArray record;
-        auto add = [&](std::uint32_t r) {
-            if (!ea.readRecordAt(r, record))
-                return;
-            const char* p = record.constData();
+        auto add = [&](std::uint32_t, const char* p) {
             if (hideDeleted && p[0] == '*')
                 return;
             const int at = slot(p + datum.offset);
@@ -102,15 +110,12 @@ public:
                 values.resize(width);
             values[at] += Money::fromCents(table::decodeCents(betrag, p));
         };
-        const auto records = from.isEmpty() ? std::nullopt : bookingsBetween(ea, from, to);
-        if (records) {
-            for (std::uint32_t r : *records)
-                add(r);
-        } else {
-            const std::uint32_t count = ea.LASTREC();
-            for (std::uint32_t r = 1; r <= count; ++r)
-                add(r);
+        auto records = from.isEmpty() ? std::nullopt : bookingsBetween(ea, from, to);
+        if (!records) {
+            records.emplace(ea.LASTREC());
+            std::iota(records->begin(), records->end(), 1u);
         }
+        ea.readRecordsAt(*records, add);
     }
 
     // Fills `values` with the sums of the sub-account (zeros without bookings).
@@ -255,9 +260,10 @@ HeldAccounts readAccounts()
             run = &subs[runKey];
         }
         CategorySubAccount sub{kind, hg, text(r, uf[2]), rt::Trim(text(r, uf[3])), {}, {}};
-        sub.fullKey = kind + hg + sub.ug;
         sub.keyBytes.reserve(runKey.size() + uf[2].width);
         sub.keyBytes.append(runKey).append(r + uf[2].offset, uf[2].width);
+        // kind + hg + ug in one conversion: joining three texts costs more.
+        sub.fullKey = rt::fromCp1252(sub.keyBytes.constData(), int(sub.keyBytes.size()));
         run->append(sub);
     });
     HeldAccounts out;
