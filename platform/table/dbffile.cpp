@@ -972,13 +972,13 @@ const char* DbfFile::mappedRecord(std::uint32_t recno) const
     return m_map + off;
 }
 
-bool DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const
+bool DbfFile::readRecords(std::uint32_t first, std::uint32_t count, char* buffer, bool viaMapping) const
 {
     if (m_fd < 0 || first < 1 || count == 0 || std::uint64_t(first) + count - 1 > m_count)
         return false;
     const std::size_t off = std::size_t(m_headerLength) + std::size_t(first - 1) * std::size_t(m_recordLength);
     const std::size_t bytes = std::size_t(count) * std::size_t(m_recordLength);
-    if (off + bytes <= m_mapLength) {
+    if (viaMapping && off + bytes <= m_mapLength) {
         std::memcpy(buffer, m_map + off, bytes);
         return true;
     }

@@ -61,7 +61,9 @@ public:
     // else from the file.
     bool readRecord(std::uint32_t recno, char* buffer) const;
     // `count` records from `first` into buffer (recordLength() * count bytes).
-    bool readRecords(std::uint32_t first, std::uint32_t count, char* buffer) const;
+    // `viaMapping` false reads the file itself even where it is mapped: a
+    // first pass over pages never touched costs less that way.
+    bool readRecords(std::uint32_t first, std::uint32_t count, char* buffer, bool viaMapping = true) const;
     // The bytes of a record where the mapping holds them, else null; valid
     // until the next write or close.
     const char* mappedRecord(std::uint32_t recno) const;

@@ -1252,6 +1252,12 @@ bool DBSERVER::readRecordAt(std::uint32_t recno, QByteArray& record) const
     return m_table->readRecord(recno, record);
 }
 
+bool DBSERVER::readRecordsAt(const std::vector<std::uint32_t>& recnos,
+                             const std::function<void(std::uint32_t, const char*)>& take) const
+{
+    return m_table && m_table->readSorted(recnos, take);
+}
+
 QVariant DBSERVER::fieldIn(const QByteArray& record, int position) const
 {
     if (!m_table || position < 1 || position > FCOUNT() || record.size() != m_table->recordLength())

@@ -188,6 +188,11 @@ public:
     bool isHidden(std::uint32_t recno) const;
     // The bytes of a record (blank-free reads of changes not yet written).
     bool readRecordAt(std::uint32_t recno, QByteArray& record) const;
+    // readRecordAt for many records (ascending), each handed to `take`
+    // (recno, bytes); false when one is missing. For a pass over records
+    // spread through the table: read by blocks, not through the mapping.
+    bool readRecordsAt(const std::vector<std::uint32_t>& recnos,
+                       const std::function<void(std::uint32_t, const char*)>& take) const;
     // A field's value in record bytes read by readRecordAt (1-based position).
     QVariant fieldIn(const QByteArray& record, int position) const;
     // The key that positions `child` for this record when the two are related.

@@ -482,6 +482,32 @@ bool SharedTable::readRecord(std::uint32_t recno, QByteArray& out) const
     return readInto(recno, out.data());
 }
 
+bool SharedTable::readSorted(const std::vector<std::uint32_t>& recnos,
+                             const std::function<void(std::uint32_t, const char*)>& take) const
+{
+    const std::size_t len = std::size_t(recordLength());
+    const std::uint32_t count = recordCount();
+    if (len == 0)
+        return recnos.empty();
+    // One block as large as the other programs' read buffers; records of a
+    // block not asked for are read along, which costs less than a read each.
+    const std::uint32_t perBlock = std::uint32_t(std::max<std::size_t>(1, (std::size_t(64) << 10) / len));
+    m_readBlock.resize(std::size_t(perBlock) * len);
+    for (std::size_t i = 0; i < recnos.size();) {
+        const std::uint32_t first = recnos[i];
+        if (first < 1 || first > count)
+            return false;
+        std::size_t j = i + 1;
+        while (j < recnos.size() && recnos[j] >= recnos[j - 1] && recnos[j] - first < perBlock && recnos[j] <= count)
+            ++j;
+        if (!readChunk(first, recnos[j - 1] - first + 1, m_readBlock.data(), false))
+            return false;
+        for (; i < j; ++i)
+            take(recnos[i], m_readBlock.data() + std::size_t(recnos[i] - first) * len);
+    }
+    return true;
+}
+
 bool SharedTable::isDeleted(std::uint32_t recno) const
 {
     if (const char* p = m_pool.empty() ? m_file.mappedRecord(recno) : nullptr)
@@ -1045,12 +1071,12 @@ bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eva
     return true;
 }
 
-bool SharedTable::readChunk(std::uint32_t first, std::uint32_t count, char* out) const
+bool SharedTable::readChunk(std::uint32_t first, std::uint32_t count, char* out, bool viaMapping) const
 {
     // From the file as far as it goes, then the records held in memory over it.
     const std::uint32_t inFile = m_file.recordCount();
     const std::size_t len = std::size_t(recordLength());
-    if (first <= inFile && !m_file.readRecords(first, std::min(count, inFile - first + 1), out))
+    if (first <= inFile && !m_file.readRecords(first, std::min(count, inFile - first + 1), out, viaMapping))
         return false;
     if (m_pool.empty())
         return first + count - 1 <= inFile;

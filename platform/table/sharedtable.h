@@ -63,6 +63,13 @@ public:
     // in memory or the file's mapping.
     bool readInto(std::uint32_t recno, char* out) const;
     bool isDeleted(std::uint32_t recno) const;
+    // The records `recnos` (ascending) handed to `take`(recno, bytes) in
+    // that order, as readRecord gives them. Read a block at a time into one
+    // kept buffer, not through the mapping: records spread over the whole
+    // file would otherwise fault in every page of it, which costs several
+    // times a read of the file.
+    bool readSorted(const std::vector<std::uint32_t>& recnos,
+                    const std::function<void(std::uint32_t, const char*)>& take) const;
     // A hint that the record is read soon (0: none): its cache lines are
     // asked for now, so a walk in index order need not wait for each.
     void prefetch(std::uint32_t recno) const
@@ -159,7 +166,7 @@ private:
     bool beginWrite(QString* error);
     void endWrite();
     void undoWrite();
-    bool readChunk(std::uint32_t first, std::uint32_t count, char* out) const;
+    bool readChunk(std::uint32_t first, std::uint32_t count, char* out, bool viaMapping = true) const;
     quint64 changedFields(const char* a, const char* b, quint64 among = ~quint64(0)) const;
     quint64 keyFields();
     void setMask(IndexTag& tag) const;
@@ -222,6 +229,7 @@ private:
     bool m_siblingMarked = false; // marked unsaved while another index file is loaded
     QString m_markedPath;     // index file carrying UnsavedStamp, "" when none
     quint32 m_markedStamp = 0; // its stamp before the mark
+    mutable std::vector<char> m_readBlock; // readSorted's block, kept between calls
 };
 
 } // namespace table

@@ -137,3 +137,39 @@ TEST_F(WritePathTest, AmountsWrittenOverAPassKeepTheTagsInStep)
 }
 
 } // namespace
+
+// Records read a block at a time past the mapping: the bytes readRecordAt
+// gives, changes held in memory and appended records included.
+TEST_F(WritePathTest, RecordsReadByBlocksMatchRecordByRecord)
+{
+    const QString file = bookings(3000);
+    DBSERVER db(file);
+    db.SETINDEX(file);
+    const int betrag = db.FIELDPOS("Betrag");
+    // Held, not yet written: a changed record and an appended one.
+    db.GOTO(501);
+    ASSERT_TRUE(db.putMoney(betrag, Money::fromCents(4242)));
+    db.APPEND();
+    ASSERT_TRUE(db.FIELDPUT("KTO", QStringLiteral("999")));
+    ASSERT_EQ(db.LASTREC(), 3001u);
+
+    std::vector<std::uint32_t> wanted{1, 2, 500, 501, 502};
+    for (std::uint32_t r = 503; r < 3000; r += 7)
+        wanted.push_back(r);
+    wanted.insert(wanted.end(), {2999, 3000, 3001});
+    std::vector<std::uint32_t> seen;
+    ASSERT_TRUE(db.readRecordsAt(wanted, [&](std::uint32_t recno, const char* bytes) {
+        QByteArray one;
+        ASSERT_TRUE(db.readRecordAt(recno, one));
+        EXPECT_EQ(QByteArray(bytes, one.size()), one) << recno;
+        seen.push_back(recno);
+    }));
+    EXPECT_EQ(seen, wanted);
+    QByteArray held;
+    ASSERT_TRUE(db.readRecordAt(501, held));
+    EXPECT_DOUBLE_EQ(db.fieldIn(held, betrag).toDouble(), 42.42);
+
+    EXPECT_TRUE(db.readRecordsAt({}, [](std::uint32_t, const char*) {}));
+    EXPECT_FALSE(db.readRecordsAt({3002}, [](std::uint32_t, const char*) {}));
+    EXPECT_FALSE(db.readRecordsAt({0}, [](std::uint32_t, const char*) {}));
+}
