@@ -2,7 +2,6 @@
 
 #include "core/monat.h"
 
-#include <algorithm>
 #include <tuple>
 
 const QList<FrequencyCode>& frequencyCodes()
@@ -55,15 +54,8 @@ int ANZAHLPLAN(const QString& code, const QDate& a, const QDate& b)
         a.getDate(&y, &m, &d);
         b.getDate(&by, &bm, &bd);
         int count = 0;
-        while (std::tie(y, m, d) < std::tie(by, bm, bd)) {
+        for (; std::tie(y, m, d) < std::tie(by, bm, bd); stepMonths(y, m, d, n))
             ++count;
-            m += n;
-            if (m > 12) {
-                m -= 12;
-                ++y;
-            }
-            d = std::min(d, monthLength(y, m));
-        }
         return count;
     }
     if (code.startsWith(QLatin1String("J1")))

@@ -2,6 +2,7 @@
 
 #include "platform/rt/dates.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -98,6 +99,16 @@ int monthLength(int y, int m)
 {
     static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && QDate::isLeapYear(y) ? 29 : kLength[m - 1];
+}
+
+void stepMonths(int& y, int& m, int& d, int n)
+{
+    m += n;
+    if (m > 12) {
+        m -= 12;
+        ++y;
+    }
+    d = std::min(d, monthLength(y, m));
 }
 
 QString MONATKURZNAME(int month)

@@ -20,6 +20,9 @@ QDate __ADDMONTH(const QDate& d, int n);
 
 // Days of month m (1 to 12) of year y.
 int monthLength(int y, int m);
+// ADDMONTH on plain numbers for n from 1 to 12: the day clipped to the
+// month reached, so a clipped day carries on to the next step.
+void stepMonths(int& y, int& m, int& d, int n);
 
 // "Jan", "Feb", "März", "April", "Mai", "Juni", "Juli", "Aug", ...; empty
 // outside 1 to 12.

@@ -60,16 +60,9 @@ struct Day {
     QDate date() const { return QDate(y, m, d); }
 };
 
-// ADDMONTH(x, n) for n from 1 to 12: the day clipped to the month reached,
-// so a clipped day carries on to the next step.
 Day addMonths(Day x, int n)
 {
-    x.m += n;
-    if (x.m > 12) {
-        x.m -= 12;
-        ++x.y;
-    }
-    x.d = std::min(x.d, monthLength(x.y, x.m));
+    stepMonths(x.y, x.m, x.d, n);
     return x;
 }
 
