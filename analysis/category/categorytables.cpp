@@ -17,7 +17,6 @@
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -110,12 +109,11 @@ public:
                 values.resize(width);
             values[at] += Money::fromCents(table::decodeCents(betrag, p));
         };
-        auto records = from.isEmpty() ? std::nullopt : bookingsBetween(ea, from, to);
-        if (!records) {
-            records.emplace(ea.LASTREC());
-            std::iota(records->begin(), records->end(), 1u);
-        }
-        ea.readRecordsAt(*records, add);
+        const auto records = from.isEmpty() ? std::nullopt : bookingsBetween(ea, from, to);
+        if (records)
+            ea.readRecordsAt(*records, add);
+        else
+            ea.readRecordsAt(1, ea.LASTREC(), add);
     }
 
     // Fills `values` with the sums of the sub-account (zeros without bookings).

@@ -1258,6 +1258,12 @@ bool DBSERVER::readRecordsAt(const std::vector<std::uint32_t>& recnos,
     return m_table && m_table->readSorted(recnos, take);
 }
 
+bool DBSERVER::readRecordsAt(std::uint32_t first, std::uint32_t last,
+                             const std::function<void(std::uint32_t, const char*)>& take) const
+{
+    return m_table && m_table->readRange(first, last, take);
+}
+
 QVariant DBSERVER::fieldIn(const QByteArray& record, int position) const
 {
     if (!m_table || position < 1 || position > FCOUNT() || record.size() != m_table->recordLength())

@@ -193,6 +193,9 @@ public:
     // spread through the table: read by blocks, not through the mapping.
     bool readRecordsAt(const std::vector<std::uint32_t>& recnos,
                        const std::function<void(std::uint32_t, const char*)>& take) const;
+    // The same for every record from `first` to `last`.
+    bool readRecordsAt(std::uint32_t first, std::uint32_t last,
+                       const std::function<void(std::uint32_t, const char*)>& take) const;
     // A field's value in record bytes read by readRecordAt (1-based position).
     QVariant fieldIn(const QByteArray& record, int position) const;
     // The key that positions `child` for this record when the two are related.

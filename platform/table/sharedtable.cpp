@@ -482,6 +482,15 @@ bool SharedTable::readRecord(std::uint32_t recno, QByteArray& out) const
     return readInto(recno, out.data());
 }
 
+std::uint32_t SharedTable::readBlockRecords() const
+{
+    // One block as large as the other programs' read buffers.
+    const std::size_t len = std::size_t(recordLength());
+    const std::uint32_t perBlock = std::uint32_t(std::max<std::size_t>(1, (std::size_t(64) << 10) / len));
+    m_readBlock.resize(std::size_t(perBlock) * len);
+    return perBlock;
+}
+
 bool SharedTable::readSorted(const std::vector<std::uint32_t>& recnos,
                              const std::function<void(std::uint32_t, const char*)>& take) const
 {
@@ -489,10 +498,9 @@ bool SharedTable::readSorted(const std::vector<std::uint32_t>& recnos,
     const std::uint32_t count = recordCount();
     if (len == 0)
         return recnos.empty();
-    // One block as large as the other programs' read buffers; records of a
-    // block not asked for are read along, which costs less than a read each.
-    const std::uint32_t perBlock = std::uint32_t(std::max<std::size_t>(1, (std::size_t(64) << 10) / len));
-    m_readBlock.resize(std::size_t(perBlock) * len);
+    // Records of a block not asked for are read along, which costs less
+    // than a read each.
+    const std::uint32_t perBlock = readBlockRecords();
     for (std::size_t i = 0; i < recnos.size();) {
         const std::uint32_t first = recnos[i];
         if (first < 1 || first > count)
@@ -506,6 +514,27 @@ bool SharedTable::readSorted(const std::vector<std::uint32_t>& recnos,
             take(recnos[i], m_readBlock.data() + std::size_t(recnos[i] - first) * len);
     }
     return true;
+}
+
+bool SharedTable::readRange(std::uint32_t first, std::uint32_t last,
+                            const std::function<void(std::uint32_t, const char*)>& take) const
+{
+    const std::size_t len = std::size_t(recordLength());
+    if (first > last)
+        return true;
+    if (len == 0 || first < 1 || last > recordCount())
+        return false;
+    const std::uint32_t perBlock = readBlockRecords();
+    for (std::uint32_t from = first;;) {
+        const std::uint32_t n = std::min(perBlock, last - from + 1);
+        if (!readChunk(from, n, m_readBlock.data(), false))
+            return false;
+        for (std::uint32_t i = 0; i < n; ++i)
+            take(from + i, m_readBlock.data() + std::size_t(i) * len);
+        if (last - from < perBlock)
+            return true;
+        from += n;
+    }
 }
 
 bool SharedTable::isDeleted(std::uint32_t recno) const

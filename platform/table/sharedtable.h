@@ -70,6 +70,9 @@ public:
     // times a read of the file.
     bool readSorted(const std::vector<std::uint32_t>& recnos,
                     const std::function<void(std::uint32_t, const char*)>& take) const;
+    // The same for every record from `first` to `last`.
+    bool readRange(std::uint32_t first, std::uint32_t last,
+                   const std::function<void(std::uint32_t, const char*)>& take) const;
     // A hint that the record is read soon (0: none): its cache lines are
     // asked for now, so a walk in index order need not wait for each.
     void prefetch(std::uint32_t recno) const
@@ -167,6 +170,8 @@ private:
     void endWrite();
     void undoWrite();
     bool readChunk(std::uint32_t first, std::uint32_t count, char* out, bool viaMapping = true) const;
+    // Records in readSorted's block: how many fit (the block made that large).
+    std::uint32_t readBlockRecords() const;
     quint64 changedFields(const char* a, const char* b, quint64 among = ~quint64(0)) const;
     quint64 keyFields();
     void setMask(IndexTag& tag) const;

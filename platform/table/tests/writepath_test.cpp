@@ -169,6 +169,18 @@ TEST_F(WritePathTest, RecordsReadByBlocksMatchRecordByRecord)
     ASSERT_TRUE(db.readRecordAt(501, held));
     EXPECT_DOUBLE_EQ(db.fieldIn(held, betrag).toDouble(), 42.42);
 
+    // A whole range the same way.
+    std::uint32_t next = 1;
+    ASSERT_TRUE(db.readRecordsAt(1, db.LASTREC(), [&](std::uint32_t recno, const char* bytes) {
+        QByteArray one;
+        ASSERT_TRUE(db.readRecordAt(recno, one));
+        EXPECT_EQ(QByteArray(bytes, one.size()), one) << recno;
+        EXPECT_EQ(recno, next++);
+    }));
+    EXPECT_EQ(next, 3002u);
+    EXPECT_TRUE(db.readRecordsAt(5, 4, [](std::uint32_t, const char*) { ADD_FAILURE(); }));
+    EXPECT_FALSE(db.readRecordsAt(2990, 3002, [](std::uint32_t, const char*) {}));
+
     EXPECT_TRUE(db.readRecordsAt({}, [](std::uint32_t, const char*) {}));
     EXPECT_FALSE(db.readRecordsAt({3002}, [](std::uint32_t, const char*) {}));
     EXPECT_FALSE(db.readRecordsAt({0}, [](std::uint32_t, const char*) {}));
