@@ -252,11 +252,7 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         if (bool(kept->attr & 1) == (off == m_root)) {
             kept->forChange = m_holding;
             kept->counted = false;
-            Node* raw = kept.get();
-            m_nodes.emplace(off, std::move(kept));
-            m_lastOff = off;
-            m_lastNode = raw;
-            return raw;
+            return adopt(off, std::move(kept));
         }
     }
     auto n = spareNode(m_holding && (get16(page) & 2));
@@ -293,6 +289,11 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
     }
     std::memcpy(n->page, page, CdxPageSize);
     n->fresh = true;
+    return adopt(off, std::move(n));
+}
+
+IndexOrder::Node* IndexOrder::adopt(quint32 off, std::unique_ptr<Node> n) const
+{
     Node* raw = n.get();
     m_nodes.emplace(off, std::move(n));
     m_lastOff = off;

@@ -105,6 +105,8 @@ private:
     };
 
     Node* node(quint32 off) const;
+    // A page read at `off` taken into memory and remembered as the last one.
+    Node* adopt(quint32 off, std::unique_ptr<Node> n) const;
     // The page at `off` as decoded by an order of this file closed before,
     // when the file still holds the same bytes `page` (null otherwise).
     std::unique_ptr<Node> takeKept(quint32 off, const char* page) const;
