@@ -7,6 +7,7 @@
 #include "platform/rt/money.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
+#include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/ui/dialogs.h"
 #include "framework/dlgprogress.h"
@@ -14,14 +15,13 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 namespace {
 
-QString field(table::DBSERVER& s, const char* name) { return s.FIELDGET(QString::fromLatin1(name)).toString(); }
 Money amount(table::DBSERVER& s, const char* name) { return s.fieldMoney(name); }
-QString group(table::DBSERVER& s) { return rt::Left(field(s, "KTO"), 1); }
 
 // Rates of base b and currency c; none when c has no row. A base without a
 // row counts as one unit, as in every other conversion.
@@ -60,28 +60,27 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     goEADB->SETORDER(QStringLiteral("EAKTO"));
 
-    // The first booking of the pass and the group it starts with.
-    auto first = [&] {
-        if (all) {
-            goEADB->GOTOP();
-            return group(*goEADB);
-        }
-        const QString g = rt::Left(arg, 1);
-        goEADB->SEEK(g);
-        return g;
-    };
+    table::DBSERVER& ea = *goEADB;
+    const QString g = rt::Left(arg, 1);
+    // The bookings in EAKTO order, of one group through a scope on it, read
+    // straight from the table without moving the cursor: a pass knows the
+    // records ahead and has them fetched early. Hidden ones are passed over
+    // as a walk would.
+    std::vector<std::uint32_t> order;
     if (all) {
-        dlg.COUNT(goEADB->LASTREC());
+        order = ea.orderRecords();
     } else {
-        const QString g = first();
-        qint64 n = 0;
-        for (; !goEADB->EoF() && group(*goEADB) == g; goEADB->SKIP())
-            ++n;
-        dlg.COUNT(n);
+        const QVariant top = ea.ORDERSCOPE(table::TOPSCOPE, g), bottom = ea.ORDERSCOPE(table::BOTTOMSCOPE, g);
+        order = ea.orderRecords();
+        ea.ORDERSCOPE(table::TOPSCOPE, top);
+        ea.ORDERSCOPE(table::BOTTOMSCOPE, bottom);
     }
+    order.erase(std::remove_if(order.begin(), order.end(), [&](std::uint32_t r) { return ea.isHidden(r); }),
+                order.end());
+    dlg.COUNT(all ? qint64(ea.LASTREC()) : qint64(order.size()));
 
     // Field positions once: the loop below runs over every booking.
-    table::DBSERVER& ea = *goEADB;
+    const QList<table::FieldDef>& defs = ea.fields();
     const int fKto = ea.FIELDPOS(QStringLiteral("KTO")), fWe = ea.FIELDPOS(QStringLiteral("WE")),
               fBwe = ea.FIELDPOS(QStringLiteral("BWE")), fBetrag = ea.FIELDPOS(QStringLiteral("Betrag")),
               fSaldo = ea.FIELDPOS(QStringLiteral("Saldo")), fBetragBW = ea.FIELDPOS(QStringLiteral("Betrag_BW")),
@@ -90,11 +89,19 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                                        data::numericField(ea, QStringLiteral("Betrag_BW")),
                                        data::numericField(ea, QStringLiteral("Saldo_BW"))};
     const table::FieldDef* openingField = data::numericField(*goFinUGDB, QStringLiteral("Anf_BetrBW"));
-    auto text = [&](int position) { return ea.FIELDGET(position).toString(); };
+    QByteArray rec; // the booking at hand
+    auto bytes = [&](int position) {
+        const table::FieldDef& f = defs[position - 1];
+        return QByteArrayView(rec.constData() + f.offset, f.width);
+    };
+    auto text = [&](int position) { return table::decodeField(defs[position - 1], rec.constData()).toString(); };
+    auto money = [&](int position) {
+        return Money::fromCents(table::decodeCents(defs[position - 1], rec.constData()));
+    };
     // The currency as stored, without its trailing blanks: compared as
     // bytes, turned into text only when it changes.
     auto currencyBytes = [&] {
-        QByteArrayView we = ea.fieldBytes(fWe);
+        QByteArrayView we = bytes(fWe);
         while (!we.isEmpty() && we.back() == ' ')
             we.chop(1);
         return we;
@@ -104,7 +111,8 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     // The walk computes every value first and answers the first that would
     // not fit (nothing is written then); the values are written afterwards
     // in record order, a sequential pass over the file instead of a second
-    // walk through the index.
+    // walk through the index. A booking whose fields already hold its
+    // values is left as it is.
     struct Change {
         std::uint32_t recno;
         Money values[3];
@@ -113,78 +121,88 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
         std::uint32_t recno;
         Money value;
     };
-    // By record number (recno 0: not walked), kept from call to call: a
-    // large table's vector costs more to make than to fill.
+    // By record number (recno 0: nothing to write), kept from call to
+    // call: a large table's vector costs more to make than to fill.
     static std::vector<Change> changes;
     changes.assign(std::size_t(ea.LASTREC()) + 1, Change{});
     std::vector<Opening> openings;
     auto walk = [&]() -> QString {
-        qint64 k = 0;
-        QString current = first();
-        auto label = [&](const QString& account) {
-            return QStringLiteral("Der Kontostand von ") + rt::AllTrim(account) + QStringLiteral(" am ")
-                   + rt::DTOC(ea.FIELDGET(fDatum).toDate());
+        QByteArray encoded; // the values as the fields would hold them
+        QByteArray accountBytes;
+        QString account, b, c;
+        Money balance;
+        bool convert = false;
+        std::optional<Rates> f;
+        QByteArray cBytes;
+        auto lookUp = [&] {
+            convert = c != b;
+            f = convert ? rates(b, c) : std::optional<Rates>(Rates{});
+            if (!f && !missing.contains(c))
+                missing << c;
         };
-        while (!goEADB->EoF() && group(*goEADB) == current) {
-            const QString account = text(fKto);
-            const QByteArray accountBytes = ea.fieldBytes(fKto).toByteArray();
-            Money balance;
-            const bool hasAccount = goFinUGDB->SEEK(account);
-            if (hasAccount)
-                balance = amount(*goFinUGDB, "Anf_Betrag");
-
-            const QString b = rt::Trim(text(fBwe));
-            QString c = rt::Trim(text(fWe));
-            bool convert = false;
-            std::optional<Rates> f;
-            auto lookUp = [&] {
-                convert = c != b;
-                f = convert ? rates(b, c) : std::optional<Rates>(Rates{});
-                if (!f && !missing.contains(c))
-                    missing << c;
-            };
-            lookUp();
-            QByteArray cBytes = currencyBytes().toByteArray();
-            if (convert && f && hasAccount) {
-                const Money opening = f->convert(amount(*goFinUGDB, "Anf_Betrag"));
-                if (!data::fitsField(openingField, opening))
-                    return data::tooLargeText(QStringLiteral("Der Anfangssaldo in Basiswährung von ")
-                                                  + rt::AllTrim(account),
-                                              opening, *openingField);
-                openings.push_back({goFinUGDB->RECNO(), opening});
-            }
-
-            while (!ea.EoF() && ea.fieldBytes(fKto) == accountBytes) {
-                const Money betrag = ea.fieldMoney(fBetrag);
-                balance += betrag;
-                if (const QByteArrayView we = currencyBytes(); we != cBytes) {
-                    cBytes = we.toByteArray();
-                    c = rt::Trim(text(fWe));
-                    lookUp();
-                }
-                // Without a rate the base amounts keep their values.
-                const Change change{ea.RECNO(),
-                                    {balance, !convert ? betrag : f ? f->convert(betrag) : ea.fieldMoney(fBetragBW),
-                                     !convert ? balance : f ? f->convert(balance) : ea.fieldMoney(fSaldoBW)}};
-                for (int i = 0; i < 3; ++i)
-                    if (!data::fitsField(fields[i], change.values[i]))
-                        return data::tooLargeText(i == 1 ? QStringLiteral("Der Betrag in Basiswährung einer Buchung von ")
-                                                               + rt::AllTrim(account) + QStringLiteral(" am ")
-                                                               + rt::DTOC(ea.FIELDGET(fDatum).toDate())
-                                                         : label(account) + (i == 2 ? QStringLiteral(" in Basiswährung")
-                                                                                    : QString()),
-                                                  change.values[i], *fields[i]);
-                changes[change.recno] = change;
-                goEADB->SKIP();
-                if (k % 10 == 0) {
-                    ++k;
-                    dlg.UPDATEBAR(k);
-                } else {
-                    ++k;
+        auto date = [&] { return rt::DTOC(table::decodeField(defs[fDatum - 1], rec.constData()).toDate()); };
+        auto label = [&] {
+            return QStringLiteral("Der Kontostand von ") + rt::AllTrim(account) + QStringLiteral(" am ") + date();
+        };
+        constexpr std::size_t Ahead = 16;
+        for (std::size_t i = 0; i < std::min(Ahead, order.size()); ++i)
+            ea.prefetchRecord(order[i]);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i + Ahead < order.size())
+                ea.prefetchRecord(order[i + Ahead]);
+            const std::uint32_t recno = order[i];
+            ea.readRecordAt(recno, rec);
+            if (i == 0 || bytes(fKto) != accountBytes) {
+                // The first booking of an account.
+                account = text(fKto);
+                accountBytes = bytes(fKto).toByteArray();
+                balance = Money();
+                const bool hasAccount = goFinUGDB->SEEK(account);
+                if (hasAccount)
+                    balance = amount(*goFinUGDB, "Anf_Betrag");
+                b = rt::Trim(text(fBwe));
+                c = rt::Trim(text(fWe));
+                lookUp();
+                cBytes = currencyBytes().toByteArray();
+                if (convert && f && hasAccount) {
+                    const Money opening = f->convert(amount(*goFinUGDB, "Anf_Betrag"));
+                    if (!data::fitsField(openingField, opening))
+                        return data::tooLargeText(QStringLiteral("Der Anfangssaldo in Basiswährung von ")
+                                                      + rt::AllTrim(account),
+                                                  opening, *openingField);
+                    openings.push_back({goFinUGDB->RECNO(), opening});
                 }
             }
-            if (all)
-                current = group(*goEADB);
+            const Money betrag = money(fBetrag);
+            balance += betrag;
+            if (const QByteArrayView we = currencyBytes(); we != cBytes) {
+                cBytes = we.toByteArray();
+                c = rt::Trim(text(fWe));
+                lookUp();
+            }
+            // Without a rate the base amounts keep their values.
+            const Change change{recno,
+                                {balance, !convert ? betrag : f ? f->convert(betrag) : money(fBetragBW),
+                                 !convert ? balance : f ? f->convert(balance) : money(fSaldoBW)}};
+            if (encoded.size() != rec.size())
+                encoded = rec;
+            bool differs = false;
+            for (int k = 0; k < 3; ++k) {
+                const table::FieldDef* field = fields[k];
+                // The encoder the table writes with decides what fits.
+                if (!table::encodeCents(*field, change.values[k].cents(), encoded.data(), nullptr))
+                    return data::tooLargeText(k == 1 ? QStringLiteral("Der Betrag in Basiswährung einer Buchung von ")
+                                                           + rt::AllTrim(account) + QStringLiteral(" am ") + date()
+                                                     : label() + (k == 2 ? QStringLiteral(" in Basiswährung") : QString()),
+                                              change.values[k], *field);
+                differs = differs
+                          || std::memcmp(encoded.constData() + field->offset, rec.constData() + field->offset,
+                                         std::size_t(field->width)) != 0;
+            }
+            if (differs)
+                changes[recno] = change;
+            if (i % 10 == 0)
+                dlg.UPDATEBAR(qint64(i) + 1);
         }
         return {};
     };
@@ -192,7 +210,7 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     // the walk left them. Views hear of it once, at the end. The bar has
     // followed the walk, which is most of the work.
     auto write = [&]() -> QString {
-        const std::uint32_t eaEnd = ea.RECNO(), finEnd = goFinUGDB->RECNO();
+        const std::uint32_t finEnd = goFinUGDB->RECNO();
         QString refused;
         goFinUGDB->SUSPENDNOTIFICATION();
         const int fOpening = goFinUGDB->FIELDPOS(QStringLiteral("Anf_BetrBW"));
@@ -217,7 +235,6 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                 break;
             }
         }
-        ea.GOTO(eaEnd);
         ea.RESETNOTIFICATION();
         return refused;
     };
@@ -230,6 +247,17 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     } else {
         missing.clear(); // told only when the values are written
         refusal += QStringLiteral(" Es wurde nichts neu berechnet.");
+    }
+    // The cursor where a walk would have ended: past the last booking of
+    // the pass, or where the seek of a group without bookings left it.
+    if (order.empty()) {
+        if (all)
+            ea.GOTOP();
+        else
+            ea.SEEK(g);
+    } else {
+        ea.GOTO(order.back());
+        ea.SKIP();
     }
     dlg.ENDDIALOG();
 

@@ -1264,6 +1264,12 @@ bool DBSERVER::readRecordsAt(std::uint32_t first, std::uint32_t last,
     return m_table && m_table->readRange(first, last, take);
 }
 
+void DBSERVER::prefetchRecord(std::uint32_t recno) const
+{
+    if (m_table && recno <= LASTREC())
+        m_table->prefetch(recno);
+}
+
 QVariant DBSERVER::fieldIn(const QByteArray& record, int position) const
 {
     if (!m_table || position < 1 || position > FCOUNT() || record.size() != m_table->recordLength())

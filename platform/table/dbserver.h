@@ -196,6 +196,9 @@ public:
     // The same for every record from `first` to `last`.
     bool readRecordsAt(std::uint32_t first, std::uint32_t last,
                        const std::function<void(std::uint32_t, const char*)>& take) const;
+    // A hint that readRecordAt() asks for the record soon: a pass over a
+    // list of records names a few ahead, so it need not wait for each.
+    void prefetchRecord(std::uint32_t recno) const;
     // A field's value in record bytes read by readRecordAt (1-based position).
     QVariant fieldIn(const QByteArray& record, int position) const;
     // The key that positions `child` for this record when the two are related.
