@@ -211,8 +211,40 @@ int leafBytes(const char* entries, int count, int kl, char pad)
     return LeafHeader + count * leafEntryBytes(maxRec, dupBits) + stored;
 }
 
+namespace {
+
+// Where the keys of the first `count` entries of the leaf `old` end (they
+// fill the page from its end down), when `old` is a leaf laid out with the
+// header `p` has now; 0 otherwise. Its entries are then taken as they stand.
+int keptKeyPos(const char* old, const char* p, int count, int kl)
+{
+    const int n = quint8(p[23]), recBits = quint8(p[20]), dupBits = quint8(p[21]);
+    if (!(get16(old) & 2) || get16(old + 2) < count || std::memcmp(old + 14, p + 14, 10) != 0)
+        return 0;
+    const quint64 dupMask = (quint64(1) << dupBits) - 1;
+    int keyPos = CdxPageSize;
+    const char* q = old + LeafHeader;
+    for (int i = 0; i < count; ++i, q += n) {
+        quint64 v;
+        if (q + 8 <= old + CdxPageSize) {
+            std::memcpy(&v, q, 8);
+        } else {
+            v = 0;
+            for (int k = n - 1; k >= 0; --k)
+                v = (v << 8) | quint8(q[k]);
+        }
+        const int dup = int((v >> recBits) & dupMask), trail = int((v >> (recBits + dupBits)) & dupMask);
+        if (dup + trail > kl)
+            return 0;
+        keyPos -= kl - dup - trail;
+    }
+    return keyPos >= LeafHeader + count * n && keyPos <= CdxPageSize ? keyPos : 0;
+}
+
+} // namespace
+
 bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attributes, quint32 left, quint32 right,
-                char* p)
+                char* p, const char* old, int unchanged)
 {
     const int w = kl + 4;
     const int dupBits = bitsFor(quint64(kl));
@@ -226,13 +258,24 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
     if (floor > CdxPageSize)
         return false;
     putLeafHeader(p, attributes, count, left, right, n, dupBits);
+    int keyPos = CdxPageSize;
+    int from = 0;
+    // Entries in front of the first change stand in the old page as they
+    // would be written: taken from there (only a leaf with the same layout).
+    if (old && unchanged > 0 && unchanged <= count) {
+        if (const int at = keptKeyPos(old, p, unchanged, kl); at >= floor) {
+            std::memcpy(p + LeafHeader, old + LeafHeader, std::size_t(unchanged) * std::size_t(n));
+            std::memcpy(p + at, old + at, std::size_t(CdxPageSize - at));
+            keyPos = at;
+            from = unchanged;
+        }
+    }
     // Every changed leaf of a commit comes through here: an entry goes in
     // one eight-byte move where the free space allows (what lands past it
     // is cleared at the end or overwritten by the next one).
-    int keyPos = CdxPageSize;
-    char* q = p + LeafHeader;
-    int prevTrail = 0;
-    for (int i = 0; i < count; ++i) {
+    char* q = p + LeafHeader + from * n;
+    int prevTrail = from ? trailing(entries + std::size_t(from - 1) * w, kl, pad) : 0;
+    for (int i = from; i < count; ++i) {
         const char* e = entries + std::size_t(i) * w;
         const int trail = trailing(e, kl, pad);
         const int dup = i ? duplicate(e - w, e, kl, prevTrail, trail) : 0;

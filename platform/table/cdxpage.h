@@ -30,9 +30,12 @@ int leafKeyBytes(const char* prev, const char* e, int keyLength, char pad);
 int leafStoredBytes(const char* entries, int count, int keyLength, char pad, quint32* maxRecno);
 // Bytes a leaf needs from its stored key bytes, count and largest record number.
 int leafBytesFrom(int stored, int count, quint32 maxRecno, int keyLength);
-// Writes a leaf page; false when the entries do not fit.
+// Writes a leaf page; false when the entries do not fit. `old` (not
+// `page`), when given, is the page as the file holds it and its first
+// `unchanged` entries are the first of `entries`: they are taken from it
+// instead of being encoded again (where its layout is the one chosen now).
 bool encodeLeaf(const char* entries, int count, int keyLength, char pad, quint16 attributes, quint32 left,
-                quint32 right, char* page);
+                quint32 right, char* page, const char* old = nullptr, int unchanged = 0);
 
 // An index file open for page access. New pages come from the file's list
 // of freed pages (its head in the directory header, offset 4; each free
@@ -50,6 +53,12 @@ public:
     // The open file's device and inode: which file it is, whatever its name.
     quint64 device() const { return m_device; }
     quint64 inode() const { return m_inode; }
+    // The page at `offset` in the file's mapping, null past it. Safe on any
+    // thread; it shows every write.
+    const char* mapped(quint32 offset) const
+    {
+        return quint64(offset) + CdxPageSize <= m_mapLength ? m_map + offset : nullptr;
+    }
     // Reads one page (or the `size` bytes at `offset`); false outside the file.
     bool read(quint32 offset, char* out, int size = CdxPageSize);
     // Writes at once; false (with errno set) when the disk refuses.

@@ -202,6 +202,7 @@ std::unique_ptr<IndexOrder::Node> IndexOrder::spareNode(bool roomy) const
     n->counted = false;
     n->forChange = false;
     n->fresh = false;
+    n->unchanged = 0;
     return n;
 }
 
@@ -252,6 +253,7 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         if (bool(kept->attr & 1) == (off == m_root)) {
             kept->forChange = m_holding;
             kept->counted = false;
+            kept->unchanged = kept->leaf() ? kept->count : 0;
             return adopt(off, std::move(kept));
         }
     }
@@ -279,6 +281,7 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
             return nullptr;
         }
         n->counted = false; // counted when a change first needs it
+        n->unchanged = n->count;
     } else {
         const int stride = m_width + 4;
         if (n->count < 1 || InteriorHeader + n->count * stride > CdxPageSize) {
@@ -661,6 +664,7 @@ bool IndexOrder::splitNode(quint32 off, std::vector<quint32>& pieces)
     prevNode->right = oldRight;
     n->attr = attr;
     n->count = ranges[0].second;
+    n->unchanged = std::min(n->unchanged, n->count);
     n->data.resize(std::size_t(n->count) * s);
     markDirty(off, n);
     for (quint32 piece : pieces)
@@ -758,6 +762,7 @@ bool IndexOrder::propagate(std::vector<Step>& path, int level, const std::vector
             // Every entry is gone: the root becomes an empty leaf.
             p->attr = 3;
             p->data.clear();
+            p->unchanged = 0;
             recount(*p);
             return true;
         }
@@ -811,6 +816,7 @@ bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
     }
     leaf->data.insert(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width, e.constBegin(), e.constEnd());
     ++leaf->count;
+    leaf->unchanged = std::min(leaf->unchanged, s.index);
     markDirty(s.node, leaf);
     changed();
     if (m_size >= 0)
@@ -851,6 +857,7 @@ bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
     leaf->data.erase(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width,
                      leaf->data.begin() + std::ptrdiff_t(s.index + 1) * m_width);
     --leaf->count;
+    leaf->unchanged = std::min(leaf->unchanged, s.index);
     markDirty(s.node, leaf);
     changed();
     if (m_size > 0)
@@ -939,10 +946,14 @@ void IndexOrder::stageChanges()
         if (n.leaf()) {
             // Pages grow by one key at a time and split when full, so a
             // changed leaf always fits its page.
-            if (!encodeLeaf(n.data.data(), n.count, m_keyLength, m_pad, n.attr, n.left, n.right, page)) {
+            // Only the entries from the first change on are encoded again.
+            const char* before = n.unchanged > 0 ? m_file->mapped(off) : nullptr;
+            if (!encodeLeaf(n.data.data(), n.count, m_keyLength, m_pad, n.attr, n.left, n.right, page, before,
+                            n.unchanged)) {
                 fail(QStringLiteral("Blatt an Position %1 passt nicht in seine Seite").arg(off));
                 continue;
             }
+            n.unchanged = n.count;
         } else {
             std::memset(page, 0, sizeof page);
             put16(page, n.attr);

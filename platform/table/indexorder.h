@@ -96,6 +96,7 @@ private:
         bool forChange = false; // read by a change and by no walk since: dropped once written
         bool fresh = false;     // `page` holds the bytes it was read from, unchanged since
         char page[CdxPageSize];
+        int unchanged = 0;      // leaf: leading entries as the file's page holds them
         bool leaf() const { return attr & 2; }
     };
     struct KeptPages;

@@ -175,6 +175,41 @@ protected:
         return int(free.size());
     }
 
+    // Leaves of a one-tag file whose bytes differ from the whole encoding of
+    // their entries (pages written from their first change on must not); -1
+    // when a page cannot be read.
+    static int leavesUnlikeTheirEncoding(const QString& file)
+    {
+        CdxPageFile f;
+        f.open(file, false, nullptr);
+        auto heads = f.readTags(nullptr, nullptr);
+        std::vector<quint32> todo{heads->front().root};
+        std::vector<char> entries;
+        char page[CdxPageSize], again[CdxPageSize];
+        int unlike = 0;
+        while (!todo.empty()) {
+            const quint32 off = todo.back();
+            todo.pop_back();
+            if (!f.read(off, page))
+                return -1;
+            const int n = quint8(page[2]) | quint8(page[3]) << 8;
+            if (quint8(page[0]) & 2) {
+                int count = 0;
+                if (!decodeLeaf(page, KeyLen, ' ', entries, &count)
+                    || !encodeLeaf(entries.data(), count, KeyLen, ' ', table::cdx::get16(page), table::cdx::get32(page + 4),
+                                   table::cdx::get32(page + 8), again))
+                    return -1;
+                unlike += std::memcmp(page, again, CdxPageSize) != 0;
+                continue;
+            }
+            for (int i = 0; i < n; ++i) {
+                const auto* c = reinterpret_cast<const uchar*>(page + 12 + i * (KeyLen + 8) + KeyLen + 4);
+                todo.push_back(quint32(c[0]) << 24 | quint32(c[1]) << 16 | quint32(c[2]) << 8 | c[3]);
+            }
+        }
+        return unlike;
+    }
+
     // Another reader's walk of one tag: "<entries> <1 when sorted>"; empty without perl's XBase::Index.
     static QString otherReaderWalk(const QString& cdx, const char* tag)
     {
@@ -233,6 +268,7 @@ TEST_F(IndexPagesTest, RandomChangesSplitAndEmptyPagesOnEveryLevel)
         EXPECT_EQ(order.size(), want.size());
         ASSERT_TRUE(order.flush(nullptr));
         expectFileHolds(file, want, "after flush");
+        EXPECT_EQ(leavesUnlikeTheirEncoding(file), 0) << "round " << round;
         // Read again from the file alone: walks both ways and searches.
         auto again = openTag(file);
         ASSERT_EQ(walkOrder(again), std::vector<std::string>(want.begin(), want.end())) << "round " << round;
@@ -712,6 +748,92 @@ TEST_F(IndexPagesTest, LeafEncoderGivesTheBytesOfThePlainLayout)
                 ASSERT_EQ(back.size(), std::size_t(count) * std::size_t(kl + 4));
                 ASSERT_EQ(0, std::memcmp(back.data(), entries.data(), back.size()))
                     << "key length " << kl << " count " << count;
+            }
+        }
+    }
+}
+
+// A changed leaf is encoded from its first changed entry on, the entries in
+// front taken from the page as the file holds it: the page must come out as
+// the whole encoding of its entries, or the whole encoding is used.
+TEST_F(IndexPagesTest, LeafEncodedFromItsFirstChangeEqualsTheWholeEncoding)
+{
+    struct Change {
+        const char* what;
+        int at; // first changed entry, -1: the last one, -2: past the last
+        int removed, added;
+        quint32 recno; // of the entries added
+        bool oldIsLeaf;
+    };
+    const Change changes[] = {
+        {"insert at the start", 0, 0, 1, 9, true},
+        {"insert in the middle", 7, 0, 1, 9, true},
+        {"insert at the end", -2, 0, 1, 9, true},
+        {"remove the first", 0, 1, 0, 0, true},
+        {"remove in the middle", 7, 1, 0, 0, true},
+        {"remove the last", -1, 1, 0, 0, true},
+        {"replace in the middle", 7, 1, 1, 9, true},
+        {"several in the middle", 5, 3, 4, 9, true},
+        {"links only", -2, 0, 0, 0, true},
+        {"wider record numbers", 7, 0, 1, 0x00FFFFFF, true},
+        {"narrower record numbers", -1, 1, 0, 0, true}, // the last one holds the widest
+        {"old page no leaf", 7, 0, 1, 9, false},
+        {"too full for the page", 3, 0, 200, 9, true},
+    };
+    for (const int kl : {3, 5, 12, 36}) {
+        for (const char pad : {' ', '\0'}) {
+            auto makeEntry = [&](quint32 recno) {
+                std::string k(size_t(rng.bounded(kl + 1)), 'a');
+                for (char& c : k)
+                    c = char('a' + rng.bounded(3));
+                k.resize(size_t(kl), pad);
+                for (int i = 3; i >= 0; --i)
+                    k.push_back(char(recno >> (8 * i)));
+                return k;
+            };
+            std::vector<std::string> base;
+            std::set<std::string> keys;
+            const std::size_t baseCount = kl >= 36 ? 8 : 20;
+            while (base.size() < baseCount) {
+                std::string e = makeEntry(0);
+                if (keys.insert(e.substr(0, size_t(kl))).second)
+                    base.push_back(e);
+            }
+            std::sort(base.begin(), base.end());
+            for (std::size_t i = 0; i < base.size(); ++i)
+                for (int b = 0; b < 4; ++b)
+                    base[i][size_t(kl + b)] = char(quint32(100 + i * 37 + (i + 1 == base.size() ? 70000 : 0)) >> (8 * (3 - b)));
+            auto flat = [&](const std::vector<std::string>& list) {
+                std::string out;
+                for (const auto& e : list)
+                    out += e;
+                return out;
+            };
+            const std::string before = flat(base);
+            char old[CdxPageSize];
+            ASSERT_TRUE(encodeLeaf(before.data(), int(base.size()), kl, pad, 2, 1024, 2048, old));
+            for (const Change& c : changes) {
+                std::vector<std::string> after = base;
+                const int at = c.at == -1 ? int(base.size()) - 1 : c.at == -2 ? int(base.size()) : c.at;
+                after.erase(after.begin() + at, after.begin() + at + c.removed);
+                for (int i = 0; i < c.added; ++i)
+                    after.insert(after.begin() + at + i, makeEntry(c.recno + quint32(i)));
+                const std::string entries = flat(after);
+                const int count = int(after.size());
+                char oldPage[CdxPageSize];
+                std::memcpy(oldPage, old, CdxPageSize);
+                if (!c.oldIsLeaf)
+                    table::cdx::put16(oldPage, 0);
+                char whole[CdxPageSize], part[CdxPageSize];
+                std::memset(whole, 0x5A, sizeof whole);
+                std::memset(part, 0xA5, sizeof part);
+                const bool fits = encodeLeaf(entries.data(), count, kl, pad, 2, 1024, 4096, whole);
+                ASSERT_EQ(fits, encodeLeaf(entries.data(), count, kl, pad, 2, 1024, 4096, part, oldPage, at))
+                    << c.what << ", key length " << kl;
+                EXPECT_EQ(fits, std::string(c.what) != "too full for the page") << c.what << ", key length " << kl;
+                if (fits) {
+                    EXPECT_EQ(0, std::memcmp(whole, part, CdxPageSize)) << c.what << ", key length " << kl;
+                }
             }
         }
     }
