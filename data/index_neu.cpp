@@ -148,11 +148,8 @@ void INDEX_NEU(bool lForce)
             // Between its steps the dialog lets events through, so a cancel
             // is seen at once; a cancelled or failed build leaves no index
             // file without all its tags.
-            QList<QPair<QString, QString>> tags;
-            for (const TagDef& tag : def->tags)
-                tags.append({tag.name, tag.expression});
             const bool complete =
-                server->createOrders(base, tags, [&] { return progress().UPDATEBAR(done); }, told);
+                server->createOrders(base, tagList(*def), [&] { return progress().UPDATEBAR(done); }, told);
             server->CLOSE();
             server.reset();
             run.built << def->stem;

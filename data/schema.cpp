@@ -251,6 +251,14 @@ QList<const TableDef*> indexedTables()
     return out;
 }
 
+QList<QPair<QString, QString>> tagList(const TableDef& def)
+{
+    QList<QPair<QString, QString>> out;
+    for (const TagDef& tag : def.tags)
+        out.append({tag.name, tag.expression});
+    return out;
+}
+
 QList<const TableDef*> clientTables()
 {
     QList<const TableDef*> out;

@@ -5,6 +5,7 @@
 #include "platform/table/fields.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -44,6 +45,9 @@ struct TableDef {
 const QList<TableDef>& tables();
 // The 22 tables whose index files the index builder keeps.
 QList<const TableDef*> indexedTables();
+// The tags of a table as (name, expression) in creation order, as one build
+// of all of them takes them.
+QList<QPair<QString, QString>> tagList(const TableDef& def);
 // The 20 tables of a client's books, in the index builder's order.
 QList<const TableDef*> clientTables();
 // By stem, any letter case; nullptr when unknown.

@@ -11,9 +11,13 @@
 #include "data/index_neu.h"
 #include "data/opendbglobal.h"
 #include "data/saldo_neurechnen.h"
+#include "data/schema.h"
+#include "data/store.h"
 #include "platform/os/desktop.h"
 #include "platform/rt/clock.h"
 #include "platform/table/dbffile.h"
+#include "platform/table/dbserver.h"
+#include "platform/table/fileops.h"
 #include "platform/ui/dialogs.h"
 #include "framework/globals.h"
 
@@ -21,6 +25,7 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -134,26 +139,83 @@ void BM_SaldoNeuRechnen(benchmark::State& state)
 }
 BENCHMARK(BM_SaldoNeuRechnen)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Time on the wall and CPU time of all threads of the process since a
+// start, in seconds.
+struct Took {
+    double wall = 1e9;
+    double cpu = 1e9;
+};
+class Stopwatch {
+public:
+    Stopwatch() : m_wall(std::chrono::steady_clock::now()), m_cpu(processCpu()) {}
+    Took took() const { return {seconds(m_wall), processCpu() - m_cpu}; }
+
+private:
+    static double processCpu()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+    std::chrono::steady_clock::time_point m_wall;
+    double m_cpu;
+};
+void keepBest(Took& best, const Took& t)
+{
+    best.wall = std::min(best.wall, t.wall);
+    best.cpu = std::min(best.cpu, t.cpu);
+}
+
+// The bare work of a forced re-index: for every table the index builder
+// keeps, its index file erased, the table opened by a plain server and all
+// its tags built at once without progress, then closed.
+Took bareIndexBuild()
+{
+    const Stopwatch watch;
+    for (const data::TableDef* def : data::indexedTables()) {
+        const QString base = data::tableBase(*def);
+        table::eraseFile(base + QStringLiteral(".CDX"));
+        table::DBSERVER db(base);
+        if (!db.createOrders(base, data::tagList(*def)))
+            qFatal("%s", qPrintable(db.lastError()));
+        db.CLOSE();
+    }
+    return watch.took();
+}
+
 // Every index file of the client and of the common tables erased and built.
+// Each round first does the bare build of the same tables and tags (not
+// timed), so both meet the same load: "bare_ms" is its best round,
+// "x_bare" the best round of the index builder over it, "x_bare_cpu" the
+// same for the CPU time of all threads.
 void BM_IndexNeuForced(benchmark::State& state)
 {
     client().use(int(state.range(0)));
     const double limit = plainWritePass();
     double keys = 0;
     double total = 0;
+    Took bare, best;
     int runs = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        keepBest(bare, bareIndexBuild());
+        state.ResumeTiming();
+        const Stopwatch watch;
         INDEX_NEU(true);
-        total += seconds(t0);
+        const Took t = watch.took();
+        keepBest(best, t);
+        total += t.wall;
         ++runs;
         keys = double(data::lastIndexRun().total);
     }
     state.counters["keys"] = keys;
     state.counters["plain_ms"] = limit * 1000;
     state.counters["x_plain"] = total / runs / limit;
+    state.counters["bare_ms"] = bare.wall * 1000;
+    state.counters["x_bare"] = best.wall / bare.wall;
+    state.counters["x_bare_cpu"] = best.cpu / bare.cpu;
 }
-BENCHMARK(BM_IndexNeuForced)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_IndexNeuForced)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
