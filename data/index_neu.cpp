@@ -124,8 +124,12 @@ void INDEX_NEU(bool lForce)
                     continue;
                 table::eraseFile(cdx);
             }
-            auto server = newServer(def->serverClass);
-            if (!server || !server->USED())
+            // Opened as its server class opens it, but without asking for
+            // the index file, gone or missing here: asking for a missing
+            // file searches its folder for the name in another case.
+            auto server = std::make_unique<table::DBSERVER>();
+            openTableServer(*server, def->stem, std::nullopt, std::nullopt, false, false);
+            if (!server->USED())
                 continue;
             const quint32 records = server->LASTREC();
             if (pass == 1) {
