@@ -3,18 +3,140 @@
 #include <memory>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <mutex>
+#include <sys/mman.h>
 #include <thread>
 
 namespace table {
 
 namespace {
 constexpr int BlockEntries = 256;
+// Entries per block when blocks are filled at once: room for changes.
+constexpr int FilledEntries = BlockEntries / 2 * 3 / 2;
+
+// Whether the `n` entries of `w` bytes at `base` ascend strictly; the first
+// eight bytes as one number decide most pairs.
+bool inOrder(const char* base, std::size_t n, int w)
+{
+    for (std::size_t i = 1; i < n; ++i) {
+        const char* a = base + (i - 1) * std::size_t(w);
+        const char* b = a + w;
+        if (w >= 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a, 8);
+            std::memcpy(&y, b, 8);
+            if (x != y) {
+                if constexpr (std::endian::native == std::endian::little) {
+                    x = __builtin_bswap64(x);
+                    y = __builtin_bswap64(y);
+                }
+                if (x > y)
+                    return false;
+                continue;
+            }
+        }
+        if (std::memcmp(a, b, size_t(w)) >= 0)
+            return false;
+    }
+    return true;
 }
+
+// Buffers of orders let go of, for the next orders built.
+struct KeptBuffers {
+    std::mutex mutex;
+    std::vector<std::vector<char>> buffers;
+    std::size_t bytes = 0;
+};
+KeptBuffers& keptBuffers()
+{
+    // Never destroyed: orders may let go of their buffers at exit.
+    static KeptBuffers* kept = new KeptBuffers;
+    return *kept;
+}
+// Smaller buffers come as cheap from the heap; more is not kept.
+constexpr std::size_t KeptMin = std::size_t(64) << 10;
+constexpr std::size_t KeptLimit = std::size_t(256) << 20;
+} // namespace
 
 MemoryOrder::MemoryOrder(int keyLength)
     : m_keyLength(keyLength), m_width(keyLength + 4)
 {
+}
+
+MemoryOrder::~MemoryOrder()
+{
+    letGo();
+}
+
+MemoryOrder::MemoryOrder(MemoryOrder&& other) noexcept
+    : m_keyLength(other.m_keyLength), m_width(other.m_width), m_size(other.m_size),
+      m_blocks(std::move(other.m_blocks)), m_flat(other.m_flat)
+{
+    other.clear();
+}
+
+MemoryOrder& MemoryOrder::operator=(MemoryOrder&& other) noexcept
+{
+    if (this != &other) {
+        letGo();
+        m_keyLength = other.m_keyLength;
+        m_width = other.m_width;
+        m_size = other.m_size;
+        m_blocks = std::move(other.m_blocks);
+        m_flat = other.m_flat;
+        other.clear();
+    }
+    return *this;
+}
+
+void MemoryOrder::letGo()
+{
+    if (m_blocks.size() == 1 && m_blocks.front().capacity() >= KeptMin) {
+        KeptBuffers& kept = keptBuffers();
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        if (kept.bytes + m_blocks.front().capacity() <= KeptLimit) {
+            kept.bytes += m_blocks.front().capacity();
+            kept.buffers.push_back(std::move(m_blocks.front()));
+        }
+    }
+    m_blocks.clear();
+}
+
+std::vector<char> MemoryOrder::buffer(std::size_t bytes)
+{
+    std::vector<char> v;
+    if (bytes >= KeptMin) {
+        // The smallest kept one that holds `bytes`, unless it is twice as large.
+        KeptBuffers& kept = keptBuffers();
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        auto best = kept.buffers.end();
+        for (auto it = kept.buffers.begin(); it != kept.buffers.end(); ++it)
+            if (it->capacity() >= bytes && it->capacity() / 2 < bytes
+                && (best == kept.buffers.end() || it->capacity() < best->capacity()))
+                best = it;
+        if (best != kept.buffers.end()) {
+            v = std::move(*best);
+            kept.bytes -= v.capacity();
+            kept.buffers.erase(best);
+        }
+    }
+    if (v.capacity() < bytes) {
+        v.reserve(bytes);
+#ifdef MADV_HUGEPAGE
+        // A new one asks for huge pages: touching fresh memory page by
+        // page costs more than filling it.
+        constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
+        const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+        const std::uintptr_t from = (begin + Huge - 1) & ~(Huge - 1), to = (begin + bytes) & ~(Huge - 1);
+        if (to > from)
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+    }
+    v.clear();
+    v.resize(bytes);
+    return v;
 }
 
 QByteArray MemoryOrder::makeEntry(const QByteArray& key, std::uint32_t recno) const
@@ -33,24 +155,28 @@ QByteArray MemoryOrder::makeEntry(const QByteArray& key, std::uint32_t recno) co
 
 void MemoryOrder::clear()
 {
-    m_blocks.clear();
+    letGo();
     m_size = 0;
+    m_flat = false;
 }
 
 void MemoryOrder::assign(std::vector<char> entries)
 {
     clear();
     const std::size_t n = entries.size() / m_width;
-    std::vector<std::uint32_t> idx(n);
-    for (std::size_t i = 0; i < n; ++i)
-        idx[i] = std::uint32_t(i);
     const char* base = entries.data();
     const int w = m_width;
-    // Entries read from an index file come sorted already.
-    bool sorted = true;
-    for (std::size_t i = 1; i < n && sorted; ++i)
-        sorted = std::memcmp(base + (i - 1) * w, base + i * w, size_t(w)) < 0;
-    if (!sorted) {
+    // Entries built or read from an index file come sorted already: they
+    // stay in the one buffer given until the first change (see unflatten).
+    if (inOrder(base, n, w)) {
+        entries.resize(n * std::size_t(w));
+        if (n > 0)
+            m_blocks.push_back(std::move(entries));
+        m_size = n;
+        m_flat = n > std::size_t(BlockEntries);
+        return;
+    }
+    {
         // The first sixteen bytes as two numbers decide most comparisons.
         struct Item {
             std::uint64_t head[2];
@@ -79,6 +205,7 @@ void MemoryOrder::assign(std::vector<char> entries)
             return std::memcmp(base + std::size_t(a.index) * w + headLen, base + std::size_t(b.index) * w + headLen,
                                size_t(w - headLen)) < 0;
         };
+        std::vector<std::uint32_t> idx(n);
         // Large builds sort in parts side by side, then merge them.
         const std::size_t parts = n >= 65536 ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
         std::vector<std::size_t> bounds;
@@ -102,15 +229,30 @@ void MemoryOrder::assign(std::vector<char> entries)
         }
         for (std::size_t i = 0; i < n; ++i)
             idx[i] = items[i].index;
-    }
-    for (std::size_t i = 0; i < n; i += BlockEntries / 2 * 3 / 2) {
-        std::size_t take = std::min<std::size_t>(BlockEntries / 2 * 3 / 2, n - i);
-        std::vector<char> block(take * w);
-        for (std::size_t j = 0; j < take; ++j)
-            std::memcpy(block.data() + j * w, base + std::size_t(idx[i + j]) * w, size_t(w));
-        m_blocks.push_back(std::move(block));
+        for (std::size_t i = 0; i < n; i += FilledEntries) {
+            std::size_t take = std::min<std::size_t>(FilledEntries, n - i);
+            std::vector<char> block(take * w);
+            for (std::size_t j = 0; j < take; ++j)
+                std::memcpy(block.data() + j * w, base + std::size_t(idx[i + j]) * w, size_t(w));
+            m_blocks.push_back(std::move(block));
+        }
     }
     m_size = n;
+}
+
+void MemoryOrder::unflatten()
+{
+    m_flat = false;
+    if (m_blocks.size() != 1)
+        return;
+    std::vector<std::vector<char>> blocks;
+    const std::vector<char>& whole = m_blocks.front();
+    const std::size_t bytes = std::size_t(FilledEntries) * m_width;
+    for (std::size_t at = 0; at < whole.size(); at += bytes)
+        blocks.emplace_back(whole.begin() + std::ptrdiff_t(at),
+                            whole.begin() + std::ptrdiff_t(std::min(whole.size(), at + bytes)));
+    letGo();
+    m_blocks = std::move(blocks);
 }
 
 template <class Pred>
@@ -163,6 +305,8 @@ MemoryOrder::Pos MemoryOrder::find(const QByteArray& key, std::uint32_t recno) c
 
 void MemoryOrder::insert(const QByteArray& key, std::uint32_t recno)
 {
+    if (m_flat)
+        unflatten();
     QByteArray e = makeEntry(key, recno);
     Pos p;
     if (m_blocks.empty()) {
@@ -187,6 +331,8 @@ void MemoryOrder::insert(const QByteArray& key, std::uint32_t recno)
 
 bool MemoryOrder::remove(const QByteArray& key, std::uint32_t recno)
 {
+    if (m_flat)
+        unflatten();
     Pos p = find(key, recno);
     if (!p.valid())
         return false;

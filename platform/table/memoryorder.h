@@ -3,7 +3,8 @@
 // pairs in index order, equal keys by ascending record number. Each entry is
 // stored as the key followed by the record number big-endian, so plain byte
 // comparison of whole entries gives the order. Entries live in blocks of a
-// few hundred, so an insert or removal moves little.
+// few hundred, so an insert or removal moves little; entries assigned in
+// order stay in the one buffer given until the first change.
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,15 @@ namespace table {
 class MemoryOrder {
 public:
     explicit MemoryOrder(int keyLength = 0);
+    // The buffer of an assign is kept for buffer() when the order lets it go.
+    ~MemoryOrder();
+    MemoryOrder(MemoryOrder&& other) noexcept;
+    MemoryOrder& operator=(MemoryOrder&& other) noexcept;
+
+    // A buffer of `bytes` to fill and assign: one that an order let go of
+    // when one of about that size is kept, else a new one. Orders built
+    // one after the other, and built again, touch fresh memory once.
+    static std::vector<char> buffer(std::size_t bytes);
 
     struct Pos {
         int block = -1;
@@ -55,11 +65,16 @@ private:
     QByteArray makeEntry(const QByteArray& key, std::uint32_t recno) const;
     template <class Pred> Pos partition(Pred pred) const;
     int count(int block) const { return int(m_blocks[block].size() / m_width); }
+    // The one buffer of an assign cut into blocks.
+    void unflatten();
+    // The one buffer of an assign given back for buffer().
+    void letGo();
 
     int m_keyLength = 0;
     int m_width = 4;
     std::size_t m_size = 0;
     std::vector<std::vector<char>> m_blocks;
+    bool m_flat = false; // one block of more than BlockEntries entries
 };
 
 } // namespace table

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <random>
+#include <set>
+#include <string>
 
 using table::MemoryOrder;
 
@@ -45,4 +47,56 @@ TEST(MemoryOrder, LargeShuffledBuildComesOutInOrder)
         EXPECT_TRUE(ordered) << count;
         EXPECT_EQ(seen, std::size_t(count));
     }
+}
+
+// Entries given in order stay in the one buffer given until the first
+// change; changes then land where they belong, and the buffer of an order
+// that is gone serves the next one.
+TEST(MemoryOrder, AnOrderGivenSortedTakesChangesAndLeavesItsBufferForTheNext)
+{
+    const int keyLen = 6, count = 10000; // a buffer worth keeping
+    const int width = keyLen + 4;
+    auto entry = [&](int key, std::uint32_t recno) {
+        std::string e = QByteArray::number(key).rightJustified(keyLen, '0').toStdString() + "    ";
+        e[keyLen] = char(recno >> 24);
+        e[keyLen + 1] = char(recno >> 16);
+        e[keyLen + 2] = char(recno >> 8);
+        e[keyLen + 3] = char(recno);
+        return e;
+    };
+    std::set<std::string> want;
+    std::vector<char> flat = MemoryOrder::buffer(std::size_t(count) * width);
+    for (int i = 0; i < count; ++i) {
+        const std::string e = entry(2 * i, std::uint32_t(i + 1));
+        std::memcpy(flat.data() + std::size_t(i) * width, e.data(), std::size_t(width));
+        want.insert(e);
+    }
+    const char* given = flat.data();
+    {
+        MemoryOrder order(keyLen);
+        order.assign(std::move(flat));
+        EXPECT_EQ(order.entry(order.first()), given);
+        // In front, behind, between two entries, on an equal key; then removals.
+        for (int key : {-1, 2 * count, 2501, 4000}) {
+            const std::string e = entry(key < 0 ? 0 : key, std::uint32_t(count + 1 + (key & 7)));
+            order.insert(QByteArray(e.data(), keyLen), std::uint32_t(count + 1 + (key & 7)));
+            want.insert(e);
+        }
+        for (int i : {0, 1250, count - 1}) {
+            EXPECT_TRUE(order.remove(QByteArray(entry(2 * i, 0).data(), keyLen), std::uint32_t(i + 1)));
+            want.erase(entry(2 * i, std::uint32_t(i + 1)));
+        }
+        EXPECT_FALSE(order.remove(QByteArray(entry(1, 0).data(), keyLen), 1));
+        std::vector<std::string> got;
+        order.forEach([&](const char* e, std::uint32_t) { got.emplace_back(e, std::size_t(width)); });
+        EXPECT_EQ(got, std::vector<std::string>(want.begin(), want.end()));
+        EXPECT_EQ(order.size(), want.size());
+    }
+    // The order cut its buffer into blocks at the first change and let it
+    // go: kept for the next order, not for any other allocation.
+    const std::vector<char> other(std::size_t(count) * width);
+    const std::vector<char> next = MemoryOrder::buffer(std::size_t(count) * width);
+    EXPECT_NE(other.data(), given);
+    EXPECT_EQ(next.data(), given);
+    EXPECT_EQ(next.size(), std::size_t(count) * width);
 }
