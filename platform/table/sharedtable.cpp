@@ -157,27 +157,98 @@ void sortEntriesInto(const char* base, std::size_t n, int w, std::vector<SortIte
         std::memcpy(out + i * std::size_t(w), base + std::size_t(src[i].index) * w, size_t(w));
 }
 
-// Work space of one tag's build, kept between builds: building a table's
-// tags one after the other touches its memory once, not once per tag.
-// It goes with the table that used it last.
-struct BuildScratch {
-    const void* owner = nullptr;
-    std::vector<char> keys; // in record order
-    std::vector<char> runs; // each part sorted
-    std::vector<char> chunk;
-    struct Part {
-        std::vector<SortItem> items, spare;
-        std::vector<char> chunk;
-    };
-    std::vector<Part> parts;
+// `count` calls of `job(k)`, k = 0 .. count - 1, each on its own thread
+// (the first on this one).
+void sideBySide(std::size_t count, const std::function<void(std::size_t)>& job)
+{
+    std::vector<std::thread> workers;
+    for (std::size_t k = 1; k < count; ++k)
+        workers.emplace_back(job, k);
+    if (count > 0)
+        job(0);
+    for (auto& t : workers)
+        t.join();
+}
+
+// One sorted run of entries: where it starts and how many it holds.
+struct Run {
+    const char* at;
+    std::size_t count;
 };
 
-BuildScratch& buildScratch()
+// Sorted runs of `width`-byte entries, all distinct, merged into `out`
+// side by side: splitters taken from a sample of every run cut the output
+// into slices of about equal size, and each slice is merged on its own
+// thread.
+void mergeRuns(const std::vector<Run>& runs, std::size_t width, char* out)
 {
-    static BuildScratch s;
-    return s;
+    const std::size_t parts = runs.size();
+    auto less = [width](const char* a, const char* b) { return std::memcmp(a, b, width) < 0; };
+    constexpr std::size_t Samples = 64;
+    std::vector<const char*> sample;
+    for (const Run& r : runs)
+        for (std::size_t s = 1; s < Samples && r.count > 0; ++s)
+            sample.push_back(r.at + r.count * s / Samples * width);
+    std::sort(sample.begin(), sample.end(), less);
+    // cut[t * parts + k]: where slice t starts in run k; at[t]: in `out`.
+    std::vector<std::size_t> cut((parts + 1) * parts, 0), at(parts + 1, 0);
+    for (std::size_t k = 0; k < parts; ++k)
+        cut[parts * parts + k] = runs[k].count;
+    for (std::size_t t = 1; t < parts; ++t) {
+        const char* splitter = sample.empty() ? nullptr : sample[sample.size() * t / parts];
+        for (std::size_t k = 0; k < parts; ++k) {
+            std::size_t lo = 0, hi = runs[k].count;
+            while (splitter && lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                if (less(runs[k].at + mid * width, splitter))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            cut[t * parts + k] = lo;
+        }
+    }
+    for (std::size_t t = 0; t <= parts; ++t)
+        for (std::size_t k = 0; k < parts; ++k)
+            at[t] += cut[t * parts + k];
+    sideBySide(parts, [&](std::size_t t) {
+        std::vector<const char*> head(parts), stop(parts);
+        for (std::size_t k = 0; k < parts; ++k) {
+            head[k] = runs[k].at + cut[t * parts + k] * width;
+            stop[k] = runs[k].at + cut[(t + 1) * parts + k] * width;
+        }
+        char* o = out + at[t] * width;
+        for (std::size_t i = at[t]; i < at[t + 1]; ++i) {
+            std::size_t least = parts;
+            for (std::size_t k = 0; k < parts; ++k)
+                if (head[k] != stop[k] && (least == parts || less(head[k], head[least])))
+                    least = k;
+            std::memcpy(o, head[least], width);
+            o += width;
+            head[least] += width;
+        }
+    });
 }
-// Work space of one builder of several tags at once (SharedTable::createTags).
+
+// Keys of the `count` records from `first` on, whose bytes (`len` each)
+// lie at `records`, into `out` in record order: each as the key and the
+// record number big-endian.
+void keysInto(const KeyExpression& expression, const char* records, std::size_t len, std::uint32_t first,
+              std::uint32_t count, char* out)
+{
+    const int keyLen = expression.keyLength();
+    for (std::uint32_t i = 0; i < count; ++i, out += keyLen + 4) {
+        const std::uint32_t recno = first + i;
+        expression.evaluateInto(records + std::size_t(i) * len, out);
+        out[keyLen] = char(recno >> 24);
+        out[keyLen + 1] = char(recno >> 16);
+        out[keyLen + 2] = char(recno >> 8);
+        out[keyLen + 3] = char(recno);
+    }
+}
+
+// Work space of one builder: of one tag, or of one part of a tag built in
+// parts side by side.
 struct TagBuilder {
     std::vector<char> keys;   // in record order
     std::vector<char> sorted; // in index order
@@ -439,8 +510,6 @@ bool SharedTable::commitOpen(const QString& path)
 SharedTable::~SharedTable()
 {
     commitAll(nullptr);
-    if (BuildScratch& work = buildScratch(); work.owner == this)
-        work = BuildScratch();
     m_pages.reset();
     m_file.close();
     auto it = registry().find(m_key);
@@ -998,104 +1067,68 @@ bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eva
     *stopped = false;
     const std::uint32_t n = recordCount();
     const std::size_t width = std::size_t(tag.order.entryWidth());
-    const int keyLen = tag.order.keyLength();
     const std::size_t len = std::size_t(recordLength());
-    BuildScratch& work = buildScratch();
-    work.owner = this;
-    work.keys.resize(std::size_t(n) * width);
-    // Large tables in parts side by side: keys, then each part sorted, then
-    // the parts merged. A callback is asked on this thread, record by record.
+    // Large tables in parts side by side: each part's keys, then each part
+    // sorted, then the parts merged. A callback is asked on this thread,
+    // record by record.
     const std::size_t parts =
         n >= 65536 ? std::size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
-    if (work.parts.size() < parts)
-        work.parts.resize(parts);
+    TagBuildSpace space(parts, 0);
+    std::vector<std::uint32_t> bounds;
+    for (std::size_t k = 0; k <= parts; ++k)
+        bounds.push_back(std::uint32_t(std::uint64_t(n) * k / parts));
     // The records straight from the file's mapping when no held record lies
     // over them and no callback could change the file under the walk.
     const char* mapped = !eval && m_pool.empty() ? mappedRecords(m_file, n) : nullptr;
     constexpr std::uint32_t Chunk = 2048;
-    auto keysOf = [&](std::uint32_t from, std::uint32_t to, std::vector<char>& chunk) {
-        for (std::uint32_t first = from; first <= to; first += Chunk) {
-            const std::uint32_t count = qMin(Chunk, to - first + 1);
+    auto keysOf = [&](std::size_t k) {
+        TagBuilder& b = space.builder(k);
+        b.keys.resize(std::size_t(bounds[k + 1] - bounds[k]) * width);
+        for (std::uint32_t first = bounds[k] + 1; first <= bounds[k + 1]; first += Chunk) {
+            const std::uint32_t count = qMin(Chunk, bounds[k + 1] - first + 1);
             const char* records = mapped ? mapped + std::size_t(first - 1) * len : nullptr;
             if (!records) {
-                chunk.resize(std::size_t(count) * len);
-                if (!readChunk(first, count, chunk.data()))
+                b.chunk.resize(std::size_t(count) * len);
+                if (!readChunk(first, count, b.chunk.data()))
                     return false;
-                records = chunk.data();
+                records = b.chunk.data();
             }
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const std::uint32_t recno = first + i;
-                if (eval && stopsBuild(eval())) {
+            for (std::uint32_t i = 0; eval && i < count; ++i)
+                if (stopsBuild(eval())) {
                     *stopped = true;
                     return false;
                 }
-                char* e = work.keys.data() + std::size_t(recno - 1) * width;
-                const char* record = records + std::size_t(i) * len;
-                if (keyLen == tag.expression.keyLength()) {
-                    tag.expression.evaluateInto(record, e);
-                } else {
-                    const QByteArray key = tag.expression.evaluate(record);
-                    std::memset(e, 0, size_t(keyLen));
-                    std::memcpy(e, key.constData(), size_t(qMin(int(key.size()), keyLen)));
-                }
-                e[keyLen] = char(recno >> 24);
-                e[keyLen + 1] = char(recno >> 16);
-                e[keyLen + 2] = char(recno >> 8);
-                e[keyLen + 3] = char(recno);
-            }
+            keysInto(tag.expression, records, len, first, count,
+                     b.keys.data() + std::size_t(first - 1 - bounds[k]) * width);
         }
         return true;
     };
-    std::vector<char> sorted(std::size_t(n) * width);
-    if (parts == 1) {
-        if (!keysOf(1, n, work.chunk))
-            return false;
-        sortEntriesInto(work.keys.data(), n, int(width), work.parts[0].items, work.parts[0].spare, sorted.data());
-        tag.order.assign(std::move(sorted));
-        return true;
-    }
-    work.runs.resize(std::size_t(n) * width);
-    auto bound = [&](std::size_t k) { return std::uint32_t(std::uint64_t(n) * k / parts); };
     // With a callback every key is made here first; else each part makes its own.
-    if (eval && !keysOf(1, n, work.chunk))
-        return false;
+    for (std::size_t k = 0; eval && k < parts; ++k)
+        if (!keysOf(k))
+            return false;
+    std::vector<char> sorted = MemoryOrder::buffer(std::size_t(n) * width);
     std::vector<char> ok(parts, 1);
-    auto part = [&](std::size_t k) {
-        const std::uint32_t lo = bound(k), hi = bound(k + 1);
-        if (!eval && !keysOf(lo + 1, hi, work.parts[k].chunk)) {
+    std::vector<Run> runs(parts);
+    sideBySide(parts, [&](std::size_t k) {
+        if (!eval && !keysOf(k)) {
             ok[k] = 0;
             return;
         }
-        sortEntriesInto(work.keys.data() + lo * width, hi - lo, int(width), work.parts[k].items, work.parts[k].spare,
-                        work.runs.data() + lo * width);
-    };
-    {
-        std::vector<std::thread> workers;
-        for (std::size_t k = 1; k < parts; ++k)
-            workers.emplace_back(part, k);
-        part(0);
-        for (auto& t : workers)
-            t.join();
-    }
+        TagBuilder& b = space.builder(k);
+        const std::size_t count = bounds[k + 1] - bounds[k];
+        char* out = sorted.data();
+        if (parts > 1) {
+            b.sorted.resize(count * width);
+            out = b.sorted.data();
+        }
+        sortEntriesInto(b.keys.data(), count, int(width), b.items, b.spare, out);
+        runs[k] = {out, count};
+    });
     if (std::find(ok.begin(), ok.end(), 0) != ok.end())
         return false;
-    // The sorted parts merged: each step takes the least head.
-    const char* head[4];
-    const char* stop[4];
-    for (std::size_t k = 0; k < parts; ++k) {
-        head[k] = work.runs.data() + bound(k) * width;
-        stop[k] = work.runs.data() + bound(k + 1) * width;
-    }
-    char* out = sorted.data();
-    for (std::uint32_t i = 0; i < n; ++i) {
-        std::size_t least = parts;
-        for (std::size_t k = 0; k < parts; ++k)
-            if (head[k] != stop[k] && (least == parts || std::memcmp(head[k], head[least], width) < 0))
-                least = k;
-        std::memcpy(out, head[least], width);
-        out += width;
-        head[least] += width;
-    }
+    if (parts > 1)
+        mergeRuns(runs, width, sorted.data());
     tag.order.assign(std::move(sorted));
     return true;
 }
@@ -1425,22 +1458,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
                     return false;
                 records = b.chunk.data();
             }
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const std::uint32_t recno = first + i;
-                const char* record = records + std::size_t(i) * len;
-                char* e = b.keys.data() + std::size_t(recno - 1) * width;
-                if (keyLen == tag.expression.keyLength()) {
-                    tag.expression.evaluateInto(record, e);
-                } else {
-                    const QByteArray key = tag.expression.evaluate(record);
-                    std::memset(e, tag.expression.isNumeric() ? 0 : ' ', size_t(keyLen));
-                    std::memcpy(e, key.constData(), size_t(qMin(int(key.size()), keyLen)));
-                }
-                e[keyLen] = char(recno >> 24);
-                e[keyLen + 1] = char(recno >> 16);
-                e[keyLen + 2] = char(recno >> 8);
-                e[keyLen + 3] = char(recno);
-            }
+            keysInto(tag.expression, records, len, first, count, b.keys.data() + std::size_t(first - 1) * width);
             if (!progress)
                 continue;
             if (inlineBuild) {
