@@ -519,31 +519,49 @@ void BM_SoftSeekTenSkips(benchmark::State& state)
 }
 BENCHMARK(BM_SoftSeekTenSkips)->Apply(withSizes)->Unit(benchmark::kMicrosecond);
 
-// Every tag built anew and the index file written, as a forced re-index does.
-void BM_RebuildAllTags(benchmark::State& state)
-{
-    const QString file = books(int(state.range(0))).copy(QStringLiteral("M0REIDX"));
-    for (auto _ : state) {
-        eraseFile(file + QStringLiteral(".CDX"));
-        buildTags(file);
-    }
-}
-BENCHMARK(BM_RebuildAllTags)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-// The same through the builder of all tags at once: one pass over the
+// The tags built at once by the builder of all tags: one pass over the
 // records, each tree written from its sorted entries.
-void BM_RebuildAllTagsAtOnce(benchmark::State& state)
+void buildTagsAtOnce(const QString& file)
 {
-    const QString file = books(int(state.range(0))).copy(QStringLiteral("M0REIDX"));
     QList<QPair<QString, QString>> tags;
     for (const auto& [name, expression] : tabletest::bookingTags)
         tags.append({QString::fromLatin1(name), QString::fromLatin1(expression)});
+    DBSERVER db(file);
+    if (!db.createOrders(file, tags))
+        qFatal("%s", qPrintable(db.lastError()));
+    db.CLOSE();
+}
+
+// Every tag built anew one after the other and the index file written;
+// the counter "x_at_once" is this time over the builder of all tags at
+// once, timed in the same iterations.
+void BM_RebuildAllTags(benchmark::State& state)
+{
+    const QString file = books(int(state.range(0))).copy(QStringLiteral("M0REIDX"));
+    double oneByOne = 0, atOnce = 0;
     for (auto _ : state) {
         eraseFile(file + QStringLiteral(".CDX"));
-        DBSERVER db(file);
-        if (!db.createOrders(file, tags))
-            qFatal("%s", qPrintable(db.lastError()));
-        db.CLOSE();
+        auto t0 = std::chrono::steady_clock::now();
+        buildTags(file);
+        const double took = seconds(t0);
+        oneByOne += took;
+        state.SetIterationTime(took);
+        eraseFile(file + QStringLiteral(".CDX"));
+        t0 = std::chrono::steady_clock::now();
+        buildTagsAtOnce(file);
+        atOnce += seconds(t0);
+    }
+    state.counters["at_once_ms"] = atOnce / double(state.iterations()) * 1000;
+    state.counters["x_at_once"] = oneByOne / atOnce;
+}
+BENCHMARK(BM_RebuildAllTags)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RebuildAllTagsAtOnce(benchmark::State& state)
+{
+    const QString file = books(int(state.range(0))).copy(QStringLiteral("M0REIDX"));
+    for (auto _ : state) {
+        eraseFile(file + QStringLiteral(".CDX"));
+        buildTagsAtOnce(file);
     }
 }
 BENCHMARK(BM_RebuildAllTagsAtOnce)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
