@@ -400,8 +400,12 @@ bool CdxPageFile::write(quint32 offset, const char* data, int size)
         errno = EBADF;
         return false;
     }
-    if (m_windowLength > 0 && offset < m_windowStart + m_windowLength && quint64(offset) + quint64(size) > m_windowStart)
-        m_windowLength = 0;
+    {
+        const std::lock_guard guard(m_writeLock);
+        if (m_windowLength > 0 && offset < m_windowStart + m_windowLength
+            && quint64(offset) + quint64(size) > m_windowStart)
+            m_windowLength = 0;
+    }
     const char* p = data;
     size_t left = size_t(size);
     off_t at = off_t(offset);
@@ -412,14 +416,18 @@ bool CdxPageFile::write(quint32 offset, const char* data, int size)
         if (n <= 0) {
             if (n == 0)
                 errno = ENOSPC;
+            const int refused = errno;
             // Whatever part reached the file counts for later reads.
+            const std::lock_guard guard(m_writeLock);
             m_size = std::max(m_size, quint64(at));
+            errno = refused;
             return false;
         }
         p += n;
         left -= size_t(n);
         at += n;
     }
+    const std::lock_guard guard(m_writeLock);
     m_size = std::max(m_size, quint64(offset) + quint64(size));
     return true;
 }
@@ -498,44 +506,134 @@ void CdxPageFile::stage(quint32 offset, const char* data, int size)
     m_stageBytes.insert(m_stageBytes.end(), data, data + size);
 }
 
+namespace {
+
+// Bytes of one write at most; a call costs far more than copying a few pages.
+constexpr std::size_t RunBytes = std::size_t(256) * CdxPageSize;
+// Pages between two pieces copied rather than starting another write.
+constexpr quint64 GapBytes = quint64(16) * CdxPageSize;
+
+// Run buffers outlive the files: a buffer taken fresh costs a page fault
+// per 4 KB on its first touch, more than the writes it serves.
+struct RunBuffers {
+    std::mutex lock;
+    std::vector<std::unique_ptr<char[]>> free;
+    char* take()
+    {
+        const std::lock_guard guard(lock);
+        if (free.empty())
+            return new char[RunBytes];
+        char* b = free.back().release();
+        free.pop_back();
+        return b;
+    }
+    void give(char* b)
+    {
+        const std::lock_guard guard(lock);
+        if (free.size() < 8)
+            free.emplace_back(b);
+        else
+            delete[] b;
+    }
+    static RunBuffers& instance()
+    {
+        static auto* buffers = new RunBuffers; // never destroyed: files may close during exit
+        return *buffers;
+    }
+};
+
+} // namespace
+
+CdxPageFile::Writer::Writer(CdxPageFile& file) : m_file(file), m_run(RunBuffers::instance().take()) {}
+
+CdxPageFile::Writer::~Writer()
+{
+    RunBuffers::instance().give(m_run);
+}
+
+bool CdxPageFile::Writer::put(quint32 offset, const char* data, int size)
+{
+    if (m_errno != 0) {
+        errno = m_errno;
+        return false;
+    }
+    const quint64 from = offset, to = from + quint64(size);
+    const bool joins = m_end > m_start && to - m_start <= RunBytes
+                       && (from <= m_end
+                           || (from - m_end <= GapBytes && from <= m_file.m_mapLength
+                               && !m_file.pendingBetween(m_end, from)));
+    if (!joins) {
+        if (!writeRun())
+            return false;
+        m_start = m_end = from;
+    }
+    if (from > m_end)
+        std::memcpy(m_run + (m_end - m_start), m_file.m_map + m_end, std::size_t(from - m_end));
+    std::memcpy(m_run + (from - m_start), data, std::size_t(size));
+    m_end = std::max(m_end, to);
+    return true;
+}
+
+bool CdxPageFile::Writer::writeRun()
+{
+    if (m_end > m_start && !m_file.write(quint32(m_start), m_run, int(m_end - m_start)))
+        m_errno = errno != 0 ? errno : EIO;
+    m_start = m_end = 0;
+    if (m_errno != 0)
+        errno = m_errno;
+    return m_errno == 0;
+}
+
+bool CdxPageFile::Writer::finish()
+{
+    return m_errno == 0 ? writeRun() : (errno = m_errno, false);
+}
+
+void CdxPageFile::markPending(quint32 offset)
+{
+    const std::size_t page = offset / CdxPageSize;
+    if (page / 64 >= m_pending.size())
+        m_pending.resize(page / 64 + 1 + m_pending.size() / 8, 0);
+    m_pending[page / 64] |= quint64(1) << (page % 64);
+}
+
+void CdxPageFile::clearPending()
+{
+    std::fill(m_pending.begin(), m_pending.end(), 0);
+}
+
+bool CdxPageFile::pendingBetween(quint64 from, quint64 to) const
+{
+    for (quint64 page = from / CdxPageSize; page * CdxPageSize < to; ++page)
+        if (page / 64 < m_pending.size() && (m_pending[page / 64] >> (page % 64) & 1))
+            return true;
+    return false;
+}
+
+void CdxPageFile::refuseStaged(int error)
+{
+    const std::lock_guard<std::mutex> lock(m_stageLock);
+    if (m_stageErrno == 0)
+        m_stageErrno = error;
+}
+
 bool CdxPageFile::writePieces()
 {
-    // In file order, a piece staged twice with its last bytes. Pieces
-    // close together go out in one write, the pages between them taken
-    // from the mapping as the file holds them: a call costs far more than
-    // copying a few pages.
+    // In file order, a piece staged twice with its last bytes.
     m_order.resize(m_pieces.size());
     for (std::size_t i = 0; i < m_order.size(); ++i)
         m_order[i] = i;
     std::stable_sort(m_order.begin(), m_order.end(),
                      [&](std::size_t a, std::size_t b) { return m_pieces[a].offset < m_pieces[b].offset; });
-    constexpr std::size_t RunBytes = std::size_t(512) * CdxPageSize;
-    constexpr quint64 GapBytes = quint64(16) * CdxPageSize;
-    m_run.resize(RunBytes);
-    quint64 runStart = 0, runEnd = 0;
-    auto flushRun = [&] {
-        const bool ok = runEnd == runStart || write(quint32(runStart), m_run.data(), int(runEnd - runStart));
-        runStart = runEnd = 0;
-        return ok;
-    };
+    Writer out(*this);
     for (std::size_t k = 0; k < m_order.size(); ++k) {
         const Piece& p = m_pieces[m_order[k]];
         if (p.size == 0 || (k + 1 < m_order.size() && m_pieces[m_order[k + 1]].offset == p.offset))
             continue;
-        const quint64 from = p.offset, to = from + quint64(p.size);
-        const bool joins = runEnd > runStart && to - runStart <= RunBytes
-                           && (from <= runEnd || (from - runEnd <= GapBytes && from <= m_mapLength));
-        if (!joins) {
-            if (!flushRun())
-                return false;
-            runStart = runEnd = from;
-        }
-        if (from > runEnd)
-            std::memcpy(m_run.data() + (runEnd - runStart), m_map + runEnd, std::size_t(from - runEnd));
-        std::memcpy(m_run.data() + (from - runStart), m_stageBytes.data() + p.at, std::size_t(p.size));
-        runEnd = std::max(runEnd, to);
+        if (!out.put(p.offset, m_stageBytes.data() + p.at, p.size))
+            return false;
     }
-    if (!flushRun())
+    if (!out.finish())
         return false;
     m_pieces.clear();
     m_stageBytes.clear();

@@ -76,8 +76,37 @@ public:
     // call, by writeStaged() or earlier once many gather. A piece staged
     // twice keeps its last bytes. Several threads may stage at once.
     void stage(quint32 offset, const char* data, int size = CdxPageSize);
-    // The staged pieces, then the free list; false with the reason.
+    // The staged pieces, then the free list; false with the reason (also
+    // one refused to a Writer since the last call).
     bool writeStaged(QString* error);
+
+    // Pieces written straight away in ascending file order: neighbours,
+    // and pieces a short gap apart (the gap copied from the mapping as the
+    // file holds it), in one call, through a buffer kept for the process.
+    // Writers of one file may run side by side once every page any of them
+    // writes is marked pending: no gap copies a pending page.
+    class Writer {
+    public:
+        explicit Writer(CdxPageFile& file);
+        ~Writer();
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+        // False (errno set) once a write was refused; nothing more is written.
+        bool put(quint32 offset, const char* data, int size = CdxPageSize);
+        // Writes what is left; false (errno set) when any write was refused.
+        bool finish();
+
+    private:
+        bool writeRun();
+        CdxPageFile& m_file;
+        char* m_run;
+        quint64 m_start = 0, m_end = 0;
+        int m_errno = 0;
+    };
+    void markPending(quint32 offset);
+    void clearPending();
+    // A Writer's refused write, told by the next writeStaged().
+    void refuseStaged(int error);
 
     // Replaces the directory header's version field; `previous` gets the old one.
     bool pokeStamp(quint32 value, quint32* previous);
@@ -138,7 +167,10 @@ private:
     int m_stageErrno = 0; // a slice written early was refused
     std::mutex m_stageLock;
     std::vector<std::size_t> m_order;
-    std::vector<char> m_run;
+    // Pages of this commit's writers, a bit each (see Writer).
+    std::vector<quint64> m_pending;
+    bool pendingBetween(quint64 from, quint64 to) const;
+    std::mutex m_writeLock; // the window and the size, for writers side by side
 };
 
 } // namespace table

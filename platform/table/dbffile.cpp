@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <vector>
 #include <fcntl.h>
@@ -122,7 +123,12 @@ void setWriteHook(WriteHook hook)
 
 std::size_t hookedWriteSize(std::size_t bytes)
 {
-    return writeHook && bytes > 0 ? std::clamp<std::size_t>(writeHook(bytes), 1, bytes) : bytes;
+    if (!writeHook || bytes == 0)
+        return bytes;
+    // Index pages may be written from several threads at once.
+    static std::mutex one;
+    const std::lock_guard guard(one);
+    return std::clamp<std::size_t>(writeHook(bytes), 1, bytes);
 }
 
 // ---- field values --------------------------------------------------------

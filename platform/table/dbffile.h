@@ -135,7 +135,8 @@ private:
 
 // For tests: called before each write to a table, its journal or its index
 // pages with the bytes about to go; the answer is how many do (fewer: the
-// write is cut short, as a kill in the middle of it leaves it).
+// write is cut short, as a kill in the middle of it leaves it). One call at
+// a time, from whichever thread writes.
 using WriteHook = std::size_t (*)(std::size_t bytes);
 void setWriteHook(WriteHook hook);
 std::size_t hookedWriteSize(std::size_t bytes);

@@ -2,9 +2,12 @@
 #include "platform/table/cdxbytes.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <pthread.h>
+#include <thread>
 
 namespace table {
 
@@ -77,9 +80,44 @@ struct IndexOrder::KeptPages {
     };
     static constexpr std::size_t MaxPages = 4096;
 
+    using Pages = std::unordered_map<Key, Kept, KeyHash>;
     std::mutex lock;
-    std::unordered_map<Key, Kept, KeyHash> pages;
+    Pages pages;
     std::list<Key> ages; // oldest first
+    // Entries taken out keep their memory for the next ones put in: a
+    // close puts thousands, and fresh memory costs a fault per 4 KB.
+    std::vector<Pages::node_type> spareEntries;
+    std::list<Key> spareAges;
+
+    // The entry at `it` taken out (the lock held).
+    Kept take(Pages::iterator it)
+    {
+        auto entry = pages.extract(it);
+        Kept k = std::move(entry.mapped());
+        spareAges.splice(spareAges.end(), ages, k.age);
+        spareEntries.push_back(std::move(entry));
+        return k;
+    }
+    void put(const Key& key, std::unique_ptr<Node> node, int keyLength, char pad)
+    {
+        if (spareAges.empty())
+            ages.push_back(key);
+        else {
+            ages.splice(ages.end(), spareAges, spareAges.begin());
+            ages.back() = key;
+        }
+        Kept k{std::move(node), keyLength, pad, std::prev(ages.end())};
+        if (spareEntries.empty()) {
+            pages.reserve(MaxPages);
+            pages.emplace(key, std::move(k));
+            return;
+        }
+        auto entry = std::move(spareEntries.back());
+        spareEntries.pop_back();
+        entry.key() = key;
+        entry.mapped() = std::move(k);
+        pages.insert(std::move(entry));
+    }
 
     static KeptPages& instance()
     {
@@ -88,12 +126,87 @@ struct IndexOrder::KeptPages {
     }
 };
 
+// Page buffers of a closed order are freed on a thread of their own: a
+// close after a large batch of changes holds tens of thousands, and
+// freeing them one by one took longer than writing the pages.
+struct IndexOrder::Reaper {
+    std::mutex lock;
+    std::condition_variable work;
+    // An order's buffers as it held them: handing them over moves no node.
+    struct Batch {
+        std::unordered_map<quint32, std::unique_ptr<Node>> nodes;
+        std::vector<std::unique_ptr<Node>> spare, roomy, gone;
+    };
+    std::vector<Batch> queue;
+    bool running = false;
+
+    static Reaper& instance()
+    {
+        static Reaper* reaper = [] {
+            auto* r = new Reaper; // never destroyed: orders may close during exit
+            // A forked child has no such thread and must not find the lock held.
+            pthread_atfork([] { instance().lock.lock(); }, [] { instance().lock.unlock(); },
+                           [] {
+                               instance().lock.unlock();
+                               new (&instance().work) std::condition_variable;
+                               instance().running = false;
+                           });
+            return r;
+        }();
+        return *reaper;
+    }
+
+    void take(Batch batch)
+    {
+        {
+            const std::lock_guard guard(lock);
+            queue.push_back(std::move(batch));
+            if (!running) {
+                running = true;
+                std::thread([this] { run(); }).detach();
+            }
+        }
+        work.notify_one();
+    }
+
+    void run()
+    {
+        std::unique_lock guard(lock);
+        for (;;) {
+            work.wait(guard, [this] { return !queue.empty(); });
+            auto batch = std::move(queue);
+            queue.clear();
+            guard.unlock();
+            batch.clear();
+            guard.lock();
+        }
+    }
+};
+
 IndexOrder::~IndexOrder()
 {
-    keepPages();
+    std::vector<std::unique_ptr<Node>> gone;
+    keepPages(gone);
+    releaseNodes(std::move(gone));
 }
 
-void IndexOrder::keepPages()
+void IndexOrder::releaseNodes(std::vector<std::unique_ptr<Node>> nodes)
+{
+    m_lastOff = CdxNoPage;
+    // A few are freed here; handing them over would cost more.
+    if (nodes.size() + m_nodes.size() + m_spare.size() + m_roomy.size() < 256) {
+        m_nodes.clear();
+        m_spare.clear();
+        m_roomy.clear();
+        return;
+    }
+    Reaper::instance().take({std::move(m_nodes), std::move(m_spare), std::move(m_roomy), std::move(nodes)});
+    m_nodes.clear();
+    m_spare.clear();
+    m_roomy.clear();
+}
+
+void IndexOrder::keepPages(std::vector<std::unique_ptr<Node>>& gone)
 {
     if (!m_file || m_file->inode() == 0 || m_nodes.empty())
         return;
@@ -104,19 +217,12 @@ void IndexOrder::keepPages()
             continue;
         const KeptPages::Key key{m_file->device(), m_file->inode(), off};
         auto it = kept.pages.find(key);
-        if (it != kept.pages.end()) {
-            kept.ages.erase(it->second.age);
-            kept.pages.erase(it);
-        }
-        if (kept.pages.size() >= KeptPages::MaxPages) {
-            kept.pages.erase(kept.ages.front());
-            kept.ages.pop_front();
-        }
-        kept.ages.push_back(key);
-        kept.pages.emplace(key, KeptPages::Kept{std::move(n), m_keyLength, m_pad, std::prev(kept.ages.end())});
+        if (it == kept.pages.end() && kept.pages.size() >= KeptPages::MaxPages)
+            it = kept.pages.find(kept.ages.front());
+        if (it != kept.pages.end())
+            gone.push_back(kept.take(it).node); // replaced, or the oldest one making room
+        kept.put(key, std::move(n), m_keyLength, m_pad);
     }
-    m_nodes.clear();
-    m_lastOff = CdxNoPage;
 }
 
 std::unique_ptr<IndexOrder::Node> IndexOrder::takeKept(quint32 off, const char* page) const
@@ -130,9 +236,7 @@ std::unique_ptr<IndexOrder::Node> IndexOrder::takeKept(quint32 off, const char* 
     auto it = kept.pages.find({m_file->device(), m_file->inode(), off});
     if (it == kept.pages.end())
         return nullptr;
-    KeptPages::Kept k = std::move(it->second);
-    kept.ages.erase(k.age);
-    kept.pages.erase(it);
+    KeptPages::Kept k = kept.take(it);
     if (k.keyLength != m_keyLength || k.pad != m_pad || std::memcmp(k.node->page, page, CdxPageSize) != 0)
         return nullptr; // written since: decoded anew
     return std::move(k.node);
@@ -931,6 +1035,13 @@ bool IndexOrder::hasChanges() const
     return m_rootDirty || !m_dirty.empty();
 }
 
+void IndexOrder::markPending() const
+{
+    if (isPaged())
+        for (quint32 off : m_dirty)
+            m_file->markPending(off);
+}
+
 void IndexOrder::stageChanges()
 {
     if (!isPaged())
@@ -938,11 +1049,26 @@ void IndexOrder::stageChanges()
     char page[CdxPageSize];
     std::sort(m_dirty.begin(), m_dirty.end());
     m_dirty.erase(std::unique(m_dirty.begin(), m_dirty.end()), m_dirty.end());
-    for (quint32 off : m_dirty) {
-        auto it = m_nodes.find(off);
-        if (it == m_nodes.end() || !it->second->dirty)
-            continue; // freed since
-        Node& n = *it->second;
+    // Written now, in file order. A page counts as written once its write
+    // is done: after a refused one every page stays changed, so the next
+    // attempt writes them all again.
+    CdxPageFile::Writer out(*m_file);
+    // Looked up first, apart: the pages lie all over memory, and lookups
+    // that do not wait for each other overlap their cache misses.
+    std::vector<decltype(m_nodes)::iterator> written;
+    written.reserve(m_dirty.size());
+    for (quint32 off : m_dirty)
+        if (auto it = m_nodes.find(off); it != m_nodes.end() && it->second->dirty)
+            written.push_back(it); // else freed since
+    bool refused = false;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (i + 2 < written.size()) {
+            const Node* ahead = written[i + 2]->second.get();
+            __builtin_prefetch(ahead->data.data() + std::size_t(std::max(ahead->unchanged, 0)) * std::size_t(m_width));
+            __builtin_prefetch(m_file->mapped(written[i + 2]->first));
+        }
+        const quint32 off = written[i]->first;
+        Node& n = *written[i]->second;
         if (n.leaf()) {
             // Pages grow by one key at a time and split when full, so a
             // changed leaf always fits its page.
@@ -951,9 +1077,9 @@ void IndexOrder::stageChanges()
             if (!encodeLeaf(n.data.data(), n.count, m_keyLength, m_pad, n.attr, n.left, n.right, page, before,
                             n.unchanged)) {
                 fail(QStringLiteral("Blatt an Position %1 passt nicht in seine Seite").arg(off));
+                written[i] = m_nodes.end();
                 continue;
             }
-            n.unchanged = n.count;
         } else {
             std::memset(page, 0, sizeof page);
             put16(page, n.attr);
@@ -962,14 +1088,35 @@ void IndexOrder::stageChanges()
             put32(page + 8, n.right);
             std::memcpy(page + InteriorHeader, n.data.data(), n.data.size());
         }
-        m_file->stage(off, page);
+        if (!out.put(off, page)) {
+            refused = true;
+            break;
+        }
+    }
+    if (refused || !out.finish()) {
+        m_file->refuseStaged(errno);
+        // A page cut short holds neither bytes: encoded whole next time.
+        for (quint32 off : m_dirty)
+            if (auto it = m_nodes.find(off); it != m_nodes.end())
+                it->second->unchanged = 0;
+        return;
+    }
+    for (auto it : written) {
+        if (it == m_nodes.end())
+            continue;
+        Node& n = *it->second;
         n.dirty = false;
+        n.unchanged = n.leaf() ? n.count : 0;
         // A leaf only a change needed goes back to the spare buffers: a
         // session of postings, each reaching other leaves, then keeps
         // reusing the same memory instead of growing the cache (fresh
         // memory costs a page fault per 4 KB on its first touch).
-        if (n.forChange && n.leaf())
-            dropNode(off);
+        if (n.forChange && n.leaf()) {
+            if (m_lastOff == it->first)
+                m_lastOff = CdxNoPage;
+            keepSpare(std::move(it->second));
+            m_nodes.erase(it);
+        }
     }
     m_dirty.clear();
     if (m_rootDirty) {

@@ -72,9 +72,13 @@ public:
     // Writes changed pages (and a new root into the tag's header) and the
     // file's free list.
     bool flush(QString* error);
-    // The same, only handed to the file's staged writes (see CdxPageFile::stage);
-    // orders of one file may stage at once from several threads.
+    // The same, the pages written at once and the rest handed to the file's
+    // staged writes (see CdxPageFile::stage); orders of one file may stage
+    // at once from several threads once all marked their pages pending.
     void stageChanges();
+    // Marks the pages stageChanges() will write pending in the file, so
+    // orders of one file may write them side by side (see CdxPageFile::Writer).
+    void markPending() const;
     // Pages changed and not yet staged.
     std::size_t changedPages() const { return m_dirty.size(); }
     // Changes whenever an entry is added or removed or the tree is replaced,
@@ -100,6 +104,10 @@ private:
         bool leaf() const { return attr & 2; }
     };
     struct KeptPages;
+    struct Reaper;
+    // These and every page buffer of the order given up; freed off this
+    // thread when they are many.
+    void releaseNodes(std::vector<std::unique_ptr<Node>> nodes);
     struct Step {
         quint32 node;
         int index;
@@ -111,7 +119,9 @@ private:
     // The page at `off` as decoded by an order of this file closed before,
     // when the file still holds the same bytes `page` (null otherwise).
     std::unique_ptr<Node> takeKept(quint32 off, const char* page) const;
-    void keepPages();
+    // Clean pages handed to the pages kept for the next order of the file;
+    // those they replace go to `gone`.
+    void keepPages(std::vector<std::unique_ptr<Node>>& gone);
     Node* newNode(quint32* off);
     std::unique_ptr<Node> spareNode(bool roomy) const;
     void keepSpare(std::unique_ptr<Node> n) const;

@@ -1606,18 +1606,33 @@ bool SharedTable::flushPages(QString* error)
     const std::size_t threads = changed >= 2048 && m_tags.size() > 1
         ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u), m_tags.size())
         : 1;
+    // The largest first, so no thread is left alone with one at the end.
+    std::vector<IndexOrder*> orders;
+    orders.reserve(m_tags.size());
+    for (const auto& t : m_tags)
+        orders.push_back(&t->order);
+    if (threads > 1)
+        std::stable_sort(orders.begin(), orders.end(),
+                         [](const IndexOrder* a, const IndexOrder* b) { return a->changedPages() > b->changedPages(); });
     std::atomic<std::size_t> next{0};
     auto stageTags = [&] {
-        for (std::size_t i; (i = next++) < m_tags.size();)
-            m_tags[i]->order.stageChanges();
+        for (std::size_t i; (i = next++) < orders.size();)
+            orders[i]->stageChanges();
     };
-    {
+    if (threads > 1) {
+        // Side by side, no tag's write may carry another's page as it was.
+        for (const IndexOrder* o : orders)
+            o->markPending();
         std::vector<std::thread> workers;
         for (std::size_t k = 1; k < threads; ++k)
             workers.emplace_back(stageTags);
         stageTags();
         for (auto& t : workers)
             t.join();
+        if (m_pages)
+            m_pages->clearPending();
+    } else {
+        stageTags();
     }
     if (m_pages && !m_pages->writeStaged(error))
         return false;

@@ -455,6 +455,50 @@ TEST_F(CrashTest, RefusedWriteFailsTheCommitAndKeepsWhatWasCommitted)
     EXPECT_EQ(tagsDisagree(file), QString());
 }
 
+// Index pages refused for room (a file-size limit in a child process) fail
+// the commit; once there is room, the next commit writes the index, and an
+// open finds it in step with the records.
+TEST_F(CrashTest, IndexRefusedOnceIsWrittenByTheNextCommit)
+{
+    const QString file = makeTable("M0EADB", 3000);
+    const qint64 dbf = QFileInfo(file + ".DBF").size(), cdx = QFileInfo(file + ".CDX").size();
+    ASSERT_GT(cdx, dbf); // the index has to grow past the limit, the table never does
+    QString said;
+    const int status = inChild(
+        [&](int out) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{rlim_t(cdx), RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            DBSERVER db(file);
+            db.SETINDEX(file);
+            for (int n = 1; n <= 3000; ++n) {
+                db.GOTO(quint32(n));
+                if (!db.FIELDPUT("KTO", accountOf(n + 7)) || !db.FIELDPUT("Bemerkung", remarkOf(n + 5000)))
+                    return;
+            }
+            const bool first = db.COMMIT();
+            const QString why = db.lastError();
+            lim.rlim_cur = RLIM_INFINITY;
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            const bool second = db.COMMIT();
+            db.CLOSE();
+            say(out, QStringLiteral("%1 %2 %3").arg(first).arg(second).arg(why));
+        },
+        &said);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_TRUE(said.startsWith("0 1 ")) << qPrintable(said);
+    EXPECT_TRUE(said.contains("Indexdatei")) << qPrintable(said);
+    DBSERVER db(file);
+    ASSERT_TRUE(db.SETINDEX(file));
+    EXPECT_EQ(db.lastError(), QString());
+    for (int n = 1; n <= 3000; n += 7) {
+        db.GOTO(quint32(n));
+        ASSERT_EQ(db.FIELDGET("Bemerkung").toString().trimmed(), remarkOf(n + 5000)) << n;
+    }
+    db.CLOSE();
+    EXPECT_EQ(tagsDisagree(file), QString());
+}
+
 TEST_F(CrashTest, OpeningAndClosingWithoutAChangeWritesNothing)
 {
     const QString file = makeTable("M0EADB", 2000);

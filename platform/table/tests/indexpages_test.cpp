@@ -306,8 +306,9 @@ TEST_F(IndexPagesTest, RandomChangesSplitAndEmptyPagesOnEveryLevel)
 }
 
 // Pages read in file order come from a window read at once; a write
-// through the file must show in the next read of a page inside it. Leaves
-// a change alone needed are dropped once written and read again later.
+// through the file must show in the next read of a page inside it, and
+// writers side by side keep each other's pages. Leaves a change alone
+// needed are dropped once written and read again later.
 TEST_F(IndexPagesTest, ReadsAfterWritesSeeTheNewPages)
 {
     const QString file = path("tree.cdx");
@@ -321,7 +322,7 @@ TEST_F(IndexPagesTest, ReadsAfterWritesSeeTheNewPages)
         ASSERT_TRUE(f.open(file, true, nullptr));
         const quint32 first = 2048; // past the directory and the tag header
         const quint64 pages = (quint64(QFileInfo(file).size()) - first) / CdxPageSize;
-        ASSERT_GT(pages, 8u);
+        ASSERT_GT(pages, 12u);
         char page[CdxPageSize], again[CdxPageSize], mine[CdxPageSize];
         ASSERT_TRUE(f.read(first, page));
         ASSERT_TRUE(f.read(first + CdxPageSize, page)); // in file order: the window is read
@@ -337,6 +338,36 @@ TEST_F(IndexPagesTest, ReadsAfterWritesSeeTheNewPages)
         ASSERT_TRUE(f.read(first + 5 * CdxPageSize, again));
         ASSERT_TRUE(f.read(first + 6 * CdxPageSize, again));
         EXPECT_EQ(QByteArray(again + 100, 3), QByteArray("XYZ"));
+
+        // Writers side by side: one carries the pages between its pieces
+        // along from the file, except a page another writer is about to
+        // write (pending), which it would otherwise put back as it was.
+        const quint32 p1 = first + 8 * CdxPageSize, p2 = p1 + CdxPageSize, p3 = p2 + CdxPageSize;
+        auto filled = [](char c) { return std::vector<char>(CdxPageSize, c); };
+        auto holds = [&](quint32 off, char c) {
+            return f.read(off, again) && std::vector<char>(again, again + CdxPageSize) == filled(c);
+        };
+        f.markPending(p2);
+        {
+            CdxPageFile::Writer a(f), b(f);
+            ASSERT_TRUE(a.put(p1, filled('a').data()));
+            ASSERT_TRUE(a.put(p3, filled('A').data()));
+            ASSERT_TRUE(b.put(p2, filled('b').data()));
+            ASSERT_TRUE(b.finish());
+            ASSERT_TRUE(a.finish());
+        }
+        f.clearPending();
+        EXPECT_TRUE(holds(p1, 'a'));
+        EXPECT_TRUE(holds(p2, 'b'));
+        EXPECT_TRUE(holds(p3, 'A'));
+        // Nothing pending: the page between is carried along as the file holds it.
+        CdxPageFile::Writer c(f);
+        ASSERT_TRUE(c.put(p1, filled('c').data()));
+        ASSERT_TRUE(c.put(p3, filled('C').data()));
+        ASSERT_TRUE(c.finish());
+        EXPECT_TRUE(holds(p1, 'c'));
+        EXPECT_TRUE(holds(p2, 'b'));
+        EXPECT_TRUE(holds(p3, 'C'));
     }
 
     writeTree(file, want); // over the scribbled pages
