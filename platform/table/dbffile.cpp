@@ -422,6 +422,10 @@ constexpr std::size_t JournalHead = 24;
 constexpr std::size_t EntryHead = 24;
 constexpr std::size_t EntryHeadV1 = 16;
 constexpr std::size_t JournalBatch = std::size_t(4) << 20;
+// An open that finds a journal under someone else's lock asks again this
+// often, this far apart (one second in all).
+constexpr int JournalWaits = 100;
+constexpr useconds_t JournalWaitMicros = 10000;
 
 void putLe64(char* p, std::uint64_t v)
 {
@@ -781,10 +785,18 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     // A journal left by a stopped process: the table is put back while no
     // one else has it open (one who does is still writing under it).
     const QByteArray journal = QFile::encodeName(journalPath(path));
-    const bool journalFound = writable && ::access(journal.constData(), F_OK) == 0;
+    bool journalFound = writable && ::access(journal.constData(), F_OK) == 0;
     // (A shared lock that fails to become exclusive is lost: ask for the
     // exclusive one first.)
     bool alone = exclusive || (journalFound && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+    // A process that just stopped may hold its lock a moment longer, and
+    // one still writing is done soon: wait a little for either before
+    // reading under a journal that is not put back.
+    for (int tries = 0; journalFound && !alone && tries < JournalWaits; ++tries) {
+        ::usleep(JournalWaitMicros);
+        journalFound = ::access(journal.constData(), F_OK) == 0;
+        alone = journalFound && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
     if (!alone || exclusive) {
         if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
             ::close(fd);

@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <csignal>
 #include <functional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -497,6 +499,51 @@ TEST_F(CrashTest, IndexRefusedOnceIsWrittenByTheNextCommit)
     }
     db.CLOSE();
     EXPECT_EQ(tagsDisagree(file), QString());
+}
+
+// A process killed in a commit may hold its lock a moment after it is
+// gone: an open that finds the journal then waits for the lock to go and
+// puts the table back, instead of reading the half-written records.
+TEST_F(CrashTest, OpenWaitsForALingeringLockAndPutsTheTableBack)
+{
+    const QString file = makeTable("M0EADB", 200, 1);
+    const int status = inChild([&](int) {
+        killAt = SharedTable::HookPoint::RecordsWritten;
+        killCountdown = 1;
+        SharedTable::setTestHook(killingHook);
+        DBSERVER db(file);
+        for (int n = 1; n <= 50; ++n) {
+            db.GOTO(quint32(n));
+            EXPECT_TRUE(db.FIELDPUT("KTO", "999"));
+        }
+        db.COMMIT();
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_TRUE(QFile::exists(file + ".DBF-journal"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const QByteArray dbfPath = QFile::encodeName(file + ".DBF");
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(dbfPath.constData(), O_RDONLY);
+        ::flock(fd, LOCK_SH);
+        (void)!::write(ready[1], "x", 1);
+        ::usleep(300000);
+        ::_exit(0);
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    DBSERVER db(file);
+    ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+    for (int n = 1; n <= 50; ++n) {
+        db.GOTO(quint32(n));
+        EXPECT_TRUE(isBooking(db, n)) << "record " << n;
+    }
+    db.CLOSE();
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_FALSE(QFile::exists(file + ".DBF-journal"));
 }
 
 TEST_F(CrashTest, OpeningAndClosingWithoutAChangeWritesNothing)
