@@ -656,14 +656,6 @@ bool CdxPageFile::writeStaged(QString* error)
         m_stageErrno = 0;
         return refused();
     }
-    // Free pages not yet linked on disk: each holds the next one's offset
-    // and zeros, staged after the pages (a freed page's bytes no longer count).
-    char page[CdxPageSize] = {};
-    for (std::size_t i = m_freeWritten; i < m_free.size(); ++i) {
-        put32(page, i == 0 ? m_diskRest : m_free[i - 1]);
-        m_pieces.push_back({m_free[i], CdxPageSize, m_stageBytes.size()});
-        m_stageBytes.insert(m_stageBytes.end(), page, page + CdxPageSize);
-    }
     if (head != m_headOnDisk) {
         char b[4];
         put32(b, head);
@@ -672,6 +664,26 @@ bool CdxPageFile::writeStaged(QString* error)
     }
     if (!writePieces())
         return refused();
+    // Free pages not yet linked on disk: each holds the next one's offset
+    // and zeros, written after the pages (a freed page's bytes no longer
+    // count) straight from the list, in file order. A file that grows adds
+    // thousands at once: staged, they would all be copied first.
+    if (m_freeWritten < m_free.size()) {
+        std::vector<std::pair<quint32, quint32>> links; // page, next
+        links.reserve(m_free.size() - m_freeWritten);
+        for (std::size_t i = m_freeWritten; i < m_free.size(); ++i)
+            links.emplace_back(m_free[i], i == 0 ? m_diskRest : m_free[i - 1]);
+        std::sort(links.begin(), links.end());
+        Writer out(*this);
+        char page[CdxPageSize] = {};
+        for (const auto& [at, next] : links) {
+            put32(page, next);
+            if (!out.put(at, page))
+                return refused();
+        }
+        if (!out.finish())
+            return refused();
+    }
     m_freeWritten = m_free.size();
     m_headOnDisk = head;
     return true;

@@ -1101,6 +1101,8 @@ void IndexOrder::stageChanges()
                 it->second->unchanged = 0;
         return;
     }
+    // Room for the buffers coming back in one step, not grown one by one.
+    m_spare.reserve(std::min(CachedPages, m_spare.size() + written.size()));
     for (auto it : written) {
         if (it == m_nodes.end())
             continue;
