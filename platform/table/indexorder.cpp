@@ -139,6 +139,8 @@ struct IndexOrder::Reaper {
     };
     std::vector<Batch> queue;
     bool running = false;
+    bool freeing = false; // a batch taken from the queue is being freed
+    std::condition_variable idle;
 
     static Reaper& instance()
     {
@@ -149,6 +151,8 @@ struct IndexOrder::Reaper {
                            [] {
                                instance().lock.unlock();
                                new (&instance().work) std::condition_variable;
+                               new (&instance().idle) std::condition_variable;
+                               instance().freeing = false;
                                instance().running = false;
                            });
             return r;
@@ -176,12 +180,27 @@ struct IndexOrder::Reaper {
             work.wait(guard, [this] { return !queue.empty(); });
             auto batch = std::move(queue);
             queue.clear();
+            freeing = true;
             guard.unlock();
             batch.clear();
             guard.lock();
+            freeing = false;
+            if (queue.empty())
+                idle.notify_all();
         }
     }
+
+    void waitIdle()
+    {
+        std::unique_lock guard(lock);
+        idle.wait(guard, [this] { return !running || (queue.empty() && !freeing); });
+    }
 };
+
+void IndexOrder::waitForReleasedPages()
+{
+    Reaper::instance().waitIdle();
+}
 
 IndexOrder::~IndexOrder()
 {

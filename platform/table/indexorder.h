@@ -28,6 +28,9 @@ public:
     // Pages read and left unchanged are kept for the next order of the same
     // file in this process (see takeKept).
     ~IndexOrder();
+    // Returns once the page buffers of closed orders are freed (they are
+    // freed on a thread of their own): for measuring the heap.
+    static void waitForReleasedPages();
 
     struct Pos {
         qint64 node = -1; // memory block or page offset

@@ -8,6 +8,7 @@
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/fileops.h"
+#include "platform/table/indexorder.h"
 #include "platform/table/tests/tabletestdata.h"
 
 #include <QDir>
@@ -421,6 +422,8 @@ void BM_MemoryAfterOpen(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).file;
     for (auto _ : state) {
+        // Buffers of tables closed before, freed meanwhile, would count against the open.
+        IndexOrder::waitForReleasedPages();
         malloc_trim(0);
         const auto before = mallinfo2().uordblks;
         auto db = std::make_unique<DBSERVER>(file);
