@@ -495,13 +495,6 @@ void CdxPageFile::release(quint32 offset)
 void CdxPageFile::stage(quint32 offset, const char* data, int size)
 {
     const std::lock_guard<std::mutex> lock(m_stageLock);
-    // A commit may change every page of a large file: written in slices
-    // of a buffer kept with the file instead of gathered whole. Each tag's
-    // pages come in file order, and the tags lie one after the other, so
-    // a slice still finds its neighbours.
-    if (m_stageBytes.size() + std::size_t(size) > StageBytes && !m_pieces.empty() && m_stageErrno == 0
-        && !writePieces())
-        m_stageErrno = errno;
     m_pieces.push_back({offset, size, m_stageBytes.size()});
     m_stageBytes.insert(m_stageBytes.end(), data, data + size);
 }

@@ -71,10 +71,10 @@ public:
     // Pages freed and not yet taken again (those known in memory).
     std::size_t freePages() const { return m_free.size(); }
 
-    // Writes gathered for one commit: each page (or smaller piece) is
-    // copied now and written in file order, pieces close together in one
-    // call, by writeStaged() or earlier once many gather. A piece staged
-    // twice keeps its last bytes. Several threads may stage at once.
+    // Small writes gathered for one commit (a tag's new root, the free
+    // list's head): each piece is copied now and written in file order by
+    // writeStaged(). A piece staged twice keeps its last bytes. Several
+    // threads may stage at once. Pages go through a Writer.
     void stage(quint32 offset, const char* data, int size = CdxPageSize);
     // The staged pieces, then the free list; false with the reason (also
     // one refused to a Writer since the last call).
@@ -163,8 +163,7 @@ private:
     };
     std::vector<Piece> m_pieces;
     std::vector<char> m_stageBytes;
-    static constexpr std::size_t StageBytes = std::size_t(1) << 20; // staged before a slice is written
-    int m_stageErrno = 0; // a slice written early was refused
+    int m_stageErrno = 0; // a Writer's write was refused
     std::mutex m_stageLock;
     std::vector<std::size_t> m_order;
     // Pages of this commit's writers, a bit each (see Writer).

@@ -213,13 +213,8 @@ void IndexOrder::releaseNodes(std::vector<std::unique_ptr<Node>> nodes)
 {
     m_lastOff = CdxNoPage;
     // A few are freed here; handing them over would cost more.
-    if (nodes.size() + m_nodes.size() + m_spare.size() + m_roomy.size() < 256) {
-        m_nodes.clear();
-        m_spare.clear();
-        m_roomy.clear();
-        return;
-    }
-    Reaper::instance().take({std::move(m_nodes), std::move(m_spare), std::move(m_roomy), std::move(nodes)});
+    if (nodes.size() + m_nodes.size() + m_spare.size() + m_roomy.size() >= 256)
+        Reaper::instance().take({std::move(m_nodes), std::move(m_spare), std::move(m_roomy), std::move(nodes)});
     m_nodes.clear();
     m_spare.clear();
     m_roomy.clear();
@@ -331,10 +326,13 @@ std::unique_ptr<IndexOrder::Node> IndexOrder::spareNode(bool roomy) const
 
 void IndexOrder::dropNode(quint32 off) const
 {
-    auto it = m_nodes.find(off);
-    if (it == m_nodes.end())
-        return;
-    if (m_lastOff == off)
+    if (auto it = m_nodes.find(off); it != m_nodes.end())
+        dropNode(it);
+}
+
+void IndexOrder::dropNode(std::unordered_map<quint32, std::unique_ptr<Node>>::iterator it) const
+{
+    if (m_lastOff == it->first)
         m_lastOff = CdxNoPage;
     keepSpare(std::move(it->second));
     m_nodes.erase(it);
@@ -1132,12 +1130,8 @@ void IndexOrder::stageChanges()
         // session of postings, each reaching other leaves, then keeps
         // reusing the same memory instead of growing the cache (fresh
         // memory costs a page fault per 4 KB on its first touch).
-        if (n.forChange && n.leaf()) {
-            if (m_lastOff == it->first)
-                m_lastOff = CdxNoPage;
-            keepSpare(std::move(it->second));
-            m_nodes.erase(it);
-        }
+        if (n.forChange && n.leaf())
+            dropNode(it);
     }
     m_dirty.clear();
     if (m_rootDirty) {

@@ -131,6 +131,7 @@ private:
     std::size_t roomBytes() const;
     void markDirty(quint32 off, Node* n);
     void dropNode(quint32 off) const;
+    void dropNode(std::unordered_map<quint32, std::unique_ptr<Node>>::iterator it) const;
     void changed() { m_version = nextVersion(); }
     static quint64 nextVersion();
     void fail(const QString& why) const;

@@ -1623,12 +1623,7 @@ bool SharedTable::flushPages(QString* error)
         // Side by side, no tag's write may carry another's page as it was.
         for (const IndexOrder* o : orders)
             o->markPending();
-        std::vector<std::thread> workers;
-        for (std::size_t k = 1; k < threads; ++k)
-            workers.emplace_back(stageTags);
-        stageTags();
-        for (auto& t : workers)
-            t.join();
+        sideBySide(threads, [&](std::size_t) { stageTags(); });
         if (m_pages)
             m_pages->clearPending();
     } else {
