@@ -912,6 +912,7 @@ bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
 {
     if (!isPaged()) {
         m_memory.insert(key, recno);
+        changed();
         return true;
     }
     if (failed())
@@ -950,8 +951,12 @@ bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
 
 bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
 {
-    if (!isPaged())
-        return m_memory.remove(key, recno);
+    if (!isPaged()) {
+        if (!m_memory.remove(key, recno))
+            return false;
+        changed();
+        return true;
+    }
     if (failed())
         return false;
     trim();

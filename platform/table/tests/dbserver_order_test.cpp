@@ -294,6 +294,35 @@ TEST_F(OrderTest, KeyChangeMovesTheRecordForEveryCursor)
     EXPECT_EQ(b->RECNO(), 5u);
 }
 
+// A tag created in this session lives in memory until it is written; a key
+// added before a cursor's place there must not leave that cursor's next
+// step on the record it stands on.
+TEST_F(OrderTest, SkipInAFreshTagAfterAnotherCursorAddsAKeyBeforeIt)
+{
+    const QString file = root + "M0EADB";
+    ASSERT_TRUE(DBCREATE(file, bookingFields()));
+    DBSERVER a(file);
+    for (int i = 0; i < 6; ++i) {
+        a.APPEND();
+        ASSERT_TRUE(a.FIELDPUT("KTO", QString::number(200 + i * 10)));
+    }
+    ASSERT_TRUE(a.CREATEORDER("EAKTO", file, "KTO"));
+    DBSERVER b(file);
+    ASSERT_TRUE(b.SETORDER("EAKTO"));
+    ASSERT_TRUE(b.SEEK("220"));
+    for (const char* kto : {"100", "215", "300"}) {
+        SCOPED_TRACE(kto);
+        a.APPEND();
+        ASSERT_TRUE(a.FIELDPUT("KTO", kto));
+        a.SKIP(0);
+        const QString before = b.FIELDGET("KTO").toString();
+        b.SKIP();
+        EXPECT_GT(b.FIELDGET("KTO").toString(), before);
+        b.SKIP(-1);
+        EXPECT_EQ(b.FIELDGET("KTO").toString(), before);
+    }
+}
+
 TEST_F(OrderTest, RelationFollowsTheParent)
 {
     const QString names = root + "M0FinUG";
