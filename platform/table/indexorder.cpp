@@ -476,7 +476,7 @@ std::size_t IndexOrder::size() const
     return total;
 }
 
-void IndexOrder::assign(std::vector<char> entries)
+void IndexOrder::assign(std::vector<char> entries, bool sorted)
 {
     m_file.reset();
     m_nodes.clear();
@@ -488,7 +488,7 @@ void IndexOrder::assign(std::vector<char> entries)
     changed();
     m_size = -1;
     m_memory = MemoryOrder(m_keyLength);
-    m_memory.assign(std::move(entries));
+    m_memory.assign(std::move(entries), sorted);
 }
 
 void IndexOrder::clear()

@@ -44,7 +44,8 @@ public:
     // Counts the leaves' entries the first time it is asked.
     std::size_t size() const;
 
-    void assign(std::vector<char> entries);
+    // `sorted`: the caller vouches that the entries ascend strictly.
+    void assign(std::vector<char> entries, bool sorted = false);
     // False when the tree cannot be read or written (see failed()).
     bool insert(const QByteArray& key, std::uint32_t recno);
     bool remove(const QByteArray& key, std::uint32_t recno);

@@ -93,15 +93,21 @@ MemoryOrder& MemoryOrder::operator=(MemoryOrder&& other) noexcept
 
 void MemoryOrder::letGo()
 {
-    if (m_blocks.size() == 1 && m_blocks.front().capacity() >= KeptMin) {
-        KeptBuffers& kept = keptBuffers();
-        std::lock_guard<std::mutex> lock(kept.mutex);
-        if (kept.bytes + m_blocks.front().capacity() <= KeptLimit) {
-            kept.bytes += m_blocks.front().capacity();
-            kept.buffers.push_back(std::move(m_blocks.front()));
-        }
-    }
+    if (m_blocks.size() == 1)
+        giveBack(std::move(m_blocks.front()));
     m_blocks.clear();
+}
+
+void MemoryOrder::giveBack(std::vector<char> buffer)
+{
+    if (buffer.capacity() < KeptMin)
+        return;
+    KeptBuffers& kept = keptBuffers();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    if (kept.bytes + buffer.capacity() <= KeptLimit) {
+        kept.bytes += buffer.capacity();
+        kept.buffers.push_back(std::move(buffer));
+    }
 }
 
 std::vector<char> MemoryOrder::buffer(std::size_t bytes)
@@ -160,7 +166,7 @@ void MemoryOrder::clear()
     m_flat = false;
 }
 
-void MemoryOrder::assign(std::vector<char> entries)
+void MemoryOrder::assign(std::vector<char> entries, bool sorted)
 {
     clear();
     const std::size_t n = entries.size() / m_width;
@@ -168,7 +174,7 @@ void MemoryOrder::assign(std::vector<char> entries)
     const int w = m_width;
     // Entries built or read from an index file come sorted already: they
     // stay in the one buffer given until the first change (see unflatten).
-    if (inOrder(base, n, w)) {
+    if (sorted || inOrder(base, n, w)) {
         entries.resize(n * std::size_t(w));
         if (n > 0)
             m_blocks.push_back(std::move(entries));

@@ -24,6 +24,8 @@ public:
     // when one of about that size is kept, else a new one. Orders built
     // one after the other, and built again, touch fresh memory once.
     static std::vector<char> buffer(std::size_t bytes);
+    // A buffer from buffer() that no order took, kept for the next.
+    static void giveBack(std::vector<char> buffer);
 
     struct Pos {
         int block = -1;
@@ -35,8 +37,9 @@ public:
     int entryWidth() const { return m_width; }
     std::size_t size() const { return m_size; }
 
-    // Replaces the content with `count` entries of entryWidth() bytes in any order.
-    void assign(std::vector<char> entries);
+    // Replaces the content with `count` entries of entryWidth() bytes in any
+    // order; `sorted`: the caller vouches that they ascend strictly.
+    void assign(std::vector<char> entries, bool sorted = false);
     void insert(const QByteArray& key, std::uint32_t recno);
     bool remove(const QByteArray& key, std::uint32_t recno);
     void clear();

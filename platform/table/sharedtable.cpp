@@ -6,14 +6,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <atomic>
+#include <barrier>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -95,38 +99,68 @@ struct SortItem {
     std::uint32_t index;
 };
 
-// Sorts `n` entries of `w` bytes (key, record number big-endian) from
-// `base` into `out` in index order; `items` and `spare` are work space
-// kept by the caller. A radix sort over the first sixteen bytes (a byte
-// that every entry shares costs no pass), then entries whose first sixteen
-// bytes agree by the rest; every entry ends with its own record number, so
-// the order is the same whatever way it is reached.
-void sortEntriesInto(const char* base, std::size_t n, int w, std::vector<SortItem>& items,
-                     std::vector<SortItem>& spare, char* out)
+// Bytes `from` .. `from` + 15 of an entry of `w` bytes as two numbers,
+// bytes past its end as zeros.
+inline void loadHead(const char* entry, int from, int w, std::uint64_t* head)
 {
-    items.resize(n);
-    spare.resize(n);
-    const int headLen = std::min(w, 16);
-    std::vector<std::uint32_t> counts(16 * 256, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto* e = reinterpret_cast<const unsigned char*>(base + i * std::size_t(w));
-        SortItem& it = items[i];
-        it.index = std::uint32_t(i);
-        for (int part = 0; part < 2; ++part) {
-            std::uint64_t h = 0;
-            for (int k = part * 8; k < part * 8 + 8; ++k) {
-                const unsigned char byte = k < headLen ? e[k] : 0;
-                ++counts[std::size_t(k) * 256 + byte];
-                h = (h << 8) | byte;
-            }
-            it.head[part] = h;
+    const auto* e = reinterpret_cast<const unsigned char*>(entry + from);
+    const int have = w - from;
+    for (int part = 0; part < 2; ++part) {
+        std::uint64_t h = 0;
+        if (have >= part * 8 + 8) {
+            std::memcpy(&h, e + part * 8, 8);
+            h = qFromBigEndian(h);
+        } else {
+            for (int k = part * 8; k < part * 8 + 8; ++k)
+                h = (h << 8) | (k < have ? e[k] : 0);
         }
+        head[part] = h;
     }
-    SortItem* src = items.data();
-    SortItem* dst = spare.data();
-    for (int b = 15; b >= 0 && n > 0; --b) {
+}
+
+// Each head byte counted by its place: 16 × 256 counts.
+inline void countHead(const std::uint64_t* head, std::uint32_t* counts)
+{
+    for (int b = 0; b < 16; ++b)
+        ++counts[std::size_t(b) * 256 + ((head[b / 8] >> (8 * (7 - b % 8))) & 0xFF)];
+}
+
+// The heads of entries `from` .. `to` - 1 of `base` (`w` bytes each) into
+// `items`, each with its entry's number, and counted into `counts`.
+void headsOf(const char* base, std::size_t from, std::size_t to, int w, SortItem* items, std::uint32_t* counts)
+{
+    for (std::size_t i = from; i < to; ++i, ++items) {
+        items->index = std::uint32_t(i);
+        loadHead(base + i * std::size_t(w), 0, w, items->head);
+        if (counts)
+            countHead(items->head, counts);
+    }
+}
+
+// `n` items in index order by their entries in `base` from byte `from`
+// on, whose heads hold bytes `from` .. `from` + 15: a radix sort over the
+// heads (a byte that every head shares costs no pass; `counts` as from
+// countHead, else counted here), then items whose heads agree by their next
+// bytes: many in the same way, a few compared whole. The result lies in
+// `items` or in `spare`, whichever is returned; heads are used up.
+SortItem* sortItems(const char* base, int w, int from, SortItem* items, SortItem* spare, std::size_t n,
+                    const std::uint32_t* counted = nullptr)
+{
+    if (n < 2)
+        return items;
+    std::vector<std::uint32_t> own;
+    if (!counted) {
+        own.assign(16 * 256, 0);
+        for (std::size_t i = 0; i < n; ++i)
+            countHead(items[i].head, own.data());
+        counted = own.data();
+    }
+    const std::uint32_t* counts = counted;
+    SortItem* src = items;
+    SortItem* dst = spare;
+    for (int b = 15; b >= 0; --b) {
         const int part = b / 8, shift = 8 * (7 - b % 8);
-        const std::uint32_t* c = counts.data() + std::size_t(b) * 256;
+        const std::uint32_t* c = counts + std::size_t(b) * 256;
         if (c[(src[0].head[part] >> shift) & 0xFF] == n)
             continue;
         std::uint32_t at[256];
@@ -139,95 +173,149 @@ void sortEntriesInto(const char* base, std::size_t n, int w, std::vector<SortIte
             dst[at[(src[i].head[part] >> shift) & 0xFF]++] = src[i];
         std::swap(src, dst);
     }
-    if (w > 16) {
-        auto rest = [base, w](const SortItem& a, const SortItem& b) {
-            return std::memcmp(base + std::size_t(a.index) * w + 16, base + std::size_t(b.index) * w + 16,
-                               size_t(w - 16)) < 0;
-        };
-        for (std::size_t i = 0; i < n;) {
-            std::size_t j = i + 1;
-            while (j < n && src[j].head[0] == src[i].head[0] && src[j].head[1] == src[i].head[1])
-                ++j;
-            if (j - i > 1)
-                std::sort(src + i, src + j, rest);
-            i = j;
+    const int next = from + 16;
+    if (w <= next)
+        return src;
+    SortItem* other = src == items ? spare : items;
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && src[j].head[0] == src[i].head[0] && src[j].head[1] == src[i].head[1])
+            ++j;
+        if (j - i > 1 && j - i < 1024) {
+            // A few: compared whole.
+            std::sort(src + i, src + j, [base, w, next](const SortItem& a, const SortItem& b) {
+                return std::memcmp(base + std::size_t(a.index) * w + next, base + std::size_t(b.index) * w + next,
+                                   size_t(w - next)) < 0;
+            });
+        } else if (j - i > 1) {
+            for (std::size_t k = i; k < j; ++k)
+                loadHead(base + std::size_t(src[k].index) * w, next, w, src[k].head);
+            const SortItem* done = sortItems(base, w, next, src + i, other + i, j - i);
+            if (done != src + i)
+                std::copy(done, done + (j - i), src + i);
         }
+        i = j;
     }
-    for (std::size_t i = 0; i < n; ++i)
-        std::memcpy(out + i * std::size_t(w), base + std::size_t(src[i].index) * w, size_t(w));
+    return src;
 }
 
+// The entries of `sorted` items copied from `base` into `out` in turn.
+void gatherEntries(const char* base, int w, const SortItem* sorted, std::size_t n, char* out)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(out + i * std::size_t(w), base + std::size_t(sorted[i].index) * w, size_t(w));
+}
+
+// Sorts `n` entries of `w` bytes (key, record number big-endian) from
+// `base` into `out` in index order; `items` and `spare` are work space
+// kept by the caller. Every entry ends with its own record number, so the
+// order is the same whatever way it is reached.
+void sortEntriesInto(const char* base, std::size_t n, int w, std::vector<SortItem>& items,
+                     std::vector<SortItem>& spare, char* out)
+{
+    items.resize(n);
+    spare.resize(n);
+    std::vector<std::uint32_t> counts(16 * 256, 0);
+    headsOf(base, 0, n, w, items.data(), counts.data());
+    gatherEntries(base, w, sortItems(base, w, 0, items.data(), spare.data(), n, counts.data()), n, out);
+}
+
+// Threads kept for work done side by side: a new thread costs more than
+// a part of the work and often starts late. One caller at a time; the
+// threads of a round each take one part, so parts may wait for each other.
+class KeptThreads {
+public:
+    static KeptThreads& instance()
+    {
+        static KeptThreads* kept = [] {
+            auto* k = new KeptThreads; // never destroyed: its threads wait to the end
+            // A forked child has none of the threads and must not find the lock held.
+            pthread_atfork([] { instance().m_lock.lock(); }, [] { instance().m_lock.unlock(); },
+                           [] {
+                               KeptThreads& t = instance();
+                               t.m_lock.unlock();
+                               new (&t.m_work) std::condition_variable;
+                               new (&t.m_done) std::condition_variable;
+                               t.m_threads = 0;
+                               t.m_busy = false;
+                           });
+            return k;
+        }();
+        return *kept;
+    }
+
+    // `job(k)` for k = 1 .. count - 1 on kept threads, job(0) on this one;
+    // false, with nothing done, while another caller has the threads.
+    bool run(std::size_t count, const std::function<void(std::size_t)>& job)
+    {
+        {
+            const std::lock_guard guard(m_lock);
+            if (m_busy)
+                return false;
+            m_busy = true;
+            while (m_threads + 1 < count) {
+                std::thread([this, seen = m_round] { serve(seen); }).detach();
+                ++m_threads;
+            }
+            m_job = &job;
+            m_count = count;
+            m_next = 1;
+            m_finished = 1;
+            ++m_round;
+        }
+        m_work.notify_all();
+        job(0);
+        std::unique_lock guard(m_lock);
+        m_done.wait(guard, [this] { return m_finished == m_count; });
+        m_job = nullptr;
+        m_busy = false;
+        return true;
+    }
+
+private:
+    void serve(std::uint64_t seen)
+    {
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            m_work.wait(guard, [&] { return m_round != seen; });
+            seen = m_round;
+            if (m_next >= m_count)
+                continue;
+            const std::size_t k = m_next++;
+            const auto* job = m_job;
+            guard.unlock();
+            (*job)(k);
+            guard.lock();
+            if (++m_finished == m_count)
+                m_done.notify_one();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_work, m_done;
+    const std::function<void(std::size_t)>* m_job = nullptr;
+    std::size_t m_count = 0, m_next = 0, m_finished = 0, m_threads = 0;
+    std::uint64_t m_round = 0;
+    bool m_busy = false;
+};
+
 // `count` calls of `job(k)`, k = 0 .. count - 1, each on its own thread
-// (the first on this one).
+// (the first on this one), all at the same time.
 void sideBySide(std::size_t count, const std::function<void(std::size_t)>& job)
 {
+    if (count <= 1) {
+        if (count == 1)
+            job(0);
+        return;
+    }
+    if (KeptThreads::instance().run(count, job))
+        return;
     std::vector<std::thread> workers;
     for (std::size_t k = 1; k < count; ++k)
         workers.emplace_back(job, k);
-    if (count > 0)
-        job(0);
+    job(0);
     for (auto& t : workers)
         t.join();
-}
-
-// One sorted run of entries: where it starts and how many it holds.
-struct Run {
-    const char* at;
-    std::size_t count;
-};
-
-// Sorted runs of `width`-byte entries, all distinct, merged into `out`
-// side by side: splitters taken from a sample of every run cut the output
-// into slices of about equal size, and each slice is merged on its own
-// thread.
-void mergeRuns(const std::vector<Run>& runs, std::size_t width, char* out)
-{
-    const std::size_t parts = runs.size();
-    auto less = [width](const char* a, const char* b) { return std::memcmp(a, b, width) < 0; };
-    constexpr std::size_t Samples = 64;
-    std::vector<const char*> sample;
-    for (const Run& r : runs)
-        for (std::size_t s = 1; s < Samples && r.count > 0; ++s)
-            sample.push_back(r.at + r.count * s / Samples * width);
-    std::sort(sample.begin(), sample.end(), less);
-    // cut[t * parts + k]: where slice t starts in run k; at[t]: in `out`.
-    std::vector<std::size_t> cut((parts + 1) * parts, 0), at(parts + 1, 0);
-    for (std::size_t k = 0; k < parts; ++k)
-        cut[parts * parts + k] = runs[k].count;
-    for (std::size_t t = 1; t < parts; ++t) {
-        const char* splitter = sample.empty() ? nullptr : sample[sample.size() * t / parts];
-        for (std::size_t k = 0; k < parts; ++k) {
-            std::size_t lo = 0, hi = runs[k].count;
-            while (splitter && lo < hi) {
-                const std::size_t mid = (lo + hi) / 2;
-                if (less(runs[k].at + mid * width, splitter))
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            cut[t * parts + k] = lo;
-        }
-    }
-    for (std::size_t t = 0; t <= parts; ++t)
-        for (std::size_t k = 0; k < parts; ++k)
-            at[t] += cut[t * parts + k];
-    sideBySide(parts, [&](std::size_t t) {
-        std::vector<const char*> head(parts), stop(parts);
-        for (std::size_t k = 0; k < parts; ++k) {
-            head[k] = runs[k].at + cut[t * parts + k] * width;
-            stop[k] = runs[k].at + cut[(t + 1) * parts + k] * width;
-        }
-        char* o = out + at[t] * width;
-        for (std::size_t i = at[t]; i < at[t + 1]; ++i) {
-            std::size_t least = parts;
-            for (std::size_t k = 0; k < parts; ++k)
-                if (head[k] != stop[k] && (least == parts || less(head[k], head[least])))
-                    least = k;
-            std::memcpy(o, head[least], width);
-            o += width;
-            head[least] += width;
-        }
-    });
 }
 
 // Keys of the `count` records from `first` on, whose bytes (`len` each)
@@ -254,6 +342,7 @@ struct TagBuilder {
     std::vector<char> sorted; // in index order
     std::vector<SortItem> items, spare;
     std::vector<char> chunk;
+    std::vector<std::uint8_t> ranges; // of each item, when a tag is built in parts
 };
 
 // The builders' work space and the trees waiting to be written, taken from
@@ -454,6 +543,110 @@ void appendEntries(const IndexTag& t, std::vector<char>& out)
 
 } // namespace
 
+// The index file written while tags are created one after the other on a
+// table without tags: each new tag's tree is laid out and written on a
+// thread of its own while the next tag is built, so the write that follows
+// only finishes the file. It takes the old file's place only when the
+// tags then are exactly those written here, unchanged since; else it goes.
+class PendingIndex {
+public:
+    explicit PendingIndex(const QString& path) : m_path(path), m_state(std::make_shared<State>(path))
+    {
+        // A thread that ends on its own: a forked child has none to wait for.
+        std::thread([state = m_state] { state->run(); }).detach();
+    }
+    ~PendingIndex()
+    {
+        if (m_state->pid != ::getpid())
+            return; // a forked child: the thread and the file are the parent's
+        std::unique_lock guard(m_state->lock);
+        m_state->stop = true;
+        m_state->work.notify_all();
+        // The thread lets go of the file before it ends.
+        m_state->idle.wait(guard, [this] { return !m_state->running; });
+    }
+    PendingIndex(const PendingIndex&) = delete;
+    PendingIndex& operator=(const PendingIndex&) = delete;
+
+    const QString& path() const { return m_path; }
+    // The tag's entries (sorted) go into the file after those before.
+    void add(const IndexTag& tag, std::vector<char> entries)
+    {
+        CdxTag c = cdxTagOf(tag);
+        c.flat = std::move(entries);
+        {
+            const std::lock_guard guard(m_state->lock);
+            m_state->jobs.push_back(std::move(c));
+        }
+        m_written.push_back({tag.order.version(), cdxTagOf(tag)});
+        m_state->work.notify_all();
+    }
+    // Whether the file holds `tags` as they are now, in their order.
+    bool covers(const std::vector<std::unique_ptr<IndexTag>>& tags) const
+    {
+        if (tags.size() != m_written.size() || m_state->pid != ::getpid())
+            return false;
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            const IndexTag& t = *tags[i];
+            const auto& [version, c] = m_written[i];
+            const CdxTag now = cdxTagOf(t);
+            if (t.order.isPaged() || t.order.version() != version || now.name != c.name
+                || now.expression != c.expression || now.keyLength != c.keyLength || now.numeric != c.numeric
+                || now.descending != c.descending)
+                return false;
+        }
+        return true;
+    }
+    // After the last tree: the directory, then the file replaces the old one.
+    bool finish(quint32 stamp, QString* error)
+    {
+        std::unique_lock guard(m_state->lock);
+        m_state->idle.wait(guard, [this] { return m_state->jobs.empty() && !m_state->busy; });
+        if (!m_state->out || !m_state->out->finish(stamp)) {
+            setError(error, m_state->out ? m_state->out->error() : QString());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    struct State {
+        explicit State(const QString& path) : out(std::make_unique<CdxWriter>(path)) {}
+        void run()
+        {
+            std::unique_lock guard(lock);
+            for (;;) {
+                work.wait(guard, [this] { return stop || !jobs.empty(); });
+                if (stop)
+                    break;
+                CdxTag c = std::move(jobs.front());
+                jobs.pop_front();
+                busy = true;
+                guard.unlock();
+                const std::size_t count = c.flat.size() / (std::size_t(c.keyLength) + 4);
+                out->addTag(c, c.flat.data(), count);
+                MemoryOrder::giveBack(std::move(c.flat));
+                guard.lock();
+                busy = false;
+                idle.notify_all();
+            }
+            // The file goes now unless it was finished.
+            out.reset();
+            running = false;
+            idle.notify_all();
+        }
+        std::mutex lock;
+        std::condition_variable work, idle;
+        std::deque<CdxTag> jobs;
+        bool busy = false, stop = false, running = true;
+        const pid_t pid = ::getpid();
+        std::unique_ptr<CdxWriter> out;
+    };
+    QString m_path;
+    std::vector<std::pair<quint64, CdxTag>> m_written;
+    std::shared_ptr<State> m_state;
+};
+
 std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool exclusive, bool needWrite,
                                                   QString* error)
 {
@@ -509,6 +702,7 @@ bool SharedTable::commitOpen(const QString& path)
 
 SharedTable::~SharedTable()
 {
+    m_closing = true;
     commitAll(nullptr);
     m_pages.reset();
     m_file.close();
@@ -1062,15 +1256,17 @@ void SharedTable::repairFailedTags()
 }
 
 
-bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eval, bool* stopped)
+bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eval, bool* stopped,
+                             std::vector<char>* copy)
 {
     *stopped = false;
     const std::uint32_t n = recordCount();
     const std::size_t width = std::size_t(tag.order.entryWidth());
     const std::size_t len = std::size_t(recordLength());
-    // Large tables in parts side by side: each part's keys, then each part
-    // sorted, then the parts merged. A callback is asked on this thread,
-    // record by record.
+    // Large tables in parts side by side: each part of the records makes
+    // its keys, the keys go to as many ranges as there are parts, cut by a
+    // sample of them, and each range is sorted straight into its place. A
+    // callback is asked on this thread, record by record.
     const std::size_t parts =
         n >= 65536 ? std::size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
     TagBuildSpace space(parts, 0);
@@ -1081,9 +1277,13 @@ bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eva
     // over them and no callback could change the file under the walk.
     const char* mapped = !eval && m_pool.empty() ? mappedRecords(m_file, n) : nullptr;
     constexpr std::uint32_t Chunk = 2048;
+    TagBuilder& shared = space.builder(0);
+    shared.keys.resize(std::size_t(n) * width);
+    shared.items.resize(n);
+    shared.spare.resize(n);
+    shared.ranges.resize(n);
     auto keysOf = [&](std::size_t k) {
         TagBuilder& b = space.builder(k);
-        b.keys.resize(std::size_t(bounds[k + 1] - bounds[k]) * width);
         for (std::uint32_t first = bounds[k] + 1; first <= bounds[k + 1]; first += Chunk) {
             const std::uint32_t count = qMin(Chunk, bounds[k + 1] - first + 1);
             const char* records = mapped ? mapped + std::size_t(first - 1) * len : nullptr;
@@ -1098,8 +1298,7 @@ bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eva
                     *stopped = true;
                     return false;
                 }
-            keysInto(tag.expression, records, len, first, count,
-                     b.keys.data() + std::size_t(first - 1 - bounds[k]) * width);
+            keysInto(tag.expression, records, len, first, count, shared.keys.data() + std::size_t(first - 1) * width);
         }
         return true;
     };
@@ -1107,29 +1306,100 @@ bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eva
     for (std::size_t k = 0; eval && k < parts; ++k)
         if (!keysOf(k))
             return false;
+    // Range r holds the heads from cut[r - 1] up to below cut[r], the cuts
+    // taken from the keys of records spread over the table: equal heads
+    // share a range, so each range sorts on its own.
+    std::vector<unsigned __int128> cut;
+    if (parts > 1) {
+        constexpr std::uint32_t Samples = 256;
+        std::vector<char> record(len), key(width);
+        std::vector<unsigned __int128> sample;
+        for (std::uint32_t i = 0; i < Samples; ++i) {
+            const std::uint32_t recno = 1 + std::uint32_t(std::uint64_t(n) * i / Samples);
+            if (!readChunk(recno, 1, record.data()))
+                return false;
+            keysInto(tag.expression, record.data(), len, recno, 1, key.data());
+            std::uint64_t h[2];
+            loadHead(key.data(), 0, int(width), h);
+            sample.push_back(static_cast<unsigned __int128>(h[0]) << 64 | h[1]);
+        }
+        std::sort(sample.begin(), sample.end());
+        for (std::size_t r = 1; r < parts; ++r)
+            cut.push_back(sample[sample.size() * r / parts]);
+    }
     std::vector<char> sorted = MemoryOrder::buffer(std::size_t(n) * width);
-    std::vector<char> ok(parts, 1);
-    std::vector<Run> runs(parts);
+    if (copy)
+        *copy = MemoryOrder::buffer(std::size_t(n) * width);
+    const char* base = shared.keys.data();
+    const int w = int(width);
+    SortItem* items = shared.items.data();
+    SortItem* spare = shared.spare.data();
+    std::uint8_t* range = shared.ranges.data();
+    std::atomic<bool> failed{false};
+    // sizes[k * parts + r]: part k's items in range r; then where they go.
+    std::vector<std::size_t> sizes(parts * parts, 0), start(parts + 1, 0);
+    // counts[(k * parts + r) * 4096 ..]: the head bytes of those items.
+    std::vector<std::uint32_t> counts(parts * parts * 16 * 256, 0);
+    start[parts] = n;
+    bool placed = false;
+    auto places = [&]() noexcept {
+        if (std::exchange(placed, true))
+            return; // the step after the scatter
+        std::size_t at = 0;
+        for (std::size_t r = 0; r < parts; ++r) {
+            start[r] = at;
+            for (std::size_t k = 0; k < parts; ++k)
+                at += std::exchange(sizes[k * parts + r], at);
+        }
+    };
+    std::barrier step(std::ptrdiff_t(parts), places);
     sideBySide(parts, [&](std::size_t k) {
-        if (!eval && !keysOf(k)) {
-            ok[k] = 0;
-            return;
+        if (!eval && !keysOf(k))
+            failed = true;
+        if (!failed) {
+            headsOf(base, bounds[k], bounds[k + 1], w, items + bounds[k], nullptr);
+            std::vector<std::size_t> mine(parts, 0); // apart from the others' counts
+            for (std::uint32_t i = bounds[k]; i < bounds[k + 1]; ++i) {
+                const auto h = static_cast<unsigned __int128>(items[i].head[0]) << 64 | items[i].head[1];
+                std::uint8_t r = 0;
+                for (const auto& c : cut)
+                    r += std::uint8_t(h >= c);
+                range[i] = r;
+                ++mine[r];
+                countHead(items[i].head, counts.data() + (k * parts + r) * 16 * 256);
+            }
+            std::copy(mine.begin(), mine.end(), sizes.begin() + std::ptrdiff_t(k * parts));
         }
-        TagBuilder& b = space.builder(k);
-        const std::size_t count = bounds[k + 1] - bounds[k];
-        char* out = sorted.data();
+        step.arrive_and_wait();
         if (parts > 1) {
-            b.sorted.resize(count * width);
-            out = b.sorted.data();
+            if (!failed) {
+                std::vector<std::size_t> to(sizes.begin() + std::ptrdiff_t(k * parts),
+                                            sizes.begin() + std::ptrdiff_t((k + 1) * parts));
+                for (std::uint32_t i = bounds[k]; i < bounds[k + 1]; ++i)
+                    spare[to[range[i]]++] = items[i];
+            }
+            step.arrive_and_wait();
         }
-        sortEntriesInto(b.keys.data(), count, int(width), b.items, b.spare, out);
-        runs[k] = {out, count};
+        if (failed)
+            return;
+        // Range k: from the scattered items (or all of them, in one part).
+        SortItem* from = (parts > 1 ? spare : items) + start[k];
+        SortItem* other = (parts > 1 ? items : spare) + start[k];
+        const std::size_t count = start[k + 1] - start[k];
+        std::uint32_t* mine = counts.data() + k * 16 * 256; // part 0's, range k
+        for (std::size_t p = 1; p < parts; ++p) {
+            const std::uint32_t* theirs = counts.data() + (p * parts + k) * 16 * 256;
+            for (std::size_t b = 0; b < 16 * 256; ++b)
+                mine[b] += theirs[b];
+        }
+        char* out = sorted.data() + start[k] * width;
+        gatherEntries(base, w, sortItems(base, w, 0, from, other, count, mine), count, out);
+        if (copy)
+            std::memcpy(copy->data() + start[k] * width, out, count * width);
     });
-    if (std::find(ok.begin(), ok.end(), 0) != ok.end())
+    if (failed)
         return false;
-    if (parts > 1)
-        mergeRuns(runs, width, sorted.data());
-    tag.order.assign(std::move(sorted));
+    tag.order.assign(std::move(sorted), true);
     return true;
 }
 
@@ -1377,6 +1647,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     }
     if (made.empty())
         return true;
+    m_pending.reset(); // the file is written here
     syncKeys();
     if (!useIndexFile(cdxPath, error))
         return false;
@@ -1571,11 +1842,26 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
     tag->expression = *expr;
     tag->order = IndexOrder(expr->keyLength());
     setMask(*tag);
+    // A large table's new tags, one after the other, each added at the end:
+    // their file is written meanwhile.
+    bool added = recordCount() >= 65536 && isWritable();
+    for (const auto& t : m_tags)
+        added = added && t->storedName != tag->storedName;
+    if (m_pending && (!added || m_pending->path() != cdxPath || !m_pending->covers(m_tags)))
+        m_pending.reset();
+    const bool pend = added && (m_pending || m_tags.empty());
+    std::vector<char> entries;
     bool stopped = false;
-    if (!buildOrder(*tag, eval, &stopped)) {
+    if (!buildOrder(*tag, eval, &stopped, pend ? &entries : nullptr)) {
         setError(error, stopped ? QStringLiteral("Der Aufbau des Index %1 wurde abgebrochen").arg(name)
                                 : QStringLiteral("Der Index %1 kann nicht aufgebaut werden").arg(name));
+        MemoryOrder::giveBack(std::move(entries));
         return false;
+    }
+    if (pend) {
+        if (!m_pending)
+            m_pending = std::make_unique<PendingIndex>(cdxPath);
+        m_pending->add(*tag, std::move(entries));
     }
     bool replaced = false;
     for (auto& t : m_tags)
@@ -1704,6 +1990,19 @@ bool SharedTable::saveIndex(QString* error)
         endWrite();
         return true;
     }
+    auto written = [&] {
+        m_indexDirty = false;
+        m_tagsChanged = false;
+        if (m_markedPath == m_indexPath)
+            m_markedPath.clear(); // the new file carries the clean stamp
+        endWrite();
+        // The tags now live in the file's pages, read there unless the table closes.
+        return m_closing || reopenPages(error);
+    };
+    // The file written while the tags were created, if it holds them as they are.
+    if (const auto pending = std::move(m_pending);
+        pending && pending->path() == m_indexPath && pending->covers(m_tags) && pending->finish(recordCount(), nullptr))
+        return written();
     // Tag by tag in file order. The trees of tags held in memory are laid
     // out side by side on worker threads; those living in the old file's
     // pages are read here, through one buffer kept from tag to tag.
@@ -1751,13 +2050,7 @@ bool SharedTable::saveIndex(QString* error)
         undoWrite();
         return false;
     }
-    m_indexDirty = false;
-    m_tagsChanged = false;
-    if (m_markedPath == m_indexPath)
-        m_markedPath.clear(); // the new file carries the clean stamp
-    endWrite();
-    // The tags now live in the file's pages.
-    return reopenPages(error);
+    return written();
 }
 
 } // namespace table

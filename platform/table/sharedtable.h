@@ -18,6 +18,8 @@
 
 namespace table {
 
+class PendingIndex;
+
 struct IndexTag {
     QString name;        // as created
     QString storedName;  // upper case, at most 10 characters (what names match on)
@@ -159,7 +161,9 @@ public:
 
 private:
     SharedTable() = default;
-    bool buildOrder(IndexTag& tag, const std::function<QVariant()>& eval, bool* stopped);
+    // With `copy`, the sorted entries also go there.
+    bool buildOrder(IndexTag& tag, const std::function<QVariant()>& eval, bool* stopped,
+                    std::vector<char>* copy = nullptr);
     bool useIndexFile(const QString& cdxPath, QString* error);
     bool validTag(const IndexTag& tag, std::size_t entries) const;
     bool sampleTag(const IndexTag& tag) const;
@@ -230,6 +234,8 @@ private:
     quint64 m_tagGeneration = 1;
     bool m_indexDirty = false;
     bool m_tagsChanged = false; // tags created or replaced since the last write
+    bool m_closing = false;     // the last cursor has gone: no reads follow a write
+    std::unique_ptr<PendingIndex> m_pending; // written meanwhile as tags are created one by one
     QString m_siblingIndex;   // index file of the table's name, resolved once
     bool m_siblingMarked = false; // marked unsaved while another index file is loaded
     QString m_markedPath;     // index file carrying UnsavedStamp, "" when none

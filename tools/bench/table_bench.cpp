@@ -86,13 +86,16 @@ Booking makeBooking(std::mt19937& rng, int n)
     return ok;
 }
 
-void buildTags(const QString& file)
+// Returns the seconds the closing write took.
+double buildTags(const QString& file)
 {
     DBSERVER db(file);
     for (const auto& [name, expression] : tabletest::bookingTags)
         if (!db.CREATEORDER(QString::fromLatin1(name), file, QString::fromLatin1(expression)))
             qFatal("%s", qPrintable(db.lastError()));
+    const auto t0 = std::chrono::steady_clock::now();
     db.CLOSE();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // The generated books: written once, record by record, then indexed.
@@ -537,15 +540,15 @@ void buildTagsAtOnce(const QString& file)
 
 // Every tag built anew one after the other and the index file written;
 // the counter "x_at_once" is this time over the builder of all tags at
-// once, timed in the same iterations.
+// once, timed in the same iterations; "close_ms" is the closing write.
 void BM_RebuildAllTags(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).copy(QStringLiteral("M0REIDX"));
-    double oneByOne = 0, atOnce = 0;
+    double oneByOne = 0, atOnce = 0, closing = 0;
     for (auto _ : state) {
         eraseFile(file + QStringLiteral(".CDX"));
         auto t0 = std::chrono::steady_clock::now();
-        buildTags(file);
+        closing += buildTags(file);
         const double took = seconds(t0);
         oneByOne += took;
         state.SetIterationTime(took);
@@ -556,6 +559,7 @@ void BM_RebuildAllTags(benchmark::State& state)
     }
     state.counters["at_once_ms"] = atOnce / double(state.iterations()) * 1000;
     state.counters["x_at_once"] = oneByOne / atOnce;
+    state.counters["close_ms"] = closing / double(state.iterations()) * 1000;
 }
 BENCHMARK(BM_RebuildAllTags)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -5,6 +5,7 @@
 #include "platform/testing/testenv.h"
 #include "tabletestdata.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,6 +53,41 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // Every tag of the file in strict index order, each record once, with
+    // the key its record gives.
+    void expectSound(const QString& file, int records)
+    {
+        QString error;
+        DbfFile dbf;
+        ASSERT_TRUE(dbf.open(file + ".DBF", false, false, &error)) << qPrintable(error);
+        const auto tags = CdxFile::read(file + ".CDX", &error, &dbf.fields());
+        ASSERT_TRUE(tags) << qPrintable(error);
+        for (const CdxTag& t : *tags) {
+            SCOPED_TRACE(qPrintable(t.name));
+            ASSERT_EQ(int(t.entries.size()), records);
+            const auto expr = KeyExpression::compile(t.expression, dbf.fields(), &error);
+            ASSERT_TRUE(expr) << qPrintable(error);
+            std::vector<bool> seen(std::size_t(records) + 1, false);
+            QByteArray record(dbf.recordLength(), '\0'), key(expr->keyLength(), '\0');
+            for (std::size_t i = 0; i < t.entries.size(); ++i) {
+                const IndexEntry& e = t.entries[i];
+                if (i > 0)
+                    ASSERT_TRUE(entryLess(t.entries[i - 1], e)) << i;
+                ASSERT_TRUE(e.recno >= 1 && int(e.recno) <= records && !seen[e.recno]) << e.recno;
+                seen[e.recno] = true;
+                ASSERT_TRUE(dbf.readRecord(e.recno, record.data()));
+                expr->evaluateInto(record.constData(), key.data());
+                ASSERT_EQ(e.key, key) << e.recno;
+            }
+        }
+    }
+
+    static QStringList leftovers(const QString& file)
+    {
+        const QFileInfo fi(file);
+        return QDir(fi.path()).entryList({fi.fileName() + ".CDX.*"}, QDir::Files | QDir::Hidden);
+    }
+
     static QList<QPair<QString, QString>> allTags()
     {
         QList<QPair<QString, QString>> out;
@@ -64,7 +100,8 @@ protected:
 TEST_F(TagBuilderTest, AllTagsAtOnceWriteTheFileThatOneByOneWrites)
 {
     const int tagCount = int(std::size(bookingTags));
-    // 70,000: one by one, each tag is built in parts side by side and merged.
+    // 70,000: one by one, each tag's keys are made in parts side by side,
+    // each range of them sorted on its own, and the file written meanwhile.
     for (int records : {0, 1, 6000, 70000}) {
         SCOPED_TRACE(records);
         const QString one = makeTable(QStringLiteral("ONE%1").arg(records), records);
@@ -119,6 +156,69 @@ TEST_F(TagBuilderTest, AllTagsAtOnceWriteTheFileThatOneByOneWrites)
             }
         }
         ASSERT_FALSE(bytes(one + ".CDX").isEmpty());
+        EXPECT_EQ(bytes(all + ".CDX"), bytes(one + ".CDX"));
+        expectSound(one, records);
+        EXPECT_TRUE(leftovers(one).isEmpty()) << qPrintable(leftovers(one).join(' '));
+    }
+}
+
+// Tags created one by one on a large table have their file written while
+// they are built; a change before the write, a tag replaced or a write in
+// between must still give the file of the tags as they are then.
+TEST_F(TagBuilderTest, TheFileWrittenMeanwhileHoldsTheTagsAsTheyAreWhenItIsWritten)
+{
+    const int records = 70000;
+    const QList<QPair<QString, QString>> three = {
+        {"EAKTO", "KTO+DTOS(Datum)"}, {"BAEAName", "BA+EAName+DTOS(Datum)"}, {"BETRAG", "Betrag"}};
+    enum class Step { None, Append, ChangeKey, Replace, CommitBetween };
+    for (const Step step : {Step::None, Step::Append, Step::ChangeKey, Step::Replace, Step::CommitBetween}) {
+        SCOPED_TRACE(int(step));
+        const QString name = QStringLiteral("MEAN%1").arg(int(step));
+        const QString one = makeTable(name, records);
+        const QString all = makeTable(name + "A", records);
+        QList<QPair<QString, QString>> final = three;
+        int count = records;
+        {
+            DBSERVER db(one);
+            for (const auto& [tag, expression] : three) {
+                ASSERT_TRUE(db.CREATEORDER(tag, one, expression)) << qPrintable(db.lastError());
+                if (step == Step::CommitBetween && tag == three.first().first)
+                    ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+            }
+            switch (step) {
+            case Step::Append:
+                ASSERT_TRUE(db.APPEND());
+                ASSERT_TRUE(db.FIELDPUT("KTO", "100"));
+                ASSERT_TRUE(db.FIELDPUT("BA", "E"));
+                ++count;
+                break;
+            case Step::ChangeKey:
+                db.GOTO(500);
+                ASSERT_TRUE(db.FIELDPUT("Betrag", 0.01));
+                break;
+            case Step::Replace:
+                ASSERT_TRUE(db.CREATEORDER("EAKTO", one, "KTO+BA"));
+                final[0].second = "KTO+BA";
+                break;
+            default:
+                break;
+            }
+        }
+        EXPECT_TRUE(leftovers(one).isEmpty()) << qPrintable(leftovers(one).join(' '));
+        expectSound(one, count);
+        // The same table and tags built at once give the same file.
+        {
+            DBSERVER db(all);
+            if (step == Step::Append) {
+                ASSERT_TRUE(db.APPEND());
+                ASSERT_TRUE(db.FIELDPUT("KTO", "100"));
+                ASSERT_TRUE(db.FIELDPUT("BA", "E"));
+            } else if (step == Step::ChangeKey) {
+                db.GOTO(500);
+                ASSERT_TRUE(db.FIELDPUT("Betrag", 0.01));
+            }
+            ASSERT_TRUE(db.createOrders(all, final)) << qPrintable(db.lastError());
+        }
         EXPECT_EQ(bytes(all + ".CDX"), bytes(one + ".CDX"));
     }
 }
