@@ -1885,12 +1885,14 @@ bool SharedTable::flushPages(QString* error)
 {
     // Every tag's changed pages and the free list, in file order.
     // Many changed pages (a batch of appends reaches a leaf of every tag
-    // for each record): the tags' leaves are encoded side by side.
+    // for each record): the tags' leaves are encoded side by side, on
+    // more threads than the builders use, as their writes wait for each
+    // other on the file while the encoding goes on.
     std::size_t changed = 0;
     for (const auto& t : m_tags)
         changed += t->order.changedPages();
     const std::size_t threads = changed >= 2048 && m_tags.size() > 1
-        ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u), m_tags.size())
+        ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u), m_tags.size())
         : 1;
     // The largest first, so no thread is left alone with one at the end.
     std::vector<IndexOrder*> orders;
