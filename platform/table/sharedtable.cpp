@@ -702,7 +702,6 @@ bool SharedTable::commitOpen(const QString& path)
 
 SharedTable::~SharedTable()
 {
-    m_closing = true;
     commitAll(nullptr);
     m_pages.reset();
     m_file.close();
@@ -1998,8 +1997,9 @@ bool SharedTable::saveIndex(QString* error)
         if (m_markedPath == m_indexPath)
             m_markedPath.clear(); // the new file carries the clean stamp
         endWrite();
-        // The tags now live in the file's pages, read there unless the table closes.
-        return m_closing || reopenPages(error);
+        // The tags now live in the file's pages (read there also when the
+        // table closes: its mapping is kept for the next open).
+        return reopenPages(error);
     };
     // The file written while the tags were created, if it holds them as they are.
     if (const auto pending = std::move(m_pending);

@@ -234,7 +234,6 @@ private:
     quint64 m_tagGeneration = 1;
     bool m_indexDirty = false;
     bool m_tagsChanged = false; // tags created or replaced since the last write
-    bool m_closing = false;     // the last cursor has gone: no reads follow a write
     std::unique_ptr<PendingIndex> m_pending; // written meanwhile as tags are created one by one
     QString m_siblingIndex;   // index file of the table's name, resolved once
     bool m_siblingMarked = false; // marked unsaved while another index file is loaded
