@@ -22,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace table {
@@ -63,6 +64,27 @@ bool pwriteAll(int fd, const char* buf, size_t size, off_t offset)
         offset += n;
     }
     return true;
+}
+
+// `size` bytes, then the byte `mark` behind them, in one write where it
+// goes through whole: no copy to put the two together.
+bool pwriteAllWithMark(int fd, const char* buf, size_t size, char mark, off_t offset)
+{
+    while (size > 0) {
+        const size_t want = hookedWriteSize(size + 1);
+        iovec parts[2] = {{const_cast<char*>(buf), std::min(want, size)}, {&mark, 1}};
+        const ssize_t n = ::pwritev(fd, parts, want > size ? 2 : 1, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (size_t(n) > size)
+            return true;
+        buf += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return pwriteAll(fd, &mark, 1, offset);
 }
 
 void putLe32(char* p, std::uint32_t v)
@@ -1042,13 +1064,10 @@ bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char*
     if (last <= m_count)
         return pwriteAll(m_fd, buffer, bytes, off);
     // Past the end: the records and the end mark in one write.
-    std::vector<char> b(bytes + 1);
-    std::memcpy(b.data(), buffer, bytes);
-    b[bytes] = char(0x1A);
-    if (!pwriteAll(m_fd, b.data(), b.size(), off))
+    if (!pwriteAllWithMark(m_fd, buffer, bytes, char(0x1A), off))
         return false;
     m_count = last;
-    m_fileLength = std::max(m_fileLength, size_t(off) + b.size());
+    m_fileLength = std::max(m_fileLength, size_t(off) + bytes + 1);
     return true;
 }
 

@@ -1076,8 +1076,10 @@ void IndexOrder::stageChanges()
     // attempt writes them all again.
     CdxPageFile::Writer out(*m_file);
     // Looked up first, apart: the pages lie all over memory, and lookups
-    // that do not wait for each other overlap their cache misses.
-    std::vector<decltype(m_nodes)::iterator> written;
+    // that do not wait for each other overlap their cache misses. The list
+    // stays with the thread: fresh memory costs more than the lookups.
+    thread_local std::vector<decltype(m_nodes)::iterator> written;
+    written.clear();
     written.reserve(m_dirty.size());
     for (quint32 off : m_dirty)
         if (auto it = m_nodes.find(off); it != m_nodes.end() && it->second->dirty)

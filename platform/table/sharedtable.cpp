@@ -911,6 +911,15 @@ std::vector<std::uint32_t> SharedTable::RecordPool::recnos() const
     return out;
 }
 
+std::uint32_t SharedTable::RecordPool::contiguous(std::uint32_t recno, std::uint32_t count) const
+{
+    const std::size_t slot = m_index[recno] - 1;
+    std::uint32_t n = 1;
+    while (n < count && m_index[recno + n] == slot + n + 1 && (slot + n) / m_perBlock == slot / m_perBlock)
+        ++n;
+    return n;
+}
+
 void SharedTable::RecordPool::clear()
 {
     for (std::uint32_t r : m_recnos)
@@ -1048,14 +1057,13 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
             return refused(r.first);
     }
     const bool appendNow = withAppended || (m_appended > 0 && std::size_t(m_appended) * len >= PoolLimit);
-    if (appendNow && i < order.size()) {
-        // The appended records follow the file's last one without a gap.
-        run.resize((order.size() - i) * len);
-        for (std::size_t k = i; k < order.size(); ++k)
-            std::memcpy(run.data() + (k - i) * len, m_pool.find(order[k]), len);
-        if (!m_file.writeRecords(fileCount + 1, std::uint32_t(order.size() - i), run.data()))
-            return refused(fileCount + 1);
-        i = order.size();
+    // The appended records follow the file's last one without a gap: each
+    // stretch of them lying one after the other in the pool in one write.
+    while (appendNow && i < order.size()) {
+        const std::uint32_t n = m_pool.contiguous(order[i], std::uint32_t(order.size() - i));
+        if (!m_file.writeRecords(order[i], n, m_pool.find(order[i])))
+            return refused(order[i]);
+        i += n;
     }
     hookAt(HookPoint::RecordsWritten);
     if (!m_file.commit())

@@ -212,6 +212,9 @@ private:
         std::size_t size() const { return m_recnos.size() * m_len; } // bytes held
         // The record numbers held, ascending.
         std::vector<std::uint32_t> recnos() const;
+        // How many of the records `recno` .. `recno` + `count` - 1, all held,
+        // lie one after the other from find(recno) on.
+        std::uint32_t contiguous(std::uint32_t recno, std::uint32_t count) const;
         void clear();
 
     private:
