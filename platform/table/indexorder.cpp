@@ -136,6 +136,7 @@ struct IndexOrder::Reaper {
     struct Batch {
         std::unordered_map<quint32, std::unique_ptr<Node>> nodes;
         std::vector<std::unique_ptr<Node>> spare, roomy, gone;
+        std::vector<std::unordered_map<quint32, std::unique_ptr<Node>>::node_type> handles;
     };
     std::vector<Batch> queue;
     bool running = false;
@@ -213,11 +214,13 @@ void IndexOrder::releaseNodes(std::vector<std::unique_ptr<Node>> nodes)
 {
     m_lastOff = CdxNoPage;
     // A few are freed here; handing them over would cost more.
-    if (nodes.size() + m_nodes.size() + m_spare.size() + m_roomy.size() >= 256)
-        Reaper::instance().take({std::move(m_nodes), std::move(m_spare), std::move(m_roomy), std::move(nodes)});
+    if (nodes.size() + m_nodes.size() + m_spare.size() + m_roomy.size() + m_handles.size() >= 256)
+        Reaper::instance().take(
+            {std::move(m_nodes), std::move(m_spare), std::move(m_roomy), std::move(nodes), std::move(m_handles)});
     m_nodes.clear();
     m_spare.clear();
     m_roomy.clear();
+    m_handles.clear();
 }
 
 void IndexOrder::keepPages(std::vector<std::unique_ptr<Node>>& gone)
@@ -283,8 +286,11 @@ void IndexOrder::trim() const
             ++it;
             continue;
         }
-        keepSpare(std::move(it->second));
-        it = m_nodes.erase(it);
+        const auto next = std::next(it);
+        auto handle = m_nodes.extract(it);
+        keepSpare(std::move(handle.mapped()));
+        m_handles.push_back(std::move(handle));
+        it = next;
     }
 }
 
@@ -334,8 +340,9 @@ void IndexOrder::dropNode(std::unordered_map<quint32, std::unique_ptr<Node>>::it
 {
     if (m_lastOff == it->first)
         m_lastOff = CdxNoPage;
-    keepSpare(std::move(it->second));
-    m_nodes.erase(it);
+    auto handle = m_nodes.extract(it);
+    keepSpare(std::move(handle.mapped()));
+    m_handles.push_back(std::move(handle));
 }
 
 void IndexOrder::markDirty(quint32 off, Node* n)
@@ -419,7 +426,15 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
 IndexOrder::Node* IndexOrder::adopt(quint32 off, std::unique_ptr<Node> n) const
 {
     Node* raw = n.get();
-    m_nodes.emplace(off, std::move(n));
+    if (m_handles.empty()) {
+        m_nodes.emplace(off, std::move(n));
+    } else {
+        auto handle = std::move(m_handles.back());
+        m_handles.pop_back();
+        handle.key() = off;
+        handle.mapped() = std::move(n);
+        m_nodes.insert(std::move(handle));
+    }
     m_lastOff = off;
     m_lastNode = raw;
     return raw;
@@ -480,6 +495,7 @@ void IndexOrder::assign(std::vector<char> entries, bool sorted)
 {
     m_file.reset();
     m_nodes.clear();
+    m_handles.clear();
     m_spare.clear();
     m_roomy.clear();
     m_dirty.clear();
@@ -1127,6 +1143,7 @@ void IndexOrder::stageChanges()
     }
     // Room for the buffers coming back in one step, not grown one by one.
     m_spare.reserve(std::min(CachedPages, m_spare.size() + written.size()));
+    m_handles.reserve(m_handles.size() + written.size());
     for (auto it : written) {
         if (it == m_nodes.end())
             continue;

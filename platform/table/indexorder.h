@@ -161,6 +161,10 @@ private:
     char m_pad = ' ';
     bool m_rootDirty = false;
     mutable std::unordered_map<quint32, std::unique_ptr<Node>> m_nodes;
+    // Entries of dropped pages, taken out of m_nodes whole and reused for
+    // the next pages: freeing them one by one from the staging threads made
+    // them wait for each other, and for the allocator, at every commit.
+    mutable std::vector<std::unordered_map<quint32, std::unique_ptr<Node>>::node_type> m_handles;
     mutable std::vector<std::unique_ptr<Node>> m_spare; // dropped pages, their buffers kept for reuse
     mutable std::vector<std::unique_ptr<Node>> m_roomy; // the same with room for a full leaf, for changes
     std::vector<quint32> m_dirty;                       // changed pages not yet written
