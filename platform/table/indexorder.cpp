@@ -2,6 +2,7 @@
 #include "platform/table/cdxbytes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <list>
@@ -128,7 +129,8 @@ struct IndexOrder::KeptPages {
 
 // Page buffers of a closed order are freed on a thread of their own: a
 // close after a large batch of changes holds tens of thousands, and
-// freeing them one by one took longer than writing the pages.
+// freeing them one by one took longer than writing the pages. Its clean
+// pages are handed to the kept ones there first, before the frees.
 struct IndexOrder::Reaper {
     std::mutex lock;
     std::condition_variable work;
@@ -137,11 +139,20 @@ struct IndexOrder::Reaper {
         std::unordered_map<quint32, std::unique_ptr<Node>> nodes;
         std::vector<std::unique_ptr<Node>> spare, roomy, gone;
         std::vector<std::unordered_map<quint32, std::unique_ptr<Node>>::node_type> handles;
+        // The file whose clean pages are kept first (inode 0: none).
+        quint64 device = 0, inode = 0;
+        int keyLength = 0;
+        char pad = ' ';
     };
     std::vector<Batch> queue;
     bool running = false;
     bool freeing = false; // a batch taken from the queue is being freed
     std::condition_variable idle;
+    // Batches whose clean pages are not kept yet: an order opened meanwhile
+    // waits for them before it decodes a page anew.
+    std::size_t keeping = 0;
+    std::atomic<bool> anyKeeping{false};
+    std::condition_variable kept;
 
     static Reaper& instance()
     {
@@ -153,6 +164,7 @@ struct IndexOrder::Reaper {
                                instance().lock.unlock();
                                new (&instance().work) std::condition_variable;
                                new (&instance().idle) std::condition_variable;
+                               new (&instance().kept) std::condition_variable;
                                instance().freeing = false;
                                instance().running = false;
                            });
@@ -165,6 +177,10 @@ struct IndexOrder::Reaper {
     {
         {
             const std::lock_guard guard(lock);
+            if (batch.inode != 0) {
+                ++keeping;
+                anyKeeping = true;
+            }
             queue.push_back(std::move(batch));
             if (!running) {
                 running = true;
@@ -183,12 +199,34 @@ struct IndexOrder::Reaper {
             queue.clear();
             freeing = true;
             guard.unlock();
+            std::size_t done = 0;
+            for (Batch& b : batch)
+                if (b.inode != 0) {
+                    keepPages(b.device, b.inode, b.keyLength, b.pad, b.nodes, b.gone);
+                    ++done;
+                }
+            if (done > 0) {
+                guard.lock();
+                keeping -= done;
+                anyKeeping = keeping > 0;
+                guard.unlock();
+                kept.notify_all();
+            }
             batch.clear();
             guard.lock();
             freeing = false;
             if (queue.empty())
                 idle.notify_all();
         }
+    }
+
+    // Until the pages of orders closed before are kept.
+    void waitKept()
+    {
+        if (!anyKeeping)
+            return;
+        std::unique_lock guard(lock);
+        kept.wait(guard, [this] { return !running || keeping == 0; });
     }
 
     void waitIdle()
@@ -205,40 +243,49 @@ void IndexOrder::waitForReleasedPages()
 
 IndexOrder::~IndexOrder()
 {
-    std::vector<std::unique_ptr<Node>> gone;
-    keepPages(gone);
-    releaseNodes(std::move(gone));
+    releaseNodes({}, true);
 }
 
-void IndexOrder::releaseNodes(std::vector<std::unique_ptr<Node>> nodes)
+void IndexOrder::releaseNodes(std::vector<std::unique_ptr<Node>> nodes, bool keep)
 {
     m_lastOff = CdxNoPage;
-    // A few are freed here; handing them over would cost more.
-    if (nodes.size() + m_nodes.size() + m_spare.size() + m_roomy.size() + m_handles.size() >= 256)
-        Reaper::instance().take(
-            {std::move(m_nodes), std::move(m_spare), std::move(m_roomy), std::move(nodes), std::move(m_handles)});
+    keep = keep && m_file && m_file->inode() != 0 && !m_nodes.empty();
+    // A few are kept and freed here; handing them over would cost more.
+    if (nodes.size() + m_nodes.size() + m_spare.size() + m_roomy.size() + m_handles.size() >= 256) {
+        Reaper::Batch batch{std::move(m_nodes), std::move(m_spare), std::move(m_roomy), std::move(nodes),
+                            std::move(m_handles)};
+        if (keep) {
+            batch.device = m_file->device();
+            batch.inode = m_file->inode();
+            batch.keyLength = m_keyLength;
+            batch.pad = m_pad;
+        }
+        Reaper::instance().take(std::move(batch));
+    } else if (keep) {
+        keepPages(m_file->device(), m_file->inode(), m_keyLength, m_pad, m_nodes, nodes);
+    }
     m_nodes.clear();
     m_spare.clear();
     m_roomy.clear();
     m_handles.clear();
 }
 
-void IndexOrder::keepPages(std::vector<std::unique_ptr<Node>>& gone)
+void IndexOrder::keepPages(quint64 device, quint64 inode, int keyLength, char pad,
+                           std::unordered_map<quint32, std::unique_ptr<Node>>& nodes,
+                           std::vector<std::unique_ptr<Node>>& gone)
 {
-    if (!m_file || m_file->inode() == 0 || m_nodes.empty())
-        return;
     auto& kept = KeptPages::instance();
     const std::lock_guard guard(kept.lock);
-    for (auto& [off, n] : m_nodes) {
+    for (auto& [off, n] : nodes) {
         if (!n->fresh || n->dirty)
             continue;
-        const KeptPages::Key key{m_file->device(), m_file->inode(), off};
+        const KeptPages::Key key{device, inode, off};
         auto it = kept.pages.find(key);
         if (it == kept.pages.end() && kept.pages.size() >= KeptPages::MaxPages)
             it = kept.pages.find(kept.ages.front());
         if (it != kept.pages.end())
             gone.push_back(kept.take(it).node); // replaced, or the oldest one making room
-        kept.put(key, std::move(n), m_keyLength, m_pad);
+        kept.put(key, std::move(n), keyLength, pad);
     }
 }
 
@@ -246,6 +293,7 @@ std::unique_ptr<IndexOrder::Node> IndexOrder::takeKept(quint32 off, const char* 
 {
     if (m_file->inode() == 0)
         return nullptr;
+    Reaper::instance().waitKept();
     auto& kept = KeptPages::instance();
     const std::lock_guard guard(kept.lock);
     if (kept.pages.empty())

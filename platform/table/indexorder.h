@@ -111,7 +111,9 @@ private:
     struct Reaper;
     // These and every page buffer of the order given up; freed off this
     // thread when they are many.
-    void releaseNodes(std::vector<std::unique_ptr<Node>> nodes);
+    // With `keep`, the clean pages go to the pages kept for the next order
+    // of the file first, there too.
+    void releaseNodes(std::vector<std::unique_ptr<Node>> nodes, bool keep);
     struct Step {
         quint32 node;
         int index;
@@ -123,9 +125,11 @@ private:
     // The page at `off` as decoded by an order of this file closed before,
     // when the file still holds the same bytes `page` (null otherwise).
     std::unique_ptr<Node> takeKept(quint32 off, const char* page) const;
-    // Clean pages handed to the pages kept for the next order of the file;
-    // those they replace go to `gone`.
-    void keepPages(std::vector<std::unique_ptr<Node>>& gone);
+    // Clean pages of `nodes` (of the file `device`, `inode`) handed to the
+    // pages kept for the next order of the file; those they replace go to `gone`.
+    static void keepPages(quint64 device, quint64 inode, int keyLength, char pad,
+                          std::unordered_map<quint32, std::unique_ptr<Node>>& nodes,
+                          std::vector<std::unique_ptr<Node>>& gone);
     Node* newNode(quint32* off);
     std::unique_ptr<Node> spareNode(bool roomy) const;
     void keepSpare(std::unique_ptr<Node> n) const;
