@@ -136,9 +136,9 @@ struct IndexOrder::Reaper {
     std::condition_variable work;
     // An order's buffers as it held them: handing them over moves no node.
     struct Batch {
-        std::unordered_map<quint32, std::unique_ptr<Node>> nodes;
+        Nodes nodes;
         std::vector<std::unique_ptr<Node>> spare, roomy, gone;
-        std::vector<std::unordered_map<quint32, std::unique_ptr<Node>>::node_type> handles;
+        std::vector<Nodes::node_type> handles;
         // The file whose clean pages are kept first (inode 0: none).
         quint64 device = 0, inode = 0;
         int keyLength = 0;
@@ -243,17 +243,16 @@ void IndexOrder::waitForReleasedPages()
 
 IndexOrder::~IndexOrder()
 {
-    releaseNodes({}, true);
+    releaseNodes();
 }
 
-void IndexOrder::releaseNodes(std::vector<std::unique_ptr<Node>> nodes, bool keep)
+void IndexOrder::releaseNodes()
 {
     m_lastOff = CdxNoPage;
-    keep = keep && m_file && m_file->inode() != 0 && !m_nodes.empty();
+    const bool keep = m_file && m_file->inode() != 0 && !m_nodes.empty();
     // A few are kept and freed here; handing them over would cost more.
-    if (nodes.size() + m_nodes.size() + m_spare.size() + m_roomy.size() + m_handles.size() >= 256) {
-        Reaper::Batch batch{std::move(m_nodes), std::move(m_spare), std::move(m_roomy), std::move(nodes),
-                            std::move(m_handles)};
+    if (m_nodes.size() + m_spare.size() + m_roomy.size() + m_handles.size() >= 256) {
+        Reaper::Batch batch{std::move(m_nodes), std::move(m_spare), std::move(m_roomy), {}, std::move(m_handles)};
         if (keep) {
             batch.device = m_file->device();
             batch.inode = m_file->inode();
@@ -262,7 +261,8 @@ void IndexOrder::releaseNodes(std::vector<std::unique_ptr<Node>> nodes, bool kee
         }
         Reaper::instance().take(std::move(batch));
     } else if (keep) {
-        keepPages(m_file->device(), m_file->inode(), m_keyLength, m_pad, m_nodes, nodes);
+        std::vector<std::unique_ptr<Node>> gone;
+        keepPages(m_file->device(), m_file->inode(), m_keyLength, m_pad, m_nodes, gone);
     }
     m_nodes.clear();
     m_spare.clear();
@@ -271,7 +271,7 @@ void IndexOrder::releaseNodes(std::vector<std::unique_ptr<Node>> nodes, bool kee
 }
 
 void IndexOrder::keepPages(quint64 device, quint64 inode, int keyLength, char pad,
-                           std::unordered_map<quint32, std::unique_ptr<Node>>& nodes,
+                           Nodes& nodes,
                            std::vector<std::unique_ptr<Node>>& gone)
 {
     auto& kept = KeptPages::instance();
@@ -334,11 +334,7 @@ void IndexOrder::trim() const
             ++it;
             continue;
         }
-        const auto next = std::next(it);
-        auto handle = m_nodes.extract(it);
-        keepSpare(std::move(handle.mapped()));
-        m_handles.push_back(std::move(handle));
-        it = next;
+        dropNode(it++);
     }
 }
 
@@ -384,7 +380,7 @@ void IndexOrder::dropNode(quint32 off) const
         dropNode(it);
 }
 
-void IndexOrder::dropNode(std::unordered_map<quint32, std::unique_ptr<Node>>::iterator it) const
+void IndexOrder::dropNode(Nodes::iterator it) const
 {
     if (m_lastOff == it->first)
         m_lastOff = CdxNoPage;

@@ -107,13 +107,13 @@ private:
         int unchanged = 0;      // leaf: leading entries as the file's page holds them
         bool leaf() const { return attr & 2; }
     };
+    using Nodes = std::unordered_map<quint32, std::unique_ptr<Node>>; // by page offset
     struct KeptPages;
     struct Reaper;
-    // These and every page buffer of the order given up; freed off this
-    // thread when they are many.
-    // With `keep`, the clean pages go to the pages kept for the next order
-    // of the file first, there too.
-    void releaseNodes(std::vector<std::unique_ptr<Node>> nodes, bool keep);
+    // Every page buffer of the order given up, its clean pages first to the
+    // pages kept for the next order of the file; off this thread when they
+    // are many.
+    void releaseNodes();
     struct Step {
         quint32 node;
         int index;
@@ -128,7 +128,7 @@ private:
     // Clean pages of `nodes` (of the file `device`, `inode`) handed to the
     // pages kept for the next order of the file; those they replace go to `gone`.
     static void keepPages(quint64 device, quint64 inode, int keyLength, char pad,
-                          std::unordered_map<quint32, std::unique_ptr<Node>>& nodes,
+                          Nodes& nodes,
                           std::vector<std::unique_ptr<Node>>& gone);
     Node* newNode(quint32* off);
     std::unique_ptr<Node> spareNode(bool roomy) const;
@@ -136,7 +136,7 @@ private:
     std::size_t roomBytes() const;
     void markDirty(quint32 off, Node* n);
     void dropNode(quint32 off) const;
-    void dropNode(std::unordered_map<quint32, std::unique_ptr<Node>>::iterator it) const;
+    void dropNode(Nodes::iterator it) const;
     void changed() { m_version = nextVersion(); }
     static quint64 nextVersion();
     void fail(const QString& why) const;
@@ -164,11 +164,11 @@ private:
     quint32 m_root = 0;
     char m_pad = ' ';
     bool m_rootDirty = false;
-    mutable std::unordered_map<quint32, std::unique_ptr<Node>> m_nodes;
+    mutable Nodes m_nodes;
     // Entries of dropped pages, taken out of m_nodes whole and reused for
     // the next pages: freeing them one by one from the staging threads made
     // them wait for each other, and for the allocator, at every commit.
-    mutable std::vector<std::unordered_map<quint32, std::unique_ptr<Node>>::node_type> m_handles;
+    mutable std::vector<Nodes::node_type> m_handles;
     mutable std::vector<std::unique_ptr<Node>> m_spare; // dropped pages, their buffers kept for reuse
     mutable std::vector<std::unique_ptr<Node>> m_roomy; // the same with room for a full leaf, for changes
     std::vector<quint32> m_dirty;                       // changed pages not yet written

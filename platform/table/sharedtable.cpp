@@ -572,13 +572,13 @@ public:
     // The tag's entries (sorted) go into the file after those before.
     void add(const IndexTag& tag, std::vector<char> entries)
     {
-        CdxTag c = cdxTagOf(tag);
+        m_written.push_back({tag.order.version(), cdxTagOf(tag)});
+        CdxTag c = m_written.back().second;
         c.flat = std::move(entries);
         {
             const std::lock_guard guard(m_state->lock);
             m_state->jobs.push_back(std::move(c));
         }
-        m_written.push_back({tag.order.version(), cdxTagOf(tag)});
         m_state->work.notify_all();
     }
     // Whether the file holds `tags` as they are now, in their order.

@@ -299,13 +299,11 @@ TEST_F(OrderTest, KeyChangeMovesTheRecordForEveryCursor)
 // step on the record it stands on.
 TEST_F(OrderTest, SkipInAFreshTagAfterAnotherCursorAddsAKeyBeforeIt)
 {
-    const QString file = root + "M0EADB";
-    ASSERT_TRUE(DBCREATE(file, bookingFields()));
+    QList<Booking> rows;
+    for (int i = 0; i < 6; ++i)
+        rows.append({QString::number(200 + i * 10), QDate(2024, 1, 5)});
+    const QString file = bookings(rows, {});
     DBSERVER a(file);
-    for (int i = 0; i < 6; ++i) {
-        a.APPEND();
-        ASSERT_TRUE(a.FIELDPUT("KTO", QString::number(200 + i * 10)));
-    }
     ASSERT_TRUE(a.CREATEORDER("EAKTO", file, "KTO"));
     DBSERVER b(file);
     ASSERT_TRUE(b.SETORDER("EAKTO"));
