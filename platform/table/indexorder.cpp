@@ -74,7 +74,7 @@ struct IndexOrder::KeptPages {
         }
     };
     struct Kept {
-        std::unique_ptr<Node> node;
+        Nodes::node_type entry; // with the closed order's map entry, for the next order's map
         int keyLength;
         char pad;
         std::list<Key>::iterator age;
@@ -99,7 +99,7 @@ struct IndexOrder::KeptPages {
         spareEntries.push_back(std::move(entry));
         return k;
     }
-    void put(const Key& key, std::unique_ptr<Node> node, int keyLength, char pad)
+    void put(const Key& key, Nodes::node_type entry, int keyLength, char pad)
     {
         if (spareAges.empty())
             ages.push_back(key);
@@ -107,17 +107,17 @@ struct IndexOrder::KeptPages {
             ages.splice(ages.end(), spareAges, spareAges.begin());
             ages.back() = key;
         }
-        Kept k{std::move(node), keyLength, pad, std::prev(ages.end())};
+        Kept k{std::move(entry), keyLength, pad, std::prev(ages.end())};
         if (spareEntries.empty()) {
             pages.reserve(MaxPages);
             pages.emplace(key, std::move(k));
             return;
         }
-        auto entry = std::move(spareEntries.back());
+        auto spare = std::move(spareEntries.back());
         spareEntries.pop_back();
-        entry.key() = key;
-        entry.mapped() = std::move(k);
-        pages.insert(std::move(entry));
+        spare.key() = key;
+        spare.mapped() = std::move(k);
+        pages.insert(std::move(spare));
     }
 
     static KeptPages& instance()
@@ -148,9 +148,10 @@ struct IndexOrder::Reaper {
     bool running = false;
     bool freeing = false; // a batch taken from the queue is being freed
     std::condition_variable idle;
-    // Batches whose clean pages are not kept yet: an order opened meanwhile
-    // waits for them before it decodes a page anew.
-    std::size_t keeping = 0;
+    // Files whose clean pages are not kept yet, once per batch: an order of
+    // such a file opened meanwhile waits for them before it decodes a page
+    // anew. Orders of other files need not wait.
+    std::vector<std::pair<quint64, quint64>> keeping;
     std::atomic<bool> anyKeeping{false};
     std::condition_variable kept;
 
@@ -167,6 +168,13 @@ struct IndexOrder::Reaper {
                                new (&instance().kept) std::condition_variable;
                                instance().freeing = false;
                                instance().running = false;
+                               // A batch the parent's thread was keeping never ends here.
+                               auto& keeping = instance().keeping;
+                               keeping.clear();
+                               for (const Batch& b : instance().queue)
+                                   if (b.inode != 0)
+                                       keeping.emplace_back(b.device, b.inode);
+                               instance().anyKeeping = !keeping.empty();
                            });
             return r;
         }();
@@ -178,7 +186,7 @@ struct IndexOrder::Reaper {
         {
             const std::lock_guard guard(lock);
             if (batch.inode != 0) {
-                ++keeping;
+                keeping.emplace_back(batch.device, batch.inode);
                 anyKeeping = true;
             }
             queue.push_back(std::move(batch));
@@ -199,19 +207,15 @@ struct IndexOrder::Reaper {
             queue.clear();
             freeing = true;
             guard.unlock();
-            std::size_t done = 0;
             for (Batch& b : batch)
                 if (b.inode != 0) {
                     keepPages(b.device, b.inode, b.keyLength, b.pad, b.nodes, b.gone);
-                    ++done;
+                    guard.lock();
+                    keeping.erase(std::find(keeping.begin(), keeping.end(), std::pair{b.device, b.inode}));
+                    anyKeeping = !keeping.empty();
+                    guard.unlock();
+                    kept.notify_all();
                 }
-            if (done > 0) {
-                guard.lock();
-                keeping -= done;
-                anyKeeping = keeping > 0;
-                guard.unlock();
-                kept.notify_all();
-            }
             batch.clear();
             guard.lock();
             freeing = false;
@@ -220,13 +224,15 @@ struct IndexOrder::Reaper {
         }
     }
 
-    // Until the pages of orders closed before are kept.
-    void waitKept()
+    // Until the pages of the file's orders closed before are kept.
+    void waitKept(quint64 device, quint64 inode)
     {
         if (!anyKeeping)
             return;
         std::unique_lock guard(lock);
-        kept.wait(guard, [this] { return !running || keeping == 0; });
+        kept.wait(guard, [&] {
+            return !running || std::find(keeping.begin(), keeping.end(), std::pair{device, inode}) == keeping.end();
+        });
     }
 
     void waitIdle()
@@ -276,35 +282,37 @@ void IndexOrder::keepPages(quint64 device, quint64 inode, int keyLength, char pa
 {
     auto& kept = KeptPages::instance();
     const std::lock_guard guard(kept.lock);
-    for (auto& [off, n] : nodes) {
-        if (!n->fresh || n->dirty)
+    for (auto at = nodes.begin(); at != nodes.end();) {
+        if (!at->second->fresh || at->second->dirty) {
+            ++at;
             continue;
-        const KeptPages::Key key{device, inode, off};
+        }
+        const KeptPages::Key key{device, inode, at->first};
         auto it = kept.pages.find(key);
         if (it == kept.pages.end() && kept.pages.size() >= KeptPages::MaxPages)
             it = kept.pages.find(kept.ages.front());
         if (it != kept.pages.end())
-            gone.push_back(kept.take(it).node); // replaced, or the oldest one making room
-        kept.put(key, std::move(n), keyLength, pad);
+            gone.push_back(std::move(kept.take(it).entry.mapped())); // replaced, or the oldest one making room
+        kept.put(key, nodes.extract(at++), keyLength, pad);
     }
 }
 
-std::unique_ptr<IndexOrder::Node> IndexOrder::takeKept(quint32 off, const char* page) const
+IndexOrder::Nodes::node_type IndexOrder::takeKept(quint32 off, const char* page) const
 {
     if (m_file->inode() == 0)
-        return nullptr;
-    Reaper::instance().waitKept();
+        return {};
+    Reaper::instance().waitKept(m_file->device(), m_file->inode());
     auto& kept = KeptPages::instance();
     const std::lock_guard guard(kept.lock);
     if (kept.pages.empty())
-        return nullptr;
+        return {};
     auto it = kept.pages.find({m_file->device(), m_file->inode(), off});
     if (it == kept.pages.end())
-        return nullptr;
+        return {};
     KeptPages::Kept k = kept.take(it);
-    if (k.keyLength != m_keyLength || k.pad != m_pad || std::memcmp(k.node->page, page, CdxPageSize) != 0)
-        return nullptr; // written since: decoded anew
-    return std::move(k.node);
+    if (k.keyLength != m_keyLength || k.pad != m_pad || std::memcmp(k.entry.mapped()->page, page, CdxPageSize) != 0)
+        return {}; // written since: decoded anew
+    return std::move(k.entry);
 }
 
 IndexOrder IndexOrder::paged(std::shared_ptr<CdxPageFile> file, quint32 header, quint32 root, int keyLength, char pad)
@@ -417,18 +425,27 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         return nullptr;
     trim();
     char page[CdxPageSize];
-    if (off < CdxHeaderSize || off % CdxPageSize != 0 || !m_file->read(off, page)) {
+    // A kept page is compared with the mapping as it stands; a page to
+    // decode is copied first, so its bytes cannot change under the decoder.
+    const char* mapped = m_file->mapped(off);
+    if (off < CdxHeaderSize || off % CdxPageSize != 0 || (!mapped && !m_file->read(off, page))) {
         fail(QStringLiteral("Knoten an ungültiger Position %1").arg(off));
         return nullptr;
     }
-    if (auto kept = takeKept(off, page)) {
-        if (bool(kept->attr & 1) == (off == m_root)) {
-            kept->forChange = m_holding;
-            kept->counted = false;
-            kept->unchanged = kept->leaf() ? kept->count : 0;
-            return adopt(off, std::move(kept));
+    if (auto kept = takeKept(off, mapped ? mapped : page)) {
+        Node* k = kept.mapped().get();
+        if (bool(k->attr & 1) == (off == m_root)) {
+            k->forChange = m_holding;
+            k->counted = false;
+            k->unchanged = k->leaf() ? k->count : 0;
+            m_nodes.insert(std::move(kept));
+            m_lastOff = off;
+            m_lastNode = k;
+            return k;
         }
     }
+    if (mapped)
+        std::memcpy(page, mapped, CdxPageSize);
     auto n = spareNode(m_holding && (get16(page) & 2));
     n->forChange = m_holding;
     n->attr = get16(page);

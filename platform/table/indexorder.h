@@ -124,8 +124,9 @@ private:
     Node* adopt(quint32 off, std::unique_ptr<Node> n) const;
     // The page at `off` as decoded by an order of this file closed before,
     // when the file still holds the same bytes `page` (null otherwise).
-    std::unique_ptr<Node> takeKept(quint32 off, const char* page) const;
-    // Clean pages of `nodes` (of the file `device`, `inode`) handed to the
+    // It comes with a map entry of its own, keyed `off`.
+    Nodes::node_type takeKept(quint32 off, const char* page) const;
+    // Clean pages of `nodes` (of the file `device`, `inode`) taken out and handed to the
     // pages kept for the next order of the file; those they replace go to `gone`.
     static void keepPages(quint64 device, quint64 inode, int keyLength, char pad,
                           Nodes& nodes,

@@ -381,7 +381,7 @@ void BM_SoftSeekFirstPass(benchmark::State& state)
     state.counters["second_us"] = second / seeks * 1e6;
     state.counters["first_x_second"] = first / second;
 }
-BENCHMARK(BM_SoftSeekFirstPass)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SoftSeekFirstPass)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // CLOSE of a table with its index after 1,000 appends without COMMIT.
 void BM_CloseAfterAppends(benchmark::State& state)
@@ -408,6 +408,8 @@ BENCHMARK(BM_CloseAfterAppends)->Apply(withSizes)->Unit(benchmark::kMillisecond)
 void BM_OpenWithIndex(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).file;
+    // Buffers of tables closed before, freed meanwhile, would contend for the heap.
+    IndexOrder::waitForReleasedPages();
     for (auto _ : state) {
         DBSERVER db(file);
         if (!db.SETINDEX(file))
