@@ -10,32 +10,44 @@ unsigned unit(QChar c) { return c.unicode(); }
 unsigned unit(QLatin1Char c) { return c.unicode(); }
 unsigned unit(char c) { return static_cast<unsigned char>(c); }
 
-constexpr int Longest = 32;
+constexpr quint64 Ones = 0x0101010101010101ull;
+
+// Letters a-z of eight ASCII bytes made capitals, all at once.
+quint64 upper(quint64 x)
+{
+    const quint64 fromA = x + (0x80 - 'a') * Ones; // top bit: byte >= 'a'
+    const quint64 pastZ = x + (0x80 - 'z' - 1) * Ones; // top bit: byte > 'z'
+    return x - (((fromA & ~pastZ) & (0x80 * Ones)) >> 2);
+}
 
 } // namespace
 
 void FieldNames::assign(const QList<FieldDef>& fields)
 {
-    m_names.clear();
     std::size_t size = 8;
     while (size < std::size_t(fields.size()) * 2)
         size *= 2;
-    m_slots.assign(size, -1);
+    m_slots.assign(size, Slot{});
     m_mask = size - 1;
+    m_longNames = false;
     for (int i = 0; i < fields.size(); ++i) {
-        m_names.push_back(fields[i].name.toUpper().toLatin1());
-        const QByteArray& n = m_names.back();
-        if (n.size() > Longest)
+        const QByteArray n = fields[i].name.toUpper().toLatin1();
+        if (n.size() > Longest || n.isEmpty()) {
+            m_longNames = m_longNames || n.size() > Longest;
             continue;
-        unsigned h = 0;
-        for (char c : n)
-            h = h * 31 + static_cast<unsigned char>(c);
-        for (std::size_t at = h & m_mask;; at = (at + 1) & m_mask) {
-            if (m_slots[at] < 0) {
-                m_slots[at] = i;
+        }
+        char bytes[Longest] = {};
+        std::memcpy(bytes, n.constData(), std::size_t(n.size()));
+        quint64 lo, hi;
+        std::memcpy(&lo, bytes, 8);
+        std::memcpy(&hi, bytes + 8, 8);
+        for (std::size_t at = slotOf(lo, hi);; at = (at + 1) & m_mask) {
+            Slot& s = m_slots[at];
+            if (s.index < 0) {
+                s = Slot{lo, hi, i};
                 break;
             }
-            if (m_names[std::size_t(m_slots[at])] == n)
+            if (s.lo == lo && s.hi == hi)
                 break; // a name given twice: the first one counts
         }
     }
@@ -52,26 +64,30 @@ int FieldNames::find(QAnyStringView name) const
         while (e > b && unit(s[e - 1]) == ' ')
             --e;
         const qsizetype n = e - b;
-        if (n == 0 || n > Longest)
+        if (n == 0)
             return -1;
-        char folded[Longest];
-        unsigned h = 0;
+        if (n > Longest)
+            return m_longNames ? Unsure : -1;
+        // Gathered in registers: bytes stored one by one and read back as
+        // a word would stall the read.
+        quint64 lo = 0, hi = 0;
+        unsigned wide = 0;
         for (qsizetype i = 0; i < n; ++i) {
-            unsigned c = unit(s[b + i]);
-            if (c >= 'a' && c <= 'z')
-                c -= 'a' - 'A';
-            else if (c > 127)
-                return Unsure;
-            folded[i] = char(c);
-            h = h * 31 + c;
+            const unsigned c = unit(s[b + i]);
+            wide |= c;
+            if (i < 8)
+                lo |= quint64(c) << (8 * i);
+            else
+                hi |= quint64(c) << (8 * (i - 8));
         }
-        for (std::size_t at = h & m_mask;; at = (at + 1) & m_mask) {
-            const int i = m_slots[at];
-            if (i < 0)
-                return -1;
-            const QByteArray& stored = m_names[std::size_t(i)];
-            if (stored.size() == n && std::memcmp(stored.constData(), folded, std::size_t(n)) == 0)
-                return i;
+        if (wide > 127)
+            return Unsure;
+        lo = upper(lo);
+        hi = upper(hi);
+        for (std::size_t at = slotOf(lo, hi);; at = (at + 1) & m_mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.index < 0 || (slot.lo == lo && slot.hi == hi))
+                return slot.index;
         }
     });
 }
