@@ -5,6 +5,7 @@
 #include "framework/globals.h"
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
+#include "platform/rt/cp1252.h"
 #include "platform/rt/money.h"
 #include "platform/rt/strings.h"
 #include "platform/table/fileops.h"
@@ -93,8 +94,6 @@ bool putMoney(table::DBSERVER& s, const QString& field, const std::optional<Mone
 {
     return m && s.FIELDPUT(field, QVariant::fromValue(*m));
 }
-
-Money moneyOf(table::DBSERVER& s, const QString& field) { return Money::fromDouble(s.FIELDGET(field).toDouble()); }
 
 QString lookUp(const QString& cID, const char* flag)
 {
@@ -195,13 +194,13 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
 
     each(*goKfzDB, [&] {
         for (const char* field : {"UnBuchWert", "NeuWert", "RestWert"})
-            check(putMoney(*goKfzDB, QString::fromLatin1(field), f.money(moneyOf(*goKfzDB, QString::fromLatin1(field)))));
+            check(putMoney(*goKfzDB, QString::fromLatin1(field), f.money(goKfzDB->fieldMoney(QString::fromLatin1(field)))));
     });
     each(*goFinUGDB, [&] {
         QString we = rt::PadR(goFinUGDB->FIELDGET(QStringLiteral("WE")).toString(), 3);
         // An account of the new base currency keeps its opening balance as it is.
-        const auto value = we == neu ? std::optional<Money>(moneyOf(*goFinUGDB, QStringLiteral("Anf_Betrag")))
-                                     : f.money(moneyOf(*goFinUGDB, QStringLiteral("Anf_BetrBW")));
+        const auto value = we == neu ? std::optional<Money>(goFinUGDB->fieldMoney(QStringLiteral("Anf_Betrag")))
+                                     : f.money(goFinUGDB->fieldMoney(QStringLiteral("Anf_BetrBW")));
         check(putMoney(*goFinUGDB, QStringLiteral("Anf_BetrBW"), value));
     });
     each(*goFsaDB, [&] {
@@ -209,14 +208,16 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
         check(v && goFsaDB->FIELDPUT(QStringLiteral("Betrag"), double(*v)));
     });
     each(*goBudgetDB, [&] {
-        check(putMoney(*goBudgetDB, QStringLiteral("PlanBetrag"), f.money(moneyOf(*goBudgetDB, QStringLiteral("PlanBetrag")))));
+        check(putMoney(*goBudgetDB, QStringLiteral("PlanBetrag"), f.money(goBudgetDB->fieldMoney(QStringLiteral("PlanBetrag")))));
         step();
     });
+    // A pass over every booking: fields are read typed, without a QVariant.
+    const QByteArray neuBytes = rt::toCp1252(neu).value_or(QByteArray());
     each(*goEADB, [&] {
-        const bool inNew = rt::PadR(goEADB->FIELDGET(QStringLiteral("WE")).toString(), 3) == neu;
+        const bool inNew = goEADB->fieldBytes("WE") == QByteArrayView(neuBytes);
         check(putMoney(*goEADB, QStringLiteral("Betrag_BW"),
-                       inNew ? std::optional<Money>(moneyOf(*goEADB, QStringLiteral("Betrag")))
-                             : f.money(moneyOf(*goEADB, QStringLiteral("Betrag_BW")))));
+                       inNew ? std::optional<Money>(goEADB->fieldMoney(QStringLiteral("Betrag")))
+                             : f.money(goEADB->fieldMoney(QStringLiteral("Betrag_BW")))));
         check(goEADB->FIELDPUT(QStringLiteral("BWE"), neu));
         step();
     });
@@ -226,16 +227,17 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
     if (ok) {
         goEADB->SETORDER(QStringLiteral("EAKTO"));
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
-        QString account;
+        const int fKto = goEADB->FIELDPOS(QStringLiteral("KTO")), fBetragBW = goEADB->FIELDPOS(QStringLiteral("Betrag_BW")),
+                  fSaldoBW = goEADB->FIELDPOS(QStringLiteral("Saldo_BW"));
+        QByteArray account;
         Money balance;
         for (goEADB->GOTOP(); ok && !goEADB->EoF(); goEADB->SKIP()) {
-            const QString kto = goEADB->FIELDGET(QStringLiteral("KTO")).toString();
-            if (kto != account) {
-                account = kto;
-                balance = goFinUGDB->SEEK(kto) ? moneyOf(*goFinUGDB, QStringLiteral("Anf_BetrBW")) : Money();
+            if (const QByteArrayView kto = goEADB->fieldBytes(fKto); kto != account || account.isNull()) {
+                account = kto.toByteArray();
+                balance = goFinUGDB->SEEK(rt::fromCp1252(account)) ? goFinUGDB->fieldMoney("Anf_BetrBW") : Money();
             }
-            balance += moneyOf(*goEADB, QStringLiteral("Betrag_BW"));
-            check(goEADB->FIELDPUT(QStringLiteral("Saldo_BW"), QVariant::fromValue(balance)));
+            balance += goEADB->fieldMoney(fBetragBW);
+            check(goEADB->putMoney(fSaldoBW, balance));
         }
         ok = goEADB->COMMIT() && ok;
     }

@@ -171,9 +171,9 @@ QString voucherRefusal(table::DBSERVER& ea, const QString& beleg, const Plan& pl
 
 namespace ledger {
 
-Money moneyField(table::DBSERVER& server, const QString& field)
+Money moneyField(table::DBSERVER& server, QAnyStringView field)
 {
-    return Money::fromDouble(server.FIELDGET(field).toDouble());
+    return server.fieldMoney(field);
 }
 
 AccountBalance openingBalance(const QString& kto)
@@ -470,7 +470,7 @@ bool ledger::recomputeBalances(std::uint32_t nRecno, const std::optional<QDate>&
     bool ok = true;
     while (!ea.EoF() && text(ea, kKTO) == account) {
         if (newPlace && ea.RECNO() != nRecno) {
-            const QDate d = ea.FIELDGET(fDatum).toDate();
+            const QDate d = ea.fieldDate(fDatum);
             if (d > *newPlace || (d == *newPlace && ea.RECNO() > nRecno))
                 break;
         }

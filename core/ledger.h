@@ -116,7 +116,7 @@ bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& 
 [[nodiscard]] bool recomputeBalances(std::uint32_t nRecno, const std::optional<QDate>& newPlace);
 
 // Amount in cents of a numeric field of the current record.
-Money moneyField(table::DBSERVER& server, const QString& field);
+Money moneyField(table::DBSERVER& server, QAnyStringView field);
 
 // ---- refusals before a booking is written ----
 

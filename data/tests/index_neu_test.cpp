@@ -199,15 +199,15 @@ TEST_F(ClientTest, EscDuringTheForcedRebuildEndsItWithin100ms)
 {
     open("M0");
     CLOSEDBGLOBAL();
-    // 20,000 bookings written straight into the table: their 26 tags take
-    // a good part of a second to build.
+    // 100,000 bookings written straight into the table: their 26 tags take
+    // well over the 30 ms until Esc to build, even on a fast machine.
     {
         table::DbfFile dbf;
         QString error;
         ASSERT_TRUE(dbf.open(clientFile("M0", "EADB.DBF"), true, true, &error)) << qPrintable(error);
         const auto& f = dbf.fields();
         auto at = [&](const char* n) { return f[table::findField(f, QString::fromLatin1(n))]; };
-        const int records = 20000;
+        const int records = 100000;
         std::vector<char> all;
         for (int n = 1; n <= records; ++n) {
             QByteArray rec = dbf.blankRecord();
@@ -268,7 +268,7 @@ TEST_F(ClientTest, EscDuringTheForcedRebuildEndsItWithin100ms)
     EADB bookings;
     EXPECT_EQ(bookings.orderNames().size(), 26);
     ASSERT_TRUE(bookings.SETORDER("EAKTO"));
-    EXPECT_EQ(bookings.ORDERINFO(table::DBOI_KEYCOUNT).toInt(), 20000);
+    EXPECT_EQ(bookings.ORDERINFO(table::DBOI_KEYCOUNT).toInt(), 100000);
 }
 
 TEST_F(ClientTest, IndexFileMissingATagIsDroppedForTheNextOpen)
