@@ -1,13 +1,11 @@
 #include "platform/table/memoryorder.h"
-
-#include <memory>
+#include "platform/table/entrysort.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <mutex>
 #include <sys/mman.h>
-#include <thread>
 
 namespace table {
 
@@ -172,78 +170,21 @@ void MemoryOrder::assign(std::vector<char> entries, bool sorted)
     const std::size_t n = entries.size() / m_width;
     const char* base = entries.data();
     const int w = m_width;
-    // Entries built or read from an index file come sorted already: they
-    // stay in the one buffer given until the first change (see unflatten).
-    if (sorted || inOrder(base, n, w)) {
-        entries.resize(n * std::size_t(w));
-        if (n > 0)
-            m_blocks.push_back(std::move(entries));
-        m_size = n;
-        m_flat = n > std::size_t(BlockEntries);
-        return;
+    // Entries built or read from an index file come sorted already; others
+    // are sorted into one buffer. It stays whole until the first change
+    // (see unflatten).
+    if (!sorted && !inOrder(base, n, w)) {
+        std::vector<char> out = buffer(n * std::size_t(w));
+        std::vector<SortItem> items, spare;
+        sortEntriesInto(base, n, w, items, spare, out.data());
+        giveBack(std::move(entries));
+        entries = std::move(out);
     }
-    {
-        // The first sixteen bytes as two numbers decide most comparisons.
-        struct Item {
-            std::uint64_t head[2];
-            std::uint32_t index;
-        };
-        const int headLen = std::min(w, 16);
-        // Every item is set below: no zeroing first.
-        std::unique_ptr<Item[]> owned(new Item[n]);
-        Item* const items = owned.get();
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto* e = reinterpret_cast<const unsigned char*>(base + i * w);
-            Item& it = items[i];
-            it.index = std::uint32_t(i);
-            for (int part = 0; part < 2; ++part) {
-                std::uint64_t h = 0;
-                for (int k = part * 8; k < part * 8 + 8; ++k)
-                    h = (h << 8) | (k < headLen ? e[k] : 0);
-                it.head[part] = h;
-            }
-        }
-        auto less = [base, w, headLen](const Item& a, const Item& b) {
-            if (a.head[0] != b.head[0])
-                return a.head[0] < b.head[0];
-            if (a.head[1] != b.head[1])
-                return a.head[1] < b.head[1];
-            return std::memcmp(base + std::size_t(a.index) * w + headLen, base + std::size_t(b.index) * w + headLen,
-                               size_t(w - headLen)) < 0;
-        };
-        std::vector<std::uint32_t> idx(n);
-        // Large builds sort in parts side by side, then merge them.
-        const std::size_t parts = n >= 65536 ? std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
-        std::vector<std::size_t> bounds;
-        for (std::size_t k = 0; k <= parts; ++k)
-            bounds.push_back(n * k / parts);
-        std::vector<std::thread> workers;
-        for (std::size_t k = 1; k < parts; ++k)
-            workers.emplace_back([&, k] { std::sort(items + bounds[k], items + bounds[k + 1], less); });
-        std::sort(items, items + bounds[1], less);
-        for (auto& t : workers)
-            t.join();
-        // Neighbouring parts are merged side by side, then their results.
-        for (std::size_t step = 1; step < parts; step *= 2) {
-            std::vector<std::thread> mergers;
-            for (std::size_t k = 0; k + step < parts; k += 2 * step) {
-                const std::size_t lo = bounds[k], mid = bounds[k + step], hi = bounds[std::min(k + 2 * step, parts)];
-                mergers.emplace_back([items, lo, mid, hi, &less] { std::inplace_merge(items + lo, items + mid, items + hi, less); });
-            }
-            for (auto& t : mergers)
-                t.join();
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            idx[i] = items[i].index;
-        for (std::size_t i = 0; i < n; i += FilledEntries) {
-            std::size_t take = std::min<std::size_t>(FilledEntries, n - i);
-            std::vector<char> block(take * w);
-            for (std::size_t j = 0; j < take; ++j)
-                std::memcpy(block.data() + j * w, base + std::size_t(idx[i + j]) * w, size_t(w));
-            m_blocks.push_back(std::move(block));
-        }
-    }
+    entries.resize(n * std::size_t(w));
+    if (n > 0)
+        m_blocks.push_back(std::move(entries));
     m_size = n;
+    m_flat = n > std::size_t(BlockEntries);
 }
 
 void MemoryOrder::unflatten()

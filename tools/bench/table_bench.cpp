@@ -383,12 +383,14 @@ void BM_SoftSeekFirstPass(benchmark::State& state)
 }
 BENCHMARK(BM_SoftSeekFirstPass)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// CLOSE of a table with its index after 1,000 appends without COMMIT.
+// CLOSE of a table with its index after 1,000 appends without COMMIT;
+// "first_ms": the first of them, which pays for the heap the appends left.
 void BM_CloseAfterAppends(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).copy(QStringLiteral("M0CLOSE"));
     std::mt19937 rng(12);
     int n = 0;
+    double first = -1;
     for (auto _ : state) {
         state.PauseTiming();
         DBSERVER db(file);
@@ -400,8 +402,12 @@ void BM_CloseAfterAppends(benchmark::State& state)
         }
         db.SKIP(0);
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         db.CLOSE();
+        if (first < 0)
+            first = seconds(t0);
     }
+    state.counters["first_ms"] = first * 1000;
 }
 BENCHMARK(BM_CloseAfterAppends)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
