@@ -9,8 +9,8 @@
 
 using table::MemoryOrder;
 
-// Large builds sort in parts side by side and merge them: the result must be
-// the one order, with equal keys by record number.
+// A large build sorted by radix on its first sixteen bytes, with ties past
+// them: the result must be the one order, equal keys by record number.
 TEST(MemoryOrder, LargeShuffledBuildComesOutInOrder)
 {
     for (const int count : {70001, 200000}) {
