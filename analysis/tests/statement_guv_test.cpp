@@ -132,8 +132,9 @@ TEST_F(StatementTest, InventoryObjectsOfTheKind)
     EXPECT_DOUBLE_EQ(summe(BERECHNE_GUVMONAT(nullptr, {QStringLiteral("H"), 2023, 0, 0}), "Abschreibung"), 300.0);
     EXPECT_DOUBLE_EQ(summe(BERECHNE_GUVMONAT(nullptr, {QStringLiteral("F"), 2023, 0, 0}), "Abschreibung"), 0.0);
     EXPECT_DOUBLE_EQ(summe(BERECHNE_GUVMONAT(nullptr, {QStringLiteral("H"), 2022, 0, 0}), "Abschreibung"), 0.0);
-    const GuvZeile* reihe =
-        zeile(BERECHNE_GUVJAHRE(nullptr, {QStringLiteral("H"), 0, 2024, 2030}), QStringLiteral("Abschreibung"));
+    const GuvTabelle jahre = BERECHNE_GUVJAHRE(nullptr, {QStringLiteral("H"), 0, 2024, 2030});
+    const GuvZeile* reihe = zeile(jahre, QStringLiteral("Abschreibung"));
+    ASSERT_NE(reihe, nullptr);
     EXPECT_EQ(reihe->werte, (QList<double>{300, 300, 300, 0, 0, 0, 0}));
 }
 
