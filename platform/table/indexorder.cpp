@@ -211,7 +211,9 @@ struct IndexOrder::Reaper {
                 if (b.inode != 0) {
                     keepPages(b.device, b.inode, b.keyLength, b.pad, b.nodes, b.gone);
                     guard.lock();
-                    keeping.erase(std::find(keeping.begin(), keeping.end(), std::pair{b.device, b.inode}));
+                    if (auto it = std::find(keeping.begin(), keeping.end(), std::pair{b.device, b.inode});
+                        it != keeping.end())
+                        keeping.erase(it);
                     anyKeeping = !keeping.empty();
                     guard.unlock();
                     kept.notify_all();
