@@ -59,7 +59,7 @@ std::optional<Money> voucherSum(std::uint32_t nRecno)
     int count = 0;
     if (goEADB->SEEK(beleg))
         for (; !goEADB->EoF() && goEADB->FIELDGET(QStringLiteral("Beleg")).toString() == beleg; goEADB->SKIP()) {
-            sum += ledger::moneyField(*goEADB, QStringLiteral("Betrag"));
+            sum += goEADB->fieldMoney(QStringLiteral("Betrag"));
             ++count;
         }
     if (count == 0)

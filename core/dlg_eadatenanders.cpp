@@ -320,7 +320,7 @@ DLG_EADATENANDERS& DLG_EADATENANDERS::SETUP(std::uint32_t nRecno)
     const QString hg = f("HG"), ug = f("UG"), bemerkung = f("Bemerkung"), stkz = f("STKZ");
     const QString eak = f("EAK"), eaName = f("EAName"), kto = f("KTO"), beleg = f("Beleg");
     const QString we = rt::AllTrim(f("WE")), menge = f("Menge"), me = f("ME");
-    const Money betrag = found ? ledger::moneyField(*goEADB, QStringLiteral("Betrag")) : Money();
+    const Money betrag = found ? goEADB->fieldMoney(QStringLiteral("Betrag")) : Money();
     const double nd = found ? goEADB->FIELDGET(QStringLiteral("ND")).toDouble() : 0.0;
     const QDate ausBuchDat = found ? fieldDate(*goEADB, "AusBuchDat") : QDate();
     const QDate datum = found ? fieldDate(*goEADB, "Datum") : QDate();
@@ -582,7 +582,7 @@ void DLG_EADATENANDERS::PB_ANDERS()
     goEADB->GOTO(m_recno);
     const QDate oldDatum = fieldDate(*goEADB, "Datum");
     const QString oldKto = fieldText(*goEADB, "KTO");
-    const Money oldBetrag = ledger::moneyField(*goEADB, QStringLiteral("Betrag"));
+    const Money oldBetrag = goEADB->fieldMoney(QStringLiteral("Betrag"));
     const QString oldBeleg = fieldText(*goEADB, "Beleg");
     const QDate newDatum = DP_DATUM->date();
     const double menge = rt::Val(SE_MENGE->text());

@@ -39,8 +39,8 @@ struct Stored {
 
 Entry entryOf(table::DBSERVER& ea)
 {
-    return {ea.RECNO(), ea.FIELDGET(QStringLiteral("Datum")).toDate(), ledger::moneyField(ea, QStringLiteral("Betrag")),
-            ledger::moneyField(ea, QStringLiteral("Betrag_BW")), text(ea, QStringLiteral("BA")),
+    return {ea.RECNO(), ea.FIELDGET(QStringLiteral("Datum")).toDate(), ea.fieldMoney(QStringLiteral("Betrag")),
+            ea.fieldMoney(QStringLiteral("Betrag_BW")), text(ea, QStringLiteral("BA")),
             text(ea, QStringLiteral("HG"))};
 }
 
@@ -65,7 +65,7 @@ struct Plan {
                 continue;
             stored.insert(p.recno, {text(ea, kKTO), text(ea, QStringLiteral("Beleg")),
                                     ea.FIELDGET(QStringLiteral("Datum")).toDate(),
-                                    ledger::moneyField(ea, QStringLiteral("Betrag_BW"))});
+                                    ea.fieldMoney(QStringLiteral("Betrag_BW"))});
         }
     }
     bool replaces(std::uint32_t recno) const
@@ -104,7 +104,7 @@ QString accountRefusal(table::DBSERVER& ea, const QString& account, const QDate&
         else
             ea.SKIP(-1);
         if (!ea.EoF() && !ea.BOF() && text(ea, kKTO) == account)
-            start = {ledger::moneyField(ea, QStringLiteral("Saldo")), ledger::moneyField(ea, QStringLiteral("Saldo_BW")), {}, {}};
+            start = {ea.fieldMoney(QStringLiteral("Saldo")), ea.fieldMoney(QStringLiteral("Saldo_BW")), {}, {}};
     }
     std::vector<Entry> entries;
     for (ea.SEEK(first, true); !ea.EoF() && text(ea, kKTO) == account; ea.SKIP())
@@ -171,11 +171,6 @@ QString voucherRefusal(table::DBSERVER& ea, const QString& beleg, const Plan& pl
 
 namespace ledger {
 
-Money moneyField(table::DBSERVER& server, QAnyStringView field)
-{
-    return server.fieldMoney(field);
-}
-
 AccountBalance openingBalance(const QString& kto)
 {
     AccountBalance b;
@@ -183,8 +178,8 @@ AccountBalance openingBalance(const QString& kto)
         return b;
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     if (goFinUGDB->SEEK(rt::PadR(kto, 3))) {
-        b.saldo = moneyField(*goFinUGDB, QStringLiteral("Anf_Betrag"));
-        b.saldoBW = moneyField(*goFinUGDB, QStringLiteral("Anf_BetrBW"));
+        b.saldo = goFinUGDB->fieldMoney(QStringLiteral("Anf_Betrag"));
+        b.saldoBW = goFinUGDB->fieldMoney(QStringLiteral("Anf_BetrBW"));
     }
     return b;
 }
@@ -431,7 +426,6 @@ bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& 
 
 } // namespace ledger
 
-using ledger::moneyField;
 
 bool SALDO_BERECHNE(std::uint32_t nRecno)
 {
@@ -451,8 +445,8 @@ bool ledger::recomputeBalances(std::uint32_t nRecno, const std::optional<QDate>&
     Money saldo, saldoBW;
     goEADB->SKIP(-1);
     if (!goEADB->BOF() && !goEADB->EoF() && text(*goEADB, kKTO) == account) {
-        saldo = moneyField(*goEADB, QStringLiteral("Saldo"));
-        saldoBW = moneyField(*goEADB, QStringLiteral("Saldo_BW"));
+        saldo = goEADB->fieldMoney(QStringLiteral("Saldo"));
+        saldoBW = goEADB->fieldMoney(QStringLiteral("Saldo_BW"));
     } else {
         const ledger::AccountBalance opening = ledger::openingBalance(account);
         saldo = opening.saldo;
@@ -502,7 +496,7 @@ bool BELEGDATEN(const QString& cBeleg)
     goEADB->SEEK(beleg);
     while (!goEADB->EoF() && text(*goEADB, belegField) == beleg) {
         ++count;
-        const Money betrag = moneyField(*goEADB, QStringLiteral("Betrag"));
+        const Money betrag = goEADB->fieldMoney(QStringLiteral("Betrag"));
         if (ledger::isOutgoing(text(*goEADB, QStringLiteral("BA")), text(*goEADB, QStringLiteral("HG"))))
             abgang += betrag;
         else
@@ -523,7 +517,7 @@ bool BELEGDATEN(const QString& cBeleg)
                                    {QStringLiteral("KTO"), goEADB->FIELDGET(QStringLiteral("KTO"))},
                                    {QStringLiteral("EAK"), goEADB->FIELDGET(QStringLiteral("EAK"))},
                                    {QStringLiteral("Datum"), goEADB->FIELDGET(QStringLiteral("Datum"))},
-                                   {QStringLiteral("Saldo"), QVariant::fromValue(moneyField(*goEADB, QStringLiteral("Saldo")))}});
+                                   {QStringLiteral("Saldo"), QVariant::fromValue(goEADB->fieldMoney(QStringLiteral("Saldo")))}});
     } else if (!exists) {
         return true;
     }

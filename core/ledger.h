@@ -115,9 +115,6 @@ bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& 
 // to where booking nRecno goes when it is moved to that later date.
 [[nodiscard]] bool recomputeBalances(std::uint32_t nRecno, const std::optional<QDate>& newPlace);
 
-// Amount in cents of a numeric field of the current record.
-Money moneyField(table::DBSERVER& server, QAnyStringView field);
-
 // ---- refusals before a booking is written ----
 
 // Whether an amount fits a numeric field of `width` with two decimals.

@@ -187,7 +187,7 @@ int AutoBookingGenerator::rowsOfPlan(table::DBSERVER& autoEA, table::DBSERVER& e
             if (isTransfer && text(eadb, "KTO") != kto)
                 break;
             const bool match =
-                (!zp1 || ledger::moneyField(eadb, QStringLiteral("Betrag_BW")) == amount)
+                (!zp1 || eadb.fieldMoney(QStringLiteral("Betrag_BW")) == amount)
                 && (!zp2 || text(eadb, "Bemerkung") == bemerkung)
                 && (!zp3 || isTransfer || text(eadb, "EAName") == eaName);
             if (match) {

@@ -150,7 +150,7 @@ BookingService::GridRecord BookingService::gridRecord(std::uint32_t recno)
         g.ug = fieldText(*goEADB, "UG");
         g.kto = fieldText(*goEADB, "KTO");
         g.datum = fieldDate(*goEADB, "Datum");
-        g.betrag = moneyField(*goEADB, QStringLiteral("Betrag"));
+        g.betrag = goEADB->fieldMoney(QStringLiteral("Betrag"));
     }
     goEADB->GOTO(keep);
     return g;
@@ -254,11 +254,11 @@ QString BookingService::TESTABGLEICHUMBUCH(bool lNeu)
         if (isTransferIncoming(fieldText(*goEADB, "BA"), fieldText(*goEADB, "HG")) && n > 1)
             goEADB->GOTO(--n);
         const bool sameOut = !keyFieldsChange(fieldText(*goEADB, "KTO"), fieldDate(*goEADB, "Datum"),
-                                              moneyField(*goEADB, QStringLiteral("Betrag")), from, draft.datum,
+                                              goEADB->fieldMoney(QStringLiteral("Betrag")), from, draft.datum,
                                               -number(draft.betrag))
                              && counterAccount(fieldText(*goEADB, "HG"), fieldText(*goEADB, "UG")) == rt::PadR(to, 3);
         if (sameOut && goEADB->GOTO(n + 1)
-            && moneyField(*goEADB, QStringLiteral("Betrag")) == number(draft.summe))
+            && goEADB->fieldMoney(QStringLiteral("Betrag")) == number(draft.summe))
             result.clear();
         goEADB->GOTO(n);
     }
@@ -279,7 +279,7 @@ Money BookingService::REST(const QString& cBA)
     for (std::uint32_t r = nSplitLastRec + 1; r <= last; ++r) {
         if (!goEADB->GOTO(r) || goEADB->DELETED())
             continue;
-        const Money betrag = moneyField(*goEADB, QStringLiteral("Betrag"));
+        const Money betrag = goEADB->fieldMoney(QStringLiteral("Betrag"));
         if (cBA == QLatin1String("A"))
             rest += betrag;
         else
@@ -532,7 +532,7 @@ std::uint32_t BookingService::BUCHENEADB(const QString& cBA, Money nBetrag, bool
             return 0;
         oldBeleg = rt::AllTrim(fieldText(*goEADB, "Beleg"));
         keyChanged = keyFieldsChange(fieldText(*goEADB, "KTO"), fieldDate(*goEADB, "Datum"),
-                                     moneyField(*goEADB, QStringLiteral("Betrag")), kto, draft.datum, nBetrag);
+                                     goEADB->fieldMoney(QStringLiteral("Betrag")), kto, draft.datum, nBetrag);
     }
     // A transfer half is always recomputed.
     const bool recompute = keyChanged || half;
@@ -688,7 +688,7 @@ BookingOutcome BookingService::ANDERS()
     Money stored;
     if (recno != 0 && goEADB->GOTO(recno)) {
         oldKind = rt::Trim(fieldText(*goEADB, "BA"));
-        stored = moneyField(*goEADB, QStringLiteral("Betrag"));
+        stored = goEADB->fieldMoney(QStringLiteral("Betrag"));
     }
     if (!TESTERLAUBNIS(oldKind, false, false))
         return outcome;
@@ -767,10 +767,10 @@ BookingOutcome BookingService::ANDERSUMBUCH()
     const QString from = value(draft.ugruppe), to = value(draft.kontoUG);
     goEADB->GOTO(n);
     const bool outChange = keyFieldsChange(fieldText(*goEADB, "KTO"), outgoing.datum,
-                                           moneyField(*goEADB, QStringLiteral("Betrag")), from, draft.datum, -a);
+                                           goEADB->fieldMoney(QStringLiteral("Betrag")), from, draft.datum, -a);
     goEADB->GOTO(n + 1);
     const bool inChange = keyFieldsChange(fieldText(*goEADB, "KTO"), outgoing.datum,
-                                          moneyField(*goEADB, QStringLiteral("Betrag")), to, draft.datum, b);
+                                          goEADB->fieldMoney(QStringLiteral("Betrag")), to, draft.datum, b);
     if (const QString refusal = checkWrite({{from, -a, outChange, QStringLiteral("UA"), n}, {to, b, inChange, QStringLiteral("UE"), n + 1}}, true); !refusal.isEmpty()) {
         warn(refusal, gcAchtung);
         return outcome;

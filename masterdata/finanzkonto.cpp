@@ -313,8 +313,8 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
                      QStringLiteral("darf erst nach einen Salden-Abgleich") + CRLF + QStringLiteral("geändert werden"));
                 return zurueck();
             }
-            saldo = ledger::moneyField(*goEADB, QStringLiteral("Saldo"));
-            saldoBW = ledger::moneyField(*goEADB, QStringLiteral("Saldo_BW"));
+            saldo = goEADB->fieldMoney(QStringLiteral("Saldo"));
+            saldoBW = goEADB->fieldMoney(QStringLiteral("Saldo_BW"));
         } else {
             saldo = altBetrag;
             saldoBW = md::baseAmountOf(altBetrag, rt::AllTrim(altWE));

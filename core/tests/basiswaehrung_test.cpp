@@ -133,8 +133,8 @@ TEST_F(BaseCurrencyTest, ProgressCadenceAndBalancesByTheRule)
         Money running = opening.saldoBW;
         goEADB->SETORDER("EAKTO");
         for (goEADB->SEEK(kto); !goEADB->EoF() && goEADB->FIELDGET("KTO").toString() == kto; goEADB->SKIP()) {
-            running += ledger::moneyField(*goEADB, "Betrag_BW");
-            EXPECT_EQ(ledger::moneyField(*goEADB, "Saldo_BW"), running) << kto;
+            running += goEADB->fieldMoney("Betrag_BW");
+            EXPECT_EQ(goEADB->fieldMoney("Saldo_BW"), running) << kto;
         }
     }
 }
