@@ -1,11 +1,13 @@
 #include "masterdata/filestaging.h"
 
+#include "platform/os/filesync.h"
 #include "platform/os/paths.h"
 #include "platform/table/fileops.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace masterdata {
 
@@ -65,6 +67,12 @@ bool installStaged(const QString& targetFolder, const QList<StagedFile>& files, 
         }
     }
 
+    // The copies on the disk before their names replace the old files.
+    if (!os::syncTree(staging)) {
+        cleanUp();
+        *failed = targetFolder;
+        return false;
+    }
     // The old files aside, the new ones in; a failure puts everything back.
     QList<QPair<QString, QString>> movedAside; // live path, aside path
     QStringList movedIn;
@@ -116,6 +124,12 @@ bool installStaged(const QString& targetFolder, const QList<StagedFile>& files, 
         }
         movedIn << live;
     }
+    // The new names on the disk: a reopen after a power cut finds them.
+    QSet<QString> folders;
+    for (const QString& live : movedIn)
+        folders.insert(QFileInfo(live).path());
+    for (const QString& folder : folders)
+        os::syncFolder(folder);
     cleanUp();
     return true;
 }

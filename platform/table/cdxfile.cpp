@@ -1,4 +1,6 @@
 #include "platform/table/cdxfile.h"
+#include "platform/os/diskio.h"
+#include "platform/os/filesync.h"
 #include "platform/table/cdxbytes.h"
 #include "platform/table/cdxpage.h"
 #include "platform/table/dbffile.h"
@@ -555,7 +557,7 @@ struct CdxWriter::Private {
         if (fd < 0)
             return;
         ::close(fd);
-        ::unlink(temp.constData());
+        os::diskIo().unlink(temp.constData());
         fd = -1;
     }
     bool bad(const QString& why)
@@ -570,7 +572,7 @@ struct CdxWriter::Private {
     bool put(const char* data, qint64 size)
     {
         while (size > 0) {
-            const ssize_t n = ::pwrite(fd, data, hookedWriteSize(std::size_t(size)), off_t(at));
+            const ssize_t n = os::diskIo().pwrite(fd, data, hookedWriteSize(std::size_t(size)), off_t(at));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -589,7 +591,7 @@ struct CdxWriter::Private {
 CdxWriter::CdxWriter(const QString& path) : d(std::make_unique<Private>(path))
 {
     d->temp = QFile::encodeName(path) + ".XXXXXX";
-    d->fd = ::mkostemp(d->temp.data(), O_CLOEXEC);
+    d->fd = os::diskIo().makeTemporary(d->temp.data(), O_CLOEXEC);
     if (d->fd < 0) {
         d->badErrno();
         return;
@@ -679,7 +681,10 @@ bool CdxWriter::finish(quint32 stamp)
     if (!d->put(header.constData(), header.size()))
         return false;
     // On disk before it takes the old one's name.
-    if (::fsync(d->fd) != 0 || ::rename(d->temp.constData(), QFile::encodeName(d->path).constData()) != 0)
+    // On disk before it takes the old one's name, and the new name on the
+    // disk before anything relies on it.
+    if (!os::syncData(d->fd) || os::diskIo().rename(d->temp.constData(), QFile::encodeName(d->path).constData()) != 0
+        || !os::syncFolderOf(d->path))
         return d->badErrno();
     ::close(d->fd);
     d->fd = -1;

@@ -1,4 +1,6 @@
 #include "platform/table/cdxpage.h"
+#include "platform/os/diskio.h"
+#include "platform/os/filesync.h"
 #include "platform/table/cdxbytes.h"
 #include "platform/table/dbffile.h"
 #include "platform/table/mapcache.h"
@@ -410,7 +412,7 @@ bool CdxPageFile::write(quint32 offset, const char* data, int size)
     size_t left = size_t(size);
     off_t at = off_t(offset);
     while (left > 0) {
-        const ssize_t n = ::pwrite(m_file.handle(), p, hookedWriteSize(left), at);
+        const ssize_t n = os::diskIo().pwrite(m_file.handle(), p, hookedWriteSize(left), at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -434,7 +436,7 @@ bool CdxPageFile::write(quint32 offset, const char* data, int size)
 
 bool CdxPageFile::flush()
 {
-    return true; // every write goes straight to the file
+    return !m_writable || !m_file.isOpen() || os::syncData(m_file.handle());
 }
 
 bool CdxPageFile::takeFromDisk(quint32* offset)

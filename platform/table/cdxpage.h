@@ -63,6 +63,7 @@ public:
     bool read(quint32 offset, char* out, int size = CdxPageSize);
     // Writes at once; false (with errno set) when the disk refuses.
     bool write(quint32 offset, const char* data, int size = CdxPageSize);
+    // What was written, on the disk.
     bool flush();
     // A new page: a freed one when there is one, else one past the end.
     quint32 allocate();

@@ -1,10 +1,12 @@
 #include "platform/table/fileops.h"
 
+#include "platform/os/filesync.h"
 #include "platform/os/paths.h"
 #include "platform/table/sharedtable.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace table {
 
@@ -18,7 +20,9 @@ bool eraseFile(const QString& path)
     const QString p = os::resolve(path);
     if (!os::fileExists(p) || SharedTable::isOpen(p))
         return false;
-    return QFile::remove(p);
+    // Gone on the disk too: a table that comes back after a power cut
+    // would be taken for current.
+    return QFile::remove(p) && os::syncFolderOf(p);
 }
 
 bool renameFile(const QString& from, const QString& to)
@@ -27,7 +31,8 @@ bool renameFile(const QString& from, const QString& to)
     const QString t = os::resolve(to);
     if (!os::fileExists(f) || os::fileExists(t) || SharedTable::isOpen(f))
         return false;
-    return QFile::rename(f, t);
+    return QFile::rename(f, t) && os::syncFolderOf(f)
+        && (QFileInfo(f).path() == QFileInfo(t).path() || os::syncFolderOf(t));
 }
 
 bool copyFile(const QString& from, const QString& to)

@@ -1,5 +1,6 @@
 #include "platform/zip/ziparchive.h"
 
+#include "platform/os/filesync.h"
 #include "platform/os/paths.h"
 
 #include <QDir>
@@ -295,6 +296,11 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
         }
     }
 
+    // The unpacked files on the disk before their names replace the old ones.
+    if (!os::syncTree(stage)) {
+        r.error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder);
+        return r;
+    }
     // Every entry is good: move the old files aside, the new ones in, and put
     // the old ones back should a move fail.
     namespace fs = std::filesystem;
@@ -329,6 +335,8 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
         r.error = QStringLiteral("Im Ordner %1\r\nkönnen die Dateien nicht ersetzt werden!").arg(targetFolder);
         return r;
     }
+    // The new names on the disk before the restore counts as done.
+    os::syncFolder(target);
     r.ok = true;
     return r;
 }

@@ -1,0 +1,77 @@
+#include "platform/os/diskio.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace os {
+
+namespace {
+DiskIo systemIo;
+DiskIo* current = &systemIo;
+} // namespace
+
+ssize_t DiskIo::pwrite(int fd, const void* buffer, size_t size, off_t offset)
+{
+    return ::pwrite(fd, buffer, size, offset);
+}
+
+ssize_t DiskIo::pwritev(int fd, const iovec* parts, int count, off_t offset)
+{
+    return ::pwritev(fd, parts, count, offset);
+}
+
+int DiskIo::ftruncate(int fd, off_t length)
+{
+    return ::ftruncate(fd, length);
+}
+
+int DiskIo::syncData(int fd)
+{
+    return ::fdatasync(fd);
+}
+
+int DiskIo::syncPath(const char* path, int flags)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return -1;
+    const int result = ::fsync(fd);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return result;
+}
+
+int DiskIo::create(const char* path, int flags, mode_t mode)
+{
+    return ::open(path, flags | O_CREAT, mode);
+}
+
+int DiskIo::makeTemporary(char* pattern, int flags)
+{
+    return ::mkostemp(pattern, flags);
+}
+
+int DiskIo::rename(const char* from, const char* to)
+{
+    return ::rename(from, to);
+}
+
+int DiskIo::unlink(const char* path)
+{
+    return ::unlink(path);
+}
+
+DiskIo& diskIo()
+{
+    return *current;
+}
+
+void setDiskIo(DiskIo* io)
+{
+    current = io ? io : &systemIo;
+}
+
+} // namespace os

@@ -1,0 +1,86 @@
+#include "platform/os/filesync.h"
+#include "platform/os/diskio.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace os {
+
+namespace {
+
+bool leftOut = false;
+SyncHook syncHook = nullptr;
+
+bool syncPath(const QString& path, int flags) // flags beside O_RDONLY
+{
+    if (leftOut)
+        return true;
+    // A folder opened read-only may still be synced; some file systems
+    // refuse it (EINVAL) and keep their entries durable by themselves.
+    return diskIo().syncPath(QFile::encodeName(path).constData(), flags) == 0 || errno == EINVAL;
+}
+
+} // namespace
+
+bool syncData(int fd)
+{
+    if (syncHook && !syncHook(fd)) {
+        errno = EIO;
+        return false;
+    }
+    if (leftOut)
+        return true;
+    while (diskIo().syncData(fd) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+bool syncFolder(const QString& folder)
+{
+    return syncPath(folder.isEmpty() ? QStringLiteral(".") : folder, O_DIRECTORY);
+}
+
+bool syncFolderOf(const QString& path)
+{
+    return syncFolder(QFileInfo(path).absolutePath());
+}
+
+bool syncFile(const QString& path)
+{
+    return syncPath(path, 0);
+}
+
+bool syncTree(const QString& folder)
+{
+    bool ok = true;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ok = (it.fileInfo().isDir() ? syncFolder(path) : syncFile(path)) && ok;
+    }
+    return syncFolder(folder) && ok;
+}
+
+void setSyncsLeftOut(bool value)
+{
+    leftOut = value;
+}
+
+bool syncsLeftOut()
+{
+    return leftOut;
+}
+
+void setSyncHook(SyncHook hook)
+{
+    syncHook = hook;
+}
+
+} // namespace os
