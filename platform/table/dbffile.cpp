@@ -1,6 +1,8 @@
 #include "platform/table/dbffile.h"
 #include "platform/table/mapcache.h"
 
+#include "platform/os/diskio.h"
+#include "platform/os/filesync.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/cp1252.h"
 #include "platform/rt/money.h"
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -54,7 +57,7 @@ bool preadAll(int fd, char* buf, size_t size, off_t offset)
 bool pwriteAll(int fd, const char* buf, size_t size, off_t offset)
 {
     while (size > 0) {
-        ssize_t n = ::pwrite(fd, buf, hookedWriteSize(size), offset);
+        ssize_t n = os::diskIo().pwrite(fd, buf, hookedWriteSize(size), offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -73,7 +76,7 @@ bool pwriteAllWithMark(int fd, const char* buf, size_t size, char mark, off_t of
     while (size > 0) {
         const size_t want = hookedWriteSize(size + 1);
         iovec parts[2] = {{const_cast<char*>(buf), std::min(want, size)}, {&mark, 1}};
-        const ssize_t n = ::pwritev(fd, parts, want > size ? 2 : 1, offset);
+        const ssize_t n = os::diskIo().pwritev(fd, parts, want > size ? 2 : 1, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -430,19 +433,36 @@ bool checkFieldList(QList<FieldDef>& fields, QString* error)
 
 namespace {
 
-// Journal layout (little-endian): "VLKJRNL2", the table's old length (8),
-// its old record count (4), its record length (4); then entries: offset
-// (8), width (4), count (4), stride (4), a check of the three (4), then
-// count times width old bytes, the k-th from offset + k * stride. A record
-// keeps only the span its write changes (the same span of each record of a
-// run), or the whole record. An entry cut short by a stop was written
-// before the bytes it keeps were touched. Journals of the first layout
-// ("VLKJRNL1": offset, length, length inverted, bytes) are still read.
-constexpr char JournalMagic[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '2'};
+// Journal layout (little-endian). Head (48 bytes): "VLKJRNL3", a salt new
+// with each commit (8), the table's old length (8), its old record count
+// (4), its record length (4), a hash of its layout: the header from byte 8
+// on with the field descriptors (8), a hash of the 40 bytes before (8).
+// Then entries: offset (8), width (4), count (4), stride (4), kind (4), and
+// a hash (8) chained from the one before (from the salt for the first) over
+// the head and the count times width old bytes that follow, the k-th from
+// offset + k * stride. A record keeps only the span its write changes (the
+// same span of each record of a run), or the whole record.
+// Before the journal is synced a seal goes in (kind 1; its offset and
+// stride the length and record count the table may reach meanwhile, its
+// bytes the salt): what comes before the last whole seal was on the disk
+// before the table was touched, what comes after it never reached the
+// table. Zeros over the magic retire the journal; the file stays for the
+// next commit and goes when the table is closed.
+// Journals of the layouts before ("VLKJRNL2": a head of 24 bytes, entries
+// of offset, width, count, stride and a check of the three; "VLKJRNL1":
+// offset, length, length inverted, bytes) carry no hashes and name no table
+// state: they are put back only where the table fits them.
+constexpr char JournalMagic[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '3'};
+constexpr char JournalMagicV2[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '2'};
 constexpr char JournalMagicV1[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '1'};
-constexpr std::size_t JournalHead = 24;
-constexpr std::size_t EntryHead = 24;
+constexpr char RetiredMagic[8] = {};
+constexpr std::size_t JournalHead = 48;
+constexpr std::size_t JournalHeadV2 = 24;
+constexpr std::size_t EntryHead = 32;
+constexpr std::size_t EntryHeadV2 = 24;
 constexpr std::size_t EntryHeadV1 = 16;
+constexpr std::uint32_t KindKeep = 0;
+constexpr std::uint32_t KindSeal = 1;
 constexpr std::size_t JournalBatch = std::size_t(4) << 20;
 // An open that finds a journal under someone else's lock asks again this
 // often, this far apart (one second in all).
@@ -463,15 +483,48 @@ std::uint64_t getLe64(const char* p)
     return v;
 }
 
-std::uint32_t entryCheck(std::uint32_t width, std::uint32_t count, std::uint32_t stride)
+// A 64-bit hash of `n` bytes, continuing from `h`: eight bytes a step, each
+// step a bijection, so a flipped bit or a torn span always shows.
+std::uint64_t hashBytes(std::uint64_t h, const char* p, std::size_t n)
+{
+    constexpr std::uint64_t Mul = 0x9E3779B97F4A7C15ull;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * Mul;
+        h ^= h >> 29;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w ^ (std::uint64_t(n) << 56)) * Mul;
+    return h ^ (h >> 32);
+}
+
+std::uint64_t newSalt()
+{
+    static std::mutex lock;
+    static std::uint64_t state = [] {
+        std::random_device device;
+        return (std::uint64_t(device()) << 32) ^ device() ^ std::uint64_t(::getpid());
+    }();
+    const std::lock_guard guard(lock);
+    // splitmix64: never zero twice in a row, different every call.
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+std::uint32_t entryCheckV2(std::uint32_t width, std::uint32_t count, std::uint32_t stride)
 {
     return ~(width * 0x9E3779B1u ^ count * 0x85EBCA77u ^ stride);
 }
 
 // Appends an entry head for `count` spans of `width` bytes, `stride` apart
-// from `offset` on; their old bytes (uninitialised) follow.
+// from `offset` on; their old bytes (uninitialised) follow, and its hash is
+// set when the entry is written.
 char* addEntry(std::vector<char>& out, std::uint64_t offset, std::uint32_t width, std::uint32_t count = 1,
-               std::uint32_t stride = 0)
+               std::uint32_t stride = 0, std::uint32_t kind = KindKeep)
 {
     const std::size_t at = out.size();
     out.resize(at + EntryHead + std::size_t(width) * count);
@@ -479,37 +532,114 @@ char* addEntry(std::vector<char>& out, std::uint64_t offset, std::uint32_t width
     putLe32(out.data() + at + 8, width);
     putLe32(out.data() + at + 12, count);
     putLe32(out.data() + at + 16, stride);
-    putLe32(out.data() + at + 20, entryCheck(width, count, stride));
+    putLe32(out.data() + at + 20, kind);
+    putLe64(out.data() + at + 24, 0);
     return out.data() + at + EntryHead;
 }
 
+// The hash an entry carries: chained from `previous` over its head (without
+// the hash) and its bytes.
+std::uint64_t entryHash(std::uint64_t previous, const char* head, const char* bytes, std::size_t size)
+{
+    return hashBytes(hashBytes(previous, head, 24), bytes, size);
+}
+
+// Sets the hashes of the entries in `buffer`, chained on from `*chain`.
+void chainEntries(std::vector<char>& buffer, std::uint64_t* chain)
+{
+    for (std::size_t at = 0; at + EntryHead <= buffer.size();) {
+        char* e = buffer.data() + at;
+        const std::size_t bytes = std::size_t(getLe32(e + 8)) * getLe32(e + 12);
+        *chain = entryHash(*chain, e, e + EntryHead, bytes);
+        putLe64(e + 24, *chain);
+        at += EntryHead + bytes;
+    }
+}
+
+// What a table file holds in its header and how long it is.
+struct TableState {
+    std::uint64_t length = 0;
+    std::uint32_t count = 0;
+    int headerLength = 0;
+    int recordLength = 0;
+    std::uint64_t layout = 0; // hash of the header from byte 8 on
+};
+
+bool readTableState(int fd, TableState& s)
+{
+    struct stat st {};
+    char head[32];
+    if (::fstat(fd, &st) != 0 || st.st_size < 32 || !preadAll(fd, head, 32, 0))
+        return false;
+    s.length = std::uint64_t(st.st_size);
+    s.count = getLe32(head + 4);
+    s.headerLength = getLe16(head + 8);
+    s.recordLength = getLe16(head + 10);
+    if (s.headerLength < 32 || std::uint64_t(s.headerLength) > s.length || s.recordLength < 1)
+        return false;
+    std::vector<char> rest(std::size_t(s.headerLength - 8));
+    if (!preadAll(fd, rest.data(), rest.size(), 8))
+        return false;
+    s.layout = hashBytes(0, rest.data(), rest.size());
+    return true;
+}
+
+// What an open or a commit finds in a journal beside its table.
+enum class Replay {
+    Untouched, // retired, or stopped before the table was touched: nothing to put back
+    Restored,  // the table put back as it was
+    Foreign,   // belongs to another table or another state of it: left alone
+    Damaged,   // fails its hashes: left alone
+    Failed,    // the table could not be read or written (errno)
+};
+
 // Puts back into the table `fd` what journal `jfd` keeps, last entry
-// first (a place kept twice gets its oldest bytes), and cuts the table to
-// its old length. 1: restored; 0: the journal never got whole, so nothing
-// was written under it; -1: the table could not be written.
-int restoreJournal(int fd, int jfd)
+// first (a place kept twice gets its oldest bytes), cuts the table to its
+// old length and syncs it.
+Replay restoreJournal(int fd, int jfd)
 {
     struct stat st {};
     if (::fstat(jfd, &st) != 0)
-        return -1;
+        return Replay::Failed;
     const std::uint64_t size = std::uint64_t(st.st_size);
-    char head[JournalHead];
-    if (size < JournalHead || !preadAll(jfd, head, JournalHead, 0))
-        return 0;
+    char head[JournalHead] = {};
+    if (size < 8 || !preadAll(jfd, head, 8, 0) || std::memcmp(head, RetiredMagic, 8) == 0)
+        return Replay::Untouched;
+    const bool v3 = std::memcmp(head, JournalMagic, 8) == 0;
+    const bool v2 = std::memcmp(head, JournalMagicV2, 8) == 0;
     const bool v1 = std::memcmp(head, JournalMagicV1, 8) == 0;
-    if (!v1 && std::memcmp(head, JournalMagic, 8) != 0)
-        return 0;
-    const std::size_t entryHead = v1 ? EntryHeadV1 : EntryHead;
-    const std::uint64_t oldLength = getLe64(head + 8);
+    if (!v3 && !v2 && !v1)
+        return Replay::Damaged;
+    TableState table;
+    if (!readTableState(fd, table))
+        return Replay::Failed;
+    const std::size_t journalHead = v3 ? JournalHead : JournalHeadV2;
+    if (size < journalHead || !preadAll(jfd, head, journalHead, 0))
+        return v3 ? Replay::Untouched : Replay::Damaged; // a new journal cut in its head
+    const std::uint64_t oldLength = getLe64(head + (v3 ? 16 : 8));
+    const std::uint32_t oldCount = getLe32(head + (v3 ? 24 : 16));
+    const std::uint32_t recordLength = getLe32(head + (v3 ? 28 : 20));
+    if (v3 && getLe64(head + 40) != hashBytes(0, head, 40))
+        return Replay::Damaged;
+    if (recordLength != std::uint32_t(table.recordLength) || (v3 && getLe64(head + 32) != table.layout))
+        return Replay::Foreign;
+    const std::size_t entryHead = v3 ? EntryHead : v2 ? EntryHeadV2 : EntryHeadV1;
     struct Entry {
         std::uint64_t at, offset;
         std::uint32_t width, count, stride;
     };
     std::vector<Entry> entries;
-    for (std::uint64_t pos = JournalHead; pos + entryHead <= size;) {
+    std::size_t sealed = 0;           // entries before the last seal
+    std::uint32_t reachCount = oldCount; // what the table may hold under the seals
+    std::uint64_t reachLength = oldLength;
+    std::uint64_t chain = v3 ? getLe64(head + 8) : 0;
+    std::uint64_t pos = journalHead;
+    bool broken = false;
+    std::vector<char> bytes;
+    for (; pos + entryHead <= size;) {
         char e[EntryHead];
         if (!preadAll(jfd, e, entryHead, off_t(pos)))
-            break;
+            return Replay::Failed;
         Entry entry{pos + entryHead, getLe64(e), getLe32(e + 8), 1, 0};
         if (v1) {
             if (getLe32(e + 12) != ~entry.width)
@@ -517,38 +647,142 @@ int restoreJournal(int fd, int jfd)
         } else {
             entry.count = getLe32(e + 12);
             entry.stride = getLe32(e + 16);
-            if (getLe32(e + 20) != entryCheck(entry.width, entry.count, entry.stride) || entry.count == 0
-                || (entry.count > 1 && entry.stride < entry.width))
+            if (v2 && getLe32(e + 20) != entryCheckV2(entry.width, entry.count, entry.stride))
                 break;
         }
-        const std::uint64_t bytes = std::uint64_t(entry.width) * entry.count;
-        const std::uint64_t span = std::uint64_t(entry.count - 1) * entry.stride + entry.width;
-        if (entry.offset + span > oldLength || pos + entryHead + bytes > size)
+        const std::uint64_t width = std::uint64_t(entry.width) * entry.count;
+        if (entry.count == 0 || pos + entryHead + width > size) {
+            broken = true;
             break;
+        }
+        if (v3) {
+            bytes.resize(std::size_t(width));
+            if (!preadAll(jfd, bytes.data(), bytes.size(), off_t(entry.at)))
+                return Replay::Failed;
+            const std::uint64_t h = entryHash(chain, e, bytes.data(), bytes.size());
+            if (h != getLe64(e + 24)) {
+                broken = true;
+                break;
+            }
+            chain = h;
+            if (getLe32(e + 20) == KindSeal) {
+                sealed = entries.size();
+                reachLength = std::max(reachLength, entry.offset);
+                reachCount = std::max(reachCount, entry.stride);
+                pos += entryHead + width;
+                continue;
+            }
+        }
+        const std::uint64_t span = std::uint64_t(entry.count - 1) * entry.stride + entry.width;
+        if ((entry.count > 1 && entry.stride < entry.width) || entry.offset + span > oldLength) {
+            if (v3)
+                return Replay::Damaged; // hashed as written: no stop made it
+            break;
+        }
         entries.push_back(entry);
-        pos += entryHead + bytes;
+        pos += entryHead + width;
     }
-    std::vector<char> bytes, region;
+    if (!v3) {
+        // No seal and no hash: only a table in a state the journal could
+        // have left is put back.
+        sealed = entries.size();
+        reachCount = std::uint32_t(std::min<std::uint64_t>(
+            (table.length - std::uint64_t(table.headerLength)) / std::uint64_t(table.recordLength), 0xFFFFFFFFu));
+        reachLength = std::max(table.length, oldLength);
+    } else {
+        if (broken) {
+            // An entry that fails its hash ends the journal where a power
+            // cut left it: only the last part, written since the last sync,
+            // can be torn, and it ends in one seal. Two seals of this
+            // journal past it mean it was damaged since.
+            std::vector<char> rest(std::size_t(std::min<std::uint64_t>(size - pos, std::uint64_t(64) << 20)));
+            if (!rest.empty() && !preadAll(jfd, rest.data(), rest.size(), off_t(pos)))
+                return Replay::Failed;
+            char salt[8];
+            std::memcpy(salt, head + 8, 8);
+            int seals = 0;
+            for (std::size_t k = EntryHead; k + 8 <= rest.size(); ++k)
+                if (std::memcmp(rest.data() + k, salt, 8) == 0
+                    && getLe32(rest.data() + k - EntryHead + 20) == KindSeal && ++seals == 2)
+                    return Replay::Damaged;
+        }
+        // What came after the last seal was never synced, so the table
+        // still holds the bytes it keeps; where it does not, the journal
+        // lost a seal it had.
+        std::vector<char> now;
+        for (std::size_t k = sealed; k < entries.size(); ++k) {
+            const Entry& e = entries[k];
+            bytes.resize(std::size_t(e.width) * e.count);
+            now.resize(bytes.size());
+            if (!preadAll(jfd, bytes.data(), bytes.size(), off_t(e.at)))
+                return Replay::Failed;
+            for (std::uint32_t i = 0; i < e.count; ++i) {
+                const std::uint64_t at = e.offset + std::uint64_t(i) * e.stride;
+                if (at + e.width > table.length
+                    || !preadAll(fd, now.data() + std::size_t(i) * e.width, e.width, off_t(at)))
+                    return Replay::Damaged;
+            }
+            if (now != bytes)
+                return Replay::Damaged;
+        }
+    }
+    if (v3 && sealed == 0 && reachCount == oldCount && reachLength == oldLength) {
+        // Never synced, so nothing was written under it: the table is as it
+        // was, unless a damaged journal lost its seals.
+        if (table.length == oldLength && table.count == oldCount)
+            return Replay::Untouched;
+        return Replay::Damaged;
+    }
+    const std::uint64_t reachEnd =
+        std::max(oldLength, std::uint64_t(table.headerLength) + std::uint64_t(reachCount) * table.recordLength + 1);
+    if (table.count < oldCount || table.count > reachCount || table.length < oldLength
+        || table.length > std::max(reachLength, reachEnd))
+        return Replay::Foreign;
+    entries.resize(sealed);
+    std::vector<char> region;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         bytes.resize(std::size_t(it->width) * it->count);
         if (!preadAll(jfd, bytes.data(), bytes.size(), off_t(it->at)))
-            return -1;
+            return Replay::Failed;
         if (it->count == 1) {
             if (!pwriteAll(fd, bytes.data(), it->width, off_t(it->offset)))
-                return -1;
+                return Replay::Failed;
             continue;
         }
         // Spans of a run: the region read, patched and written in one go.
         region.resize(std::size_t(it->count - 1) * it->stride + it->width);
         if (!preadAll(fd, region.data(), region.size(), off_t(it->offset)))
-            return -1;
+            return Replay::Failed;
         for (std::uint32_t k = 0; k < it->count; ++k)
             std::memcpy(region.data() + std::size_t(k) * it->stride, bytes.data() + std::size_t(k) * it->width,
                         it->width);
         if (!pwriteAll(fd, region.data(), region.size(), off_t(it->offset)))
-            return -1;
+            return Replay::Failed;
     }
-    return ::ftruncate(fd, off_t(oldLength)) == 0 ? 1 : -1;
+    // On the disk before the journal may go.
+    if (os::diskIo().ftruncate(fd, off_t(oldLength)) != 0 || !os::syncData(fd))
+        return Replay::Failed;
+    return Replay::Restored;
+}
+
+// Why a journal is not put back, naming both files.
+QString refusal(Replay r, const QString& journal, const QString& table)
+{
+    if (r == Replay::Foreign)
+        return QStringLiteral("Das Journal %1 gehört nicht zur Tabelle %2 und wird nicht eingespielt").arg(journal, table);
+    return QStringLiteral("Das Journal %1 der Tabelle %2 ist beschädigt und wird nicht eingespielt").arg(journal, table);
+}
+
+// Whether a journal holds a commit under way (not retired, not empty).
+bool journalLive(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char magic[8];
+    const bool live = preadAll(fd, magic, 8, 0) && std::memcmp(magic, RetiredMagic, 8) != 0;
+    ::close(fd);
+    return live;
 }
 
 // Index files being written when a process stopped: "<table>.CDX.XXXXXX".
@@ -561,7 +795,7 @@ void removeIndexLeftovers(const QString& table)
     QDir dir = fi.absoluteDir();
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
         if (left.match(name).hasMatch())
-            dir.remove(name);
+            os::diskIo().unlink(QFile::encodeName(dir.filePath(name)).constData());
 }
 
 } // namespace
@@ -573,7 +807,7 @@ QString DbfFile::journalPath(const QString& table)
 
 bool DbfFile::beginJournal(QString* error)
 {
-    if (m_journalFd >= 0)
+    if (m_journaling)
         return true;
     auto refuse = [&](const QString& text) {
         setError(error, text.arg(journalPath(m_path), QString::fromLocal8Bit(std::strerror(errno))));
@@ -584,59 +818,115 @@ bool DbfFile::beginJournal(QString* error)
         return refuse(QStringLiteral("Das Journal %1 kann nicht angelegt werden: %2"));
     }
     const QByteArray local = QFile::encodeName(journalPath(m_path));
-    const int jfd = ::open(local.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (jfd < 0)
-        return refuse(QStringLiteral("Das Journal %1 kann nicht angelegt werden: %2"));
+    // The file kept from the last commit serves while it still has its name.
+    if (m_journalFd >= 0) {
+        struct stat mine {}, named {};
+        if (::fstat(m_journalFd, &mine) != 0 || ::stat(local.constData(), &named) != 0 || mine.st_ino != named.st_ino
+            || mine.st_dev != named.st_dev) {
+            ::close(m_journalFd);
+            m_journalFd = -1;
+        }
+    }
+    bool created = false;
+    if (m_journalFd < 0) {
+        m_journalFd = os::diskIo().create(local.constData(), O_RDWR | O_EXCL | O_CLOEXEC, 0666);
+        created = m_journalFd >= 0;
+        if (m_journalFd < 0 && errno == EEXIST)
+            m_journalFd = ::open(local.constData(), O_RDWR | O_CLOEXEC);
+        if (m_journalFd < 0)
+            return refuse(QStringLiteral("Das Journal %1 kann nicht angelegt werden: %2"));
+    }
+    const int jfd = m_journalFd;
     if (::flock(jfd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(jfd);
         setError(error, QStringLiteral("Die Datei %1 wird gerade von anderer Seite geändert").arg(m_path));
         return false;
     }
     auto failed = [&](const QString& text) {
         const int saved = errno;
-        ::close(jfd);
+        ::flock(jfd, LOCK_UN);
         errno = saved;
         return refuse(text);
     };
     // Left by a process that stopped while this one had the table open too:
     // its changes go first.
-    struct stat st {};
-    if (::fstat(jfd, &st) != 0)
-        return failed(QStringLiteral("Das Journal %1 kann nicht gelesen werden: %2"));
-    if (st.st_size > 0) {
+    const Replay found = restoreJournal(m_fd, jfd);
+    if (found == Replay::Foreign || found == Replay::Damaged) {
+        ::flock(jfd, LOCK_UN);
+        setError(error, refusal(found, journalPath(m_path), m_path));
+        return false;
+    }
+    if (found == Replay::Failed)
+        return failed(QStringLiteral("Die Änderungen aus %1 können nicht zurückgenommen werden: %2"));
+    if (found == Replay::Restored) {
         unmap();
-        if (restoreJournal(m_fd, jfd) < 0)
-            return failed(QStringLiteral("Die Änderungen aus %1 können nicht zurückgenommen werden: %2"));
         char head[8];
         if (!preadAll(m_fd, head, 8, 0))
             return failed(QStringLiteral("Die Änderungen aus %1 können nicht zurückgenommen werden: %2"));
         m_count = m_headerCount = getLe32(head + 4);
     }
-    if (::ftruncate(jfd, 0) != 0 || ::fstat(m_fd, &st) != 0)
-        return failed(QStringLiteral("Das Journal %1 kann nicht angelegt werden: %2"));
-    m_fileLength = std::size_t(st.st_size);
+    TableState table;
+    if (!readTableState(m_fd, table))
+        return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
+    m_fileLength = std::size_t(table.length);
+    m_journalSalt = newSalt();
     const std::uint64_t dataEnd = std::uint64_t(m_headerLength) + std::uint64_t(m_count) * std::uint64_t(m_recordLength);
     std::vector<char> b(JournalHead);
     std::memcpy(b.data(), JournalMagic, 8);
-    putLe64(b.data() + 8, std::uint64_t(st.st_size));
-    putLe32(b.data() + 16, m_count);
-    putLe32(b.data() + 20, std::uint32_t(m_recordLength));
+    putLe64(b.data() + 8, m_journalSalt);
+    putLe64(b.data() + 16, table.length);
+    putLe32(b.data() + 24, m_count);
+    putLe32(b.data() + 28, std::uint32_t(m_recordLength));
+    putLe64(b.data() + 32, table.layout);
+    putLe64(b.data() + 40, hashBytes(0, b.data(), 40));
     // The header with the count and date, and whatever follows the last
     // record (the end mark), which an append overwrites.
-    if (!preadAll(m_fd, addEntry(b, 0, 32), 32, 0))
+    m_journalBuffer.clear();
+    if (!preadAll(m_fd, addEntry(m_journalBuffer, 0, 32), 32, 0))
         return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
-    if (std::uint64_t(st.st_size) > dataEnd) {
-        const std::uint32_t tail = std::uint32_t(std::uint64_t(st.st_size) - dataEnd);
-        if (!preadAll(m_fd, addEntry(b, dataEnd, tail), tail, off_t(dataEnd)))
+    if (table.length > dataEnd) {
+        const std::uint32_t tail = std::uint32_t(table.length - dataEnd);
+        if (!preadAll(m_fd, addEntry(m_journalBuffer, dataEnd, tail), tail, off_t(dataEnd)))
             return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
     }
     if (!pwriteAll(jfd, b.data(), b.size(), 0))
         return failed(QStringLiteral("Das Journal %1 kann nicht geschrieben werden: %2"));
-    m_journalFd = jfd;
+    m_journaling = true;
     m_journalEnd = b.size();
+    m_journalChain = m_journalSalt;
     m_journalCount = m_count;
-    m_journalBuffer.clear();
+    m_journalOldLength = table.length;
+    m_sealedCount = m_count;
+    m_sealedLength = table.length;
+    m_reachCount = m_count;
+    m_journalSynced = false;
+    m_journalNew = created || m_journalNew;
     return true;
+}
+
+bool DbfFile::keepRecords(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
+                          std::uint32_t* to)
+{
+    *from = *to = 0;
+    if (!m_journaling || first < 1 || count == 0 || first > m_journalCount) {
+        // Nothing the journal covers: every record counts as changed.
+        *from = first;
+        *to = first + count - 1;
+        return true;
+    }
+    const std::uint32_t covered = std::min(first + count - 1, m_journalCount) - first + 1;
+    if (!keepChanged(first, covered, buffer, from, to))
+        return false;
+    if (covered < count) {
+        if (*from == 0)
+            *from = m_journalCount + 1;
+        *to = first + count - 1;
+    }
+    return true;
+}
+
+void DbfFile::expectRecords(std::uint32_t count)
+{
+    m_reachCount = std::max(m_reachCount, count);
 }
 
 bool DbfFile::keepChanged(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
@@ -686,13 +976,16 @@ bool DbfFile::keepChanged(std::uint32_t first, std::uint32_t count, const char* 
                          std::uint32_t(len));
     for (std::uint32_t k = 0; k < n; ++k)
         std::memcpy(dst + std::size_t(k) * width, src + std::size_t(k) * len, width);
+    m_journalSynced = false;
     return m_journalBuffer.size() < JournalBatch || flushJournal();
 }
 
 bool DbfFile::flushJournal()
 {
-    if (m_journalFd < 0 || m_journalBuffer.empty())
+    if (!m_journaling || m_journalBuffer.empty())
         return true;
+    m_journalSynced = false;
+    chainEntries(m_journalBuffer, &m_journalChain);
     if (!pwriteAll(m_journalFd, m_journalBuffer.data(), m_journalBuffer.size(), off_t(m_journalEnd)))
         return false;
     m_journalEnd += m_journalBuffer.size();
@@ -700,35 +993,95 @@ bool DbfFile::flushJournal()
     return true;
 }
 
-void DbfFile::endJournal()
+bool DbfFile::beforeOverwrite(std::uint32_t reach)
 {
-    if (m_journalFd >= 0 || m_restored)
-        ::unlink(QFile::encodeName(journalPath(m_path)).constData());
-    if (m_journalFd >= 0)
-        ::close(m_journalFd); // after the unlink: the lock holds until it is gone
-    m_journalFd = -1;
+    if (!m_journaling)
+        return true;
+    m_reachCount = std::max(m_reachCount, reach);
+    if (m_journalSynced && m_journalBuffer.empty() && m_reachCount <= m_sealedCount)
+        return true;
+    return syncJournal();
+}
+
+bool DbfFile::syncJournal()
+{
+    if (!m_journaling)
+        return true;
+    if (m_journalSynced && m_journalBuffer.empty() && m_reachCount <= m_sealedCount)
+        return true;
+    // The seal names how far the table may grow under the journal.
+    const std::uint32_t reach = std::max(m_reachCount, m_count);
+    const std::uint64_t length = std::max<std::uint64_t>(
+        m_journalOldLength, std::uint64_t(m_headerLength) + std::uint64_t(reach) * std::uint64_t(m_recordLength) + 1);
+    char* salt = addEntry(m_journalBuffer, length, 8, 1, reach, KindSeal);
+    putLe64(salt, m_journalSalt);
+    if (!flushJournal() || !os::syncData(m_journalFd)
+        || (m_journalNew && !os::syncFolderOf(journalPath(m_path))))
+        return false;
+    m_journalNew = false;
+    m_journalSynced = true;
+    m_sealedCount = reach;
+    m_sealedLength = length;
+    return true;
+}
+
+bool DbfFile::endJournal()
+{
+    if (m_restored && !m_journaling) {
+        // Put back at the open: no one else has the table, so it goes.
+        const QString journal = journalPath(m_path);
+        if ((os::diskIo().unlink(QFile::encodeName(journal).constData()) != 0 && errno != ENOENT)
+            || !os::syncFolderOf(journal))
+            return false;
+        m_restored = false;
+        return true;
+    }
     m_restored = false;
+    if (!m_journaling)
+        return true;
+    m_journalBuffer.clear();
+    // Retired on the disk before the changes count as saved; the file
+    // stays for the next commit.
+    if (!pwriteAll(m_journalFd, RetiredMagic, 8, 0) || !os::syncData(m_journalFd)) {
+        // Still running: a roll-back or the next open can put the table back.
+        const int saved = errno;
+        pwriteAll(m_journalFd, JournalMagic, 8, 0);
+        errno = saved;
+        return false;
+    }
+    m_journaling = false;
+    ::flock(m_journalFd, LOCK_UN);
+    return true;
+}
+
+void DbfFile::dropJournalFile()
+{
+    if (m_journalFd >= 0)
+        ::close(m_journalFd);
+    m_journalFd = -1;
+    m_journaling = false;
     m_journalBuffer.clear();
 }
 
 bool DbfFile::rollBack()
 {
-    if (m_journalFd < 0)
+    if (!m_journaling)
         return true;
     m_journalBuffer.clear(); // kept bytes of records not yet written
     unmap();
     char head[8];
     struct stat st {};
-    if (restoreJournal(m_fd, m_journalFd) < 0 || !preadAll(m_fd, head, 8, 0) || ::fstat(m_fd, &st) != 0) {
+    const Replay r = restoreJournal(m_fd, m_journalFd);
+    if ((r != Replay::Restored && r != Replay::Untouched) || !preadAll(m_fd, head, 8, 0) || ::fstat(m_fd, &st) != 0
+        || !endJournal()) {
         // The journal stays: the next start of one, or the next open, tries again.
-        ::close(m_journalFd);
-        m_journalFd = -1;
+        ::flock(m_journalFd, LOCK_UN);
+        dropJournalFile();
         return false;
     }
     m_count = m_headerCount = getLe32(head + 4);
     m_fileLength = std::size_t(st.st_size);
     m_modified = false;
-    endJournal();
     return true;
 }
 
@@ -770,7 +1123,7 @@ bool DbfFile::create(const QString& path, QList<FieldDef> fields, QString* error
     h[hdrLen] = 0x1A;
 
     QByteArray local = QFile::encodeName(path);
-    int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int fd = os::diskIo().create(local.constData(), O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
         setError(error, QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2")
                             .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
@@ -783,8 +1136,10 @@ bool DbfFile::create(const QString& path, QList<FieldDef> fields, QString* error
         return false;
     }
     // A journal of an earlier table of this name belongs to nothing now.
-    ::unlink(QFile::encodeName(journalPath(path)).constData());
-    bool ok = ::ftruncate(fd, 0) == 0 && pwriteAll(fd, h.constData(), size_t(h.size()), 0);
+    os::diskIo().unlink(QFile::encodeName(journalPath(path)).constData());
+    // The new table and its folder entry on the disk: a reopen relies on both.
+    bool ok = os::diskIo().ftruncate(fd, 0) == 0 && pwriteAll(fd, h.constData(), size_t(h.size()), 0) && os::syncData(fd)
+        && os::syncFolderOf(path);
     ::close(fd);
     if (!ok)
         setError(error, QStringLiteral("Die Datei %1 kann nicht geschrieben werden").arg(path));
@@ -806,6 +1161,7 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     }
     // A journal left by a stopped process: the table is put back while no
     // one else has it open (one who does is still writing under it).
+    // A retired one is removed when no one else has the table.
     const QByteArray journal = QFile::encodeName(journalPath(path));
     bool journalFound = writable && ::access(journal.constData(), F_OK) == 0;
     // (A shared lock that fails to become exclusive is lost: ask for the
@@ -814,7 +1170,7 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     // A process that just stopped may hold its lock a moment longer, and
     // one still writing is done soon: wait a little for either before
     // reading under a journal that is not put back.
-    for (int tries = 0; journalFound && !alone && tries < JournalWaits; ++tries) {
+    for (int tries = 0; journalFound && !alone && tries < JournalWaits && journalLive(journal); ++tries) {
         ::usleep(JournalWaitMicros);
         journalFound = ::access(journal.constData(), F_OK) == 0;
         alone = journalFound && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -831,14 +1187,20 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     bool restored = false;
     if (journalFound && alone) {
         const int jfd = ::open(journal.constData(), O_RDWR | O_CLOEXEC);
-        const int result = jfd >= 0 ? restoreJournal(fd, jfd) : 0;
+        const Replay result = jfd >= 0 ? restoreJournal(fd, jfd) : Replay::Untouched;
         const int saved = errno;
         if (jfd >= 0)
             ::close(jfd);
-        if (result == 0)
-            ::unlink(journal.constData());
+        if (result == Replay::Untouched)
+            os::diskIo().unlink(journal.constData());
+        if (result == Replay::Foreign || result == Replay::Damaged) {
+            // Never put onto the wrong file: both stay as they are.
+            ::close(fd);
+            setError(error, refusal(result, journalPath(path), path));
+            return false;
+        }
         const bool shared = exclusive || ::flock(fd, LOCK_SH | LOCK_NB) == 0;
-        if (result < 0 || !shared) {
+        if (result == Replay::Failed || !shared) {
             ::close(fd);
             setError(error, !shared ? QStringLiteral("Die Datei %1 ist exklusiv geöffnet").arg(path)
                                     : QStringLiteral("Die Datei %1 kann nach einem Abbruch nicht wiederhergestellt "
@@ -846,7 +1208,7 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
                                           .arg(path, QString::fromLocal8Bit(std::strerror(saved))));
             return false;
         }
-        restored = result > 0;
+        restored = result == Replay::Restored;
         removeIndexLeftovers(path);
     }
     auto fail = [&](const QString& why) {
@@ -939,11 +1301,17 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
 void DbfFile::close()
 {
     unmap();
-    // A journal still running stays on disk: the next open undoes it.
-    if (m_journalFd >= 0)
-        ::close(m_journalFd);
-    m_journalFd = -1;
-    m_journalBuffer.clear();
+    // A journal still running stays on disk: the next open undoes it. A
+    // retired one goes when no one else has the table open (who has it may
+    // be using the file), durably: a retired journal is harmless, but a
+    // table closed must leave nothing behind.
+    if (m_fd >= 0 && m_writable && !m_journaling && (m_journalFd >= 0 || m_restored)) {
+        const QByteArray journal = QFile::encodeName(journalPath(m_path));
+        if (!journalLive(journal) && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0
+            && os::diskIo().unlink(journal.constData()) == 0)
+            os::syncFolderOf(journalPath(m_path));
+    }
+    dropJournalFile();
     m_restored = false;
     if (m_fd >= 0) {
         // A kept mapping holds the open file, and with it the lock, beyond the close.
@@ -1032,7 +1400,7 @@ bool DbfFile::writeRecord(std::uint32_t recno, const char* buffer)
     return writeRecords(recno, 1, buffer);
 }
 
-bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char* buffer)
+bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char* buffer, bool kept)
 {
     if (m_fd < 0 || !m_writable || first < 1 || first > m_count + 1 || count == 0
         || std::uint64_t(first) + count - 1 > 0xFFFFFFFFull) {
@@ -1040,7 +1408,7 @@ bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char*
         return false;
     }
     std::uint32_t last = first + count - 1;
-    if (m_journalFd >= 0 && first <= m_journalCount) {
+    if (m_journaling && first <= m_journalCount && !kept) {
         // Records the journal covers keep only the span that differs from
         // what the file holds (records past its count need nothing); those
         // that differ in nothing need no write.
@@ -1058,7 +1426,7 @@ bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char*
     }
     const off_t off = off_t(m_headerLength) + off_t(first - 1) * m_recordLength;
     const size_t bytes = size_t(count) * size_t(m_recordLength);
-    if (!flushJournal())
+    if (!beforeOverwrite(last))
         return false;
     m_modified = true;
     if (last <= m_count)
@@ -1083,7 +1451,7 @@ bool DbfFile::writeHeaderCount()
     char b[8];
     putDate(b + 1);
     putLe32(b + 4, m_count);
-    if (!pwriteAll(m_fd, b + 1, 7, 1))
+    if (!beforeOverwrite(m_count) || !pwriteAll(m_fd, b + 1, 7, 1))
         return false;
     m_headerCount = m_count;
     m_modified = false;
@@ -1097,6 +1465,11 @@ bool DbfFile::commit()
     if (!m_modified && m_headerCount == m_count)
         return true;
     return writeHeaderCount();
+}
+
+bool DbfFile::sync()
+{
+    return m_fd < 0 || !m_writable || os::syncData(m_fd);
 }
 
 } // namespace table

@@ -73,26 +73,48 @@ public:
     // header follows with commit(). While a journal runs, the span of the
     // records that the write changes goes into it first, and records that
     // stay as they are are not written. False with errno set when refused.
-    bool writeRecords(std::uint32_t first, std::uint32_t count, const char* buffer);
+    // With `kept`, keepRecords() has put the old bytes into the journal already.
+    bool writeRecords(std::uint32_t first, std::uint32_t count, const char* buffer, bool kept = false);
+    // Keeps in the journal the span of the records from `first` on that
+    // `buffer` would change, without writing them: a large commit keeps all
+    // its spans, syncs the journal once, then writes. The first and last
+    // record that change in *from and *to (0 when none does).
+    bool keepRecords(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
+                     std::uint32_t* to);
     // Appends after the last record, then the end mark and the new count.
     bool appendRecord(const char* buffer);
     // Writes the update date and the record count into the header when
     // anything was written since the open (an untouched file stays as it was).
     bool commit();
+    // The table's bytes and length on the disk.
+    bool sync();
 
     // ---- journal ----
     // Before a commit overwrites anything, the old bytes of what it will
     // change go into a journal beside the table (journalPath()): the
     // header, the bytes past the last record, and before each write the
-    // span of the records that it changes. An open that finds a journal
-    // left by a stopped process puts them back and cuts the file to its old
-    // length, so a commit is whole or absent.
+    // span of the records that it changes. The journal is on the disk
+    // before the table is touched. An open that finds a journal left by a
+    // stopped process puts them back and cuts the file to its old length,
+    // so a commit is whole or absent; one that belongs to another table or
+    // state, or is damaged, is left as it is and the open refused. The
+    // journal file is kept from commit to commit (retired in between) and
+    // goes when the table is closed.
     static QString journalPath(const QString& table);
     // Starts the journal (nothing when one is running); false with a message.
     bool beginJournal(QString* error);
-    bool journalRunning() const { return m_journalFd >= 0; }
-    // The changes are whole: the journal goes.
-    void endJournal();
+    bool journalRunning() const { return m_journaling; }
+    // The record count a commit under way may reach: the journal names it
+    // before the table is touched, so an open can tell the table's state
+    // under it from another one.
+    void expectRecords(std::uint32_t count);
+    // What the journal holds on the disk (and its folder entry when it is
+    // new); every write to the table waits for it, and an index file must.
+    bool syncJournal();
+    // The changes are whole and synced: the journal goes, durably. False
+    // when it cannot (it then stays, and the next open would put its old
+    // bytes back: the caller rolls back).
+    bool endJournal();
     // Puts the file back as it was when the journal began and ends it;
     // false (the journal stays for the next open) when that fails.
     bool rollBack();
@@ -109,6 +131,9 @@ private:
     bool keepChanged(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
                      std::uint32_t* to);
     bool flushJournal();
+    // The journal on the disk, naming a table of up to `reach` records.
+    bool beforeOverwrite(std::uint32_t reach);
+    void dropJournalFile();
     void mapFile() const;
     void unmap() const;
     int m_fd = -1;
@@ -125,10 +150,19 @@ private:
     mutable std::size_t m_fileLength = 0; // bytes the file holds as far as we know
     mutable int m_reads = 0;              // reads before the mapping
     static constexpr int MapAfterReads = 256;
-    int m_journalFd = -1;
+    int m_journalFd = -1;             // kept open between commits
+    bool m_journaling = false;        // a journal is running
+    std::uint64_t m_journalSalt = 0;  // of the running journal
+    std::uint64_t m_journalChain = 0; // hash of the last entry written
+    std::uint64_t m_journalOldLength = 0;
+    std::uint32_t m_reachCount = 0;   // records the table may reach under the journal
+    std::uint32_t m_sealedCount = 0;  // as the last seal names it
+    std::uint64_t m_sealedLength = 0;
     std::uint64_t m_journalEnd = 0;   // bytes written to it
     std::uint32_t m_journalCount = 0; // record count when it began
     std::vector<char> m_journalBuffer; // entries not yet written
+    bool m_journalSynced = false;      // everything written to it is on the disk
+    bool m_journalNew = false;         // created by this journal: its folder entry needs a sync
     std::vector<char> m_oldBytes;      // records compared with a write where the mapping misses them
     bool m_restored = false;
 };

@@ -1,4 +1,6 @@
 #include "platform/table/sharedtable.h"
+#include "platform/os/diskio.h"
+#include "platform/os/filesync.h"
 
 #include "platform/os/paths.h"
 #include "platform/table/cdxfile.h"
@@ -74,7 +76,8 @@ bool pokeStamp(const QString& path, quint32 value, quint32* previous)
     }
     for (int i = 0; i < 4; ++i)
         b[i] = static_cast<unsigned char>(value >> (8 * i));
-    ok = ok && ::pwrite(fd, b, 4, 8) == 4;
+    // On the disk before the journal of the change that made it stale goes.
+    ok = ok && os::diskIo().pwrite(fd, b, 4, 8) == 4 && os::syncData(fd);
     ::close(fd);
     return ok;
 }
@@ -574,7 +577,11 @@ bool SharedTable::commitOpen(const QString& path)
 
 SharedTable::~SharedTable()
 {
-    commitAll(nullptr);
+    // A refused commit stays refused: what it held is not written now.
+    if (m_refused)
+        m_file.rollBack();
+    else
+        commitAll(nullptr);
     m_pages.reset();
     m_file.close();
     auto it = registry().find(m_key);
@@ -845,13 +852,54 @@ bool SharedTable::beginWrite(QString* error)
     return (!isWritable() || m_file.beginJournal(error)) && markIndexUnsaved(error);
 }
 
-void SharedTable::endWrite()
+bool SharedTable::endWrite(QString* error)
 {
+    // The records and index pages on the disk before the journal goes.
+    if (m_file.journalRunning()
+        && (!m_file.sync() || (m_pages && !m_pages->flush()) || !m_file.endJournal())) {
+        setError(error, QStringLiteral("Die Änderungen an %1 können nicht abgeschlossen werden (Journal %2): %3")
+                            .arg(m_path, DbfFile::journalPath(m_path), QString::fromLocal8Bit(std::strerror(errno))));
+        // The index may carry keys of what is undone now (a file written
+        // anew has replaced the one the pages read).
+        if (!m_tags.empty() && isWritable() && QFile::exists(m_indexPath)
+            && pokeStamp(m_indexPath, UnsavedStamp, nullptr) && m_markedPath.isEmpty()) {
+            m_markedPath = m_indexPath;
+            m_markedStamp = UnsavedStamp;
+        }
+        undoWrite();
+        return false;
+    }
     if (m_written) {
         m_pool.clear();
         m_written = false;
     }
-    m_file.endJournal();
+    m_file.endJournal(); // one left from the open
+    return true;
+}
+
+void SharedTable::discardChanges()
+{
+    m_file.rollBack();
+    m_pool.clear();
+    m_written = false;
+    m_appended = 0;
+    m_indexed.clear();
+    m_refused = false;
+    ++m_serial;
+    rebuildTags();
+}
+
+void SharedTable::rebuildTags()
+{
+    for (auto& tag : m_tags) {
+        tag->order = IndexOrder(tag->expression.keyLength());
+        bool stopped = false;
+        buildOrder(*tag, {}, &stopped);
+    }
+    if (!m_tags.empty()) {
+        m_indexDirty = true;
+        m_tagsChanged = true;
+    }
 }
 
 void SharedTable::undoWrite()
@@ -868,15 +916,7 @@ void SharedTable::undoWrite()
     m_indexed.clear();
     // The tags may hold keys the file no longer has and pages half
     // written: they are built again from the records.
-    for (auto& tag : m_tags) {
-        tag->order = IndexOrder(tag->expression.keyLength());
-        bool stopped = false;
-        buildOrder(*tag, {}, &stopped);
-    }
-    if (!m_tags.empty()) {
-        m_indexDirty = true;
-        m_tagsChanged = true;
-    }
+    rebuildTags();
 }
 
 bool SharedTable::writeRecords(bool withAppended, QString* error)
@@ -917,18 +957,36 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
         runs.push_back({first, last, i, j});
         i = j;
     }
-    // Each run's write keeps the spans it changes in the journal first.
+    // The spans each run changes go into the journal first, all of them,
+    // so that it is synced once; then the runs are written.
     std::vector<char> run;
-    for (const Run& r : runs) {
+    auto fill = [&](const Run& r) {
         run.resize(std::size_t(r.last - r.first + 1) * len);
         if (r.last > r.first && !m_file.readRecords(r.first, r.last - r.first + 1, run.data()))
-            return refused(r.first);
+            return false;
         for (std::size_t k = r.from; k < r.to; ++k)
             std::memcpy(run.data() + std::size_t(order[k] - r.first) * len, m_pool.find(order[k]), len);
-        if (!m_file.writeRecords(r.first, r.last - r.first + 1, run.data()))
+        return true;
+    };
+    const bool appendNow = withAppended || (m_appended > 0 && std::size_t(m_appended) * len >= PoolLimit);
+    // The journal names the count the table reaches before it is touched.
+    m_file.expectRecords(appendNow ? recordCount() : fileCount);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> changed(runs.size()); // first and last that change
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const Run& r = runs[k];
+        if (!fill(r) || !m_file.keepRecords(r.first, r.last - r.first + 1, run.data(), &changed[k].first,
+                                            &changed[k].second))
             return refused(r.first);
     }
-    const bool appendNow = withAppended || (m_appended > 0 && std::size_t(m_appended) * len >= PoolLimit);
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const Run& r = runs[k];
+        const auto [from, to] = changed[k];
+        if (from == 0)
+            continue;
+        if (!fill(r)
+            || !m_file.writeRecords(from, to - from + 1, run.data() + std::size_t(from - r.first) * len, true))
+            return refused(from);
+    }
     // The appended records follow the file's last one without a gap: each
     // stretch of them lying one after the other in the pool in one write.
     while (appendNow && i < order.size()) {
@@ -982,6 +1040,7 @@ std::uint32_t SharedTable::appendBlank(QString* error)
 bool SharedTable::commit(QString* error)
 {
     const bool ok = commitAll(error);
+    m_refused = !ok;
     if (ok)
         hookAt(HookPoint::Committed);
     return ok;
@@ -990,7 +1049,8 @@ bool SharedTable::commit(QString* error)
 bool SharedTable::commitAll(QString* error)
 {
     // Keys first (memory only), then the records and their count, then the
-    // index pages, then the clean stamp, then the journal goes.
+    // index pages, then the clean stamp, then all of it synced and the
+    // journal goes.
     syncKeys();
     if (!writeRecords(true, error))
         return false;
@@ -1001,8 +1061,7 @@ bool SharedTable::commitAll(QString* error)
     } else {
         clearUnsavedMark();
     }
-    endWrite();
-    return true;
+    return endWrite(error);
 }
 
 bool SharedTable::pokeIndexStamp(const QString& cdx, quint32 value, quint32* previous)
@@ -1566,12 +1625,11 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     repairFailedTags();
     // The records on disk: the builders read them from the file, and the
     // clean stamp of the new file vouches for them.
-    if (!writeRecords(true, error))
+    if (!writeRecords(true, error) || !endWrite(error))
         return false;
-    endWrite();
     // A journal of no change guards the file being written: an open after
     // a stop finds it and removes what is left of that file.
-    if (isWritable() && !m_file.beginJournal(error))
+    if (isWritable() && (!m_file.beginJournal(error) || !m_file.syncJournal()))
         return false;
     struct JournalEnd {
         DbfFile& file;
@@ -1852,9 +1910,16 @@ bool SharedTable::saveIndex(QString* error)
         return true;
     syncKeys();
     repairFailedTags();
-    // The clean stamp below vouches for the records on disk.
+    // The clean stamp below vouches for the records on disk; the journal
+    // is on the disk before any index page is.
     if (!writeRecords(true, error) || !beginWrite(error))
         return false;
+    if (!m_file.syncJournal()) {
+        setError(error, QStringLiteral("Das Journal %1 kann nicht geschrieben werden: %2")
+                            .arg(DbfFile::journalPath(m_path), QString::fromLocal8Bit(std::strerror(errno))));
+        undoWrite();
+        return false;
+    }
     bool whole = m_tagsChanged;
     for (const auto& t : m_tags)
         whole = whole || !t->order.isPaged();
@@ -1868,15 +1933,15 @@ bool SharedTable::saveIndex(QString* error)
             && m_markedPath == m_indexPath)
             m_markedPath.clear();
         m_indexDirty = false;
-        endWrite();
-        return true;
+        return endWrite(error);
     }
     auto written = [&] {
         m_indexDirty = false;
         m_tagsChanged = false;
         if (m_markedPath == m_indexPath)
             m_markedPath.clear(); // the new file carries the clean stamp
-        endWrite();
+        if (!endWrite(error))
+            return false;
         // The tags now live in the file's pages (read there also when the
         // table closes: its mapping is kept for the next open).
         return reopenPages(error);

@@ -107,8 +107,14 @@ public:
     // Records, count, index pages, then the clean stamp, under a journal
     // of the old bytes: a stop before the end is undone at the next open
     // and the index rebuilt; a refused write undoes it at once (the
-    // changes stay held) and answers false with the reason.
+    // changes stay held for another commit, but a close writes none of
+    // them) and answers false with the reason. True only once all of it
+    // is on the disk.
     bool commit(QString* error);
+    // Drops every change not yet committed (records put and appended),
+    // putting back what an earlier write of them changed on disk: a pass
+    // that fails midway leaves nothing of itself.
+    void discardChanges();
 
     // Points where a test may stop the process (see setTestHook).
     enum class HookPoint { Appended, RecordsWritten, TagsWritten, Committed };
@@ -171,8 +177,12 @@ private:
     bool writeRecords(bool withAppended, QString* error);
     bool commitAll(QString* error);
     bool beginWrite(QString* error);
-    void endWrite();
+    // Syncs what was written and retires the journal; false (undone, with
+    // the reason) when that fails.
+    bool endWrite(QString* error);
     void undoWrite();
+    // Each tag built again from the records on disk and held ones.
+    void rebuildTags();
     bool readChunk(std::uint32_t first, std::uint32_t count, char* out, bool viaMapping = true) const;
     // Records in readSorted's block: how many fit (the block made that large).
     std::uint32_t readBlockRecords() const;
@@ -230,6 +240,7 @@ private:
     quint64 m_keyFieldsOf = 0;    // the tag generation m_keyFields belongs to
     std::uint32_t m_appended = 0; // records past the file's count, all in m_pool
     bool m_written = false;       // m_pool is on disk; kept until the commit is whole
+    bool m_refused = false;       // the last commit failed: a close writes nothing of it
     std::shared_ptr<CdxPageFile> m_pages; // the loaded index file's pages
     QHash<std::uint32_t, QByteArray> m_indexed; // bytes the tags still hold keys of ("" = none)
     QString m_indexPath;

@@ -1,0 +1,313 @@
+// The journal beside a table: put back only onto the table and state it
+// belongs to, refused when cut or damaged where that matters, kept from
+// commit to commit, and a commit whose journal cannot be retired fails.
+#include "platform/os/filesync.h"
+#include "platform/table/dbffile.h"
+#include "platform/table/dbserver.h"
+#include "platform/testing/testenv.h"
+#include "tabletestdata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace table;
+using namespace tabletest;
+
+namespace {
+
+QList<FieldDef> smallFields()
+{
+    return {{"NR", FieldType::Numeric, 8, 0}, {"TEXT", FieldType::Character, 40, 0}};
+}
+
+void putRecord(DbfFile& f, QByteArray& rec, int nr, const QString& text)
+{
+    rec = f.blankRecord();
+    ASSERT_TRUE(encodeField(f.fields()[0], nr, rec.data(), nullptr));
+    ASSERT_TRUE(encodeField(f.fields()[1], text, rec.data(), nullptr));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A commit stopped in two steps: the table before it, after its first
+// step (records changed) and after its second (more changed, `appends`
+// appended, the count written), and the journal as each step left it.
+struct Stopped {
+    QByteArray before, afterFirst, afterSecond;
+    QByteArray journal;      // whole, after the second step
+    qint64 firstSeal = 0;    // journal bytes the first write waited for
+    qint64 firstSealEnd = 0; // journal bytes the first step's writes waited for
+};
+
+class JournalTest : public VelkaroTest {
+protected:
+    QString makeTable(const QString& name, int records)
+    {
+        const QString file = root + name + ".DBF";
+        QString error;
+        EXPECT_TRUE(DbfFile::create(file, smallFields(), &error)) << qPrintable(error);
+        DbfFile f;
+        EXPECT_TRUE(f.open(file, true, true, &error)) << qPrintable(error);
+        QByteArray rec;
+        for (int n = 1; n <= records; ++n) {
+            putRecord(f, rec, n, QStringLiteral("Satz %1").arg(n));
+            EXPECT_TRUE(f.appendRecord(rec.constData()));
+        }
+        EXPECT_TRUE(f.commit());
+        return file;
+    }
+
+    Stopped stopCommit(const QString& file, int appends)
+    {
+        Stopped s;
+        s.before = fileBytes(file);
+        DbfFile f;
+        QString error;
+        EXPECT_TRUE(f.open(file, false, true, &error)) << qPrintable(error);
+        EXPECT_TRUE(f.beginJournal(&error)) << qPrintable(error);
+        const std::uint32_t count = f.recordCount();
+        f.expectRecords(count + std::uint32_t(appends));
+        QByteArray rec;
+        for (std::uint32_t r = 2; r <= count; r += 5) {
+            putRecord(f, rec, int(r), QStringLiteral("erster Schritt %1").arg(r));
+            EXPECT_TRUE(f.writeRecord(r, rec.constData()));
+            if (r == 2)
+                s.firstSeal = QFileInfo(DbfFile::journalPath(file)).size();
+        }
+        s.afterFirst = fileBytes(file);
+        s.firstSealEnd = QFileInfo(DbfFile::journalPath(file)).size();
+        for (std::uint32_t r = 3; r <= count; r += 4) {
+            putRecord(f, rec, int(r), QStringLiteral("zweiter Schritt %1").arg(r));
+            EXPECT_TRUE(f.writeRecord(r, rec.constData()));
+        }
+        for (int k = 1; k <= appends; ++k) {
+            putRecord(f, rec, int(count) + k, QStringLiteral("angehängt %1").arg(k));
+            EXPECT_TRUE(f.writeRecords(f.recordCount() + 1, 1, rec.constData()));
+        }
+        EXPECT_TRUE(f.commit());
+        s.afterSecond = fileBytes(file);
+        s.journal = fileBytes(DbfFile::journalPath(file));
+        f.close(); // stopped: the journal stays
+        EXPECT_NE(s.before, s.afterFirst);
+        EXPECT_NE(s.afterFirst, s.afterSecond);
+        return s;
+    }
+
+    // Opens for writing; the error when refused.
+    static QString openSays(const QString& file, bool* restored = nullptr)
+    {
+        DbfFile f;
+        QString error;
+        if (!f.open(file, false, true, &error))
+            return error;
+        if (restored)
+            *restored = f.restoredAtOpen();
+        EXPECT_TRUE(f.endJournal());
+        return {};
+    }
+};
+
+// The state of the table and how much of the journal reached the disk when
+// the power went: the open puts the table back as it was before the commit
+// wherever the table was touched, and removes the journal.
+TEST_F(JournalTest, AJournalCutWhereAStopCutsItLeavesTheTableAsBefore)
+{
+    const QString file = makeTable("CUT", 60);
+    const Stopped s = stopCommit(file, 3);
+    const QString journal = DbfFile::journalPath(file);
+    struct Case {
+        const char* what;
+        QByteArray table;
+        qint64 from, to; // journal lengths tried
+        bool restored;
+    };
+    const Case cases[] = {
+        {"never synced, table untouched", s.before, 0, s.firstSeal - 1, false},
+        {"first step on the table, second step's entries cut", s.afterFirst, s.firstSealEnd, s.journal.size(), true},
+        {"whole commit on the table", s.afterSecond, s.journal.size(), s.journal.size(), true},
+    };
+    for (const Case& c : cases) {
+        const qint64 step = std::max<qint64>(1, (c.to - c.from) / 23);
+        for (qint64 len = c.from; len <= c.to; len += step) {
+            writeFile(file, c.table);
+            writeFile(journal, s.journal.left(len));
+            bool restored = false;
+            ASSERT_EQ(openSays(file, &restored), QString()) << c.what << " at " << len;
+            EXPECT_EQ(restored, c.restored) << c.what << " at " << len;
+            EXPECT_EQ(fileBytes(file), s.before) << c.what << " at " << len;
+            EXPECT_FALSE(QFile::exists(journal)) << c.what << " at " << len;
+        }
+    }
+}
+
+// Damage a stop cannot make: the journal is refused, named in the message,
+// and both files stay exactly as they are.
+TEST_F(JournalTest, ADamagedJournalIsRefusedAndLeftAlone)
+{
+    const QString file = makeTable("FLIP", 60);
+    const Stopped s = stopCommit(file, 3);
+    const QString journal = DbfFile::journalPath(file);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    auto flipped = [&](qint64 at) {
+        QByteArray b = s.journal;
+        b[at] = char(b[at] ^ 0x10);
+        return b;
+    };
+    const Case cases[] = {
+        {"magic", flipped(3)},
+        {"old record count in the head", flipped(24)},
+        {"old bytes of the header", flipped(48 + 32 + 5)},
+        {"old bytes of a record of the first step", flipped(s.firstSealEnd - 60)},
+        {"seal of the first step", flipped(s.firstSealEnd - 4)},
+        {"old bytes of a record of the second step", flipped(s.firstSealEnd + 40)},
+        {"cut before its first seal, the table grown", s.journal.left(s.firstSeal - 1)},
+    };
+    for (const Case& c : cases) {
+        writeFile(file, s.afterSecond);
+        writeFile(journal, c.bytes);
+        const QString said = openSays(file);
+        EXPECT_TRUE(said.contains(QStringLiteral("Das Journal %1").arg(journal))) << c.what << ": " << qPrintable(said);
+        EXPECT_TRUE(said.contains("beschädigt")) << c.what << ": " << qPrintable(said);
+        EXPECT_EQ(fileBytes(file), s.afterSecond) << c.what;
+        EXPECT_EQ(fileBytes(journal), c.bytes) << c.what;
+    }
+}
+
+// A journal beside a table it was not written for: another table of the
+// same layout, one of another layout, and an older state of the same table.
+TEST_F(JournalTest, AJournalOfAnotherTableOrStateIsNeverPutBack)
+{
+    const QString other = makeTable("OTHER", 40);
+    const Stopped foreign = stopCommit(other, 2);
+    const QString same = makeTable("SAME", 70);
+    DBCREATE(root + "WIDE", bookingFields());
+    const QString wide = root + "WIDE.DBF";
+
+    const QString file = makeTable("OLDER", 50);
+    const Stopped older = stopCommit(file, 2);
+    // The commit is done after all, and another one follows.
+    writeFile(file, older.afterSecond);
+    QFile::remove(DbfFile::journalPath(file));
+    {
+        DbfFile f;
+        ASSERT_TRUE(f.open(file, false, true, nullptr));
+        ASSERT_TRUE(f.beginJournal(nullptr));
+        QByteArray rec;
+        for (int k = 0; k < 3; ++k) {
+            putRecord(f, rec, 900 + k, QStringLiteral("später"));
+            ASSERT_TRUE(f.appendRecord(rec.constData()));
+        }
+        ASSERT_TRUE(f.endJournal());
+    }
+    struct Case {
+        const char* what;
+        QString table;
+    };
+    for (const Case& c : {Case{"same layout, other table", same}, Case{"other layout", wide},
+                          Case{"older state of the same table", file}}) {
+        const QByteArray table = fileBytes(c.table);
+        const QByteArray journal = c.table == file ? older.journal : foreign.journal;
+        writeFile(DbfFile::journalPath(c.table), journal);
+        const QString said = openSays(c.table);
+        EXPECT_EQ(said, QStringLiteral("Das Journal %1 gehört nicht zur Tabelle %2 und wird nicht eingespielt")
+                            .arg(DbfFile::journalPath(c.table), c.table))
+            << c.what;
+        EXPECT_EQ(fileBytes(c.table), table) << c.what;
+        EXPECT_EQ(fileBytes(DbfFile::journalPath(c.table)), journal) << c.what;
+    }
+}
+
+// One journal file serves commit after commit (no commit creates or removes
+// a file), retired between them, and goes with the close.
+TEST_F(JournalTest, TheJournalFileIsKeptBetweenCommitsAndGoesAtTheClose)
+{
+    const QString file = makeTable("KEEP", 10);
+    const QString journal = DbfFile::journalPath(file);
+    DBSERVER db(file.chopped(4));
+    ASSERT_TRUE(db.USED());
+    ino_t inode = 0;
+    for (int n = 0; n < 5; ++n) {
+        ASSERT_TRUE(db.APPEND());
+        ASSERT_TRUE(db.FIELDPUT("NR", 100 + n));
+        ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(journal).constData(), &st), 0);
+        if (n == 0)
+            inode = st.st_ino;
+        EXPECT_EQ(st.st_ino, inode);
+        EXPECT_EQ(fileBytes(journal).left(8), QByteArray(8, '\0')); // retired
+    }
+    db.CLOSE();
+    EXPECT_FALSE(QFile::exists(journal));
+    DBSERVER again(file.chopped(4));
+    EXPECT_EQ(again.LASTREC(), 15u);
+}
+
+// Syncs of the journal that fail once its head is zeroed: its retirement.
+bool failRetirement(int fd)
+{
+    char link[512] = {};
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::readlink(proc.constData(), link, sizeof link - 1) <= 0 || !QByteArray(link).endsWith("-journal"))
+        return true;
+    char magic[8];
+    return !(::pread(fd, magic, 8, 0) == 8 && QByteArray(magic, 8) == QByteArray(8, '\0'));
+}
+
+// A journal that cannot be retired fails the commit: the table is put back,
+// the close writes nothing of it, and no later open or commit undoes what
+// was committed before.
+TEST_F(JournalTest, ACommitWhoseJournalCannotBeRetiredFailsAndStaysUndone)
+{
+    const QString file = makeTable("RETIRE", 20);
+    {
+        DBSERVER db(file.chopped(4));
+        db.GOTO(4);
+        ASSERT_TRUE(db.FIELDPUT("TEXT", "vorher gespeichert"));
+        ASSERT_TRUE(db.COMMIT());
+        const QByteArray committed = fileBytes(file);
+        os::setSyncHook(failRetirement);
+        db.GOTO(5);
+        ASSERT_TRUE(db.FIELDPUT("TEXT", "nicht gespeichert"));
+        ASSERT_TRUE(db.APPEND());
+        ASSERT_TRUE(db.FIELDPUT("NR", 21));
+        EXPECT_FALSE(db.COMMIT());
+        EXPECT_TRUE(db.lastError().contains(DbfFile::journalPath(file))) << qPrintable(db.lastError());
+        os::setSyncHook(nullptr);
+        EXPECT_EQ(fileBytes(file), committed);
+        db.CLOSE();
+        EXPECT_EQ(fileBytes(file), committed);
+    }
+    DBSERVER db(file.chopped(4));
+    ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+    EXPECT_EQ(db.LASTREC(), 20u);
+    db.GOTO(4);
+    EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("vorher gespeichert"));
+    db.GOTO(5);
+    EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("Satz 5"));
+    // The next commit goes through and keeps both.
+    db.GOTO(6);
+    ASSERT_TRUE(db.FIELDPUT("TEXT", "danach"));
+    ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+    db.CLOSE();
+    DBSERVER last(file.chopped(4));
+    last.GOTO(4);
+    EXPECT_EQ(last.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("vorher gespeichert"));
+    last.GOTO(6);
+    EXPECT_EQ(last.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("danach"));
+    last.CLOSE();
+    EXPECT_FALSE(QFile::exists(DbfFile::journalPath(file)));
+}
+
+} // namespace
