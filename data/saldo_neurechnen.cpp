@@ -242,8 +242,16 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     QString refusal = walk();
     if (refusal.isEmpty()) {
         refusal = write();
-        goEADB->COMMIT();
-        goFinUGDB->COMMIT();
+        // A write or commit refused midway: nothing of the pass stays.
+        if (refusal.isEmpty() && !goEADB->COMMIT())
+            refusal = goEADB->lastError();
+        if (refusal.isEmpty() && !goFinUGDB->COMMIT())
+            refusal = goFinUGDB->lastError();
+        if (!refusal.isEmpty()) {
+            goEADB->discardChanges();
+            goFinUGDB->discardChanges();
+            missing.clear();
+        }
     } else {
         missing.clear(); // told only when the values are written
         refusal += QStringLiteral(" Es wurde nichts neu berechnet.");

@@ -820,6 +820,16 @@ bool DBSERVER::COMMIT()
     return ok;
 }
 
+void DBSERVER::discardChanges()
+{
+    if (!m_table)
+        return;
+    m_changed = false;
+    m_table->discardChanges();
+    if (m_recno > LASTREC())
+        setEof();
+}
+
 bool DBSERVER::CLOSE()
 {
     if (!m_table)

@@ -140,6 +140,9 @@ public:
     bool DELETE();
     bool RECALL();
     bool COMMIT();
+    // Drops every change of the table not yet committed, by any cursor: a
+    // pass that fails midway leaves nothing of itself.
+    void discardChanges();
     bool CLOSE();
     // Appends every live record of another table, fields matched by name.
     bool APPENDDB(const QString& file, const QStringList& fieldNames = {});
