@@ -1,0 +1,166 @@
+// What a commit's syncs cost: posting one booking with its COMMIT on a
+// bookings table of 20,000 records with all its tags, 5,000 times, with
+// the syncs and without them, beside a bare sync (4 KB written into a
+// scratch file and fsync'ed) measured in the same run; and a CLOSE after
+// 1,000 appends. VELKARO_NO_SYNC=1 leaves the syncs out of every
+// benchmark of the run (read once, here only).
+#include "platform/os/filesync.h"
+#include "platform/table/dbffile.h"
+#include "platform/table/dbserver.h"
+#include "platform/table/tests/tabletestdata.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace table;
+
+namespace {
+
+constexpr int TableRecords = 20000;
+constexpr int Postings = 5000;
+
+bool noSyncRun()
+{
+    static const bool set = [] {
+        const char* v = std::getenv("VELKARO_NO_SYNC");
+        return v && std::string(v) == "1";
+    }();
+    return set;
+}
+
+struct Folder {
+    QTemporaryDir dir;
+    QString root = dir.path() + QLatin1Char('/');
+};
+
+Folder& folder()
+{
+    static Folder f;
+    return f;
+}
+
+bool putBooking(DBSERVER& db, int n)
+{
+    return db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(n % 900)) && db.FIELDPUT("BA", n % 3 ? "A" : "E")
+        && db.FIELDPUT("KTO", QString::number(100 + n % 400))
+        && db.FIELDPUT("Bemerkung", QStringLiteral("Buchung %1").arg(n))
+        && db.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(n * 125)));
+}
+
+// A fresh bookings table of `records` with all its tags; its path without extension.
+QString freshTable(const QString& name, int records)
+{
+    const QString file = folder().root + name;
+    DBCREATE(file, tabletest::bookingFields());
+    {
+        DBSERVER db(file);
+        for (int n = 1; n <= records; ++n) {
+            if (!db.APPEND() || !putBooking(db, n))
+                return {};
+        }
+        db.COMMIT();
+        for (const auto& [tag, expression] : tabletest::bookingTags)
+            db.CREATEORDER(QString::fromLatin1(tag), file, QString::fromLatin1(expression));
+    }
+    return file;
+}
+
+// The file a bare sync writes into.
+void BM_BareSync(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(folder().root + "scratch");
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    char page[4096] = {};
+    for (auto _ : state) {
+        page[0]++;
+        if (::pwrite(fd, page, sizeof page, 0) != sizeof page || ::fsync(fd) != 0)
+            state.SkipWithError("scratch file refused");
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_BareSync)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// One booking appended and committed, 5,000 times on one table; the mean
+// of the first and the last thousand beside the whole.
+void postings(benchmark::State& state, bool synced)
+{
+    os::setSyncsLeftOut(!synced || noSyncRun());
+    const QString file = freshTable(synced ? "SYNCED" : "UNSYNCED", TableRecords);
+    DBSERVER db(file);
+    db.SETINDEX(file);
+    int n = TableRecords;
+    std::vector<double> seconds;
+    seconds.reserve(Postings);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!db.APPEND() || !putBooking(db, ++n) || !db.COMMIT())
+            state.SkipWithError("posting refused");
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    auto mean = [&](std::size_t from, std::size_t to) {
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i)
+            sum += seconds[i];
+        return to > from ? sum / double(to - from) * 1e6 : 0.0;
+    };
+    const std::size_t k = std::min<std::size_t>(1000, seconds.size());
+    state.counters["first1000_us"] = mean(0, k);
+    state.counters["last1000_us"] = mean(seconds.size() - k, seconds.size());
+    db.CLOSE();
+    os::setSyncsLeftOut(noSyncRun());
+}
+
+void BM_PostingSynced(benchmark::State& state)
+{
+    postings(state, true);
+}
+BENCHMARK(BM_PostingSynced)->Unit(benchmark::kMicrosecond)->Iterations(Postings);
+
+void BM_PostingUnsynced(benchmark::State& state)
+{
+    postings(state, false);
+}
+BENCHMARK(BM_PostingUnsynced)->Unit(benchmark::kMicrosecond)->Iterations(Postings);
+
+// CLOSE of a table holding 1,000 appended bookings not yet committed.
+void closeAfterAppends(benchmark::State& state, bool synced)
+{
+    os::setSyncsLeftOut(!synced || noSyncRun());
+    const QString file = freshTable(synced ? "CLOSESYN" : "CLOSE", TableRecords);
+    int n = TableRecords;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = std::make_unique<DBSERVER>(file);
+        db->SETINDEX(file);
+        for (int k = 0; k < 1000; ++k) {
+            if (!db->APPEND() || !putBooking(*db, ++n))
+                state.SkipWithError("append refused");
+        }
+        state.ResumeTiming();
+        db->CLOSE();
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+    os::setSyncsLeftOut(noSyncRun());
+}
+
+void BM_CloseAfter1000AppendsUnsynced(benchmark::State& state)
+{
+    closeAfterAppends(state, false);
+}
+BENCHMARK(BM_CloseAfter1000AppendsUnsynced)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_CloseAfter1000AppendsSynced(benchmark::State& state)
+{
+    closeAfterAppends(state, true);
+}
+BENCHMARK(BM_CloseAfter1000AppendsSynced)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+BENCHMARK_MAIN();
