@@ -1,4 +1,5 @@
 #include "platform/os/paths.h"
+#include "platform/os/filesync.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -177,6 +178,9 @@ bool makePrivatePath(const QString& folder, bool tightenExisting)
             return false;
         QFile::setPermissions(f, ownerOnly);
     }
+    // The new folders on the disk: a client's tables in them count on it.
+    for (const QString& f : missing)
+        syncFolder(QFileInfo(f).path());
     return QFileInfo(p).isDir();
 }
 
