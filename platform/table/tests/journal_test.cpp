@@ -311,3 +311,39 @@ TEST_F(JournalTest, ACommitWhoseJournalCannotBeRetiredFailsAndStaysUndone)
 }
 
 } // namespace
+
+namespace {
+
+// A pass that discards what it changed leaves the table, and its index,
+// as the last commit left them.
+TEST_F(JournalTest, DiscardedChangesLeaveTheTableAsCommitted)
+{
+    const QString file = makeTable("DISCARD", 3000);
+    const QString base = file.chopped(4);
+    {
+        DBSERVER db(base);
+        ASSERT_TRUE(db.CREATEORDER("TEXT", base, "TEXT"));
+        ASSERT_TRUE(db.COMMIT());
+    }
+    const QByteArray before = fileBytes(file);
+    DBSERVER db(base);
+    ASSERT_TRUE(db.SETINDEX(base));
+    for (quint32 r = 1; r <= 3000; ++r) {
+        db.GOTO(r);
+        ASSERT_TRUE(db.FIELDPUT("TEXT", QStringLiteral("geändert %1 ").arg(r) + QString(30, QLatin1Char('x'))));
+    }
+    ASSERT_TRUE(db.APPEND());
+    ASSERT_TRUE(db.FIELDPUT("TEXT", "angehängt"));
+    db.discardChanges();
+    EXPECT_EQ(db.LASTREC(), 3000u);
+    db.GOTO(7);
+    EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("Satz 7"));
+    EXPECT_TRUE(db.SEEK("Satz 12"));
+    EXPECT_EQ(db.RECNO(), 12u);
+    ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+    db.CLOSE();
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(tagsDisagree(base), QString());
+}
+
+} // namespace
