@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <unistd.h>
 
@@ -114,12 +115,15 @@ private:
         const ssize_t n = ::readlink(proc.constData(), link, sizeof link - 1);
         return n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString();
     }
+    // Syncs and index pages may come from several threads.
     void note(Op op)
     {
+        const std::lock_guard guard(m_lock);
         if (op.path.startsWith(m_folder) || op.path + QLatin1Char('/') == m_folder)
             ops.push_back(std::move(op));
     }
     QString m_folder;
+    std::mutex m_lock;
 };
 
 // The disk as the recorded steps left it: what is synced and what waits.
