@@ -8,6 +8,7 @@
 #include "platform/table/entrysort.h"
 
 #include <QFile>
+#include <future>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
@@ -854,9 +855,20 @@ bool SharedTable::beginWrite(QString* error)
 
 bool SharedTable::endWrite(QString* error)
 {
-    // The records and index pages on the disk before the journal goes.
-    if (m_file.journalRunning()
-        && (!m_file.sync() || (m_pages && !m_pages->flush()) || !m_file.endJournal())) {
+    // The records and index pages on the disk before the journal goes:
+    // both at once, as the file system may take them in one go.
+    auto synced = [&] {
+        if (!m_pages || !m_pages->writable())
+            return m_file.sync();
+        auto pages = std::async(std::launch::async, [p = m_pages] { return p->flush(); });
+        const bool table = m_file.sync();
+        const int saved = errno;
+        const bool index = pages.get();
+        if (!table)
+            errno = saved;
+        return table && index;
+    };
+    if (m_file.journalRunning() && (!synced() || !m_file.endJournal())) {
         setError(error, QStringLiteral("Die Änderungen an %1 können nicht abgeschlossen werden (Journal %2): %3")
                             .arg(m_path, DbfFile::journalPath(m_path), QString::fromLocal8Bit(std::strerror(errno))));
         // The index may carry keys of what is undone now (a file written
