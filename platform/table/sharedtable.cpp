@@ -8,7 +8,6 @@
 #include "platform/table/entrysort.h"
 
 #include <QFile>
-#include <future>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +20,7 @@
 #include <barrier>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
