@@ -118,8 +118,10 @@ void SLESTANDARD::focusInEvent(QFocusEvent* e)
     QLineEdit::focusInEvent(e);
     if (!isReadOnly())
         ui::setFieldBackground(this, goBrushFokus);
+    // Coming back from another window (an error box) keeps what is selected.
+    const bool entering = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
     const ::FIELDSPEC* spec = FIELDSPEC();
-    if (!spec || spec->type() != QLatin1String("N")) {
+    if (entering && (!spec || spec->type() != QLatin1String("N"))) {
         deselect();
         setCursorPosition(0);
     }
