@@ -409,6 +409,14 @@ TEST_F(TalveroTest, ManualOpensOnHelpOrIsReportedMissing)
     dlg->HELPREQUEST();
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(desktop.opened, (QStringList{path, path}));
+
+    // No viewer on the machine: said, with the file's place.
+    desktop.openResult = false;
+    dlg->HELPREQUEST();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].title, "Achtung");
+    EXPECT_TRUE(dialogs.shown[0].text.contains(path));
+    EXPECT_EQ(dialogs.shown[0].text, os::noViewerText(path));
 }
 
 TEST_F(TalveroTest, InfoPageAndRowShading)
