@@ -67,6 +67,14 @@ std::optional<Money> BudgetPlanService::checkedAmount() const
         warn(QStringLiteral("Die Budgetplanung ist nicht geöffnet."), gcAchtung);
         return std::nullopt;
     }
+    // A plan holds its amount without sign: a negative one books the other way.
+    if (amount < Money()
+        && !ui::Dialogs::instance().question(m_owner,
+                                             QStringLiteral("Der Planbetrag ist negativ!\r\n"
+                                                            "Die Autobuchung bucht ihn in die Gegenrichtung.\r\n"
+                                                            "Soll der negative Planbetrag gespeichert werden?"),
+                                             QStringLiteral("Planbetrag negativ")))
+        return std::nullopt;
     return amount;
 }
 
