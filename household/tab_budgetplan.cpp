@@ -4,6 +4,7 @@
 #include "core/fillers.h"
 #include "core/haeufigkeit.h"
 #include "core/neuanlage.h"
+#include "data/fieldfit.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
 #include "framework/globals.h"
@@ -168,6 +169,10 @@ TAB_BUDGETPLAN_FRM::TAB_BUDGETPLAN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwn
     RB_BA = control<QRadioButton>(QStringLiteral("RB_BA"));
     CHB_AKTUELL = control<QCheckBox>(QStringLiteral("CHB_AKTUELL"));
     CHB_EMPABS = control<QCheckBox>(QStringLiteral("CHB_EMPABS"));
+    data::limitToField(CB_BEMERKUNG, QStringLiteral("Budget"), QStringLiteral("Bemerkung"));
+    data::limitToField(SE_MENGE, QStringLiteral("Budget"), QStringLiteral("Menge"));
+    data::limitToField(CB_ME, QStringLiteral("Budget"), QStringLiteral("ME"));
+    data::limitToField(CB_EMPFANG, QStringLiteral("Budget"), QStringLiteral("EAName"));
 
     // The level buttons are one group although the form creates them apart.
     RB_HG->group()->addButton(RB_BA);
