@@ -37,7 +37,7 @@ TEST_F(FieldFitTest, EditsKeepToTheirFieldWhileTypingAndRefuseALongerPaste)
     data::limitToField(account, "FinUG", "KontoNr");
     form.show();
 
-    const QString longName = QStringLiteral("Esstisch Eiche massiv mit sechs Stühlen und zwei Armlehnstühlen, Lieferung");
+    const QString longName = QStringLiteral("Esstisch Eiche massiv mit sechs Stuehlen und zwei Armlehnstuehlen, Versand");
     ASSERT_EQ(longName.size(), 74);
     struct Case {
         QLineEdit* edit;
