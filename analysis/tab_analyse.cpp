@@ -4,6 +4,7 @@
 #include "analysis/tabdw_analyse.h"
 
 #include "data/exporttarget.h"
+#include "data/opendbglobal.h"
 
 #include "framework/cmbstandard.h"
 #include "framework/globals.h"
@@ -28,6 +29,19 @@
 using namespace md::form;
 
 namespace {
+
+// The change counters of every table the analyses read: a booking posted or
+// a plan saved anywhere in the program moves one of them.
+QList<quint64> tablesState()
+{
+    const table::DBSERVER* tables[] = {goEADB.get(),       goBudgetDB.get(), goHGDB.get(),    goUGDB.get(),
+                                       goFinHGDB.get(),    goFinUGDB.get(),  goZinsDB.get(),  goSteuerHGDB.get(),
+                                       goSteuerUGDB.get(), goKfzDB.get(),    goAfaObj.get(),  goWaehrungDB.get()};
+    QList<quint64> state;
+    for (const table::DBSERVER* t : tables)
+        state << (t ? t->changeSerial() : 0);
+    return state;
+}
 
 const QColor kSeite(160, 240, 128);
 const QColor kGitter(196, 255, 155);
@@ -222,11 +236,21 @@ TAB_ANALYSE::TAB_ANALYSE(TABDW_STANDARD* oOwner, const QString& pageClass) : TAB
     FILLCBABJAHR(NJA(), NJE());
     if (glFontAnpass)
         TAB_ANALYSE::ZOOMFONT();
+    m_tablesSeen = tablesState();
 }
 
 TABDW_ANALYSE* TAB_ANALYSE::analyse() const
 {
     return qobject_cast<TABDW_ANALYSE*>(owner());
+}
+
+void TAB_ANALYSE::refreshIfChanged()
+{
+    QList<quint64> now = tablesState();
+    if (now == m_tablesSeen)
+        return;
+    m_tablesSeen = std::move(now);
+    recompute();
 }
 
 int TAB_ANALYSE::NJA() const

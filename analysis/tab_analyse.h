@@ -145,6 +145,10 @@ public:
     // The window this page belongs to, nullptr outside an analysis window.
     TABDW_ANALYSE* analyse() const;
 
+    // On a show: when bookings, plans or accounts changed since the page
+    // last looked, what it shows is computed anew.
+    void refreshIfChanged();
+
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     // Runs an operation of the shell window, the owner of the page's window
@@ -152,6 +156,8 @@ protected:
     void runShellOperation(const QString& operation, const QVariantList& args);
     // Shows the grid (table view) or the chart.
     void showTable(bool table);
+    // Computes the page's current list anew and shows it (refreshIfChanged).
+    virtual void recompute() {}
 
 private:
     // The year of a combo's selection, 0 without one.
@@ -164,6 +170,8 @@ private:
     int m_pending = 0;
     int m_waits = 0;
     QPointer<BARRAYSERVER> m_rows;
+    // The change counters of the tables the analyses read, when last looked.
+    QList<quint64> m_tablesSeen;
 };
 
 // The year as the year lists write it, right-aligned in four places.

@@ -213,6 +213,15 @@ void TAB_ANALYSEFINKONTO::SHOW()
 {
     setPageCaption(QStringLiteral("Analyse Finanzkonten"));
     show();
+    refreshIfChanged();
+}
+
+void TAB_ANALYSEFINKONTO::recompute()
+{
+    m_aeMonat = {};
+    m_aeJahr = {};
+    BERECHNUNG();
+    FILL_BBDATEN();
 }
 
 void TAB_ANALYSEFINKONTO::SETLISTENART()

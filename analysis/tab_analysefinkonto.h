@@ -60,6 +60,9 @@ public:
     // How many computations ran (each reads the tables).
     int computations() const { return m_computations; }
 
+protected:
+    void recompute() override;
+
 private:
     QString listenart() const;
     QString zeitraum() const;

@@ -184,6 +184,13 @@ void TAB_ANALYSESTEUER::SHOW()
 {
     setPageCaption(QStringLiteral("Analyse Steuerkonten"));
     show();
+    refreshIfChanged();
+}
+
+void TAB_ANALYSESTEUER::recompute()
+{
+    BERECHNUNG();
+    FILL_BBDATEN();
 }
 
 void TAB_ANALYSESTEUER::PB_EXPORT()

@@ -31,6 +31,9 @@ public:
     // How many computations ran (each reads the bookings).
     int computations() const { return m_computations; }
 
+protected:
+    void recompute() override;
+
 private:
     QString listenart() const;
 

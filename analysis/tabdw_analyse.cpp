@@ -67,6 +67,9 @@ TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 
 void TABDW_ANALYSE::ACTIVATE()
 {
+    // Back from another window, where bookings or plans may have changed.
+    if (auto* page = qobject_cast<TAB_ANALYSE*>(m_tabControl ? m_tabControl->CURRENTPAGE() : nullptr))
+        page->refreshIfChanged();
     ShellHost* host = shell();
     if (!host)
         return;

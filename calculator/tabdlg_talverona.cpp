@@ -130,7 +130,8 @@ TABDLG_TALVERONA& TABDLG_TALVERONA::OPENHANDBUCH()
     const QString path = os::programFolder() + QStringLiteral("Talverona.pdf");
     if (os::fileExists(path)) {
         // The desktop's viewer; nothing stays behind per request.
-        os::Desktop::instance().openDocument(os::resolve(path));
+        if (!os::Desktop::instance().openDocument(os::resolve(path)))
+            ui::Dialogs::instance().info(this, os::noViewerText(os::resolve(path)), QStringLiteral("Achtung"));
     } else {
         ui::Dialogs::instance().info(this,
                                      QStringLiteral("Das Dokument \r\n") + path + QStringLiteral("\r\n")

@@ -1,7 +1,11 @@
 #include "data/fieldfit.h"
 
+#include "data/schema.h"
+#include "framework/slestandard.h"
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
+
+#include <QComboBox>
 
 #include <QByteArray>
 
@@ -53,6 +57,39 @@ QString tooLargeText(const QString& what, Money value, const table::FieldDef& fi
     return what + QStringLiteral(" würde ") + value.toStringGrouped()
            + QStringLiteral(" erreichen; das Feld fasst höchstens ") + largestAmount(field).toStringGrouped()
            + QLatin1Char('.');
+}
+
+int charFieldWidth(const QString& stem, const QString& field)
+{
+    const TableDef* def = tableDef(stem);
+    if (!def)
+        return 0;
+    const int i = table::findField(def->fields, field);
+    return i >= 0 && def->fields[i].type == table::FieldType::Character ? def->fields[i].width : 0;
+}
+
+void limitToField(QWidget* control, const QString& stem, const QString& field)
+{
+    QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        edit = combo->lineEdit();
+    limitToFieldWidth(edit, charFieldWidth(stem, field), field);
+}
+
+QString firstTooLong(const table::DBSERVER& server, const QList<std::pair<QString, QString>>& values)
+{
+    for (const auto& [name, text] : values) {
+        const int i = table::findField(server.fields(), name);
+        if (i < 0 || server.fields()[i].type != table::FieldType::Character)
+            continue;
+        const int width = server.fields()[i].width;
+        int length = int(text.size());
+        while (length > width && text.at(length - 1) == QLatin1Char(' '))
+            --length;
+        if (length > width)
+            return tooLongText(name, width, length);
+    }
+    return {};
 }
 
 } // namespace data

@@ -4,7 +4,11 @@
 // before anything is written, and the refusal's text when it does not.
 #include "platform/rt/money.h"
 
+#include <QList>
 #include <QString>
+#include <utility>
+
+class QWidget;
 
 namespace table {
 class DBSERVER;
@@ -23,5 +27,14 @@ bool fitsField(const table::FieldDef* field, Money value);
 Money largestAmount(const table::FieldDef& field);
 // "<what> würde <value> erreichen; das Feld fasst höchstens <largest>."
 QString tooLargeText(const QString& what, Money value, const table::FieldDef& field);
+
+// Width of the character field `field` of table `stem` as the schema lays
+// it out; 0 when there is no such field.
+int charFieldWidth(const QString& stem, const QString& field);
+// An edit or editable combo box that writes that field takes no more.
+void limitToField(QWidget* control, const QString& stem, const QString& field);
+// The refusal for the first of (field, text) wider than its character field
+// of the server's table (trailing blanks do not count); empty when all fit.
+QString firstTooLong(const table::DBSERVER& server, const QList<std::pair<QString, QString>>& values);
 
 } // namespace data

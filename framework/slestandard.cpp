@@ -1,6 +1,7 @@
 #include "framework/slestandard.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/vkeys.h"
 #include "framework/globals.h"
@@ -8,8 +9,80 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QTimer>
+
+namespace {
+
+// Watches one edit: stops typed characters at the width and takes back a
+// longer text that came in as a whole (paste, drop, middle click).
+class FieldWidthGuard : public QObject {
+public:
+    FieldWidthGuard(QLineEdit* edit, int width, const QString& field)
+        : QObject(edit), m_edit(edit), m_width(width), m_field(field)
+    {
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, [this] { takeBackTooLong(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched != m_edit)
+            return false;
+        QString typed;
+        if (e->type() == QEvent::KeyPress)
+            typed = static_cast<QKeyEvent*>(e)->text(); // a shortcut's is no printable text
+        else if (e->type() == QEvent::InputMethod)
+            typed = static_cast<QInputMethodEvent*>(e)->commitString();
+        if (typed.isEmpty() || !typed.at(0).isPrint())
+            return false;
+        const qsizetype after = m_edit->text().size() - m_edit->selectedText().size() + typed.size();
+        return after > m_width; // the field is full: the key goes nowhere
+    }
+
+private:
+    void takeBackTooLong()
+    {
+        const qsizetype length = m_edit->text().size();
+        if (length <= m_width)
+            return;
+        m_edit->undo();
+        ui::Dialogs::instance().warning(m_edit->window(), tooLongText(m_field, m_width, int(length)),
+                                        QStringLiteral("Achtung"));
+        ui::refocusAfterError(m_edit);
+    }
+
+    QLineEdit* m_edit;
+    int m_width;
+    QString m_field;
+};
+
+} // namespace
+
+QString tooLongText(const QString& field, int width, int length)
+{
+    return QStringLiteral("Der Text ist für das Feld \"%1\" zu lang:\r\nes fasst höchstens %2 Zeichen, der Text hat %3.\r\n"
+                          "Der Text wurde nicht übernommen.")
+        .arg(field)
+        .arg(width)
+        .arg(length);
+}
+
+void limitToFieldWidth(QLineEdit* edit, int width, const QString& field)
+{
+    if (!edit || width <= 0)
+        return;
+    for (QObject* o : edit->children())
+        if (auto* old = dynamic_cast<FieldWidthGuard*>(o))
+            delete old;
+    // A plain length cap would cut a pasted text before anyone could refuse
+    // it; the guard takes its place.
+    if (!edit->validator())
+        edit->setMaxLength(32767);
+    new FieldWidthGuard(edit, width, field);
+}
 
 SLESTANDARD::SLESTANDARD(QWidget* owner, int id, const QPoint& pos, const QSize& size, unsigned style)
     : QLineEdit(owner), m_target(owner)
@@ -118,8 +191,10 @@ void SLESTANDARD::focusInEvent(QFocusEvent* e)
     QLineEdit::focusInEvent(e);
     if (!isReadOnly())
         ui::setFieldBackground(this, goBrushFokus);
+    // Coming back from another window (an error box) keeps what is selected.
+    const bool entering = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
     const ::FIELDSPEC* spec = FIELDSPEC();
-    if (!spec || spec->type() != QLatin1String("N")) {
+    if (entering && (!spec || spec->type() != QLatin1String("N"))) {
         deselect();
         setCursorPosition(0);
     }

@@ -11,6 +11,13 @@
 #include <functional>
 #include <memory>
 
+// An edit (SLESTANDARD, the edit of an editable combo box) that writes a
+// character field of `width` characters: typing stops at the width, and a
+// longer text pasted or dropped in is refused with a box naming `field`.
+void limitToFieldWidth(QLineEdit* edit, int width, const QString& field);
+// The refusal's text.
+QString tooLongText(const QString& field, int width, int length);
+
 class SLESTANDARD : public QLineEdit {
     Q_OBJECT
 public:

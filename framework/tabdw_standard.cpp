@@ -53,9 +53,28 @@ protected:
     void changeEvent(QEvent* e) override
     {
         QMdiSubWindow::changeEvent(e);
-        if (e->type() == QEvent::WindowStateChange && m_window)
+        if (e->type() == QEvent::WindowStateChange && m_window) {
+            placeButtonsInOwnMenu();
             if (ShellHost* host = m_window->shell())
                 host->childWindowStateChanged();
+        }
+    }
+    // Maximized, the frame has no title bar of its own (its title goes into
+    // the shell's); a window with its own menu bar shows the frame's
+    // buttons and system-menu icon there, as the shell's menu bar would.
+    void placeButtonsInOwnMenu()
+    {
+        ChildMenu* own = m_window->ownMenu();
+        auto* bar = own ? qobject_cast<QMenuBar*>(own->menuBarWidget()) : nullptr;
+        if (!bar)
+            return;
+        QWidget* buttons = isMaximized() ? maximizedButtonsWidget() : nullptr;
+        QWidget* icon = isMaximized() ? maximizedSystemMenuIconWidget() : nullptr;
+        bar->setCornerWidget(buttons, Qt::TopRightCorner);
+        bar->setCornerWidget(icon, Qt::TopLeftCorner);
+        for (QWidget* w : {buttons, icon})
+            if (w)
+                w->show();
     }
     void closeEvent(QCloseEvent* e) override
     {

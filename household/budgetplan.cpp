@@ -4,6 +4,7 @@
 #include "core/haeufigkeit.h"
 #include "core/ledger.h"
 #include "core/neuanlage.h"
+#include "data/fieldfit.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
 #include "framework/testerlaubt.h"
@@ -67,6 +68,22 @@ std::optional<Money> BudgetPlanService::checkedAmount() const
         warn(QStringLiteral("Die Budgetplanung ist nicht geöffnet."), gcAchtung);
         return std::nullopt;
     }
+    const QString tooLong = data::firstTooLong(*goBudgetDB, {{QStringLiteral("Bemerkung"), draft.bemerkung},
+                                                             {QStringLiteral("Menge"), draft.menge},
+                                                             {QStringLiteral("ME"), draft.me},
+                                                             {QStringLiteral("EAName"), rt::AllTrim(draft.empfangText)}});
+    if (!tooLong.isEmpty()) {
+        warn(tooLong, gcAchtung);
+        return std::nullopt;
+    }
+    // A plan holds its amount without sign: a negative one books the other way.
+    if (amount < Money()
+        && !ui::Dialogs::instance().question(m_owner,
+                                             QStringLiteral("Der Planbetrag ist negativ!\r\n"
+                                                            "Die Autobuchung bucht ihn in die Gegenrichtung.\r\n"
+                                                            "Soll der negative Planbetrag gespeichert werden?"),
+                                             QStringLiteral("Planbetrag negativ")))
+        return std::nullopt;
     return amount;
 }
 

@@ -86,7 +86,8 @@ public:
     static int recordColumn(const QString& cBA);
 
 private:
-    // The amount as it will be stored; none after the box of a refusal.
+    // The amount as it will be stored; none after the box of a refusal, or
+    // when a negative amount is not confirmed.
     std::optional<Money> checkedAmount() const;
     bool writePlan(std::uint32_t nRecNo, Money amount);
     // Closes the open plan just before record nRec in key order when it is

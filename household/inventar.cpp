@@ -1,6 +1,7 @@
 #include "household/inventar.h"
 
 #include "core/ledger.h"
+#include "data/fieldfit.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/globals.h"
@@ -205,6 +206,9 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
             error = ledger::amountTooLargeText(amount);
         if (error.isEmpty())
             error = ledger::unstorableText({number, draft.benennung});
+        if (error.isEmpty() && goAfaObj)
+            error = data::firstTooLong(*goAfaObj, {{QStringLiteral("InvNr"), number},
+                                                   {QStringLiteral("Benennung"), draft.benennung}});
     }
     const QString old = lNeu ? QString() : LESE_INVNR();
     const bool renumber = !lNeu && number != old;

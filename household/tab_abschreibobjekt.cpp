@@ -1,6 +1,7 @@
 #include "household/tab_abschreibobjekt.h"
 
 #include "core/fillers.h"
+#include "data/fieldfit.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
@@ -128,6 +129,8 @@ TAB_ABSCHREIBOBJEKT_FRM::TAB_ABSCHREIBOBJEKT_FRM(TABDW_STANDARD* oOwner, table::
     CB_HG = control<CMBSTANDARD>(QStringLiteral("CB_HG"));
     CB_UG = control<CMBSTANDARD>(QStringLiteral("CB_UG"));
     SE_BENENNUNG = control<SLESTANDARD>(QStringLiteral("SE_BENENNUNG"));
+    data::limitToField(SE_INVNR, QStringLiteral("AFAObj"), QStringLiteral("InvNr"));
+    data::limitToField(SE_BENENNUNG, QStringLiteral("AFAObj"), QStringLiteral("Benennung"));
     RBG_BUCHDAT = control<QGroupBox>(QStringLiteral("RBG_BUCHDAT"));
     RB_ZUORD = control<QRadioButton>(QStringLiteral("RB_ZUORD"));
     RB_NICHTZUORD = control<QRadioButton>(QStringLiteral("RB_NICHTZUORD"));

@@ -1,5 +1,6 @@
 #include "household/tab_buchung.h"
 
+#include "data/fieldfit.h"
 #include "data/fieldspecs.h"
 #include "framework/cmbstandard.h"
 #include "framework/slestandard.h"
@@ -238,6 +239,11 @@ TAB_BUCHUNG_FRM::TAB_BUCHUNG_FRM(TABDW_STANDARD* oOwner, QWidget* parent) : STDD
     get(oDCFT_SALDOTEXT2, "FT_SALDOTEXT2");
     get(oDCFT_LETZTERSALDO, "FT_LETZTERSALDO");
     get(oDCBB_BUCHDAT, "BB_BUCHDAT");
+    // The texts typed here go into the bookings' character fields.
+    data::limitToField(oDCCB_BEMERK, QStringLiteral("EADB"), QStringLiteral("Bemerkung"));
+    data::limitToField(oDCSE_MENGE, QStringLiteral("EADB"), QStringLiteral("Menge"));
+    data::limitToField(oDCCB_ME, QStringLiteral("EADB"), QStringLiteral("ME"));
+    data::limitToField(oDCCB_EMPFANG, QStringLiteral("EADB"), QStringLiteral("EAName"));
     get(oDCFT_AFA1, "FT_AFA1");
 
     // The page's brush; labels, radio buttons and check boxes share it, the

@@ -4,6 +4,7 @@
 #include "core/fillers.h"
 #include "core/haeufigkeit.h"
 #include "core/neuanlage.h"
+#include "data/fieldfit.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
 #include "framework/globals.h"
@@ -168,6 +169,10 @@ TAB_BUDGETPLAN_FRM::TAB_BUDGETPLAN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwn
     RB_BA = control<QRadioButton>(QStringLiteral("RB_BA"));
     CHB_AKTUELL = control<QCheckBox>(QStringLiteral("CHB_AKTUELL"));
     CHB_EMPABS = control<QCheckBox>(QStringLiteral("CHB_EMPABS"));
+    data::limitToField(CB_BEMERKUNG, QStringLiteral("Budget"), QStringLiteral("Bemerkung"));
+    data::limitToField(SE_MENGE, QStringLiteral("Budget"), QStringLiteral("Menge"));
+    data::limitToField(CB_ME, QStringLiteral("Budget"), QStringLiteral("ME"));
+    data::limitToField(CB_EMPFANG, QStringLiteral("Budget"), QStringLiteral("EAName"));
 
     // The level buttons are one group although the form creates them apart.
     RB_HG->group()->addButton(RB_BA);
@@ -373,10 +378,13 @@ void TAB_BUDGETPLAN::BUTTONCLICK(QAbstractButton* control)
         FILL_BBDATEN();
     } else if (control == RB_AUSGABEN) {
         SETAUSEIN(QStringLiteral("A"));
+        showCategoryPlan();
     } else if (control == RB_EINNAHMEN) {
         SETAUSEIN(QStringLiteral("E"));
+        showCategoryPlan();
     } else if (control == RB_UMBUCHUNG) {
         SETAUSEIN(QStringLiteral("U"));
+        showCategoryPlan();
     }
 }
 
@@ -394,12 +402,14 @@ void TAB_BUDGETPLAN::LISTBOXSELECT(QComboBox* control)
             FILLCBUG();
         }
         FILL_BBDATEN();
+        showCategoryPlan();
     } else if (control == CB_UGRUPPE) {
         RB_UG->setText(CB_UGRUPPE->currentText());
         if (cBA != QLatin1String("U"))
             FILLCBUG();
         if (RB_UG->isChecked())
             FILL_BBDATEN();
+        showCategoryPlan();
     } else if (control == CB_STEUERHG) {
         FILL_STEUERUG(CB_STEUERUG, cBA, comboValue(CB_STEUERHG));
     } else if (control == CB_KONTOHG) {
@@ -434,10 +444,7 @@ void TAB_BUDGETPLAN::FILLBUDGETDATEN()
         goUGDB->GOTO(nUGSatz);
     const std::uint32_t nRec = currentPlan();
     if (nRec == 0 || !goBudgetDB) {
-        CB_HK->setCurrentIndex(CB_HK->findData(QStringLiteral("M1")));
-        for (QCheckBox* c : {CHB_AUTO, CHB_BETRAG, CHB_BEMERKUNG, CHB_EMPABS})
-            c->setChecked(false);
-        CB_BEMERKUNG->setEditText(QStringLiteral(" "));
+        clearToDefaults();
         return;
     }
     const QString cBA = BUCHART();
@@ -499,6 +506,59 @@ void TAB_BUDGETPLAN::FILLBUDGETDATEN()
     DP_ENDE->setEnabled(ende.isValid());
     CHB_ENDE->setChecked(ende.isValid());
     m_filling = false;
+}
+
+void TAB_BUDGETPLAN::showCategoryPlan()
+{
+    const QString hg = rt::Trim(comboValue(CB_HGRUPPE));
+    const QString ug = rt::Trim(comboValue(CB_UGRUPPE));
+    const auto ofCategory = [&](std::uint32_t rec) {
+        return rec > 0 && goBudgetDB && goBudgetDB->GOTO(rec) && rt::Trim(md::field(*goBudgetDB, "HG")) == hg
+               && rt::Trim(md::field(*goBudgetDB, "UG")) == ug;
+    };
+    // The selected plan when it is the category's, else the category's first in the list.
+    std::uint32_t found = ofCategory(currentPlan()) ? currentPlan() : 0;
+    const int column = BudgetPlanService::recordColumn(BUCHART()) - 1;
+    for (int i = 0; found == 0 && i < m_list.rows.size(); ++i)
+        if (const std::uint32_t rec = m_list.rows[i].value(column).toUInt(); ofCategory(rec))
+            found = rec;
+    if (found == 0) {
+        clearToDefaults();
+        return;
+    }
+    const bool wasFilling = m_filling;
+    m_filling = true;
+    SELECT_BBDATEN(found);
+    m_filling = wasFilling;
+    FILLBUDGETDATEN();
+}
+
+void TAB_BUDGETPLAN::clearToDefaults()
+{
+    // As a new page shows them; a transfer is always booked automatically.
+    const bool transfer = BUCHART() == QLatin1String("U");
+    const QDate today = rt::Clock::instance().today();
+    DP_BEGINN->setDate(today);
+    DP_ENDE->setDate(today);
+    DP_ENDE->setEnabled(false);
+    CHB_ENDE->setChecked(false);
+    CB_HK->setCurrentIndex(CB_HK->findData(QStringLiteral("M1")));
+    SE_PLANBETRAG->clear();
+    SE_MENGE->clear();
+    FILL_ME();
+    CHB_AUTO->setChecked(transfer);
+    for (QCheckBox* c : {CHB_BETRAG, CHB_BEMERKUNG, CHB_EMPABS})
+        c->setChecked(false);
+    CB_BEMERKUNG->setEditText(QStringLiteral(" "));
+    CB_EMPFANG->setCurrentIndex(CB_EMPFANG->count() > 0 ? 0 : -1);
+    CB_EMPFANG->setEditText(QString());
+    CB_KONTOHG->setCurrentIndex(CB_KONTOHG->count() > 0 ? 0 : -1);
+    FILL_FINUG(CB_KONTOUG, comboValue(CB_KONTOHG));
+    if (!transfer) {
+        CB_STEUERHG->setCurrentIndex(CB_STEUERHG->count() > 0 ? 0 : -1);
+        FILL_STEUERUG(CB_STEUERUG, BUCHART(), comboValue(CB_STEUERHG));
+    }
+    SET_CHB();
 }
 
 PlanDraft TAB_BUDGETPLAN::draft() const

@@ -122,6 +122,10 @@ private:
     // "DBSatz" of the grid's current row; 0 when the grid shows none.
     std::uint32_t currentPlan() const;
     PlanLevel level() const;
+    // After a change of category or kind: that category's plan, or the
+    // defaults when it has none, so a save never mixes two plans.
+    void showCategoryPlan();
+    void clearToDefaults();
 
     BudgetPlanService m_svc;
     PlanList m_list;

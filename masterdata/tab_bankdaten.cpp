@@ -1,5 +1,6 @@
 #include "masterdata/tab_bankdaten.h"
 
+#include "data/fieldfit.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
@@ -83,6 +84,10 @@ TAB_BANKDATEN_FRM::TAB_BANKDATEN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner
     SE_ANSCHRIFT = control<SLESTANDARD>(QStringLiteral("SE_ANSCHRIFT"));
     SE_VERTRETER = control<SLESTANDARD>(QStringLiteral("SE_VERTRETER"));
     SE_TELEFON = control<SLESTANDARD>(QStringLiteral("SE_TELEFON"));
+    data::limitToField(SE_BANKNAME, QStringLiteral("BankDB"), QStringLiteral("Bankname"));
+    data::limitToField(SE_ANSCHRIFT, QStringLiteral("BankDB"), QStringLiteral("Anschrift"));
+    data::limitToField(SE_VERTRETER, QStringLiteral("BankDB"), QStringLiteral("Vertreter"));
+    data::limitToField(SE_TELEFON, QStringLiteral("BankDB"), QStringLiteral("Telefon"));
     SE_BETRAG = control<SLESTANDARD>(QStringLiteral("SE_BETRAG"));
     FT_BIS = control<QLabel>(QStringLiteral("FT_BIS"));
     DP_AB = control<QDateEdit>(QStringLiteral("DP_AB"));

@@ -1,5 +1,6 @@
 #include "masterdata/tab_finanzkonto.h"
 
+#include "data/fieldfit.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
@@ -118,6 +119,9 @@ TAB_FINANZKONTO_FRM::TAB_FINANZKONTO_FRM(TABDW_STANDARD* oOwner) : StammSeite(oO
     CB_BANK = control<CMBSTANDARD>(QStringLiteral("CB_BANK"));
     FT_KONTONR = control<QLabel>(QStringLiteral("FT_KONTONR"));
     SE_KONTONR = control<SLESTANDARD>(QStringLiteral("SE_KONTONR"));
+    data::limitToField(SE_BENENNUNGHG, QStringLiteral("FinHG"), QStringLiteral("Benennung"));
+    data::limitToField(SE_BENENNUNGUG, QStringLiteral("FinUG"), QStringLiteral("Benennung"));
+    data::limitToField(SE_KONTONR, QStringLiteral("FinUG"), QStringLiteral("KontoNr"));
     FT_BLZ = control<QLabel>(QStringLiteral("FT_BLZ"));
     FT_BETRAG = control<QLabel>(QStringLiteral("FT_BETRAG"));
     SE_BETRAG = control<SLESTANDARD>(QStringLiteral("SE_BETRAG"));

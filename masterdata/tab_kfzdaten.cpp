@@ -1,6 +1,7 @@
 #include "masterdata/tab_kfzdaten.h"
 
 #include "core/fillers.h"
+#include "data/fieldfit.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
@@ -93,6 +94,8 @@ TAB_KFZDATEN_FRM::TAB_KFZDATEN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
     CB_UG = control<CMBSTANDARD>(QStringLiteral("CB_UG"));
     CB_ANSCHAFFUNG = control<CMBSTANDARD>(QStringLiteral("CB_ANSCHAFFUNG"));
     SE_KFZ_NR = control<SLESTANDARD>(QStringLiteral("SE_KFZ_NR"));
+    data::limitToField(SE_BENENNUNG, QStringLiteral("KFZDB"), QStringLiteral("Benennung"));
+    data::limitToField(SE_KFZ_NR, QStringLiteral("KFZDB"), QStringLiteral("KFZ_NR"));
     SE_NEUWERT = control<SLESTANDARD>(QStringLiteral("SE_NEUWERT"));
     SE_KMANFANG = control<SLESTANDARD>(QStringLiteral("SE_KMANFANG"));
     SE_UNBUCHWERT = control<SLESTANDARD>(QStringLiteral("SE_UNBUCHWERT"));

@@ -1,5 +1,6 @@
 #include "masterdata/tab_konten.h"
 
+#include "data/fieldfit.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
@@ -307,6 +308,8 @@ void TAB_KONTEN::sortByCaption(BBROWSER* grid, BDATACOLUMN* column, const QStrin
 TAB_SACHKONTO::TAB_SACHKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
 {
     setObjectName(QStringLiteral("TAB_SACHKONTO"));
+    data::limitToField(SE_BENENNUNGHG, QStringLiteral("HGDB"), QStringLiteral("Benennung"));
+    data::limitToField(SE_BENENNUNGUG, QStringLiteral("UGDB"), QStringLiteral("Benennung"));
     RB_ART1->setText(u("Haushalt"));
     RB_ART2->setText(u("Firma"));
     md::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
@@ -406,6 +409,8 @@ void TAB_SACHKONTO::FILEREPORT(bool lPreview)
 TAB_STEUERKONTO::TAB_STEUERKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
 {
     setObjectName(QStringLiteral("TAB_STEUERKONTO"));
+    data::limitToField(SE_BENENNUNGHG, QStringLiteral("StHG"), QStringLiteral("Benennung"));
+    data::limitToField(SE_BENENNUNGUG, QStringLiteral("StUG"), QStringLiteral("Benennung"));
     findChild<QWidget*>(QStringLiteral("PB_KOPIEHG"))->hide();
     md::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
     md::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));

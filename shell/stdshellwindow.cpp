@@ -75,6 +75,9 @@ STDSHELLWINDOW::STDSHELLWINDOW(QWidget* owner)
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("MDICLIENT"));
     setCentralWidget(m_area);
+    // A maximized child draws no title bar under the shell's, also while its
+    // own menu bar stands in for the shell's: its title joins the shell's.
+    setAttribute(Qt::WA_CanHostQMdiSubWindowTitleBar);
     SHELLWITHGRADIENT(m_area, QStringLiteral("Velkaro"));
     // A window opened while another is maximized comes up maximized itself.
     connect(m_area, &QMdiArea::subWindowActivated, this, [this] { childWindowStateChanged(); });

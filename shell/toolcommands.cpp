@@ -68,11 +68,11 @@ void STDSHELLWINDOW::OPENTALVERONA()
 void STDSHELLWINDOW::OPENHANDBUCH()
 {
     const QString path = os::programFolder() + QStringLiteral("Velkaro.pdf");
-    if (QFileInfo(path).isFile())
-        os::Desktop::instance().openDocument(path);
-    else
+    if (!QFileInfo(path).isFile())
         ui::Dialogs::instance().info(this, QStringLiteral("Das Dokument \r\n") + path + QStringLiteral("\r\nwurde nicht gefunden"),
                                      kAchtung);
+    else if (!os::Desktop::instance().openDocument(path))
+        ui::Dialogs::instance().info(this, os::noViewerText(path), kAchtung);
 }
 
 void STDSHELLWINDOW::OPENFRMERROR()

@@ -166,6 +166,19 @@ void TAB_ANALYSESACHKONTO::SHOW()
 {
     setPageCaption(QStringLiteral("Analyse Sachkonten"));
     show();
+    refreshIfChanged();
+}
+
+void TAB_ANALYSESACHKONTO::recompute()
+{
+    // The tables not shown now are computed when next chosen.
+    m_t.aErgebnisJahr.clear();
+    m_monatJahr.clear();
+    if (zeitraum() == QLatin1String("JC"))
+        BERECHNUNGJAHR();
+    else
+        BERECHNUNGMONAT();
+    FILL_BBDATEN();
 }
 
 void TAB_ANALYSESACHKONTO::selectCode(QComboBox* box, const QString& code)

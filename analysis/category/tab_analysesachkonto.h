@@ -52,6 +52,9 @@ public:
 
     analysis::category::GridChoices gridChoices() const;
 
+protected:
+    void recompute() override;
+
 private:
     QString listenart() const;
     QString zeitraum() const;

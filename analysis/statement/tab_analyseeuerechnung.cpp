@@ -64,6 +64,7 @@ void TAB_ANALYSEEÜRECHNUNG::SHOW()
 {
     setPageCaption(QStringLiteral("Analyse EÜ-Rechnung"));
     show();
+    refreshIfChanged();
 }
 
 TAB_ANALYSEEÜRECHNUNG& TAB_ANALYSEEÜRECHNUNG::SETLISTENART()

@@ -37,6 +37,9 @@ public:
     QString kontenArt() const;
     QString zeitraum() const;
 
+protected:
+    void recompute() override { BERECHNUNG().FILL_BBDATEN(); }
+
 private:
     // True when the box's value differs from the one seen last.
     bool wertGeaendert(const QComboBox* box) const;

@@ -311,10 +311,10 @@ Tabelle FILL_BBDATENMWST(const QList<MwstZeile>& liste)
     }
     QStringList differenz{QStringLiteral("Umsatzsteuer - Vorsteuer"), QString(), QString(), QString()};
     Money steuer;
-    if (summe[0]) {
-        // Without input tax accounts the input side counts as zeros.
-        const Money brutto = summe[0]->brutto - (summe[1] ? summe[1]->brutto : Money());
-        const Money netto = summe[0]->netto - (summe[1] ? summe[1]->netto : Money());
+    if (summe[0] || summe[1]) {
+        // A side without tax accounts counts as zeros: input tax alone is a refund.
+        const Money brutto = (summe[0] ? summe[0]->brutto : Money()) - (summe[1] ? summe[1]->brutto : Money());
+        const Money netto = (summe[0] ? summe[0]->netto : Money()) - (summe[1] ? summe[1]->netto : Money());
         differenz[1] = betrag(brutto);
         differenz[2] = betrag(netto);
         steuer = brutto - netto;

@@ -532,3 +532,47 @@ TEST_F(CategoryPageTest, Screenshot)
 }
 
 } // namespace
+
+TEST_F(CategoryPageTest, APlanOrBookingMadeMeanwhileIsSeenWhenTheWindowComesBack)
+{
+    TABDW_ANALYSE* w = openWindow();
+    w->NJA = 2015;
+    w->NJE = 2024;
+    w->NME = 9;
+    w->SELECTTAB(QStringLiteral("TAB_ANALYSESACHKONTO"));
+    auto* p = qobject_cast<TAB_ANALYSESACHKONTO*>(w->TABCONTROL()->CURRENTPAGE());
+    ASSERT_TRUE(p);
+    p->RB_AUSGABEN->click();
+    p->RB_UG->click();
+    choose(p->CB_LISTENART, "V");
+    // The row `below` rows under the one of the category (its plan row is the next).
+    const auto row = [&](const QString& category, int below = 0) {
+        const QList<QStringList> rows = analysis::rowTexts(p->ADATEN, p->ASPALTEN);
+        for (int i = 0; i + below < rows.size(); ++i)
+            if (rows[i].value(0) == category)
+                return rows[i + below].join('|');
+        return QString();
+    };
+    ASSERT_TRUE(row("Benzin", 1).startsWith("Planwert")) << row("Benzin", 1).toStdString();
+    EXPECT_FALSE(row("Benzin", 1).contains("55,00"));
+    const int before = p->rechnungen().monat;
+
+    // Coming back without a change computes nothing.
+    w->ACTIVATE();
+    EXPECT_EQ(p->rechnungen().monat, before);
+
+    // A plan saved in another window meanwhile.
+    plan("A0101", {2024, 1, 1}, {}, "M1", "55,00");
+    w->ACTIVATE();
+    EXPECT_EQ(p->rechnungen().monat, before + 1);
+    EXPECT_TRUE(row("Benzin", 1).contains("55,00")) << row("Benzin", 1).toStdString();
+
+    // A booking posted meanwhile, seen when its tab is shown again.
+    choose(p->CB_LISTENART, "I");
+    EXPECT_FALSE(row("Benzin").contains("33,33"));
+    book("A0101", {2024, 8, 3}, "-33,33");
+    w->SELECTTAB(QStringLiteral("TAB_ANALYSEFINKONTO"));
+    w->SELECTTAB(QStringLiteral("TAB_ANALYSESACHKONTO"));
+    EXPECT_EQ(p->rechnungen().monat, before + 2);
+    EXPECT_TRUE(row("Benzin").contains("33,33")) << row("Benzin").toStdString();
+}

@@ -164,3 +164,15 @@ TEST_F(SteuerTest, VatWithoutAccountsOrInputSide)
     EXPECT_EQ(zeilen(t).mid(zeilen(t).size() - 3),
               (QStringList{"Umsatzsteuer - Vorsteuer|119,00|100,00|19,00", "|||", "Betrag der Zahllast|||19,00"}));
 }
+
+TEST_F(SteuerTest, VatInputTaxWithoutOutputSideIsRefunded)
+{
+    stGruppe("A", "1", "M", "Eingang");
+    stKonto("A", "1", "01", "VSt 19", 19);
+    buche("A", "101", QDate(2023, 5, 1), "-238,00");
+    const Tabelle t = FILL_BBDATENMWST(BERECHNUNGMWST(wahl("")));
+    EXPECT_EQ(zeilen(t), (QStringList{"|||", "VSt 19|238,00|200,00|38,00", "Summe Eingang|238,00|200,00|38,00",
+                                      "|||", "Summe Vorsteuer|238,00|200,00|38,00", "|||",
+                                      "Umsatzsteuer - Vorsteuer|-238,00|-200,00|-38,00", "|||",
+                                      "Betrag der Erstattung|||38,00"}));
+}

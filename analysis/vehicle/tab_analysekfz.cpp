@@ -60,6 +60,7 @@ void TAB_ANALYSEKFZ::SHOW()
 {
     setPageCaption(QStringLiteral("Analyse KFZ-Kosten"));
     show();
+    refreshIfChanged();
 }
 
 TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::BERECHNUNG()

@@ -38,4 +38,5 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent* e) override;
+    void recompute() override { BERECHNUNG().FILL_BBDATEN(); }
 };

@@ -333,6 +333,11 @@ TEST_F(TalveroTest, AfterAnInputErrorTheNextKeysCorrectTheFieldInError)
     EXPECT_EQ(dialogs.shown[0].title, "Fehler");
     EXPECT_EQ(QApplication::focusWidget(), k->oDCSE_KAPITAL);
     EXPECT_EQ(k->oDCSE_KAPITAL->selectedText(), QStringLiteral("2+*3"));
+    // A window manager hands the activation back after the box has gone:
+    // that is no new entering of the field, the wrong value stays selected.
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(k->oDCSE_KAPITAL, &back);
+    EXPECT_EQ(k->oDCSE_KAPITAL->selectedText(), QStringLiteral("2+*3"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20000"));
     EXPECT_EQ(k->oDCSE_KAPITAL->text(), QStringLiteral("20000"));
     EXPECT_EQ(k->oDCSE_ZINSSATZ->text(), zins);
@@ -404,6 +409,14 @@ TEST_F(TalveroTest, ManualOpensOnHelpOrIsReportedMissing)
     dlg->HELPREQUEST();
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(desktop.opened, (QStringList{path, path}));
+
+    // No viewer on the machine: said, with the file's place.
+    desktop.openResult = false;
+    dlg->HELPREQUEST();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].title, "Achtung");
+    EXPECT_TRUE(dialogs.shown[0].text.contains(path));
+    EXPECT_EQ(dialogs.shown[0].text, os::noViewerText(path));
 }
 
 TEST_F(TalveroTest, InfoPageAndRowShading)

@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 class BudgetPageTest : public LedgerTest {
 protected:
@@ -185,4 +187,85 @@ TEST_F(BudgetPageTest, LoadingAPlanAndTheAmountField)
     p.EDITFOCUSCHANGE(p.SE_PLANBETRAG);
     EXPECT_EQ(p.SE_PLANBETRAG->text(), "12+");
     EXPECT_EQ(dialogs.shown.last().title, "Fehler");
+}
+
+TEST_F(BudgetPageTest, ChoosingACategoryShowsItsPlanOrTheDefaults)
+{
+    const std::uint32_t miete = plan("A", "03", "02", QDate(2024, 3, 1), {},
+                                     {{"KTO", "102"}, {"Auto", true}, {"PlanBetrag", 750.0}, {"BuchBetrag", 750.0},
+                                      {"Menge", "1"}});
+    TAB_BUDGETPLAN& p = open();
+    // A person picks an entry: the box changes and reports it.
+    const auto choose = [&](QComboBox* box, const QString& value) {
+        const int i = box->findData(value);
+        ASSERT_GE(i, 0) << value.toStdString();
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    };
+    choose(p.CB_HGRUPPE, "03");
+    EXPECT_EQ(selected(), miete);
+    EXPECT_EQ(p.SE_PLANBETRAG->text(), "750,00");
+    EXPECT_EQ(p.CB_KONTOUG->currentData().toString(), "102");
+    EXPECT_TRUE(p.CHB_AUTO->isChecked());
+
+    // A category without a plan: the defaults, not the plan seen before.
+    choose(p.CB_HGRUPPE, "04");
+    EXPECT_EQ(p.CB_UGRUPPE->currentText(), "Strom");
+    EXPECT_EQ(selected(), 0u);
+    EXPECT_EQ(p.SE_PLANBETRAG->text(), "");
+    EXPECT_EQ(p.SE_MENGE->text(), "");
+    EXPECT_EQ(p.DP_BEGINN->date(), clock.today());
+    EXPECT_EQ(p.CB_KONTOHG->currentText(), "ohne Zuordnung");
+    EXPECT_FALSE(p.CHB_AUTO->isChecked());
+    EXPECT_EQ(p.CB_HK->currentData().toString(), "M1");
+
+    // A negative amount asks first; No saves nothing, the correction is saved.
+    auto* hinzu = p.findChild<QPushButton*>("PB_HINZU");
+    p.DP_BEGINN->setDate(clock.today().addDays(-1));
+    p.DP_BEGINN->setDate(clock.today());
+    QTest::keyClicks(p.DP_BEGINN, "01.07.2024");
+    QTest::keyClicks(p.SE_PLANBETRAG, "-45");
+    dialogs.clear();
+    dialogs.answers = {false};
+    hinzu->click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, "Planbetrag negativ");
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith("Der Planbetrag ist negativ!"));
+    EXPECT_EQ(goBudgetDB->LASTREC(), 1u);
+
+    p.SE_PLANBETRAG->selectAll();
+    QTest::keyClicks(p.SE_PLANBETRAG, "45");
+    dialogs.clear();
+    dialogs.answers = {true};
+    hinzu->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Soll der neue Planwert hinzugefügt werden?"});
+    ASSERT_EQ(goBudgetDB->LASTREC(), 2u);
+    EXPECT_EQ(field(*goBudgetDB, 2, "PlanBetrag"), eur("45"));
+    goBudgetDB->GOTO(2);
+    EXPECT_EQ(goBudgetDB->FIELDGET("HG").toString(), "04");
+    EXPECT_EQ(goBudgetDB->FIELDGET("Beginn").toDate(), QDate(2024, 7, 1));
+    EXPECT_EQ(goBudgetDB->FIELDGET("KTO").toString().trimmed(), "");
+    EXPECT_FALSE(goBudgetDB->FIELDGET("Auto").toBool());
+
+    // Said yes to, a negative amount is stored as typed.
+    p.SE_PLANBETRAG->selectAll();
+    QTest::keyClicks(p.SE_PLANBETRAG, "-46");
+    dialogs.answers = {true};
+    p.findChild<QPushButton*>("PB_ANDERS")->click();
+    EXPECT_EQ(field(*goBudgetDB, 2, "PlanBetrag"), eur("-46"));
+
+    // Back to the first category, its plan again; with every plan of the
+    // kind listed, choosing a category selects its plan.
+    choose(p.CB_HGRUPPE, "03");
+    EXPECT_EQ(p.SE_PLANBETRAG->text(), "750,00");
+    EXPECT_EQ(p.DP_BEGINN->date(), QDate(2024, 3, 1));
+    p.RB_BA->click();
+    choose(p.CB_HGRUPPE, "04");
+    EXPECT_EQ(selected(), 2u);
+    EXPECT_EQ(p.SE_PLANBETRAG->text(), "-46,00");
+
+    // A kind without plans clears the form too.
+    p.RB_EINNAHMEN->click();
+    EXPECT_EQ(p.SE_PLANBETRAG->text(), "");
+    EXPECT_EQ(p.DP_BEGINN->date(), clock.today());
 }

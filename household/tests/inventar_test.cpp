@@ -1,6 +1,7 @@
 #include "household/inventar.h"
 
 #include "core/tests/ledgerfixture.h"
+#include "framework/slestandard.h"
 
 namespace {
 QDate d(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
@@ -136,6 +137,11 @@ TEST_F(InventoryTest, SaveChecks)
     ObjectDraft zeroDeclining = form("250030", 0, true, "20,0");
     zeroDeclining.wjahr = "2028";
     ObjectDraft spaced = form("  2500", 4);
+    // The name's field holds 32 characters: one longer is refused, not cut.
+    ObjectDraft longName = form("250050", 8);
+    longName.benennung = QStringLiteral("Esstisch Eiche massiv mit sechs Stühlen und zwei Armlehnstühlen, Lieferung");
+    ObjectDraft fullName = form("250060", 8);
+    fullName.benennung = QString(32, QLatin1Char('W'));
     const std::vector<Case> cases{
         {form("", 4), "Es wurde keine Inventar-Nr. eingetragen!", 0, 0},
         {form("250010", -1), "Die Nutzungsdauer muß größer Null sein", 0, 0},
@@ -144,6 +150,8 @@ TEST_F(InventoryTest, SaveChecks)
         {zeroDeclining, "", 0, 0},
         {form("250040", 8), "", 12.5, 0},
         {spaced, "", 25, 0},
+        {longName, tooLongText(QStringLiteral("Benennung"), 32, 74), 0, 0},
+        {fullName, "", 12.5, 0},
         {form("250040", 8), "Die Inventar-Nr. 250040\r\nwurde bereits verwendet!", 0, 0},
     };
     object("250010", "H"); // a number of the other kind counts as well

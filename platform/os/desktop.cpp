@@ -47,6 +47,13 @@ bool Desktop::openDocument(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+QString noViewerText(const QString& path)
+{
+    return QStringLiteral("Für das Dokument \r\n") + path
+           + QStringLiteral("\r\nwurde kein Programm zum Anzeigen gefunden.\r\n"
+                            "Bitte öffnen Sie die Datei mit einem PDF-Betrachter.");
+}
+
 bool Desktop::openUrl(const QString& url)
 {
     return QDesktopServices::openUrl(QUrl(url));

@@ -26,7 +26,8 @@ public:
     // State of the keyboard's lock keys (all off where the window system
     // does not tell).
     virtual KeyboardState keyboardState() const;
-    // Opens a document with the desktop's viewer or editor.
+    // Opens a document with the desktop's viewer or editor; false when no
+    // program for it could be started.
     virtual bool openDocument(const QString& path);
     // Opens a web address or mail link ("https://...", "mailto:...") with the desktop's program for it.
     virtual bool openUrl(const QString& url);
@@ -47,6 +48,9 @@ private:
     QHash<QString, qint64> m_started; // tag -> process id
 };
 
+// The message for a document that no program on this machine shows.
+QString noViewerText(const QString& path);
+
 class FakeDesktop : public Desktop {
 public:
     QSize screen{1920, 1080};
@@ -54,11 +58,16 @@ public:
     QStringList started;
     QStringList urls;
     bool startResult = true;
+    bool openResult = true;
     KeyboardState keys;
     QSize screenSize() const override { return screen; }
     QRect availableArea() const override { return QRect(QPoint(0, 0), screen); }
     KeyboardState keyboardState() const override { return keys; }
-    bool openDocument(const QString& path) override { opened << path; return true; }
+    bool openDocument(const QString& path) override
+    {
+        opened << path;
+        return openResult;
+    }
     bool openUrl(const QString& url) override { urls << url; return true; }
     bool startProgram(const QString& program, const QStringList& args = {}) override
     {

@@ -169,6 +169,35 @@ TEST_F(ShellWindowTest, AMaximizedChildShowsOneMenuBarAndOneToolbar)
     EXPECT_TRUE(shell.menuBar()->isVisibleTo(&shell));
 }
 
+TEST_F(ShellWindowTest, AMaximizedChildMergesItsTitleIntoTheShellsAndKeepsItsButtonsInItsMenuBar)
+{
+    STDSHELLWINDOW shell;
+    shell.setWindowTitle(QStringLiteral("Velkaro"));
+    TestWindow* child = openWindow(shell);
+    auto* own = dynamic_cast<ShellMenu*>(child->ownMenu());
+    ASSERT_NE(own, nullptr);
+    shell.show();
+    child->frame()->showNormal();
+    QCoreApplication::processEvents();
+    const QString title = child->frame()->windowTitle();
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_GT(child->frame()->widget()->geometry().top(), 0); // under its title bar
+
+    child->frame()->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child->frame()->widget()->geometry().top(), 0); // no title bar of its own
+    EXPECT_EQ(shell.windowTitle(), QStringLiteral("Velkaro - [") + title + QLatin1Char(']'));
+    ASSERT_NE(child->frame()->maximizedButtonsWidget(), nullptr);
+    EXPECT_EQ(own->menuBar()->cornerWidget(Qt::TopRightCorner), child->frame()->maximizedButtonsWidget());
+    EXPECT_TRUE(child->frame()->maximizedButtonsWidget()->isVisibleTo(own->menuBar()));
+
+    child->frame()->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_GT(child->frame()->widget()->geometry().top(), 0);
+    EXPECT_EQ(shell.windowTitle(), QStringLiteral("Velkaro"));
+    EXPECT_EQ(own->menuBar()->cornerWidget(Qt::TopRightCorner), nullptr);
+}
+
 TEST_F(ShellWindowTest, ChildListFindsCountsAndRemoves)
 {
     STDSHELLWINDOW shell;

@@ -79,6 +79,14 @@ TEST_F(ToolCommandsTest, ManualOpensInTheViewerOrIsReportedMissing)
     shell.runOperation(QStringLiteral("OPENHANDBUCH"));
     EXPECT_EQ(desktop.opened, QStringList{programDir + QStringLiteral("Velkaro.pdf")});
     EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    // No viewer on the machine: said, with the file's place.
+    desktop.openResult = false;
+    shell.runOperation(QStringLiteral("OPENHANDBUCH"));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("A C H T U N G"));
+    EXPECT_EQ(dialogs.shown[0].text, os::noViewerText(programDir + QStringLiteral("Velkaro.pdf")));
+    EXPECT_TRUE(dialogs.shown[0].text.contains(programDir + QStringLiteral("Velkaro.pdf")));
 }
 
 TEST_F(ToolCommandsTest, ErrorLogOpensInAnEditorOnce)
