@@ -4,6 +4,7 @@
 #include "core/monat.h"
 #include "framework/globals.h"
 #include "reports/chartwindow.h"
+#include "platform/testing/collect.h"
 
 using namespace analysis::category;
 
@@ -26,21 +27,8 @@ ChartChoices choices(const char* zeitraum, const char* listenart, const char* ki
     return c;
 }
 
-QStringList labels(const QList<ChartRow>& rows)
-{
-    QStringList out;
-    for (const ChartRow& r : rows)
-        out << r.label;
-    return out;
-}
-
-QList<double> values(const QList<ChartRow>& rows)
-{
-    QList<double> out;
-    for (const ChartRow& r : rows)
-        out << r.value;
-    return out;
-}
+QStringList labels(const QList<ChartRow>& rows) { return eachOf(rows, &ChartRow::label); }
+QList<double> values(const QList<ChartRow>& rows) { return eachOf(rows, &ChartRow::value); }
 
 CategoryTables tables()
 {
@@ -233,10 +221,7 @@ TEST(CategoryCharts, PrintRules)
 // server closed they are the same as with the client open.
 TEST_F(CategoryTest, ChartsAndPrintRulesReadNoTable)
 {
-    group("A", "01", "Auto");
-    sub("A", "01", "01", "Benzin");
-    group("E", "01", "Lohn");
-    sub("E", "01", "01", "Gehalt");
+    chart({"A01 Auto", "A0101 Benzin", "E01 Lohn", "E0101 Gehalt"});
     book(QStringLiteral("A0101"), QDate(2023, 3, 4), "-40,00");
     book(QStringLiteral("A0101"), QDate(2024, 2, 9), "-25,50");
     book(QStringLiteral("E0101"), QDate(2024, 1, 31), "2.000,00");

@@ -1,15 +1,13 @@
 #pragma once
 // A client with category groups, sub-accounts, bookings and budget plans,
 // written field by field, for the tests of the category analysis.
-#include "data/tests/clientfixture.h"
+#include "core/tests/ledgerfixture.h"
 
 #include "analysis/category/categorytables.h"
 #include "platform/rt/money.h"
 
 #include <initializer_list>
 #include <utility>
-
-inline Money eur(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
 
 // A table row as the computations give it; `values` are (slot 1-based, amount) pairs.
 inline analysis::category::CategoryRow r(const char* kind, const char* key, const char* name,
@@ -25,20 +23,26 @@ inline analysis::category::CategoryRow r(const char* kind, const char* key, cons
     return row;
 }
 
-class CategoryTest : public ClientTest {
+class CategoryTest : public LedgerTest {
 protected:
-    void SetUp() override
+    void group(const QString& ba, const QString& hg, const QString& name)
     {
-        ClientTest::SetUp();
-        open(QStringLiteral("M1"));
+        addRow(*goHGDB, {{"BA", ba}, {"HG", hg}, {"KA", "H"}, {"Benennung", name}});
     }
-    void group(const char* ba, const char* hg, const char* name)
+    void sub(const QString& ba, const QString& hg, const QString& ug, const QString& name)
     {
-        addRow(*goHGDB, {{"BA", ba}, {"HG", hg}, {"KA", "H"}, {"Benennung", QString::fromUtf8(name)}});
+        addRow(*goUGDB, {{"BA", ba}, {"HG", hg}, {"UG", ug}, {"Benennung", name}});
     }
-    void sub(const char* ba, const char* hg, const char* ug, const char* name)
+    // Groups ("A01 Auto") and sub-accounts ("A0101 Benzin") by key and name, written in this order.
+    void chart(std::initializer_list<const char*> entries)
     {
-        addRow(*goUGDB, {{"BA", ba}, {"HG", hg}, {"UG", ug}, {"Benennung", QString::fromUtf8(name)}});
+        for (const char* entry : entries) {
+            const QString e = QString::fromUtf8(entry);
+            if (e.at(3) == QLatin1Char(' '))
+                group(e.left(1), e.mid(1, 2), e.mid(4));
+            else
+                sub(e.left(1), e.mid(1, 2), e.mid(3, 2), e.mid(6));
+        }
     }
     // `key` is BA+HG+UG; the amount is signed as stored.
     void book(const QString& key, QDate date, const char* amount)

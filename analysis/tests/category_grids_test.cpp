@@ -327,10 +327,7 @@ TEST(CategoryGrids, PlanList)
 
 TEST_F(CategoryTest, FillersReadNoTable)
 {
-    group("A", "01", "Auto");
-    group("E", "01", "Lohn");
-    sub("A", "01", "01", "Benzin");
-    sub("E", "01", "01", "Gehalt");
+    chart({"A01 Auto", "E01 Lohn", "A0101 Benzin", "E0101 Gehalt"});
     book("A0101", {2024, 3, 1}, "-10,00");
     book("E0101", {2024, 3, 1}, "100,00");
     plan("A0101", {2024, 1, 1}, {}, "M1", "5,00");

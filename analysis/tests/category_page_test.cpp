@@ -72,12 +72,7 @@ protected:
         });
         shell = std::make_unique<RecordingShell>();
 
-        group("A", "01", "Auto");
-        group("A", "05", "Wohnen");
-        group("E", "01", "Lohn");
-        sub("A", "01", "01", "Benzin");
-        sub("A", "05", "01", "Miete");
-        sub("E", "01", "01", "Gehalt");
+        chart({"A01 Auto", "A05 Wohnen", "E01 Lohn", "A0101 Benzin", "A0501 Miete", "E0101 Gehalt"});
         book("A0101", {2015, 3, 1}, "-10,00");
         book("A0501", {2022, 5, 1}, "-500,00");
         book("A0501", {2023, 5, 1}, "-600,00");

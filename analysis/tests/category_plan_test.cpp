@@ -117,14 +117,8 @@ TEST(CategoryPlanExpansion, JumpGivesTheDatesOfStepping)
 
 TEST_F(CategoryTest, MonthPlanHasTheRowsOfTheActualTable)
 {
-    group("A", "02", "Haushalt");
-    group("A", "01", "Auto");
-    group("E", "01", "Lohn");
-    group("U", "01", "Umbuchung");
-    sub("A", "01", "01", "Benzin");
-    sub("A", "02", "01", "Essen");
-    sub("E", "01", "01", "Gehalt");
-    sub("U", "01", "01", "Sparen");
+    chart({"A02 Haushalt", "A01 Auto", "E01 Lohn", "U01 Umbuchung", "A0101 Benzin", "A0201 Essen", "E0101 Gehalt",
+           "U0101 Sparen"});
     plan("A0101", {2022, 12, 30}, {}, "W1", "20,00");
     plan("A0201", {2023, 10, 1}, {}, "M1", "100,00");
     plan("A0201", {2023, 1, 1}, {}, "  ", "5.000,00");
@@ -211,14 +205,8 @@ TEST_F(CategoryTest, YearPlanCountsPerYear)
 
 TEST_F(CategoryTest, BudgetPlanListsTheEntriesOfTheWindow)
 {
-    group("A", "01", "Auto");
-    group("A", "02", "Haushalt");
-    group("E", "01", "Lohn");
-    group("U", "01", "Umbuchung");
-    sub("A", "01", "01", "Benzin");
-    sub("A", "02", "01", "Essen");
-    sub("E", "01", "01", "Gehalt");
-    sub("U", "01", "01", "Sparen");
+    chart({"A01 Auto", "A02 Haushalt", "E01 Lohn", "U01 Umbuchung", "A0101 Benzin", "A0201 Essen", "E0101 Gehalt",
+           "U0101 Sparen"});
     plan("A0101", {2022, 12, 30}, {}, "W1", "20,00", true, "Tanken");
     plan("A0101", {2023, 12, 10}, {2023, 12, 20}, "T1", "1,00");
     plan("A0101", {2020, 6, 15}, {}, "J1", "100,00");

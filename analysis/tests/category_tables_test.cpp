@@ -4,6 +4,7 @@
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
 #include "platform/rt/strings.h"
+#include "platform/testing/collect.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -13,13 +14,7 @@ using namespace analysis::category;
 
 namespace {
 
-QStringList keys(const CategoryTable& t)
-{
-    QStringList out;
-    for (const CategoryRow& r : t)
-        out << r.key;
-    return out;
-}
+QStringList keys(const CategoryTable& t) { return eachOf(t, &CategoryRow::key); }
 
 const CategoryRow& row(const CategoryTable& t, const QString& key)
 {
@@ -67,20 +62,10 @@ TEST(CategoryDivisors, MonthsAndYears)
 
 TEST_F(CategoryTest, RowsComeByKindAndNameWithTheirTotals)
 {
-    group("A", "01", "Versicherung");
-    group("A", "02", "Haushalt");
-    group("A", "03", "Auto");
-    group("A", "04", "Zoo"); // no sub-accounts
-    group("E", "01", "Lohn");
-    group(" ", "01", "Kaputt");
-    group("U", "01", "Umbuchung");
-    sub("A", "01", "01", "Haftpflicht");
-    sub("A", "02", "02", "Lebensmittel");
-    sub("A", "02", "01", "Drogerie");
-    sub("A", "03", "01", "Benzin");
-    sub("E", "01", "01", "Gehalt");
-    sub(" ", "01", "01", "Irgendwas");
-    sub("U", "01", "01", "Sparbuch");
+    // A04 Zoo has no sub-accounts.
+    chart({"A01 Versicherung", "A02 Haushalt", "A03 Auto", "A04 Zoo", "E01 Lohn", " 01 Kaputt", "U01 Umbuchung",
+           "A0101 Haftpflicht", "A0202 Lebensmittel", "A0201 Drogerie", "A0301 Benzin", "E0101 Gehalt",
+           " 0101 Irgendwas", "U0101 Sparbuch"});
     book("A0202", {2023, 3, 4}, "-50,00");
     book("A0202", {2023, 3, 20}, "20,00");
     book("A0301", {2023, 3, 1}, "-2.470,00");
@@ -121,14 +106,8 @@ TEST_F(CategoryTest, RowsComeByKindAndNameWithTheirTotals)
 
 TEST_F(CategoryTest, HeldAccountsAreReadOnceAndReplayed)
 {
-    group("A", "02", "Haushalt");
-    group("A", "01", "Auto");
-    group("U", "01", "Umbuchung");
-    group("E", "01", "Lohn");
-    sub("A", "02", "01", "Essen");
-    sub("A", "01", "01", "Benzin");
-    sub("E", "01", "01", "Gehalt");
-    sub("U", "01", "01", "Sparen");
+    chart({"A02 Haushalt", "A01 Auto", "U01 Umbuchung", "E01 Lohn", "A0201 Essen", "A0101 Benzin", "E0101 Gehalt",
+           "U0101 Sparen"});
     book("A0101", {2023, 3, 1}, "-40,00");
     book("E0101", {2023, 3, 31}, "3.000,00");
     const CategoryTable outside = BERECHNUNGMONATIST(year(2023));
@@ -231,12 +210,7 @@ TEST_F(CategoryTest, AllYearsRewriteOnlyTheirSlots)
 // table of its year computed alone, for actual and plan values.
 TEST_F(CategoryTest, AllYearsEqualTheTablesOfSingleYears)
 {
-    group("A", "01", "Auto");
-    sub("A", "01", "01", "Benzin");
-    sub("A", "01", "02", "Steuer");
-    group("A", "02", "Haushalt");
-    group("E", "01", "Lohn");
-    sub("E", "01", "01", "Gehalt");
+    chart({"A01 Auto", "A0101 Benzin", "A0102 Steuer", "A02 Haushalt", "E01 Lohn", "E0101 Gehalt"});
     book("A0101", {2021, 12, 31}, "-10,00");
     book("A0101", {2022, 1, 1}, "-20,00");
     book("A0101", {2022, 6, 15}, "-5,50");
@@ -268,12 +242,7 @@ TEST_F(CategoryTest, AllYearsEqualTheTablesOfSingleYears)
 
 TEST_F(CategoryTest, YearlyValuesAndCancel)
 {
-    group("A", "01", "Auto");
-    group("E", "01", "Lohn");
-    sub("A", "01", "01", "Benzin");
-    sub("A", "01", "02", "Steuer");
-    sub("E", "01", "01", "Gehalt");
-    sub("E", "01", "02", "Zulage");
+    chart({"A01 Auto", "E01 Lohn", "A0101 Benzin", "A0102 Steuer", "E0101 Gehalt", "E0102 Zulage"});
     book("A0101", {2018, 12, 31}, "-999,00");
     book("A0101", {2019, 3, 1}, "-600,00");
     book("A0101", {2021, 3, 1}, "-900,00");

@@ -15,17 +15,6 @@
 
 namespace {
 
-// Records the file proposed by the save-as dialog.
-class ProposingDialogs : public ui::RecordingDialogs {
-public:
-    QString saveFileName(QWidget* owner, const QString& caption, const QString& dir, const QString& filter) override
-    {
-        proposed << dir;
-        return RecordingDialogs::saveFileName(owner, caption, dir, filter);
-    }
-    QStringList proposed;
-};
-
 class GridExportTest : public LedgerTest {
 protected:
     void SetUp() override
@@ -71,7 +60,7 @@ protected:
         return files.texts();
     }
 
-    ProposingDialogs files;
+    ui::RecordingDialogs files;
     std::unique_ptr<RecordingShell> shell;
     std::unique_ptr<TAB_ANALYSE> page;
 };

@@ -7,12 +7,11 @@
 
 inline Money betrag(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
 
-class ValuesTest : public ClientTest {
+class ValuesTest : public LedgerTest {
 protected:
     void SetUp() override
     {
-        ClientTest::SetUp();
-        open(QStringLiteral("M1"));
+        LedgerTest::SetUp();
         gcBasisWE = QStringLiteral("EUR");
         currency("EUR");
     }
@@ -28,8 +27,7 @@ protected:
                         {"WE", we},
                         {"Anf_Betrag", QVariant::fromValue(betrag(opening))},
                         {"Anf_BetrBW", QVariant::fromValue(betrag(opening))}};
-        for (auto it = more.begin(); it != more.end(); ++it)
-            row[it.key()] = it.value();
+        row.insert(more);
         addRow(*goFinUGDB, row);
     }
     // A booking that leaves the account at `saldo` (also in the base currency).
@@ -44,8 +42,7 @@ protected:
                         {"BWE", "EUR"},
                         {"Saldo", QVariant::fromValue(betrag(saldo))},
                         {"Saldo_BW", QVariant::fromValue(betrag(saldo))}};
-        for (auto it = more.begin(); it != more.end(); ++it)
-            row[it.key()] = it.value();
+        row.insert(more);
         addRow(*goEADB, row);
     }
 };

@@ -1,4 +1,5 @@
 #include "analysis/finance/graphik.h"
+#include "platform/testing/collect.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,7 @@ ZinsZeile zinsZeile(const char* name, double zinsen, const char* art)
     return z;
 }
 
-QStringList labels(const QList<ChartRow>& rows)
-{
-    QStringList l;
-    for (const ChartRow& r : rows)
-        l << r.label;
-    return l;
-}
+QStringList labels(const QList<ChartRow>& rows) { return eachOf(rows, &ChartRow::label); }
 
 FinanzWahl wahl(const char* art, const char* zeitraum, const char* gruppe = "", const char* konto = "")
 {

@@ -3,6 +3,7 @@
 #include "analysis/buchungsspanne.h"
 #include "analysis/spalten.h"
 #include "reports/rptbarray.h"
+#include "platform/testing/collect.h"
 
 #include <cmath>
 
@@ -44,13 +45,7 @@ TEST_F(SpanneTest, NoBookingOrNoFirstDateGivesTheClocksYear)
 
 namespace {
 
-QStringList captions(const Spalten& s)
-{
-    QStringList c;
-    for (const Spalte& x : s)
-        c << x.caption;
-    return c;
-}
+QStringList captions(const Spalten& s) { return eachOf(s, &Spalte::caption); }
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "analysis/tests/statement_pagefixture.h"
 #include "framework/cmbstandard.h"
 #include "framework/stdbbrowser.h"
+#include "platform/testing/collect.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -55,12 +56,7 @@ TEST(VehicleChartTest, FuelSeriesStartAtTheirFirstFillUpAndLeaveTheSummaryOut)
         rows << QVariantList{QStringLiteral("Summe/Mittel"), 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
         return rows;
     };
-    auto values = [](const QList<ChartRow>& rows) {
-        QList<double> out;
-        for (const ChartRow& r : rows)
-            out << r.value;
-        return out;
-    };
+    auto values = [](const QList<ChartRow>& rows) { return eachOf(rows, &ChartRow::value); };
     struct Fall {
         int fillUps;
         const char* code;

@@ -35,6 +35,12 @@ protected:
     {
         return INIFILESPEC(ini()).GETSTRING(section, key);
     }
+    // Compares the keys of one INI section with their texts.
+    void expectValues(const char* section, std::initializer_list<std::pair<const char*, const char*>> values) const
+    {
+        for (const auto& [key, text] : values)
+            EXPECT_EQ(value(section, key), text) << section << '/' << key;
+    }
     QByteArray bytes(const QString& file) const
     {
         QFile f(file);
@@ -83,12 +89,8 @@ TEST_F(TalveroTest, FirstStartWritesEverySectionAndOpensOnSavings)
     EXPECT_EQ(tabs->tabText(3), QStringLiteral(" Info "));
     EXPECT_EQ(tabs->currentWidget(), dlg->sparen());
 
-    const QString sp = QStringLiteral("Sparen");
-    EXPECT_EQ(value(sp, "Zins"), "5,000");
-    EXPECT_EQ(value(sp, "Dauer"), "10,000");
-    EXPECT_EQ(value(sp, "Rate"), "100,00");
-    EXPECT_EQ(value(sp, "Anfang"), "0,00");
-    EXPECT_EQ(value(sp, "Zahlung"), "monatlich");
+    expectValues("Sparen", {{"Zins", "5,000"}, {"Dauer", "10,000"}, {"Rate", "100,00"}, {"Anfang", "0,00"},
+                            {"Zahlung", "monatlich"}});
     DLG_TABSPAREN* s = dlg->sparen();
     EXPECT_EQ(s->oDCSE_KAPITAL->text(), "15502,25");
     EXPECT_EQ(s->oDCSE_ZINSWERT->text(), "3502,25");
@@ -99,20 +101,12 @@ TEST_F(TalveroTest, FirstStartWritesEverySectionAndOpensOnSavings)
     EXPECT_EQ(calc::textFarbe(s->oDCSE_KAPITAL), 4);
     EXPECT_EQ(calc::textFarbe(s->oDCSE_RATE), 1);
 
-    const QString br = QStringLiteral("Bankrente");
-    EXPECT_EQ(value(br, "Anfangskapital"), "0,00");
-    EXPECT_EQ(value(br, "Zins"), "5,000");
-    EXPECT_EQ(value(br, "Dauer"), "10,00");
-    EXPECT_EQ(value(br, "Rate"), "0,00");
-    EXPECT_EQ(value(br, "Zahlung"), "monatlich");
+    expectValues("Bankrente", {{"Anfangskapital", "0,00"}, {"Zins", "5,000"}, {"Dauer", "10,00"}, {"Rate", "0,00"},
+                               {"Zahlung", "monatlich"}});
     EXPECT_EQ(dlg->bankrente()->oDCSE_KAPITAL->text(), "0");
 
-    const QString kr = QStringLiteral("Kredit");
-    EXPECT_EQ(value(kr, "Kredit"), "50000,00");
-    EXPECT_EQ(value(kr, "Zins"), "6,000");
-    EXPECT_EQ(value(kr, "Dauer"), "10,00");
-    EXPECT_EQ(value(kr, "Restschuld"), "0,41");
-    EXPECT_EQ(value(kr, "Zahlung"), "monatlich");
+    expectValues("Kredit", {{"Kredit", "50000,00"}, {"Zins", "6,000"}, {"Dauer", "10,00"}, {"Restschuld", "0,41"},
+                            {"Zahlung", "monatlich"}});
     DLG_TABKREDIT* k = dlg->kredit();
     EXPECT_EQ(k->oDCSE_RATE->text(), "555,10");
     EXPECT_EQ(k->oDCSE_RESTSCHULD->text(), "0,41");

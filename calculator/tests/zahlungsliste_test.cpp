@@ -33,6 +33,25 @@ QString cell(Seite seite, const ListenZeile& z, const QString& column)
     return QStringLiteral("<none>");
 }
 
+// Compares the named cells of one row with their texts.
+void expectCells(Seite seite, const ListenZeile& z, std::initializer_list<std::pair<const char*, const char*>> cells)
+{
+    for (const auto& [column, text] : cells)
+        EXPECT_EQ(cell(seite, z, column), text) << column;
+}
+
+calc::SparEingabe eingabe(Zahlung z, double A, double R, double p, double D, double K)
+{
+    calc::SparEingabe in;
+    in.zahlung = z;
+    in.A = A;
+    in.R = R;
+    in.p = p;
+    in.D = D;
+    in.K = K;
+    return in;
+}
+
 QStringList names(const QList<calc::ListenSpalte>& columns)
 {
     QStringList out;
@@ -72,24 +91,18 @@ TEST_F(ZahlungslisteTest, BankYearlyRoundsEachYearsInterestOnItsDecimalValue)
     EXPECT_EQ(cell(Seite::Bankrente, y1, "ZINSEN"), "2.500,00");
     EXPECT_EQ(cell(Seite::Bankrente, y1, "RESTKAPITAL"), "46.500,00");
     const ListenZeile& y10 = l.zeilen.last();
-    EXPECT_EQ(cell(Seite::Bankrente, y10, "JAHR"), "10");
-    EXPECT_EQ(cell(Seite::Bankrente, y10, "ZINSEN"), "570,35");
-    // 15977.37 if the year-7 interest 1309.665 were rounded on its binary value.
-    EXPECT_EQ(cell(Seite::Bankrente, y10, "GZINSEN"), "15.977,38");
-    EXPECT_EQ(cell(Seite::Bankrente, y10, "ZINSESZINS"), "770,35");
-    EXPECT_EQ(cell(Seite::Bankrente, y10, "RESTKAPITAL"), "5.977,38");
-    EXPECT_EQ(cell(Seite::Bankrente, y10, "ZAHLBETRAG"), "60.000,00");
+    // GZINSEN: 15977.37 if the year-7 interest 1309.665 were rounded on its binary value.
+    expectCells(Seite::Bankrente, y10, {{"JAHR", "10"}, {"ZINSEN", "570,35"}, {"GZINSEN", "15.977,38"},
+                                        {"ZINSESZINS", "770,35"}, {"RESTKAPITAL", "5.977,38"},
+                                        {"ZAHLBETRAG", "60.000,00"}});
     EXPECT_EQ(calc::betragText(l.zinseszins), "798,87");
     EXPECT_EQ(cell(Seite::Bankrente, y10, "MONAT"), "<none>");
 
     const Zahlungsliste k = calc::listeBankrente(Zahlung::Jaehrlich, 16026.56, 4, 5, 3600, false);
     ASSERT_EQ(k.zeilen.size(), 5);
-    EXPECT_EQ(cell(Seite::Bankrente, k.zeilen[0], "ZINSEN"), "641,06");
-    EXPECT_EQ(cell(Seite::Bankrente, k.zeilen[0], "RESTKAPITAL"), "13.067,62");
-    EXPECT_EQ(cell(Seite::Bankrente, k.zeilen[4], "ZINSEN"), "138,46");
-    EXPECT_EQ(cell(Seite::Bankrente, k.zeilen[4], "GZINSEN"), "1.973,43");
-    EXPECT_EQ(cell(Seite::Bankrente, k.zeilen[4], "ZINSESZINS"), "73,40");
-    EXPECT_EQ(cell(Seite::Bankrente, k.zeilen[4], "RESTKAPITAL"), "-0,01");
+    expectCells(Seite::Bankrente, k.zeilen[0], {{"ZINSEN", "641,06"}, {"RESTKAPITAL", "13.067,62"}});
+    expectCells(Seite::Bankrente, k.zeilen[4], {{"ZINSEN", "138,46"}, {"GZINSEN", "1.973,43"}, {"ZINSESZINS", "73,40"},
+                                                {"RESTKAPITAL", "-0,01"}});
     EXPECT_EQ(calc::betragText(k.zinseszins), "78,94");
 }
 
@@ -97,19 +110,13 @@ TEST_F(ZahlungslisteTest, BankMonthlyWithYearSumsAndOnlyYearValues)
 {
     const Zahlungsliste l = calc::listeBankrente(Zahlung::Monatlich, 20000, 3, 2, 500, false);
     ASSERT_EQ(l.zeilen.size(), 26);
-    EXPECT_EQ(cell(Seite::Bankrente, l.zeilen[0], "MONAT"), "1");
-    EXPECT_EQ(cell(Seite::Bankrente, l.zeilen[0], "ZINSEN"), "50,00");
-    EXPECT_EQ(cell(Seite::Bankrente, l.zeilen[0], "RESTKAPITAL"), "19.550,00");
+    expectCells(Seite::Bankrente, l.zeilen[0], {{"MONAT", "1"}, {"ZINSEN", "50,00"}, {"RESTKAPITAL", "19.550,00"}});
     const ListenZeile& s1 = l.zeilen[12];
     EXPECT_EQ(s1.monat, "Summe");
-    EXPECT_EQ(cell(Seite::Bankrente, s1, "RATE"), "6.000,00");
-    EXPECT_EQ(cell(Seite::Bankrente, s1, "ZINSEN"), "525,13");
-    EXPECT_EQ(cell(Seite::Bankrente, s1, "ZINSESZINS"), "1,31");
-    EXPECT_EQ(cell(Seite::Bankrente, s1, "RESTKAPITAL"), "14.525,13");
+    expectCells(Seite::Bankrente, s1, {{"RATE", "6.000,00"}, {"ZINSEN", "525,13"}, {"ZINSESZINS", "1,31"},
+                                       {"RESTKAPITAL", "14.525,13"}});
     const ListenZeile& s2 = l.zeilen.last();
-    EXPECT_EQ(cell(Seite::Bankrente, s2, "GZINSEN"), "883,73");
-    EXPECT_EQ(cell(Seite::Bankrente, s2, "ZINSESZINS"), "2,21");
-    EXPECT_EQ(cell(Seite::Bankrente, s2, "RESTKAPITAL"), "8.883,73");
+    expectCells(Seite::Bankrente, s2, {{"GZINSEN", "883,73"}, {"ZINSESZINS", "2,21"}, {"RESTKAPITAL", "8.883,73"}});
 
     const Zahlungsliste years = calc::listeBankrente(Zahlung::Monatlich, 20000, 3, 2, 500, true);
     ASSERT_EQ(years.zeilen.size(), 2);
@@ -125,11 +132,8 @@ TEST_F(ZahlungslisteTest, BankMonthlyWithYearSumsAndOnlyYearValues)
     EXPECT_EQ(day.jahr, 2);
     EXPECT_EQ(cell(Seite::Bankrente, day, "RATE"), "300,00");
     const ListenZeile& sum = part.zeilen[20];
-    EXPECT_EQ(cell(Seite::Bankrente, sum, "RATE"), "3.300,00");
-    EXPECT_EQ(cell(Seite::Bankrente, sum, "ZINSEN"), "64,25");
-    EXPECT_EQ(cell(Seite::Bankrente, sum, "GZINSEN"), "360,43");
-    EXPECT_EQ(cell(Seite::Bankrente, sum, "ZINSESZINS"), "1,20");
-    EXPECT_EQ(cell(Seite::Bankrente, sum, "RESTKAPITAL"), "1.060,43");
+    expectCells(Seite::Bankrente, sum, {{"RATE", "3.300,00"}, {"ZINSEN", "64,25"}, {"GZINSEN", "360,43"},
+                                        {"ZINSESZINS", "1,20"}, {"RESTKAPITAL", "1.060,43"}});
 }
 
 TEST_F(ZahlungslisteTest, BankOneOffPaysAtTheEndOfThePartialYear)
@@ -137,27 +141,20 @@ TEST_F(ZahlungslisteTest, BankOneOffPaysAtTheEndOfThePartialYear)
     const Zahlungsliste l = calc::listeBankrente(Zahlung::Einmalig, 1000, 10, 1.5, 1150, false);
     ASSERT_EQ(l.zeilen.size(), 2);
     // Year 1: interest 100, nothing paid yet.
-    EXPECT_EQ(cell(Seite::Bankrente, l.zeilen[0], "RATE"), "0,00");
-    EXPECT_EQ(cell(Seite::Bankrente, l.zeilen[0], "RESTKAPITAL"), "1.100,00");
+    expectCells(Seite::Bankrente, l.zeilen[0], {{"RATE", "0,00"}, {"RESTKAPITAL", "1.100,00"}});
     // Half a year: 55 interest, then the payment.
-    EXPECT_EQ(cell(Seite::Bankrente, l.zeilen[1], "JAHR"), "2");
-    EXPECT_EQ(cell(Seite::Bankrente, l.zeilen[1], "ZINSEN"), "55,00");
-    EXPECT_EQ(cell(Seite::Bankrente, l.zeilen[1], "RATE"), "1.150,00");
-    EXPECT_EQ(cell(Seite::Bankrente, l.zeilen[1], "RESTKAPITAL"), "5,00");
+    expectCells(Seite::Bankrente, l.zeilen[1], {{"JAHR", "2"}, {"ZINSEN", "55,00"}, {"RATE", "1.150,00"},
+                                                {"RESTKAPITAL", "5,00"}});
 }
 
 TEST_F(ZahlungslisteTest, LoanYearlyAndMonthly)
 {
     const Zahlungsliste y = calc::listeKredit(Zahlung::Jaehrlich, 10000, 3, 5, 2183.55, false);
     ASSERT_EQ(y.zeilen.size(), 5);
-    EXPECT_EQ(cell(Seite::Kredit, y.zeilen[0], "TILGUNG"), "1.883,55");
-    EXPECT_EQ(cell(Seite::Kredit, y.zeilen[0], "ZINSEN"), "300,00");
-    EXPECT_EQ(cell(Seite::Kredit, y.zeilen[0], "RESTSCHULD"), "8.116,45");
-    EXPECT_EQ(cell(Seite::Kredit, y.zeilen[4], "TILGUNG"), "2.119,95");
-    EXPECT_EQ(cell(Seite::Kredit, y.zeilen[4], "ZINSEN"), "63,60");
-    EXPECT_EQ(cell(Seite::Kredit, y.zeilen[4], "GZINSEN"), "917,72");
-    EXPECT_EQ(cell(Seite::Kredit, y.zeilen[4], "ZAHLBETRAG"), "10.917,75");
-    EXPECT_EQ(cell(Seite::Kredit, y.zeilen[4], "RESTSCHULD"), "-0,03");
+    expectCells(Seite::Kredit, y.zeilen[0], {{"TILGUNG", "1.883,55"}, {"ZINSEN", "300,00"},
+                                             {"RESTSCHULD", "8.116,45"}});
+    expectCells(Seite::Kredit, y.zeilen[4], {{"TILGUNG", "2.119,95"}, {"ZINSEN", "63,60"}, {"GZINSEN", "917,72"},
+                                             {"ZAHLBETRAG", "10.917,75"}, {"RESTSCHULD", "-0,03"}});
     EXPECT_EQ(calc::zahlText(y.ende, 2), "-0,03");
     EXPECT_EQ(calc::zahlText(y.tilgung, 2), "18,84");
     EXPECT_EQ(calc::zahlText(y.zinsen, 2), "917,72");
@@ -165,19 +162,15 @@ TEST_F(ZahlungslisteTest, LoanYearlyAndMonthly)
     const Zahlungsliste m = calc::listeKredit(Zahlung::Monatlich, 12000, 6, 3, 365.06, false);
     ASSERT_EQ(m.zeilen.size(), 39);
     const ListenZeile& s1 = m.zeilen[12];
-    EXPECT_EQ(cell(Seite::Kredit, s1, "TILGUNG"), "3.763,09");
-    EXPECT_EQ(cell(Seite::Kredit, s1, "ZINSEN"), "617,63");
-    EXPECT_EQ(cell(Seite::Kredit, s1, "RESTSCHULD"), "8.236,91");
+    expectCells(Seite::Kredit, s1, {{"TILGUNG", "3.763,09"}, {"ZINSEN", "617,63"}, {"RESTSCHULD", "8.236,91"}});
     EXPECT_EQ(cell(Seite::Kredit, m.zeilen.last(), "RESTSCHULD"), "0,13");
     EXPECT_EQ(calc::zahlText(m.tilgung, 2), "30,51");
 
     // The Part's example with half a year: 2000 paid, 89.88 interest.
     const Zahlungsliste half = calc::listeKredit(Zahlung::Jaehrlich, 10000, 6, 2.5, 4000, false);
     ASSERT_EQ(half.zeilen.size(), 3);
-    EXPECT_EQ(cell(Seite::Kredit, half.zeilen[2], "RATE"), "2.000,00");
-    EXPECT_EQ(cell(Seite::Kredit, half.zeilen[2], "TILGUNG"), "1.910,12");
-    EXPECT_EQ(cell(Seite::Kredit, half.zeilen[2], "ZINSEN"), "89,88");
-    EXPECT_EQ(cell(Seite::Kredit, half.zeilen[2], "RESTSCHULD"), "1.085,88");
+    expectCells(Seite::Kredit, half.zeilen[2], {{"RATE", "2.000,00"}, {"TILGUNG", "1.910,12"}, {"ZINSEN", "89,88"},
+                                                {"RESTSCHULD", "1.085,88"}});
     EXPECT_EQ(calc::zahlText(half.tilgung, 2), "34,00");
 }
 
@@ -223,11 +216,8 @@ TEST_F(ZahlungslisteTest, SavingsMonthlyWithADayRow)
     EXPECT_EQ(cell(Seite::Sparen, day, "RATE"), "10,00");
     const ListenZeile& last = l.zeilen[34];
     EXPECT_EQ(last.monat, "Summe");
-    EXPECT_EQ(cell(Seite::Sparen, last, "RATE"), "360,00");
-    EXPECT_EQ(cell(Seite::Sparen, last, "ZINSEN"), "35,51");
-    EXPECT_EQ(cell(Seite::Sparen, last, "GZINSEN"), "103,75");
-    EXPECT_EQ(cell(Seite::Sparen, last, "ZINSESZINS"), "1,99");
-    EXPECT_EQ(cell(Seite::Sparen, last, "KAPITAL"), "2.163,75");
+    expectCells(Seite::Sparen, last, {{"RATE", "360,00"}, {"ZINSEN", "35,51"}, {"GZINSEN", "103,75"},
+                                      {"ZINSESZINS", "1,99"}, {"KAPITAL", "2.163,75"}});
     EXPECT_EQ(calc::betragText(l.ende), "2.163,75");
 
     // The page's defaults: 100 a month at 5 % for 10 years. Year-end value of
@@ -272,12 +262,7 @@ TEST_F(ZahlungslisteTest, SavingsOneOffAndYearly)
 
 TEST_F(ZahlungslisteTest, SavingsSolvesReconcileAgainstTheList)
 {
-    calc::SparEingabe in;
-    in.zahlung = Zahlung::Monatlich;
-    in.A = 500;
-    in.p = 3;
-    in.D = 2.6;
-    in.K = 2200;
+    calc::SparEingabe in = eingabe(Zahlung::Monatlich, 500, 0, 3, 2.6, 2200);
     calc::SparErgebnis r = calc::sparRate(in);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_NEAR(r.value, 51.12, 1e-9);
@@ -285,34 +270,19 @@ TEST_F(ZahlungslisteTest, SavingsSolvesReconcileAgainstTheList)
     EXPECT_EQ(calc::betragText(calc::sparEndkapital(Zahlung::Monatlich, 500, 51.12, 3, 2.6)), "2.200,12");
 
     // The Part's example: the closed form 111.14 steps down to 111.10.
-    in = {};
-    in.zahlung = Zahlung::Monatlich;
-    in.A = 1000;
-    in.p = 5;
-    in.D = 10.5;
-    in.K = 20000;
+    in = eingabe(Zahlung::Monatlich, 1000, 0, 5, 10.5, 20000);
     r = calc::sparRate(in);
     ASSERT_TRUE(r.ok());
     EXPECT_NEAR(r.start, 111.14, 1e-9);
     EXPECT_NEAR(r.value, 111.10, 1e-9);
 
-    in = {};
-    in.zahlung = Zahlung::Jaehrlich;
-    in.A = 1000;
-    in.p = 4;
-    in.D = 6;
-    in.K = 4000;
+    in = eingabe(Zahlung::Jaehrlich, 1000, 0, 4, 6, 4000);
     r = calc::sparRate(in);
     ASSERT_TRUE(r.ok());
     // Annuity due: (4000 - 1000 * 1.04^6) / ((1.04^7 - 1) / 0.04 - 1) = 396.43.
     EXPECT_NEAR(r.value, 396.43, 1e-9);
 
-    in = {};
-    in.zahlung = Zahlung::Jaehrlich;
-    in.A = 1000;
-    in.R = 300;
-    in.p = 4;
-    in.K = 4000;
+    in = eingabe(Zahlung::Jaehrlich, 1000, 300, 4, 0, 4000);
     r = calc::sparLaufzeit(in);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_NEAR(r.value, 7.481, 1e-9);
@@ -323,12 +293,8 @@ TEST_F(ZahlungslisteTest, SavingsRateSolveFindsTheRateAndDoesNotSave)
 {
     // Check against the list: the solved rate brings the end capital near the target.
     for (Zahlung z : {Zahlung::Jaehrlich, Zahlung::Monatlich, Zahlung::Einmalig}) {
-        calc::SparEingabe in;
-        in.zahlung = z;
-        in.A = 1000;
-        in.R = z == Zahlung::Monatlich ? 50 : 600;
-        in.D = 8;
-        in.K = z == Zahlung::Einmalig ? 2500 : 7000;
+        const calc::SparEingabe in =
+            eingabe(z, 1000, z == Zahlung::Monatlich ? 50 : 600, 0, 8, z == Zahlung::Einmalig ? 2500 : 7000);
         const calc::SparErgebnis r = calc::sparZinssatz(in);
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_FALSE(r.save);
@@ -340,58 +306,45 @@ TEST_F(ZahlungslisteTest, SavingsRateSolveFindsTheRateAndDoesNotSave)
         EXPECT_LE(std::fabs(calc::round2(at) - in.K), std::fabs(calc::round2(down) - in.K) + 1e-9);
     }
     // Monthly with a term of 0: the rate is 0 without reconciliation.
-    calc::SparEingabe in;
-    in.zahlung = Zahlung::Monatlich;
-    in.A = 100;
-    in.R = 10;
-    in.K = 500;
-    const calc::SparErgebnis zero = calc::sparZinssatz(in);
+    const calc::SparErgebnis zero = calc::sparZinssatz(eingabe(Zahlung::Monatlich, 100, 10, 0, 0, 500));
     ASSERT_TRUE(zero.ok());
     EXPECT_EQ(zero.value, 0.0);
 }
 
 TEST_F(ZahlungslisteTest, SavingsRefusals)
 {
-    auto make = [](Zahlung z, double A, double R, double p, double D, double K) {
-        calc::SparEingabe in;
-        in.zahlung = z;
-        in.A = A;
-        in.R = R;
-        in.p = p;
-        in.D = D;
-        in.K = K;
-        return in;
-    };
     // The end capital already reached by the start capital.
-    EXPECT_EQ(calc::sparRate(make(Zahlung::Monatlich, 1000, 0, 0, 5, 1000)).error, calc::textEndkapitalZuKlein());
-    EXPECT_TRUE(calc::sparRate(make(Zahlung::Monatlich, 1000, 0, 0, 5, 1000.5)).ok());
-    EXPECT_EQ(calc::sparRate(make(Zahlung::Monatlich, -1, 0, 0, 5, 1000)).error, calc::textNegativ());
-    EXPECT_EQ(calc::sparLaufzeit(make(Zahlung::Jaehrlich, 1000, 10, 5, 0, 999)).error, calc::textEndkapitalZuKlein());
+    EXPECT_EQ(calc::sparRate(eingabe(Zahlung::Monatlich, 1000, 0, 0, 5, 1000)).error, calc::textEndkapitalZuKlein());
+    EXPECT_TRUE(calc::sparRate(eingabe(Zahlung::Monatlich, 1000, 0, 0, 5, 1000.5)).ok());
+    EXPECT_EQ(calc::sparRate(eingabe(Zahlung::Monatlich, -1, 0, 0, 5, 1000)).error, calc::textNegativ());
+    EXPECT_EQ(calc::sparLaufzeit(eingabe(Zahlung::Jaehrlich, 1000, 10, 5, 0, 999)).error,
+              calc::textEndkapitalZuKlein());
     // The term check uses the divisor 100000: below A * q passes.
-    EXPECT_TRUE(calc::sparLaufzeit(make(Zahlung::Jaehrlich, 1000, 10, 5, 1, 1020)).error != calc::textEndkapitalZuKlein());
-    EXPECT_EQ(calc::sparZinssatz(make(Zahlung::Keine, 0, 10, 0, 5, 1000)).error, calc::textEndkapitalZuKlein());
-    EXPECT_EQ(calc::sparZinssatz(make(Zahlung::Jaehrlich, 0, 100, 0, 5, 499)).error, calc::textEndkapitalZuKlein());
+    EXPECT_TRUE(calc::sparLaufzeit(eingabe(Zahlung::Jaehrlich, 1000, 10, 5, 1, 1020)).error !=
+                calc::textEndkapitalZuKlein());
+    EXPECT_EQ(calc::sparZinssatz(eingabe(Zahlung::Keine, 0, 10, 0, 5, 1000)).error, calc::textEndkapitalZuKlein());
+    EXPECT_EQ(calc::sparZinssatz(eingabe(Zahlung::Jaehrlich, 0, 100, 0, 5, 499)).error, calc::textEndkapitalZuKlein());
     // Terms outside 0 to 100 years.
-    EXPECT_EQ(calc::sparRate(make(Zahlung::Monatlich, 0, 0, 5, 150, 1000)).error, calc::textLaufzeit());
-    EXPECT_EQ(calc::sparZinssatz(make(Zahlung::Monatlich, 0, 10, 0, 101, 100000)).error, calc::textLaufzeit());
-    EXPECT_EQ(calc::sparKapitalPruefung(make(Zahlung::Monatlich, 0, 10, 5, -1, 0)), calc::textNegativ());
-    EXPECT_EQ(calc::sparKapitalPruefung(make(Zahlung::Monatlich, 0, 10, 5, 150, 0)), calc::textLaufzeit());
+    EXPECT_EQ(calc::sparRate(eingabe(Zahlung::Monatlich, 0, 0, 5, 150, 1000)).error, calc::textLaufzeit());
+    EXPECT_EQ(calc::sparZinssatz(eingabe(Zahlung::Monatlich, 0, 10, 0, 101, 100000)).error, calc::textLaufzeit());
+    EXPECT_EQ(calc::sparKapitalPruefung(eingabe(Zahlung::Monatlich, 0, 10, 5, -1, 0)), calc::textNegativ());
+    EXPECT_EQ(calc::sparKapitalPruefung(eingabe(Zahlung::Monatlich, 0, 10, 5, 150, 0)), calc::textLaufzeit());
     // The term solve keeps a typed term where no formula applies; outside the range it is refused.
-    EXPECT_EQ(calc::sparLaufzeit(make(Zahlung::Monatlich, 100, 0, 5, -1, 1000)).error, calc::textLaufzeit());
+    EXPECT_EQ(calc::sparLaufzeit(eingabe(Zahlung::Monatlich, 100, 0, 5, -1, 1000)).error, calc::textLaufzeit());
     // Divisions the checks let through.
-    EXPECT_EQ(calc::sparRate(make(Zahlung::Jaehrlich, 0, 0, 5, 0, 1000)).error, calc::textKeineBerechnung());
-    EXPECT_EQ(calc::sparRate(make(Zahlung::Monatlich, 0, 0, 5, 0, 1000)).error, calc::textKeineBerechnung());
-    EXPECT_EQ(calc::sparZinssatz(make(Zahlung::Jaehrlich, 1000, 0, 0, 5, 2000)).error, calc::textKeineBerechnung());
-    EXPECT_EQ(calc::sparLaufzeit(make(Zahlung::Einmalig, 0, 100, 5, 0, 0)).error, calc::textKeineBerechnung());
+    EXPECT_EQ(calc::sparRate(eingabe(Zahlung::Jaehrlich, 0, 0, 5, 0, 1000)).error, calc::textKeineBerechnung());
+    EXPECT_EQ(calc::sparRate(eingabe(Zahlung::Monatlich, 0, 0, 5, 0, 1000)).error, calc::textKeineBerechnung());
+    EXPECT_EQ(calc::sparZinssatz(eingabe(Zahlung::Jaehrlich, 1000, 0, 0, 5, 2000)).error, calc::textKeineBerechnung());
+    EXPECT_EQ(calc::sparLaufzeit(eingabe(Zahlung::Einmalig, 0, 100, 5, 0, 0)).error, calc::textKeineBerechnung());
     // No timing: the payment is 0 and the term stays, both without reconciliation.
-    const calc::SparErgebnis rate = calc::sparRate(make(Zahlung::Keine, 0, 0, 5, 5, 1000));
+    const calc::SparErgebnis rate = calc::sparRate(eingabe(Zahlung::Keine, 0, 0, 5, 5, 1000));
     ASSERT_TRUE(rate.ok());
     EXPECT_EQ(rate.value, 0.0);
-    const calc::SparErgebnis term = calc::sparLaufzeit(make(Zahlung::Keine, 0, 10, 5, 7.25, 1000));
+    const calc::SparErgebnis term = calc::sparLaufzeit(eingabe(Zahlung::Keine, 0, 10, 5, 7.25, 1000));
     ASSERT_TRUE(term.ok());
     EXPECT_EQ(term.value, 7.25);
     // A reconciliation that cannot move the capital stops at the pass bound.
-    EXPECT_EQ(calc::sparRate(make(Zahlung::Jaehrlich, 0, 0, 0, 0, 1000)).error, calc::textKeinErgebnis());
+    EXPECT_EQ(calc::sparRate(eingabe(Zahlung::Jaehrlich, 0, 0, 0, 0, 1000)).error, calc::textKeinErgebnis());
 }
 
 // A clock that moves one second each time it is read.
@@ -405,12 +358,7 @@ TEST_F(ZahlungslisteTest, TermIterationStopsAfterTenSecondsAndGoesOn)
 {
     // A start capital large against the payment: the fixed-point iteration
     // swings around its result for about fifty rounds.
-    calc::SparEingabe in;
-    in.zahlung = Zahlung::Jaehrlich;
-    in.A = 1000;
-    in.R = 50;
-    in.p = 4;
-    in.K = 3000;
+    const calc::SparEingabe in = eingabe(Zahlung::Jaehrlich, 1000, 50, 4, 0, 3000);
     const calc::SparErgebnis still = calc::sparLaufzeit(in);
     ASSERT_TRUE(still.ok()) << still.error.toStdString();
     SteppingClock stepping;

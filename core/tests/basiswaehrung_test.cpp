@@ -55,13 +55,7 @@ protected:
         for (table::DBSERVER* s : {static_cast<table::DBSERVER*>(goWaehrungDB.get()), static_cast<table::DBSERVER*>(goKfzDB.get()),
                                    static_cast<table::DBSERVER*>(goFinUGDB.get()), static_cast<table::DBSERVER*>(goFsaDB.get()),
                                    static_cast<table::DBSERVER*>(goBudgetDB.get()), static_cast<table::DBSERVER*>(goEADB.get())})
-            for (quint32 r = 1; r <= s->LASTREC(); ++r) {
-                s->GOTO(r);
-                QVariantList row;
-                for (int i = 1; i <= s->FCOUNT(); ++i)
-                    row << s->FIELDGET(i);
-                out << row;
-            }
+            out += fieldValues(*s);
         return out;
     }
     double rate(const char* we, const char* field)

@@ -48,8 +48,7 @@ protected:
     void SetUp() override
     {
         LedgerTest::SetUp();
-        gcErlaubnis = QStringLiteral("111111");
-        gcNutzerNr = QStringLiteral("07");
+        signIn(QStringLiteral("07"));
         gcPictureBetrag = QString(20, QLatin1Char('X'));
         gcMaskeRechnen = QStringLiteral("1234567890,.+-*/()");
         ASSERT_EQ(gcBasisWE, "EUR");

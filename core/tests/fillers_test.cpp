@@ -4,25 +4,14 @@
 #include "core/fillers.h"
 #include "core/neuanlage.h"
 #include "core/recordreuse.h"
+#include "platform/testing/collect.h"
 
 #include <QComboBox>
 
 namespace {
 
-QStringList texts(const ComboList& l)
-{
-    QStringList out;
-    for (const ComboEntry& e : l.entries)
-        out << e.text;
-    return out;
-}
-QStringList values(const ComboList& l)
-{
-    QStringList out;
-    for (const ComboEntry& e : l.entries)
-        out << e.value;
-    return out;
-}
+QStringList texts(const ComboList& l) { return eachOf(l.entries, &ComboEntry::text); }
+QStringList values(const ComboList& l) { return eachOf(l.entries, &ComboEntry::value); }
 
 } // namespace
 

@@ -44,8 +44,7 @@ protected:
                         {"WE", "EUR"},         {"BWE", "EUR"},
                         {"Betrag_BW", QVariant::fromValue(eur(betrag))},
                         {"Saldo", 999.0},      {"Saldo_BW", 999.0}};
-        for (auto it = more.begin(); it != more.end(); ++it)
-            row[it.key()] = it.value();
+        row.insert(more);
         addRow(*goEADB, row);
         return goEADB->RECNO();
     }

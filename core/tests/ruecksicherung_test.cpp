@@ -2,53 +2,9 @@
 
 #include "core/ruecksicherung.h"
 #include "data/store.h"
+#include "platform/testing/foldersnapshot.h"
+#include "platform/testing/rawzip.h"
 #include "platform/zip/ziparchive.h"
-
-#include <QCryptographicHash>
-#include <QDirIterator>
-#include <zip.h>
-
-namespace {
-
-struct RawEntry {
-    QByteArray name;
-    QByteArray data;
-};
-
-// Entries stored uncompressed, so a test can damage one's data.
-void buildZip(const QString& path, const std::vector<RawEntry>& entries)
-{
-    int code = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(za, nullptr);
-    for (const auto& e : entries) {
-        zip_source_t* src = zip_source_buffer(za, e.data.constData(), zip_uint64_t(e.data.size()), 0);
-        const zip_int64_t idx = zip_file_add(za, e.name.constData(), src, ZIP_FL_ENC_RAW);
-        ASSERT_GE(idx, 0);
-        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_STORE, 0);
-    }
-    ASSERT_EQ(zip_close(za), 0);
-}
-
-// Every file below a folder with a hash of its bytes.
-QStringList snapshot(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        QFile file(f);
-        QByteArray hash;
-        if (file.open(QIODevice::ReadOnly))
-            hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
-        out << f + QLatin1Char(' ') + QString::fromLatin1(hash);
-    }
-    out.sort();
-    return out;
-}
-
-} // namespace
 
 class RuecksicherungTest : public ClientTest {};
 
@@ -76,7 +32,7 @@ TEST_F(RuecksicherungTest, ABadArchiveChangesNoFileOfTheClient)
     zip.close();
 
     CLOSEDBGLOBAL();
-    const QStringList before = snapshot(folder);
+    const QStringList before = folderSnapshot(folder);
     open(QStringLiteral("M1"));
     dialogs.clear();
 
@@ -90,7 +46,7 @@ TEST_F(RuecksicherungTest, ABadArchiveChangesNoFileOfTheClient)
     ASSERT_TRUE(goEADB);
     EXPECT_EQ(goEADB->LASTREC(), 1u);
     CLOSEDBGLOBAL();
-    EXPECT_EQ(snapshot(folder), before);
+    EXPECT_EQ(folderSnapshot(folder), before);
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("x.DBF")));
     EXPECT_FALSE(QFile::exists(dataRoot + QStringLiteral("x.DBF")));
 }

@@ -53,6 +53,12 @@ protected:
         gcMandant = code;
         OPENDBGLOBAL();
     }
+    // User `nutzerNr` signed in with every right.
+    static void signIn(const QString& nutzerNr)
+    {
+        gcNutzerNr = nutzerNr;
+        gcErlaubnis = QStringLiteral("111111");
+    }
     QString clientFile(const QString& code, const QString& name) const
     {
         return dataRoot + QStringLiteral("Mandant_") + code + QStringLiteral("/") + code + name;
@@ -64,6 +70,19 @@ protected:
         for (auto it = values.begin(); it != values.end(); ++it)
             ASSERT_TRUE(server.FIELDPUT(it.key(), it.value())) << it.key().toStdString();
         server.COMMIT();
+    }
+    // Every field of every record by position, in record order.
+    static QList<QVariantList> fieldValues(table::DBSERVER& server)
+    {
+        QList<QVariantList> out;
+        for (quint32 r = 1; r <= server.LASTREC(); ++r) {
+            server.GOTO(r);
+            QVariantList row;
+            for (int i = 1; i <= server.FCOUNT(); ++i)
+                row << server.FIELDGET(i);
+            out << row;
+        }
+        return out;
     }
     static QString text(table::DBSERVER& s, const char* field)
     {

@@ -127,6 +127,18 @@ protected:
     {
         data::migrationRename = [](const QString& f, const QString& t) { return table::renameFile(f, t); };
     }
+    // With renames working again, opening M1 finishes its conversion: the
+    // journal is whole and its balances recomputed.
+    void retryFinishes()
+    {
+        renameNormally();
+        dialogs.clear();
+        open("M1");
+        EXPECT_EQ(gcMandant, "M1");
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join("\n").toStdString();
+        EXPECT_EQ(rows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
+        EXPECT_EQ(goBudgetDB->FIELDNAME(19), "EANAME");
+    }
 };
 
 TEST_F(MigrationTest, OldClientIsConverted)
@@ -198,13 +210,7 @@ TEST_F(MigrationTest, FailedRenameFallsBackAndTheRetryFinishes)
     EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "EADB.DBF")));
 
     // Opening the client again finishes the conversion; its journal is whole.
-    renameNormally();
-    dialogs.clear();
-    open("M1");
-    EXPECT_EQ(gcMandant, "M1");
-    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join("\n").toStdString();
-    EXPECT_EQ(rows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
-    EXPECT_EQ(goBudgetDB->FIELDNAME(19), "EANAME");
+    retryFinishes();
 }
 
 TEST_F(MigrationTest, RetryThatFinishesTheLastStepStillRecomputes)
@@ -214,13 +220,7 @@ TEST_F(MigrationTest, RetryThatFinishesTheLastStepStillRecomputes)
     failRenameOf("NeuBudget");
     open("M1");
     EXPECT_EQ(gcMandant, "M0");
-    renameNormally();
-    dialogs.clear();
-    open("M1");
-    EXPECT_EQ(gcMandant, "M1");
-    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join("\n").toStdString();
-    EXPECT_EQ(rows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
-    EXPECT_EQ(goBudgetDB->FIELDNAME(19), "EANAME");
+    retryFinishes();
 }
 
 TEST_F(MigrationTest, TableLeftOnlyAsItsOldCopyRefusesTheClient)

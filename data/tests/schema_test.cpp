@@ -1,4 +1,5 @@
 #include "data/schema.h"
+#include "platform/testing/collect.h"
 
 #include <gtest/gtest.h>
 
@@ -142,12 +143,7 @@ TEST(Schema, ServerClassesAndSeeds)
 
 TEST(Schema, YearColumnsOfTheCategoryExport)
 {
-    auto names = [](int a, int b) {
-        QStringList out;
-        for (const auto& f : data::sachKontoJahrFields(a, b))
-            out << f.name;
-        return out;
-    };
+    auto names = [](int a, int b) { return eachOf(data::sachKontoJahrFields(a, b), &table::FieldDef::name); };
     EXPECT_EQ(names(2010, 2010), QStringList({"Konto", "SachKonto", "J2010", "Summe", "Mittel"}));
     QStringList wide = names(2000, 2020);
     EXPECT_EQ(wide.size(), 16);

@@ -2,6 +2,7 @@
 
 #include "data/servers.h"
 #include "household/autobuchung.h"
+#include "platform/testing/collect.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ protected:
         QVariantMap row{{"BA", "A"},     {"HG", "06"},   {"UG", "01"},          {"KTO", "101"},
                         {"HK", hk},      {"Auto", true}, {"PlanBetrag", 30.0}, {"Beginn", beginn},
                         {"Bemerkung", "Miete"}};
-        for (auto it = more.begin(); it != more.end(); ++it)
-            row[it.key()] = it.value();
+        row.insert(more);
         addRow(*goBudgetDB, row);
     }
     // A journal expense of the plan's category.
@@ -45,8 +45,7 @@ protected:
     {
         QVariantMap m{{"BA", "A"}, {"HG", "06"}, {"UG", "01"}, {"Betrag_BW", QVariant::fromValue(eur(betragBW))},
                       {"Bemerkung", "Miete"}};
-        for (auto it = more.begin(); it != more.end(); ++it)
-            m[it.key()] = it.value();
+        m.insert(more);
         return booking("101", d, "-30,00", m);
     }
     QList<Row> rebuild()
@@ -66,13 +65,7 @@ protected:
         EXPECT_EQ(r.rows, out.size());
         return out;
     }
-    static QList<QDate> dates(const QList<Row>& rows)
-    {
-        QList<QDate> out;
-        for (const Row& r : rows)
-            out << r.datum;
-        return out;
-    }
+    static QList<QDate> dates(const QList<Row>& rows) { return eachOf(rows, &Row::datum); }
     AutoBookingGenerator generator;
 };
 

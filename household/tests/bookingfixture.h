@@ -14,8 +14,7 @@ protected:
     void SetUp() override
     {
         LedgerTest::SetUp();
-        gcErlaubnis = QStringLiteral("111111");
-        gcNutzerNr = QStringLiteral("07");
+        signIn(QStringLiteral("07"));
         ASSERT_EQ(gcBasisWE, "EUR");
         currency("USD", 1, 0.9);
         account("101", "100,00");

@@ -43,8 +43,7 @@ protected:
                       {"HG", income ? "01" : "06"}, {"UG", "01"},
                       {"KTO", kto}, {"Betrag", QVariant::fromValue(eur(betrag))},
                       {"WE", "EUR"}};
-        for (auto it = more.begin(); it != more.end(); ++it)
-            m[it.key()] = it.value();
+        m.insert(more);
         addRow(s, m);
         return s.RECNO();
     }

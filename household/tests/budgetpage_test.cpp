@@ -1,10 +1,9 @@
 #include "household/tab_budgetplan.h"
-#include "household/tabdw_haushaltsbuch.h"
 
-#include "core/tests/ledgerfixture.h"
 #include "framework/cmbstandard.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
+#include "household/tests/pagefixture.h"
 #include "household/tests/printedpages.h"
 
 #include <QCheckBox>
@@ -14,12 +13,11 @@
 #include <QRadioButton>
 #include <QTest>
 
-class BudgetPageTest : public LedgerTest {
+class BudgetPageTest : public HouseholdPageTest<TAB_BUDGETPLAN> {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        gcErlaubnis = QStringLiteral("111111");
+        HouseholdPageTest::SetUp();
         addRow(*goHGDB, {{"BA", "A"}, {"HG", "03"}, {"KA", "H"}, {"Benennung", "Wohnen"}});
         addRow(*goHGDB, {{"BA", "A"}, {"HG", "04"}, {"KA", "H"}, {"Benennung", "Energie"}});
         addRow(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "02"}, {"Benennung", "Miete"}});
@@ -28,19 +26,6 @@ protected:
         account("101");
         account("102");
         addRow(*goEmpfangDB, {{"BA", "A"}, {"EAK", "007"}, {"Benennung", "Stadtwerke"}});
-        window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
-    }
-    void TearDown() override
-    {
-        page.reset();
-        window.reset();
-        print::setPrinterDeviceFactory({});
-        LedgerTest::TearDown();
-    }
-    TAB_BUDGETPLAN& open()
-    {
-        page = std::make_unique<TAB_BUDGETPLAN>(window.get());
-        return *page;
     }
     // A plan written straight into the table.
     std::uint32_t plan(const char* ba, const char* hg, const char* ug, QDate beginn, QDate ende = {},
@@ -48,8 +33,7 @@ protected:
     {
         QVariantMap row{{"BA", ba}, {"HG", hg}, {"UG", ug}, {"Beginn", beginn}, {"Ende", ende},
                         {"HK", "M1"}, {"PlanBetrag", 20.0}, {"BuchBetrag", 20.0}};
-        for (auto it = more.begin(); it != more.end(); ++it)
-            row[it.key()] = it.value();
+        row.insert(more);
         addRow(*goBudgetDB, row);
         return goBudgetDB->RECNO();
     }
@@ -59,9 +43,6 @@ protected:
         return a && !a->EoF() && a->LASTREC() > 0 ? a->FIELDGET(QStringLiteral("DBSatz")).toUInt() : 0;
     }
     bool shown(const char* name) const { return page->findChild<QWidget*>(name)->isVisibleTo(page.get()); }
-
-    std::unique_ptr<TABDW_HAUSHALTSBUCH> window;
-    std::unique_ptr<TAB_BUDGETPLAN> page;
 };
 
 TEST_F(BudgetPageTest, KindsAndAutomaticBooking)

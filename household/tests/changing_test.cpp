@@ -21,18 +21,7 @@ protected:
         return service.PB_ANDERS();
     }
     // The raw bytes of every record, to see that nothing changed.
-    QList<QVariantList> records()
-    {
-        QList<QVariantList> out;
-        for (quint32 r = 1; r <= goEADB->LASTREC(); ++r) {
-            goEADB->GOTO(r);
-            QVariantList row;
-            for (int i = 1; i <= goEADB->FCOUNT(); ++i)
-                row << goEADB->FIELDGET(i);
-            out << row;
-        }
-        return out;
-    }
+    QList<QVariantList> records() { return fieldValues(*goEADB); }
 };
 
 TEST_F(ChangingTest, MovingABookingToAnotherDateRecomputesBothPlaces)

@@ -2,6 +2,7 @@
 
 #include "core/tests/ledgerfixture.h"
 #include "framework/slestandard.h"
+#include "platform/testing/collect.h"
 
 namespace {
 QDate d(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
@@ -65,10 +66,7 @@ protected:
     }
     QList<std::uint32_t> listed(InventoryView view)
     {
-        QList<std::uint32_t> out;
-        for (const InventoryBooking& b : service.bookings(view))
-            out << b.recno;
-        return out;
+        return eachOf(service.bookings(view), &InventoryBooking::recno);
     }
 
     InventoryService service;

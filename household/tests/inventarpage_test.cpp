@@ -1,10 +1,9 @@
 #include "household/tab_abschreibobjekt.h"
-#include "household/tabdw_haushaltsbuch.h"
 
-#include "core/tests/ledgerfixture.h"
 #include "framework/cmbstandard.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
+#include "household/tests/pagefixture.h"
 #include "household/tests/printedpages.h"
 
 #include <QCheckBox>
@@ -14,38 +13,23 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-class InventoryPageTest : public LedgerTest {
+class InventoryPageTest : public HouseholdPageTest<TAB_ABSCHREIBOBJEKT> {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
-        gcErlaubnis = QStringLiteral("111111");
+        HouseholdPageTest::SetUp();
         addRow(*goHGDB, {{"BA", "A"}, {"HG", "20"}, {"KA", "F"}, {"Benennung", "Betrieb"}});
         addRow(*goHGDB, {{"BA", "A"}, {"HG", "21"}, {"KA", "H"}, {"Benennung", "Haus"}});
         addRow(*goUGDB, {{"BA", "A"}, {"HG", "20"}, {"UG", "01"}, {"Benennung", "Geräte"}});
         addRow(*goUGDB, {{"BA", "A"}, {"HG", "21"}, {"UG", "01"}, {"Benennung", "Möbel"}});
         account("101");
-        window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
-    }
-    void TearDown() override
-    {
-        page.reset();
-        window.reset();
-        print::setPrinterDeviceFactory({});
-        LedgerTest::TearDown();
-    }
-    TAB_ABSCHREIBOBJEKT& open()
-    {
-        page = std::make_unique<TAB_ABSCHREIBOBJEKT>(window.get());
-        return *page;
     }
     std::uint32_t object(const char* invNr, const char* ka, const QVariantMap& more = {})
     {
         QVariantMap row{{"InvNr", invNr}, {"KA", ka}, {"Benennung", QStringLiteral("Objekt ") + invNr},
                         {"Datum", QDate(2021, 3, 10)}, {"HG", ka == QLatin1String("F") ? "20" : "21"},
                         {"UG", "01"}, {"ND", 5}, {"Art", "L"}, {"AfaSatz", 20.0}};
-        for (auto it = more.begin(); it != more.end(); ++it)
-            row[it.key()] = it.value();
+        row.insert(more);
         addRow(*goAfaObj, row);
         return goAfaObj->RECNO();
     }
@@ -66,9 +50,6 @@ protected:
         BARRAYSERVER* a = page->BB_BUCHDAT->ARRAYSERVER();
         return a && !a->EoF() ? a->FIELDGET(QStringLiteral("Benennung")).toString() : QString();
     }
-
-    std::unique_ptr<TABDW_HAUSHALTSBUCH> window;
-    std::unique_ptr<TAB_ABSCHREIBOBJEKT> page;
 };
 
 TEST_F(InventoryPageTest, SetUpKindsAndMethods)

@@ -41,8 +41,7 @@ protected:
         QVariantMap row{{"BA", ba},         {"HG", hg},   {"UG", ug},
                         {"KTO", kto},       {"HK", "M1"}, {"Auto", true},
                         {"PlanBetrag", betrag}, {"Beginn", today.addDays(-daysAgo)}};
-        for (auto it = more.begin(); it != more.end(); ++it)
-            row[it.key()] = it.value();
+        row.insert(more);
         addRow(*goBudgetDB, row);
     }
     void income(double betrag, int daysAgo, const char* kto = "101") { plan("E", "01", "01", kto, betrag, daysAgo); }

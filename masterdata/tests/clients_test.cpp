@@ -20,8 +20,7 @@ protected:
     {
         ClientTest::SetUp();
         gcBereitsVerwendet = QStringLiteral("wurde bereits verwendet");
-        gcErlaubnis = QStringLiteral("111111");
-        gcNutzerNr = QStringLiteral("00");
+        signIn(QStringLiteral("00"));
         masterdata::resetFileCopy();
     }
     void TearDown() override

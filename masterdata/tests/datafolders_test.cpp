@@ -104,6 +104,13 @@ QMap<QString, QByteArray> tree(const QString& folder)
     return out;
 }
 
+// The files of a tree but the program's lock, which comes and goes with the program.
+QMap<QString, QByteArray> withoutLock(QMap<QString, QByteArray> files)
+{
+    files.remove(QStringLiteral("Velkaro.lck"));
+    return files;
+}
+
 } // namespace
 
 class FoldersTest : public ClientTest {
@@ -116,8 +123,7 @@ protected:
         QDir().mkpath(gcExportPfad);
         QDir().mkpath(gcSicherungPfad);
         gnTageSicherung = 30;
-        gcNutzerNr = QStringLiteral("00");
-        gcErlaubnis = QStringLiteral("111111");
+        signIn(QStringLiteral("00"));
         services.held = FakeFolderServices::lockFile(dataRoot);
         setDataFolderServices(&services);
         masterdata::resetFileCopy();
@@ -252,11 +258,7 @@ TEST_F(FoldersTest, MovingToAnEmptyFolderCopiesTheClientsAndLeavesTheOldFolderAl
     EXPECT_FALSE(FakeFolderServices::locked(dataRoot));
     EXPECT_EQ(services.logins, 0);
     CLOSEDBGLOBAL();
-    auto after = tree(dataRoot);
-    after.remove(QStringLiteral("Velkaro.lck"));
-    auto expected = before;
-    expected.remove(QStringLiteral("Velkaro.lck"));
-    EXPECT_EQ(after, expected);
+    EXPECT_EQ(withoutLock(tree(dataRoot)), withoutLock(before));
     // The copied files are the old ones.
     const auto moved = tree(neu);
     EXPECT_EQ(moved.value(QStringLiteral("Mandant_M0/M0EADB.DBF")), before.value(QStringLiteral("Mandant_M0/M0EADB.DBF")));
@@ -353,11 +355,7 @@ TEST_F(FoldersTest, DataFoundThereNeedTheirOwnLogin)
     EXPECT_EQ(gcErlaubnis, QStringLiteral("100000"));
     EXPECT_EQ(iniValue("Daten"), neu);
     CLOSEDBGLOBAL();
-    auto now = tree(neu);
-    now.remove(QStringLiteral("Velkaro.lck"));
-    auto was = other;
-    was.remove(QStringLiteral("Velkaro.lck"));
-    EXPECT_EQ(now, was);
+    EXPECT_EQ(withoutLock(tree(neu)), withoutLock(other));
 }
 
 TEST_F(FoldersTest, AFolderAnotherProgramHoldsIsRefusedBeforeAnyCopy)

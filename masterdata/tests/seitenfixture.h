@@ -5,12 +5,14 @@
 
 #include "framework/tabdw_standard.h"
 #include "framework/tests/recordingshell.h"
+#include "masterdata/stammseite.h"
 #include "masterdata/tabdw_stammdat.h"
 #include "platform/ui/bbrowser.h"
 
 #include "../../reports/tests/listreport_support.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -85,6 +87,19 @@ protected:
     {
         return dynamic_cast<Page*>(w->TABCONTROL()->GETPAGESYM(QString::fromLatin1(sym)));
     }
+    // Opens the window by `op` and answers its page `sym`.
+    template <class Page>
+    Page* open(const char* op, const char* sym)
+    {
+        w = command(op);
+        return w ? page<Page>(w, sym) : nullptr;
+    }
+    // Picks `value` in a combo box as the user would.
+    static void choose(QComboBox* box, const char* value)
+    {
+        ASSERT_TRUE(md::selectValue(box, QString::fromLatin1(value)));
+        emit box->activated(box->currentIndex());
+    }
     static void settle()
     {
         for (int i = 0; i < 3; ++i)
@@ -116,4 +131,5 @@ protected:
 
     std::unique_ptr<TestShell> shell;
     Gedruckt gedruckt;
+    QPointer<TABDW_STAMMDAT> w; // the window the last open() opened
 };

@@ -5,6 +5,7 @@
 #include "platform/rt/cp1252.h"
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
+#include "platform/testing/holdingprocess.h"
 #include "platform/zip/ziparchive.h"
 
 #include <QCryptographicHash>
@@ -403,29 +404,13 @@ TEST_F(SicherungTest, RestoreNeedsTheBookingsToItself)
 {
     const QString archive = archiveOfM2(QStringLiteral("m2.zip"));
     const QString path = client() + QStringLiteral("M2EADB.DBF");
-    int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        table::DbfFile f;
-        char c = f.open(path, false, false, nullptr) ? '1' : '0';
-        (void)!write(ready[1], &c, 1);
-        (void)!read(release[0], &c, 1);
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, '1');
+    FileHoldingProcess other;
+    ASSERT_NO_FATAL_FAILURE(other.start(path));
+    ASSERT_TRUE(other.opened());
     const std::string before = snapshot(dataRoot);
     dialogs.clear();
     auto d = restore(archive);
-    (void)!write(release[1], "x", 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    for (int fd : {ready[0], ready[1], release[0], release[1]})
-        ::close(fd);
+    other.release();
 
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Achtung"));

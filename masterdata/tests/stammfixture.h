@@ -1,7 +1,7 @@
 #pragma once
 // A fresh client "M1" opened in the test's own data folder, the user holding
 // every right, questions answered by the recording dialogs.
-#include "data/tests/clientfixture.h"
+#include "core/tests/ledgerfixture.h"
 
 #include "platform/rt/numbers.h"
 #include "platform/table/dbserver.h"
@@ -14,15 +14,13 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-class StammTest : public ClientTest {
+class StammTest : public LedgerTest {
 protected:
     void SetUp() override
     {
-        ClientTest::SetUp();
-        open(QStringLiteral("M1"));
+        LedgerTest::SetUp();
         ASSERT_TRUE(goEADB);
-        gcErlaubnis = QStringLiteral("111111");
-        gcNutzerNr = QStringLiteral("01");
+        signIn(QStringLiteral("01"));
         gcBereitsVerwendet = QStringLiteral("wurde bereits verwendet");
         gcMaskeZahl = QStringLiteral("1234567890,.");
     }
@@ -102,18 +100,10 @@ protected:
     }
     QStringList warnings() const
     {
-        QStringList out;
-        for (const auto& s : dialogs.shown)
-            if (s.kind == ui::BoxKind::Warning)
-                out << s.text;
-        return out;
+        return dialogs.texts(ui::BoxKind::Warning);
     }
     QStringList questions() const
     {
-        QStringList out;
-        for (const auto& s : dialogs.shown)
-            if (s.kind == ui::BoxKind::Question)
-                out << s.text;
-        return out;
+        return dialogs.texts(ui::BoxKind::Question);
     }
 };

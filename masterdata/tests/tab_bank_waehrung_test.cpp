@@ -41,12 +41,6 @@ protected:
         add(*goMeDB, {{"ME", "Liter"}});
         add(*goMeDB, {{"ME", "Stück"}});
     }
-    template <class Page>
-    Page* open(const char* op, const char* sym)
-    {
-        w = command(op);
-        return w ? page<Page>(w, sym) : nullptr;
-    }
     static void pickRow(BBROWSER* grid, int col, const QString& value)
     {
         for (int r = 1; r <= grid->ROWCOUNT(); ++r)
@@ -57,7 +51,6 @@ protected:
         ADD_FAILURE() << "no row " << value.toStdString();
     }
 
-    QPointer<TABDW_STAMMDAT> w;
     std::uint32_t post = 0, nv = 0, chf = 0;
 };
 

@@ -45,13 +45,8 @@ protected:
                         {"Zahlung", "JU"}, {"LZBeginn", QDate(2023, 6, 1)}});
         add(*goZinsDB, {{"KTO", "101"}, {"ZinsArt", "H"}, {"ZinsWert", 0.5}, {"ZinsDatum", QDate(2024, 1, 1)}});
     }
-    TAB_FINANZKONTO* open()
-    {
-        w = command("OPENSTAMMDAT");
-        return w ? page<TAB_FINANZKONTO>(w, "TAB_FINANZKONTO") : nullptr;
-    }
+    TAB_FINANZKONTO* open() { return SeitenTest::open<TAB_FINANZKONTO>("OPENSTAMMDAT", "TAB_FINANZKONTO"); }
 
-    QPointer<TABDW_STAMMDAT> w;
     std::uint32_t g1 = 0, g2 = 0, g4 = 0, a101 = 0, a203 = 0;
 };
 

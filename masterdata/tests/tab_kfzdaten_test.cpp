@@ -29,11 +29,7 @@ protected:
                              {"NeuWert", 9000.0}, {"ZulDatum", QDate(2010, 1, 1)}, {"VerkDatum", QDate(2019, 5, 1)},
                              {"RestWert", 1500.0}, {"KmEnde", 160000.0}});
     }
-    TAB_KFZDATEN* open()
-    {
-        w = command("OPENSTAMMDATKFZ");
-        return w ? page<TAB_KFZDATEN>(w, "TAB_KFZDATEN") : nullptr;
-    }
+    TAB_KFZDATEN* open() { return SeitenTest::open<TAB_KFZDATEN>("OPENSTAMMDATKFZ", "TAB_KFZDATEN"); }
     static void pick(TAB_KFZDATEN* p, std::uint32_t rec)
     {
         const auto& rows = p->service().aDaten;
@@ -42,7 +38,6 @@ protected:
                 p->BB_DATEN->ARRAYSERVER()->GOTO(std::uint32_t(i + 1));
     }
 
-    QPointer<TABDW_STAMMDAT> w;
     std::uint32_t kombi = 0, alt = 0;
 };
 

@@ -32,17 +32,6 @@ protected:
         add(*goSteuerUGDB, {{"BA", "A"}, {"HG", "1"}, {"UG", "02"}, {"Benennung", "Ermäßigt"}, {"StSatz", 7.0}});
         add(*goSteuerUGDB, {{"BA", "A"}, {"HG", "2"}, {"UG", "01"}, {"Benennung", "Fahrten"}});
     }
-    template <class Page>
-    Page* open(const char* op, const char* sym)
-    {
-        w = command(op);
-        return w ? page<Page>(w, sym) : nullptr;
-    }
-    static void choose(QComboBox* box, const char* value)
-    {
-        ASSERT_TRUE(md::selectValue(box, QString::fromLatin1(value)));
-        emit box->activated(box->currentIndex());
-    }
     static void click(STDBBROWSER* g, const char* col)
     {
         for (int i = 0; i < g->COLUMNCOUNT(); ++i)
@@ -50,7 +39,6 @@ protected:
                 emit g->horizontalHeader()->sectionClicked(i);
     }
 
-    QPointer<TABDW_STAMMDAT> w;
     std::uint32_t firma = 0, drogerie = 0, vorsteuer = 0, werbung = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "../../data/tests/clientfixture.h"
+#include "core/tests/ledgerfixture.h"
 #include "chooserdialogs.h"
 
 #include "data/usercrypt.h"
@@ -10,6 +10,7 @@
 #include "platform/print/printerdevice.h"
 #include "reports/rptbarray.h"
 #include "reports/rptvelkaro.h"
+#include "reports/tests/listreport_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,12 +19,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-class OptionenTest : public ClientTest {
+class OptionenTest : public listreport::ReportEnvironmentFixture<LedgerTest> {
 protected:
     void SetUp() override
     {
-        ClientTest::SetUp();
-        open(QStringLiteral("M1"));
+        ReportEnvironmentFixture::SetUp();
         gcErlaubnis = QStringLiteral("111111");
         gcBereitsVerwendet = QStringLiteral("wurde bereits verwendet");
         gnWinWidth = 900;
@@ -31,12 +31,6 @@ protected:
         gnFontMax = 10;
         gnFontKonstant = 9;
         desktop.screen = QSize(1024, 768);
-    }
-    void TearDown() override
-    {
-        print::setPrinterDeviceFactory({});
-        setReportEnvironment({});
-        ClientTest::TearDown();
     }
     QString key(const char* k) { return ini->GETSTRING(QStringLiteral("Runtime"), QString::fromLatin1(k)); }
     void setKey(const char* k, const char* v)

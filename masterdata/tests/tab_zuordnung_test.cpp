@@ -40,17 +40,6 @@ protected:
         add(*goBemerkDB, {{"BA", "A"}, {"HG", "02"}, {"UG", "01"}, {"Benennung", "Quittung"}});
         add(*goBemerkDB, {{"BA", "U"}, {"HG", "1"}, {"UG", "01"}, {"Benennung", "Sparrate"}});
     }
-    template <class Page>
-    Page* open(const char* op, const char* sym)
-    {
-        w = command(op);
-        return w ? page<Page>(w, sym) : nullptr;
-    }
-    static void choose(QComboBox* box, const char* value)
-    {
-        ASSERT_TRUE(md::selectValue(box, QString::fromLatin1(value)));
-        emit box->activated(box->currentIndex());
-    }
     static QStringList items(QComboBox* box)
     {
         QStringList out;
@@ -69,7 +58,6 @@ protected:
         ADD_FAILURE() << "no row " << name;
     }
 
-    QPointer<TABDW_STAMMDAT> w;
     std::uint32_t korn = 0, nord = 0;
 };
 

@@ -31,8 +31,7 @@ protected:
         ClientTest::SetUp();
         goNutzerDB = std::make_unique<NUTZERDB>();
         ASSERT_TRUE(goNutzerDB->USED());
-        gcNutzerNr = QStringLiteral("00");
-        gcErlaubnis = QStringLiteral("111111");
+        signIn(QStringLiteral("00"));
         gcBereitsVerwendet = QStringLiteral("wurde bereits verwendet");
     }
 

@@ -176,6 +176,15 @@ QStringList RecordingDialogs::texts() const
     return r;
 }
 
+QStringList RecordingDialogs::texts(BoxKind kind) const
+{
+    QStringList r;
+    for (const auto& s : shown)
+        if (s.kind == kind)
+            r << s.text;
+    return r;
+}
+
 int RecordingDialogs::count(BoxKind kind) const
 {
     int n = 0;

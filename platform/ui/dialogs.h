@@ -78,6 +78,7 @@ public:
     int exec(QDialog* dialog) override;
 
     QStringList texts() const;
+    QStringList texts(BoxKind kind) const; // the texts of one kind of box
     int count(BoxKind kind) const;
     void clear() { shown.clear(); }
 };

@@ -46,11 +46,11 @@ QList<ChartRow> sampleRows()
             {60, QStringLiteral("Gesamt"), 14}};
 }
 
-class ChartReportTest : public VelkaroTest {
+class ChartReportTest : public listreport::ReportEnvironmentFixture<VelkaroTest> {
 protected:
     void SetUp() override
     {
-        VelkaroTest::SetUp();
+        ReportEnvironmentFixture::SetUp();
         ReportEnvironment env;
         env.clientName = [] { return QStringLiteral("Familie Muster"); };
         setReportEnvironment(env);
@@ -59,12 +59,6 @@ protected:
             device = d.get();
             return d;
         });
-    }
-    void TearDown() override
-    {
-        print::setPrinterDeviceFactory({});
-        setReportEnvironment({});
-        VelkaroTest::TearDown();
     }
     // The ops a drawer leaves on a landscape page below the title block.
     template <class Draw>

@@ -102,10 +102,45 @@ inline bool shadedAtRow(const Page& page, double row)
     return false;
 }
 
+// Takes back what a report test installs: the printer device factory and the
+// report environment.
+template <class Base>
+class ReportEnvironmentFixture : public Base {
+protected:
+    void TearDown() override
+    {
+        print::setPrinterDeviceFactory({});
+        setReportEnvironment({});
+        Base::TearDown();
+    }
+};
+
+// Recording devices that play the test's preview and print choices.
+template <class Base>
+class RecordingDeviceFixture : public ReportEnvironmentFixture<Base> {
+protected:
+    // Gives `d` the choices and keeps it as the test's device.
+    std::unique_ptr<FakePrinterDevice> scripted(std::unique_ptr<FakePrinterDevice> d)
+    {
+        d->previewPasses = previewPasses;
+        d->previewVisits = visits;
+        d->printFrom = printFrom;
+        d->printTo = printTo;
+        device = d.get();
+        return d;
+    }
+
+    QHash<QString, QString> ini;
+    int previewPasses = 1;
+    QList<int> visits;
+    int printFrom = 0, printTo = 0;
+    FakePrinterDevice* device = nullptr;
+};
+
 // Installs the recording device and the report environment over a fixture
 // derived from VelkaroTest (ClientTest for reports that read tables).
 template <class Base>
-class ListReportFixture : public Base {
+class ListReportFixture : public RecordingDeviceFixture<Base> {
 protected:
     void SetUp() override
     {
@@ -113,7 +148,7 @@ protected:
         this->clock.setToday(QDate(2024, 6, 15));
         ReportEnvironment env;
         env.clientName = [this] { return clientName; };
-        env.runtimeValue = [this](const QString& key) { return ini.value(key); };
+        env.runtimeValue = [this](const QString& key) { return this->ini.value(key); };
         setReportEnvironment(env);
         print::setPrinterDeviceFactory([this](QWidget*, print::PrintCallbacks* client) {
             std::unique_ptr<FakePrinterDevice> d;
@@ -124,19 +159,8 @@ protected:
             } else {
                 d = std::make_unique<FakePrinterDevice>(client);
             }
-            d->previewPasses = previewPasses;
-            d->previewVisits = visits;
-            d->printFrom = printFrom;
-            d->printTo = printTo;
-            device = d.get();
-            return d;
+            return this->scripted(std::move(d));
         });
-    }
-    void TearDown() override
-    {
-        print::setPrinterDeviceFactory({});
-        setReportEnvironment({});
-        Base::TearDown();
     }
 
     // Renders the next report into a PDF file through the Qt device.
@@ -167,13 +191,8 @@ protected:
     }
 
     QString clientName = QStringLiteral("Familie Berger      ");
-    QHash<QString, QString> ini;
     bool fixedMetrics = true;
     print::ExportTarget* exportTarget = nullptr;
-    int previewPasses = 1;
-    QList<int> visits;
-    int printFrom = 0, printTo = 0;
-    FakePrinterDevice* device = nullptr;
 };
 
 using ListReportTest = ListReportFixture<VelkaroTest>;

@@ -7,6 +7,7 @@
 #include "platform/print/qtprinterdevice.h"
 #include "platform/testing/testenv.h"
 #include "platform/ui/fonts.h"
+#include "reports/tests/listreport_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,11 +126,11 @@ QStringList dataRows(const FakePrinterDevice::Page& page)
     return page.texts().filter(QRegularExpression(QStringLiteral("^Zeile \\d+$")));
 }
 
-class ReportTest : public VelkaroTest {
+class ReportTest : public listreport::RecordingDeviceFixture<VelkaroTest> {
 protected:
     void SetUp() override
     {
-        VelkaroTest::SetUp();
+        RecordingDeviceFixture::SetUp();
         ReportEnvironment env;
         env.clientName = [] { return QStringLiteral("Familie Muster   "); };
         env.runtimeValue = [this](const QString& key) { return ini.value(key); };
@@ -138,28 +139,12 @@ protected:
             auto d = std::make_unique<FakePrinterDevice>(client);
             d->valid = printerValid;
             d->dialogAnswer = dialogAnswer;
-            d->previewPasses = previewPasses;
-            d->previewVisits = visits;
-            d->printFrom = printFrom;
-            d->printTo = printTo;
-            device = d.get();
-            return d;
+            return scripted(std::move(d));
         });
     }
-    void TearDown() override
-    {
-        print::setPrinterDeviceFactory({});
-        setReportEnvironment({});
-        VelkaroTest::TearDown();
-    }
 
-    QHash<QString, QString> ini;
     bool printerValid = true;
     bool dialogAnswer = true;
-    int previewPasses = 1;
-    QList<int> visits;
-    int printFrom = 0, printTo = 0;
-    FakePrinterDevice* device = nullptr;
 };
 
 } // namespace

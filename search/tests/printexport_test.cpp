@@ -150,21 +150,10 @@ TEST_F(PrintExportTest, ExportRowsCarryTheNames)
                            "A|Wohnen||Girokonten|Konto 103|||"}));
 }
 
-// A recorded save-as dialog that also keeps the proposed file.
-class ProposingDialogs : public ui::RecordingDialogs {
-public:
-    QString saveFileName(QWidget* o, const QString& c, const QString& dir, const QString& f) override
-    {
-        proposed << dir;
-        return RecordingDialogs::saveFileName(o, c, dir, f);
-    }
-    QStringList proposed;
-};
-
 TEST_F(PrintExportTest, ExportProposesTheNameAndAppends)
 {
     booking("103", QDate(2024, 2, 1), "100,00", {{"BA", "E"}, {"HG", "01"}});
-    ProposingDialogs chooser;
+    ui::RecordingDialogs chooser;
     ui::Dialogs::setInstance(&chooser);
     TABDW_RECHERCHE* w = command("SELECTRECHERCHESK", {"E", "01", "", QDate(2024, 1, 1), QDate(2024, 12, 31)});
     auto* cat = page(w, "TAB_RECHERCHE_SACHKONTO");

@@ -14,8 +14,7 @@ protected:
     void SetUp() override
     {
         ClientTest::SetUp();
-        gcErlaubnis = QStringLiteral("111111");
-        gcNutzerNr = QStringLiteral("00");
+        signIn(QStringLiteral("00"));
         gcBereitsVerwendet = QStringLiteral("wurde bereits verwendet");
         registerMasterDataCommands();
         {

@@ -29,11 +29,7 @@ protected:
     }
     QStringList errorTexts() const
     {
-        QStringList t;
-        for (const auto& s : dialogs.shown)
-            if (s.kind == ui::BoxKind::Error)
-                t << s.text;
-        return t;
+        return dialogs.texts(ui::BoxKind::Error);
     }
 };
 

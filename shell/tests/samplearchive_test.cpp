@@ -9,6 +9,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/zip/ziparchive.h"
 #include "shell/stdshellwindow.h"
+#include "platform/testing/collect.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -52,8 +53,7 @@ protected:
     void install()
     {
         ASSERT_TRUE(QFile::copy(kArchive, programDir + QStringLiteral("MusterMandant.Zip")));
-        gcErlaubnis = QStringLiteral("111111");
-        gcNutzerNr = QStringLiteral("00");
+        signIn(QStringLiteral("00"));
         open(QStringLiteral("M0"));
         ASSERT_EQ(goEADB->LASTREC(), 0u);
         STDSHELLWINDOW shell;
@@ -67,9 +67,7 @@ TEST_F(SampleArchiveTest, HoldsExactlyTheTablesOfTheSampleClient)
 {
     const auto entries = ziparc::listEntries(kArchive);
     ASSERT_TRUE(entries) << kArchive.toStdString();
-    QStringList names;
-    for (const ziparc::Entry& e : *entries)
-        names << e.name;
+    const QStringList names = eachOf(*entries, &ziparc::Entry::name);
     gcMandant = QStringLiteral("M0");
     const QStringList expected = FILL_ARRAYDB(false);
     EXPECT_EQ(expected.size(), 20);

@@ -32,11 +32,7 @@ protected:
     }
     QStringList warnings() const
     {
-        QStringList t;
-        for (const auto& s : dialogs.shown)
-            if (s.kind == ui::BoxKind::Warning)
-                t << s.text;
-        return t;
+        return dialogs.texts(ui::BoxKind::Warning);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/fileops.h"
+#include "platform/testing/holdingprocess.h"
 #include "platform/testing/testenv.h"
 #include "tabletestdata.h"
 
@@ -273,22 +274,9 @@ TEST_F(DbServerTest, ExclusiveOpenFailsWhileOthersHoldTheFile)
         EXPECT_FALSE(shared.USED());
     }
     // Another process holds it open.
-    int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const QString path = file + ".DBF";
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        DbfFile f;
-        char c = f.open(path, false, false, nullptr) ? '1' : '0';
-        (void)!write(ready[1], &c, 1);
-        (void)!read(release[0], &c, 1);
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, '1');
+    FileHoldingProcess other;
+    ASSERT_NO_FATAL_FAILURE(other.start(file + ".DBF"));
+    EXPECT_TRUE(other.opened());
     {
         DBSERVER excl(file, false);
         EXPECT_FALSE(excl.USED());
@@ -299,13 +287,9 @@ TEST_F(DbServerTest, ExclusiveOpenFailsWhileOthersHoldTheFile)
         DBSERVER shared(file);
         EXPECT_TRUE(shared.USED());
     }
-    (void)!write(release[1], "x", 1);
-    int status = 0;
-    waitpid(child, &status, 0);
+    other.release();
     DBSERVER excl(file, false);
     EXPECT_TRUE(excl.USED());
-    for (int fd : {ready[0], ready[1], release[0], release[1]})
-        ::close(fd);
 }
 
 TEST_F(DbServerTest, DamagedHeadersGiveErrorsNotCrashes)

@@ -49,6 +49,31 @@ quint32 recnoOf(const std::string& e)
     return r;
 }
 
+// Every tag of a file and the sorted keys of the table's records agree.
+void expectTagsMatchRecords(const QString& file)
+{
+    auto table = SharedTable::acquire(file + ".DBF", false, false, nullptr);
+    ASSERT_TRUE(table);
+    QString err;
+    auto tags = CdxFile::read(file + ".CDX", &err, &table->fields());
+    ASSERT_TRUE(tags) << qPrintable(err);
+    for (const auto& t : *tags) {
+        auto expr = KeyExpression::compile(t.expression, table->fields());
+        ASSERT_TRUE(expr);
+        std::vector<IndexEntry> want;
+        QByteArray rec;
+        for (quint32 r = 1; r <= table->recordCount(); ++r) {
+            ASSERT_TRUE(table->readRecord(r, rec));
+            want.push_back({expr->evaluate(rec.constData()), r});
+        }
+        sortEntries(want);
+        ASSERT_EQ(t.entries.size(), want.size()) << qPrintable(t.name);
+        for (std::size_t i = 0; i < want.size(); ++i)
+            ASSERT_TRUE(t.entries[i].key == want[i].key && t.entries[i].recno == want[i].recno)
+                << qPrintable(t.name) << " entry " << i;
+    }
+}
+
 class IndexPagesTest : public VelkaroTest {
 protected:
     QRandomGenerator rng{20240611};
@@ -232,6 +257,18 @@ protected:
         return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
     }
 
+    // A bookings table of `count` rows over `accounts` accounts and `days` days, with its tag EAKTO.
+    static void writeBookings(const QString& file, int count, int accounts, int days)
+    {
+        ASSERT_TRUE(DBCREATE(file, bookingFields()));
+        DBSERVER db(file);
+        for (int i = 0; i < count; ++i) {
+            db.APPEND();
+            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + i % accounts)));
+            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(i % days)));
+        }
+        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
+    }
     void expectFileHolds(const QString& file, const std::set<std::string>& want, const char* when)
     {
         QString err;
@@ -416,28 +453,8 @@ TEST_F(IndexPagesTest, ManySmallCommitsStayReadableByOtherReaders)
         ASSERT_TRUE(db->COMMIT());
     }
     // Read while the table is still open: every page written at the commits.
-    QString err;
-    auto shared = SharedTable::acquire(file + ".DBF", false, false, &err);
-    ASSERT_TRUE(shared) << qPrintable(err);
-    auto tags = CdxFile::read(file + ".CDX", &err, &db->fields());
-    ASSERT_TRUE(tags) << qPrintable(err);
-    for (const auto& t : *tags) {
-        auto expr = KeyExpression::compile(t.expression, db->fields());
-        ASSERT_TRUE(expr);
-        std::vector<IndexEntry> want;
-        for (quint32 r = 1; r <= db->LASTREC(); ++r) {
-            QByteArray rec;
-            ASSERT_TRUE(shared->readRecord(r, rec));
-            want.push_back({expr->evaluate(rec.constData()), r});
-        }
-        sortEntries(want);
-        ASSERT_EQ(t.entries.size(), want.size()) << qPrintable(t.name);
-        for (std::size_t i = 0; i < want.size(); ++i)
-            ASSERT_TRUE(t.entries[i].key == want[i].key && t.entries[i].recno == want[i].recno)
-                << qPrintable(t.name) << " entry " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectTagsMatchRecords(file));
     const quint32 count = db->LASTREC();
-    shared.reset();
     db.reset();
     EXPECT_NE(SharedTable::UnsavedStamp, [&] {
         quint32 s = 0;
@@ -454,16 +471,7 @@ TEST_F(IndexPagesTest, ManySmallCommitsStayReadableByOtherReaders)
 TEST_F(IndexPagesTest, CrashInsideACommitRebuildsTheIndexOneAfterItDoesNot)
 {
     const QString file = root + "M0EADB";
-    ASSERT_TRUE(DBCREATE(file, bookingFields()));
-    {
-        DBSERVER db(file);
-        for (int i = 0; i < 2000; ++i) {
-            db.APPEND();
-            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + i % 300)));
-            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(i % 700)));
-        }
-        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
-    }
+    ASSERT_NO_FATAL_FAILURE(writeBookings(file, 2000, 300, 700));
     static QString source, inside;
     source = file;
     inside.clear();
@@ -562,16 +570,7 @@ namespace {
 TEST_F(IndexPagesTest, CursorReportsADamagedLeafAndRebuildsTheTag)
 {
     const QString file = root + "M0EADB";
-    ASSERT_TRUE(DBCREATE(file, bookingFields()));
-    {
-        DBSERVER db(file);
-        for (int i = 0; i < 3000; ++i) {
-            db.APPEND();
-            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + i % 500)));
-            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(i % 900)));
-        }
-        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
-    }
+    ASSERT_NO_FATAL_FAILURE(writeBookings(file, 3000, 500, 900));
     std::vector<quint32> want;
     {
         DBSERVER db(file);
@@ -637,30 +636,6 @@ TEST_F(IndexPagesTest, LargeBuildSortsLikeAPlainSort)
 
 namespace {
 
-// Every tag of a file and the sorted keys of the table's records agree.
-void expectTagsMatchRecords(const QString& file)
-{
-    auto table = SharedTable::acquire(file + ".DBF", false, false, nullptr);
-    ASSERT_TRUE(table);
-    QString err;
-    auto tags = CdxFile::read(file + ".CDX", &err, &table->fields());
-    ASSERT_TRUE(tags) << qPrintable(err);
-    for (const auto& t : *tags) {
-        auto expr = KeyExpression::compile(t.expression, table->fields());
-        ASSERT_TRUE(expr);
-        std::vector<IndexEntry> want;
-        QByteArray rec;
-        for (quint32 r = 1; r <= table->recordCount(); ++r) {
-            ASSERT_TRUE(table->readRecord(r, rec));
-            want.push_back({expr->evaluate(rec.constData()), r});
-        }
-        sortEntries(want);
-        ASSERT_EQ(t.entries.size(), want.size()) << qPrintable(t.name);
-        for (std::size_t i = 0; i < want.size(); ++i)
-            ASSERT_TRUE(t.entries[i].key == want[i].key && t.entries[i].recno == want[i].recno)
-                << qPrintable(t.name) << " entry " << i;
-    }
-}
 
 // Our changed leaves inside a tree another engine wrote.
 TEST_F(IndexPagesTest, ForeignIndexChangedPageByPage)
@@ -952,16 +927,7 @@ TEST_F(IndexPagesTest, PagesKeptAfterACloseNeverHideALaterWrite)
 TEST_F(IndexPagesTest, ReopenedTableSeeksKeysWrittenSinceTheLastOpen)
 {
     const QString file = root + "M0EADB";
-    ASSERT_TRUE(DBCREATE(file, bookingFields()));
-    {
-        DBSERVER db(file);
-        for (int i = 0; i < 3000; ++i) {
-            db.APPEND();
-            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + i % 300)));
-            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays(i % 700)));
-        }
-        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
-    }
+    ASSERT_NO_FATAL_FAILURE(writeBookings(file, 3000, 300, 700));
     auto walkCount = [](DBSERVER& db) {
         std::uint32_t n = 0;
         QString prev;

@@ -27,6 +27,17 @@ TEST_F(DialogsTest, QuestionGetsScriptedAnswerWithoutBlocking)
     EXPECT_EQ(ui::displayText(dialogs.shown[0].text), QStringLiteral("Wirklich?\nJa oder nein"));
 }
 
+TEST_F(DialogsTest, TextsOfOneKindKeepTheirOrder)
+{
+    auto& d = ui::Dialogs::instance();
+    d.warning(nullptr, QStringLiteral("erste Warnung"));
+    d.error(nullptr, QStringLiteral("Fehler"));
+    d.warning(nullptr, QStringLiteral("zweite Warnung"));
+    EXPECT_EQ(dialogs.texts(ui::BoxKind::Warning), QStringList({"erste Warnung", "zweite Warnung"}));
+    EXPECT_EQ(dialogs.texts(ui::BoxKind::Error), QStringList{"Fehler"});
+    EXPECT_TRUE(dialogs.texts(ui::BoxKind::Info).isEmpty());
+}
+
 TEST_F(DialogsTest, ModalDialogIsPlayedByTheTest)
 {
     QDialog dlg;

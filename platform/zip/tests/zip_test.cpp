@@ -1,43 +1,14 @@
 #include "platform/zip/ziparchive.h"
+#include "platform/testing/foldersnapshot.h"
+#include "platform/testing/rawzip.h"
 #include "platform/testing/testenv.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <zip.h>
-
 namespace {
-
-struct RawEntry {
-    QByteArray name;
-    QByteArray data;
-    unsigned unixMode = 0100644u;
-};
-
-// Builds an archive entry by entry, stored uncompressed so a test can damage the data.
-void buildZip(const QString& path, const std::vector<RawEntry>& entries)
-{
-    int code = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(za, nullptr);
-    for (const auto& e : entries) {
-        zip_source_t* src = zip_source_buffer(za, e.data.constData(), zip_uint64_t(e.data.size()), 0);
-        zip_int64_t idx = e.name.endsWith('/') ? zip_dir_add(za, e.name.constData(), ZIP_FL_ENC_RAW)
-                                               : zip_file_add(za, e.name.constData(), src, ZIP_FL_ENC_RAW);
-        if (e.name.endsWith('/'))
-            zip_source_free(src);
-        ASSERT_GE(idx, 0) << e.name.constData();
-        if (!e.name.endsWith('/')) {
-            zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_STORE, 0);
-            zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, e.unixMode << 16);
-        }
-    }
-    ASSERT_EQ(zip_close(za), 0);
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -51,21 +22,6 @@ void writeFile(const QString& path, const QByteArray& data)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
-}
-
-// Every file below a folder with a hash of its bytes.
-QStringList snapshot(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString p = it.next();
-        out << p + QLatin1Char(' ')
-                   + QString::fromLatin1(QCryptographicHash::hash(readAll(p), QCryptographicHash::Sha1).toHex());
-    }
-    out.sort();
-    return out;
 }
 
 } // namespace
@@ -112,7 +68,7 @@ TEST_F(ZipTest, BadArchivesFailWholeAndChangeNothing)
         {"symbolic link", {{"M0EADB.DBF", "/etc/passwd", 0120777u}}, {}},
         {"damaged first entry", {{"M0EADB.DBF", good}, {"M0UGDB.DBF", good}}, {}, 0, "beschädigt"},
     };
-    const QStringList before = snapshot(root + QStringLiteral("data"));
+    const QStringList before = folderSnapshot(root + QStringLiteral("data"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString zipPath = root + QStringLiteral("bad.zip");
@@ -131,7 +87,7 @@ TEST_F(ZipTest, BadArchivesFailWholeAndChangeNothing)
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.expect))) << r.error.toStdString();
         EXPECT_TRUE(r.replaced.isEmpty());
-        EXPECT_EQ(snapshot(root + QStringLiteral("data")), before);
+        EXPECT_EQ(folderSnapshot(root + QStringLiteral("data")), before);
         EXPECT_FALSE(QFile::exists(root + QStringLiteral("evil.DBF")));
         EXPECT_FALSE(QFile::exists(QStringLiteral("/x.DBF")));
     }
@@ -139,7 +95,7 @@ TEST_F(ZipTest, BadArchivesFailWholeAndChangeNothing)
 
 TEST_F(ZipTest, DamagedOrOversizedArchivesAreRefused)
 {
-    const QStringList before = snapshot(root + QStringLiteral("data"));
+    const QStringList before = folderSnapshot(root + QStringLiteral("data"));
     const QString zipPath = root + QStringLiteral("a.zip");
 
     // cut short: the directory at the end is gone
@@ -172,7 +128,7 @@ TEST_F(ZipTest, DamagedOrOversizedArchivesAreRefused)
     EXPECT_TRUE(r.error.contains(QStringLiteral("Platz")));
     ziparc::setFreeSpaceOverride(-1);
 
-    QStringList after = snapshot(root + QStringLiteral("data"));
+    QStringList after = folderSnapshot(root + QStringLiteral("data"));
     after.removeIf([](const QString& s) { return !s.contains(QStringLiteral("Mandant_M0")); });
     QStringList beforeClient = before;
     beforeClient.removeIf([](const QString& s) { return !s.contains(QStringLiteral("Mandant_M0")); });
@@ -256,7 +212,7 @@ TEST_F(ZipTest, WriterGivesSameBytesAndPythonReadsThem)
 
 TEST_F(ZipTest, ValidatorSeesEveryStagedFileAndCanRefuseTheWhole)
 {
-    const QStringList before = snapshot(root + QStringLiteral("data"));
+    const QStringList before = folderSnapshot(root + QStringLiteral("data"));
     const QString zipPath = root + QStringLiteral("checked.zip");
     buildZip(zipPath, {{"M0EADB.DBF", "good bookings"}, {"M0UGDB.DBF", "cut"}});
     QStringList looked;
@@ -269,5 +225,5 @@ TEST_F(ZipTest, ValidatorSeesEveryStagedFileAndCanRefuseTheWhole)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, QStringLiteral("zu kurz: M0UGDB.DBF"));
     EXPECT_EQ(looked, (QStringList{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF")}));
-    EXPECT_EQ(snapshot(root + QStringLiteral("data")), before);
+    EXPECT_EQ(folderSnapshot(root + QStringLiteral("data")), before);
 }
