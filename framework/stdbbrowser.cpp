@@ -50,7 +50,8 @@ void STDBBROWSER::SETCOLUMN(unsigned nShort, unsigned nLong, bool lSortMark)
             c->CAPTION(caption);
         }
         if (lSortMark) {
-            const double w = c->WIDTH();
+            // The caption's part holds the whole caption.
+            const double w = std::max(c->WIDTH(), minimumColumnWidth(c));
             BCOMPOUNDVALUE cv;
             if (c->VALTYPE() == QLatin1String("N")) {
                 cv.ADDVALUE(caption, QPoint(20, 0), QSize(int(w - 6), -1));

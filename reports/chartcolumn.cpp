@@ -37,11 +37,17 @@ Scale scaleOf(const QList<ChartRow>& rows, const QList<double>& second, bool two
     return s;
 }
 
-// The part of the larger (case A) or smaller (case C) of two sums that a sum
-// takes; a zero divisor gives 0.
-double ratio(double sum, double divisor)
+// With a sum column the scale holds the sums too: every column, the sums
+// included, is drawn to one scale from one zero line.
+void includeSums(Scale& s, bool two)
 {
-    return divisor != 0 ? sum / divisor : 0.0;
+    s.max = std::max(s.max, s.s1);
+    s.min = std::min(s.min, s.s1);
+    if (two) {
+        s.max = std::max(s.max, s.s2);
+        s.min = std::min(s.min, s.s2);
+    }
+    s.range = std::abs(s.max - s.min);
 }
 
 // The value-axis step: max / 10 rounded, times 10, else max / 5 to one
@@ -92,7 +98,9 @@ Drawing columnChart(const Canvas& c, const QList<ChartRow>& rows, const QList<do
         x = m / 2;
     }
 
-    const Scale s = scaleOf(rows, second, two);
+    Scale s = scaleOf(rows, second, two);
+    if (mode == 1)
+        includeSums(s, two);
     const double R = s.range;
     const double Z = s.min < 0 ? 24 + P * std::abs(s.min) / R : 24;
     d.boxes = QList<QRectF>();
@@ -131,66 +139,16 @@ Drawing columnChart(const Canvas& c, const QList<ChartRow>& rows, const QList<do
 
     if (mode == 1) {
         const double x0 = x;
-        const int sumBrush = brushByIndex(n + 1);
-        bool pair = false;
-        double b = 0;
-        double lower2 = 0;              // lower piece of the second sum column
-        std::optional<double> s2Height; // second sum drawn unbroken, like a value
-        // A broken column: lower piece of 4/5 F, 2 pixels apart (up for a
-        // positive F, down for a negative one), upper piece of 1/5 F.
-        auto broken = [&](double left, double F, int brush) {
-            d.rect(QPointF(left, Z), QSizeF(2 * m, 0.8 * F), brush);
-            const double gap = F >= 0 ? 2 : -2;
-            d.rect(QPointF(left, Z + gap + 0.8 * F), QSizeF(2 * m, 0.2 * F), brush);
-        };
-        if (s.s1 >= s.max) {
-            if (R != 0) {
-                const double F = P * s.max / R;
-                if (!two) {
-                    broken(x0, F, sumBrush);
-                    b = F;
-                } else {
-                    const double larger = std::max(s.s1, s.s2);
-                    const double r1 = ratio(s.s1, larger), r2 = ratio(s.s2, larger);
-                    broken(x0, F * r1, 1);
-                    broken(x0 + 2.2 * m, F * r2, 2);
-                    b = F * r1;
-                    lower2 = 0.8 * F * r2;
-                    pair = true;
-                }
-            }
-        } else if (s.s1 > s.min) {
-            b = P * s.s1 / R;
-            if (!two) {
-                d.rect(QPointF(x0, Z), QSizeF(2 * m, b), sumBrush);
-            } else {
-                s2Height = P * s.s2 / R;
-                d.rect(QPointF(x0, Z), QSizeF(2 * m, b), 1);
-                d.rect(QPointF(x0 + 2.2 * m, Z), QSizeF(2 * m, *s2Height), 2);
-                pair = true;
-            }
-            if (s.s1 < 0)
-                b = 0;
-        } else if (R != 0) {
-            const double F = P * s.min / R;
-            if (!two) {
-                broken(x0, F, sumBrush);
-            } else {
-                const double smaller = std::min(s.s1, s.s2);
-                const double r2 = ratio(s.s2, smaller);
-                broken(x0, F * ratio(s.s1, smaller), 1);
-                broken(x0 + 2.2 * m, F * r2, 2);
-                lower2 = 0.8 * F * r2;
-                pair = true;
-            }
-        }
-        d.text(QPointF(x0 + 2, Z + 2 + b), valueText(s.s1, decimals));
+        const double b1 = heightOf(s.s1);
+        d.rect(QPointF(x0, Z), QSizeF(2 * m, b1), two ? 1 : brushByIndex(n + 1));
+        d.text(QPointF(x0 + 2, s.s1 >= 0 ? Z + b1 : Z + 2), valueText(s.s1, decimals));
         if (two) {
-            const double y = s2Height ? (s.s2 >= 0 ? Z + *s2Height : Z + 2) : Z + 2 + 1.25 * lower2;
-            d.text(QPointF(x0 + 2 * m + 2, y), valueText(s.s2, decimals));
+            const double b2 = heightOf(s.s2);
+            d.rect(QPointF(x0 + 2.2 * m, Z), QSizeF(2 * m, b2), 2);
+            d.text(QPointF(x0 + 2 * m + 2, s.s2 >= 0 ? Z + b2 : Z + 2), valueText(s.s2, decimals));
         }
         d.text(QPointF(x0, 7), QStringLiteral("Summe"));
-        x = x0 + (pair ? 5 * m : 3 * m);
+        x = x0 + (two ? 5 * m : 3 * m);
     }
 
     const double end = x - m + 4;
@@ -247,7 +205,9 @@ void printColumnChart(print::PrinterDevice* p, const QList<ChartRow>& rows,
         x = m / 2;
     }
 
-    const Scale s = scaleOf(rows, values2, two);
+    Scale s = scaleOf(rows, values2, two);
+    if (mode == 1)
+        includeSums(s, two);
     const double R = s.range;
     const double bottom = p->PRINTAREALENGTH() - r;
     const double D = s.min < 0 ? bottom - P * std::abs(s.min) / R : bottom;
@@ -271,7 +231,9 @@ void printColumnChart(print::PrinterDevice* p, const QList<ChartRow>& rows,
             column(x + 2.2 * m, x + 4 * m, D, D - h2, 2);
             p->DRAWTEXT(labelRow, x, row.label);
         } else {
-            column(x, x + 2 * m, D, D - h1, brushByIndex(i + 1));
+            // Months and dates by quarter, as on the screen.
+            const int q = quarterOfLabel(row.label);
+            column(x, x + 2 * m, D, D - h1, q > 0 ? q : brushByIndex(i + 1));
             if (x > L) {
                 p->DRAWTEXT(labelRow, x, row.label);
                 L = x + e + p->GETTEXTLENGTH(row.label);
@@ -288,61 +250,13 @@ void printColumnChart(print::PrinterDevice* p, const QList<ChartRow>& rows,
 
     if (mode == 1) {
         const double x0 = x;
-        const int sumColour = brushByIndex(n + 1);
-        double b = 0;
-        double lower2 = 0;
-        std::optional<double> s2Height;
-        // A broken column of full height F: the gap of e / 4 is taken from
-        // the upper piece; the second column of a pair has no gap.
-        auto broken = [&](double left, double right, double F, int colour, bool gap) {
-            const double lower = 0.8 * F;
-            const double g = gap ? (F >= 0 ? e / 4 : -e / 4) : 0.0;
-            column(left, right, D, D - lower, colour);
-            column(left, right, D - lower - g, D - F, colour);
-        };
-        if (s.s1 >= s.max) {
-            if (R != 0) {
-                const double F = P * s.max / R;
-                if (!two) {
-                    broken(x0, x0 + 2 * m, F, sumColour, true);
-                    b = F;
-                } else {
-                    const double larger = std::max(s.s1, s.s2);
-                    const double r1 = ratio(s.s1, larger), r2 = ratio(s.s2, larger);
-                    broken(x0, x0 + 2 * m, F * r1, 1, true);
-                    broken(x0 + 2.2 * m, x0 + 4 * m, F * r2, 2, false);
-                    b = F * r1;
-                    lower2 = 0.8 * F * r2;
-                }
-            }
-        } else if (s.s1 > s.min) {
-            b = P * s.s1 / R;
-            if (!two) {
-                column(x0, x0 + 2 * m, D, D - b, sumColour);
-            } else {
-                s2Height = P * s.s2 / R;
-                column(x0, x0 + 2 * m, D, D - b, 1);
-                column(x0 + 2.2 * m, x0 + 4 * m, D, D - *s2Height, 2);
-            }
-            if (s.s1 < 0)
-                b = 0;
-        } else if (R != 0) {
-            const double F = P * s.min / R;
-            if (!two) {
-                broken(x0, x0 + 2 * m, F, sumColour, true);
-            } else {
-                const double smaller = std::min(s.s1, s.s2);
-                const double r2 = ratio(s.s2, smaller);
-                broken(x0, x0 + 2 * m, F * ratio(s.s1, smaller), 1, true);
-                broken(x0 + 2.2 * m, x0 + 4 * m, F * r2, 2, false);
-                lower2 = 0.8 * F * r2;
-            }
-        }
-        p->DRAWTEXT(D - b - r, two ? x0 - m : x0, valueText(s.s1, decimals));
+        const double b1 = heightOf(s.s1);
+        column(x0, x0 + 2 * m, D, D - b1, two ? 1 : brushByIndex(n + 1));
+        p->DRAWTEXT(s.s1 >= 0 ? D - b1 - r : D - r, two ? x0 - 0.5 * m : x0, valueText(s.s1, decimals));
         if (two) {
-            const double y = s2Height ? (s.s2 >= 0 ? D - *s2Height - r : D)
-                                      : D - 1.25 * lower2 - r;
-            p->DRAWTEXT(y, x0 + 2 * m + e / 2, valueText(s.s2, decimals));
+            const double b2 = heightOf(s.s2);
+            column(x0 + 2.2 * m, x0 + 4 * m, D, D - b2, 2);
+            p->DRAWTEXT(s.s2 >= 0 ? D - b2 - r : D, x0 + 2 * m + e / 2, valueText(s.s2, decimals));
         }
         p->DRAWTEXT(labelRow, x0, QStringLiteral("Summe"));
     }

@@ -36,7 +36,8 @@ QList<QColor> windowColours()
 
 QList<QColor> reportColours()
 {
-    return twelve({1, 4, 2, 6, 5, 3});
+    // The window's order: a series keeps its colour on paper.
+    return windowColours();
 }
 
 QColor colourOf(const QList<QColor>& table, int n)

@@ -32,7 +32,8 @@ using TextWidth = std::function<double(const QString&)>;
 QColor standardColour(int number);
 // The twelve fill colours of the window's brushes, brush 1 first.
 QList<QColor> windowColours();
-// The twelve fill colours of the printed chart, colour 1 first.
+// The twelve fill colours of the printed chart, colour 1 first: the
+// window's, so a series has one colour on screen and on paper.
 QList<QColor> reportColours();
 // Colour number n (from 1) of a table of twelve; black when the table is short.
 QColor colourOf(const QList<QColor>& table, int n);

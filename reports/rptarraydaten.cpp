@@ -9,16 +9,39 @@ RPTARRAYDATEN::RPTARRAYDATEN(QWidget* owner, bool lPreview, const QList<QVariant
     setDocumentTitle(cTitel);
 }
 
+void RPTARRAYDATEN::fitToPage(RPPRINTER* p)
+{
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    QList<double> widths, widest;
+    QStringList captions;
+    for (const QVariantList& column : aSpalten) {
+        widths.append(column.value(1).toDouble());
+        captions.append(column.value(0).toString());
+        widest.append(0);
+    }
+    for (const QStringList& row : aDaten)
+        for (int j = 0; j < aSpalten.size(); ++j)
+            widest[j] = std::max(widest.at(j), cellTextWidth(p, row.value(j), aSpalten.at(j).value(2).toInt()));
+    m_points = fitColumns(p, widths, widest, captions, 10, false);
+    for (int j = 0; j < aSpalten.size(); ++j) {
+        QVariantList& column = aSpalten[j];
+        while (column.size() < 2)
+            column.append(QVariant());
+        column[1] = widths.at(j);
+    }
+}
+
 int RPTARRAYDATEN::PRINTSTART(RPPRINTER* p)
 {
     nZeile = 1;
+    fitToPage(p);
     COUNTPAGES(p);
     return -1;
 }
 
 int RPTARRAYDATEN::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 {
-    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
     const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
     const double cw = p->AVGCHARWIDTH();
     int k = 0;
@@ -46,9 +69,9 @@ int RPTARRAYDATEN::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 
 RPTARRAYDATEN& RPTARRAYDATEN::PRINTHEADERKOPFZEILE(RPPRINTER* p, bool draw)
 {
-    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
     const double unit = p->AVGCHARWIDTH();
-    p->SETFONT(QStringLiteral("Arial"), 10, true, false, false);
+    p->SETFONT(QStringLiteral("Arial"), m_points, true, false, false);
     const double half = p->AVGCHARWIDTH() / 2;
     const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
     const double y = p->PROW();

@@ -28,6 +28,9 @@ public:
     QString cTitel;
 
 protected:
+    // Columns as wide as their widest texts; the font that fits them.
+    void fitToPage(RPPRINTER* printer);
+    double m_points = 10;
     void countStart() override { nZeile = 1; }
     bool dataRemain() const override { return nZeile <= aDaten.size(); }
     void countEnd() override { nZeile = 1; }
@@ -39,4 +42,7 @@ class RPTKONTENPLAN : public RPTARRAYDATEN {
 public:
     using RPTARRAYDATEN::RPTARRAYDATEN;
     int PRINTPAGEHEADER(RPPRINTER* printer, bool draw) override;
+
+protected:
+    QString fileTitle() const override { return QStringLiteral("Kontenplan"); }
 };

@@ -72,16 +72,37 @@ int RPTBARRAY::PRINTSTART(RPPRINTER* p)
 {
     nZeile = 1;
     nFont = quint32(fontSizeFor(aSpalten.size(), lNachkomma));
-    // The dry run needs no columns: it only advances row by row.
+    // Every column holds its widest text; a row still too wide for the page
+    // after the narrowing is printed a point smaller, and so on.
+    while (true) {
+        const QList<double> minimum = columnMinimum(p);
+        p->SETFONT(QStringLiteral("Arial"), nFont, false, false, false);
+        const double w = p->AVGCHARWIDTH();
+        aBreite.clear();
+        for (int j = 0; j < aSpalten.size(); ++j)
+            aBreite.append(std::max(aSpalten.at(j).value(2).toDouble() * w, minimum.at(j)));
+        if (TESTANPASSEN(p))
+            SPALTEANPASSENMIN(p);
+        if (!TESTANPASSEN(p) || nFont <= smallestPoints)
+            break;
+        --nFont;
+    }
+    // The dry run counts rows of the font chosen.
     COUNTPAGES(p);
-    p->SETFONT(QStringLiteral("Arial"), nFont, false, false, false);
-    const double w = p->AVGCHARWIDTH();
-    aBreite.clear();
-    for (const QVariantList& column : aSpalten)
-        aBreite.append(column.value(2).toDouble() * w);
-    if (TESTANPASSEN(p))
-        SPALTEANPASSENMIN(p);
     return -1;
+}
+
+QList<double> RPTBARRAY::columnMinimum(RPPRINTER* p) const
+{
+    QList<double> minimum;
+    p->SETFONT(QStringLiteral("Arial"), nFont, true, true, false);
+    for (const QVariantList& column : aSpalten)
+        minimum.append(p->GETTEXTLENGTH(column.value(0).toString()));
+    p->SETFONT(QStringLiteral("Arial"), nFont, false, false, false);
+    for (int j = 1; j <= aSpalten.size(); ++j)
+        for (int r = 1; r <= aDaten.size(); ++r)
+            minimum[j - 1] = std::max(minimum.at(j - 1), p->GETTEXTLENGTH(cellText(cell(r, j), decimalsOf(j))));
+    return minimum;
 }
 
 bool RPTBARRAY::TESTANPASSEN(RPPRINTER* p) const
@@ -98,15 +119,10 @@ bool RPTBARRAY::TESTANPASSEN(RPPRINTER* p) const
 
 RPTBARRAY& RPTBARRAY::SPALTEANPASSENMIN(RPPRINTER* p)
 {
+    const QList<double> minimum = columnMinimum(p);
+    p->SETFONT(QStringLiteral("Arial"), nFont, false, false, false);
     const double w = p->AVGCHARWIDTH();
     const double h = w / 2;
-    QList<double> minimum;
-    for (int j = 1; j <= aBreite.size(); ++j) {
-        double m = p->GETTEXTLENGTH(aSpalten.at(j - 1).value(0).toString());
-        for (int r = 1; r <= aDaten.size(); ++r)
-            m = std::max(m, p->GETTEXTLENGTH(cellText(cell(r, j), decimalsOf(j))));
-        minimum.append(m);
-    }
     bool done = false;
     while (!done) {
         done = true;

@@ -27,7 +27,7 @@ public:
     // True when the columns do not fit the printable width.
     bool TESTANPASSEN(RPPRINTER* printer) const;
     // Narrows columns half a character at a time until the row fits or no
-    // column can shrink any more.
+    // column can shrink any more; none below its widest text.
     RPTBARRAY& SPALTEANPASSENMIN(RPPRINTER* printer);
 
     // The list font's size for n columns.
@@ -51,6 +51,9 @@ protected:
     void gotoPageStart(const QVariantList& entry) override;
 
 private:
+    // What each column's widest text takes at nFont: its cells in the body
+    // font, its heading in the heading font.
+    QList<double> columnMinimum(RPPRINTER* printer) const;
     QVariant cell(int row, int column) const;
     int decimalsOf(int column) const;
 };

@@ -14,6 +14,12 @@ public:
     // The voucher number; set from the title by the first page header.
     QString cBeleg;
 
+protected:
+    QString fileTitle() const override
+    {
+        return QStringLiteral("Belegdaten ") + (cBeleg.isEmpty() ? cTitel : cBeleg);
+    }
+
 private:
     // The first page's line from the vouchers, bookings and payees tables;
     // empty when the voucher is not in the vouchers table.

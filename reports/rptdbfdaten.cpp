@@ -53,8 +53,33 @@ int RPTDBFDATEN::PRINTSTART(RPPRINTER* p)
     oServer->SUSPENDNOTIFICATION();
     nStartSatz = qint32(oServer->RECNO());
     oServer->GOTOP();
+    fitToPage(p);
     COUNTPAGES(p);
     return -1;
+}
+
+void RPTDBFDATEN::fitToPage(RPPRINTER* p)
+{
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    QList<double> widths, widest;
+    QStringList captions;
+    for (const QVariantList& entry : aFelder) {
+        widths.append(entry.at(2).toDouble());
+        captions.append(entry.at(1).toString());
+        widest.append(0);
+    }
+    const quint32 start = oServer->RECNO();
+    for (; !oServer->EoF(); oServer->SKIP(1)) {
+        for (int j = 0; j < aFelder.size(); ++j) {
+            bool number = false;
+            const QString text = fieldText(aFelder.at(j).at(0).toInt(), &number);
+            widest[j] = std::max(widest.at(j), cellTextWidth(p, text, number ? 2 : 0));
+        }
+    }
+    oServer->GOTO(start);
+    m_points = fitColumns(p, widths, widest, captions, 10, false);
+    for (int j = 0; j < aFelder.size(); ++j)
+        aFelder[j][2] = widths.at(j);
 }
 
 int RPTDBFDATEN::PRINTEND(RPPRINTER*)
@@ -116,14 +141,15 @@ int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
         p->DRAWTEXT(0, (width - titleWidth) / 2, cTitel, p->AVGCHARHEIGHT() * nZeilenFaktor);
 
     p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
-    const double unit = p->AVGCHARWIDTH();
     const QString date = QStringLiteral("Datum: ") + rt::DTOC(rt::Today());
     if (draw)
         p->DRAWTEXT(0, width - p->GETTEXTLENGTH(date), date);
     p->PROW(3 * p->AVGCHARHEIGHT());
 
     // Column heads: always framed grey boxes.
-    p->SETFONT(QStringLiteral("Arial"), 10, true, false, false);
+    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
+    const double unit = p->AVGCHARWIDTH();
+    p->SETFONT(QStringLiteral("Arial"), m_points, true, false, false);
     const double bold = p->AVGCHARWIDTH();
     const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
     const double y = p->PROW();
@@ -145,7 +171,7 @@ int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
 
 int RPTDBFDATEN::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 {
-    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
     const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
     const double cw = p->AVGCHARWIDTH();
     int k = 0;

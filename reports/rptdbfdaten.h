@@ -45,5 +45,9 @@ private:
     // The value of field `position` of the current record without a picture;
     // `number` tells whether it is numeric.
     QString fieldText(int position, bool* number = nullptr) const;
+    // Columns as wide as their widest values from the current record to the
+    // end; the font that fits them.
+    void fitToPage(RPPRINTER* printer);
     qint32 m_countStart = 0;
+    double m_points = 10;
 };

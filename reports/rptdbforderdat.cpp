@@ -76,8 +76,40 @@ int RPTDBFORDERDAT::PRINTSTART(RPPRINTER* p)
     nStartSatz = qint32(oServer->RECNO());
     if (!lAbAktuell)
         oServer->GOTOP();
+    fitToPage(p);
     COUNTPAGES(p);
     return -1;
+}
+
+QString RPTDBFORDERDAT::cellText(const OrderedColumn& column, bool* number)
+{
+    const CellValue cell = cellValue(column);
+    *number = reportcells::kindOf(cell.value) == reportcells::CellKind::Number;
+    return reportcells::plainText(cell.value, cell.field);
+}
+
+void RPTDBFORDERDAT::fitToPage(RPPRINTER* p)
+{
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    QList<double> widths, widest;
+    QStringList captions;
+    for (const OrderedColumn& column : aSpalten) {
+        widths.append(column.width);
+        captions.append(column.caption);
+        widest.append(0);
+    }
+    const quint32 start = oServer->RECNO();
+    for (; !oServer->EoF(); oServer->SKIP(1)) {
+        for (int j = 0; j < aSpalten.size(); ++j) {
+            bool number = false;
+            const QString text = cellText(aSpalten.at(j), &number);
+            widest[j] = std::max(widest.at(j), cellTextWidth(p, text, number ? 2 : 0));
+        }
+    }
+    oServer->GOTO(start);
+    m_points = fitColumns(p, widths, widest, captions, 10, true);
+    for (int j = 0; j < aSpalten.size(); ++j)
+        aSpalten[j].width = widths.at(j);
 }
 
 int RPTDBFORDERDAT::PRINTEND(RPPRINTER*)
@@ -117,9 +149,9 @@ void RPTDBFORDERDAT::gotoPageStart(const QVariantList& entry)
 
 RPTDBFORDERDAT& RPTDBFORDERDAT::PRINTHEADERKOPFZEILE(RPPRINTER* p, bool draw)
 {
-    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
     const double w = p->AVGCHARWIDTH();
-    p->SETFONT(QStringLiteral("Arial"), 10, true, true, false);
+    p->SETFONT(QStringLiteral("Arial"), m_points, true, true, false);
     const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
     const double r = p->PROW();
     if (draw) {

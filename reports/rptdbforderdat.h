@@ -76,6 +76,12 @@ protected:
     // Text of a field of the printed server, by position or name.
     QString keyText(const QVariant& field);
     static CellValue fieldOf(table::DBSERVER* server, const QVariant& field);
+    // The printed text of a column for the current row; `number` tells
+    // whether it is numeric.
+    virtual QString cellText(const OrderedColumn& column, bool* number);
+    // The size of the columns' font: 10 points unless the columns need a
+    // smaller one to fit the page.
+    double m_points = 10;
 
     void countStart() override;
     bool dataRemain() const override;
@@ -83,5 +89,8 @@ protected:
     void gotoPageStart(const QVariantList& entry) override;
 
 private:
+    // Columns as wide as their widest texts from the first printed row to
+    // the end; the font that fits them.
+    void fitToPage(RPPRINTER* printer);
     qint32 m_countStart = 0;
 };

@@ -66,8 +66,39 @@ bool RPTLISTVIEW::dataRemain() const
 int RPTLISTVIEW::PRINTSTART(RPPRINTER* p)
 {
     nEintrag = 1;
+    fitToPage(p);
     COUNTPAGES(p);
     return -1;
+}
+
+void RPTLISTVIEW::fitToPage(RPPRINTER* p)
+{
+    // Columns left out take no part.
+    QList<int> shown;
+    for (int j = 0; j < aSpalten.size(); ++j)
+        if (aSpalten.at(j).width > 0)
+            shown.append(j);
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    QList<double> widths, widest;
+    QStringList captions;
+    for (int j : shown) {
+        widths.append(aSpalten.at(j).width);
+        captions.append(aSpalten.at(j).caption);
+        widest.append(0);
+    }
+    for (int i = 1; i <= itemCount(); ++i) {
+        LISTVIEWITEM* item = oListView->GETITEMATTRIBUTES(i);
+        if (!item)
+            continue;
+        for (int k = 0; k < shown.size(); ++k) {
+            const ListViewColumn& entry = aSpalten.at(shown.at(k));
+            widest[k] = std::max(widest.at(k),
+                                 cellTextWidth(p, item->GETTEXT(entry.column.toString()), entry.alignment));
+        }
+    }
+    m_points = fitColumns(p, widths, widest, captions, 10, true);
+    for (int k = 0; k < shown.size(); ++k)
+        aSpalten[shown.at(k)].width = widths.at(k);
 }
 
 int RPTLISTVIEW::PRINTEND(RPPRINTER*)
@@ -82,9 +113,9 @@ int RPTLISTVIEW::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
     if (draw && !calculatorStyle())
         p->TEXTOUT(0, 0, QStringLiteral(" "));
     DRAWLISTENKOPF(p, draw, cTitel, cUntertitel);
-    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
     const double w = p->AVGCHARWIDTH();
-    p->SETFONT(QStringLiteral("Arial"), 10, true, true, false);
+    p->SETFONT(QStringLiteral("Arial"), m_points, true, true, false);
     const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
     const double r = p->PROW();
     if (draw) {
@@ -108,7 +139,7 @@ int RPTLISTVIEW::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
 
 int RPTLISTVIEW::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 {
-    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
     const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
     const double w = p->AVGCHARWIDTH();
     const quint32 n = quint32(itemCount());

@@ -47,4 +47,7 @@ protected:
 
 private:
     int itemCount() const;
+    // Columns as wide as their widest items; the font that fits them.
+    void fitToPage(RPPRINTER* printer);
+    double m_points = 10;
 };

@@ -64,7 +64,7 @@ QString RPTRECHERCHE::cellText(const OrderedColumn& column, bool* number)
 int RPTRECHERCHE::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 {
     nSumme = carriedSum(nSeite);
-    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
     const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
     const double w = p->AVGCHARWIDTH();
     int k = 0;

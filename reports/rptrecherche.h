@@ -16,9 +16,12 @@ public:
     int PRINTPAGEHEADER(RPPRINTER* printer, bool draw) override;
     int PRINTPAGEBODY(RPPRINTER* printer, bool draw) override;
 
+protected:
+    QString fileTitle() const override { return QStringLiteral("Buchungsdaten"); }
+    // Transfers and currency change-overs with their own texts.
+    QString cellText(const OrderedColumn& column, bool* number) override;
+
 private:
     // The sum carried into page n (from its page-start entry); 0 without one.
     Money carriedSum(quint32 page) const;
-    // The printed text of a column for the current row.
-    QString cellText(const OrderedColumn& column, bool* number);
 };

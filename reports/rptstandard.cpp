@@ -1,5 +1,6 @@
 #include "reports/rptstandard.h"
 
+#include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
@@ -58,6 +59,49 @@ QString dateText()
 
 } // namespace
 
+QString pdfFileFor(const QString& folder, const QString& title, const QDate& date)
+{
+    // "Konten: Miete" reads "Konten Miete", not "Konten_ Miete".
+    QString name = rt::Trim(title);
+    name.remove(QLatin1Char(':'));
+    name = os::fileNameSafe(name).simplified();
+    // Strict file systems refuse a name that ends in a dot or blank.
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("Ausdruck");
+    return os::withSlash(folder) + name + QLatin1Char(' ') + date.toString(QStringLiteral("yyyy-MM-dd"))
+        + QStringLiteral(".pdf");
+}
+
+ColumnFit fitColumnWidths(const QList<double>& given, const QList<double>& needed, double page,
+                          double points, double smallest)
+{
+    ColumnFit fit;
+    fit.points = points;
+    double neededRow = 0;
+    for (int j = 0; j < given.size(); ++j) {
+        const double need = needed.value(j);
+        fit.widths.append(std::max(given.at(j), need));
+        neededRow += need + 1;
+    }
+    // Characters scale with the font, so a smaller font holds more of them.
+    while (neededRow > page * points / fit.points && fit.points - 1 >= smallest)
+        fit.points -= 1;
+    const double room = page * points / fit.points;
+    double row = 0, spare = 0;
+    for (int j = 0; j < fit.widths.size(); ++j) {
+        row += fit.widths.at(j) + 1;
+        spare += fit.widths.at(j) - needed.value(j);
+    }
+    if (row > room && spare > 0) {
+        const double share = std::min(1.0, (row - room) / spare);
+        for (int j = 0; j < fit.widths.size(); ++j)
+            fit.widths[j] -= (fit.widths.at(j) - needed.value(j)) * share;
+    }
+    return fit;
+}
+
 RPTSTANDARD::RPTSTANDARD(QWidget* owner, bool lPreview, bool lLandscape, const QString& cTitle,
                          bool lPrintDialog)
     : m_owner(owner), m_preview(lPreview), m_landscape(lLandscape), m_title(cTitle),
@@ -110,6 +154,10 @@ RPTSTANDARD& RPTSTANDARD::run()
     if (!m_device || !m_device->ISVALID())
         return *this; // no usable printer: nothing shown, nothing said
 
+    QString folder = reportEnvironment().exportFolder ? reportEnvironment().exportFolder() : QString();
+    if (folder.isEmpty() || !os::dirExists(folder))
+        folder = os::documentsFolder();
+    m_device->setProposedFile(pdfFileFor(folder, fileTitle(), rt::Today()));
     m_device->UNITOFMEASURE(1);
     m_device->PAPERSIZE(PrinterDevice::PAPER_A4);
     m_device->LANDSCAPE(m_landscape);
@@ -275,6 +323,31 @@ RPTSTANDARD& RPTSTANDARD::COUNTPAGES(RPPRINTER* p)
     }
     countEnd();
     return *this;
+}
+
+double RPTSTANDARD::cellTextWidth(const RPPRINTER* p, const QString& text, int alignment)
+{
+    if (alignment == 0)
+        return p->GETTEXTLENGTH(rt::RTrim(text));
+    if (alignment == 2)
+        return p->GETTEXTLENGTH(rt::LTrim(text));
+    return p->GETTEXTLENGTH(text);
+}
+
+double RPTSTANDARD::fitColumns(RPPRINTER* p, QList<double>& widths, const QList<double>& widest,
+                               const QStringList& captions, double points, bool italicHeading) const
+{
+    const print::FontSpec before = p->font();
+    p->SETFONT(QStringLiteral("Arial"), points, false, false, false);
+    const double unit = p->AVGCHARWIDTH();
+    p->SETFONT(QStringLiteral("Arial"), points, true, italicHeading, false);
+    QList<double> needed;
+    for (int j = 0; j < widths.size(); ++j)
+        needed.append(std::max(widest.value(j), p->GETTEXTLENGTH(captions.value(j))) / unit);
+    p->SETFONT(before.face, before.points, before.bold, before.italic, before.underline);
+    const ColumnFit fit = fitColumnWidths(widths, needed, p->PRINTAREAWIDTH() / unit, points, smallestPoints);
+    widths = fit.widths;
+    return fit.points;
 }
 
 void RPTSTANDARD::recordPageStart(const QVariantList& entry)

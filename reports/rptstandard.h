@@ -7,8 +7,10 @@
 // setReportEnvironment().
 #include "platform/print/printerdevice.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -29,10 +31,31 @@ struct ReportEnvironment {
     std::function<QString(const QString& key)> runtimeValue;
     // The open client's name. Unset: empty.
     std::function<QString()> clientName;
+    // The folder a printout to a PDF file goes to. Unset or missing: the
+    // documents folder.
+    std::function<QString()> exportFolder;
 };
 
 void setReportEnvironment(ReportEnvironment environment);
 const ReportEnvironment& reportEnvironment();
+
+// The file a printout to PDF is proposed under: `folder` + the title and the
+// date (year first, so the year stays and the files sort), without the
+// characters file systems refuse.
+QString pdfFileFor(const QString& folder, const QString& title, const QDate& date);
+
+// Printed columns that hold their texts. given: each column's width in
+// characters of the body font; needed: the characters its widest value or
+// caption takes; page: the characters a row holds at `points`, one between
+// two columns included. Every column gets at least what it needs; a row too
+// wide for the page first gives up what its columns have beyond their needs,
+// then its font shrinks a point at a time, down to `smallest`.
+struct ColumnFit {
+    QList<double> widths;
+    double points = 0;
+};
+ColumnFit fitColumnWidths(const QList<double>& given, const QList<double>& needed, double page,
+                          double points, double smallest);
 
 class RPTSTANDARD : public print::PrintCallbacks {
 public:
@@ -80,6 +103,20 @@ protected:
     // The report's title as the document's title (a PDF's), set by the
     // report classes that know it.
     void setDocumentTitle(const QString& title) { m_documentTitle = title; }
+    // The title a PDF file of the printout is named after.
+    virtual QString fileTitle() const { return m_documentTitle; }
+    // The smallest font a list shrinks to so that its columns fit the page.
+    static constexpr double smallestPoints = 5;
+    // What a cell's text takes in the current font: the blanks at the side
+    // where a box cuts first take nothing.
+    static double cellTextWidth(const RPPRINTER* p, const QString& text, int alignment);
+    // Widens the printed columns to their widest texts and fits the row to
+    // the page (fitColumnWidths). widths: characters of the body font (Arial,
+    // plain, `points`), changed in place; widest: each column's widest body
+    // text in inches in that font; captions are measured in the heading font
+    // (bold, italic as asked). Answers the body font's size.
+    double fitColumns(RPPRINTER* p, QList<double>& widths, const QList<double>& widest,
+                      const QStringList& captions, double points, bool italicHeading) const;
     // The page protocol's hooks for the data position of a list report.
     // Put the data at the start of the run (and remember where they stood).
     virtual void countStart() {}

@@ -13,5 +13,6 @@ void installVelkaroReportEnvironment()
         return goIniDatei ? goIniDatei->GETSTRING(QStringLiteral("Runtime"), key) : QString();
     };
     env.clientName = [] { return gcMandantName; };
+    env.exportFolder = [] { return gcExportPfad; };
     setReportEnvironment(std::move(env));
 }

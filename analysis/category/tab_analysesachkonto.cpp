@@ -11,6 +11,7 @@
 #include "framework/shellhost.h"
 #include "framework/stdbbrowser.h"
 #include "framework/tabdw_standard.h"
+#include "platform/os/paths.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
@@ -63,16 +64,6 @@ bool oneOf(const QString& code, std::initializer_list<const char*> codes)
 QString trimmedText(const QComboBox* box)
 {
     return box->currentIndex() < 0 ? QString() : box->currentText().trimmed();
-}
-
-// Characters a file name cannot hold, in the name proposed from item texts.
-QString fileNameSafe(QString name)
-{
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-    for (QChar& c : name)
-        if (forbidden.contains(c) || c.unicode() < 32)
-            c = QLatin1Char('_');
-    return name;
 }
 
 } // namespace
@@ -564,7 +555,7 @@ QString TAB_ANALYSESACHKONTO::exportName() const
         kind = QStringLiteral("Aus");
     else if (RB_EINNAHMEN->isChecked())
         kind = QStringLiteral("Ein");
-    return fileNameSafe(CB_LISTENART->currentText() + QLatin1Char(' ') + kind + QStringLiteral("gaben ")
+    return os::fileNameSafe(CB_LISTENART->currentText() + QLatin1Char(' ') + kind + QStringLiteral("gaben ")
                         + CB_KONTOHG->currentText() + QStringLiteral(" SK für ") + CB_ZEITRAUM->currentText());
 }
 

@@ -16,6 +16,15 @@ QString g_documents, g_program, g_programFile, g_appData;
 int g_removable = -1;
 } // namespace
 
+QString fileNameSafe(QString name)
+{
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (QChar& c : name)
+        if (forbidden.contains(c) || c.unicode() < 32)
+            c = QLatin1Char('_');
+    return name;
+}
+
 QString withSlash(const QString& path)
 {
     QString p = path.trimmed();

@@ -28,6 +28,9 @@ void setRemovableOverride(int removable);
 QString resolve(const QString& path);
 bool fileExists(const QString& path);
 bool dirExists(const QString& path);
+// A file name without the characters file systems refuse (/ \ : * ? " < >
+// | and control characters): each becomes "_".
+QString fileNameSafe(QString name);
 // Ends with exactly one "/" (blanks trimmed); empty stays empty.
 QString withSlash(const QString& path);
 bool makePath(const QString& folder);

@@ -175,6 +175,9 @@ public:
     // job name when none is set.
     void setDocumentTitle(const QString& title) { m_documentTitle = title; }
     const QString& documentTitle() const { return m_documentTitle; }
+    // The file the printer dialog offers for printing to a PDF file.
+    void setProposedFile(const QString& file) { m_proposedFile = file; }
+    const QString& proposedFile() const { return m_proposedFile; }
     // Pages drawn by the last render pass.
     int pagesRendered() const { return m_pagesRendered; }
     bool jobRunning() const { return m_jobRunning; }
@@ -214,6 +217,7 @@ private:
     ExportTarget* m_export = nullptr;
     FontSpec m_font;
     QString m_documentTitle;
+    QString m_proposedFile;
     int m_pagesRendered = 0;
     bool m_jobRunning = false;
 };

@@ -129,6 +129,8 @@ namespace {
 // read back from the PDF holds only what is visible.
 QString clippedText(const QFontMetricsF& fm, const QString& text, double width, Qt::Alignment h)
 {
+    // A column sized to its text at another font size differs by rounding only.
+    width += 0.5;
     if (fm.horizontalAdvance(text) <= width)
         return text;
     QString t = text;
@@ -157,7 +159,10 @@ void QtPrinterDevice::drawTextBox(const QRectF& box, const QString& text, int al
     Qt::Alignment h = alignment == 1 ? Qt::AlignHCenter : alignment == 2 ? Qt::AlignRight : Qt::AlignLeft;
     m_painter->setFont(qfont(font));
     m_painter->setPen(Qt::black);
-    const QString shown = clip ? clippedText(QFontMetricsF(m_painter->font(), m_painter->device()), text, r.width(), h)
+    // Measured as GETTEXTLENGTH measures, so a column sized to its widest
+    // text keeps it whole; the device's rounded advances differ by a hair.
+    const QString shown = clip ? clippedText(QFontMetricsF(qfont(font), &m_reference), text,
+                                             box.width() * referenceDpi, h)
                                : text;
     // Vertically a line may reach past a low box, as it always did.
     m_painter->drawText(r, int(h | Qt::AlignVCenter) | Qt::TextDontClip | Qt::TextSingleLine, shown);
@@ -250,9 +255,23 @@ bool QtPrinterDevice::SHOWPRINTDLG()
     if (!m_pdfFile.isEmpty())
         return true;
     setUpPrinter(m_printer.get());
+    // Without a file of its own the dialog would offer one in the home folder,
+    // named after the document with its last dot-part cut off (a date's year).
+    // The printer chosen stays the same: only the format's file is set.
+    const bool propose = m_printer->outputFileName().isEmpty() && !proposedFile().isEmpty();
+    const QPrinter::OutputFormat format = m_printer->outputFormat();
+    if (propose) {
+        m_printer->setOutputFileName(proposedFile());
+        m_printer->setOutputFormat(format);
+    }
     QPrintDialog dialog(m_printer.get(), m_owner);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    return ui::Dialogs::instance().exec(&dialog) == QDialog::Accepted;
+    const bool accepted = ui::Dialogs::instance().exec(&dialog) == QDialog::Accepted;
+    if (!accepted && propose) {
+        m_printer->setOutputFileName(QString());
+        m_printer->setOutputFormat(format);
+    }
+    return accepted;
 }
 
 bool QtPrinterDevice::PRINT(const QString& job, const QString&, const QString&, const QString&,

@@ -852,9 +852,11 @@ BDATACOLUMN* BBROWSER::makeColumn(table::DBSERVER* related, int field)
         width = f.type == table::FieldType::Date ? 10 : f.width;
     }
     c->m_caption = c->m_name;
+    c->m_chars = width;
     c->m_alignment = c->m_type == QLatin1String("N") ? BALIGN_RIGHT : BALIGN_LEFT;
     const QFontMetrics fm(font());
-    c->m_width = fm.averageCharWidth() * std::max<qsizetype>(width, c->m_caption.size()) + 8;
+    c->m_width = std::max(double(fm.averageCharWidth() * std::max<qsizetype>(width, c->m_caption.size()) + 8),
+                          minimumColumnWidth(c.get()));
     m_columns.push_back(std::move(c));
     return m_columns.back().get();
 }
@@ -917,8 +919,10 @@ BDATACOLUMN* BBROWSER::ADDCOLUMN(const QString& field, const QString& caption)
     if (pos <= 0)
         return nullptr;
     BDATACOLUMN* c = makeColumn(nullptr, pos);
-    if (!caption.isEmpty())
+    if (!caption.isEmpty()) {
         c->m_caption = caption;
+        c->m_width = std::max(c->m_width, minimumColumnWidth(c));
+    }
     return c;
 }
 
@@ -933,7 +937,8 @@ BDATACOLUMN* BBROWSER::ADDCOLUMN(table::DBSERVER* related, const QString& field,
     if (!caption.isEmpty()) {
         c->m_caption = caption;
         const QFontMetrics fm(font());
-        c->m_width = std::max(c->m_width, double(fm.averageCharWidth() * caption.size() + 8));
+        c->m_width = std::max({c->m_width, double(fm.averageCharWidth() * caption.size() + 8),
+                               minimumColumnWidth(c)});
     }
     return c;
 }
@@ -967,7 +972,7 @@ void BBROWSER::applyWidths()
     const bool was = m_syncing;
     m_syncing = true;
     for (int i = 0; i < m_open.size(); ++i) {
-        const int w = qRound(m_open[i]->m_width);
+        const int w = m_open[i]->m_width > 0 ? qRound(std::max(m_open[i]->m_width, minimumColumnWidth(m_open[i]))) : 0;
         if (w <= 0) {
             setColumnHidden(i, true);
         } else {
@@ -988,6 +993,25 @@ void setDefaultRowHeight(QHeaderView* header, int height)
 }
 
 } // namespace
+
+double BBROWSER::minimumColumnWidth(const BDATACOLUMN* c) const
+{
+    // Cells and captions keep a few pixels off the edges on each side.
+    constexpr int margin = 8;
+    double w = 0;
+    if (!c->compoundCaption())
+        w = QFontMetrics(m_header->font()).horizontalAdvance(c->m_caption) + margin;
+    QString widest;
+    if (c->m_type == QLatin1String("D"))
+        widest = QString(10, QLatin1Char('0'));
+    else if (c->m_type == QLatin1String("N"))
+        widest = QString(c->m_chars, QLatin1Char('0'));
+    else if (c->m_chars <= 3)
+        widest = QString(c->m_chars, QLatin1Char('M')); // a code such as a currency
+    if (!widest.isEmpty())
+        w = std::max(w, double(QFontMetrics(c->FONT ? *c->FONT : font()).horizontalAdvance(widest) + margin));
+    return w;
+}
 
 void BBROWSER::RECALCULATE()
 {

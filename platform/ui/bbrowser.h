@@ -236,6 +236,7 @@ private:
     };
     QString m_name;
     int m_field = 0; // 1-based position in its server
+    int m_chars = 0; // the field's width in characters
     table::DBSERVER* m_related = nullptr;
     double m_width = 0;
     QString m_caption;
@@ -283,6 +284,10 @@ public:
     int COLUMNCOUNT() const { return m_open.size(); }
     BDATACOLUMN* GETCOLUMN(const QString& name) const; // by name, any case
     BDATACOLUMN* GETCOLUMN(int number) const;          // 1-based
+    // The width in pixels a column takes at least: its plain caption in the
+    // header's font and the widest value its type and field width allow in
+    // the cells' font (dates, numbers, codes of up to three characters).
+    double minimumColumnWidth(const BDATACOLUMN* column) const;
     // Applies widths, alignments and captions after column changes.
     void RECALCULATE();
     void REDRAW();

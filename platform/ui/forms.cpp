@@ -11,6 +11,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QDateEdit>
 #include <algorithm>
 #include "platform/ui/datefield.h"
@@ -181,6 +183,32 @@ static QWidget* makeLibraryControl(const ControlRow& row, QWidget* form)
     return new QWidget(form);
 }
 
+// A combo box widens to hold its longest item whenever its items change: its
+// resource width was made for narrower fonts, and a cut-off item text reads as
+// another word.
+static void fitComboToItems(QComboBox* combo)
+{
+    auto fit = [combo] {
+        const QFontMetrics fm(combo->font());
+        int text = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            text = std::max(text, fm.horizontalAdvance(combo->itemText(i)));
+        if (text == 0)
+            return;
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = combo->isEditable();
+        const QSize need = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                                            QSize(text, fm.height()), combo);
+        if (combo->width() < need.width())
+            combo->resize(need.width(), combo->height());
+    };
+    QAbstractItemModel* model = combo->model();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, fit);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, combo, fit);
+    QObject::connect(model, &QAbstractItemModel::modelReset, combo, fit);
+}
+
 static void applyCaption(QWidget* w, const ControlRow& row)
 {
     if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -285,6 +313,8 @@ QList<QWidget*> buildForm(QWidget* form, FormHost* host, const FormSpec& spec)
             px.setWidth(qMax(px.width(), w->sizeHint().width()));
         }
         w->setGeometry(px);
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            fitComboToItems(combo);
 
         if (row.kind == ControlKind::RadioButton) {
             if (!lastWasRadio || (row.style & style::Group) || !radios) {

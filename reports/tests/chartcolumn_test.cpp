@@ -54,18 +54,18 @@ TEST_F(ChartWindowTest, PlainColumnsWithValueTexts)
     EXPECT_TRUE(win->ABOXEN.isEmpty());
 }
 
-TEST_F(ChartWindowTest, SumColumnBrokenBeyondTheScale)
+TEST_F(ChartWindowTest, SumColumnOnTheScaleOfTheOthers)
 {
     win->AWERTE = rows({{25, "Jan"}, {15, "Feb"}});
     win->DRAWCOLUMN(1);
     const chart::Drawing& d = win->drawing();
     const QList<Item> cols = columns();
-    ASSERT_EQ(cols.size(), 4);
-    EXPECT_EQ(cols[0].brush, 1);
-    EXPECT_EQ(cols[1].brush, 1);
-    expectRect(cols[2], 216.667, 24, 66.667, 288, 3);
-    expectRect(cols[3], 216.667, 314, 66.667, 72, 3);
-    expectText(d, "40", 218.667, 386);
+    // One box for the sum, and the sum 40 sets the scale: P = 360 for 40.
+    ASSERT_EQ(cols.size(), 3);
+    expectRect(cols[0], 16.667, 24, 66.667, 225, 1);
+    expectRect(cols[1], 116.667, 24, 66.667, 135, 1);
+    expectRect(cols[2], 216.667, 24, 66.667, 360, 3);
+    expectText(d, "40", 218.667, 384);
     expectText(d, "Summe", 216.667, 7);
     // The zero line ends 4 pixels right of the sum column.
     EXPECT_NEAR(d.lines().last().to.x(), 216.667 + 100 - 33.333 + 4, eps);
@@ -73,28 +73,26 @@ TEST_F(ChartWindowTest, SumColumnBrokenBeyondTheScale)
 
 TEST_F(ChartWindowTest, SumColumnsOfTwoSeries)
 {
-    // Both sums beyond the scale: the smaller one at half the height.
+    // Sums of 100 and 50 beyond every value: the scale runs to 100.
     win->AWERTE = rows({{60, "A"}, {40, "B"}});
     win->AWERTE2 = {30, 20};
     win->DRAWCOLUMN(1, true, true);
     const chart::Drawing& d = win->drawing();
     QList<Item> cols = columns();
-    ASSERT_EQ(cols.size(), 8);
+    ASSERT_EQ(cols.size(), 6);
     // m = min(800 / 3 / 3, 800 / 24) / 2 = 16.667; x starts at 16.667.
-    expectRect(cols[0], 16.667, 24, 33.333, 360, 1);
-    expectRect(cols[1], 53.333, 24, 33.333, 180, 2);
-    expectRect(cols[4], 216.667, 24, 33.333, 288, 1);
-    expectRect(cols[5], 216.667, 314, 33.333, 72, 1);
-    expectRect(cols[6], 253.333, 24, 33.333, 144, 2);
-    expectRect(cols[7], 253.333, 170, 33.333, 36, 2);
-    expectText(d, "100,00", 218.667, 386);
-    expectText(d, "50,00", 216.667 + 33.333 + 2, 24 + 2 + 180);
+    expectRect(cols[0], 16.667, 24, 33.333, 216, 1);
+    expectRect(cols[1], 53.333, 24, 33.333, 108, 2);
+    expectRect(cols[4], 216.667, 24, 33.333, 360, 1);
+    expectRect(cols[5], 253.333, 24, 33.333, 180, 2);
+    expectText(d, "100,00", 218.667, 384);
+    expectText(d, "50,00", 216.667 + 33.333 + 2, 24 + 180);
     const QList<Item> texts = d.texts();
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                             [](const Item& i) { return i.text == QLatin1String("B"); }),
               1);
 
-    // The first sum inside the scale: two unbroken columns by the sums.
+    // Sums inside the scale: the scale stays the values'.
     win->AWERTE = rows({{30, "A"}, {-10, "B"}});
     win->AWERTE2 = {50, -45};
     win->DRAWCOLUMN(1, true);
@@ -104,22 +102,21 @@ TEST_F(ChartWindowTest, SumColumnsOfTwoSeries)
     const double Z = 24 + 360.0 * 45 / 95;
     expectRect(cols[4], 216.667, Z, 33.333, 360.0 * 20 / 95, 1);
     expectRect(cols[5], 253.333, Z, 33.333, 360.0 * 5 / 95, 2);
-    expectText(win->drawing(), "20", 218.667, Z + 2 + 360.0 * 20 / 95);
+    expectText(win->drawing(), "20", 218.667, Z + 360.0 * 20 / 95);
     expectText(win->drawing(), "5", 216.667 + 33.333 + 2, Z + 360.0 * 5 / 95);
 }
 
-TEST_F(ChartWindowTest, NegativeSumBrokenDownward)
+TEST_F(ChartWindowTest, NegativeSumDownwardOnTheScale)
 {
     win->AWERTE = rows({{-10, "Jan"}, {-30, "Feb"}});
     win->DRAWCOLUMN(1);
     const chart::Drawing& d = win->drawing();
     const QList<Item> cols = columns();
-    ASSERT_EQ(cols.size(), 4);
-    // The zero line at 24 + P; the sum -40 lies below the smallest value.
+    ASSERT_EQ(cols.size(), 3);
+    // The sum -40 is the scale's minimum: the zero line at 24 + P.
     const double Z = 24 + 360;
-    expectRect(cols[1], 116.667, Z, 66.667, -360);
-    expectRect(cols[2], 216.667, Z, 66.667, -288, 3);
-    expectRect(cols[3], 216.667, Z - 2 - 288, 66.667, -72, 3);
+    expectRect(cols[1], 116.667, Z, 66.667, -270);
+    expectRect(cols[2], 216.667, Z, 66.667, -360, 3);
     expectText(d, "-40", 218.667, Z + 2);
 }
 
@@ -229,7 +226,7 @@ TEST_F(ChartWindowTest, ASubclassReplacesTheQuarterRule)
 // ---------------------------------------------------------------- printed
 
 
-TEST_F(PrintedChartTest, SumColumnAndColoursByIndex)
+TEST_F(PrintedChartTest, SumColumnAndColoursAsOnScreen)
 {
     const QList<ChartRow> rows{{25, QStringLiteral("Jan"), {}}, {15, QStringLiteral("Feb"), {}}};
     const QList<QColor> colours = chart::reportColours();
@@ -244,21 +241,21 @@ TEST_F(PrintedChartTest, SumColumnAndColoursByIndex)
     const double D = len - 0.3;
     const double m = width / 24;
     const auto r = rects();
-    ASSERT_EQ(r.size(), 4);
+    ASSERT_EQ(r.size(), 3);
+    // Months by quarter, as on the screen; the sum the colour after the last row's.
     EXPECT_EQ(r[0].fill, chart::standardColour(1));
-    EXPECT_EQ(r[1].fill, chart::standardColour(4));
-    EXPECT_EQ(r[2].fill, chart::standardColour(2));
-    EXPECT_EQ(r[3].fill, chart::standardColour(2));
+    EXPECT_EQ(r[1].fill, chart::standardColour(1));
+    EXPECT_EQ(r[2].fill, chart::colourOf(chart::windowColours(), 3));
     EXPECT_EQ(r[0].pen.width, 1);
     EXPECT_NEAR(r[0].box.left(), m / 2, eps);
     EXPECT_NEAR(r[0].box.width(), 2 * m, eps);
-    EXPECT_NEAR(r[0].box.top(), D - P, eps);
+    // The sum 40 sets the scale.
+    EXPECT_NEAR(r[0].box.top(), D - P * 25 / 40, eps);
     EXPECT_NEAR(r[0].box.bottom(), D, eps);
-    // The broken sum column: 4/5 from the zero line, then a gap of e / 4.
+    // The sum column: one box from the zero line.
     EXPECT_NEAR(r[2].box.left(), m / 2 + 6 * m, eps);
-    EXPECT_NEAR(r[2].box.top(), D - 0.8 * P, eps);
-    EXPECT_NEAR(r[3].box.bottom(), D - 0.8 * P - 0.025, eps);
-    EXPECT_NEAR(r[3].box.top(), D - P, eps);
+    EXPECT_NEAR(r[2].box.top(), D - P, eps);
+    EXPECT_NEAR(r[2].box.bottom(), D, eps);
     const auto lines = device.opsOf(print::FakePrinterDevice::Op::Line);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_NEAR(lines[0].box.left(), 0, eps);
@@ -289,9 +286,10 @@ TEST_F(PrintedChartTest, ValueAxisAndTwoSeries)
     chart::printColumnChart(&device, rows, QList<double>{10, 20}, true, chart::reportColours(), 0);
     const auto r = rects();
     ASSERT_EQ(r.size(), 4);
+    // The second series green, as on the screen.
     EXPECT_EQ(r[0].fill, chart::standardColour(1));
-    EXPECT_EQ(r[1].fill, chart::standardColour(4));
-    EXPECT_EQ(r[3].fill, chart::standardColour(4));
+    EXPECT_EQ(r[1].fill, chart::standardColour(2));
+    EXPECT_EQ(r[3].fill, chart::standardColour(2));
     // The second column of a pair is 1.8 m wide.
     EXPECT_NEAR(r[1].box.width(), 1.8 * r[0].box.width() / 2, eps);
     EXPECT_TRUE(device.pages.last().hasText(QStringLiteral("47,00")));

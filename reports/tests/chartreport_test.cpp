@@ -126,7 +126,7 @@ TEST_F(ChartReportTest, TitleBlockPageAndColours)
     EXPECT_EQ(report.CTITEL, QStringLiteral("Datenliste"));
     EXPECT_FALSE(report.LZWEI);
     ASSERT_EQ(report.AFARBEN.size(), 12);
-    for (auto [index, number] : QList<std::pair<int, int>>{{1, 1}, {2, 4}, {3, 2}, {4, 6}, {5, 5}, {6, 3}})
+    for (auto [index, number] : QList<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 4}, {4, 6}, {5, 5}, {6, 3}})
         EXPECT_EQ(report.AFARBEN[index - 1], chart::standardColour(number));
     EXPECT_EQ(report.AFARBEN[6], QColor(153, 102, 51));
     EXPECT_EQ(report.AFARBEN[11], QColor(55, 159, 159));
@@ -158,7 +158,8 @@ TEST_F(ChartReportTest, SecondSeriesOnlyWhenHandedOver)
     two.run();
     const auto rects = device->opsOf(Op::Rect);
     ASSERT_EQ(rects.size(), 8);
-    EXPECT_EQ(rects[1].fill, chart::standardColour(4));
+    // The second series in the window's second colour.
+    EXPECT_EQ(rects[1].fill, chart::standardColour(2));
 }
 
 TEST_F(ChartReportTest, NoRowsPrintTheTitleBlockOnly)

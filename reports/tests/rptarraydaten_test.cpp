@@ -68,7 +68,9 @@ TEST_F(AccountPlanTest, CellGeometryShadingAndGrid)
     report.run();
     const Page& page = device->pages.at(0);
     const QColor grey = print::colors::lightGrey();
-    // Columns start at 0, 2.1, 3.0, 5.1, 5.7; cells begin half a character in.
+    // Columns start at 0, 2.1, 3.1, 5.2, 5.8 ("Kontenart" and "Steuersatz"
+    // widen their columns to 9 and 10 characters); cells begin half a
+    // character in.
     const Op* centred = nullptr;
     const Op* left = nullptr;
     for (const Op* op : opsAtRow(page, firstRow)) {
@@ -79,10 +81,10 @@ TEST_F(AccountPlanTest, CellGeometryShadingAndGrid)
     }
     ASSERT_TRUE(centred && left);
     EXPECT_EQ(centred->alignment, 1);
-    EXPECT_NEAR(centred->box.left(), 5.7 + 0.05, 1e-9);
-    EXPECT_NEAR(centred->box.width(), 0.8, 1e-9);
+    EXPECT_NEAR(centred->box.left(), 5.8 + 0.05, 1e-9);
+    EXPECT_NEAR(centred->box.width(), 1.0, 1e-9);
     EXPECT_EQ(left->alignment, 0);
-    EXPECT_NEAR(left->box.left(), 3.0 + 0.05, 1e-9);
+    EXPECT_NEAR(left->box.left(), 3.1 + 0.05, 1e-9);
     // Without the switches: rows 2 and 4 grey, heads grey and unframed.
     for (int r = 1; r <= 4; ++r) {
         const Op* op = findText(page, QStringLiteral("Konto %1").arg(r));

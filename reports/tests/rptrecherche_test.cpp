@@ -120,10 +120,13 @@ TEST_F(JournalTest, TransfersChangeOversAndMissingKeys)
             EXPECT_EQ(op.alignment, 2);
         }
         if (op.text.startsWith(QLatin1String("Girokonto"))) {
-            // Finanzkonto UG after 38 characters and 6 gaps, or Sachkonto UG two columns on.
+            // Datum and Beleg widen to their 10 and 8 characters; the 118
+            // characters the row then takes on a page of 109 come from the
+            // room the other columns have beyond their texts. Finanzkonto UG
+            // then starts at 4.606 in, Sachkonto UG two columns on.
             EXPECT_EQ(op.alignment, 0);
             const double left = op.box.left();
-            EXPECT_TRUE(qAbs(left - 4.45) < 1e-9 || qAbs(left - (4.45 + 3.4)) < 1e-9) << left;
+            EXPECT_TRUE(qAbs(left - 4.606049) < 1e-6 || qAbs(left - 7.884073) < 1e-6) << left;
         }
     }
     EXPECT_EQ(lineAt(page, 0), QStringLiteral("Velkaro Buchungsdaten|Mandant: Familie Berger"));

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QToolBar>
 #include <QRegularExpression>
@@ -314,4 +316,25 @@ TEST_F(PrinterDeviceTest, QtDialogsSpeakGerman)
         GTEST_SKIP() << "qt6-translations-l10n not installed";
     ASSERT_TRUE(ui::installGermanTranslations());
     EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Print"), QStringLiteral("Drucken"));
+}
+
+TEST_F(PrinterDeviceTest, PrinterDialogOffersTheProposedPdfFile)
+{
+    RowList list(5, 10);
+    QtPrinterDevice d(nullptr, &list);
+    const QString proposed = path(QStringLiteral("export/Buchungsdaten 2024-12-14.pdf"));
+    d.setProposedFile(proposed);
+    const QPrinter::OutputFormat format = d.printer()->outputFormat();
+    QString offered;
+    dialogs.onExec = [&](QDialog* dlg) {
+        // The dialog's field for printing to a file.
+        if (auto* field = dlg->findChild<QLineEdit*>(QStringLiteral("filename")))
+            offered = field->text();
+        return 0; // cancelled
+    };
+    EXPECT_FALSE(d.SHOWPRINTDLG());
+    EXPECT_EQ(offered, proposed);
+    // Cancelled: the printer is as it was, without a file.
+    EXPECT_TRUE(d.printer()->outputFileName().isEmpty());
+    EXPECT_EQ(d.printer()->outputFormat(), format);
 }

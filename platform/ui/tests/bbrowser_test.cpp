@@ -463,3 +463,26 @@ TEST_F(BrowserTest, DeletingThroughTheGridsServer)
     ASSERT_EQ(page->selects.size(), 1);
     EXPECT_EQ(page->selects[0].recno, 1u);
 }
+
+TEST_F(BrowserTest, ColumnsHoldTheirCaptionsDatesAndCodesWhole)
+{
+    // Captions in capitals run wider than the average character; a date's
+    // digits and a currency's capitals too.
+    BARRAYSERVER array({{"Freistellung", "N", 8, 2}, {"Datum", "D", 8, 0}, {"WE", "C", 3, 0}},
+                       {{1.5, QDate(2024, 3, 14), QStringLiteral("EUR")}});
+    Page p;
+    BBROWSER g(&p);
+    g.USE(&array);
+    ASSERT_EQ(g.COLUMNCOUNT(), 3);
+    const QFontMetrics header(g.horizontalHeader()->font());
+    const QFontMetrics cells(g.font());
+    // The caption's inner box keeps 3 pixels off each edge.
+    EXPECT_GE(g.columnWidth(0) - 6, header.horizontalAdvance(QStringLiteral("FREISTELLUNG")));
+    EXPECT_GE(g.columnWidth(1) - 6, cells.horizontalAdvance(g.cellText(1, 2)));
+    EXPECT_EQ(g.cellText(1, 2), QStringLiteral("14.03.2024"));
+    EXPECT_GE(g.columnWidth(2) - 6, cells.horizontalAdvance(QStringLiteral("EUR")));
+    // A caption set later widens its column when the grid recalculates.
+    g.GETCOLUMN(3)->CAPTION(QStringLiteral("WÄHRUNGSEINHEIT"));
+    g.RECALCULATE();
+    EXPECT_GE(g.columnWidth(2) - 6, header.horizontalAdvance(QStringLiteral("WÄHRUNGSEINHEIT")));
+}

@@ -3,6 +3,9 @@
 #include "platform/ui/forms.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,9 +73,46 @@ public:
     }
 };
 
+// A drop-down list narrower than its items, as the analysis pages' list boxes.
+class DLG_LISTE_FRM : public DIALOGWINDOW {
+public:
+    explicit DLG_LISTE_FRM(QWidget* owner = nullptr) : DIALOGWINDOW(owner, true)
+    {
+        buildForm(FormSpec{
+            .name = QStringLiteral("DLG_LISTE_FRM"),
+            .caption = QStringLiteral("Liste"),
+            .place = QRect(0, 0, 200, 60),
+            .font = {QStringLiteral("MS Shell Dlg"), 8},
+            .controls = {{.id = 100, .name = QStringLiteral("CB_LISTENART"), .kind = ControlKind::Combo,
+                          .place = QRect(8, 8, 50, 60), .style = style::DropDownList}},
+        });
+    }
+};
+
 } // namespace
 
 class FormsTest : public VelkaroTest {};
+
+TEST_F(FormsTest, ComboBoxHoldsItsLongestItem)
+{
+    DLG_LISTE_FRM dlg;
+    auto* combo = dlg.findChild<QComboBox*>(QStringLiteral("CB_LISTENART"));
+    ASSERT_NE(combo, nullptr);
+    const int left = combo->x();
+    auto textRoom = [combo] {
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = combo->isEditable();
+        return combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo).width();
+    };
+    combo->addItem(QStringLiteral("Istwerte"));
+    const int narrow = combo->width();
+    for (const char* item : {"Planwerte", "Vergleich Ist-Plan", "Zinsen/Freistellung"})
+        combo->addItem(QString::fromUtf8(item));
+    EXPECT_GE(textRoom(), combo->fontMetrics().horizontalAdvance(QStringLiteral("Zinsen/Freistellung")));
+    EXPECT_GT(combo->width(), narrow);
+    EXPECT_EQ(combo->x(), left); // it grows to the right
+}
 
 TEST_F(FormsTest, DialogUnitsFollowTheWindowsRule)
 {
