@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test clean bench asan
+.PHONY: all setup configure build run test clean bench bars asan
 
 all: build
 
@@ -35,6 +35,11 @@ asan: setup
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+
+# Every benchmark program at 200,000 bookings, each bar beside its figure
+# and a verdict; BARS_ARGS="--runs 3" runs them three times in a row.
+bars: bench
+	@tools/bench/bars --build $(BUILD_DIR) $(BARS_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -5,7 +5,8 @@
 // expenses by months and by years, the interest lists, and the income-tax
 // and VAT lists. A computation is timed with the table its page shows.
 // "One year" is the year with the most bookings. Each benchmark reports its
-// time and "x_plain", its time over the read-only plain pass of the same run.
+// time and "x_plain", its time over the read-only plain pass of the same
+// repetitions (timing.h).
 #include "tools/bench/benchclient.h"
 
 #include "analysis/buchungsspanne.h"
@@ -24,31 +25,11 @@
 #include <benchmark/benchmark.h>
 
 using namespace benchclient;
+using benchtiming::measure;
 using analysis::finance::FinanzWahl;
 using analysis::tax::SteuerWahl;
 
 namespace {
-
-// Runs `body` once per iteration and reports its time and the time over
-// the plain pass; `after` runs untimed after each run.
-void timed(benchmark::State& state, const std::function<void(int)>& body, const std::function<void()>& after = {})
-{
-    const double limit = plainReadPass();
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        body(runs);
-        const double s = seconds(t0);
-        state.SetIterationTime(s);
-        total += s;
-        ++runs;
-        if (after)
-            after();
-    }
-    state.counters["plain_ms"] = limit * 1000;
-    state.counters["x_plain"] = total / runs / limit;
-}
 
 int firstYear()
 {
@@ -69,7 +50,7 @@ double rows(const analysis::Tabelle& t)
 
 void BM_BookingSpan(benchmark::State& state)
 {
-    timed(state, [](int) { benchmark::DoNotOptimize(analysis::BUCHUNGSSPANNE()); });
+    measure(state, plainReadPass, [](int) { benchmark::DoNotOptimize(analysis::BUCHUNGSSPANNE()); });
 }
 BENCHMARK(BM_BookingSpan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -80,19 +61,20 @@ void BM_CreateWindow(benchmark::State& state)
     RecordingShell shell;
     shell.window.show();
     const ShellHost::Handler* open = ShellHost::registeredOperation(QStringLiteral("OPENANALYSE"));
-    timed(
-        state,
+    measure(
+        state, plainReadPass,
         [&](int) {
             (*open)(shell, {});
             QApplication::processEvents();
         },
-        [&] {
+        {},
+        [&](int) {
             if (auto* w = findWorkArea(shell, QStringLiteral("TABDW_ANALYSE")))
                 w->FILECLOSE();
             QApplication::processEvents();
         });
 }
-BENCHMARK(BM_CreateWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CreateWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The window alone: its first page is a bare stand-in, since each page is
 // measured with its own benchmarks.
@@ -103,7 +85,7 @@ void BM_CreateWindowWithoutPage(benchmark::State& state)
     BM_CreateWindow(state);
     PageRegistry::unregisterPage(page);
 }
-BENCHMARK(BM_CreateWindowWithoutPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CreateWindowWithoutPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // ---------------------------------------------------------------- balances
 
@@ -124,7 +106,7 @@ void BM_BalanceAtDate(benchmark::State& state)
 {
     const FinanzWahl w = finanzWahl(QStringLiteral("KS"), QStringLiteral("DB"));
     double n = 0;
-    timed(state, [&](int run) {
+    measure(state, plainReadPass, [&](int run) {
         FinanzWahl d = w;
         d.datum = w.datum.addDays(run);
         n = rows(analysis::finance::FILL_BBDATENSALDODATUM(analysis::finance::BERECHNUNGSALDODATUM(d), d));
@@ -137,23 +119,23 @@ void BM_BalanceByMonths(benchmark::State& state)
 {
     const FinanzWahl w = finanzWahl(QStringLiteral("KS"), QStringLiteral("MC"));
     double n = 0;
-    timed(state, [&](int) {
+    measure(state, plainReadPass, [&](int) {
         n = rows(analysis::finance::FILL_BBDATENSALDOMONAT(analysis::finance::BERECHNUNGSALDOMONAT(w), w));
     });
     state.counters["rows"] = n;
 }
-BENCHMARK(BM_BalanceByMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BalanceByMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_BalanceByYears(benchmark::State& state)
 {
     const FinanzWahl w = finanzWahl(QStringLiteral("KS"), QStringLiteral("JC"));
     double n = 0;
-    timed(state, [&](int) {
+    measure(state, plainReadPass, [&](int) {
         n = rows(analysis::finance::FILL_BBDATENSALDOJAHR(analysis::finance::BERECHNUNGSALDOJAHR(w), w));
     });
     state.counters["rows"] = n;
 }
-BENCHMARK(BM_BalanceByYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BalanceByYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // ---------------------------------------------------------------- income and expenses
 
@@ -161,26 +143,26 @@ void BM_IncomeExpensesByMonths(benchmark::State& state)
 {
     const FinanzWahl w = finanzWahl(QStringLiteral("AK"), QStringLiteral("MC"));
     double n = 0;
-    timed(state, [&](int) {
+    measure(state, plainReadPass, [&](int) {
         const auto liste = analysis::finance::BERECHNUNGAEMONAT(w);
         n = rows(analysis::finance::FILL_BBDATENAEMONAT(liste, w));
     });
     state.counters["rows"] = n;
 }
-BENCHMARK(BM_IncomeExpensesByMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_IncomeExpensesByMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_IncomeExpensesByYears(benchmark::State& state)
 {
     const FinanzWahl w = finanzWahl(QStringLiteral("AK"), QStringLiteral("JC"));
     double n = 0;
-    timed(state, [&](int) {
+    measure(state, plainReadPass, [&](int) {
         const auto liste = analysis::finance::BERECHNUNGAEJAHR(w);
         n = rows(analysis::finance::FILL_BBDATENAEJAHR(liste, w));
     });
     state.counters["rows"] = n;
     state.counters["years"] = w.bisJahr - w.abJahr + 1;
 }
-BENCHMARK(BM_IncomeExpensesByYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IncomeExpensesByYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // ---------------------------------------------------------------- interest
 
@@ -188,19 +170,19 @@ void BM_InterestAndExemption(benchmark::State& state)
 {
     const FinanzWahl w = finanzWahl(QStringLiteral("ZF"), QStringLiteral("JB"));
     double n = 0;
-    timed(state, [&](int) {
+    measure(state, plainReadPass, [&](int) {
         n = rows(analysis::finance::FILL_BBDATENZINSEN(analysis::finance::BERECHNUNGZINSEN(w), w));
     });
     state.counters["rows"] = n;
 }
-BENCHMARK(BM_InterestAndExemption)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_InterestAndExemption)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // "Zinsen je Konto" of one account, a different one of the first group each run.
 void BM_InterestPerAccount(benchmark::State& state)
 {
     FinanzWahl w = finanzWahl(QStringLiteral("ZK"), QStringLiteral("JB"));
     double n = 0;
-    timed(state, [&](int run) {
+    measure(state, plainReadPass, [&](int run) {
         const FinanceAccount& a = financeAccounts()[run % 12];
         w.konto = a.hg + a.ug;
         n = rows(analysis::finance::BERECHNUNGZINSKONTO(w));
@@ -224,23 +206,23 @@ void BM_IncomeTax(benchmark::State& state)
 {
     const SteuerWahl w = steuerWahl(QStringLiteral("A"));
     double n = 0;
-    timed(state, [&](int) { n = rows(analysis::tax::FILL_BBDATENEST(analysis::tax::BERECHNUNGEST(w), w)); });
+    measure(state, plainReadPass, [&](int) { n = rows(analysis::tax::FILL_BBDATENEST(analysis::tax::BERECHNUNGEST(w), w)); });
     state.counters["rows"] = n;
 }
-BENCHMARK(BM_IncomeTax)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_IncomeTax)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The VAT statement of the whole year.
 void BM_Vat(benchmark::State& state)
 {
     const SteuerWahl w = steuerWahl({});
     double n = 0;
-    timed(state, [&](int) {
+    measure(state, plainReadPass, [&](int) {
         goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
         n = rows(analysis::tax::FILL_BBDATENMWST(analysis::tax::BERECHNUNGMWST(w)));
     });
     state.counters["rows"] = n;
 }
-BENCHMARK(BM_Vat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Vat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 } // namespace
 

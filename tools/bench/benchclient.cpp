@@ -390,13 +390,8 @@ void withSizes(benchmark::internal::Benchmark* b)
         b->Arg(n);
 }
 
-double seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 // The limit of the read-only passes: the closed bookings table read in 64 KB
-// blocks, each amount parsed to cents and summed. Best of five, in seconds.
+// blocks, each amount parsed to cents and summed. One pass, in seconds.
 double plainReadPass()
 {
     const QString file = fileOf(QStringLiteral("EADB"));
@@ -410,12 +405,9 @@ double plainReadPass()
     probe.close();
     const std::size_t perBlock = std::size_t(65536 / length);
     std::vector<char> block(perBlock * std::size_t(length));
-    double best = 1e9;
     std::int64_t sum = 0;
-    for (int round = 0; round < 5; ++round) {
-        const auto t0 = std::chrono::steady_clock::now();
+    const double took = benchtiming::timeOf([&] {
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-        sum = 0;
         for (std::uint32_t first = 0; first < n; first += std::uint32_t(perBlock)) {
             const std::size_t count = std::min<std::size_t>(perBlock, n - first);
             const off_t at = off_t(header) + off_t(first) * length;
@@ -435,11 +427,9 @@ double plainReadPass()
             }
         }
         ::close(fd);
-        best = std::min(best, seconds(t0));
-    }
-    static volatile std::int64_t sink;
-    sink = sum;
-    return best;
+    });
+    benchmark::DoNotOptimize(sum);
+    return took;
 }
 
 int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare, const std::function<void()>& finish)

@@ -11,6 +11,7 @@
 #include "platform/rt/clock.h"
 #include "platform/table/fields.h"
 #include "platform/ui/dialogs.h"
+#include "tools/bench/timing.h"
 
 #include <QList>
 #include <QString>
@@ -74,9 +75,9 @@ Client& client();
 // The sizes a benchmark runs with.
 std::vector<int> sizes();
 void withSizes(benchmark::internal::Benchmark* b);
-double seconds(std::chrono::steady_clock::time_point since);
 // The limit of the read-only passes (x_plain): the open client's bookings
-// table read in 64 KB blocks, each amount summed. Best of five, in seconds.
+// table read in 64 KB blocks, each amount summed. One pass, in seconds; the
+// benchmarks run it beside their work in every repetition (timing.h).
 double plainReadPass();
 // The year with the most bookings of the open client (its tables open),
 // counted once per client.

@@ -35,7 +35,7 @@ void BM_MonthActualOneYear(benchmark::State& state)
     measure(state, [&] { t = BERECHNUNGMONATIST(c); }, [&] { c = choices("MC"); });
     state.counters["rows"] = double(t.size());
 }
-BENCHMARK(BM_MonthActualOneYear)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MonthActualOneYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // "Summen alle Jahre" over 20 years under the progress dialog.
 void BM_YearActual20Years(benchmark::State& state)
@@ -45,7 +45,7 @@ void BM_YearActual20Years(benchmark::State& state)
     measure(state, [&] { t = BERECHNUNGJAHRIST(c, nullptr); }, [&] { c = choices("JC"); });
     state.counters["rows"] = double(t.size());
 }
-BENCHMARK(BM_YearActual20Years)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_YearActual20Years)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // "Monate alle Jahre": the month table of each of the 20 years.
 void BM_MonthActualAllYears(benchmark::State& state)
@@ -55,7 +55,7 @@ void BM_MonthActualAllYears(benchmark::State& state)
     measure(state, [&] { BERECHNUNGMONATISTXJ(c, *years); }, [&] { c = choices("MJ"); });
     state.counters["rows"] = double((*years)[0].size());
 }
-BENCHMARK(BM_MonthActualAllYears)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MonthActualAllYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The plan tables of 20 windows of "Monate alle Jahre", the daily plan
 // begun in 1990 among the 1,000 plans.
@@ -66,7 +66,7 @@ void BM_MonthPlanAllYears(benchmark::State& state)
     measure(state, [&] { BERECHNUNGMONATPLANXJ(c, *years); }, [&] { c = choices("MJ"); });
     state.counters["rows"] = double((*years)[0].size());
 }
-BENCHMARK(BM_MonthPlanAllYears)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_MonthPlanAllYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // Every plan computation of the page at once: the month, two-year,
 // all-years and yearly plan tables and the budget plan list.
@@ -87,7 +87,7 @@ void BM_PlanTablesAll(benchmark::State& state)
         [&] { c = choices("MJ"); });
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_PlanTablesAll)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PlanTablesAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 } // namespace
 

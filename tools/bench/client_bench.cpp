@@ -5,7 +5,8 @@
 // sets one other count) are generated once per run in a temporary data
 // folder, with a few hundred rows in each other table. Beside the recompute
 // and the re-index stands the limit: a plain pass that reads the bookings
-// table in 64 KB blocks and writes a running sum into every record.
+// table in 64 KB blocks and writes a running sum into every record, taken
+// in the same repetitions (timing.h).
 #include "tools/bench/benchclient.h"
 
 #include "data/index_neu.h"
@@ -37,7 +38,8 @@ namespace {
 
 // The limit of a recompute: the closed bookings table read in 64 KB blocks,
 // a running sum of the amounts written into every record's balance field
-// and each block written back. Best of three, in seconds.
+// and each block written back. One pass, in seconds; the client must be
+// closed.
 double plainWritePass()
 {
     const QString file = fileOf(QStringLiteral("EADB"));
@@ -53,9 +55,7 @@ double plainWritePass()
     probe.close();
     const std::size_t perBlock = std::size_t(65536 / length);
     std::vector<char> block(perBlock * std::size_t(length));
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        const auto t0 = std::chrono::steady_clock::now();
+    return benchtiming::timeOf([&] {
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
         std::int64_t sum = 0;
         for (std::uint32_t first = 0; first < n; first += std::uint32_t(perBlock)) {
@@ -83,21 +83,23 @@ double plainWritePass()
                 qFatal("write failed");
         }
         ::close(fd);
-        best = std::min(best, seconds(t0));
-    }
-    return best;
+    });
 }
 
+// "ms": the median of the repetitions.
 void BM_OpenCloseClient(benchmark::State& state)
 {
     client().use(int(state.range(0)));
-    for (auto _ : state) {
-        OPENDBGLOBAL();
-        benchmark::DoNotOptimize(goEADB->LASTREC());
-        CLOSEDBGLOBAL();
-    }
+    const auto s = benchtiming::repeat(state, {}, [](benchtiming::Samples& parts, int) {
+        parts.time("work", [] {
+            OPENDBGLOBAL();
+            benchmark::DoNotOptimize(goEADB->LASTREC());
+            CLOSEDBGLOBAL();
+        });
+    });
+    state.counters["ms"] = s.median("work") * 1000;
 }
-BENCHMARK(BM_OpenCloseClient)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenCloseClient)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // APPEND, the fields of a booking, COMMIT through the global server.
 void BM_PostBooking(benchmark::State& state)
@@ -119,59 +121,40 @@ void BM_PostBooking(benchmark::State& state)
 }
 BENCHMARK(BM_PostBooking)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The counter "x_plain" is our time over the plain write pass's.
+// The counter "x_plain" is our time over the plain write pass's. The plain
+// pass leaves a running sum over all bookings in every balance, so each
+// recompute finds every balance to write, as after an import.
 void BM_SaldoNeuRechnen(benchmark::State& state)
 {
     client().use(int(state.range(0)));
-    const double limit = plainWritePass();
-    OPENDBGLOBAL();
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        SALDO_NEURECHNEN();
-        total += seconds(t0);
-        ++runs;
-    }
-    CLOSEDBGLOBAL();
-    state.counters["plain_ms"] = limit * 1000;
-    state.counters["x_plain"] = total / runs / limit;
+    plainWritePass();
+    benchtiming::measure(state, plainWritePass, [](int) { SALDO_NEURECHNEN(); }, [](int) { OPENDBGLOBAL(); },
+                         [](int) { CLOSEDBGLOBAL(); });
 }
-BENCHMARK(BM_SaldoNeuRechnen)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaldoNeuRechnen)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// Time on the wall and CPU time of all threads of the process since a
-// start, in seconds.
-struct Took {
-    double wall = 1e9;
-    double cpu = 1e9;
-};
-class Stopwatch {
-public:
-    Stopwatch() : m_wall(std::chrono::steady_clock::now()), m_cpu(processCpu()) {}
-    Took took() const { return {seconds(m_wall), processCpu() - m_cpu}; }
-
-private:
-    static double processCpu()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-    }
-    std::chrono::steady_clock::time_point m_wall;
-    double m_cpu;
-};
-void keepBest(Took& best, const Took& t)
+// CPU time of all threads of the process, in seconds.
+double processCpu()
 {
-    best.wall = std::min(best.wall, t.wall);
-    best.cpu = std::min(best.cpu, t.cpu);
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Times `work` into `parts` as `name` (wall) and `name` + "_cpu".
+template <class F>
+void timeWithCpu(benchtiming::Samples& parts, const std::string& name, F&& work)
+{
+    const double cpu = processCpu();
+    parts.time(name, std::forward<F>(work));
+    parts.keep(name + "_cpu", processCpu() - cpu);
 }
 
 // The bare work of a forced re-index: for every table the index builder
 // keeps, its index file erased, the table opened by a plain server and all
 // its tags built at once without progress, then closed.
-Took bareIndexBuild()
+void bareIndexBuild()
 {
-    const Stopwatch watch;
     for (const data::TableDef* def : data::indexedTables()) {
         const QString base = data::tableBase(*def);
         table::eraseFile(base + QStringLiteral(".CDX"));
@@ -180,42 +163,32 @@ Took bareIndexBuild()
             qFatal("%s", qPrintable(db.lastError()));
         db.CLOSE();
     }
-    return watch.took();
 }
 
 // Every index file of the client and of the common tables erased and built.
-// Each round first does the bare build of the same tables and tags (not
-// timed), so both meet the same load: "bare_ms" is its best round,
-// "x_bare" the best round of the index builder over it, "x_bare_cpu" the
-// same for the CPU time of all threads.
+// Each repetition first does the bare build of the same tables and tags, so
+// both meet the same load: "bare_ms" is its median, "x_bare" the median of
+// the repetitions' index builder over it, "x_bare_cpu" the same for the CPU
+// time of all threads; "ms" the index builder's median.
 void BM_IndexNeuForced(benchmark::State& state)
 {
     client().use(int(state.range(0)));
-    const double limit = plainWritePass();
     double keys = 0;
-    double total = 0;
-    Took bare, best;
-    int runs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        keepBest(bare, bareIndexBuild());
-        state.ResumeTiming();
-        const Stopwatch watch;
-        INDEX_NEU(true);
-        const Took t = watch.took();
-        keepBest(best, t);
-        total += t.wall;
-        ++runs;
+    const benchtiming::Samples s = benchtiming::repeat(state, plainWritePass, [&](benchtiming::Samples& parts, int) {
+        timeWithCpu(parts, "bare", bareIndexBuild);
+        // The bare build is not part of the iteration's time.
+        parts.takeRepetitionTime();
+        timeWithCpu(parts, "work", [] { INDEX_NEU(true); });
         keys = double(data::lastIndexRun().total);
-    }
+    });
     state.counters["keys"] = keys;
-    state.counters["plain_ms"] = limit * 1000;
-    state.counters["x_plain"] = total / runs / limit;
-    state.counters["bare_ms"] = bare.wall * 1000;
-    state.counters["x_bare"] = best.wall / bare.wall;
-    state.counters["x_bare_cpu"] = best.cpu / bare.cpu;
+    state.counters["ms"] = s.median("work") * 1000;
+    state.counters["x_plain"] = s.ratio("work", "plain");
+    state.counters["bare_ms"] = s.median("bare") * 1000;
+    state.counters["x_bare"] = s.ratio("work", "bare");
+    state.counters["x_bare_cpu"] = s.ratio("work_cpu", "bare_cpu");
 }
-BENCHMARK(BM_IndexNeuForced)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IndexNeuForced)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
 

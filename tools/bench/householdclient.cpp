@@ -227,21 +227,11 @@ void use(int records)
 void measure(benchmark::State& state, const std::function<void()>& work, const std::function<void()>& prepare)
 {
     use(recordCount());
-    const double plain = plainReadPass();
     OPENDBGLOBAL();
     if (prepare)
         prepare();
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        work();
-        total += seconds(t0);
-        ++runs;
-    }
+    benchtiming::measure(state, plainReadPass, [&](int) { work(); });
     CLOSEDBGLOBAL();
-    state.counters["plain_ms"] = plain * 1000;
-    state.counters["x_plain"] = runs > 0 ? total / runs / plain : 0;
 }
 
 int run(int argc, char** argv)

@@ -30,8 +30,8 @@ void use(int records);
 int run(int argc, char** argv);
 
 // Opens the client, calls `prepare` once and times `work` once per
-// iteration; the counter "x_plain" is its mean time over the plain read
-// pass's (plainReadPass, measured first), "plain_ms" that pass.
+// iteration with the plain read pass beside it (benchtiming::measure:
+// "ms", "plain_ms" and "x_plain" as medians).
 void measure(benchmark::State& state, const std::function<void()>& work,
              const std::function<void()>& prepare = {});
 

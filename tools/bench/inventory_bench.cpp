@@ -36,7 +36,7 @@ void BM_InventoryView(benchmark::State& state)
                                                             : "ausgebucht");
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_InventoryView)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_InventoryView)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // Renumbering through "Ändern": the object and its 50 bookings get the new
 // number; each iteration renumbers there or back.
@@ -85,7 +85,7 @@ void BM_InventoryRenumber(benchmark::State& state)
     CLOSEDBGLOBAL();
     dialogs.defaultAnswer = false;
 }
-BENCHMARK(BM_InventoryRenumber)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_InventoryRenumber)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 } // namespace
 

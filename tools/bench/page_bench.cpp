@@ -2,7 +2,8 @@
 // (creation, "Summen alle Jahre" over 20 years, refills), the largest
 // category grid and the finance page (first show, its other list types, a
 // group's reconciliation).
-// Each figure stands beside the plain read pass of the bookings ("x_plain").
+// Each figure stands beside the plain read pass of the bookings ("x_plain"),
+// taken in the same repetitions (timing.h).
 #include "tools/bench/benchclient.h"
 
 #include "analysis/category/categorygrids.h"
@@ -30,6 +31,8 @@
 #include <set>
 
 using namespace benchclient;
+using benchtiming::measure;
+using benchtiming::Samples;
 
 namespace {
 
@@ -100,13 +103,11 @@ struct Opened {
     {
         client().use(records);
         client().clock.setToday(QDate(2024, 6, 15));
-        limit = plainReadPass();
         OPENDBGLOBAL();
         completeClient();
         client().dialogs.clear();
     }
     ~Opened() { CLOSEDBGLOBAL(); }
-    double limit = 0;
 };
 
 TABDW_ANALYSE* openWindow(RecordingShell& shell)
@@ -127,12 +128,6 @@ bool choose(Page* p, QComboBox* box, const QString& what)
     return true;
 }
 
-void report(benchmark::State& state, double total, int runs, double limit)
-{
-    state.counters["plain_ms"] = limit * 1000;
-    state.counters["x_plain"] = total / runs / limit;
-}
-
 // The category page set to "Summen alle Jahre" or "Monate alle Jahre" over
 // the 20 years of the books.
 bool allYears(TAB_ANALYSESACHKONTO* p, const char* period, benchmark::State& state)
@@ -151,19 +146,17 @@ void BM_CategoryPageCreate(benchmark::State& state)
     Opened o(int(state.range(0)));
     RecordingShell shell;
     TABDW_ANALYSE* window = openWindow(shell);
-    double total = 0;
-    int runs = 0, rows = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        auto page = std::make_unique<TAB_ANALYSESACHKONTO>(window);
-        total += seconds(t0);
-        ++runs;
-        rows = int(page->ADATEN.size());
-    }
+    std::unique_ptr<TAB_ANALYSESACHKONTO> page;
+    int rows = 0;
+    measure(
+        state, plainReadPass, [&](int) { page = std::make_unique<TAB_ANALYSESACHKONTO>(window); }, {},
+        [&](int) {
+            rows = int(page->ADATEN.size());
+            page.reset();
+        });
     state.counters["rows"] = rows;
-    report(state, total, runs, o.limit);
 }
-BENCHMARK(BM_CategoryPageCreate)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CategoryPageCreate)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // "Summen alle Jahre" from 2004 to 2023: the yearly tables computed anew.
 void BM_CategorySummenAlleJahre(benchmark::State& state)
@@ -174,22 +167,17 @@ void BM_CategorySummenAlleJahre(benchmark::State& state)
     TAB_ANALYSESACHKONTO page(window);
     if (!allYears(&page, "JC", state))
         return;
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    measure(state, plainReadPass, [&](int) {
         page.BERECHNUNGJAHR();
         page.FILL_BBDATEN();
-        total += seconds(t0);
-        ++runs;
-    }
+    });
     state.counters["columns"] = double(page.ASPALTEN.size());
     state.counters["rows"] = double(page.ADATEN.size());
-    report(state, total, runs, o.limit);
 }
-BENCHMARK(BM_CategorySummenAlleJahre)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CategorySummenAlleJahre)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// "nur HG"/"mit UG" and the decimals on the month view: refills only.
+// "nur HG"/"mit UG" and the decimals on the month view: refills only, four
+// a repetition; "ms" and "x_plain" are per refill.
 void BM_CategoryRefill(benchmark::State& state)
 {
     Opened o(int(state.range(0)));
@@ -197,22 +185,18 @@ void BM_CategoryRefill(benchmark::State& state)
     TABDW_ANALYSE* window = openWindow(shell);
     TAB_ANALYSESACHKONTO page(window);
     const int before = page.rechnungen().monat;
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{page.RB_UG, page.CHB_NACHKOMMA, page.RB_HG,
-                                                                          page.CHB_NACHKOMMA}) {
-            const auto t0 = std::chrono::steady_clock::now();
+    const std::initializer_list<QAbstractButton*> clicks{page.RB_UG, page.CHB_NACHKOMMA, page.RB_HG,
+                                                         page.CHB_NACHKOMMA};
+    const Samples s = measure(state, plainReadPass, [&](int) {
+        for (QAbstractButton* b : clicks)
             b->click();
-            total += seconds(t0);
-            ++runs;
-        }
-    }
+    });
+    state.counters["ms"] = s.median("work") / double(clicks.size()) * 1000;
+    state.counters["x_plain"] = s.ratio("work", "plain") / double(clicks.size());
     if (page.rechnungen().monat != before)
         state.SkipWithError("a refill recomputed the tables");
-    report(state, total, runs, o.limit);
 }
-BENCHMARK(BM_CategoryRefill)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CategoryRefill)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The grid filler of "Monate alle Jahre", "mit UG", 20 years, from the
 // tables in memory; and the same shown on the page.
@@ -225,25 +209,22 @@ void BM_CategoryGridLargest(benchmark::State& state)
     page.RB_UG->click();
     if (!allYears(&page, "MJ", state))
         return;
-    double total = 0, shown = 0;
-    int runs = 0;
     std::size_t rows = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        const analysis::Tabelle grid = analysis::category::fillGrid(page.tables(), page.gridChoices());
-        total += seconds(t0);
+    const Samples s = benchtiming::repeat(state, plainReadPass, [&](Samples& parts, int) {
+        analysis::Tabelle grid;
+        parts.time("grid", [&] { grid = analysis::category::fillGrid(page.tables(), page.gridChoices()); });
         rows = std::size_t(grid.daten.size());
-        t0 = std::chrono::steady_clock::now();
-        page.FILL_BBDATEN();
-        shown += seconds(t0);
-        ++runs;
-    }
+        grid = {};
+        parts.time("shown", [&] { page.FILL_BBDATEN(); });
+    });
     state.counters["rows"] = double(rows);
     state.counters["columns"] = double(page.ASPALTEN.size());
-    state.counters["shown_x_plain"] = shown / runs / o.limit;
-    report(state, total, runs, o.limit);
+    state.counters["ms"] = s.median("grid") * 1000;
+    state.counters["x_plain"] = s.ratio("grid", "plain");
+    state.counters["shown_ms"] = s.median("shown") * 1000;
+    state.counters["shown_x_plain"] = s.ratio("shown", "plain");
 }
-BENCHMARK(BM_CategoryGridLargest)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CategoryGridLargest)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 TAB_ANALYSEFINKONTO* financePage(TABDW_ANALYSE* window)
 {
@@ -256,22 +237,18 @@ TAB_ANALYSEFINKONTO* financePage(TABDW_ANALYSE* window)
 void BM_FinancePageShow(benchmark::State& state)
 {
     Opened o(int(state.range(0)));
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        RecordingShell shell;
-        const auto t0 = std::chrono::steady_clock::now();
-        TAB_ANALYSEFINKONTO* p = financePage(openWindow(shell));
-        total += seconds(t0);
-        ++runs;
-        if (!p || p->CB_LISTENART->currentText() != QLatin1String("Kontostand")) {
-            state.SkipWithError("the finance page did not open on the balances");
-            return;
-        }
-    }
-    report(state, total, runs, o.limit);
+    std::unique_ptr<RecordingShell> shell;
+    TAB_ANALYSEFINKONTO* p = nullptr;
+    measure(
+        state, plainReadPass, [&](int) { p = financePage(openWindow(*shell)); },
+        [&](int) { shell = std::make_unique<RecordingShell>(); },
+        [&](int) {
+            if (!p || p->CB_LISTENART->currentText() != QLatin1String("Kontostand"))
+                state.SkipWithError("the finance page did not open on the balances");
+            shell.reset();
+        });
 }
-BENCHMARK(BM_FinancePageShow)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FinancePageShow)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The reconciliation of group 1 at today's date, with the date view
 // recomputed after it.
@@ -292,23 +269,18 @@ void BM_FinanceGroupReconciliation(benchmark::State& state)
         state.SkipWithError("no group row");
         return;
     }
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        p->DP_DATUM->setDate(client().clock.today());
-        p->BB_DATEN->ARRAYSERVER()->GOTO(std::uint32_t(groupRow));
-        client().dialogs.clear();
-        client().dialogs.answers = {true};
-        const auto t0 = std::chrono::steady_clock::now();
-        p->PB_ABGLEICH();
-        total += seconds(t0);
-        ++runs;
-    }
+    measure(
+        state, plainReadPass, [&](int) { p->PB_ABGLEICH(); },
+        [&](int) {
+            p->DP_DATUM->setDate(client().clock.today());
+            p->BB_DATEN->ARRAYSERVER()->GOTO(std::uint32_t(groupRow));
+            client().dialogs.clear();
+            client().dialogs.answers = {true};
+        });
     if (client().dialogs.shown.size() != 1)
         state.SkipWithError("the reconciliation asked more than once");
-    report(state, total, runs, o.limit);
 }
-BENCHMARK(BM_FinanceGroupReconciliation)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FinanceGroupReconciliation)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The finance page's other list types as a user reaches them, each timed
 // from the one choice that computes it to the filled grid, on a fresh
@@ -342,31 +314,31 @@ void BM_FinancePageListType(benchmark::State& state)
     const FinanceView& v = kFinanceViews[state.range(1)];
     state.SetLabel(v.label);
     const QString year = QString::number(busiestYear());
-    double total = 0;
-    int runs = 0, rows = 0;
-    for (auto _ : state) {
-        RecordingShell shell;
-        TAB_ANALYSEFINKONTO* p = financePage(openWindow(shell));
-        bool ok = p && choose(p, p->CB_JAHR, year) && choose(p, p->CB_KONTOHG, QStringLiteral("alle Konten"))
-                  && (!v.before || choose(p, p->CB_LISTENART, QString::fromLatin1(v.before)));
-        if (!ok) {
-            state.SkipWithError("no such choice");
-            return;
-        }
-        const auto t0 = std::chrono::steady_clock::now();
-        ok = choose(p, v.period ? p->CB_ZEITRAUM : p->CB_LISTENART, QString::fromLatin1(v.choice));
-        total += seconds(t0);
-        ++runs;
-        rows = int(p->ADATEN.size());
-        if (!ok || rows == 0) {
-            state.SkipWithError("the list was not shown");
-            return;
-        }
-    }
+    std::unique_ptr<RecordingShell> shell;
+    TAB_ANALYSEFINKONTO* p = nullptr;
+    bool ok = true;
+    int rows = 0;
+    measure(
+        state, plainReadPass,
+        [&](int) {
+            if (ok)
+                ok = choose(p, v.period ? p->CB_ZEITRAUM : p->CB_LISTENART, QString::fromLatin1(v.choice));
+        },
+        [&](int) {
+            shell = std::make_unique<RecordingShell>();
+            p = financePage(openWindow(*shell));
+            ok = p && choose(p, p->CB_JAHR, year) && choose(p, p->CB_KONTOHG, QStringLiteral("alle Konten"))
+                 && (!v.before || choose(p, p->CB_LISTENART, QString::fromLatin1(v.before)));
+        },
+        [&](int) {
+            rows = ok ? int(p->ADATEN.size()) : 0;
+            if (rows == 0)
+                state.SkipWithError("the list was not shown");
+            shell.reset();
+        });
     state.counters["rows"] = rows;
-    report(state, total, runs, o.limit);
 }
-BENCHMARK(BM_FinancePageListType)->Apply(withFinanceViews)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FinancePageListType)->Apply(withFinanceViews)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The tax page's first show on the window: income-tax accounts of a year.
 void BM_TaxPageFirstShow(benchmark::State& state)
@@ -374,20 +346,22 @@ void BM_TaxPageFirstShow(benchmark::State& state)
     Opened o(int(state.range(0)));
     RecordingShell shell;
     TABDW_ANALYSE* window = openWindow(shell);
-    double total = 0;
-    int runs = 0, rows = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        auto page = std::make_unique<TAB_ANALYSESTEUER>(window);
-        page->SHOW();
-        total += seconds(t0);
-        ++runs;
-        rows = int(page->ADATEN.size());
-    }
+    std::unique_ptr<TAB_ANALYSESTEUER> page;
+    int rows = 0;
+    measure(
+        state, plainReadPass,
+        [&](int) {
+            page = std::make_unique<TAB_ANALYSESTEUER>(window);
+            page->SHOW();
+        },
+        {},
+        [&](int) {
+            rows = int(page->ADATEN.size());
+            page.reset();
+        });
     state.counters["rows"] = rows;
-    report(state, total, runs, o.limit);
 }
-BENCHMARK(BM_TaxPageFirstShow)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TaxPageFirstShow)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // A grid of 2,000 rows (an account column and the twelve months, sum and
 // average) saved as a dBASE table.
@@ -412,23 +386,18 @@ void BM_GridExport2000(benchmark::State& state)
     gcExportPfad = client().dir.path() + QStringLiteral("/export/");
     QDir().mkpath(gcExportPfad);
     const QString file = gcExportPfad + QStringLiteral("Analyse.dbf");
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        QFile::remove(file);
-        client().dialogs.clear();
-        client().dialogs.fileAnswers = {file};
-        const auto t0 = std::chrono::steady_clock::now();
-        page.DBF_EXPORT(QStringLiteral("SK Ist"));
-        total += seconds(t0);
-        ++runs;
-    }
+    measure(
+        state, plainReadPass, [&](int) { page.DBF_EXPORT(QStringLiteral("SK Ist")); },
+        [&](int) {
+            QFile::remove(file);
+            client().dialogs.clear();
+            client().dialogs.fileAnswers = {file};
+        });
     if (QFile(file).size() < 2000 * 100)
         state.SkipWithError("the export wrote too little");
     state.counters["bytes"] = double(QFile(file).size());
-    report(state, total, runs, o.limit);
 }
-BENCHMARK(BM_GridExport2000)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GridExport2000)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 } // namespace
 

@@ -4,7 +4,8 @@
 // page, the remark page's find, the voucher page's type filter and find, and
 // the export of a whole list. The pages run in the search window of a shell
 // offscreen, as the user drives them. Each benchmark reports its time and
-// "x_plain", its time over the read-only plain pass of the same run.
+// "x_plain", its time over the read-only plain pass of the same
+// repetitions (timing.h).
 #include "tools/bench/benchclient.h"
 
 #include "data/opendbglobal.h"
@@ -30,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace benchclient;
+using benchtiming::measure;
 
 namespace {
 
@@ -88,28 +90,6 @@ void choose(TAB_RECHERCHE* page, const char* name, const QString& value)
     page->LISTBOXSELECT(c);
 }
 
-// Runs `body` once per iteration and reports its time, without the untimed
-// `prepare` before it, and the time over the plain pass.
-void timed(benchmark::State& state, const std::function<void(int)>& prepare, const std::function<void(int)>& body)
-{
-    const double limit = plainReadPass();
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        prepare(runs);
-        const auto t0 = std::chrono::steady_clock::now();
-        body(runs);
-        const double s = seconds(t0);
-        state.SetIterationTime(s);
-        total += s;
-        ++runs;
-    }
-    state.counters["plain_ms"] = limit * 1000;
-    state.counters["x_plain"] = total / runs / limit;
-}
-
-void nothing(int) {}
-
 // The marking pass of the remark page over every booking. Two search texts
 // take turns, so each run takes back the marks of the one before and sets
 // its own: a few hundred changed, as the counter "changed" says.
@@ -117,7 +97,7 @@ void BM_MarkingPass(benchmark::State& state)
 {
     const QString texts[] = {QStringLiteral("MIETE 12"), QStringLiteral("STROM 12")};
     int changed = 0;
-    timed(state, nothing, [&](int run) {
+    measure(state, plainReadPass, [&](int run) {
         const recherche::MarkResult r = recherche::markBookings(
             {recherche::MarkField::Remark, QStringLiteral("A"), texts[run % 2], QStringLiteral("Bemerkung")});
         if (!r.error.isEmpty())
@@ -126,7 +106,7 @@ void BM_MarkingPass(benchmark::State& state)
     });
     state.counters["changed"] = changed;
 }
-BENCHMARK(BM_MarkingPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_MarkingPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The sum of every expense of the client (the category page with kind
 // "Ausgaben", all groups, all dates), on a server of its own.
@@ -137,14 +117,14 @@ void BM_SumOfKind(benchmark::State& state)
         {recherche::PageKind::Sachkonto, QStringLiteral("A"), {}, {}, {}, QDate(2000, 1, 1), QDate(2024, 6, 15)});
     recherche::applyScope(*server, *scope);
     double listed = 0;
-    timed(state, nothing, [&](int) {
+    measure(state, plainReadPass, [&](int) {
         benchmark::DoNotOptimize(recherche::sumText(recherche::listSum(*server, QStringLiteral("A"))));
     });
     for (server->GOTOP(); !server->EoF(); server->SKIP())
         ++listed;
     state.counters["listed"] = listed;
 }
-BENCHMARK(BM_SumOfKind)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SumOfKind)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // One finance account's month: scope, sum and the voucher display of the
 // last booking, a different month each run.
@@ -152,7 +132,7 @@ void BM_AccountMonth(benchmark::State& state)
 {
     auto server = data::newServer(QStringLiteral("EADB"));
     double listed = 0;
-    timed(state, nothing, [&](int run) {
+    measure(state, plainReadPass, [&](int run) {
         const QDate from(2005 + run % 18, 1 + run % 12, 1);
         const auto scope = recherche::scopeFor({recherche::PageKind::Finanzkonto, {}, QStringLiteral("1"),
                                                 QStringLiteral("05"), {}, from, from.addMonths(1).addDays(-1)});
@@ -175,13 +155,13 @@ void BM_RescopeAll(benchmark::State& state)
     choose(page, "CB_BA", control<CMBSTANDARD>(page, "CB_BA")->itemData(0).toString());
     auto* from = control<QDateEdit>(page, "DP_VONDAT");
     control<QDateEdit>(page, "DP_BISDAT")->setDate(QDate(2024, 6, 15));
-    timed(state, nothing, [&](int run) {
+    measure(state, plainReadPass, [&](int run) {
         from->setDate(QDate(2000, 1, 1 + run % 2));
         QApplication::processEvents();
     });
     state.counters["last"] = page->server()->RECNO();
 }
-BENCHMARK(BM_RescopeAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_RescopeAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The same page on one account: a change of the to-date re-scopes to about
 // one year of the account's bookings.
@@ -192,7 +172,7 @@ void BM_RescopeAccountYear(benchmark::State& state)
     choose(page, "CB_UGRUPPE", QStringLiteral("05"));
     auto* to = control<QDateEdit>(page, "DP_BISDAT");
     control<QDateEdit>(page, "DP_VONDAT")->setDate(QDate(2015, 1, 1));
-    timed(state, nothing, [&](int run) {
+    measure(state, plainReadPass, [&](int run) {
         to->setDate(QDate(2015, 12, 30 + run % 2));
         QApplication::processEvents();
     });
@@ -212,19 +192,20 @@ void BM_RemarkFind(benchmark::State& state)
     choose(page, "CB_BA", QStringLiteral("A"));
     auto* text = control<SLESTANDARD>(page, "SE_TEXTSUCHE");
     const QString texts[] = {QStringLiteral("miete 12"), QStringLiteral("strom 12")};
-    timed(
-        state, [&](int run) { text->setText(texts[run % 2]); },
+    measure(
+        state, plainReadPass,
         [&](int) {
             page->PB_FIND();
             QApplication::processEvents();
-        });
+        },
+        [&](int run) { text->setText(texts[run % 2]); });
     double listed = 0;
     table::DBSERVER* s = page->server();
     for (s->GOTOP(); !s->EoF(); s->SKIP())
         ++listed;
     state.counters["listed"] = listed;
 }
-BENCHMARK(BM_RemarkFind)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_RemarkFind)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The voucher page: a type chosen (the vouchers of that type by number),
 // then a number found in it, with the details and bookings of the voucher
@@ -234,7 +215,7 @@ void BM_VoucherFilterFind(benchmark::State& state)
     auto* page = search().page<TAB_RECHERCHE_BELEG>("OPENRECHERCHEBELEG", "TAB_RECHERCHE_BELEG");
     auto* types = control<CMBSTANDARD>(page, "CB_BELEGART");
     const QString chosen[] = {QStringLiteral("KA"), QStringLiteral("ER"), QStringLiteral("KB")};
-    timed(state, nothing, [&](int run) {
+    measure(state, plainReadPass, [&](int run) {
         const QString type = chosen[run % 3];
         types->setCurrentIndex(types->findData(type));
         page->LISTBOXSELECT(types);
@@ -256,18 +237,19 @@ void BM_ExportAll(benchmark::State& state)
     control<QDateEdit>(page, "DP_BISDAT")->setDate(QDate(2024, 6, 15));
     const QString file = client().dir.path() + QStringLiteral("/export.dbf");
     int written = 0;
-    timed(
-        state, [&](int) { QFile::remove(file); },
+    measure(
+        state, plainReadPass,
         [&](int) {
             const auto r = recherche::BookingExport(page).run(*page->server(), file);
             if (!r.error.isEmpty())
                 state.SkipWithError(qPrintable(r.error));
             written = r.written;
-        });
+        },
+        [&](int) { QFile::remove(file); });
     state.counters["written"] = written;
     QFile::remove(file);
 }
-BENCHMARK(BM_ExportAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 } // namespace
 

@@ -30,7 +30,7 @@ void BM_DepreciationListLastYear(benchmark::State& state)
     state.SetLabel(ka.toStdString());
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_DepreciationListLastYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DepreciationListLastYear)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 GuvAuswahl statement(int company)
 {
@@ -50,7 +50,7 @@ void BM_StatementMonthsLastYear(benchmark::State& state)
     state.SetLabel(a.ka.toStdString());
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_StatementMonthsLastYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StatementMonthsLastYear)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_StatementYears20(benchmark::State& state)
 {
@@ -60,7 +60,7 @@ void BM_StatementYears20(benchmark::State& state)
     state.SetLabel(a.ka.toStdString());
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_StatementYears20)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StatementYears20)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The analysis window the statement page lives in.
 struct AnalysisWindow {
@@ -90,7 +90,7 @@ void BM_StatementPageFirstShow(benchmark::State& state)
     w.reset();
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_StatementPageFirstShow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StatementPageFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // Decimals on and off, "mit UG", "nur HG": each refills the grid from the computed statement.
 void BM_StatementPageRefill(benchmark::State& state)
@@ -113,7 +113,7 @@ void BM_StatementPageRefill(benchmark::State& state)
     w.reset();
     state.SetLabel("four changes");
 }
-BENCHMARK(BM_StatementPageRefill)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StatementPageRefill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 } // namespace
 

@@ -4,12 +4,13 @@
 // (10,000, 100,000 and 200,000 bookings; VELKARO_BENCH_RECORDS sets one other
 // count) is generated once per run in a temporary folder. Beside our
 // figures stands the limit: a plain pass reading the table file in 64 KB
-// blocks and summing the amounts.
+// blocks and summing the amounts, taken in the same repetitions (timing.h).
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/fileops.h"
 #include "platform/table/indexorder.h"
 #include "platform/table/tests/tabletestdata.h"
+#include "tools/bench/timing.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,10 +21,12 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <unistd.h>
 
 using namespace table;
+using benchtiming::Samples;
 
 namespace {
 
@@ -183,68 +186,55 @@ void withSizes(benchmark::internal::Benchmark* b)
         b->Arg(n);
 }
 
-double seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 // The limit: the table file read in 64 KB blocks, each amount parsed to
-// cents and summed, as a plain C loop would. Best of five, in seconds.
+// cents and summed, as a plain C loop would. One pass, in seconds.
 double plainPass(int count, std::int64_t* sum = nullptr)
 {
-    static std::map<int, std::pair<double, std::int64_t>> cache;
-    auto it = cache.find(count);
-    if (it == cache.end()) {
-        const QString file = books(count).file + QStringLiteral(".DBF");
-        DbfFile probe;
-        QString error;
-        if (!probe.open(file, false, false, &error))
-            qFatal("%s", qPrintable(error));
-        const FieldDef betrag = probe.fields()[findField(probe.fields(), QStringLiteral("Betrag"))];
-        const int header = probe.headerLength(), length = probe.recordLength();
-        const std::uint32_t n = probe.recordCount();
-        probe.close();
-        double best = 1e9;
-        std::int64_t total = 0;
-        std::vector<char> block(65536 + std::size_t(length));
-        for (int round = 0; round < 5; ++round) {
-            const auto t0 = std::chrono::steady_clock::now();
-            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-            total = 0;
-            std::size_t have = 0;
-            std::uint32_t done = 0;
-            off_t at = header;
-            while (done < n) {
-                const ssize_t got = ::pread(fd, block.data() + have, 65536, at);
-                if (got <= 0)
-                    break;
-                at += got;
-                have += std::size_t(got);
-                std::size_t pos = 0;
-                for (; pos + std::size_t(length) <= have && done < n; pos += std::size_t(length), ++done) {
-                    const char* p = block.data() + pos + betrag.offset;
-                    const char* e = p + betrag.width;
-                    std::int64_t v = 0;
-                    bool neg = false;
-                    for (; p < e; ++p) {
-                        if (*p == '-')
-                            neg = true;
-                        else if (*p >= '0' && *p <= '9')
-                            v = v * 10 + (*p - '0');
-                    }
-                    total += neg ? -v : v;
+    const QString file = books(count).file + QStringLiteral(".DBF");
+    DbfFile probe;
+    QString error;
+    if (!probe.open(file, false, false, &error))
+        qFatal("%s", qPrintable(error));
+    const FieldDef betrag = probe.fields()[findField(probe.fields(), QStringLiteral("Betrag"))];
+    const int header = probe.headerLength(), length = probe.recordLength();
+    const std::uint32_t n = probe.recordCount();
+    probe.close();
+    std::int64_t total = 0;
+    std::vector<char> block(65536 + std::size_t(length));
+    const double took = benchtiming::timeOf([&] {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+        total = 0;
+        std::size_t have = 0;
+        std::uint32_t done = 0;
+        off_t at = header;
+        while (done < n) {
+            const ssize_t got = ::pread(fd, block.data() + have, 65536, at);
+            if (got <= 0)
+                break;
+            at += got;
+            have += std::size_t(got);
+            std::size_t pos = 0;
+            for (; pos + std::size_t(length) <= have && done < n; pos += std::size_t(length), ++done) {
+                const char* p = block.data() + pos + betrag.offset;
+                const char* e = p + betrag.width;
+                std::int64_t v = 0;
+                bool neg = false;
+                for (; p < e; ++p) {
+                    if (*p == '-')
+                        neg = true;
+                    else if (*p >= '0' && *p <= '9')
+                        v = v * 10 + (*p - '0');
                 }
-                std::memmove(block.data(), block.data() + pos, have - pos);
-                have -= pos;
+                total += neg ? -v : v;
             }
-            ::close(fd);
-            best = std::min(best, seconds(t0));
+            std::memmove(block.data(), block.data() + pos, have - pos);
+            have -= pos;
         }
-        it = cache.emplace(count, std::make_pair(best, total)).first;
-    }
+        ::close(fd);
+    });
     if (sum)
-        *sum = it->second.second;
-    return it->second.first;
+        *sum = total;
+    return took;
 }
 
 void BM_PlainPass(benchmark::State& state)
@@ -257,7 +247,7 @@ void BM_PlainPass(benchmark::State& state)
     }
     state.counters["records"] = n;
 }
-BENCHMARK(BM_PlainPass)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainPass)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Every amount summed through a cursor, in record order or in EAKTO order;
 // the counter "x_plain" is our time over the plain pass's.
@@ -266,41 +256,35 @@ void sumThrough(benchmark::State& state, const char* order)
     const int n = int(state.range(0));
     const QString file = books(n).file;
     std::int64_t want = 0;
-    const double limit = plainPass(n, &want);
+    plainPass(n, &want);
     DBSERVER db(file);
     db.SETINDEX(file);
     db.SETORDER(QString::fromLatin1(order));
     const int betrag = db.FIELDPOS(QStringLiteral("Betrag"));
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    benchtiming::measure(state, [n] { return plainPass(n); }, [&](int) {
         std::int64_t sum = 0;
         for (db.GOTOP(); !db.EoF(); db.SKIP())
             sum += db.fieldMoney(betrag).cents();
-        total += seconds(t0);
-        ++runs;
         if (sum != want)
             state.SkipWithError("wrong sum");
-    }
-    state.counters["plain_ms"] = limit * 1000;
-    state.counters["x_plain"] = total / runs / limit;
+    });
 }
 
 void BM_SumRecordOrder(benchmark::State& state)
 {
     sumThrough(state, "0");
 }
-BENCHMARK(BM_SumRecordOrder)->Apply(withSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumRecordOrder)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_SumEaktoOrder(benchmark::State& state)
 {
     sumThrough(state, "EAKTO");
 }
-BENCHMARK(BM_SumEaktoOrder)->Apply(withSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumEaktoOrder)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The record-order sum with the amount named in the loop, against the
-// same sum by position in the same run: "x_positions" is names over positions.
+// same sum by position in the same repetition, the two in turn first:
+// "x_positions" is names over positions.
 void BM_SumByName(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -309,27 +293,28 @@ void BM_SumByName(benchmark::State& state)
     plainPass(n, &want);
     DBSERVER db(file);
     const int betrag = db.FIELDPOS(QStringLiteral("Betrag"));
-    double byName = 0, byPosition = 0;
-    for (auto _ : state) {
+    auto sumBy = [&](bool byName) {
+        std::int64_t sum = 0;
+        if (byName)
+            for (db.GOTOP(); !db.EoF(); db.SKIP())
+                sum += db.fieldMoney("Betrag").cents();
+        else
+            for (db.GOTOP(); !db.EoF(); db.SKIP())
+                sum += db.fieldMoney(betrag).cents();
+        if (sum != want)
+            state.SkipWithError("wrong sum");
+    };
+    const Samples s = benchtiming::repeat(state, {}, [&](Samples& parts, int run) {
         for (int way = 0; way < 2; ++way) {
-            const auto t0 = std::chrono::steady_clock::now();
-            std::int64_t sum = 0;
-            if (way == 0)
-                for (db.GOTOP(); !db.EoF(); db.SKIP())
-                    sum += db.fieldMoney("Betrag").cents();
-            else
-                for (db.GOTOP(); !db.EoF(); db.SKIP())
-                    sum += db.fieldMoney(betrag).cents();
-            (way == 0 ? byName : byPosition) += seconds(t0);
-            if (sum != want)
-                state.SkipWithError("wrong sum");
+            const bool byName = (way + run) % 2 == 0;
+            parts.time(byName ? "names" : "positions", [&] { sumBy(byName); });
         }
-    }
-    state.counters["names_ms"] = byName / double(state.iterations()) * 1000;
-    state.counters["positions_ms"] = byPosition / double(state.iterations()) * 1000;
-    state.counters["x_positions"] = byName / byPosition;
+    });
+    state.counters["names_ms"] = s.median("names") * 1000;
+    state.counters["positions_ms"] = s.median("positions") * 1000;
+    state.counters["x_positions"] = s.ratio("names", "positions");
 }
-BENCHMARK(BM_SumByName)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SumByName)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // Soft seek + ten skips on the first pass after an open, then the same
 // keys again: "first_us", "second_us" per seek, over reopens within the
@@ -356,43 +341,32 @@ void BM_SoftSeekFirstPass(benchmark::State& state)
     for (int i = 0; i < 500; ++i)
         keys.push_back(QString::fromLatin1(Accounts[rng() % 10])
                        + QDate(2000, 1, 1).addDays(int(rng() % (25 * 365))).toString(QStringLiteral("yyyyMMdd")));
-    double first = 0, second = 0, cold = -1;
-    for (auto _ : state) {
+    // The session's first open is kept apart as "cold".
+    const Samples s = benchtiming::repeat(state, {}, [&](Samples& parts, int run) {
         DBSERVER db(file);
         db.SETINDEX(file);
         db.SETORDER(QStringLiteral("EAKTO"));
-        for (int pass = 0; pass < 2; ++pass) {
-            const auto t0 = std::chrono::steady_clock::now();
-            if (pass == 0)
-                softSeekPass<0>(db, keys);
-            else
-                softSeekPass<1>(db, keys);
-            const double t = seconds(t0);
-            if (pass == 0 && cold < 0)
-                cold = t;
-            else
-                (pass == 0 ? first : second) += t;
-        }
-    }
-    const double seeks = double(state.iterations()) * double(keys.size());
-    state.counters["cold_first_us"] = cold / double(keys.size()) * 1e6;
-    first *= double(state.iterations()) / double(std::max<std::int64_t>(state.iterations() - 1, 1));
-    state.counters["first_us"] = first / seeks * 1e6;
-    state.counters["second_us"] = second / seeks * 1e6;
-    state.counters["first_x_second"] = first / second;
+        parts.time(run == 0 ? "cold" : "first", [&] { softSeekPass<0>(db, keys); });
+        parts.time(run == 0 ? "cold_second" : "second", [&] { softSeekPass<1>(db, keys); });
+    });
+    const double seeks = double(keys.size());
+    state.counters["cold_first_us"] = s.median("cold") / seeks * 1e6;
+    state.counters["first_us"] = s.median("first") / seeks * 1e6;
+    state.counters["second_us"] = s.median("second") / seeks * 1e6;
+    state.counters["first_x_second"] = s.ratio("first", "second");
 }
-BENCHMARK(BM_SoftSeekFirstPass)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SoftSeekFirstPass)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
-// CLOSE of a table with its index after 1,000 appends without COMMIT;
-// "first_ms": the first of them, which pays for the heap the appends left.
+// CLOSE of a table with its index after 1,000 appends without COMMIT: "ms"
+// the median; "first_ms": the first of them, which pays for the heap the
+// appends left.
 void BM_CloseAfterAppends(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).copy(QStringLiteral("M0CLOSE"));
     std::mt19937 rng(12);
     int n = 0;
     double first = -1;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const Samples s = benchtiming::repeat(state, {}, [&](Samples& parts, int) {
         DBSERVER db(file);
         db.SETINDEX(file);
         for (int i = 0; i < 1000; ++i) {
@@ -401,32 +375,33 @@ void BM_CloseAfterAppends(benchmark::State& state)
                 state.SkipWithError("a booking was refused");
         }
         db.SKIP(0);
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        db.CLOSE();
+        const double t = parts.time("close", [&] { db.CLOSE(); });
         if (first < 0)
-            first = seconds(t0);
-    }
+            first = t;
+    });
+    state.counters["ms"] = s.median("close") * 1000;
     state.counters["first_ms"] = first * 1000;
 }
-BENCHMARK(BM_CloseAfterAppends)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CloseAfterAppends)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_OpenWithIndex(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).file;
     // Buffers of tables closed before, freed meanwhile, would contend for the heap.
     IndexOrder::waitForReleasedPages();
-    for (auto _ : state) {
-        DBSERVER db(file);
-        if (!db.SETINDEX(file))
-            state.SkipWithError(qPrintable(db.lastError()));
-        benchmark::DoNotOptimize(db.RECNO());
-        state.PauseTiming();
-        db.CLOSE();
-        state.ResumeTiming();
-    }
+    const Samples s = benchtiming::repeat(state, {}, [&](Samples& parts, int) {
+        std::optional<DBSERVER> db;
+        parts.time("open", [&] {
+            db.emplace(file);
+            if (!db->SETINDEX(file))
+                state.SkipWithError(qPrintable(db->lastError()));
+            benchmark::DoNotOptimize(db->RECNO());
+        });
+        db->CLOSE();
+    });
+    state.counters["us"] = s.median("open") * 1e6;
 }
-BENCHMARK(BM_OpenWithIndex)->Apply(withSizes)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_OpenWithIndex)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(51);
 
 // Heap in use while the bookings table is open with its 26 tags.
 void BM_MemoryAfterOpen(benchmark::State& state)
@@ -462,7 +437,7 @@ void BM_PostingSession(benchmark::State& state)
             db.APPEND();
             if (!putBooking(db, b) || !db.COMMIT())
                 state.SkipWithError(qPrintable(db.lastError()));
-            const double t = seconds(t0);
+            const double t = benchtiming::secondsSince(t0);
             if (n <= 100)
                 first += t;
             else if (n > 4900)
@@ -490,7 +465,12 @@ void BM_PostBookingWithoutCommit(benchmark::State& state)
         db.SKIP(0);
     }
 }
-BENCHMARK(BM_PostBookingWithoutCommit)->Apply(withSizes)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_PostBookingWithoutCommit)
+    ->Apply(withSizes)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // An exact seek of account + date in EAKTO, then reading one field.
 void BM_Seek(benchmark::State& state)
@@ -509,7 +489,7 @@ void BM_Seek(benchmark::State& state)
     }
     state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Seek)->Apply(withSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Seek)->Apply(withSizes)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A soft seek in EAKTO, then ten skips.
 void BM_SoftSeekTenSkips(benchmark::State& state)
@@ -531,7 +511,11 @@ void BM_SoftSeekTenSkips(benchmark::State& state)
         benchmark::DoNotOptimize(db.RECNO());
     }
 }
-BENCHMARK(BM_SoftSeekTenSkips)->Apply(withSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftSeekTenSkips)
+    ->Apply(withSizes)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The tags built at once by the builder of all tags: one pass over the
 // records, each tree written from its sorted entries.
@@ -548,38 +532,37 @@ void buildTagsAtOnce(const QString& file)
 
 // Every tag built anew one after the other and the index file written;
 // the counter "x_at_once" is this time over the builder of all tags at
-// once, timed in the same iterations; "close_ms" is the closing write.
+// once, timed in the same repetitions; "close_ms" is the closing write.
 void BM_RebuildAllTags(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).copy(QStringLiteral("M0REIDX"));
-    double oneByOne = 0, atOnce = 0, closing = 0;
-    for (auto _ : state) {
+    const Samples s = benchtiming::repeat(state, {}, [&](Samples& parts, int) {
         eraseFile(file + QStringLiteral(".CDX"));
-        auto t0 = std::chrono::steady_clock::now();
-        closing += buildTags(file);
-        const double took = seconds(t0);
-        oneByOne += took;
-        state.SetIterationTime(took);
+        double closing = 0;
+        parts.time("one_by_one", [&] { closing = buildTags(file); });
+        parts.keep("close", closing);
         eraseFile(file + QStringLiteral(".CDX"));
-        t0 = std::chrono::steady_clock::now();
-        buildTagsAtOnce(file);
-        atOnce += seconds(t0);
-    }
-    state.counters["at_once_ms"] = atOnce / double(state.iterations()) * 1000;
-    state.counters["x_at_once"] = oneByOne / atOnce;
-    state.counters["close_ms"] = closing / double(state.iterations()) * 1000;
+        // Kept beside, not part of the iteration's time.
+        parts.keep("at_once", benchtiming::timeOf([&] { buildTagsAtOnce(file); }));
+    });
+    state.counters["ms"] = s.median("one_by_one") * 1000;
+    state.counters["at_once_ms"] = s.median("at_once") * 1000;
+    state.counters["x_at_once"] = s.ratio("one_by_one", "at_once");
+    state.counters["close_ms"] = s.median("close") * 1000;
 }
-BENCHMARK(BM_RebuildAllTags)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RebuildAllTags)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// "ms": the median of the repetitions.
 void BM_RebuildAllTagsAtOnce(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).copy(QStringLiteral("M0REIDX"));
-    for (auto _ : state) {
+    const Samples s = benchtiming::repeat(state, {}, [&](Samples& parts, int) {
         eraseFile(file + QStringLiteral(".CDX"));
-        buildTagsAtOnce(file);
-    }
+        parts.time("work", [&] { buildTagsAtOnce(file); });
+    });
+    state.counters["ms"] = s.median("work") * 1000;
 }
-BENCHMARK(BM_RebuildAllTagsAtOnce)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RebuildAllTagsAtOnce)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

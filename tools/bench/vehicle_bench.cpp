@@ -28,7 +28,7 @@ void BM_VehicleCostsAndFuel(benchmark::State& state)
     state.counters["fill_ups"] = double(fillUps);
     state.counters["cost_types"] = double(costTypes);
 }
-BENCHMARK(BM_VehicleCostsAndFuel)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_VehicleCostsAndFuel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // A user's pick in a combo box, with the selection event that follows.
 void choose(QComboBox* box, const QString& text)
@@ -72,7 +72,7 @@ void BM_VehiclePageChangeOfVehicle(benchmark::State& state)
     v.reset();
     state.SetLabel("two changes");
 }
-BENCHMARK(BM_VehiclePageChangeOfVehicle)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_VehiclePageChangeOfVehicle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // One change an iteration on the big vehicle's fuel chart: the combo
 // that `pick` names switches between `first` and `second` in turn.
@@ -104,7 +104,7 @@ void BM_VehiclePageChartKind(benchmark::State& state)
     measureFuelChartChange(state, [](TAB_ANALYSEKFZ& p) { return p.CB_ZEITRAUM; }, QStringLiteral("Liniengraphik"),
                            QStringLiteral("Balkengraphik"));
 }
-BENCHMARK(BM_VehiclePageChartKind)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_VehiclePageChartKind)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // Two fuel series in turn, as columns.
 void BM_VehiclePageSeries(benchmark::State& state)
@@ -112,7 +112,7 @@ void BM_VehiclePageSeries(benchmark::State& state)
     measureFuelChartChange(state, [](TAB_ANALYSEKFZ& p) { return p.CB_KONTOUG; },
                            QStringLiteral("Benzinpreis je Liter"), QStringLiteral("Benzinverbrauch (alle)"));
 }
-BENCHMARK(BM_VehiclePageSeries)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_VehiclePageSeries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 } // namespace
 
