@@ -40,7 +40,7 @@ protected:
     }
     static void choose(QComboBox* box, const char* value)
     {
-        ASSERT_TRUE(md::selectValue(box, QString::fromLatin1(value)));
+        ASSERT_TRUE(form::selectValue(box, QString::fromLatin1(value)));
         emit box->activated(box->currentIndex());
     }
     static void click(STDBBROWSER* g, const char* col)

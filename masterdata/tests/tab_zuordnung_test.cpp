@@ -48,7 +48,7 @@ protected:
     }
     static void choose(QComboBox* box, const char* value)
     {
-        ASSERT_TRUE(md::selectValue(box, QString::fromLatin1(value)));
+        ASSERT_TRUE(form::selectValue(box, QString::fromLatin1(value)));
         emit box->activated(box->currentIndex());
     }
     static QStringList items(QComboBox* box)
@@ -108,7 +108,7 @@ TEST_F(ZuordnungSeiteTest, SelectingAPayeeShowsItsAssignments)
     EXPECT_EQ(column(p->BB_ZUORDNUNG, 4), QStringList({"Auto", "Auto", "Auto"}));
 
     p->BB_ZUORDNUNG->ARRAYSERVER()->GOTO(2);
-    EXPECT_EQ(md::valueOf(p->CB_SACHKONTOHG), "01");
+    EXPECT_EQ(form::valueOf(p->CB_SACHKONTOHG), "01");
     EXPECT_EQ(p->CB_SACHKONTOUG->currentText(), "Werkstatt");
     shot("empfang");
 
@@ -182,7 +182,7 @@ TEST_F(ZuordnungSeiteTest, RemarksOfTransfersUseFinanceAccounts)
     shot("bemerkung");
 
     // A new remark is listed and selected with its one assignment.
-    md::selectValue(p->CB_SACHKONTOUG, "02");
+    form::selectValue(p->CB_SACHKONTOUG, "02");
     p->SE_BENENNUNG->setText("Auflösung");
     dialogs.answers = {true};
     p->control<QPushButton>("PB_NEU")->click();
