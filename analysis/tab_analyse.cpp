@@ -7,11 +7,11 @@
 #include "data/opendbglobal.h"
 
 #include "framework/cmbstandard.h"
+#include "framework/formpage.h"
+#include "framework/formrows.h"
 #include "framework/globals.h"
 #include "framework/stdbbrowser.h"
 #include "framework/tabdw_standard.h"
-#include "masterdata/formzeilen.h"
-#include "masterdata/stammseite.h"
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/numbers.h"
@@ -26,7 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-using namespace md::form;
+using namespace form;
 
 namespace {
 
@@ -154,11 +154,11 @@ TAB_ANALYSE_FRM::TAB_ANALYSE_FRM(TABDW_STANDARD* oOwner) : STD_GRAPHIKWIN(oOwner
     FT_HINWEIS = control<QLabel>(QStringLiteral("FT_HINWEIS"));
     PB_EXPORT = control<QPushButton>(QStringLiteral("PB_EXPORT"));
 
-    md::setBackground(this, kSeite);
+    form::setBackground(this, kSeite);
     for (QWidget* w : std::initializer_list<QWidget*>{
              RB_EINAUSGABEN, RB_AUSGABEN, RB_EINNAHMEN, RB_HG, RB_UG, RB_TABELLE, RB_GRAPHIK, CHB_NACHKOMMA,
              FT_KONTOHG, FT_ZEITRAUM, FT_JAHR, FT_BISJAHR, FT_LISTENART, FT_ABJAHR, FT_KONTOUG})
-        md::setBackground(w, kSeite);
+        form::setBackground(w, kSeite);
     for (QRadioButton* b : {RB_TABELLE, RB_GRAPHIK}) {
         QPalette pal = b->palette();
         for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {

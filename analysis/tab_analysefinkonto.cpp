@@ -10,9 +10,9 @@
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
+#include "framework/formpage.h"
 #include "framework/globals.h"
 #include "framework/stdbbrowser.h"
-#include "masterdata/stammseite.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
@@ -79,9 +79,9 @@ analysis::finance::FinanzWahl TAB_ANALYSEFINKONTO::wahl() const
     analysis::finance::FinanzWahl w;
     w.listenart = listenart();
     w.zeitraum = zeitraum();
-    w.gruppe = md::valueOf(CB_KONTOHG);
+    w.gruppe = form::valueOf(CB_KONTOHG);
     w.gruppenText = trimmedRight(CB_KONTOHG->currentText());
-    w.konto = md::valueOf(CB_KONTOUG);
+    w.konto = form::valueOf(CB_KONTOUG);
     w.datum = DP_DATUM->date();
     w.jahr = CB_JAHR->currentText().trimmed().toInt();
     w.abJahr = CB_ABJAHR->currentText().trimmed().toInt();
@@ -201,12 +201,12 @@ int TAB_ANALYSEFINKONTO::FILL_DATA()
 
 QString TAB_ANALYSEFINKONTO::listenart() const
 {
-    return md::valueOf(CB_LISTENART);
+    return form::valueOf(CB_LISTENART);
 }
 
 QString TAB_ANALYSEFINKONTO::zeitraum() const
 {
-    return md::valueOf(CB_ZEITRAUM);
+    return form::valueOf(CB_ZEITRAUM);
 }
 
 void TAB_ANALYSEFINKONTO::SHOW()
@@ -299,7 +299,7 @@ void TAB_ANALYSEFINKONTO::SETZEITRAUM()
 
 void TAB_ANALYSEFINKONTO::FILL_FINUG()
 {
-    const QString group = md::valueOf(CB_KONTOHG);
+    const QString group = form::valueOf(CB_KONTOHG);
     const int year = CB_JAHR->currentText().trimmed().toInt();
     CB_KONTOUG->clear();
     if (!group.isEmpty() && goFinUGDB) {

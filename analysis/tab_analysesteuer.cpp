@@ -3,10 +3,10 @@
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
+#include "framework/formpage.h"
 #include "framework/shellhost.h"
 #include "framework/stdbbrowser.h"
 #include "framework/tabdw_standard.h"
-#include "masterdata/stammseite.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
@@ -45,17 +45,17 @@ TAB_ANALYSESTEUER::TAB_ANALYSESTEUER(TABDW_STANDARD* oOwner) : TAB_ANALYSE(oOwne
 
 QString TAB_ANALYSESTEUER::listenart() const
 {
-    return md::valueOf(CB_LISTENART);
+    return form::valueOf(CB_LISTENART);
 }
 
 analysis::tax::SteuerWahl TAB_ANALYSESTEUER::wahl() const
 {
     analysis::tax::SteuerWahl w;
     w.jahr = CB_JAHR->currentText().trimmed().toInt();
-    w.zeitraum = md::valueOf(CB_ZEITRAUM);
+    w.zeitraum = form::valueOf(CB_ZEITRAUM);
     w.art = RB_AUSGABEN->isChecked() ? QStringLiteral("A") : RB_EINNAHMEN->isChecked() ? QStringLiteral("E") : QString();
-    w.gruppe = md::valueOf(CB_KONTOHG);
-    w.gruppeAusgaben = md::valueOf(CB_KONTOUG);
+    w.gruppe = form::valueOf(CB_KONTOHG);
+    w.gruppeAusgaben = form::valueOf(CB_KONTOUG);
     w.verdichtet = CHB_NACHKOMMA->isChecked();
     return w;
 }

@@ -2,8 +2,8 @@
 // The logic of the budget plan page without its widgets: validation, saving,
 // the succession of plans and new units. The page fills a PlanDraft from its
 // controls and calls the same operations. Boxes go through the Dialogs seam.
-#include "masterdata/zuordnung.h"
 #include "platform/rt/money.h"
+#include "reports/arrayprint.h"
 
 #include <QDate>
 #include <QString>

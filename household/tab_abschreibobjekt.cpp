@@ -3,15 +3,15 @@
 #include "core/fillers.h"
 #include "data/fieldfit.h"
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
+#include "framework/formrows.h"
 #include "framework/globals.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
 #include "framework/tabdw_standard.h"
 #include "household/seitenfarben.h"
-#include "masterdata/formzeilen.h"
-#include "masterdata/stammhelfer.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
@@ -26,7 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-using namespace md::form;
+using namespace form;
 
 namespace {
 
@@ -111,7 +111,7 @@ const FormSpec& TAB_ABSCHREIBOBJEKT_FRM::formSpec()
 }
 
 TAB_ABSCHREIBOBJEKT_FRM::TAB_ABSCHREIBOBJEKT_FRM(TABDW_STANDARD* oOwner, table::DBSERVER* oServer)
-    : StammSeite(oOwner)
+    : FormPage(oOwner)
 {
     buildPage(formSpec(), kSeite);
     SE_INVNR = control<SLESTANDARD>(QStringLiteral("SE_INVNR"));
@@ -157,7 +157,7 @@ TAB_ABSCHREIBOBJEKT_FRM::TAB_ABSCHREIBOBJEKT_FRM(TABDW_STANDARD* oOwner, table::
                        static_cast<QWidget*>(RB_LINEAR), static_cast<QWidget*>(RB_DEGRESSIV),
                        static_cast<QWidget*>(RB_ZUORD), static_cast<QWidget*>(RB_NICHTZUORD),
                        static_cast<QWidget*>(RB_AUSBUCH)})
-        md::setBackground(w, kSeite);
+        form::setBackground(w, kSeite);
     for (STDBBROWSER* g : {BB_AFAOBJEKT, BB_BUCHDAT}) {
         g->CURRENTMODE(49);
         g->ENABLEINACTIVESELECTION(true);
@@ -196,7 +196,7 @@ TAB_ABSCHREIBOBJEKT::TAB_ABSCHREIBOBJEKT(TABDW_STANDARD* oOwner) : TAB_ABSCHREIB
         setMethod(QString::fromLatin1(name), method);
     if (glFontBrowser)
         for (STDBBROWSER* g : {BB_AFAOBJEKT, BB_BUCHDAT})
-            g->FONT(md::pageFont(gnFontKonstant));
+            g->FONT(form::pageFont(gnFontKonstant));
     m_loading = true;
     RB_ZUORD->setChecked(true);
     RB_LINEAR->setChecked(true);
@@ -206,10 +206,10 @@ TAB_ABSCHREIBOBJEKT::TAB_ABSCHREIBOBJEKT(TABDW_STANDARD* oOwner) : TAB_ABSCHREIB
     for (QDateEdit* p : {DP_DATUM, DP_AUSBUCHDAT, DP_AUSBUCHDAT2})
         p->setDate(today);
     cKA = QStringLiteral("H");
-    md::addEntry(CB_KA, QStringLiteral("Haushalt"), QStringLiteral("H"));
-    md::addEntry(CB_KA, QStringLiteral("Firma"), QStringLiteral("F"));
+    form::addEntry(CB_KA, QStringLiteral("Haushalt"), QStringLiteral("H"));
+    form::addEntry(CB_KA, QStringLiteral("Firma"), QStringLiteral("F"));
     sortEntries(CB_KA);
-    md::selectValue(CB_KA, cKA);
+    form::selectValue(CB_KA, cKA);
     FILL_HGRUPPE(cKA);
     fillSubGroups();
     dBeginn = DP_DATUM->date();
@@ -256,7 +256,7 @@ void TAB_ABSCHREIBOBJEKT::FILEREPORT(bool lPreview)
         return;
     const std::uint32_t keep = currentObject();
     const QString title = QStringLiteral("Inventarobjekte ")
-                          + (md::valueOf(CB_KA) == QLatin1String("F") ? QStringLiteral("Firmenkonten")
+                          + (form::valueOf(CB_KA) == QLatin1String("F") ? QStringLiteral("Firmenkonten")
                                                                      : QStringLiteral("Haushaltskonten"));
     RPTDBFDATEN report(this, lPreview, server(), title, reportColumns(), false);
     report.run();
@@ -289,7 +289,7 @@ void TAB_ABSCHREIBOBJEKT::scopeObjects()
 {
     if (!server())
         return;
-    const QString ka = md::valueOf(CB_KA);
+    const QString ka = form::valueOf(CB_KA);
     server()->SETORDER(QStringLiteral("KAInvNr"));
     server()->ORDERSCOPE(table::TOPSCOPE, ka);
     server()->ORDERSCOPE(table::BOTTOMSCOPE, ka);
@@ -303,17 +303,17 @@ void TAB_ABSCHREIBOBJEKT::FILL_HGRUPPE(const QString& cKA)
     CB_HG->clear();
     if (goHGDB) {
         goHGDB->SETORDER(QStringLiteral("SaHG"));
-        for (goHGDB->SEEK(QStringLiteral("A")); !goHGDB->EoF() && md::field(*goHGDB, "BA") == QLatin1String("A");
+        for (goHGDB->SEEK(QStringLiteral("A")); !goHGDB->EoF() && data::field(*goHGDB, "BA") == QLatin1String("A");
              goHGDB->SKIP())
-            if (md::field(*goHGDB, "KA") == cKA)
-                md::addEntry(CB_HG, md::trimmed(*goHGDB, "Benennung"), md::field(*goHGDB, "HG"));
+            if (data::field(*goHGDB, "KA") == cKA)
+                form::addEntry(CB_HG, data::trimmed(*goHGDB, "Benennung"), data::field(*goHGDB, "HG"));
     }
     sortEntries(CB_HG);
 }
 
 void TAB_ABSCHREIBOBJEKT::fillSubGroups()
 {
-    ::FILL_UGRUPPE(CB_UG, QStringLiteral("A"), md::valueOf(CB_HG));
+    ::FILL_UGRUPPE(CB_UG, QStringLiteral("A"), form::valueOf(CB_HG));
     sortEntries(CB_UG);
 }
 
@@ -322,8 +322,8 @@ void TAB_ABSCHREIBOBJEKT::LISTBOXSELECT(QComboBox* control)
     if (control == CB_HG) {
         fillSubGroups();
     } else if (control == CB_KA) {
-        if (md::valueOf(CB_KA) != cKA) {
-            cKA = md::valueOf(CB_KA);
+        if (form::valueOf(CB_KA) != cKA) {
+            cKA = form::valueOf(CB_KA);
             FILL_HGRUPPE(cKA);
             fillSubGroups();
         }
@@ -394,7 +394,7 @@ void TAB_ABSCHREIBOBJEKT::FILLCBWJAHR()
         InventoryService::FILLCBWJAHR(DP_DATUM->date(), int(rt::Val(SE_ND->text())), rt::Val(SE_AFA->text()));
     CB_WJAHR->clear();
     for (int year : y.years)
-        md::addEntry(CB_WJAHR, QString::number(year), QString::number(year));
+        form::addEntry(CB_WJAHR, QString::number(year), QString::number(year));
     CB_WJAHR->setCurrentIndex(y.selected);
 }
 
@@ -404,20 +404,20 @@ void TAB_ABSCHREIBOBJEKT::FILLAFADAT()
     if (!s || currentObject() == 0)
         return;
     m_loading = true;
-    SE_INVNR->setText(md::field(*s, "InvNr"));
+    SE_INVNR->setText(data::field(*s, "InvNr"));
     DP_DATUM->setDate(s->FIELDGET(QStringLiteral("Datum")).toDate());
     SE_BETRAG->setText(rt::PadL(s->fieldMoney(s->FIELDPOS(QStringLiteral("Betrag_BW"))).toString(), 10));
-    SE_ND->setText(rt::Str(md::number(*s, "ND"), 2, 0));
-    SE_AFA->setText(InventoryService::numberText(md::number(*s, "AfaSatz"), 5, 1));
-    SE_BENENNUNG->setText(md::field(*s, "Benennung"));
-    md::selectValue(CB_HG, md::field(*s, "HG"));
+    SE_ND->setText(rt::Str(data::number(*s, "ND"), 2, 0));
+    SE_AFA->setText(InventoryService::numberText(data::number(*s, "AfaSatz"), 5, 1));
+    SE_BENENNUNG->setText(data::field(*s, "Benennung"));
+    form::selectValue(CB_HG, data::field(*s, "HG"));
     fillSubGroups();
-    md::selectValue(CB_UG, md::field(*s, "UG"));
-    const bool declining = md::field(*s, "Art") == QLatin1String("D");
+    form::selectValue(CB_UG, data::field(*s, "UG"));
+    const bool declining = data::field(*s, "Art") == QLatin1String("D");
     applyMethod(declining);
     if (declining) {
         FILLCBWJAHR();
-        md::selectValue(CB_WJAHR, QString::number(int(md::number(*s, "WJahr"))));
+        form::selectValue(CB_WJAHR, QString::number(int(data::number(*s, "WJahr"))));
     }
     const QDate end = s->FIELDGET(QStringLiteral("AusBuchDat")).toDate();
     CHB_AUSBUCH->setChecked(end.isValid());
@@ -429,13 +429,13 @@ void TAB_ABSCHREIBOBJEKT::FILLAFADAT()
 
 QString TAB_ABSCHREIBOBJEKT::LESE_INVNR() const
 {
-    return currentObject() ? md::field(*server(), "InvNr") : QString();
+    return currentObject() ? data::field(*server(), "InvNr") : QString();
 }
 
 ObjectDraft TAB_ABSCHREIBOBJEKT::draft() const
 {
     ObjectDraft d;
-    d.ka = md::valueOf(CB_KA);
+    d.ka = form::valueOf(CB_KA);
     d.invNr = SE_INVNR->text();
     d.datum = DP_DATUM->date();
     d.benennung = SE_BENENNUNG->text();
@@ -444,8 +444,8 @@ ObjectDraft TAB_ABSCHREIBOBJEKT::draft() const
     d.degressiv = RB_DEGRESSIV->isChecked();
     d.afa = SE_AFA->text();
     d.wjahr = CB_WJAHR->currentText();
-    d.hg = md::valueOf(CB_HG);
-    d.ug = md::valueOf(CB_UG);
+    d.hg = form::valueOf(CB_HG);
+    d.ug = form::valueOf(CB_UG);
     d.ausbuch = CHB_AUSBUCH->isChecked();
     d.ausbuchDat = DP_AUSBUCHDAT->date();
     d.gridRecno = currentObject();
@@ -608,7 +608,7 @@ void TAB_ABSCHREIBOBJEKT::PB_BUCHDAT()
     const int row = int(m_bookings->RECNO()) - 1;
     if (row >= 0 && row < m_rows.size())
         SE_BENENNUNG->setText(m_rows[row].benennung);
-    md::selectValue(CB_HG, category->hg);
+    form::selectValue(CB_HG, category->hg);
     fillSubGroups();
-    md::selectValue(CB_UG, category->ug);
+    form::selectValue(CB_UG, category->ug);
 }

@@ -2,8 +2,8 @@
 // The inventory page: the form of one depreciable object with its grid of
 // objects on the left, the journal bookings of the objects in three views
 // on the right.
+#include "framework/formpage.h"
 #include "household/inventar.h"
-#include "masterdata/stammseite.h"
 
 #include <QDate>
 #include <QPointer>
@@ -20,7 +20,7 @@ class QRadioButton;
 class SLESTANDARD;
 class STDBBROWSER;
 
-class TAB_ABSCHREIBOBJEKT_FRM : public StammSeite {
+class TAB_ABSCHREIBOBJEKT_FRM : public FormPage {
     Q_OBJECT
 public:
     // Without a server the page opens one of its own on the client's objects.

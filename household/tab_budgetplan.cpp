@@ -6,19 +6,19 @@
 #include "core/neuanlage.h"
 #include "data/fieldfit.h"
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
 #include "framework/cmbstandard.h"
+#include "framework/formrows.h"
 #include "framework/globals.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
 #include "framework/tabdw_standard.h"
-#include "masterdata/druck.h"
 #include "household/seitenfarben.h"
-#include "masterdata/formzeilen.h"
-#include "masterdata/stammhelfer.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/fieldspec.h"
+#include "reports/listprint.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,7 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-using namespace md::form;
+using namespace form;
 
 namespace {
 
@@ -127,7 +127,7 @@ const FormSpec& TAB_BUDGETPLAN_FRM::formSpec()
     return spec;
 }
 
-TAB_BUDGETPLAN_FRM::TAB_BUDGETPLAN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
+TAB_BUDGETPLAN_FRM::TAB_BUDGETPLAN_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
 {
     buildPage(formSpec(), kSeite);
     RB_AUSGABEN = control<QRadioButton>(QStringLiteral("RB_AUSGABEN"));
@@ -187,7 +187,7 @@ TAB_BUDGETPLAN_FRM::TAB_BUDGETPLAN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwn
                        static_cast<QWidget*>(CHB_BETRAG), static_cast<QWidget*>(CHB_BEMERKUNG),
                        static_cast<QWidget*>(CHB_ENDE), static_cast<QWidget*>(CHB_AKTUELL),
                        static_cast<QWidget*>(CHB_EMPABS), static_cast<QWidget*>(RBG_HGUG)})
-        md::setBackground(w, kSeite);
+        form::setBackground(w, kSeite);
     BB_DATEN->CURRENTMODE(49);
     BB_DATEN->ENABLEINACTIVESELECTION(true);
     BB_DATEN->ENABLESELECTOR(true);
@@ -227,7 +227,7 @@ TAB_BUDGETPLAN::TAB_BUDGETPLAN(TABDW_STANDARD* oOwner) : TAB_BUDGETPLAN_FRM(oOwn
     CB_HK->setCurrentIndex(CB_HK->findData(QStringLiteral("M1")));
     SETAUSEIN(QStringLiteral("A"));
     if (glFontBrowser)
-        BB_DATEN->FONT(md::pageFont(gnFontKonstant));
+        BB_DATEN->FONT(form::pageFont(gnFontKonstant));
     FILL_BBDATEN();
 }
 
@@ -251,17 +251,17 @@ void TAB_BUDGETPLAN::ZOOMFONT()
     const double size = takeZoomSize();
     if (size <= 0)
         return;
-    const QFont font = md::pageFont(size);
+    const QFont font = form::pageFont(size);
     for (QWidget* w : controlsBesides({BB_DATEN}))
         w->setFont(font);
     if (!glFontBrowser)
         BB_DATEN->FONT(font);
-    RBG_HGUG->setFont(md::pageFont(size, true));
+    RBG_HGUG->setFont(form::pageFont(size, true));
     QFont courier(QStringLiteral("Courier New"));
     courier.setPointSizeF(size + 2);
     SE_PLANBETRAG->setFont(courier);
     SE_MENGE->setFont(courier);
-    FT_BUCHART->setFont(md::pageFont(size + 2, true));
+    FT_BUCHART->setFont(form::pageFont(size + 2, true));
 }
 
 QString TAB_BUDGETPLAN::BUCHART() const
@@ -328,9 +328,9 @@ void TAB_BUDGETPLAN::FILLFINUG(const QString& cHG)
     if (goFinUGDB) {
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
         const QString hg = cHG.left(1);
-        for (goFinUGDB->SEEK(hg); !goFinUGDB->EoF() && md::field(*goFinUGDB, "HG") == hg && !rt::Empty(hg);
+        for (goFinUGDB->SEEK(hg); !goFinUGDB->EoF() && data::field(*goFinUGDB, "HG") == hg && !rt::Empty(hg);
              goFinUGDB->SKIP())
-            md::addEntry(CB_UGRUPPE, md::trimmed(*goFinUGDB, "Benennung"), md::field(*goFinUGDB, "UG"));
+            form::addEntry(CB_UGRUPPE, data::trimmed(*goFinUGDB, "Benennung"), data::field(*goFinUGDB, "UG"));
     }
     CB_UGRUPPE->setCurrentIndex(CB_UGRUPPE->count() > 0 ? 0 : -1);
 }
@@ -450,51 +450,51 @@ void TAB_BUDGETPLAN::FILLBUDGETDATEN()
     const QString cBA = BUCHART();
     table::DBSERVER& b = *goBudgetDB;
     b.GOTO(nRec);
-    const QString hg = md::field(b, "HG");
-    const QString ug = md::field(b, "UG");
-    const QString kto = md::field(b, "KTO");
-    const QString stk = md::field(b, "STK");
+    const QString hg = data::field(b, "HG");
+    const QString ug = data::field(b, "UG");
+    const QString kto = data::field(b, "KTO");
+    const QString stk = data::field(b, "STK");
     const bool transfer = cBA == QLatin1String("U");
     m_filling = true;
     if (RB_BA->isChecked() && rt::Trim(comboValue(CB_HGRUPPE)) != rt::Trim(hg)) {
         if (transfer) {
-            md::selectValue(CB_HGRUPPE, hg);
+            form::selectValue(CB_HGRUPPE, hg);
             FILLFINUG(hg);
         } else {
             FILL_HGRUPPE(CB_HGRUPPE, cBA);
             FILL_UGRUPPE(CB_UGRUPPE, cBA, hg);
-            md::selectValue(CB_HGRUPPE, hg);
+            form::selectValue(CB_HGRUPPE, hg);
         }
         RB_HG->setText(CB_HGRUPPE->currentText());
     }
     if (rt::Trim(comboValue(CB_UGRUPPE)) != rt::Trim(ug)) {
-        md::selectValue(CB_UGRUPPE, ug);
+        form::selectValue(CB_UGRUPPE, ug);
         RB_UG->setText(CB_UGRUPPE->currentText());
         FILL_BEMERK(CB_BEMERKUNG, cBA, comboValue(CB_HGRUPPE), ug);
     }
-    CB_BEMERKUNG->setEditText(md::field(b, "Bemerkung"));
+    CB_BEMERKUNG->setEditText(data::field(b, "Bemerkung"));
     if (comboValue(CB_KONTOHG) != kto.left(1)) {
-        md::selectValue(CB_KONTOHG, kto.left(1));
+        form::selectValue(CB_KONTOHG, kto.left(1));
         FILL_FINUG(CB_KONTOUG, kto.left(1));
     }
-    md::selectValue(CB_KONTOUG, kto);
+    form::selectValue(CB_KONTOUG, kto);
     if (!transfer) {
         if (comboValue(CB_STEUERHG) != stk.left(1)) {
-            md::selectValue(CB_STEUERHG, stk.left(1));
+            form::selectValue(CB_STEUERHG, stk.left(1));
             FILL_STEUERUG(CB_STEUERUG, cBA, stk.left(1));
         }
-        md::selectValue(CB_STEUERUG, stk);
-        const QString eak = md::field(b, "EAK");
+        form::selectValue(CB_STEUERUG, stk);
+        const QString eak = data::field(b, "EAK");
         FILL_EMPFANG(CB_EMPFANG, cBA, comboValue(CB_HGRUPPE), comboValue(CB_UGRUPPE), eak);
         if (!rt::Empty(eak))
-            md::selectValue(CB_EMPFANG, eak);
-        CB_EMPFANG->setEditText(md::trimmed(b, "EAName"));
+            form::selectValue(CB_EMPFANG, eak);
+        CB_EMPFANG->setEditText(data::trimmed(b, "EAName"));
     }
     DP_BEGINN->setDate(b.FIELDGET(QStringLiteral("Beginn")).toDate());
-    CB_HK->setCurrentIndex(CB_HK->findData(rt::PadR(md::field(b, "HK"), 2)));
+    CB_HK->setCurrentIndex(CB_HK->findData(rt::PadR(data::field(b, "HK"), 2)));
     SE_PLANBETRAG->setText(b.fieldMoney(b.FIELDPOS(QStringLiteral("PlanBetrag"))).toString());
-    SE_MENGE->setText(md::trimmed(b, "Menge"));
-    const QString me = md::field(b, "ME");
+    SE_MENGE->setText(data::trimmed(b, "Menge"));
+    const QString me = data::field(b, "ME");
     FILL_ME(rt::Empty(me) ? std::nullopt : std::optional<QString>(me));
     CHB_AUTO->setChecked(b.FIELDGET(QStringLiteral("Auto")).toBool());
     CHB_BETRAG->setChecked(b.FIELDGET(QStringLiteral("ZP1")).toBool());
@@ -513,8 +513,8 @@ void TAB_BUDGETPLAN::showCategoryPlan()
     const QString hg = rt::Trim(comboValue(CB_HGRUPPE));
     const QString ug = rt::Trim(comboValue(CB_UGRUPPE));
     const auto ofCategory = [&](std::uint32_t rec) {
-        return rec > 0 && goBudgetDB && goBudgetDB->GOTO(rec) && rt::Trim(md::field(*goBudgetDB, "HG")) == hg
-               && rt::Trim(md::field(*goBudgetDB, "UG")) == ug;
+        return rec > 0 && goBudgetDB && goBudgetDB->GOTO(rec) && rt::Trim(data::field(*goBudgetDB, "HG")) == hg
+               && rt::Trim(data::field(*goBudgetDB, "UG")) == ug;
     };
     // The selected plan when it is the category's, else the category's first in the list.
     std::uint32_t found = ofCategory(currentPlan()) ? currentPlan() : 0;
@@ -599,7 +599,7 @@ void TAB_BUDGETPLAN::PB_EMPNEU()
                                   rt::PadR(CB_EMPFANG->currentText(), 20));
     if (key > QLatin1String("000")) {
         FILL_EMPFANG(CB_EMPFANG, cBA, comboValue(CB_HGRUPPE), comboValue(CB_UGRUPPE));
-        md::selectValue(CB_EMPFANG, key);
+        form::selectValue(CB_EMPFANG, key);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The budget plan page: the entry form of one plan above the list of the
 // existing plans of the chosen booking kind, group or sub group.
+#include "framework/formpage.h"
 #include "household/budgetplan.h"
-#include "masterdata/stammseite.h"
 
 #include <QPointer>
 #include <optional>
@@ -17,7 +17,7 @@ class QRadioButton;
 class SLESTANDARD;
 class STDBBROWSER;
 
-class TAB_BUDGETPLAN_FRM : public StammSeite {
+class TAB_BUDGETPLAN_FRM : public FormPage {
     Q_OBJECT
 public:
     explicit TAB_BUDGETPLAN_FRM(TABDW_STANDARD* oOwner);

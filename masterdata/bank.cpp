@@ -1,16 +1,17 @@
 #include "masterdata/bank.h"
 
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
 #include "framework/globals.h"
+#include "framework/storefields.h"
 #include "framework/testerlaubt.h"
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
-#include "framework/storefields.h"
 
 using md::CRLF;
-using md::field;
+using data::field;
 using md::fit;
 
 namespace {

@@ -1,6 +1,7 @@
 #include "masterdata/zuordnung.h"
 
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
 #include "framework/globals.h"
 #include "framework/testerlaubt.h"
 #include "masterdata/stammhelfer.h"
@@ -9,7 +10,7 @@
 #include "framework/storefields.h"
 
 using md::CRLF;
-using md::field;
+using data::field;
 using md::fit;
 
 namespace {

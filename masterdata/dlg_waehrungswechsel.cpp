@@ -3,14 +3,15 @@
 #include "core/berechnesumme.h"
 #include "core/ledger.h"
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
 #include "framework/globals.h"
 #include "framework/slestandard.h"
+#include "framework/storefields.h"
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
-#include "framework/storefields.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -18,7 +19,7 @@
 
 using namespace ui;
 using md::CRLF;
-using md::field;
+using data::field;
 
 namespace {
 QWidget* makeEdit(QWidget* parent)

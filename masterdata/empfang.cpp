@@ -2,6 +2,7 @@
 
 #include "core/recordreuse.h"
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
 #include "framework/globals.h"
 #include "framework/testerlaubt.h"
 #include "masterdata/stammhelfer.h"
@@ -10,7 +11,7 @@
 #include "framework/storefields.h"
 
 using md::CRLF;
-using md::field;
+using data::field;
 using md::fit;
 
 namespace {

@@ -2,21 +2,22 @@
 
 #include "core/ledger.h"
 #include "data/opendbglobal.h"
-#include "masterdata/dlg_waehrungswechsel.h"
+#include "data/recordfields.h"
 #include "framework/globals.h"
+#include "framework/storefields.h"
 #include "framework/testerlaubt.h"
+#include "masterdata/dlg_waehrungswechsel.h"
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
-#include "framework/storefields.h"
 
 using md::CRLF;
-using md::field;
+using data::field;
 using md::fit;
-using md::trimmed;
+using data::trimmed;
 
 namespace {
 const QString kHGHinzu = QStringLiteral("Finanzkonten Hauptgruppe hinzufügen");
@@ -293,7 +294,7 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
 
     goFinUGDB->GOTO(rec);
     const QString altWE = field(*goFinUGDB, "WE");
-    const Money altBetrag = Money::fromDouble(md::number(*goFinUGDB, "Anf_Betrag"));
+    const Money altBetrag = Money::fromDouble(data::number(*goFinUGDB, "Anf_Betrag"));
     const QString neuWE = fit(entwurf.waehrung, 3);
     if (neuWE != altWE) {
         auto zurueck = [&] {

@@ -4,7 +4,7 @@
 // the draft from its fields and names the record numbers of the grids'
 // current rows; the service checks, asks and writes through the global
 // servers, and answers the record the grid moves to.
-#include "masterdata/kontenplandruck.h"
+#include "reports/accountplanprint.h"
 
 #include <QDate>
 #include <QString>

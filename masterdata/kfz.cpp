@@ -1,7 +1,9 @@
 #include "masterdata/kfz.h"
 
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
 #include "framework/globals.h"
+#include "framework/storefields.h"
 #include "framework/testerlaubt.h"
 #include "masterdata/konten.h"
 #include "masterdata/stammhelfer.h"
@@ -9,12 +11,11 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
-#include "framework/storefields.h"
 
 #include <cmath>
 
 using md::CRLF;
-using md::field;
+using data::field;
 using md::fit;
 
 namespace {
@@ -56,7 +57,7 @@ void KfzService::FILL_BBDATEN()
                        goHGDB->SEEK(QStringLiteral("A") + hg) ? field(*goHGDB, "Benennung") : QString(),
                        ugName("UG"), ugName("UG2"), field(*goKfzDB, "KFZ_NR"),
                        rt::DTOC(goKfzDB->FIELDGET(QStringLiteral("ZulDatum")).toDate()),
-                       md::number(*goKfzDB, "NeuWert"),
+                       data::number(*goKfzDB, "NeuWert"),
                        goKfzDB->FIELDGET(QStringLiteral("VerkDatum")).toDate().isValid()
                            ? rt::DTOC(goKfzDB->FIELDGET(QStringLiteral("VerkDatum")).toDate())
                            : QString(),

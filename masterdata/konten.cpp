@@ -1,18 +1,19 @@
 #include "masterdata/konten.h"
 
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
 #include "framework/globals.h"
+#include "framework/storefields.h"
 #include "framework/testerlaubt.h"
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
-#include "framework/storefields.h"
 
 using md::CRLF;
-using md::field;
+using data::field;
 using md::fit;
-using md::trimmed;
+using data::trimmed;
 
 namespace {
 
@@ -600,7 +601,7 @@ std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
     const QString hg = field(*goSteuerUGDB, "HG");
     const QString ug = field(*goSteuerUGDB, "UG");
     const QString alt = field(*goSteuerUGDB, "Benennung");
-    const double altSatz = md::number(*goSteuerUGDB, "StSatz");
+    const double altSatz = data::number(*goSteuerUGDB, "StSatz");
     const QString name = fit(entwurf.benennungUG, 24);
     const bool gebucht = steuerGebucht(ba + hg + ug);
     if (gebucht && satzText(md::readNumber(entwurf.stSatz)) != satzText(altSatz)) {
@@ -651,7 +652,7 @@ KontenplanDruck SteuerkontoService::FILEREPORT(const QString& ba, const QString&
         return QStringList{erste ? trimmed(*goSteuerHGDB, "Benennung") : QString(), erste ? art : QString(),
                            trimmed(*goSteuerUGDB, "Benennung"),
                            ba + field(*goSteuerUGDB, "HG") + field(*goSteuerUGDB, "UG"),
-                           satzText(md::number(*goSteuerUGDB, "StSatz"))};
+                           satzText(data::number(*goSteuerUGDB, "StSatz"))};
     });
     return d;
 }

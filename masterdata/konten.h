@@ -4,7 +4,7 @@
 // The page fills the draft from its fields and names the record numbers of
 // the two grids' current rows; each button answers the record the grid moves
 // to, or nothing when it wrote nothing.
-#include "masterdata/kontenplandruck.h"
+#include "reports/accountplanprint.h"
 
 #include <QString>
 #include <cstdint>

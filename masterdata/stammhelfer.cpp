@@ -69,21 +69,6 @@ void clearRecord(table::DBSERVER& server)
     }
 }
 
-QString field(table::DBSERVER& server, const char* name)
-{
-    return server.FIELDGET(QString::fromLatin1(name)).toString();
-}
-
-QString trimmed(table::DBSERVER& server, const char* name)
-{
-    return rt::Trim(field(server, name));
-}
-
-double number(table::DBSERVER& server, const char* name)
-{
-    return server.FIELDGET(QString::fromLatin1(name)).toDouble();
-}
-
 Money baseAmountOf(Money amount, const QString& we)
 {
     if (we == gcBasisWE)

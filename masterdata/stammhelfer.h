@@ -37,12 +37,6 @@ std::uint32_t takeRecord(table::DBSERVER& server, const QStringList& keyFields);
 // Blanks every field of the current record.
 void clearRecord(table::DBSERVER& server);
 
-// Text of a character field, trailing blanks kept.
-QString field(table::DBSERVER& server, const char* name);
-// Text of a character field without trailing blanks.
-QString trimmed(table::DBSERVER& server, const char* name);
-double number(table::DBSERVER& server, const char* name);
-
 // An amount of currency `we` in the base currency.
 Money baseAmountOf(Money amount, const QString& we);
 

@@ -3,23 +3,24 @@
 #include "data/fieldfit.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
 #include "framework/cmbstandard.h"
+#include "framework/formrows.h"
 #include "framework/globals.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
-#include "masterdata/druck.h"
-#include "masterdata/formzeilen.h"
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
+#include "reports/listprint.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 
-using namespace md::form;
+using namespace form;
 
 namespace {
 const QColor kSeite(176, 196, 222);
@@ -74,7 +75,7 @@ const FormSpec& TAB_BANKDATEN_FRM::formSpec()
     return spec;
 }
 
-TAB_BANKDATEN_FRM::TAB_BANKDATEN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
+TAB_BANKDATEN_FRM::TAB_BANKDATEN_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
 {
     buildPage(formSpec(), kSeite);
     GB_BANKDATEN = control<QGroupBox>(QStringLiteral("GB_BANKDATEN"));
@@ -101,7 +102,7 @@ TAB_BANKDATEN_FRM::TAB_BANKDATEN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner
     SE_TELEFON->setMaxLength(16);
     for (QWidget* w : {static_cast<QWidget*>(GB_BANKDATEN), static_cast<QWidget*>(GB_FREISTELLUNG),
                        static_cast<QWidget*>(CHB_BEFRISTET)})
-        md::setBackground(w, kSeite);
+        form::setBackground(w, kSeite);
     BB_BANKEN->BACKGROUND(QColor(255, 220, 0));
     BB_FREISTELLUNG->BACKGROUND(QColor(255, 200, 4));
     for (STDBBROWSER* g : {BB_BANKEN, BB_FREISTELLUNG}) {
@@ -124,10 +125,10 @@ TAB_BANKDATEN::TAB_BANKDATEN(TABDW_STANDARD* oOwner) : TAB_BANKDATEN_FRM(oOwner)
     setMethod(QStringLiteral("PB_ANDERSFREISTELL"), [this] { PB_ANDERSFREISTELL(); });
     if (glFontBrowser)
         for (STDBBROWSER* g : {BB_BANKEN, BB_FREISTELLUNG})
-            g->FONT(md::pageFont(gnFontKonstant));
+            g->FONT(form::pageFont(gnFontKonstant));
     SE_BETRAG->MASKE(gcMaskeZahl);
-    md::addEntry(CB_BELEGART, u("Freistellungsauftrag"), QStringLiteral("FSA"));
-    md::addEntry(CB_BELEGART, u("NV-Bescheinigung"), QStringLiteral("NVB"));
+    form::addEntry(CB_BELEGART, u("Freistellungsauftrag"), QStringLiteral("FSA"));
+    form::addEntry(CB_BELEGART, u("NV-Bescheinigung"), QStringLiteral("NVB"));
     CB_BELEGART->setCurrentIndex(0);
     for (QDateEdit* d : {DP_AB, DP_BIS, DP_ERTEILT})
         d->setDate(rt::Today());
@@ -189,9 +190,9 @@ void TAB_BANKDATEN::FILL_BBFREISTELLUNG()
     goFsaDB->SETORDER(QStringLiteral("BLZ"));
     const QString key = md::fit(blz, 8);
     if (goFsaDB->SEEK(key)) {
-        for (; !goFsaDB->EoF() && md::field(*goFsaDB, "BLZ") == key; goFsaDB->SKIP()) {
+        for (; !goFsaDB->EoF() && data::field(*goFsaDB, "BLZ") == key; goFsaDB->SKIP()) {
             const bool nvb = goFsaDB->FIELDGET(QStringLiteral("NVB")).toBool();
-            m_fsaListe.append({nvb ? u("NV-Beschein.") : u("Frestellung"), md::number(*goFsaDB, "Betrag"),
+            m_fsaListe.append({nvb ? u("NV-Beschein.") : u("Frestellung"), data::number(*goFsaDB, "Betrag"),
                                rt::DTOC(goFsaDB->FIELDGET(QStringLiteral("Ab_Datum")).toDate()),
                                rt::DTOC(goFsaDB->FIELDGET(QStringLiteral("Bis_Datum")).toDate()),
                                rt::DTOC(goFsaDB->FIELDGET(QStringLiteral("Ert_Datum")).toDate()), goFsaDB->RECNO()});
@@ -237,22 +238,22 @@ void TAB_BANKDATEN::CELLSELECT(BBROWSER* grid)
         return;
     if (grid == BB_BANKEN && m_banken && !m_banken->EoF()) {
         goBankDB->GOTO(m_banken->FIELDGET(5).toUInt());
-        GB_FREISTELLUNG->setTitle(u("Freistellungs Aufträge bei ") + md::trimmed(*goBankDB, "Bankname").trimmed());
-        SE_BLZ->setText(md::field(*goBankDB, "BLZ"));
-        SE_BANKNAME->setText(md::field(*goBankDB, "Bankname"));
-        SE_ANSCHRIFT->setText(md::field(*goBankDB, "Anschrift"));
-        SE_VERTRETER->setText(md::field(*goBankDB, "Vertreter"));
-        SE_TELEFON->setText(md::field(*goBankDB, "Telefon"));
+        GB_FREISTELLUNG->setTitle(u("Freistellungs Aufträge bei ") + data::trimmed(*goBankDB, "Bankname").trimmed());
+        SE_BLZ->setText(data::field(*goBankDB, "BLZ"));
+        SE_BANKNAME->setText(data::field(*goBankDB, "Bankname"));
+        SE_ANSCHRIFT->setText(data::field(*goBankDB, "Anschrift"));
+        SE_VERTRETER->setText(data::field(*goBankDB, "Vertreter"));
+        SE_TELEFON->setText(data::field(*goBankDB, "Telefon"));
         FILL_BBFREISTELLUNG();
     } else if (grid == BB_FREISTELLUNG && m_fsa && !m_fsa->EoF()) {
         goFsaDB->GOTO(m_fsa->FIELDGET(6).toUInt());
-        SE_BETRAG->setText(md::numberText(md::number(*goFsaDB, "Betrag"), 2));
+        SE_BETRAG->setText(form::numberText(data::number(*goFsaDB, "Betrag"), 2));
         DP_ERTEILT->setDate(goFsaDB->FIELDGET(QStringLiteral("Ert_Datum")).toDate());
         DP_AB->setDate(goFsaDB->FIELDGET(QStringLiteral("Ab_Datum")).toDate());
         const QDate bis = goFsaDB->FIELDGET(QStringLiteral("Bis_Datum")).toDate();
         DP_BIS->setDate(bis.isValid() ? bis : rt::Today());
         const bool nvb = goFsaDB->FIELDGET(QStringLiteral("NVB")).toBool();
-        md::selectValue(CB_BELEGART, nvb ? u("NVB") : u("FSA"));
+        form::selectValue(CB_BELEGART, nvb ? u("NVB") : u("FSA"));
         if (!nvb)
             CHB_BEFRISTET->setChecked(bis.isValid());
         belegZustand(nvb);
@@ -270,7 +271,7 @@ void TAB_BANKDATEN::belegZustand(bool nvb)
 void TAB_BANKDATEN::LISTBOXSELECT(QComboBox* control)
 {
     if (control == CB_BELEGART)
-        belegZustand(md::valueOf(CB_BELEGART) == QLatin1String("NVB"));
+        belegZustand(form::valueOf(CB_BELEGART) == QLatin1String("NVB"));
 }
 
 void TAB_BANKDATEN::BUTTONCLICK(QAbstractButton* control)
@@ -288,7 +289,7 @@ BankService TAB_BANKDATEN::service()
     e.anschrift = SE_ANSCHRIFT->text();
     e.vertreter = SE_VERTRETER->text();
     e.telefon = SE_TELEFON->text();
-    e.belegart = md::valueOf(CB_BELEGART);
+    e.belegart = form::valueOf(CB_BELEGART);
     e.betrag = SE_BETRAG->text();
     e.ertDatum = DP_ERTEILT->date();
     e.abDatum = DP_AB->date();

@@ -1,8 +1,8 @@
 #pragma once
 // The banks page: the banks and, for the selected bank, its exemption
 // orders and certificates of non-assessment.
+#include "framework/formpage.h"
 #include "masterdata/bank.h"
-#include "masterdata/stammseite.h"
 
 class CMBSTANDARD;
 class QCheckBox;
@@ -12,7 +12,7 @@ class QLabel;
 class SLESTANDARD;
 class STDBBROWSER;
 
-class TAB_BANKDATEN_FRM : public StammSeite {
+class TAB_BANKDATEN_FRM : public FormPage {
     Q_OBJECT
 public:
     explicit TAB_BANKDATEN_FRM(TABDW_STANDARD* oOwner);

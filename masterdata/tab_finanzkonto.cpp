@@ -3,17 +3,18 @@
 #include "data/fieldfit.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
+#include "framework/formrows.h"
 #include "framework/globals.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
-#include "masterdata/druck.h"
-#include "masterdata/formzeilen.h"
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "reports/listprint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,7 @@ const QColor kGrau(220, 220, 220);
 
 } // namespace
 
-using namespace md::form;
+using namespace form;
 
 // ---------------------------------------------------------------- form
 
@@ -100,7 +101,7 @@ const FormSpec& TAB_FINANZKONTO_FRM::formSpec()
     return spec;
 }
 
-TAB_FINANZKONTO_FRM::TAB_FINANZKONTO_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
+TAB_FINANZKONTO_FRM::TAB_FINANZKONTO_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
 {
     buildPage(formSpec(), kSeite);
     GB_HG = control<QGroupBox>(QStringLiteral("GB_HG"));
@@ -148,9 +149,9 @@ TAB_FINANZKONTO_FRM::TAB_FINANZKONTO_FRM(TABDW_STANDARD* oOwner) : StammSeite(oO
     for (QWidget* w : {static_cast<QWidget*>(GB_HG), static_cast<QWidget*>(GB_UG), static_cast<QWidget*>(GB_ZINSEN),
                        static_cast<QWidget*>(CHB_SPERRDATUM), static_cast<QWidget*>(RB_HABEN),
                        static_cast<QWidget*>(RB_SOLL)})
-        md::setBackground(w, kSeite);
+        form::setBackground(w, kSeite);
     for (QLabel* l : {FT_HGNR, FT_UGNR, FT_BLZ, FT_WE})
-        md::setBackground(l, kGrau);
+        form::setBackground(l, kGrau);
     BB_FINKONTOHG->BACKGROUND(QColor(255, 220, 0));
     BB_FINKONTOUG->BACKGROUND(QColor(255, 200, 4));
     BB_ZINSEN->BACKGROUND(QColor(255, 180, 0));
@@ -180,7 +181,7 @@ TAB_FINANZKONTO::TAB_FINANZKONTO(TABDW_STANDARD* oOwner) : TAB_FINANZKONTO_FRM(o
 
     if (glFontBrowser)
         for (STDBBROWSER* g : {BB_FINKONTOHG, BB_FINKONTOUG, BB_ZINSEN})
-            g->FONT(md::pageFont(gnFontKonstant));
+            g->FONT(form::pageFont(gnFontKonstant));
     SE_BETRAG->MASKE(gcMaskeZahl + QStringLiteral("-"));
     SE_ZINSWERT->MASKE(gcMaskeZahl);
     FILLCB_WAEHRUNG();
@@ -191,7 +192,7 @@ TAB_FINANZKONTO::TAB_FINANZKONTO(TABDW_STANDARD* oOwner) : TAB_FINANZKONTO_FRM(o
                                                    {u("je Quartal"), QStringLiteral("Q")},
                                                    {u("je Monat"), QStringLiteral("M")}};
     for (const auto& [text, value] : zahlungen)
-        md::addEntry(CB_ZAHLUNG, text, value);
+        form::addEntry(CB_ZAHLUNG, text, value);
     CB_ZAHLUNG->setCurrentIndex(0);
     RB_HABEN->setChecked(true);
     DP_SPERRDATUM->setDate(rt::Today());
@@ -257,9 +258,9 @@ void TAB_FINANZKONTO::SETCOLUMNUG()
 void TAB_FINANZKONTO::SHOW()
 {
     if (setPageCaption(u("Stammdaten Finanzkonten"))) {
-        const QString bank = md::valueOf(CB_BANK);
+        const QString bank = form::valueOf(CB_BANK);
         FILLCB_BANK();
-        md::selectValue(CB_BANK, bank);
+        form::selectValue(CB_BANK, bank);
     }
 }
 
@@ -268,7 +269,7 @@ void TAB_FINANZKONTO::FILLCB_BANK()
     CB_BANK->clear();
     goBankDB->SETORDER(QStringLiteral("BankName"));
     for (goBankDB->GOTOP(); !goBankDB->EoF(); goBankDB->SKIP())
-        md::addEntry(CB_BANK, md::trimmed(*goBankDB, "Bankname"), md::field(*goBankDB, "BLZ"));
+        form::addEntry(CB_BANK, data::trimmed(*goBankDB, "Bankname"), data::field(*goBankDB, "BLZ"));
     CB_BANK->insertItem(0, u("ohne Zuordnung"), QStringLiteral(" "));
     CB_BANK->setCurrentIndex(0);
 }
@@ -278,7 +279,7 @@ void TAB_FINANZKONTO::FILLCB_WAEHRUNG()
     CB_WAEHRUNG->clear();
     goWaehrungDB->SETORDER(QStringLiteral("Benennung"));
     for (goWaehrungDB->GOTOP(); !goWaehrungDB->EoF(); goWaehrungDB->SKIP())
-        md::addEntry(CB_WAEHRUNG, md::trimmed(*goWaehrungDB, "Benennung"), md::field(*goWaehrungDB, "WE"));
+        form::addEntry(CB_WAEHRUNG, data::trimmed(*goWaehrungDB, "Benennung"), data::field(*goWaehrungDB, "WE"));
     CB_WAEHRUNG->setCurrentIndex(CB_WAEHRUNG->count() > 0 ? 0 : -1);
 }
 
@@ -288,18 +289,18 @@ FinanzkontoService TAB_FINANZKONTO::service()
     FinanzkontoEntwurf& e = svc.entwurf;
     e.benennungHG = SE_BENENNUNGHG->text();
     e.benennungUG = SE_BENENNUNGUG->text();
-    e.bank = md::valueOf(CB_BANK);
+    e.bank = form::valueOf(CB_BANK);
     if (e.bank.isEmpty())
         e.bank = QStringLiteral(" ");
     e.kontoNr = SE_KONTONR->text();
-    e.waehrung = md::valueOf(CB_WAEHRUNG);
+    e.waehrung = form::valueOf(CB_WAEHRUNG);
     e.betrag = SE_BETRAG->text();
     e.gesperrt = CHB_SPERRDATUM->isChecked();
     e.sperrDatum = DP_SPERRDATUM->date();
     e.haben = RB_HABEN->isChecked();
     e.zinsWert = SE_ZINSWERT->text();
     e.zinsDatum = DP_ZINSDATUM->date();
-    e.zahlung = md::valueOf(CB_ZAHLUNG);
+    e.zahlung = form::valueOf(CB_ZAHLUNG);
     e.lzBeginn = DP_LZBEGINN->date();
     // A group is selected when its grid shows a row; the account and the
     // term are the current rows of their grids.
@@ -349,7 +350,7 @@ void TAB_FINANZKONTO::PB_ANDERSUG()
     FinanzkontoService svc = service();
     const KontoAenderung r = svc.PB_ANDERSUG();
     if (r.waehrungZurueck)
-        md::selectValue(CB_WAEHRUNG, r.waehrung);
+        form::selectValue(CB_WAEHRUNG, r.waehrung);
     if (r.betragZurueck)
         SE_BETRAG->setText(r.betrag);
     if (r.gespeichert)
@@ -380,9 +381,9 @@ void TAB_FINANZKONTO::PB_DELETEZINS()
 void TAB_FINANZKONTO::LISTBOXSELECT(QComboBox* control)
 {
     if (control == CB_BANK)
-        FT_BLZ->setText(md::valueOf(CB_BANK));
+        FT_BLZ->setText(form::valueOf(CB_BANK));
     else if (control == CB_ZAHLUNG)
-        DP_LZBEGINN->setEnabled(md::valueOf(CB_ZAHLUNG) == QLatin1String("JU"));
+        DP_LZBEGINN->setEnabled(form::valueOf(CB_ZAHLUNG) == QLatin1String("JU"));
 }
 
 void TAB_FINANZKONTO::BUTTONCLICK(QAbstractButton* control)
@@ -406,13 +407,13 @@ void TAB_FINANZKONTO::CELLSELECT(BBROWSER* grid)
         FILL_FINUGDAT();
     } else if (grid == BB_ZINSEN) {
         goZinsDB->GOTO(m_zinsServer->RECNO());
-        const bool soll = md::field(*goZinsDB, "ZinsArt") == QLatin1String("S");
+        const bool soll = data::field(*goZinsDB, "ZinsArt") == QLatin1String("S");
         RB_SOLL->setChecked(soll);
         RB_HABEN->setChecked(!soll);
-        SE_ZINSWERT->setText(md::numberText(md::number(*goZinsDB, "ZinsWert"), 3));
+        SE_ZINSWERT->setText(form::numberText(data::number(*goZinsDB, "ZinsWert"), 3));
         DP_ZINSDATUM->setDate(goZinsDB->FIELDGET(QStringLiteral("ZinsDatum")).toDate());
-        const QString zahlung = md::trimmed(*goZinsDB, "Zahlung");
-        if (zahlung.isEmpty() || !md::selectValue(CB_ZAHLUNG, zahlung))
+        const QString zahlung = data::trimmed(*goZinsDB, "Zahlung");
+        if (zahlung.isEmpty() || !form::selectValue(CB_ZAHLUNG, zahlung))
             CB_ZAHLUNG->setCurrentIndex(0);
         const bool ju = zahlung == QLatin1String("JU");
         DP_LZBEGINN->setEnabled(ju);
@@ -447,20 +448,20 @@ void TAB_FINANZKONTO::FILL_FINUGDAT()
         return;
     const QString kto = hg + ug;
     FT_UGNR->setText(kto);
-    SE_BENENNUNGUG->setText(md::field(*goFinUGDB, "Benennung"));
-    const QString blz = md::field(*goFinUGDB, "BLZ");
+    SE_BENENNUNGUG->setText(data::field(*goFinUGDB, "Benennung"));
+    const QString blz = data::field(*goFinUGDB, "BLZ");
     FT_BLZ->setText(blz);
-    SE_KONTONR->setText(md::field(*goFinUGDB, "KontoNr"));
-    md::selectValue(CB_BANK, blz);
-    md::selectValue(CB_WAEHRUNG, md::field(*goFinUGDB, "WE"));
+    SE_KONTONR->setText(data::field(*goFinUGDB, "KontoNr"));
+    form::selectValue(CB_BANK, blz);
+    form::selectValue(CB_WAEHRUNG, data::field(*goFinUGDB, "WE"));
     const QDate sperre = goFinUGDB->FIELDGET(QStringLiteral("SperrDatum")).toDate();
     CHB_SPERRDATUM->setChecked(sperre.isValid());
     DP_SPERRDATUM->setEnabled(sperre.isValid());
     DP_SPERRDATUM->setDate(sperre.isValid() ? sperre : rt::Today());
-    SE_BETRAG->setText(md::numberText(md::number(*goFinUGDB, "Anf_Betrag"), 2));
+    SE_BETRAG->setText(form::numberText(data::number(*goFinUGDB, "Anf_Betrag"), 2));
     goEADB->SETORDER(QStringLiteral("EAKTO"));
-    FT_WE->setText(goEADB->SEEK(kto) ? md::field(*goEADB, "WE") : md::field(*goFinUGDB, "WE"));
-    GB_ZINSEN->setTitle(u("Zinsen ") + md::trimmed(*goFinUGDB, "Benennung"));
+    FT_WE->setText(goEADB->SEEK(kto) ? data::field(*goEADB, "WE") : data::field(*goFinUGDB, "WE"));
+    GB_ZINSEN->setTitle(u("Zinsen ") + data::trimmed(*goFinUGDB, "Benennung"));
     SETSCOPEZINS(kto);
 }
 

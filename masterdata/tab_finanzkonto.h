@@ -1,8 +1,8 @@
 #pragma once
 // The finance-account page: groups, their accounts and the accounts'
 // interest terms in three grids with their fields and buttons.
+#include "framework/formpage.h"
 #include "masterdata/finanzkonto.h"
-#include "masterdata/stammseite.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ namespace table {
 class DBSERVER;
 }
 
-class TAB_FINANZKONTO_FRM : public StammSeite {
+class TAB_FINANZKONTO_FRM : public FormPage {
     Q_OBJECT
 public:
     explicit TAB_FINANZKONTO_FRM(TABDW_STANDARD* oOwner);

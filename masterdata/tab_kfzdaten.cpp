@@ -4,16 +4,17 @@
 #include "data/fieldfit.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
 #include "framework/cmbstandard.h"
+#include "framework/formrows.h"
 #include "framework/globals.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
-#include "masterdata/druck.h"
-#include "masterdata/formzeilen.h"
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "reports/listprint.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -21,7 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-using namespace md::form;
+using namespace form;
 
 namespace {
 const QColor kSeite(176, 196, 222);
@@ -29,7 +30,7 @@ constexpr unsigned kRechts = style::Right;
 
 QString zahl(double x, int decimals)
 {
-    return rt::AllTrim(md::numberText(x, decimals));
+    return rt::AllTrim(form::numberText(x, decimals));
 }
 } // namespace
 
@@ -84,7 +85,7 @@ const FormSpec& TAB_KFZDATEN_FRM::formSpec()
     return spec;
 }
 
-TAB_KFZDATEN_FRM::TAB_KFZDATEN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
+TAB_KFZDATEN_FRM::TAB_KFZDATEN_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
 {
     buildPage(formSpec(), kSeite);
     GB_KFZ = control<QGroupBox>(QStringLiteral("GB_KFZ"));
@@ -112,7 +113,7 @@ TAB_KFZDATEN_FRM::TAB_KFZDATEN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
     SE_KFZ_NR->setMaxLength(10);
     for (QWidget* w : {static_cast<QWidget*>(GB_KFZ), static_cast<QWidget*>(GB_ZUORD),
                        static_cast<QWidget*>(CHB_VERKAUF)})
-        md::setBackground(w, kSeite);
+        form::setBackground(w, kSeite);
     BB_DATEN->BACKGROUND(QColor(255, 220, 0));
     BB_DATEN->ENABLESELECTOR(true);
     BB_DATEN->ENABLEINACTIVESELECTION(true);
@@ -128,7 +129,7 @@ TAB_KFZDATEN::TAB_KFZDATEN(TABDW_STANDARD* oOwner) : TAB_KFZDATEN_FRM(oOwner), m
     setMethod(QStringLiteral("PB_ANDERSKFZ"), [this] { PB_ANDERSKFZ(); });
     setMethod(QStringLiteral("PB_DELETEKFZ"), [this] { PB_DELETEKFZ(); });
     if (glFontBrowser)
-        BB_DATEN->FONT(md::pageFont(gnFontKonstant));
+        BB_DATEN->FONT(form::pageFont(gnFontKonstant));
     for (SLESTANDARD* e : {SE_UNBUCHWERT, SE_NEUWERT, SE_RESTWERT})
         e->MASKE(gcMaskeZahl);
     for (QLabel* l : {FT_WE1, FT_WE2, FT_WE3})
@@ -219,8 +220,8 @@ void TAB_KFZDATEN::CELLSELECT(BBROWSER* grid)
 
 void TAB_KFZDATEN::FILLCB()
 {
-    FILL_UGRUPPE(CB_UG, QStringLiteral("A"), md::valueOf(CB_HG));
-    FILL_UGRUPPE(CB_ANSCHAFFUNG, QStringLiteral("A"), md::valueOf(CB_HG));
+    FILL_UGRUPPE(CB_UG, QStringLiteral("A"), form::valueOf(CB_HG));
+    FILL_UGRUPPE(CB_ANSCHAFFUNG, QStringLiteral("A"), form::valueOf(CB_HG));
 }
 
 void TAB_KFZDATEN::LISTBOXSELECT(QComboBox* control)
@@ -237,30 +238,30 @@ void TAB_KFZDATEN::FILL_KFZDATEN()
     m_svc.auswahl = rec;
     goKfzDB->GOTO(rec);
     m_loading = true;
-    md::selectValue(CB_HG, md::field(*goKfzDB, "HG"));
+    form::selectValue(CB_HG, data::field(*goKfzDB, "HG"));
     FILLCB();
-    SE_BENENNUNG->setText(md::field(*goKfzDB, "Benennung"));
-    md::selectValue(CB_UG, md::field(*goKfzDB, "UG"));
-    md::selectValue(CB_ANSCHAFFUNG, md::field(*goKfzDB, "UG2"));
-    SE_KFZ_NR->setText(md::field(*goKfzDB, "KFZ_NR"));
-    SE_UNBUCHWERT->setText(zahl(md::number(*goKfzDB, "UnBuchWert"), 2));
-    SE_NEUWERT->setText(zahl(md::number(*goKfzDB, "NeuWert"), 2));
+    SE_BENENNUNG->setText(data::field(*goKfzDB, "Benennung"));
+    form::selectValue(CB_UG, data::field(*goKfzDB, "UG"));
+    form::selectValue(CB_ANSCHAFFUNG, data::field(*goKfzDB, "UG2"));
+    SE_KFZ_NR->setText(data::field(*goKfzDB, "KFZ_NR"));
+    SE_UNBUCHWERT->setText(zahl(data::number(*goKfzDB, "UnBuchWert"), 2));
+    SE_NEUWERT->setText(zahl(data::number(*goKfzDB, "NeuWert"), 2));
     DP_ZULDATUM->setDate(goKfzDB->FIELDGET(QStringLiteral("ZulDatum")).toDate());
-    SE_KMANFANG->setText(zahl(md::number(*goKfzDB, "KmAnfang"), 0));
+    SE_KMANFANG->setText(zahl(data::number(*goKfzDB, "KmAnfang"), 0));
     const QDate verkauf = goKfzDB->FIELDGET(QStringLiteral("VerkDatum")).toDate();
     if (!verkauf.isValid()) {
         CHB_VERKAUF->setChecked(false);
         DP_VERKDATUM->setDate(rt::Today());
         FT_RESTWERT->setText(u("Zeitwert"));
-        SE_KMENDE->setText(zahl(md::number(*goKfzDB, "KmEnde"), 0));
+        SE_KMENDE->setText(zahl(data::number(*goKfzDB, "KmEnde"), 0));
         m_loading = false;
         BERECHNEZEITWERT();
     } else {
         CHB_VERKAUF->setChecked(true);
         DP_VERKDATUM->setDate(verkauf);
         FT_RESTWERT->setText(u("Verkaufspreis"));
-        SE_RESTWERT->setText(zahl(md::number(*goKfzDB, "RestWert"), 2));
-        SE_KMENDE->setText(zahl(md::number(*goKfzDB, "KmEnde"), 0));
+        SE_RESTWERT->setText(zahl(data::number(*goKfzDB, "RestWert"), 2));
+        SE_KMENDE->setText(zahl(data::number(*goKfzDB, "KmEnde"), 0));
         m_loading = false;
     }
 }
@@ -276,7 +277,7 @@ void TAB_KFZDATEN::BERECHNEZEITWERT()
     goKfzDB->GOTO(rec);
     const Zeitwert z = KfzService::BERECHNEZEITWERT(
         md::readNumber(SE_NEUWERT->text()), DP_ZULDATUM->date(), DP_VERKDATUM->date(),
-        qint64(std::trunc(rt::Val(SE_KMENDE->text()))), md::field(*goKfzDB, "HG"), md::field(*goKfzDB, "UG"));
+        qint64(std::trunc(rt::Val(SE_KMENDE->text()))), data::field(*goKfzDB, "HG"), data::field(*goKfzDB, "UG"));
     SE_RESTWERT->setText(z.restWert);
     SE_KMENDE->setText(z.kmEnde);
 }
@@ -285,9 +286,9 @@ void TAB_KFZDATEN::readDraft()
 {
     KfzEntwurf& e = m_svc.entwurf;
     e.benennung = SE_BENENNUNG->text();
-    e.hg = md::valueOf(CB_HG);
-    e.ug = md::valueOf(CB_UG);
-    e.ug2 = md::valueOf(CB_ANSCHAFFUNG);
+    e.hg = form::valueOf(CB_HG);
+    e.ug = form::valueOf(CB_UG);
+    e.ug2 = form::valueOf(CB_ANSCHAFFUNG);
     e.kfzNr = SE_KFZ_NR->text();
     e.unBuchWert = SE_UNBUCHWERT->text();
     e.neuWert = SE_NEUWERT->text();
@@ -303,16 +304,16 @@ void TAB_KFZDATEN::readDraft()
 void TAB_KFZDATEN::PB_NEUKFZ()
 {
     readDraft();
-    const QString ug = md::valueOf(CB_UG), ug2 = md::valueOf(CB_ANSCHAFFUNG);
+    const QString ug = form::valueOf(CB_UG), ug2 = form::valueOf(CB_ANSCHAFFUNG);
     const QString hg = m_svc.entwurf.hg;
     if (!m_svc.PB_NEUKFZ())
         return;
     if (m_svc.entwurf.hg != hg) {
         // The vehicle got a copy of the group: the list offers it now.
         FILL_HGRUPPE(CB_HG, QStringLiteral("A"));
-        md::selectValue(CB_HG, m_svc.entwurf.hg);
-        md::selectValue(CB_UG, ug);
-        md::selectValue(CB_ANSCHAFFUNG, ug2);
+        form::selectValue(CB_HG, m_svc.entwurf.hg);
+        form::selectValue(CB_UG, ug);
+        form::selectValue(CB_ANSCHAFFUNG, ug2);
     }
     bindRows();
 }

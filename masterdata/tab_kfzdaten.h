@@ -1,8 +1,8 @@
 #pragma once
 // The vehicles page: the vehicle list, the fields of one vehicle with its
 // category accounts, the sold switch and the estimated current value.
+#include "framework/formpage.h"
 #include "masterdata/kfz.h"
-#include "masterdata/stammseite.h"
 
 class CMBSTANDARD;
 class QCheckBox;
@@ -12,7 +12,7 @@ class QLabel;
 class SLESTANDARD;
 class STDBBROWSER;
 
-class TAB_KFZDATEN_FRM : public StammSeite {
+class TAB_KFZDATEN_FRM : public FormPage {
     Q_OBJECT
 public:
     explicit TAB_KFZDATEN_FRM(TABDW_STANDARD* oOwner);

@@ -5,20 +5,20 @@
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
+#include "framework/formrows.h"
 #include "framework/globals.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
-#include "masterdata/druck.h"
-#include "masterdata/formzeilen.h"
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
+#include "reports/listprint.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 
-using namespace md::form;
+using namespace form;
 
 namespace {
 const QColor kSeite(176, 196, 222);
@@ -73,7 +73,7 @@ const FormSpec& TAB_KONTEN_FRM::formSpec()
     return spec;
 }
 
-TAB_KONTEN_FRM::TAB_KONTEN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
+TAB_KONTEN_FRM::TAB_KONTEN_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
 {
     buildPage(formSpec(), kSeite);
     GB_HG = control<QGroupBox>(QStringLiteral("GB_HG"));
@@ -95,9 +95,9 @@ TAB_KONTEN_FRM::TAB_KONTEN_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
     SE_STSATZ->setMaxLength(5);
     for (QWidget* w : {static_cast<QWidget*>(GB_HG), static_cast<QWidget*>(GB_UG), static_cast<QWidget*>(RB_ART1),
                        static_cast<QWidget*>(RB_ART2)})
-        md::setBackground(w, kSeite);
-    md::setBackground(FT_HGNR, kGrau);
-    md::setBackground(FT_UGNR, kGrau);
+        form::setBackground(w, kSeite);
+    form::setBackground(FT_HGNR, kGrau);
+    form::setBackground(FT_UGNR, kGrau);
     BB_KONTOHG->BACKGROUND(QColor(255, 220, 0));
     BB_KONTOUG->BACKGROUND(QColor(255, 200, 0));
     for (STDBBROWSER* g : {BB_KONTOHG, BB_KONTOUG}) {
@@ -115,7 +115,7 @@ TAB_KONTEN::TAB_KONTEN(TABDW_STANDARD* oOwner) : TAB_KONTEN_FRM(oOwner)
         ZOOMFONT();
     if (glFontBrowser)
         for (STDBBROWSER* g : {BB_KONTOHG, BB_KONTOUG})
-            g->FONT(md::pageFont(gnFontKonstant));
+            g->FONT(form::pageFont(gnFontKonstant));
 }
 
 TAB_KONTEN::~TAB_KONTEN()
@@ -181,7 +181,7 @@ void TAB_KONTEN::SETSCOPEHG()
 {
     if (!m_hgServer || !m_hgServer->USED())
         return;
-    const QString ba = md::valueOf(CB_BA);
+    const QString ba = form::valueOf(CB_BA);
     m_hgServer->ORDERSCOPE(table::TOPSCOPE, ba);
     m_hgServer->ORDERSCOPE(table::BOTTOMSCOPE, ba);
     // A row of the kind keeps its place (a new sort order); else the first row.
@@ -196,7 +196,7 @@ void TAB_KONTEN::SETSCOPEUG()
     if (!m_ugServer || !m_ugServer->USED() || !BB_KONTOHG->HASROWS() || m_hgServer->EoF())
         return;
     const QString hg = m_hgServer->FIELDGET(QStringLiteral("HG")).toString();
-    const QString key = md::valueOf(CB_BA) + hg;
+    const QString key = form::valueOf(CB_BA) + hg;
     m_ugServer->ORDERSCOPE(table::TOPSCOPE, key);
     m_ugServer->ORDERSCOPE(table::BOTTOMSCOPE, key);
     if (!m_ugServer->EoF()
@@ -240,7 +240,7 @@ void TAB_KONTEN::FILLUGDAT()
                      + m_ugServer->FIELDGET(QStringLiteral("UG")).toString());
     SE_BENENNUNGUG->setText(m_ugServer->FIELDGET(QStringLiteral("Benennung")).toString());
     if (dynamic_cast<TAB_STEUERKONTO*>(this))
-        SE_STSATZ->setText(md::numberText(m_ugServer->FIELDGET(QStringLiteral("StSatz")).toDouble(), 2));
+        SE_STSATZ->setText(form::numberText(m_ugServer->FIELDGET(QStringLiteral("StSatz")).toDouble(), 2));
 }
 
 void TAB_KONTEN::CELLSELECT(BBROWSER* grid)
@@ -257,7 +257,7 @@ void TAB_KONTEN::CELLSELECT(BBROWSER* grid)
 
 void TAB_KONTEN::fillService(KontenService& svc)
 {
-    svc.entwurf.ba = md::valueOf(CB_BA);
+    svc.entwurf.ba = form::valueOf(CB_BA);
     svc.entwurf.benennungHG = SE_BENENNUNGHG->text();
     svc.entwurf.benennungUG = SE_BENENNUNGUG->text();
     svc.entwurf.art2 = RB_ART2->isChecked();
@@ -312,9 +312,9 @@ TAB_SACHKONTO::TAB_SACHKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
     data::limitToField(SE_BENENNUNGUG, QStringLiteral("UGDB"), QStringLiteral("Benennung"));
     RB_ART1->setText(u("Haushalt"));
     RB_ART2->setText(u("Firma"));
-    md::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
-    md::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
-    md::selectValue(CB_BA, QStringLiteral("A"));
+    form::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
+    form::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
+    form::selectValue(CB_BA, QStringLiteral("A"));
     bindGrid(BB_KONTOUG, m_ugServer, std::make_unique<UGDB>(), QStringLiteral("SaUG"),
              {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung")},
              QStringLiteral("UG"));
@@ -401,7 +401,7 @@ void TAB_SACHKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
 
 void TAB_SACHKONTO::FILEREPORT(bool lPreview)
 {
-    druckeKontenplan(this, lPreview, SachkontoService::FILEREPORT(md::valueOf(CB_BA), m_sortHG, m_sortUG));
+    druckeKontenplan(this, lPreview, SachkontoService::FILEREPORT(form::valueOf(CB_BA), m_sortHG, m_sortUG));
 }
 
 // ---------------------------------------------------------------- tax accounts
@@ -412,9 +412,9 @@ TAB_STEUERKONTO::TAB_STEUERKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
     data::limitToField(SE_BENENNUNGHG, QStringLiteral("StHG"), QStringLiteral("Benennung"));
     data::limitToField(SE_BENENNUNGUG, QStringLiteral("StUG"), QStringLiteral("Benennung"));
     findChild<QWidget*>(QStringLiteral("PB_KOPIEHG"))->hide();
-    md::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
-    md::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
-    md::selectValue(CB_BA, QStringLiteral("A"));
+    form::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
+    form::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
+    form::selectValue(CB_BA, QStringLiteral("A"));
     // "KTO" is no field of the tax accounts: the grid shows no column for it.
     bindGrid(BB_KONTOUG, m_ugServer, std::make_unique<STEUERUGDB>(), QStringLiteral("StUG"),
              {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung"),
@@ -458,5 +458,5 @@ void TAB_STEUERKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
 
 void TAB_STEUERKONTO::FILEREPORT(bool lPreview)
 {
-    druckeKontenplan(this, lPreview, SteuerkontoService::FILEREPORT(md::valueOf(CB_BA), m_sortHG, m_sortUG));
+    druckeKontenplan(this, lPreview, SteuerkontoService::FILEREPORT(form::valueOf(CB_BA), m_sortHG, m_sortUG));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The account-plan pages: the base with groups and sub-accounts of one
 // booking kind in two grids, and the category-account and tax-account pages.
+#include "framework/formpage.h"
 #include "masterdata/konten.h"
-#include "masterdata/stammseite.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ namespace table {
 class DBSERVER;
 }
 
-class TAB_KONTEN_FRM : public StammSeite {
+class TAB_KONTEN_FRM : public FormPage {
     Q_OBJECT
 public:
     explicit TAB_KONTEN_FRM(TABDW_STANDARD* oOwner);

@@ -5,19 +5,19 @@
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
 #include "framework/dlg_auswahl.h"
+#include "framework/formrows.h"
 #include "framework/globals.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
-#include "masterdata/druck.h"
-#include "masterdata/formzeilen.h"
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/strings.h"
+#include "reports/listprint.h"
 
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 
-using namespace md::form;
+using namespace form;
 
 namespace {
 const QColor kSeite(176, 196, 222);
@@ -70,7 +70,7 @@ const FormSpec& TAB_WAEHRUNG_FRM::formSpec()
     return spec;
 }
 
-TAB_WAEHRUNG_FRM::TAB_WAEHRUNG_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
+TAB_WAEHRUNG_FRM::TAB_WAEHRUNG_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
 {
     buildPage(formSpec(), kSeite);
     GB_WE = control<QGroupBox>(QStringLiteral("GB_WE"));
@@ -99,8 +99,8 @@ TAB_WAEHRUNG_FRM::TAB_WAEHRUNG_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
     QPalette pal = mw1->palette();
     pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
     mw1->setPalette(pal);
-    md::setBackground(GB_WE, kSeite);
-    md::setBackground(GB_ME, kSeite);
+    form::setBackground(GB_WE, kSeite);
+    form::setBackground(GB_ME, kSeite);
     BB_ME->BACKGROUND(QColor(255, 200, 4));
     BB_WE->BACKGROUND(QColor(255, 220, 0));
     for (STDBBROWSER* g : {BB_ME, BB_WE}) {
@@ -122,7 +122,7 @@ TAB_WAEHRUNG::TAB_WAEHRUNG(TABDW_STANDARD* oOwner) : TAB_WAEHRUNG_FRM(oOwner), m
     setMethod(QStringLiteral("PB_DELETEME"), [this] { PB_DELETEME(); });
     if (glFontBrowser)
         for (STDBBROWSER* g : {BB_ME, BB_WE})
-            g->FONT(md::pageFont(gnFontKonstant));
+            g->FONT(form::pageFont(gnFontKonstant));
     for (int mw : {1, 10, 100, 1000})
         CB_MW->addItem(QString::number(mw), mw);
     SE_KURS1->MASKE(gcMaskeZahl);

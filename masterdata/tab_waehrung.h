@@ -1,7 +1,7 @@
 #pragma once
 // The currencies-and-units page: currencies with their rates against the
 // base currency, and the units of quantity.
-#include "masterdata/stammseite.h"
+#include "framework/formpage.h"
 #include "masterdata/waehrung.h"
 
 class CMBSTANDARD;
@@ -10,7 +10,7 @@ class QLabel;
 class SLESTANDARD;
 class STDBBROWSER;
 
-class TAB_WAEHRUNG_FRM : public StammSeite {
+class TAB_WAEHRUNG_FRM : public FormPage {
     Q_OBJECT
 public:
     explicit TAB_WAEHRUNG_FRM(TABDW_STANDARD* oOwner);

@@ -3,20 +3,20 @@
 #include "core/fillers.h"
 #include "data/fieldspecs.h"
 #include "framework/cmbstandard.h"
+#include "framework/formrows.h"
 #include "framework/globals.h"
 #include "framework/icons.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
-#include "masterdata/druck.h"
-#include "masterdata/formzeilen.h"
 #include "platform/rt/strings.h"
+#include "reports/listprint.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
-using namespace md::form;
+using namespace form;
 
 namespace {
 
@@ -75,7 +75,7 @@ const FormSpec& TAB_ZUORDNUNG_FRM::formSpec()
     return spec;
 }
 
-TAB_ZUORDNUNG_FRM::TAB_ZUORDNUNG_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
+TAB_ZUORDNUNG_FRM::TAB_ZUORDNUNG_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
 {
     buildPage(formSpec(), kSeite);
     GB_DATEN = control<QGroupBox>(QStringLiteral("GB_DATEN"));
@@ -98,8 +98,8 @@ TAB_ZUORDNUNG_FRM::TAB_ZUORDNUNG_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner
     find->setIcon(ICONSUCHEN::icon());
     for (QWidget* w : {static_cast<QWidget*>(GB_DATEN), static_cast<QWidget*>(GB_ZUORDNUNG),
                        static_cast<QWidget*>(RB_BA), static_cast<QWidget*>(RB_HG), static_cast<QWidget*>(RB_UG)})
-        md::setBackground(w, kSeite);
-    md::setBackground(FT_EAKNR, QColor(220, 220, 220));
+        form::setBackground(w, kSeite);
+    form::setBackground(FT_EAKNR, QColor(220, 220, 220));
     FT_ZUORDNUNG->setWordWrap(false);
     QPalette pal = FT_ZUORDNUNG->palette();
     pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
@@ -122,7 +122,7 @@ TAB_ZUORDNUNG::TAB_ZUORDNUNG(TABDW_STANDARD* oOwner, std::unique_ptr<ZuordnungSe
         ZOOMFONT();
     if (glFontBrowser)
         for (STDBBROWSER* g : {BB_DATEN, BB_ZUORDNUNG})
-            g->FONT(md::pageFont(gnFontKonstant));
+            g->FONT(form::pageFont(gnFontKonstant));
     // Enter in the name field searches, as the page's default button.
     connect(SE_BENENNUNG, &QLineEdit::returnPressed, this, [this] { PB_FIND(); });
     setMethod(QStringLiteral("PB_FIND"), [this] { PB_FIND(); });
@@ -143,9 +143,9 @@ TAB_ZUORDNUNG::~TAB_ZUORDNUNG()
 void TAB_ZUORDNUNG::readDraft()
 {
     ZuordnungEntwurf& e = m_svc->entwurf;
-    e.ba = md::valueOf(CB_BA);
-    e.hg = md::valueOf(CB_SACHKONTOHG);
-    e.ug = md::valueOf(CB_SACHKONTOUG);
+    e.ba = form::valueOf(CB_BA);
+    e.hg = form::valueOf(CB_SACHKONTOHG);
+    e.ug = form::valueOf(CB_SACHKONTOUG);
     e.hgText = CB_SACHKONTOHG->currentText();
     e.ugText = CB_SACHKONTOUG->currentText();
     e.ebene = RB_BA->isChecked()   ? Ebene::BA
@@ -334,15 +334,15 @@ void TAB_ZUORDNUNG::PB_DELETEZUORD() { runZuord(&ZuordnungService::PB_DELETEZUOR
 TAB_EMPFANG::TAB_EMPFANG(TABDW_STANDARD* oOwner) : TAB_ZUORDNUNG(oOwner, std::make_unique<EmpfangService>())
 {
     setObjectName(QStringLiteral("TAB_EMPFANG"));
-    md::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
-    md::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
-    md::selectValue(CB_BA, QStringLiteral("A"));
+    form::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
+    form::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
+    form::selectValue(CB_BA, QStringLiteral("A"));
     RB_BA->setChecked(true);
     SETTEXTEMPABS();
     FILL_HGRUPPE(CB_SACHKONTOHG, QStringLiteral("A"));
-    FILL_UGRUPPE(CB_SACHKONTOUG, QStringLiteral("A"), md::valueOf(CB_SACHKONTOHG));
-    m_lastHG = md::valueOf(CB_SACHKONTOHG);
-    m_lastUG = md::valueOf(CB_SACHKONTOUG);
+    FILL_UGRUPPE(CB_SACHKONTOUG, QStringLiteral("A"), form::valueOf(CB_SACHKONTOHG));
+    m_lastHG = form::valueOf(CB_SACHKONTOHG);
+    m_lastUG = form::valueOf(CB_SACHKONTOUG);
     FILL_BBDATEN();
     FILL_BBZUORD();
 }
@@ -359,29 +359,29 @@ void TAB_EMPFANG::SHOW()
 
 void TAB_EMPFANG::SETTEXTEMPABS()
 {
-    const bool ausgaben = md::valueOf(CB_BA) == QLatin1String("A");
+    const bool ausgaben = form::valueOf(CB_BA) == QLatin1String("A");
     setLevelCaptions(ausgaben ? u("Empfänger/Lieferant") : u("Absender/Kunde"));
     setLevel(RB_BA);
 }
 
 void TAB_EMPFANG::LISTBOXSELECT(QComboBox* control)
 {
-    const QString ba = md::valueOf(CB_BA);
+    const QString ba = form::valueOf(CB_BA);
     if (control == CB_BA) {
         SETTEXTEMPABS();
         FILL_HGRUPPE(CB_SACHKONTOHG, ba);
-        FILL_UGRUPPE(CB_SACHKONTOUG, ba, md::valueOf(CB_SACHKONTOHG));
-        m_lastHG = md::valueOf(CB_SACHKONTOHG);
-        m_lastUG = md::valueOf(CB_SACHKONTOUG);
+        FILL_UGRUPPE(CB_SACHKONTOUG, ba, form::valueOf(CB_SACHKONTOHG));
+        m_lastHG = form::valueOf(CB_SACHKONTOHG);
+        m_lastUG = form::valueOf(CB_SACHKONTOUG);
         FILL_BBDATEN();
-    } else if (control == CB_SACHKONTOHG && md::valueOf(CB_SACHKONTOHG) != m_lastHG) {
-        m_lastHG = md::valueOf(CB_SACHKONTOHG);
+    } else if (control == CB_SACHKONTOHG && form::valueOf(CB_SACHKONTOHG) != m_lastHG) {
+        m_lastHG = form::valueOf(CB_SACHKONTOHG);
         FILL_UGRUPPE(CB_SACHKONTOUG, ba, m_lastHG);
-        m_lastUG = md::valueOf(CB_SACHKONTOUG);
+        m_lastUG = form::valueOf(CB_SACHKONTOUG);
         if (!RB_BA->isChecked())
             FILL_BBDATEN();
-    } else if (control == CB_SACHKONTOUG && md::valueOf(CB_SACHKONTOUG) != m_lastUG) {
-        m_lastUG = md::valueOf(CB_SACHKONTOUG);
+    } else if (control == CB_SACHKONTOUG && form::valueOf(CB_SACHKONTOUG) != m_lastUG) {
+        m_lastUG = form::valueOf(CB_SACHKONTOUG);
         if (RB_UG->isChecked())
             FILL_BBDATEN();
     }
@@ -392,7 +392,7 @@ void TAB_EMPFANG::datenGewaehlt()
     const QString name = rt::Trim(m_svc->datenWert(3));
     SE_BENENNUNG->setText(name);
     GB_ZUORDNUNG->setTitle(u("Zuordnung für: ") + name);
-    FT_EAKNR->setText(md::valueOf(CB_BA) + m_svc->datenWert(2));
+    FT_EAKNR->setText(form::valueOf(CB_BA) + m_svc->datenWert(2));
     FILL_BBZUORD();
 }
 
@@ -401,14 +401,14 @@ void TAB_EMPFANG::zuordGewaehlt()
     const QVariantList row = m_svc->aZuord.value(m_svc->zuordZeile);
     const QString hg = row.value(1).toString();
     if (!rt::AllTrim(hg).isEmpty())
-        md::selectValue(CB_SACHKONTOHG, hg);
-    if (!rt::AllTrim(md::valueOf(CB_SACHKONTOHG)).isEmpty())
-        FILL_UGRUPPE(CB_SACHKONTOUG, md::valueOf(CB_BA), md::valueOf(CB_SACHKONTOHG));
+        form::selectValue(CB_SACHKONTOHG, hg);
+    if (!rt::AllTrim(form::valueOf(CB_SACHKONTOHG)).isEmpty())
+        FILL_UGRUPPE(CB_SACHKONTOUG, form::valueOf(CB_BA), form::valueOf(CB_SACHKONTOHG));
     else
         CB_SACHKONTOUG->clear();
-    md::selectValue(CB_SACHKONTOUG, row.value(2).toString());
-    m_lastHG = md::valueOf(CB_SACHKONTOHG);
-    m_lastUG = md::valueOf(CB_SACHKONTOUG);
+    form::selectValue(CB_SACHKONTOUG, row.value(2).toString());
+    m_lastHG = form::valueOf(CB_SACHKONTOHG);
+    m_lastUG = form::valueOf(CB_SACHKONTOUG);
 }
 
 // ---------------------------------------------------------------- remarks
@@ -419,10 +419,10 @@ TAB_BEMERKUNG::TAB_BEMERKUNG(TABDW_STANDARD* oOwner) : TAB_ZUORDNUNG(oOwner, std
     FT_EAK->hide();
     FT_EAKNR->hide();
     setLevelCaptions(u("Bemerkung"));
-    md::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
-    md::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
-    md::addEntry(CB_BA, u("Umbuchung"), QStringLiteral("U"));
-    md::selectValue(CB_BA, QStringLiteral("A"));
+    form::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
+    form::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
+    form::addEntry(CB_BA, u("Umbuchung"), QStringLiteral("U"));
+    form::selectValue(CB_BA, QStringLiteral("A"));
     setLevel(RB_BA);
     fillGroups();
     FILL_BBDATEN();
@@ -441,7 +441,7 @@ void TAB_BEMERKUNG::SHOW()
 
 void TAB_BEMERKUNG::fillGroups()
 {
-    const QString ba = md::valueOf(CB_BA);
+    const QString ba = form::valueOf(CB_BA);
     if (ba == QLatin1String("U")) {
         FT_SACHKONTO->setText(u("Finanzkonto"));
         FILL_FINHG(CB_SACHKONTOHG);
@@ -449,24 +449,24 @@ void TAB_BEMERKUNG::fillGroups()
         FT_SACHKONTO->setText(u("Sachkonto"));
         FILL_HGRUPPE(CB_SACHKONTOHG, ba);
     }
-    m_lastHG = md::valueOf(CB_SACHKONTOHG);
+    m_lastHG = form::valueOf(CB_SACHKONTOHG);
     fillSubs();
 }
 
 void TAB_BEMERKUNG::fillSubs()
 {
-    if (md::valueOf(CB_BA) == QLatin1String("U"))
+    if (form::valueOf(CB_BA) == QLatin1String("U"))
         FILL_BEMFINUG();
     else
-        FILL_UGRUPPE(CB_SACHKONTOUG, md::valueOf(CB_BA), md::valueOf(CB_SACHKONTOHG));
-    m_lastUG = md::valueOf(CB_SACHKONTOUG);
+        FILL_UGRUPPE(CB_SACHKONTOUG, form::valueOf(CB_BA), form::valueOf(CB_SACHKONTOHG));
+    m_lastUG = form::valueOf(CB_SACHKONTOUG);
 }
 
 void TAB_BEMERKUNG::FILL_BEMFINUG()
 {
     CB_SACHKONTOUG->clear();
-    for (const auto& [text, value] : BemerkungService::FILL_BEMFINUG(md::valueOf(CB_SACHKONTOHG)))
-        md::addEntry(CB_SACHKONTOUG, rt::Trim(text), value);
+    for (const auto& [text, value] : BemerkungService::FILL_BEMFINUG(form::valueOf(CB_SACHKONTOHG)))
+        form::addEntry(CB_SACHKONTOUG, rt::Trim(text), value);
     CB_SACHKONTOUG->setCurrentIndex(CB_SACHKONTOUG->count() > 0 ? 0 : -1);
 }
 
@@ -477,13 +477,13 @@ void TAB_BEMERKUNG::LISTBOXSELECT(QComboBox* control)
         fillGroups();
         setLevel(RB_BA);
         FILL_BBDATEN();
-    } else if (control == CB_SACHKONTOHG && md::valueOf(CB_SACHKONTOHG) != m_lastHG) {
-        m_lastHG = md::valueOf(CB_SACHKONTOHG);
+    } else if (control == CB_SACHKONTOHG && form::valueOf(CB_SACHKONTOHG) != m_lastHG) {
+        m_lastHG = form::valueOf(CB_SACHKONTOHG);
         fillSubs();
         if (!RB_BA->isChecked())
             FILL_BBDATEN();
-    } else if (control == CB_SACHKONTOUG && md::valueOf(CB_SACHKONTOUG) != m_lastUG) {
-        m_lastUG = md::valueOf(CB_SACHKONTOUG);
+    } else if (control == CB_SACHKONTOUG && form::valueOf(CB_SACHKONTOUG) != m_lastUG) {
+        m_lastUG = form::valueOf(CB_SACHKONTOUG);
         if (RB_UG->isChecked())
             FILL_BBDATEN();
     }
@@ -502,12 +502,12 @@ void TAB_BEMERKUNG::zuordGewaehlt()
     const QVariantList row = m_svc->aZuord.value(m_svc->zuordZeile);
     const QString hg = row.value(1).toString();
     if (!rt::AllTrim(hg).isEmpty()) {
-        if (rt::Trim(md::valueOf(CB_SACHKONTOHG)) != rt::Trim(hg)) {
-            md::selectValue(CB_SACHKONTOHG, hg);
+        if (rt::Trim(form::valueOf(CB_SACHKONTOHG)) != rt::Trim(hg)) {
+            form::selectValue(CB_SACHKONTOHG, hg);
             fillSubs();
         }
-        md::selectValue(CB_SACHKONTOUG, row.value(2).toString());
+        form::selectValue(CB_SACHKONTOUG, row.value(2).toString());
     }
-    m_lastHG = md::valueOf(CB_SACHKONTOHG);
-    m_lastUG = md::valueOf(CB_SACHKONTOUG);
+    m_lastHG = form::valueOf(CB_SACHKONTOHG);
+    m_lastUG = form::valueOf(CB_SACHKONTOUG);
 }

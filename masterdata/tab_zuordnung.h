@@ -1,7 +1,7 @@
 #pragma once
 // The assignment pages: names of one booking kind (payees and payers, or
 // standard remarks) with their assignments to accounts, in two array grids.
-#include "masterdata/stammseite.h"
+#include "framework/formpage.h"
 #include "masterdata/zuordnung.h"
 
 #include <memory>
@@ -13,7 +13,7 @@ class QRadioButton;
 class SLESTANDARD;
 class STDBBROWSER;
 
-class TAB_ZUORDNUNG_FRM : public StammSeite {
+class TAB_ZUORDNUNG_FRM : public FormPage {
     Q_OBJECT
 public:
     explicit TAB_ZUORDNUNG_FRM(TABDW_STANDARD* oOwner);

@@ -1,7 +1,7 @@
 #include "masterdata/tabdw_stammdat.h"
 
+#include "framework/formpage.h"
 #include "framework/workarea.h"
-#include "masterdata/stammseite.h"
 #include "masterdata/tab_bankdaten.h"
 #include "masterdata/tab_finanzkonto.h"
 #include "masterdata/tab_kfzdaten.h"
@@ -19,10 +19,10 @@ namespace {
 const QString kWindow = QStringLiteral("TABDW_STAMMDAT");
 
 // The stand-in of a page still to come: it sets its window caption.
-class StammPlatzhalter : public StammSeite, public PageShow {
+class StammPlatzhalter : public FormPage, public PageShow {
 public:
     StammPlatzhalter(TABDW_STANDARD* owner, const QString& sym, const QString& title)
-        : StammSeite(owner), m_title(title)
+        : FormPage(owner), m_title(title)
     {
         setObjectName(sym);
     }

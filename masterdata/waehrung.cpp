@@ -1,19 +1,20 @@
 #include "masterdata/waehrung.h"
 
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
 #include "framework/globals.h"
+#include "framework/storefields.h"
 #include "framework/testerlaubt.h"
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
-#include "framework/storefields.h"
 
 #include <cmath>
 
 using md::CRLF;
-using md::field;
+using data::field;
 using md::fit;
 
 namespace {
@@ -80,15 +81,15 @@ void WaehrungService::SETBASISWE()
     goWaehrungDB->SETORDER(QStringLiteral("WaehrungWE"));
     goWaehrungDB->SEEK(gcBasisWE);
     basisName = field(*goWaehrungDB, "Benennung");
-    nMWBasis = md::number(*goWaehrungDB, "MW");
+    nMWBasis = data::number(*goWaehrungDB, "MW");
 }
 
 void WaehrungService::CELLSELECT_WE(std::uint32_t recno)
 {
     auswahlWE = recno;
     goWaehrungDB->GOTO(recno);
-    const double mw = md::number(*goWaehrungDB, "MW");
-    const double kursF = md::number(*goWaehrungDB, "KursF");
+    const double mw = data::number(*goWaehrungDB, "MW");
+    const double kursF = data::number(*goWaehrungDB, "KursF");
     entwurf.benennung = field(*goWaehrungDB, "Benennung");
     entwurf.we = field(*goWaehrungDB, "WE");
     entwurf.mw = int(mw);

@@ -3,28 +3,14 @@
 // remarks) without widgets: the page arrays behind the names grid and the
 // assignment grid, their current rows, and the buttons. The page fills the
 // draft from its combo boxes, radio buttons and name field.
+#include "reports/arrayprint.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
 
 class QWidget;
-
-struct ArraySpalte {
-    QString name;
-    QString type; // "C" or "N"
-    int width = 0;
-    int decimals = 0;
-};
-
-// What the names grid's printed list gets.
-struct ArrayDruck {
-    QList<ArraySpalte> columns;
-    QList<QVariantList> rows;
-    QString title;
-    QString subtitle;
-    bool landscape = false;
-};
 
 enum class Ebene { Keine, BA, HG, UG }; // RB_BA, RB_HG, RB_UG pressed (or none)
 

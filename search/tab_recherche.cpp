@@ -9,13 +9,13 @@
 #include "data/fieldspecs.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
+#include "framework/formrows.h"
 #include "framework/globals.h"
 #include "framework/icons.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
 #include "framework/tabdw_standard.h"
 #include "household/tab_buchung.h"
-#include "masterdata/formzeilen.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
@@ -27,7 +27,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-using namespace md::form;
+using namespace form;
 
 namespace {
 
@@ -78,7 +78,7 @@ const FormSpec& TAB_RECHERCHE_FRM::formSpec()
     return spec;
 }
 
-TAB_RECHERCHE_FRM::TAB_RECHERCHE_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
+TAB_RECHERCHE_FRM::TAB_RECHERCHE_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
 {
     buildPage(formSpec(), kSeite);
     oDCPB_SUMME = control<QPushButton>(QStringLiteral("PB_SUMME"));
@@ -105,10 +105,10 @@ TAB_RECHERCHE_FRM::TAB_RECHERCHE_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner
     oDCPB_BELEG = control<QPushButton>(QStringLiteral("PB_BELEG"));
     for (QWidget* w : {static_cast<QWidget*>(GB_AUSWAHL), static_cast<QWidget*>(GB_DATUM),
                        static_cast<QWidget*>(GB_BELEG)})
-        md::setBackground(w, kSeite);
+        form::setBackground(w, kSeite);
     for (QLabel* l : {FT_SUMME, FT_BELEGSUMME, FT_BELEG}) {
         l->setAutoFillBackground(true);
-        md::setBackground(l, kAnzeige);
+        form::setBackground(l, kAnzeige);
     }
     oDCPB_FIND->setIcon(ICONSUCHEN::icon());
     oDCPB_BELEG->setIcon(ICONSUCHEN::icon());
@@ -132,7 +132,7 @@ TAB_RECHERCHE::TAB_RECHERCHE(TABDW_STANDARD* oOwner, recherche::PageKind kind)
         connect(d, &QDateEdit::dateChanged, this, [this] { DATETIMESELECTIONCHANGED(); });
     }
     if (glFontBrowser)
-        BB_BUCHDAT->FONT(md::pageFont(gnFontKonstant));
+        BB_BUCHDAT->FONT(form::pageFont(gnFontKonstant));
     oDCPB_SUMME->setText(QStringLiteral("Summe ") + gcBasisWE);
 
     m_eadb = data::newServer(QStringLiteral("EADB"));
@@ -300,7 +300,7 @@ void TAB_RECHERCHE::PB_SUMME()
     if (!m_eadb)
         return;
     BB_BUCHDAT->SUSPENDUPDATE();
-    const Money sum = recherche::listSum(*m_eadb, md::valueOf(CB_BA));
+    const Money sum = recherche::listSum(*m_eadb, form::valueOf(CB_BA));
     BB_BUCHDAT->RESTOREUPDATE();
     FT_SUMME->setText(recherche::sumText(sum));
 }
@@ -373,7 +373,7 @@ void TAB_RECHERCHE::FILEREPORT(bool lPreview)
 QString TAB_RECHERCHE::LESE_LISTNAME(const QString& cText, int nArt) const
 {
     return recherche::criteriaLine(cText, nArt,
-                                   {md::valueOf(CB_BA), CB_BA->currentText(), CB_HGRUPPE->currentText(),
+                                   {form::valueOf(CB_BA), CB_BA->currentText(), CB_HGRUPPE->currentText(),
                                     CB_UGRUPPE->currentText(), SE_TEXTSUCHE->text(), rt::DTOC(fromDate()),
                                     rt::DTOC(toDate())});
 }

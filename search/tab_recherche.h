@@ -3,7 +3,7 @@
 // displays above a grid of the client's bookings on a server of the page's
 // own, whose order and scope the page's choice sets.
 #include "core/fillers.h"
-#include "masterdata/stammseite.h"
+#include "framework/formpage.h"
 #include "search/recherchelogik.h"
 
 #include <memory>
@@ -15,7 +15,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-class TAB_RECHERCHE_FRM : public StammSeite {
+class TAB_RECHERCHE_FRM : public FormPage {
     Q_OBJECT
 public:
     explicit TAB_RECHERCHE_FRM(TABDW_STANDARD* oOwner);

@@ -4,12 +4,12 @@
 #include "core/fillers.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
+#include "framework/formrows.h"
 #include "framework/globals.h"
 #include "framework/slestandard.h"
-#include "framework/tabdw_standard.h"
 #include "framework/stdbbrowser.h"
+#include "framework/tabdw_standard.h"
 #include "household/tab_buchung.h"
-#include "masterdata/formzeilen.h"
 #include "platform/rt/strings.h"
 #include "reports/rptbeleg.h"
 #include "search/recherchedruck.h"
@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-using namespace md::form;
+using namespace form;
 
 namespace {
 
@@ -70,7 +70,7 @@ const FormSpec& TAB_RECHERCHE_BELEG_FRM::formSpec()
     return spec;
 }
 
-TAB_RECHERCHE_BELEG_FRM::TAB_RECHERCHE_BELEG_FRM(TABDW_STANDARD* oOwner) : StammSeite(oOwner)
+TAB_RECHERCHE_BELEG_FRM::TAB_RECHERCHE_BELEG_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
 {
     buildPage(formSpec(), kSeite);
     CB_BELEGART = control<CMBSTANDARD>(QStringLiteral("CB_BELEGART"));
@@ -87,7 +87,7 @@ TAB_RECHERCHE_BELEG_FRM::TAB_RECHERCHE_BELEG_FRM(TABDW_STANDARD* oOwner) : Stamm
     BB_BELEGDAT = control<STDBBROWSER>(QStringLiteral("BB_BELEGDAT"));
     for (QLabel* l : {FT_BELEGART, FT_KONTOALTWERT, FT_KONTONEUWERT, FT_ABGANGWERT, FT_ZUGANGWERT, FT_BELSUMMEWERT}) {
         l->setAutoFillBackground(true);
-        md::setBackground(l, kAnzeige);
+        form::setBackground(l, kAnzeige);
     }
     FT_HINWEIS->setAutoFillBackground(true);
     QPalette pal = FT_HINWEIS->palette();
@@ -110,9 +110,9 @@ TAB_RECHERCHE_BELEG::TAB_RECHERCHE_BELEG(TABDW_STANDARD* oOwner) : TAB_RECHERCHE
     setMethod(QStringLiteral("PB_FIND"), [this] { PB_FIND(); });
     if (glFontBrowser)
         for (STDBBROWSER* g : {BB_BELEG, BB_BELEGDAT})
-            g->FONT(md::pageFont(gnFontKonstant));
+            g->FONT(form::pageFont(gnFontKonstant));
     FILL_BELEGART(CB_BELEGART, true);
-    FT_BELEGART->setText(md::valueOf(CB_BELEGART));
+    FT_BELEGART->setText(form::valueOf(CB_BELEGART));
 
     m_eadb = data::newServer(QStringLiteral("EADB"));
     if (m_eadb && m_eadb->USED()) {
@@ -177,7 +177,7 @@ void TAB_RECHERCHE_BELEG::LISTBOXSELECT(QComboBox* control)
 {
     if (control != CB_BELEGART || !m_beleg)
         return;
-    const QString type = md::valueOf(CB_BELEGART);
+    const QString type = form::valueOf(CB_BELEGART);
     FT_BELEGART->setText(type);
     SE_BELEGNR->clear();
     BB_BELEG->SUSPENDUPDATE();

@@ -2,7 +2,7 @@
 // The voucher search page: the vouchers of the client, by date or of one
 // type by number, and for the current one its bookings, sums and the
 // balance of its finance account before and after it.
-#include "masterdata/stammseite.h"
+#include "framework/formpage.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@ class SLESTANDARD;
 class QLabel;
 class QPushButton;
 
-class TAB_RECHERCHE_BELEG_FRM : public StammSeite {
+class TAB_RECHERCHE_BELEG_FRM : public FormPage {
     Q_OBJECT
 public:
     explicit TAB_RECHERCHE_BELEG_FRM(TABDW_STANDARD* oOwner);

@@ -76,14 +76,14 @@ void TAB_RECHERCHE_KONTO::LISTBOXSELECT(QComboBox* control)
 
 void TAB_RECHERCHE_KONTO::NEUSCOPE()
 {
-    recherche::ScopeChoice c{pageKind(), md::valueOf(CB_BA), {}, {}, {}, fromDate(), toDate()};
+    recherche::ScopeChoice c{pageKind(), form::valueOf(CB_BA), {}, {}, {}, fromDate(), toDate()};
     if (!showsAll(CB_HGRUPPE)) {
-        c.group = md::valueOf(CB_HGRUPPE);
+        c.group = form::valueOf(CB_HGRUPPE);
         if (!showsAll(CB_UGRUPPE))
-            c.account = md::valueOf(CB_UGRUPPE);
+            c.account = form::valueOf(CB_UGRUPPE);
     }
-    m_kind = md::valueOf(CB_BA);
-    m_group = md::valueOf(CB_HGRUPPE);
+    m_kind = form::valueOf(CB_BA);
+    m_group = form::valueOf(CB_HGRUPPE);
     if (const auto scope = recherche::scopeFor(c))
         scopeTo(*scope);
 }
@@ -95,7 +95,7 @@ TAB_RECHERCHE_FINKONTO::TAB_RECHERCHE_FINKONTO(TABDW_STANDARD* oOwner)
 {
     setObjectName(QStringLiteral("TAB_RECHERCHE_FINKONTO"));
     FILLCB_BA();
-    md::selectValue(CB_BA, QStringLiteral(" "));
+    form::selectValue(CB_BA, QStringLiteral(" "));
     enableSubGroups(false);
 }
 
@@ -134,7 +134,7 @@ void TAB_RECHERCHE_FINKONTO::FILLCB_UGRUPPE()
         enableSubGroups(false);
         return;
     }
-    const QString g = md::valueOf(CB_HGRUPPE);
+    const QString g = form::valueOf(CB_HGRUPPE);
     QList<ComboEntry> accounts;
     if (goFinUGDB) {
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
@@ -153,16 +153,16 @@ void TAB_RECHERCHE_FINKONTO::VORGABEWERT(const QVariantList& values)
     const QString kind = textArg(values, 0);
     const QString group = textArg(values, 1);
     const QString account = textArg(values, 2);
-    if (!md::selectValue(CB_BA, rt::Empty(kind) ? QStringLiteral(" ") : kind))
-        md::selectValue(CB_BA, QStringLiteral(" "));
+    if (!form::selectValue(CB_BA, rt::Empty(kind) ? QStringLiteral(" ") : kind))
+        form::selectValue(CB_BA, QStringLiteral(" "));
     setDates(dateArg(values, 3), dateArg(values, 4));
     if (!isAll(group)) {
         if (CB_HGRUPPE->currentText().isEmpty())
             FILLFINHG();
-        md::selectValue(CB_HGRUPPE, group);
+        form::selectValue(CB_HGRUPPE, group);
         FILLCB_UGRUPPE();
         if (!rt::Empty(account))
-            md::selectValue(CB_UGRUPPE, account);
+            form::selectValue(CB_UGRUPPE, account);
     } else {
         if (CB_HGRUPPE->currentText().isEmpty())
             FILLFINHG();
@@ -179,7 +179,7 @@ TAB_RECHERCHE_SACHKONTO::TAB_RECHERCHE_SACHKONTO(TABDW_STANDARD* oOwner)
 {
     setObjectName(QStringLiteral("TAB_RECHERCHE_SACHKONTO"));
     FILLCB_BA();
-    md::selectValue(CB_BA, QStringLiteral("A"));
+    form::selectValue(CB_BA, QStringLiteral("A"));
     FILLHGRUPPE();
     setDates(earliestBooking(), rt::Today());
     enableSubGroups(false);
@@ -199,7 +199,7 @@ void TAB_RECHERCHE_SACHKONTO::SHOW()
 
 void TAB_RECHERCHE_SACHKONTO::FILLHGRUPPE()
 {
-    bindSorted(CB_HGRUPPE, fillers::hGruppe(md::valueOf(CB_BA), true).entries, 1);
+    bindSorted(CB_HGRUPPE, fillers::hGruppe(form::valueOf(CB_BA), true).entries, 1);
 }
 
 void TAB_RECHERCHE_SACHKONTO::FILLUGRUPPE()
@@ -209,12 +209,12 @@ void TAB_RECHERCHE_SACHKONTO::FILLUGRUPPE()
         enableSubGroups(false);
         return;
     }
-    bindSubGroups(fillers::uGruppe(md::valueOf(CB_BA), md::valueOf(CB_HGRUPPE)).entries);
+    bindSubGroups(fillers::uGruppe(form::valueOf(CB_BA), form::valueOf(CB_HGRUPPE)).entries);
 }
 
 void TAB_RECHERCHE_SACHKONTO::kindChosen()
 {
-    if (md::valueOf(CB_BA) == m_kind)
+    if (form::valueOf(CB_BA) == m_kind)
         return;
     FILLHGRUPPE();
     FILLUGRUPPE();
@@ -222,7 +222,7 @@ void TAB_RECHERCHE_SACHKONTO::kindChosen()
 
 void TAB_RECHERCHE_SACHKONTO::groupChosen()
 {
-    if (md::valueOf(CB_HGRUPPE) != m_group)
+    if (form::valueOf(CB_HGRUPPE) != m_group)
         FILLUGRUPPE();
 }
 
@@ -230,13 +230,13 @@ void TAB_RECHERCHE_SACHKONTO::VORGABEWERT(const QVariantList& values)
 {
     const QString group = textArg(values, 1);
     const QString sub = textArg(values, 2);
-    md::selectValue(CB_BA, textArg(values, 0) == QLatin1String("E") ? QStringLiteral("E") : QStringLiteral("A"));
+    form::selectValue(CB_BA, textArg(values, 0) == QLatin1String("E") ? QStringLiteral("E") : QStringLiteral("A"));
     FILLHGRUPPE();
     if (!isAll(group)) {
-        md::selectValue(CB_HGRUPPE, group);
+        form::selectValue(CB_HGRUPPE, group);
         FILLUGRUPPE();
         if (!rt::Empty(sub))
-            md::selectValue(CB_UGRUPPE, sub);
+            form::selectValue(CB_UGRUPPE, sub);
     } else {
         FILLUGRUPPE();
     }
@@ -251,7 +251,7 @@ TAB_RECHERCHE_STEUERKONTO::TAB_RECHERCHE_STEUERKONTO(TABDW_STANDARD* oOwner)
 {
     setObjectName(QStringLiteral("TAB_RECHERCHE_STEUERKONTO"));
     FILLCB_BA();
-    md::selectValue(CB_BA, QStringLiteral("A"));
+    form::selectValue(CB_BA, QStringLiteral("A"));
     FILLHGRUPPE();
     FILLUGRUPPE();
     setDates(earliestBooking(), rt::Today());
@@ -271,7 +271,7 @@ void TAB_RECHERCHE_STEUERKONTO::SHOW()
 
 void TAB_RECHERCHE_STEUERKONTO::FILLHGRUPPE()
 {
-    QList<ComboEntry> groups = fillers::steuerHG(md::valueOf(CB_BA)).entries;
+    QList<ComboEntry> groups = fillers::steuerHG(form::valueOf(CB_BA)).entries;
     groups.removeFirst(); // its "ohne Zuordnung"
     bindSorted(CB_HGRUPPE, groups, 0);
 }
@@ -279,7 +279,7 @@ void TAB_RECHERCHE_STEUERKONTO::FILLHGRUPPE()
 void TAB_RECHERCHE_STEUERKONTO::FILLUGRUPPE()
 {
     CB_UGRUPPE->clear();
-    bindSubGroups(fillers::steuerUG(md::valueOf(CB_BA), md::valueOf(CB_HGRUPPE)).entries);
+    bindSubGroups(fillers::steuerUG(form::valueOf(CB_BA), form::valueOf(CB_HGRUPPE)).entries);
 }
 
 void TAB_RECHERCHE_STEUERKONTO::kindChosen()
@@ -290,8 +290,8 @@ void TAB_RECHERCHE_STEUERKONTO::kindChosen()
 
 void TAB_RECHERCHE_STEUERKONTO::NEUSCOPE()
 {
-    const QString sub = md::valueOf(CB_UGRUPPE);
-    recherche::ScopeChoice c{PageKind::Steuerkonto, md::valueOf(CB_BA), md::valueOf(CB_HGRUPPE),
+    const QString sub = form::valueOf(CB_UGRUPPE);
+    recherche::ScopeChoice c{PageKind::Steuerkonto, form::valueOf(CB_BA), form::valueOf(CB_HGRUPPE),
                              rt::Empty(sub) ? QString() : rt::Right(sub, 2), {}, fromDate(), toDate()};
     if (const auto scope = recherche::scopeFor(c))
         scopeTo(*scope);
@@ -309,13 +309,13 @@ void TAB_RECHERCHE_STEUERKONTO::VORGABEWERT(const QVariantList& values)
         rememberEarliest();
         setDates(earliestBooking(), rt::Today());
     }
-    md::selectValue(CB_BA, textArg(values, 0));
+    form::selectValue(CB_BA, textArg(values, 0));
     FILLHGRUPPE();
     if (!isAll(group)) {
-        md::selectValue(CB_HGRUPPE, group);
+        form::selectValue(CB_HGRUPPE, group);
         FILLUGRUPPE();
         if (!rt::Empty(sub))
-            md::selectValue(CB_UGRUPPE, group + sub);
+            form::selectValue(CB_UGRUPPE, group + sub);
     } else {
         FILLUGRUPPE();
     }
@@ -339,7 +339,7 @@ void TAB_RECHERCHE_STEUERKONTO::VORGABEWERT(const QVariantList& values)
 
 void TAB_RECHERCHE_FINKONTO::RPTAUSGABE(bool lPreview, const QString& cText, int nArt)
 {
-    printBookingList(this, server(), recherche::financeReport(LESE_LISTNAME(cText, nArt), md::valueOf(CB_BA)),
+    printBookingList(this, server(), recherche::financeReport(LESE_LISTNAME(cText, nArt), form::valueOf(CB_BA)),
                      lPreview);
 }
 

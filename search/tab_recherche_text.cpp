@@ -40,7 +40,7 @@ void TAB_RECHERCHE_FREITEXT::showTextSearch()
 void TAB_RECHERCHE_FREITEXT::NEUSCOPE()
 {
     const auto scope = recherche::scopeFor(
-        {pageKind(), md::valueOf(CB_BA), {}, {}, md::valueOf(CB_HGRUPPE), fromDate(), toDate()});
+        {pageKind(), form::valueOf(CB_BA), {}, {}, form::valueOf(CB_HGRUPPE), fromDate(), toDate()});
     if (!scope)
         return;
     scopeTo(*scope);
@@ -64,7 +64,7 @@ void TAB_RECHERCHE_FREITEXT::PB_FIND()
 void TAB_RECHERCHE_FREITEXT::runFilter(const QString& text)
 {
     const recherche::MarkResult r =
-        recherche::markBookings({markField(), md::valueOf(CB_BA), text, FT_HGRUPPE->text()});
+        recherche::markBookings({markField(), form::valueOf(CB_BA), text, FT_HGRUPPE->text()});
     if (!r.error.isEmpty())
         ui::Dialogs::instance().warning(this, QStringLiteral("Die Suchmarken konnten nicht gespeichert werden:\n") + r.error,
                                         QStringLiteral("Hinweis"));
@@ -78,7 +78,7 @@ TAB_RECHERCHE_EMPABS::TAB_RECHERCHE_EMPABS(TABDW_STANDARD* oOwner) : TAB_RECHERC
     CB_UGRUPPE->hide();
     bindSorted(CB_BA, {{QStringLiteral("Ausgaben"), QStringLiteral("A")}, {QStringLiteral("Einnahmen"), QStringLiteral("E")}},
                0);
-    md::selectValue(CB_BA, QStringLiteral("A"));
+    form::selectValue(CB_BA, QStringLiteral("A"));
     FT_HGRUPPE->setText(QStringLiteral("Empfänger"));
     FILLEMPABS();
     setDates(earliestBooking(), rt::Today());
@@ -89,7 +89,7 @@ TAB_RECHERCHE_EMPABS::TAB_RECHERCHE_EMPABS(TABDW_STANDARD* oOwner) : TAB_RECHERC
 
 void TAB_RECHERCHE_EMPABS::FILLEMPABS()
 {
-    const QString kind = md::valueOf(CB_BA);
+    const QString kind = form::valueOf(CB_BA);
     const QString label = payeeLabel(kind);
     QList<ComboEntry> entries = fillers::empfangAll(kind).entries;
     entries.removeFirst(); // its blank entry
@@ -105,7 +105,7 @@ void TAB_RECHERCHE_EMPABS::LISTBOXSELECT(QComboBox* control)
 {
     if (control == CB_BA) {
         FILLEMPABS();
-        FT_HGRUPPE->setText(payeeLabel(md::valueOf(CB_BA)));
+        FT_HGRUPPE->setText(payeeLabel(form::valueOf(CB_BA)));
         FT_UGRUPPE->setText(QStringLiteral("Text bei ") + FT_HGRUPPE->text());
     } else if (control != CB_HGRUPPE) {
         return;
@@ -133,7 +133,7 @@ TAB_RECHERCHE_BEMERKUNG::TAB_RECHERCHE_BEMERKUNG(TABDW_STANDARD* oOwner)
                 {QStringLiteral("Einnahmen"), QStringLiteral("E")},
                 {QStringLiteral("Umbuchung"), QStringLiteral("U")}},
                0);
-    md::selectValue(CB_BA, QStringLiteral("A"));
+    form::selectValue(CB_BA, QStringLiteral("A"));
     setDates(earliestBooking(), rt::Today());
     FILLBEMERKUNG();
     NEUSCOPE();
@@ -142,7 +142,7 @@ TAB_RECHERCHE_BEMERKUNG::TAB_RECHERCHE_BEMERKUNG(TABDW_STANDARD* oOwner)
 
 void TAB_RECHERCHE_BEMERKUNG::FILLBEMERKUNG()
 {
-    QList<ComboEntry> entries = fillers::bemerkAll(md::valueOf(CB_BA)).entries;
+    QList<ComboEntry> entries = fillers::bemerkAll(form::valueOf(CB_BA)).entries;
     entries.removeFirst(); // its blank entry
     entries = QList<ComboEntry>{{QStringLiteral("- alle -"), QStringLiteral("-ALLE-")},
                                 {QStringLiteral("- ohne -"), QStringLiteral("-OHNE-")}}

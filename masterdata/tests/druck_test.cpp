@@ -1,11 +1,11 @@
 #include "stammfixture.h"
 
-#include "masterdata/druck.h"
 #include "masterdata/bank.h"
 #include "masterdata/finanzkonto.h"
 #include "masterdata/kfz.h"
-#include "masterdata/waehrung.h"
 #include "masterdata/konten.h"
+#include "masterdata/waehrung.h"
+#include "reports/listprint.h"
 #include "reports/rptarraydaten.h"
 
 #include "../../reports/tests/listreport_support.h"

@@ -5,7 +5,7 @@
 
 #include "framework/tabdw_standard.h"
 #include "framework/tests/recordingshell.h"
-#include "masterdata/stammseite.h"
+#include "framework/formpage.h"
 #include "masterdata/tabdw_stammdat.h"
 #include "platform/ui/bbrowser.h"
 
@@ -97,7 +97,7 @@ protected:
     // Picks `value` in a combo box as the user would.
     static void choose(QComboBox* box, const char* value)
     {
-        ASSERT_TRUE(md::selectValue(box, QString::fromLatin1(value)));
+        ASSERT_TRUE(form::selectValue(box, QString::fromLatin1(value)));
         emit box->activated(box->currentIndex());
     }
     static void settle()

@@ -77,7 +77,7 @@ TEST_F(BankWaehrungTest, BankSelectionFillsTheFieldsAndListsItsDocuments)
     EXPECT_EQ(p->control<QLabel>("FT_BIS")->text(), "gültig bis:");
     EXPECT_FALSE(p->SE_BETRAG->isEnabled());
     EXPECT_FALSE(p->CHB_BEFRISTET->isVisible());
-    EXPECT_EQ(md::valueOf(p->CB_BELEGART), "NVB");
+    EXPECT_EQ(form::valueOf(p->CB_BELEGART), "NVB");
     shot("banken");
 
     p->BB_FREISTELLUNG->ARRAYSERVER()->GOTO(2);
@@ -89,7 +89,7 @@ TEST_F(BankWaehrungTest, BankSelectionFillsTheFieldsAndListsItsDocuments)
     EXPECT_EQ(p->SE_BETRAG->text(), "801,00");
     p->CHB_BEFRISTET->click();
     EXPECT_TRUE(p->DP_BIS->isEnabled());
-    md::selectValue(p->CB_BELEGART, "NVB");
+    form::selectValue(p->CB_BELEGART, "NVB");
     emit p->CB_BELEGART->activated(p->CB_BELEGART->currentIndex());
     EXPECT_FALSE(p->SE_BETRAG->isEnabled());
 

@@ -107,7 +107,7 @@ TEST_F(FinanzSeiteTest, GroupAndAccountSelectionFillTheFieldsAndScopeTheGrids)
     EXPECT_TRUE(p->DP_SPERRDATUM->isEnabled());
     EXPECT_EQ(p->DP_SPERRDATUM->date(), QDate(2024, 5, 1));
     EXPECT_EQ(p->FT_WE->text(), "USD"); // the earliest booking's currency
-    EXPECT_EQ(md::valueOf(p->CB_WAEHRUNG), "CHF");
+    EXPECT_EQ(form::valueOf(p->CB_WAEHRUNG), "CHF");
     EXPECT_EQ(p->CB_BANK->currentText(), "Postbank");
     EXPECT_EQ(p->FT_BLZ->text(), "50010060");
     EXPECT_EQ(p->SE_BETRAG->text(), "1234,50");
@@ -116,7 +116,7 @@ TEST_F(FinanzSeiteTest, GroupAndAccountSelectionFillTheFieldsAndScopeTheGrids)
     // The first term was reported and fills the term fields.
     EXPECT_TRUE(p->RB_SOLL->isChecked());
     EXPECT_EQ(p->SE_ZINSWERT->text(), "2,500");
-    EXPECT_EQ(md::valueOf(p->CB_ZAHLUNG), "JU");
+    EXPECT_EQ(form::valueOf(p->CB_ZAHLUNG), "JU");
     EXPECT_TRUE(p->DP_LZBEGINN->isEnabled());
     EXPECT_EQ(p->DP_LZBEGINN->date(), QDate(2023, 6, 1));
     shot("finanzkonto");
@@ -193,8 +193,8 @@ TEST_F(FinanzSeiteTest, ChangingTheCurrencyRunsTheChangeOverAndCancelPutsItBack)
     TAB_FINANZKONTO* p = open();
     ASSERT_NE(p, nullptr);
     p->BB_FINKONTOHG->SERVER()->GOTO(g1);
-    ASSERT_EQ(md::valueOf(p->CB_WAEHRUNG), "EUR");
-    ASSERT_TRUE(md::selectValue(p->CB_WAEHRUNG, "CHF"));
+    ASSERT_EQ(form::valueOf(p->CB_WAEHRUNG), "EUR");
+    ASSERT_TRUE(form::selectValue(p->CB_WAEHRUNG, "CHF"));
     dialogs.onExec = [](QDialog* d) {
         qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d)->PB_ABBRUCH();
         return 0;
@@ -202,11 +202,11 @@ TEST_F(FinanzSeiteTest, ChangingTheCurrencyRunsTheChangeOverAndCancelPutsItBack)
     const auto before = snapshot(*goFinUGDB);
     p->control<QPushButton>("PB_ANDERSUG")->click();
     ASSERT_EQ(dialogs.executed.size(), 1);
-    EXPECT_EQ(md::valueOf(p->CB_WAEHRUNG), "EUR");
+    EXPECT_EQ(form::valueOf(p->CB_WAEHRUNG), "EUR");
     EXPECT_EQ(snapshot(*goFinUGDB), before);
 
     // A bank and a number alone are saved and the grid stays on the account.
-    md::selectValue(p->CB_BANK, "50010060");
+    form::selectValue(p->CB_BANK, "50010060");
     emit p->CB_BANK->activated(p->CB_BANK->currentIndex());
     EXPECT_EQ(p->FT_BLZ->text(), "50010060");
     p->SE_KONTONR->setText("4711");

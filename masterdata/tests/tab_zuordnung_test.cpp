@@ -96,7 +96,7 @@ TEST_F(ZuordnungSeiteTest, SelectingAPayeeShowsItsAssignments)
     EXPECT_EQ(column(p->BB_ZUORDNUNG, 4), QStringList({"Auto", "Auto", "Auto"}));
 
     p->BB_ZUORDNUNG->ARRAYSERVER()->GOTO(2);
-    EXPECT_EQ(md::valueOf(p->CB_SACHKONTOHG), "01");
+    EXPECT_EQ(form::valueOf(p->CB_SACHKONTOHG), "01");
     EXPECT_EQ(p->CB_SACHKONTOUG->currentText(), "Werkstatt");
     shot("empfang");
 
@@ -170,7 +170,7 @@ TEST_F(ZuordnungSeiteTest, RemarksOfTransfersUseFinanceAccounts)
     shot("bemerkung");
 
     // A new remark is listed and selected with its one assignment.
-    md::selectValue(p->CB_SACHKONTOUG, "02");
+    form::selectValue(p->CB_SACHKONTOUG, "02");
     p->SE_BENENNUNG->setText("Auflösung");
     dialogs.answers = {true};
     p->control<QPushButton>("PB_NEU")->click();

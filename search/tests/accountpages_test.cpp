@@ -52,8 +52,8 @@ TEST_F(AccountPagesTest, MenuChoiceKeepsTheWindowAndThePagesChoices)
     EXPECT_EQ(shell->ANZAHLCHILD(), 1);
     EXPECT_EQ(w->TABCONTROL()->SELECTEDTAB(), "TAB_RECHERCHE_SACHKONTO");
     EXPECT_EQ(w->GETCAPTION(), "Recherche Sachkonten");
-    EXPECT_EQ(md::valueOf(combo(fin, "CB_HGRUPPE")), "1");
-    EXPECT_EQ(md::valueOf(combo(fin, "CB_BA")), "A");
+    EXPECT_EQ(form::valueOf(combo(fin, "CB_HGRUPPE")), "1");
+    EXPECT_EQ(form::valueOf(combo(fin, "CB_BA")), "A");
     EXPECT_EQ(ctl<QDateEdit>(fin, "DP_VONDAT")->date(), QDate(2023, 1, 1));
 
     // Choosing "alle" again switches the accounts off.

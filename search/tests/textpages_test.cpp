@@ -51,7 +51,7 @@ TEST_F(TextPagesTest, PayeeListFollowsTheKind)
     EXPECT_EQ(ctl<QLabel>(p, "FT_HGRUPPE")->text(), "Absender");
     EXPECT_EQ(ctl<QLabel>(p, "FT_UGRUPPE")->text(), "Text bei Absender");
     EXPECT_EQ(combo(p, "CB_HGRUPPE")->currentText(), "- alle Absender -");
-    EXPECT_EQ(md::valueOf(combo(p, "CB_HGRUPPE")), "ALLE");
+    EXPECT_EQ(form::valueOf(combo(p, "CB_HGRUPPE")), "ALLE");
     EXPECT_EQ(texts(combo(p, "CB_HGRUPPE")).last(), "Arbeitgeber");
     EXPECT_FALSE(from->isEnabled());
 }

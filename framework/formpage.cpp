@@ -1,9 +1,9 @@
-#include "masterdata/stammseite.h"
+#include "framework/formpage.h"
 
 #include "framework/cmbstandard.h"
+#include "framework/formrows.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
-#include "masterdata/formzeilen.h"
 
 #include "framework/globals.h"
 #include "framework/tabdw_standard.h"
@@ -18,14 +18,14 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 
-StammSeite::StammSeite(TABDW_STANDARD* oOwner) : STDDTAWINDOW(oOwner) {}
+FormPage::FormPage(TABDW_STANDARD* oOwner) : STDDTAWINDOW(oOwner) {}
 
-void StammSeite::buildPage(const ui::FormSpec& spec, const QColor& background)
+void FormPage::buildPage(const ui::FormSpec& spec, const QColor& background)
 {
     const QList<QWidget*> built = ui::buildForm(this, this, spec);
     const ui::DialogUnits du = ui::formUnits(this);
     m_designSize = du.toPixels(spec.place.size());
-    md::setBackground(this, background);
+    form::setBackground(this, background);
     for (int i = 0; i < built.size() && i < spec.controls.size(); ++i) {
         QWidget* w = built[i];
         m_placed.append({w, w->geometry()});
@@ -39,7 +39,7 @@ void StammSeite::buildPage(const ui::FormSpec& spec, const QColor& background)
     resize(m_designSize);
 }
 
-double StammSeite::takeZoomSize()
+double FormPage::takeZoomSize()
 {
     TABDW_STANDARD* window = owner();
     if (!window || window->NEFONT <= 0 || window->NEFONT == m_zoomSize)
@@ -48,7 +48,7 @@ double StammSeite::takeZoomSize()
     return m_zoomSize;
 }
 
-void StammSeite::resizeEvent(QResizeEvent* e)
+void FormPage::resizeEvent(QResizeEvent* e)
 {
     STDDTAWINDOW::resizeEvent(e);
     if (m_designSize.isEmpty())
@@ -63,7 +63,7 @@ void StammSeite::resizeEvent(QResizeEvent* e)
     }
 }
 
-std::uint32_t StammSeite::currentRecord(BBROWSER* grid)
+std::uint32_t FormPage::currentRecord(BBROWSER* grid)
 {
     if (table::DBSERVER* s = grid->SERVER())
         return grid->HASROWS() && !s->EoF() ? s->RECNO() : 0;
@@ -72,7 +72,7 @@ std::uint32_t StammSeite::currentRecord(BBROWSER* grid)
     return 0;
 }
 
-void StammSeite::moveTo(BBROWSER* grid, std::uint32_t recno)
+void FormPage::moveTo(BBROWSER* grid, std::uint32_t recno)
 {
     grid->REFRESH();
     if (table::DBSERVER* s = grid->SERVER())
@@ -81,7 +81,7 @@ void StammSeite::moveTo(BBROWSER* grid, std::uint32_t recno)
         a->GOTO(recno);
 }
 
-void StammSeite::oneUp(BBROWSER* grid)
+void FormPage::oneUp(BBROWSER* grid)
 {
     grid->REFRESH();
     grid->SKIP(-1);
@@ -90,7 +90,7 @@ void StammSeite::oneUp(BBROWSER* grid)
         grid->GOTOP();
 }
 
-void StammSeite::showSortMark(BBROWSER* grid, const QString& field, bool descending)
+void FormPage::showSortMark(BBROWSER* grid, const QString& field, bool descending)
 {
     for (BDATACOLUMN* c : grid->COLUMNLIST()) {
         BCOMPOUNDVALUE* cv = c->compoundCaption();
@@ -103,7 +103,7 @@ void StammSeite::showSortMark(BBROWSER* grid, const QString& field, bool descend
     grid->REDRAW();
 }
 
-QList<QWidget*> StammSeite::controlsNamed(const QStringList& names) const
+QList<QWidget*> FormPage::controlsNamed(const QStringList& names) const
 {
     QList<QWidget*> out;
     for (const QString& n : names)
@@ -112,7 +112,7 @@ QList<QWidget*> StammSeite::controlsNamed(const QStringList& names) const
     return out;
 }
 
-QList<QWidget*> StammSeite::controlsBesides(const QList<QWidget*>& besides) const
+QList<QWidget*> FormPage::controlsBesides(const QList<QWidget*>& besides) const
 {
     QList<QWidget*> out;
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
@@ -121,24 +121,24 @@ QList<QWidget*> StammSeite::controlsBesides(const QList<QWidget*>& besides) cons
     return out;
 }
 
-void StammSeite::zoomPage(const PageZoom& zoom)
+void FormPage::zoomPage(const PageZoom& zoom)
 {
     const double alt = zoomedSize();
     const double neu = takeZoomSize();
     if (neu <= 0)
         return;
-    const QFont font = md::pageFont(neu);
+    const QFont font = form::pageFont(neu);
     if (!glFontBrowser)
         for (STDBBROWSER* g : zoom.grids)
             g->ZOOMFONT(font, neu, alt);
     for (QWidget* w : zoom.controls)
         w->setFont(font);
-    const QFont bold = md::pageFont(neu, true);
+    const QFont bold = form::pageFont(neu, true);
     for (QWidget* w : zoom.boldBoxes)
         w->setFont(bold);
 }
 
-namespace md {
+namespace form {
 
 void setBackground(QWidget* control, const QColor& colour)
 {
@@ -183,9 +183,7 @@ QString numberText(double x, int decimals)
     return rt::formatNumber(x, decimals, false);
 }
 
-} // namespace md
-
-namespace md::form {
 QWidget* makeEdit(QWidget* parent) { return new SLESTANDARD(parent); }
 QWidget* makeCombo(QWidget* parent) { return new CMBSTANDARD(parent); }
-} // namespace md::form
+
+} // namespace form

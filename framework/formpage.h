@@ -1,6 +1,6 @@
 #pragma once
-// What the pages of the master-data window share: the form built from its
-// control table with the controls following the page's size, the window
+// What the form pages of the work areas' windows share: the form built from
+// its control table with the controls following the page's size, the window
 // caption and navigation on showing, the combo boxes' values and the
 // handlers of combo-box selections and button clicks.
 #include "framework/tabstandard.h"
@@ -19,10 +19,10 @@ class QComboBox;
 class QDateEdit;
 class QFont;
 
-class StammSeite : public STDDTAWINDOW, public BROWSEROWNER {
+class FormPage : public STDDTAWINDOW, public BROWSEROWNER {
     Q_OBJECT
 public:
-    explicit StammSeite(TABDW_STANDARD* oOwner);
+    explicit FormPage(TABDW_STANDARD* oOwner);
 
     // Combo-box selection and button or check-box clicks of the page's controls.
     virtual void LISTBOXSELECT(QComboBox* control) { Q_UNUSED(control); }
@@ -77,7 +77,7 @@ private:
     double m_zoomSize = 8;
 };
 
-namespace md {
+namespace form {
 
 // A control's own background colour.
 void setBackground(QWidget* control, const QColor& colour);
@@ -92,4 +92,4 @@ QFont pageFont(double size, bool bold = false);
 // A number as the program shows it: decimal comma, no grouping, no padding.
 QString numberText(double x, int decimals);
 
-} // namespace md
+} // namespace form

@@ -1,8 +1,8 @@
 #pragma once
-// Hands the rows a master-data page prints to the list reports, which show
-// the preview or print after the printer dialog.
-#include "masterdata/kontenplandruck.h"
-#include "masterdata/zuordnung.h"
+// Hands the rows a page prints to the list reports, which show the preview
+// or print after the printer dialog.
+#include "reports/accountplanprint.h"
+#include "reports/arrayprint.h"
 
 #include <QVariantList>
 

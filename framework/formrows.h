@@ -3,7 +3,7 @@
 // and grid classes.
 #include "platform/ui/forms.h"
 
-namespace md::form {
+namespace form {
 
 using namespace ui;
 
@@ -62,4 +62,4 @@ inline ControlRow radio(int id, const char* name, const QString& caption, QRect 
             .place = place, .style = style::TabStop | st};
 }
 
-} // namespace md::form
+} // namespace form

@@ -1,4 +1,4 @@
-#include "masterdata/druck.h"
+#include "reports/listprint.h"
 
 #include "reports/rptarraydaten.h"
 #include "reports/rptbarray.h"

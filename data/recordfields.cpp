@@ -1,0 +1,23 @@
+#include "data/recordfields.h"
+
+#include "platform/rt/strings.h"
+#include "platform/table/dbserver.h"
+
+namespace data {
+
+QString field(table::DBSERVER& server, const char* name)
+{
+    return server.FIELDGET(QString::fromLatin1(name)).toString();
+}
+
+QString trimmed(table::DBSERVER& server, const char* name)
+{
+    return rt::Trim(field(server, name));
+}
+
+double number(table::DBSERVER& server, const char* name)
+{
+    return server.FIELDGET(QString::fromLatin1(name)).toDouble();
+}
+
+} // namespace data

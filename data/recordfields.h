@@ -1,0 +1,18 @@
+#pragma once
+// A field of a cursor's current record read by its name, as the pages and
+// services show it.
+#include <QString>
+
+namespace table {
+class DBSERVER;
+}
+
+namespace data {
+
+// Text of a character field, trailing blanks kept.
+QString field(table::DBSERVER& server, const char* name);
+// Text of a character field without trailing blanks.
+QString trimmed(table::DBSERVER& server, const char* name);
+double number(table::DBSERVER& server, const char* name);
+
+} // namespace data
