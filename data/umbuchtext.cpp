@@ -47,7 +47,7 @@ void UPDATE_UMBUCHTEXT()
             const QString u = goFinUGDB->FIELDGET(QStringLiteral("UG")).toString();
             // The category name holds 20 of the account name's 24 characters.
             const QString name = rt::Left(goFinUGDB->FIELDGET(QStringLiteral("Benennung")).toString(), 20);
-            for (const QString dir : {QStringLiteral("A"), QStringLiteral("E")}) {
+            for (const QString& dir : {QStringLiteral("A"), QStringLiteral("E")}) {
                 seekOrAppend(*goUGDB, U + dir + h + u);
                 if (!storeFields(*goUGDB, {{QStringLiteral("BA"), U},
                                            {QStringLiteral("HG"), dir + h},

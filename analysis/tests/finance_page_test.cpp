@@ -144,8 +144,9 @@ TEST_F(FinancePageTest, ListTypesSetTheirChoosersAndPeriods)
         EXPECT_EQ(items(p->CB_KONTOHG), s.groups);
         EXPECT_EQ(items(p->CB_ZEITRAUM), s.periods);
         EXPECT_EQ(p->RB_GRAPHIK->isEnabled(), s.graphik);
-        if (!s.graphik)
+        if (!s.graphik) {
             EXPECT_TRUE(p->RB_TABELLE->isChecked());
+        }
     }
     // "Ausgben" with "Jahre" to "Einnahmen" keeps "Jahre"; "Kontostand" to "Ausgben" gives "Monate".
     choose(p, p->CB_ZEITRAUM, "JC");
@@ -175,8 +176,9 @@ TEST_F(FinancePageTest, ClosedAccountsAreOfferedOnlyBeforeTheirClosingYear)
         choose(p, p->CB_KONTOHG, "1");
         EXPECT_EQ(p->CB_KONTOUG->findData(QStringLiteral("102")) >= 0, offered);
         // The year change alone left the chooser as it was.
-        if (QString::fromLatin1(year) == "2022")
+        if (QString::fromLatin1(year) == "2022") {
             EXPECT_TRUE(before);
+        }
     }
 }
 

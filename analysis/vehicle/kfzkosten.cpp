@@ -327,11 +327,13 @@ QList<QVariantList> FILL_BBDATENKOST(const KfzKosten& k)
 
     const double verlust = k.nWertverlust.toDouble();
     const double strecke = kmLetzter - k.kmAnfang;
-    const std::optional<double> verlust100 =
-        km > 0 && kmLetzter != 0 && strecke != 0 ? std::optional<double>(verlust * 100.0 / strecke) : std::nullopt;
+    // A plain value beside its flag: g++ 12 takes a local std::optional
+    // read under its own check for a read of an unset value.
+    const bool mitVerlust100 = km > 0 && kmLetzter != 0 && strecke != 0;
+    const double verlust100 = mitVerlust100 ? verlust * 100.0 / strecke : 0;
     auto oder = [](const std::optional<double>& x) { return x ? t(*x) : kKeinWert; };
     daten << QVariantList{QStringLiteral("Wertverlust"), t(verlust), we, oder(k.nWertverlustMonat),
-                          oder(k.nWertverlustJahr), oder(verlust100)};
+                          oder(k.nWertverlustJahr), mitVerlust100 ? t(verlust100) : kKeinWert};
     daten << QVariantList{QStringLiteral("Nutzungsdauer Fahrzeug"), leer,
                           rt::DTOC(k.zulDatum) + QStringLiteral(" bis ") +
                               rt::DTOC(k.verkDatum.isValid() ? k.verkDatum : k.dLetzteBuchung),
@@ -342,7 +344,7 @@ QList<QVariantList> FILL_BBDATENKOST(const KfzKosten& k)
                           leer,
                           t(summe / monate + k.nWertverlustMonat.value_or(0)),
                           t(summe * 12 / monate + k.nWertverlustJahr.value_or(0)),
-                          km > 0 ? t(summe * 100.0 / km + verlust100.value_or(0)) : kKeinWert};
+                          km > 0 ? t(summe * 100.0 / km + verlust100) : kKeinWert};
     strich();
     daten << QVariantList{leer, leer, leer, leer, leer, leer};
     for (const KfzKennzahl& z : k.aKennzahlen)

@@ -242,8 +242,9 @@ TEST_F(DruckTest, CellsTouchAndHeadingBoxesReachABoldCharacterFurther)
     }
     // Amounts right-aligned, the year left.
     for (const auto& op : page.ops)
-        if (op.kind == FakePrinterDevice::Op::Text && op.text == "1" && op.box.top() > firstRowTop - 1e-9)
+        if (op.kind == FakePrinterDevice::Op::Text && op.text == "1" && op.box.top() > firstRowTop - 1e-9) {
             EXPECT_EQ(op.alignment, 0);
+        }
 }
 
 TEST_F(DruckTest, AColumnCrossingTheRightEdgeIsTheLastOne)

@@ -164,8 +164,9 @@ TEST_F(FinanzmatheTest, SolvesMeetTheRoundedSchedule)
         EXPECT_NEAR(r.S, c.balance, 1e-9);
         if (r.S == 0.0)
             expectPlainZero(r.S);
-        if (c.passes)
+        if (c.passes) {
             EXPECT_EQ(r.passes, c.passes);
+        }
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     }
 }

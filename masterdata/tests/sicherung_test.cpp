@@ -446,8 +446,9 @@ TEST_F(SicherungTest, RestoreReplacesOnlyFromAWholeGoodArchive)
         dialogs.clear();
         auto d = restore(bad);
         ASSERT_EQ(dialogs.shown.size(), 1) << bad.toStdString();
-        if (bad == truncated)
+        if (bad == truncated) {
             EXPECT_TRUE(dialogs.shown[0].text.contains(QStringLiteral("beschädigte Tabelle M2EADB.DBF")));
+        }
         EXPECT_EQ(snapshot(dataRoot), before) << bad.toStdString();
         EXPECT_EQ(snapshot(root), beforeRoot) << bad.toStdString();
         ASSERT_TRUE(goEADB);

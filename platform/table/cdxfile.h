@@ -24,10 +24,10 @@ struct CdxTag {
     int keyLength = 0;
     bool numeric = false;    // keys are encodeNumericKey() doubles (trailing pad 0x00, not blank)
     bool descending = false; // only a traversal flag: entries stay in ascending order
-    std::vector<IndexEntry> entries; // ascending by key bytes, then by record number
+    std::vector<IndexEntry> entries{}; // ascending by key bytes, then by record number
     // What write() takes in place of `entries` when it is not empty: each
     // entry as the key followed by the record number big-endian, in order.
-    std::vector<char> flat;
+    std::vector<char> flat{};
 };
 
 // Index order of two entries: key bytes, then ascending record number.

@@ -90,8 +90,9 @@ TEST_F(ChartWindowTest, PaintedChartsShowTheFilledFrame)
         ASSERT_EQ(image.size(), QSize(800, 500));
         EXPECT_EQ(image.pixelColor(c.filled), QColor(255, 255, 220)) << c.name;
         EXPECT_NE(image.pixelColor(600, 40), QColor(255, 255, 220)) << c.name;
-        if (c.colour.isValid())
+        if (c.colour.isValid()) {
             EXPECT_EQ(image.pixelColor(c.coloured), c.colour) << c.name;
+        }
         keepPicture(image, page, c.name);
     }
 

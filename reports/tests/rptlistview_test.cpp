@@ -150,8 +150,9 @@ TEST_F(ListViewReportTest, CalculatorStyleFramesEverythingAndShadesNothing)
     EXPECT_EQ(cellBoxes, 8);
     // Talvero's caption boxes reach a bold character past the text.
     for (const Op& op : page.ops)
-        if (op.kind == Op::Rect && op.fill == print::colors::lightGrey() && op.box.left() == 0)
+        if (op.kind == Op::Rect && op.fill == print::colors::lightGrey() && op.box.left() == 0) {
             EXPECT_NEAR(op.box.right(), 1.2 + 0.1, 1e-9);
+        }
 }
 
 TEST_F(ListViewReportTest, CalculatorListIntoPdf)

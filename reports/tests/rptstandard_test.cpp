@@ -374,8 +374,9 @@ TEST_F(ReportTest, TitleBlockVariants)
     EXPECT_EQ(p2.textsAtRow(0), (QStringList{"Talverona Kredit", "Datum: 15.06.2024"}));
     EXPECT_EQ(p2.textsAtRow(0.16 * 1.2), (QStringList{"100 Zeilen zum Test"}));
     for (const auto& op : p2.ops)
-        if (op.text == QStringLiteral("Talverona Kredit"))
+        if (op.text == QStringLiteral("Talverona Kredit")) {
             EXPECT_TRUE(op.font.bold && op.font.points == 12);
+        }
 }
 
 TEST_F(ReportTest, ShadingAndGridOfTheCells)

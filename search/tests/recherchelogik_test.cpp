@@ -116,12 +116,12 @@ TEST_F(SearchLogicTest, EveryNamedPayeeAndRemarkIsListedUnderAll)
     booking("102", d(2023, 3, 2), "-1,00", {{"EAName", "Zahnarzt"}, {"EAK", "004"}});
     booking("102", d(2023, 3, 2), "1,00", {{"BA", "E"}, {"EAName", "Yoga"}, {"Bemerkung", "Überweisung"}});
     const QStringList all{" Leerzeichen", "1&1", "Zahnarzt", "Zahnarzt", "Ärztehaus"};
-    EXPECT_EQ(listed({PageKind::EmpAbs, "A", {}, {}, "ALLE"}, "EAName"), all);
-    EXPECT_EQ(listed({PageKind::EmpAbs, "A", {}, {}, "OHNENR"}, "EAName"),
+    EXPECT_EQ(listed({PageKind::EmpAbs, "A", {}, {}, "ALLE", {}, {}}, "EAName"), all);
+    EXPECT_EQ(listed({PageKind::EmpAbs, "A", {}, {}, "OHNENR", {}, {}}, "EAName"),
               QStringList({" Leerzeichen", "1&1", "Zahnarzt", "Ärztehaus"}));
-    EXPECT_EQ(listed({PageKind::Bemerkung, "A", {}, {}, "-ALLE-"}, "Bemerkung").size(), 4);
-    EXPECT_EQ(listed({PageKind::Bemerkung, "E", {}, {}, "-ALLE-"}, "Bemerkung"), QStringList({"Überweisung"}));
-    EXPECT_EQ(listed({PageKind::EmpAbs, "E", {}, {}, "ALLE"}, "EAName"), QStringList({"Yoga"}));
+    EXPECT_EQ(listed({PageKind::Bemerkung, "A", {}, {}, "-ALLE-", {}, {}}, "Bemerkung").size(), 4);
+    EXPECT_EQ(listed({PageKind::Bemerkung, "E", {}, {}, "-ALLE-", {}, {}}, "Bemerkung"), QStringList({"Überweisung"}));
+    EXPECT_EQ(listed({PageKind::EmpAbs, "E", {}, {}, "ALLE", {}, {}}, "EAName"), QStringList({"Yoga"}));
 }
 
 TEST_F(SearchLogicTest, VoucherDisplayAndDetails)

@@ -290,7 +290,7 @@ TEST_F(ShellWindowTest, EveryAcceleratorKeyIsRegisteredOnce)
 
 TEST_F(ShellWindowTest, FunctionKeysRunTheirWorkAreaCommandsFromEveryMenu)
 {
-    for (const QString& op : {"OPENHANDBUCH", "OPENSTAMMDAT", "OPENHBUCH", "OPENANALYSE", "OPENRECHERCHE"})
+    for (const char* op : {"OPENHANDBUCH", "OPENSTAMMDAT", "OPENHBUCH", "OPENANALYSE", "OPENRECHERCHE"})
         spy(op);
     const QStringList expected = {"OPENHANDBUCH", "OPENSTAMMDAT", "OPENHBUCH", "OPENANALYSE", "OPENRECHERCHE"};
     for (int variant = 0; variant < 3; ++variant) {

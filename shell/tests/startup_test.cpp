@@ -42,8 +42,8 @@ TEST_F(StartupTest, FirstStartWithEmptyHomeCreatesTablesAndOpensTheSampleClient)
     ASSERT_TRUE(app.startUp()) << qPrintable(app.failure());
     const QString data = documents + "Drumel/Velkaro/";
     EXPECT_EQ(gcDatenPfad, data);
-    for (const QString& f : {"Nutzer.DBF", "Nutzer.CDX", "Mandant.DBF", "Mandant.CDX"})
-        EXPECT_TRUE(QFile::exists(data + f)) << qPrintable(f);
+    for (const char* f : {"Nutzer.DBF", "Nutzer.CDX", "Mandant.DBF", "Mandant.CDX"})
+        EXPECT_TRUE(QFile::exists(data + f)) << f;
     EXPECT_EQ(readIni("Mandant"), "M0");
     EXPECT_EQ(gcMandant, "M0");
     EXPECT_TRUE(os::fileExists(data + "Mandant_M0/M0EADB.DBF"));
@@ -124,8 +124,9 @@ TEST_F(StartupTest, OneCommonTableAloneEndsTheStart)
         else
             makeUserTable();
         const QString made = c.present.startsWith("m", Qt::CaseInsensitive) ? "Mandant.DBF" : "Nutzer.DBF";
-        if (made != c.present)
+        if (made != c.present) {
             ASSERT_TRUE(QFile::rename(dataRoot + made, dataRoot + c.present));
+        }
         dialogs.clear();
 
         APP app;
@@ -180,8 +181,9 @@ TEST_F(StartupTest, LoginDecision)
         EXPECT_EQ(shownCaptions, c.dialog ? QStringList{"Login - Dialog"} : QStringList{});
         EXPECT_EQ(ok, !c.dialog);
         EXPECT_EQ(gcNutzerNr, c.nr);
-        if (!c.dialog)
+        if (!c.dialog) {
             EXPECT_EQ(gcErlaubnis, c.rights);
+        }
         app.finish();
         EXPECT_FALSE(goNutzerDB); // closed after a failed start too
         if (c.dialog)

@@ -276,8 +276,9 @@ TEST_F(PrinterDeviceTest, PreviewFitsTheScreenWithEveryButtonVisible)
         if (!bar)
             return 0;
         for (QAction* a : bar->actions())
-            if (!a->isSeparator())
+            if (!a->isSeparator()) {
                 EXPECT_TRUE(bar->widgetForAction(a) && bar->widgetForAction(a)->isVisible()) << qPrintable(a->text());
+            }
         return 0;
     };
     ASSERT_TRUE(d.PRINTPREVIEW("Liste", "Liste.PRN", "Seitenansicht", "Printing..."));

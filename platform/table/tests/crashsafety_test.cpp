@@ -96,8 +96,9 @@ protected:
                 encodeField(at("Betrag"), QVariant::fromValue(Money::fromCents(n * 125)), rec.data(), nullptr);
                 all.insert(all.end(), rec.constBegin(), rec.constEnd());
             }
-            if (records > 0)
+            if (records > 0) {
                 EXPECT_TRUE(dbf.writeRecords(1, quint32(records), all.data()));
+            }
             EXPECT_TRUE(dbf.commit());
         }
         DBSERVER db(file);

@@ -17,8 +17,9 @@ TEST(EncodeField, AmountsAreStoredLikeTheirNumbers)
             const bool ok1 = encodeField(f, QVariant::fromValue(m), viaMoney.data(), &e1);
             const bool ok2 = encodeField(f, m.toDouble(), viaDouble.data(), &e2);
             EXPECT_EQ(ok1, ok2) << c << " " << decimals;
-            if (ok1 && ok2)
+            if (ok1 && ok2) {
                 EXPECT_EQ(viaMoney, viaDouble) << c << " " << decimals;
+            }
         }
     }
     // Too wide for the field: refused, not cut.

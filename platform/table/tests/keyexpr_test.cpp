@@ -204,8 +204,9 @@ TEST(KeyExpression, SameFieldsComparesOnlyTheFieldsTheKeyReads)
         auto k = KeyExpression::compile(QString::fromLatin1(c.expression), a.fields);
         ASSERT_TRUE(k.has_value()) << c.expression;
         EXPECT_EQ(k->sameFields(a.bytes.constData(), b.bytes.constData()), c.same) << c.expression << " " << c.field;
-        if (c.same)
+        if (c.same) {
             EXPECT_EQ(k->evaluate(a.bytes.constData()), k->evaluate(b.bytes.constData())) << c.expression;
+        }
     }
 }
 

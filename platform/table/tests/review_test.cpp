@@ -23,8 +23,9 @@ protected:
             EXPECT_TRUE(db.FIELDPUT("KTO", kto));
             EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2024, 1, 1)));
         }
-        if (indexed)
+        if (indexed) {
             EXPECT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
+        }
         return file;
     }
 };

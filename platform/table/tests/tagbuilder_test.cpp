@@ -71,8 +71,9 @@ protected:
             QByteArray record(dbf.recordLength(), '\0'), key(expr->keyLength(), '\0');
             for (std::size_t i = 0; i < t.entries.size(); ++i) {
                 const IndexEntry& e = t.entries[i];
-                if (i > 0)
+                if (i > 0) {
                     ASSERT_TRUE(entryLess(t.entries[i - 1], e)) << i;
+                }
                 ASSERT_TRUE(e.recno >= 1 && int(e.recno) <= records && !seen[e.recno]) << e.recno;
                 seen[e.recno] = true;
                 ASSERT_TRUE(dbf.readRecord(e.recno, record.data()));
@@ -182,8 +183,9 @@ TEST_F(TagBuilderTest, TheFileWrittenMeanwhileHoldsTheTagsAsTheyAreWhenItIsWritt
             DBSERVER db(one);
             for (const auto& [tag, expression] : three) {
                 ASSERT_TRUE(db.CREATEORDER(tag, one, expression)) << qPrintable(db.lastError());
-                if (step == Step::CommitBetween && tag == three.first().first)
+                if (step == Step::CommitBetween && tag == three.first().first) {
                     ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+                }
             }
             switch (step) {
             case Step::Append:
