@@ -40,11 +40,7 @@ public:
     STDBBROWSER* BB_KONTOUG;
 };
 
-class TAB_KONTEN : public TAB_KONTEN_FRM,
-                   public PageShow,
-                   public PageNavigation,
-                   public PageZoomFont,
-                   public PageReport {
+class TAB_KONTEN : public TAB_KONTEN_FRM, public PageRecordProtocol {
     Q_OBJECT
 public:
     explicit TAB_KONTEN(TABDW_STANDARD* oOwner);

@@ -37,11 +37,7 @@ public:
     QLabel* FT_EAKNR;
 };
 
-class TAB_ZUORDNUNG : public TAB_ZUORDNUNG_FRM,
-                      public PageShow,
-                      public PageNavigation,
-                      public PageZoomFont,
-                      public PageReport {
+class TAB_ZUORDNUNG : public TAB_ZUORDNUNG_FRM, public PageRecordProtocol {
     Q_OBJECT
 public:
     TAB_ZUORDNUNG(TABDW_STANDARD* oOwner, std::unique_ptr<ZuordnungService> service);
