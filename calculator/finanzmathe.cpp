@@ -42,6 +42,14 @@ QString titleEingabefehler()
     return QStringLiteral("Eingabefehler");
 }
 
+bool negative(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (v < 0)
+            return true;
+    return false;
+}
+
 double round2(double x)
 {
     const double r = rt::Round(x, 2);
@@ -181,14 +189,6 @@ Abgleich ABGLEICHWERTE(QChar mode, Zahlung zahlung, Plan plan)
 }
 
 namespace {
-
-bool negative(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (v < 0)
-            return true;
-    return false;
-}
 
 SolveResult refused(QChar mode, const QString& text)
 {

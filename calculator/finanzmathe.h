@@ -13,6 +13,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <initializer_list>
+
 namespace calc {
 
 // The pressed payment timing.
@@ -41,6 +43,8 @@ QString textKeinErgebnis();
 QString textLaufzeit();
 QString textKeineBerechnung();
 QString titleEingabefehler();
+// Whether any of the given inputs is below zero (refused with textNegativ()).
+bool negative(std::initializer_list<double> values);
 
 // Half away from zero on the decimal value; a result of zero has no sign.
 double round2(double x);

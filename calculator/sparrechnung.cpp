@@ -9,14 +9,6 @@ namespace calc {
 
 namespace {
 
-bool negative(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (v < 0)
-            return true;
-    return false;
-}
-
 SparErgebnis refused(QChar which, const QString& text)
 {
     SparErgebnis r;

@@ -34,6 +34,20 @@ void kopfSpalten(QList<ListenSpalte>& s, Zahlung zahlung, int rateBreite)
         s.append({kRate, rateBreite, rateSpalte(zahlung), 1});
 }
 
+// The columns of the savings plan and of the bank annuity, which differ only
+// in the capital column at the end.
+QList<ListenSpalte> zinsSpalten(Zahlung zahlung, const QString& kapitalName, const QString& kapitalTitel)
+{
+    QList<ListenSpalte> s;
+    kopfSpalten(s, zahlung, 9);
+    s.append({QStringLiteral("ZAHLBETRAG"), 10, QStringLiteral("ges. Zalbetrag"), 1});
+    s.append({QStringLiteral("ZINSEN"), 7, QStringLiteral("Zinsen"), 1});
+    s.append({QStringLiteral("GZINSEN"), 9, QStringLiteral("ges. Zinsen"), 1});
+    s.append({QStringLiteral("ZINSESZINS"), 12, QStringLiteral("davon Zinseszins"), 1});
+    s.append({kapitalName, 9, kapitalTitel, 1});
+    return s;
+}
+
 // Collects the rows of one build.
 class Zeilen {
 public:
@@ -63,6 +77,34 @@ void splitTerm(double D, int& N, double& f)
     const double whole = std::trunc(D);
     N = int(whole);
     f = D - whole;
+}
+
+// The single payment R at the end of the term of a bank annuity or a loan:
+// yearly interest on C rounded to cents, added to G; R is paid with the last
+// year. `zeile(jahr, rate, zinsen, restJahr)` is told each year after its
+// figures are in C, G and W (the sum paid).
+template <class Zeile>
+void einmalRate(double& C, double& G, double& W, double p, int N, double f, double R, Zeile zeile)
+{
+    double q = 0;
+    for (int n = 1; n <= N; ++n) {
+        const double z = round2(C * p / 100);
+        G = G + z;
+        C = C + z;
+        if (n == N && f == 0) {
+            C = C - R;
+            q = R;
+            W = R;
+        }
+        zeile(n, q, z, false);
+    }
+    if (f > 0) {
+        const double z = round2(C * p / 100 * f);
+        G = G + z;
+        C = C + z - R;
+        W = R;
+        zeile(N + 1, R, z, true);
+    }
 }
 
 // The savings schedule; rows only when asked for. Answers K, G and Z.
@@ -120,39 +162,35 @@ void sparPlan(Zahlung zahlung, double A, double R, double p, double D, bool nurJ
         break;
     case Zahlung::Monatlich: {
         double Y = 0;
+        double S = 0;
+        // Month m of year `jahr`: the interest of a year is added at its end.
+        auto monat = [&](int jahr, int m, bool jahresende) {
+            K = K + R;
+            E = E + R;
+            S = S + R;
+            const double z = K * i / 12;
+            Y = Y + z;
+            Z = Z + C * i / 12;
+            G = G + z;
+            if (jahresende) {
+                C = C + Y;
+                K = K + Y;
+            }
+            if (!nurJahr)
+                zeilen.add(jahr, QString::number(m), R, E, z, G, Z, K);
+        };
         for (int n = 1; n <= N; ++n) {
             Y = 0;
-            for (int m = 1; m <= 12; ++m) {
-                K = K + R;
-                E = E + R;
-                const double z = K * i / 12;
-                Y = Y + z;
-                Z = Z + C * i / 12;
-                G = G + z;
-                if (m == 12) {
-                    C = C + Y;
-                    K = K + Y;
-                }
-                if (!nurJahr)
-                    zeilen.add(n, QString::number(m), R, E, z, G, Z, K);
-            }
+            for (int m = 1; m <= 12; ++m)
+                monat(n, m, m == 12);
             zeilen.add(n, kSumme, 12 * R, E, Y, G, Z, K);
         }
         if (f > 0) {
-            double S = 0;
+            S = 0;
             Y = 0;
             const int M = int(std::trunc(12 * f));
-            for (int m = 1; m <= M; ++m) {
-                K = K + R;
-                E = E + R;
-                S = S + R;
-                const double z = K * i / 12;
-                Y = Y + z;
-                Z = Z + C * i / 12;
-                G = G + z;
-                if (!nurJahr)
-                    zeilen.add(N + 1, QString::number(m), R, E, z, G, Z, K);
-            }
+            for (int m = 1; m <= M; ++m)
+                monat(N + 1, m, false);
             const double d = (12 * f - M) * 30;
             if (d > 0) {
                 const double P = R / 30 * d;
@@ -189,14 +227,7 @@ bool laufzeitGueltig(double D)
 
 QList<ListenSpalte> spaltenBankrente(Zahlung zahlung)
 {
-    QList<ListenSpalte> s;
-    kopfSpalten(s, zahlung, 9);
-    s.append({QStringLiteral("ZAHLBETRAG"), 10, QStringLiteral("ges. Zalbetrag"), 1});
-    s.append({QStringLiteral("ZINSEN"), 7, QStringLiteral("Zinsen"), 1});
-    s.append({QStringLiteral("GZINSEN"), 9, QStringLiteral("ges. Zinsen"), 1});
-    s.append({QStringLiteral("ZINSESZINS"), 12, QStringLiteral("davon Zinseszins"), 1});
-    s.append({QStringLiteral("RESTKAPITAL"), 9, QStringLiteral("Restkapital"), 1});
-    return s;
+    return zinsSpalten(zahlung, QStringLiteral("RESTKAPITAL"), QStringLiteral("Restkapital"));
 }
 
 QList<ListenSpalte> spaltenKredit(Zahlung zahlung)
@@ -214,14 +245,7 @@ QList<ListenSpalte> spaltenKredit(Zahlung zahlung)
 
 QList<ListenSpalte> spaltenSparen(Zahlung zahlung)
 {
-    QList<ListenSpalte> s;
-    kopfSpalten(s, zahlung, 9);
-    s.append({QStringLiteral("ZAHLBETRAG"), 10, QStringLiteral("ges. Zalbetrag"), 1});
-    s.append({QStringLiteral("ZINSEN"), 7, QStringLiteral("Zinsen"), 1});
-    s.append({QStringLiteral("GZINSEN"), 9, QStringLiteral("ges. Zinsen"), 1});
-    s.append({QStringLiteral("ZINSESZINS"), 12, QStringLiteral("davon Zinseszins"), 1});
-    s.append({QStringLiteral("KAPITAL"), 9, QStringLiteral("Endkapital"), 1});
-    return s;
+    return zinsSpalten(zahlung, QStringLiteral("KAPITAL"), QStringLiteral("Endkapital"));
 }
 
 QList<ListenSpalte> spalten(Seite seite, Zahlung zahlung)
@@ -281,29 +305,13 @@ Zahlungsliste listeBankrente(Zahlung zahlung, double K, double p, double D, doub
     double f;
     splitTerm(D, N, f);
     switch (zahlung) {
-    case Zahlung::Einmalig: {
-        double q = 0;
-        for (int n = 1; n <= N; ++n) {
-            const double z = round2(C * p / 100);
-            G = G + z;
-            C = C + z;
-            if (n == N && f == 0) {
-                C = C - R;
-                q = R;
-                W = R;
-            }
-            zeilen.add(n, kLeer, q, W, z, G, Z, C);
-            Z = Z + z * p / 100;
-        }
-        if (f > 0) {
-            const double z = round2(C * p / 100 * f);
-            G = G + z;
-            C = C + z - R;
-            W = R;
-            zeilen.add(N + 1, kLeer, R, R, z, G, Z, C);
-        }
+    case Zahlung::Einmalig:
+        einmalRate(C, G, W, p, N, f, R, [&](int jahr, double q, double z, bool restJahr) {
+            zeilen.add(jahr, kLeer, q, W, z, G, Z, C);
+            if (!restJahr)
+                Z = Z + z * p / 100;
+        });
         break;
-    }
     case Zahlung::Jaehrlich:
         for (int n = 1; n <= N; ++n) {
             const double z = round2(C * p / 100);
@@ -393,28 +401,11 @@ Zahlungsliste listeKredit(Zahlung zahlung, double K, double p, double D, double 
     double f;
     splitTerm(D, N, f);
     switch (zahlung) {
-    case Zahlung::Einmalig: {
-        double q = 0;
-        for (int n = 1; n <= N; ++n) {
-            const double z = round2(C * p / 100);
-            G = G + z;
-            C = C + z;
-            if (n == N && f == 0) {
-                C = C - R;
-                q = R;
-                W = R;
-            }
-            zeilen.add(n, kLeer, q, 0, z, G, W, C);
-        }
-        if (f > 0) {
-            const double z = round2(C * p / 100 * f);
-            G = G + z;
-            C = C + z - R;
-            W = R;
-            zeilen.add(N + 1, kLeer, R, 0, z, G, R, C);
-        }
+    case Zahlung::Einmalig:
+        einmalRate(C, G, W, p, N, f, R, [&](int jahr, double q, double z, bool) {
+            zeilen.add(jahr, kLeer, q, 0, z, G, W, C);
+        });
         break;
-    }
     case Zahlung::Jaehrlich:
         // No loan, no share of it: the initial repayment stays 0.
         if (K != 0)
@@ -442,15 +433,20 @@ Zahlungsliste listeKredit(Zahlung zahlung, double K, double p, double D, double 
         double A = 0;
         double B = 0;
         double U = 0;
-        auto monat = [&](int jahr, int m) {
-            const double z = C * p / 1200;
+        // A payment with its interest z; answers the repayment, the rest of it.
+        auto zahle = [&](double rate, double z) {
             G = G + z;
-            W = W + R;
-            const double t = R - z;
+            W = W + rate;
+            const double t = rate - z;
             C = C - t;
-            A = A + R;
+            A = A + rate;
             B = B + z;
             U = U + t;
+            return t;
+        };
+        auto monat = [&](int jahr, int m) {
+            const double z = C * p / 1200;
+            const double t = zahle(R, z);
             if (!nurJahr)
                 zeilen.add(jahr, QString::number(m), R, t, z, G, W, C);
         };
@@ -469,13 +465,7 @@ Zahlungsliste listeKredit(Zahlung zahlung, double K, double p, double D, double 
             if (d > 0) {
                 const double Q = R / 30 * d;
                 const double z = C * p / 36000 * d;
-                G = G + z;
-                W = W + Q;
-                const double t = Q - z;
-                C = C - t;
-                A = A + Q;
-                B = B + z;
-                U = U + t;
+                const double t = zahle(Q, z);
                 if (!nurJahr)
                     zeilen.add(N + 1, QString::number(M + 1), Q, t, z, G, W, C);
             }

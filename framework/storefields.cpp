@@ -16,3 +16,13 @@ bool storeFields(table::DBSERVER& server, const table::FieldValues& values)
     reportRefusal(server);
     return false;
 }
+
+void storeWhileFound(table::DBSERVER& server, const QString& order, const QString& key, const QString& fieldName,
+                     const QString& value)
+{
+    server.SETORDER(order);
+    while (server.SEEK(key))
+        if (!storeFields(server, {{fieldName, value}}))
+            break;
+    server.COMMIT();
+}

@@ -9,3 +9,9 @@ void reportRefusal(const table::DBSERVER& server);
 // Writes the fields of the current record in one change; on a refusal
 // nothing of them is written, the box tells why, and the answer is false.
 [[nodiscard]] bool storeFields(table::DBSERVER& server, const table::FieldValues& values);
+
+// Writes `value` into `fieldName` of every row `key` finds in `order`, each
+// row sought afresh (the write may move it out of the key), and commits; a
+// refused write ends the loop, which would else find that row for ever.
+void storeWhileFound(table::DBSERVER& server, const QString& order, const QString& key, const QString& fieldName,
+                     const QString& value);

@@ -63,6 +63,10 @@ public:
     virtual void SHOW() = 0;
 };
 
+// What every record page offers its window: shown, navigated through its
+// records, zoomed and printed.
+class PageRecordProtocol : public PageShow, public PageNavigation, public PageZoomFont, public PageReport {};
+
 // Page classes by name: the tab symbol names the class of its page.
 // A page that goes to a record of its table (the journal).
 class PageGoto {

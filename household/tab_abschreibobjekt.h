@@ -64,11 +64,7 @@ private:
     table::DBSERVER* m_server = nullptr;
 };
 
-class TAB_ABSCHREIBOBJEKT : public TAB_ABSCHREIBOBJEKT_FRM,
-                            public PageShow,
-                            public PageZoomFont,
-                            public PageReport,
-                            public PageNavigation {
+class TAB_ABSCHREIBOBJEKT : public TAB_ABSCHREIBOBJEKT_FRM, public PageRecordProtocol {
     Q_OBJECT
 public:
     explicit TAB_ABSCHREIBOBJEKT(TABDW_STANDARD* oOwner);

@@ -64,11 +64,7 @@ public:
     QCheckBox* CHB_EMPABS;
 };
 
-class TAB_BUDGETPLAN : public TAB_BUDGETPLAN_FRM,
-                       public PageShow,
-                       public PageZoomFont,
-                       public PageReport,
-                       public PageNavigation {
+class TAB_BUDGETPLAN : public TAB_BUDGETPLAN_FRM, public PageRecordProtocol {
     Q_OBJECT
 public:
     explicit TAB_BUDGETPLAN(TABDW_STANDARD* oOwner);

@@ -13,33 +13,10 @@ using md::CRLF;
 using data::field;
 using md::fit;
 
-namespace {
-
-// Writes `value` into `fieldName` of every row found by `key`; each write
-// moves the row out of the key, so the loop seeks afresh until none is left.
-void umbenennen(table::DBSERVER& server, const QString& order, const QString& key, const QString& fieldName,
-                const QString& value)
-{
-    server.SETORDER(order);
-    // A refused write would leave the row under the old key for ever.
-    while (server.SEEK(key))
-        if (!storeFields(server, {{fieldName, value}}))
-            break;
-    server.COMMIT();
-}
-
-} // namespace
-
 BemerkungService::BemerkungService(QWidget* owner) : ZuordnungService(owner)
 {
     aKopfDaten = {{QStringLiteral("BA"), QStringLiteral("C"), 3, 0},
                   {QStringLiteral("Benennung"), QStringLiteral("C"), 24, 0},
-                  {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
-    aKopfZuord = {{QStringLiteral("BA"), QStringLiteral("C"), 3, 0},
-                  {QStringLiteral("HG"), QStringLiteral("C"), 4, 0},
-                  {QStringLiteral("UG"), QStringLiteral("C"), 4, 0},
-                  {QStringLiteral("Hauptgruppe"), QStringLiteral("C"), 24, 0},
-                  {QStringLiteral("Untergruppe"), QStringLiteral("C"), 24, 0},
                   {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
 }
 
@@ -217,9 +194,9 @@ void BemerkungService::PB_ANDERS()
                                                  : QStringLiteral("Die Bemerkung wirklich ändern ?");
     if (!ask(frage, QStringLiteral("Bemerkung")))
         return;
-    umbenennen(*goBemerkDB, QStringLiteral("BemerkBA"), alt + ba, QStringLiteral("Benennung"), neu);
-    umbenennen(*goEADB, QStringLiteral("BABemerk"), ba + alt, QStringLiteral("Bemerkung"), neu);
-    umbenennen(*goBudgetDB, QStringLiteral("BABemerk"), ba + alt, QStringLiteral("Bemerkung"), neu);
+    storeWhileFound(*goBemerkDB, QStringLiteral("BemerkBA"), alt + ba, QStringLiteral("Benennung"), neu);
+    storeWhileFound(*goEADB, QStringLiteral("BABemerk"), ba + alt, QStringLiteral("Bemerkung"), neu);
+    storeWhileFound(*goBudgetDB, QStringLiteral("BABemerk"), ba + alt, QStringLiteral("Bemerkung"), neu);
     aDaten[datenZeile][1] = neu;
 }
 
@@ -240,9 +217,7 @@ void BemerkungService::PB_DELETE()
     while (goBemerkDB->SEEK(text + ba))
         goBemerkDB->DELETE();
     goBemerkDB->COMMIT();
-    aDaten.removeAt(datenZeile);
-    if (datenZeile >= aDaten.size())
-        datenZeile = aDaten.size() - 1;
+    zeileEntfernen(aDaten, datenZeile);
 }
 
 void BemerkungService::PB_NEUZUORD()
@@ -259,17 +234,10 @@ void BemerkungService::PB_NEUZUORD()
     if (!ask(QStringLiteral("Neue Zuordnung für die Bemerkung: ") + text + CRLF + QStringLiteral("wirklich hinzufügen ?"),
              QStringLiteral("Zuordnung hinzufügen")))
         return;
-    if (!goBemerkDB->APPEND())
-        return;
-    const std::uint32_t rec = goBemerkDB->RECNO();
-    if (!storeFields(*goBemerkDB, {{QStringLiteral("BA"), ba},
+    zuordnungAnlegen(*goBemerkDB, {{QStringLiteral("BA"), ba},
                                    {QStringLiteral("HG"), entwurf.hg},
                                    {QStringLiteral("UG"), entwurf.ug},
-                                   {QStringLiteral("Benennung"), text}}))
-        return;
-    goBemerkDB->COMMIT();
-    FILL_BBZUORD();
-    SELECT_BBZUORD(rec);
+                                   {QStringLiteral("Benennung"), text}});
 }
 
 void BemerkungService::PB_ANDERSZUORD()
@@ -285,13 +253,7 @@ void BemerkungService::PB_ANDERSZUORD()
                                            : QStringLiteral("Die Zuordnung erfolgte bereits!"));
         return;
     }
-    goBemerkDB->GOTO(rec);
-    if (!storeFields(*goBemerkDB, {{QStringLiteral("HG"), entwurf.hg},
-                                   {QStringLiteral("UG"), entwurf.ug}}))
-        return;
-    goBemerkDB->COMMIT();
-    FILL_BBZUORD();
-    SELECT_BBZUORD(rec);
+    zuordnungUmhaengen(*goBemerkDB, rec);
 }
 
 void BemerkungService::PB_DELETEZUORD()
@@ -303,12 +265,5 @@ void BemerkungService::PB_DELETEZUORD()
                 QStringLiteral("wählen Sie bitte das Löschen der Bemerkung aus!"));
         return;
     }
-    if (!ask(QStringLiteral("Zuordnung wirklich löschen?"), QStringLiteral("Zuordnung löschen")))
-        return;
-    goBemerkDB->GOTO(zuordSatz());
-    goBemerkDB->DELETE();
-    goBemerkDB->COMMIT();
-    aZuord.removeAt(zuordZeile);
-    if (zuordZeile >= aZuord.size())
-        zuordZeile = aZuord.size() - 1;
+    zuordnungLoeschen(*goBemerkDB);
 }

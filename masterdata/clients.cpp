@@ -36,6 +36,16 @@ const QString kKopiedaten = QStringLiteral("Kopiedaten übernehmen");
 
 ui::Dialogs& boxes() { return ui::Dialogs::instance(); }
 
+// The question before a new training copy is made from the original.
+bool askNewCopy(QWidget* owner)
+{
+    return boxes().question(owner,
+                            QStringLiteral("Die Daten für die neue Kopie werden") + kCrLf
+                                + QStringLiteral("vom Orginal Mandant übernommen!") + kCrLf + kCrLf
+                                + QStringLiteral("Neue Kopie wirklich erstellen ?"),
+                            QStringLiteral("Kopie erstellen"));
+}
+
 QWidget* shellWidget(ShellHost* shell)
 {
     return shell ? qobject_cast<QWidget*>(shell->hostObject()) : nullptr;
@@ -587,20 +597,30 @@ void ClientService::PB_ANDERSMANDANT(ClientDraft& draft)
     SELECT_BBMANDANT(recNo);
 }
 
-void ClientService::PB_DELETEMANDANT()
+std::optional<std::pair<QString, QString>> ClientService::chosenClient(int right)
 {
-    const QString refusal = TESTERLAUBT(ErlaubnisMandant);
+    const QString refusal = TESTERLAUBT(right);
     if (!refusal.isEmpty()) {
         warn(refusal);
-        return;
+        return {};
     }
     if (m_current < 0 || !goMandantDB)
+        return {};
+    table::DBSERVER& clients = *goMandantDB;
+    clients.GOTO(AMANDANT[m_current].recNo);
+    return std::make_pair(clients.FIELDGET(QStringLiteral("ID")).toString(),
+                          rt::AllTrim(clients.FIELDGET(QStringLiteral("Benennung")).toString()));
+}
+
+void ClientService::PB_DELETEMANDANT()
+{
+    const auto chosen = chosenClient(ErlaubnisMandant);
+    if (!chosen)
         return;
+    const QString id = chosen->first;
+    const QString name = chosen->second;
     table::DBSERVER& clients = *goMandantDB;
     const quint32 recNo = AMANDANT[m_current].recNo;
-    clients.GOTO(recNo);
-    const QString id = clients.FIELDGET(QStringLiteral("ID")).toString();
-    const QString name = rt::AllTrim(clients.FIELDGET(QStringLiteral("Benennung")).toString());
     const QString title = QStringLiteral("Mandant löschen");
     if (id == gcMandant.right(1)) {
         warn(QStringLiteral("Der Mandant ") + name + QStringLiteral(" ist geöffnet ") + kCrLf
@@ -640,17 +660,11 @@ void ClientService::MANDANTDELETE(const QString& id)
 
 void ClientService::PB_OPENMANDANT(const ClientDraft& draft)
 {
-    const QString refusal = TESTERLAUBT(ErlaubnisRuecksicherung);
-    if (!refusal.isEmpty()) {
-        warn(refusal);
+    const auto chosen = chosenClient(ErlaubnisRuecksicherung);
+    if (!chosen)
         return;
-    }
-    if (m_current < 0 || !goMandantDB)
-        return;
-    table::DBSERVER& clients = *goMandantDB;
-    clients.GOTO(AMANDANT[m_current].recNo);
-    const QString id = clients.FIELDGET(QStringLiteral("ID")).toString();
-    const QString name = rt::AllTrim(clients.FIELDGET(QStringLiteral("Benennung")).toString());
+    const QString id = chosen->first;
+    const QString name = chosen->second;
     const OpenChoice choice = draft.openChoice == OpenChoice::None ? OpenChoice::Original : draft.openChoice;
     if (id == gcMandant.right(1)
         && ((choice == OpenChoice::Original && gcMandant.startsWith(QLatin1Char('M')))
@@ -660,12 +674,7 @@ void ClientService::PB_OPENMANDANT(const ClientDraft& draft)
     }
     if (choice == OpenChoice::OldCopy && !trainingCopyPresent(id))
         return;
-    if (choice == OpenChoice::NewCopy
-        && !boxes().question(m_owner,
-                             QStringLiteral("Die Daten für die neue Kopie werden") + kCrLf
-                                 + QStringLiteral("vom Orginal Mandant übernommen!") + kCrLf + kCrLf
-                                 + QStringLiteral("Neue Kopie wirklich erstellen ?"),
-                             QStringLiteral("Kopie erstellen")))
+    if (choice == OpenChoice::NewCopy && !askNewCopy(m_owner))
         return;
 
     // The page's window may close from here on.
@@ -809,12 +818,7 @@ int MandantOpenDialog::PB_OK()
             return 0;
         m_shell->runOperation(QStringLiteral("CLOSEALL"));
     }
-    if (m_choice == OpenChoice::NewCopy
-        && !boxes().question(m_owner,
-                             QStringLiteral("Die Daten für die neue Kopie werden") + kCrLf
-                                 + QStringLiteral("vom Orginal Mandant übernommen!") + kCrLf + kCrLf
-                                 + QStringLiteral("Neue Kopie wirklich erstellen ?"),
-                             QStringLiteral("Kopie erstellen")))
+    if (m_choice == OpenChoice::NewCopy && !askNewCopy(m_owner))
         return 0;
     const OpenChoice choice = m_choice == OpenChoice::None ? OpenChoice::Original : m_choice;
     if (!openClientVariant(m_shell, m_owner ? m_owner : shellWidget(m_shell), m_value, choice))

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QWidget;
 class ShellHost;
@@ -90,6 +92,9 @@ public:
 
 private:
     void warn(const QString& text, const QString& title = {});
+    // The chosen client once the right `right` is granted (else the refusal
+    // is told): its id and trimmed name, the table on its row.
+    std::optional<std::pair<QString, QString>> chosenClient(int right);
 
     ShellHost* m_shell;
     QWidget* m_owner;

@@ -28,19 +28,6 @@ QString kontoName(const QString& ba, const QString& hg, const QString& ug)
     return goUGDB->SEEK(ba + hg + ug) ? field(*goUGDB, "Benennung") : QString();
 }
 
-// Writes `value` into `fieldName` of every row found by `key` in `order`;
-// the write may move the row out of the key, so each row is sought afresh.
-void ersetzenBisLeer(table::DBSERVER& server, const QString& order, const QString& key, const QString& fieldName,
-                     const QString& value)
-{
-    server.SETORDER(order);
-    // A refused write would leave the row under the old key for ever.
-    while (server.SEEK(key))
-        if (!storeFields(server, {{fieldName, value}}))
-            break;
-    server.COMMIT();
-}
-
 // Writes `value` into every row of the key; the write leaves the key alone.
 void ersetzenImSchluessel(table::DBSERVER& server, const QString& order, const QString& key, int keyLength,
                           const QString& fieldName, const QString& value, const char* keyFields[], int keyFieldCount)
@@ -67,12 +54,6 @@ EmpfangService::EmpfangService(QWidget* owner) : ZuordnungService(owner)
     aKopfDaten = {{QStringLiteral("BA"), QStringLiteral("C"), 3, 0},
                   {QStringLiteral("EAK"), QStringLiteral("C"), 3, 0},
                   {QStringLiteral("Benennung"), QStringLiteral("C"), 24, 0},
-                  {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
-    aKopfZuord = {{QStringLiteral("BA"), QStringLiteral("C"), 3, 0},
-                  {QStringLiteral("HG"), QStringLiteral("C"), 4, 0},
-                  {QStringLiteral("UG"), QStringLiteral("C"), 4, 0},
-                  {QStringLiteral("Hauptgruppe"), QStringLiteral("C"), 24, 0},
-                  {QStringLiteral("Untergruppe"), QStringLiteral("C"), 24, 0},
                   {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
 }
 
@@ -266,15 +247,22 @@ void EmpfangService::PB_NEU()
     SELECT_BBDATEN(rec);
 }
 
-void EmpfangService::PB_ANDERS()
+bool EmpfangService::gewaehlt()
 {
     if (refused())
+        return false;
+    if (datenZeile < 0) {
+        warn(QStringLiteral("Es wurde kein ") + nomen() + QStringLiteral("ausgewählt!"));
+        return false;
+    }
+    return true;
+}
+
+void EmpfangService::PB_ANDERS()
+{
+    if (!gewaehlt())
         return;
     const QString n = nomen();
-    if (datenZeile < 0) {
-        warn(QStringLiteral("Es wurde kein ") + n + QStringLiteral("ausgewählt!"));
-        return;
-    }
     const QString ba = entwurf.ba;
     const QString name = fit(rt::LTrim(entwurf.benennung), 20);
     if (name == datenWert(3)) {
@@ -308,13 +296,9 @@ void EmpfangService::PB_ANDERS()
 
 void EmpfangService::PB_DELETE()
 {
-    if (refused())
+    if (!gewaehlt())
         return;
     const QString n = nomen();
-    if (datenZeile < 0) {
-        warn(QStringLiteral("Es wurde kein ") + n + QStringLiteral("ausgewählt!"));
-        return;
-    }
     const QString ba = entwurf.ba;
     const std::uint32_t rec = datenSatz();
     const QString eak = datenWert(2);
@@ -333,16 +317,14 @@ void EmpfangService::PB_DELETE()
         goEmpZuordDB->DELETE();
     goEmpfangDB->COMMIT();
     goEmpZuordDB->COMMIT();
-    aDaten.removeAt(datenZeile);
-    if (datenZeile >= aDaten.size())
-        datenZeile = aDaten.size() - 1;
+    zeileEntfernen(aDaten, datenZeile);
 
     // The copies lose the key, so a payee that later revives it owns none of
     // them: bookings, budget rows and scheduled bookings alike.
     const QString ohne = QStringLiteral("   ");
-    ersetzenBisLeer(*goEADB, QStringLiteral("EABAEAK"), ba + eak, QStringLiteral("EAK"), ohne);
-    ersetzenBisLeer(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, QStringLiteral("EAK"), ohne);
-    ersetzenBisLeer(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, QStringLiteral("EAK"), ohne);
+    storeWhileFound(*goEADB, QStringLiteral("EABAEAK"), ba + eak, QStringLiteral("EAK"), ohne);
+    storeWhileFound(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, QStringLiteral("EAK"), ohne);
+    storeWhileFound(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, QStringLiteral("EAK"), ohne);
 }
 
 void EmpfangService::PB_NEUZUORD()
@@ -358,16 +340,10 @@ void EmpfangService::PB_NEUZUORD()
     }
     if (!ask(QStringLiteral("Neue Zuordnung wirklich hinzufügen ?"), QStringLiteral("Zuordnung hinzufügen")))
         return;
-    goEmpZuordDB->APPEND();
-    const std::uint32_t rec = goEmpZuordDB->RECNO();
-    if (!storeFields(*goEmpZuordDB, {{QStringLiteral("BA"), ba},
+    zuordnungAnlegen(*goEmpZuordDB, {{QStringLiteral("BA"), ba},
                                      {QStringLiteral("EAK"), eak},
                                      {QStringLiteral("HG"), entwurf.hg},
-                                     {QStringLiteral("UG"), entwurf.ug}}))
-        return;
-    goEmpZuordDB->COMMIT();
-    FILL_BBZUORD();
-    SELECT_BBZUORD(rec);
+                                     {QStringLiteral("UG"), entwurf.ug}});
 }
 
 void EmpfangService::PB_ANDERSZUORD()
@@ -383,13 +359,7 @@ void EmpfangService::PB_ANDERSZUORD()
                                           : QStringLiteral("Die Zuordnung erfolgte bereits"));
         return;
     }
-    goEmpZuordDB->GOTO(rec);
-    if (!storeFields(*goEmpZuordDB, {{QStringLiteral("HG"), entwurf.hg},
-                                     {QStringLiteral("UG"), entwurf.ug}}))
-        return;
-    goEmpZuordDB->COMMIT();
-    FILL_BBZUORD();
-    SELECT_BBZUORD(rec);
+    zuordnungUmhaengen(*goEmpZuordDB, rec);
 }
 
 void EmpfangService::PB_DELETEZUORD()
@@ -400,12 +370,5 @@ void EmpfangService::PB_DELETEZUORD()
         warn(QStringLiteral("Es wurde keine Zuordnung ausgewählt!"));
         return;
     }
-    if (!ask(QStringLiteral("Zuordnung wirklich löschen?"), QStringLiteral("Zuordnung löschen")))
-        return;
-    goEmpZuordDB->GOTO(zuordSatz());
-    goEmpZuordDB->DELETE();
-    goEmpZuordDB->COMMIT();
-    aZuord.removeAt(zuordZeile);
-    if (zuordZeile >= aZuord.size())
-        zuordZeile = aZuord.size() - 1;
+    zuordnungLoeschen(*goEmpZuordDB);
 }

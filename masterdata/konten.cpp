@@ -69,6 +69,10 @@ struct KontenPlan {
     QString nameTag;
     QString konto;  // in messages: "Das einzige Sachkonto"
     QString konten; // in titles: "Sachkonten Untergruppe löschen"
+    int breite;     // of the names
+    int maxHG;      // groups of a kind: 99, or 9 numbered by one digit
+    int hgStellen;
+    bool ugWiederverwenden; // a new group's first sub-account revives a deleted row
 };
 
 namespace {
@@ -76,7 +80,7 @@ namespace {
 KontenPlan sachPlan()
 {
     return {*goHGDB, *goUGDB, QStringLiteral("SaHG"), QStringLiteral("SaUG"), QStringLiteral("SaBenennung"),
-            QStringLiteral("Sachkonto"), QStringLiteral("Sachkonten")};
+            QStringLiteral("Sachkonto"), QStringLiteral("Sachkonten"), 20, 99, 2, false};
 }
 
 KontenPlan steuerPlan()
@@ -87,7 +91,11 @@ KontenPlan steuerPlan()
             QStringLiteral("StUG"),
             QStringLiteral("StBenennung"),
             QStringLiteral("Steuerkonto"),
-            QStringLiteral("Steuerkonten")};
+            QStringLiteral("Steuerkonten"),
+            24,
+            9,
+            1,
+            true};
 }
 
 // The printed plan of kind `ba`: title, and a row from `zeile(erste)` for each
@@ -131,7 +139,133 @@ bool KontenService::ask(const QString& text, const QString& title)
     return ui::Dialogs::instance().question(m_owner, text, title);
 }
 
-std::optional<std::uint32_t> KontenService::neueUG(const KontenPlan& p, int breite, const std::function<bool()>& pruefen,
+std::optional<KontenZeile> KontenService::gewaehlteHG(const KontenPlan& p)
+{
+    if (refused() || auswahl.hg == 0)
+        return {};
+    p.hg.GOTO(auswahl.hg);
+    return KontenZeile{field(p.hg, "BA"), field(p.hg, "HG"), QString(), field(p.hg, "Benennung"), field(p.hg, "KA")};
+}
+
+std::optional<KontenZeile> KontenService::gewaehlteUG(const KontenPlan& p)
+{
+    if (refused() || auswahl.ug == 0)
+        return {};
+    p.ug.GOTO(auswahl.ug);
+    return KontenZeile{field(p.ug, "BA"), field(p.ug, "HG"), field(p.ug, "UG"), field(p.ug, "Benennung"), QString()};
+}
+
+bool KontenService::benennungFrei(table::DBSERVER& server, const QString& tag, const QString& key,
+                                  const QStringList& keyFields, const QString& name, const QString& alt)
+{
+    server.SETORDER(tag);
+    if (name != alt && nameVergeben(server, key, keyFields, name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+        return false;
+    }
+    return true;
+}
+
+QString KontenService::schonGebucht(const QString& was, const QString& name, const QString& frage)
+{
+    return was + name + CRLF + gcBereitsVerwendet + CRLF + CRLF + frage;
+}
+
+std::optional<std::pair<std::uint32_t, QString>> KontenService::neueHG(const KontenPlan& p, const QString& name,
+                                                                       const QString& ka, const QString& vergeben,
+                                                                       const QString& unmoeglich, const QString& frage,
+                                                                       const QString& titel)
+{
+    const QString ba = entwurf.ba;
+    p.hg.SETORDER(p.hgTag);
+    if (nameVergeben(p.hg, ba, kBA, name)) {
+        warn(QStringLiteral("Die Benennung ") + name + CRLF + vergeben);
+        return {};
+    }
+    p.hg.SETORDER(p.hgTag);
+    const int n = ersteFreie(p.hg, ba, kBA, QStringLiteral("HG"));
+    if (n > p.maxHG) {
+        warn(unmoeglich + CRLF + QStringLiteral("Es können nur ") + QString::number(p.maxHG) +
+             QStringLiteral(" Hauptgruppen erstellt werden"));
+        return {};
+    }
+    if (!ask(frage, titel))
+        return {};
+    const QString hg = rt::PadL(QString::number(n), p.hgStellen, QLatin1Char('0'));
+    p.hg.SETORDER(p.hgTag);
+    const std::uint32_t rec = md::takeRecord(p.hg, {QStringLiteral("BA"), QStringLiteral("HG")});
+    if (rec == 0)
+        return {};
+    if (!storeFields(p.hg, {{QStringLiteral("BA"), ba},
+                            {QStringLiteral("HG"), hg},
+                            {QStringLiteral("KA"), ka},
+                            {QStringLiteral("Benennung"), name}}))
+        return {};
+    p.hg.COMMIT();
+    return std::make_pair(rec, hg);
+}
+
+std::optional<std::uint32_t> KontenService::neueHGMitSonstiges(const KontenPlan& p, const QString& ka,
+                                                               const QString& vergeben)
+{
+    if (refused())
+        return {};
+    const QString ba = entwurf.ba;
+    const QString name = fit(entwurf.benennungHG, p.breite);
+    const auto neu = neueHG(p, name, ka, vergeben, QStringLiteral("Hinzufügen nicht möglich"),
+                            QStringLiteral("Neue Hauptgruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
+                            p.konten + QStringLiteral(" Hauptgruppe hinzufügen"));
+    if (!neu)
+        return {};
+    // Every group starts with the sub-account "Sonstiges"; the tax plan
+    // revives a deleted row for it where there is one.
+    bool zeile = true;
+    if (p.ugWiederverwenden) {
+        p.ug.SETORDER(p.ugTag);
+        zeile = md::takeRecord(p.ug, {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}) != 0;
+    } else {
+        p.ug.APPEND();
+    }
+    if (zeile) {
+        if (!storeFields(p.ug, {{QStringLiteral("BA"), ba},
+                                {QStringLiteral("HG"), neu->second},
+                                {QStringLiteral("UG"), QStringLiteral("01")},
+                                {QStringLiteral("Benennung"), QStringLiteral("Sonstiges")}}))
+            return {};
+        p.ug.COMMIT();
+    }
+    return neu->first;
+}
+
+std::optional<std::uint32_t> KontenService::schreibeHG(const KontenPlan& p, const QString& ka, const QString& name)
+{
+    p.hg.GOTO(auswahl.hg);
+    if (!storeFields(p.hg, {{QStringLiteral("KA"), ka},
+                            {QStringLiteral("Benennung"), name}}))
+        return {};
+    p.hg.COMMIT();
+    return auswahl.hg;
+}
+
+bool KontenService::loescheHG(const KontenPlan& p, const std::function<bool(const QString& ba, const QString& hg)>& gebucht,
+                              const std::function<void(const QString& key)>& loeschen)
+{
+    const auto z = gewaehlteHG(p);
+    if (!z)
+        return false;
+    if (gebucht(z->ba, z->hg)) {
+        warn(QStringLiteral("Die Hauptgruppe ") + z->name + CRLF + gcBereitsVerwendet + CRLF +
+             QStringLiteral("und darf deshalb nicht gelöscht werden!"));
+        return false;
+    }
+    if (!ask(QStringLiteral("Die Hauptgruppe ") + z->name + CRLF + QStringLiteral("mit Untergruppen wirklich löschen?"),
+             p.konten + QStringLiteral(" Hauptgruppe löschen")))
+        return false;
+    loeschen(z->ba + z->hg);
+    return true;
+}
+
+std::optional<std::uint32_t> KontenService::neueUG(const KontenPlan& p, const std::function<bool()>& pruefen,
                                                    const std::function<void()>& ergaenzen)
 {
     if (refused() || auswahl.hg == 0)
@@ -139,7 +273,7 @@ std::optional<std::uint32_t> KontenService::neueUG(const KontenPlan& p, int brei
     const QString ba = entwurf.ba;
     p.hg.GOTO(auswahl.hg);
     const QString hg = field(p.hg, "HG");
-    const QString name = fit(entwurf.benennungUG, breite);
+    const QString name = fit(entwurf.benennungUG, p.breite);
     p.ug.SETORDER(p.ugTag);
     if (nameVergeben(p.ug, ba + hg, kBAHG, name)) {
         warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
@@ -173,27 +307,24 @@ std::optional<std::uint32_t> KontenService::neueUG(const KontenPlan& p, int brei
 bool KontenService::loescheUG(const KontenPlan& p, const std::function<bool(const QString& key)>& gebucht,
                               const QString& frage)
 {
-    if (refused() || auswahl.ug == 0)
+    const auto z = gewaehlteUG(p);
+    if (!z)
         return false;
-    p.ug.GOTO(auswahl.ug);
-    const QString ba = field(p.ug, "BA");
-    const QString hg = field(p.ug, "HG");
-    const QString ug = field(p.ug, "UG");
-    const QString name = field(p.ug, "Benennung");
     p.ug.SETORDER(p.ugTag);
-    p.ug.SEEK(ba + hg);
+    p.ug.SEEK(z->ba + z->hg);
     p.ug.SKIP();
-    if (p.ug.EoF() || field(p.ug, "BA") + field(p.ug, "HG") != ba + hg) {
-        warn(QStringLiteral("Die Untergruppe ") + name + CRLF + QStringLiteral("ist das einzige ") + p.konto +
+    if (p.ug.EoF() || field(p.ug, "BA") + field(p.ug, "HG") != z->ba + z->hg) {
+        warn(QStringLiteral("Die Untergruppe ") + z->name + CRLF + QStringLiteral("ist das einzige ") + p.konto +
              QStringLiteral(" einer Hauptgruppe,") + CRLF + QStringLiteral("und darf deshalb nicht gelöscht werden !"));
         return false;
     }
-    if (gebucht(ba + hg + ug)) {
-        warn(QStringLiteral("Die Untergruppe ") + name + CRLF + gcBereitsVerwendet + CRLF +
+    if (gebucht(z->ba + z->hg + z->ug)) {
+        warn(QStringLiteral("Die Untergruppe ") + z->name + CRLF + gcBereitsVerwendet + CRLF +
              QStringLiteral("und darf deshalb nicht gelöscht werden !"));
         return false;
     }
-    if (!ask(QStringLiteral("Die Untergruppe ") + name + CRLF + frage, p.konten + QStringLiteral(" Untergruppe löschen")))
+    if (!ask(QStringLiteral("Die Untergruppe ") + z->name + CRLF + frage,
+             p.konten + QStringLiteral(" Untergruppe löschen")))
         return false;
     p.ug.GOTO(auswahl.ug);
     p.ug.DELETE();
@@ -211,138 +342,70 @@ int SachkontoService::ersteFreieHG(const QString& ba)
 
 std::optional<std::uint32_t> SachkontoService::PB_NEUHG()
 {
-    if (refused())
-        return {};
-    const QString ba = entwurf.ba;
-    const QString name = fit(entwurf.benennungHG, 20);
-    goHGDB->SETORDER(QStringLiteral("SaHG"));
-    if (nameVergeben(*goHGDB, ba, kBA, name)) {
-        warn(QStringLiteral("Die Benennung ") + name + CRLF +
-             QStringLiteral("wurde bereits für eine Sachkonten Hauptgruppe verwendet!"));
-        return {};
-    }
-    const int n = ersteFreieHG(ba);
-    if (n > 99) {
-        warn(QStringLiteral("Hinzufügen nicht möglich") + CRLF +
-             QStringLiteral("Es können nur 99 Hauptgruppen erstellt werden"));
-        return {};
-    }
-    if (!ask(QStringLiteral("Neue Hauptgruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
-             QStringLiteral("Sachkonten Hauptgruppe hinzufügen")))
-        return {};
-    const QString hg = zweistellig(n);
-    goHGDB->SETORDER(QStringLiteral("SaHG"));
-    const std::uint32_t rec = md::takeRecord(*goHGDB, {QStringLiteral("BA"), QStringLiteral("HG")});
-    if (rec == 0)
-        return {};
-    if (!storeFields(*goHGDB, {{QStringLiteral("BA"), ba},
-                               {QStringLiteral("HG"), hg},
-                               {QStringLiteral("KA"), QStringLiteral("H")},
-                               {QStringLiteral("Benennung"), name}}))
-        return {};
-    goHGDB->COMMIT();
-    goUGDB->APPEND();
-    if (!storeFields(*goUGDB, {{QStringLiteral("BA"), ba},
-                               {QStringLiteral("HG"), hg},
-                               {QStringLiteral("UG"), QStringLiteral("01")},
-                               {QStringLiteral("Benennung"), QStringLiteral("Sonstiges")}}))
-        return {};
-    goUGDB->COMMIT();
-    return rec;
+    return neueHGMitSonstiges(sachPlan(), QStringLiteral("H"),
+                              QStringLiteral("wurde bereits für eine Sachkonten Hauptgruppe verwendet!"));
 }
 
 std::optional<std::uint32_t> SachkontoService::PB_ANDERSHG()
 {
-    if (refused() || auswahl.hg == 0)
+    const auto z = gewaehlteHG(sachPlan());
+    if (!z)
         return {};
-    goHGDB->GOTO(auswahl.hg);
-    const QString ba = field(*goHGDB, "BA");
-    const QString hg = field(*goHGDB, "HG");
-    const QString alt = field(*goHGDB, "Benennung");
-    const QString altKA = field(*goHGDB, "KA");
     const QString name = fit(entwurf.benennungHG, 20);
-    goHGDB->SETORDER(QStringLiteral("SaHG"));
-    if (name != alt && nameVergeben(*goHGDB, ba, kBA, name)) {
-        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+    if (!benennungFrei(*goHGDB, QStringLiteral("SaHG"), z->ba, kBA, name, z->name))
         return {};
-    }
     const QString ka = entwurf.art2 ? QStringLiteral("F") : QStringLiteral("H");
-    if (name == alt && ka == altKA)
+    if (name == z->name && ka == z->ka)
         return {};
     const QString frage = QStringLiteral("Benennung bzw. Kontenart der Hauptgruppe wirklich ändern ?");
     goEADB->SETORDER(QStringLiteral("EABAHG"));
-    const QString text = goEADB->SEEK(ba + hg) ? QStringLiteral("Die Hauptgruppe ") + alt + CRLF + gcBereitsVerwendet +
-                                                     CRLF + CRLF + frage
-                                               : frage;
+    const QString text =
+        goEADB->SEEK(z->ba + z->hg) ? schonGebucht(QStringLiteral("Die Hauptgruppe "), z->name, frage) : frage;
     if (!ask(text, QStringLiteral("Sachkonten Hauptgruppe ändern")))
         return {};
-    goHGDB->GOTO(auswahl.hg);
-    if (!storeFields(*goHGDB, {{QStringLiteral("KA"), ka},
-                               {QStringLiteral("Benennung"), name}}))
-        return {};
-    goHGDB->COMMIT();
-    return auswahl.hg;
+    return schreibeHG(sachPlan(), ka, name);
 }
 
 bool SachkontoService::PB_DELETEHG()
 {
-    if (refused() || auswahl.hg == 0)
-        return false;
-    goHGDB->GOTO(auswahl.hg);
-    const QString ba = field(*goHGDB, "BA");
-    const QString hg = field(*goHGDB, "HG");
-    const QString name = field(*goHGDB, "Benennung");
-    goEADB->SETORDER(QStringLiteral("EABAHG"));
-    bool benutzt = goEADB->SEEK(ba + hg);
-    if (!benutzt) {
+    const auto gebucht = [](const QString& ba, const QString& hg) {
+        goEADB->SETORDER(QStringLiteral("EABAHG"));
+        if (goEADB->SEEK(ba + hg))
+            return true;
         // Vehicles carry no booking kind: their group number counts for both.
         goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
-        benutzt = goKfzDB->SEEK(hg);
-    }
-    if (benutzt) {
-        warn(QStringLiteral("Die Hauptgruppe ") + name + CRLF + gcBereitsVerwendet + CRLF +
-             QStringLiteral("und darf deshalb nicht gelöscht werden!"));
-        return false;
-    }
-    if (!ask(QStringLiteral("Die Hauptgruppe ") + name + CRLF + QStringLiteral("mit Untergruppen wirklich löschen?"),
-             QStringLiteral("Sachkonten Hauptgruppe löschen")))
-        return false;
-    goUGDB->SETORDER(QStringLiteral("SaUG"));
-    while (goUGDB->SEEK(ba + hg))
-        goUGDB->DELETE();
-    goHGDB->GOTO(auswahl.hg);
-    goHGDB->DELETE();
-    goHGDB->COMMIT();
-    goUGDB->COMMIT();
-    return true;
+        return goKfzDB->SEEK(hg);
+    };
+    return loescheHG(sachPlan(), gebucht, [this](const QString& key) {
+        goUGDB->SETORDER(QStringLiteral("SaUG"));
+        while (goUGDB->SEEK(key))
+            goUGDB->DELETE();
+        goHGDB->GOTO(auswahl.hg);
+        goHGDB->DELETE();
+        goHGDB->COMMIT();
+        goUGDB->COMMIT();
+    });
 }
 
 std::optional<std::uint32_t> SachkontoService::PB_NEUUG()
 {
-    return neueUG(sachPlan(), 20, [] { return true; }, [] {});
+    return neueUG(sachPlan(), [] { return true; }, [] {});
 }
 
 std::optional<std::uint32_t> SachkontoService::PB_ANDERSUG()
 {
-    if (refused() || auswahl.ug == 0)
+    const auto z = gewaehlteUG(sachPlan());
+    if (!z)
         return {};
-    goUGDB->GOTO(auswahl.ug);
-    const QString ba = field(*goUGDB, "BA");
-    const QString hg = field(*goUGDB, "HG");
-    const QString ug = field(*goUGDB, "UG");
-    const QString alt = field(*goUGDB, "Benennung");
     const QString name = fit(entwurf.benennungUG, 20);
-    if (name != alt) {
-        goUGDB->SETORDER(QStringLiteral("SaUG"));
-        if (nameVergeben(*goUGDB, ba + hg, kBAHG, name)) {
-            warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+    if (name != z->name) {
+        if (!benennungFrei(*goUGDB, QStringLiteral("SaUG"), z->ba + z->hg, kBAHG, name, z->name))
             return {};
-        }
         const QString frage = QStringLiteral("Benennung der Untergruppe wirklich ändern ?");
         goEADB->SETORDER(QStringLiteral("EABAHGUG"));
-        const QString text = goEADB->SEEK(ba + hg + ug) ? QStringLiteral("Das Sachkonto ") + alt + CRLF +
-                                                              gcBereitsVerwendet + CRLF + CRLF + frage
-                                                        : frage;
+        const QString text = goEADB->SEEK(z->ba + z->hg + z->ug)
+                                 ? schonGebucht(QStringLiteral("Das Sachkonto "), z->name, frage)
+                                 : frage;
         if (!ask(text, QStringLiteral("Sachkonten Untergruppe ändern")))
             return {};
     }
@@ -375,36 +438,17 @@ std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
     goHGDB->GOTO(auswahl.hg);
     const QString quelleHG = field(*goHGDB, "HG");
     const QString quelleName = field(*goHGDB, "Benennung");
-    goHGDB->SETORDER(QStringLiteral("SaHG"));
-    if (nameVergeben(*goHGDB, ba, kBA, name)) {
-        warn(QStringLiteral("Die Benennung ") + name + CRLF +
-             QStringLiteral("wude bereits für eine Sachkonten Hauptgruppe verwendet!"));
+    const auto neu = neueHG(
+        sachPlan(), name, QStringLiteral("H"), QStringLiteral("wude bereits für eine Sachkonten Hauptgruppe verwendet!"),
+        QStringLiteral("Kopie nicht möglich"),
+        QStringLiteral("Es wird eine neue Hauptgruppe") + CRLF + QStringLiteral("mit der Benennung: ") + name + CRLF +
+            QStringLiteral("als Kopie der ausgewählten") + CRLF + QStringLiteral("Hauptgruppe: ") + quelleName + CRLF +
+            QStringLiteral("erstellt.") + CRLF + CRLF + QStringLiteral("Möchten Sie diese Funktion jetzt ausführen?"),
+        QStringLiteral("Neue Sachkonten Hauptgruppe"));
+    if (!neu)
         return {};
-    }
-    const int n = ersteFreieHG(ba);
-    if (n > 99) {
-        warn(QStringLiteral("Kopie nicht möglich") + CRLF + QStringLiteral("Es können nur 99 Hauptgruppen erstellt werden"));
-        return {};
-    }
-    if (!ask(QStringLiteral("Es wird eine neue Hauptgruppe") + CRLF + QStringLiteral("mit der Benennung: ") + name + CRLF +
-                 QStringLiteral("als Kopie der ausgewählten") + CRLF + QStringLiteral("Hauptgruppe: ") + quelleName +
-                 CRLF + QStringLiteral("erstellt.") + CRLF + CRLF +
-                 QStringLiteral("Möchten Sie diese Funktion jetzt ausführen?"),
-             QStringLiteral("Neue Sachkonten Hauptgruppe")))
-        return {};
-    const QString hg = zweistellig(n);
-    goHGDB->SETORDER(QStringLiteral("SaHG"));
-    const std::uint32_t rec = md::takeRecord(*goHGDB, {QStringLiteral("BA"), QStringLiteral("HG")});
-    if (rec == 0)
-        return {};
-    if (!storeFields(*goHGDB, {{QStringLiteral("BA"), ba},
-                               {QStringLiteral("HG"), hg},
-                               {QStringLiteral("KA"), QStringLiteral("H")},
-                               {QStringLiteral("Benennung"), name}}))
-        return {};
-    goHGDB->COMMIT();
-    kopiereUntergruppen(ba, quelleHG, hg);
-    return rec;
+    kopiereUntergruppen(ba, quelleHG, neu->second);
+    return neu->first;
 }
 
 void SachkontoService::kopiereUntergruppen(const QString& ba, const QString& quelle, const QString& ziel)
@@ -476,116 +520,55 @@ std::optional<double> SteuerkontoService::satz()
 
 std::optional<std::uint32_t> SteuerkontoService::PB_NEUHG()
 {
-    if (refused())
-        return {};
-    const QString ba = entwurf.ba;
-    const QString name = fit(entwurf.benennungHG, 24);
-    goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
-    if (nameVergeben(*goSteuerHGDB, ba, kBA, name)) {
-        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
-        return {};
-    }
-    const int n = ersteFreie(*goSteuerHGDB, ba, kBA, QStringLiteral("HG"));
-    if (n > 9) {
-        warn(QStringLiteral("Hinzufügen nicht möglich") + CRLF +
-             QStringLiteral("Es können nur 9 Hauptgruppen erstellt werden"));
-        return {};
-    }
-    if (!ask(QStringLiteral("Neue Hauptgruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
-             QStringLiteral("Steuerkonten Hauptgruppe hinzufügen")))
-        return {};
-    const QString hg = QString::number(n);
-    goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
-    const std::uint32_t rec = md::takeRecord(*goSteuerHGDB, {QStringLiteral("BA"), QStringLiteral("HG")});
-    if (rec == 0)
-        return {};
-    if (!storeFields(*goSteuerHGDB, {{QStringLiteral("BA"), ba},
-                                     {QStringLiteral("HG"), hg},
-                                     {QStringLiteral("KA"), entwurf.art2 ? QStringLiteral("M") : QStringLiteral("E")},
-                                     {QStringLiteral("Benennung"), name}}))
-        return {};
-    goSteuerHGDB->COMMIT();
-    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-    if (md::takeRecord(*goSteuerUGDB, {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}) != 0) {
-        if (!storeFields(*goSteuerUGDB, {{QStringLiteral("BA"), ba},
-                                         {QStringLiteral("HG"), hg},
-                                         {QStringLiteral("UG"), QStringLiteral("01")},
-                                         {QStringLiteral("Benennung"), QStringLiteral("Sonstiges")}}))
-            return {};
-        goSteuerUGDB->COMMIT();
-    }
-    return rec;
+    return neueHGMitSonstiges(steuerPlan(), entwurf.art2 ? QStringLiteral("M") : QStringLiteral("E"),
+                              gcBereitsVerwendet);
 }
 
 std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSHG()
 {
-    if (refused() || auswahl.hg == 0)
+    const auto z = gewaehlteHG(steuerPlan());
+    if (!z)
         return {};
-    goSteuerHGDB->GOTO(auswahl.hg);
-    const QString ba = field(*goSteuerHGDB, "BA");
-    const QString hg = field(*goSteuerHGDB, "HG");
-    const QString alt = field(*goSteuerHGDB, "Benennung");
-    const QString altKA = field(*goSteuerHGDB, "KA");
     const QString ka = entwurf.art2 ? QStringLiteral("M") : QStringLiteral("E");
     const QString name = fit(entwurf.benennungHG, 24);
-    const bool gebucht = steuerGebucht(ba + hg);
-    if (ka != altKA && gebucht) {
+    const bool gebucht = steuerGebucht(z->ba + z->hg);
+    if (ka != z->ka && gebucht) {
         warn(QStringLiteral("Die Kontenart kann nicht mehr geändert werden!"));
         return {};
     }
-    goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
-    if (name != alt && nameVergeben(*goSteuerHGDB, ba, kBA, name)) {
-        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+    if (!benennungFrei(*goSteuerHGDB, QStringLiteral("StHG"), z->ba, kBA, name, z->name))
         return {};
-    }
-    const QString text = gebucht ? QStringLiteral("Die Hauptgruppe ") + alt + CRLF + gcBereitsVerwendet + CRLF + CRLF +
-                                       QStringLiteral("Hauptgruppe trotzdem ändern?")
+    const QString text = gebucht ? schonGebucht(QStringLiteral("Die Hauptgruppe "), z->name,
+                                                QStringLiteral("Hauptgruppe trotzdem ändern?"))
                                  : QStringLiteral("Hauptgruppe wirklich ändern?");
-    const bool ja = ask(text, QStringLiteral("Steuerkonten Hauptgruppe ändern"));
+    if (ask(text, QStringLiteral("Steuerkonten Hauptgruppe ändern")))
+        return schreibeHG(steuerPlan(), ka, name);
+    // The tax plan goes back to the group and commits even when told no.
     goSteuerHGDB->GOTO(auswahl.hg);
-    if (ja) {
-        if (!storeFields(*goSteuerHGDB, {{QStringLiteral("KA"), ka},
-                                         {QStringLiteral("Benennung"), name}}))
-            return {};
-    }
     goSteuerHGDB->COMMIT();
-    if (!ja)
-        return {};
-    return auswahl.hg;
+    return {};
 }
 
 bool SteuerkontoService::PB_DELETEHG()
 {
-    if (refused() || auswahl.hg == 0)
-        return false;
-    goSteuerHGDB->GOTO(auswahl.hg);
-    const QString ba = field(*goSteuerHGDB, "BA");
-    const QString hg = field(*goSteuerHGDB, "HG");
-    const QString name = field(*goSteuerHGDB, "Benennung");
-    if (steuerGebucht(ba + hg)) {
-        warn(QStringLiteral("Die Hauptgruppe ") + name + CRLF + gcBereitsVerwendet + CRLF +
-             QStringLiteral("und darf deshalb nicht gelöscht werden!"));
-        return false;
-    }
-    if (!ask(QStringLiteral("Die Hauptgruppe ") + name + CRLF + QStringLiteral("mit Untergruppen wirklich löschen?"),
-             QStringLiteral("Steuerkonten Hauptgruppe löschen")))
-        return false;
-    goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
-    if (goSteuerHGDB->SEEK(ba + hg))
-        goSteuerHGDB->DELETE();
-    goSteuerHGDB->COMMIT();
-    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-    while (goSteuerUGDB->SEEK(ba + hg))
-        goSteuerUGDB->DELETE();
-    goSteuerUGDB->COMMIT();
-    return true;
+    const auto gebucht = [](const QString& ba, const QString& hg) { return steuerGebucht(ba + hg); };
+    return loescheHG(steuerPlan(), gebucht, [](const QString& key) {
+        goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
+        if (goSteuerHGDB->SEEK(key))
+            goSteuerHGDB->DELETE();
+        goSteuerHGDB->COMMIT();
+        goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
+        while (goSteuerUGDB->SEEK(key))
+            goSteuerUGDB->DELETE();
+        goSteuerUGDB->COMMIT();
+    });
 }
 
 std::optional<std::uint32_t> SteuerkontoService::PB_NEUUG()
 {
     std::optional<double> rate = 0.0;
     return neueUG(
-        steuerPlan(), 24, [&] { return !entwurf.art2 || (rate = satz()).has_value(); },
+        steuerPlan(), [&] { return !entwurf.art2 || (rate = satz()).has_value(); },
         [&] {
             if (entwurf.art2 && !storeFields(*goSteuerUGDB, {{QStringLiteral("StSatz"), *rate}}))
                 return;
@@ -594,32 +577,25 @@ std::optional<std::uint32_t> SteuerkontoService::PB_NEUUG()
 
 std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
 {
-    if (refused() || auswahl.ug == 0)
+    const auto z = gewaehlteUG(steuerPlan());
+    if (!z)
         return {};
-    goSteuerUGDB->GOTO(auswahl.ug);
-    const QString ba = field(*goSteuerUGDB, "BA");
-    const QString hg = field(*goSteuerUGDB, "HG");
-    const QString ug = field(*goSteuerUGDB, "UG");
-    const QString alt = field(*goSteuerUGDB, "Benennung");
     const double altSatz = data::number(*goSteuerUGDB, "StSatz");
     const QString name = fit(entwurf.benennungUG, 24);
-    const bool gebucht = steuerGebucht(ba + hg + ug);
+    const bool gebucht = steuerGebucht(z->ba + z->hg + z->ug);
     if (gebucht && satzText(md::readNumber(entwurf.stSatz)) != satzText(altSatz)) {
         warn(QStringLiteral("Da dieses Steuerkonto bereits bebucht wurde,") + CRLF +
              QStringLiteral("darf der Steuersatz nicht mehr geändert werden.") + CRLF + CRLF +
              QStringLiteral("Legen Sie für diesen Steuersatz ein neues Steuerkonto an !"));
         return {};
     }
-    goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-    if (name != alt && nameVergeben(*goSteuerUGDB, ba + hg, kBAHG, name)) {
-        warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
+    if (!benennungFrei(*goSteuerUGDB, QStringLiteral("StUG"), z->ba + z->hg, kBAHG, name, z->name))
         return {};
-    }
     std::optional<double> rate = 0.0;
     if (entwurf.art2 && !(rate = satz()))
         return {};
-    const QString text = gebucht ? QStringLiteral("Das Steuerkonto ") + alt + CRLF + gcBereitsVerwendet + CRLF + CRLF +
-                                       QStringLiteral("Untergruppe trotzdem ändern ?")
+    const QString text = gebucht ? schonGebucht(QStringLiteral("Das Steuerkonto "), z->name,
+                                                QStringLiteral("Untergruppe trotzdem ändern ?"))
                                  : QStringLiteral("Untergruppe wirklich ändern ?");
     if (!ask(text, QStringLiteral("Steuerkonten Untergruppe ändern")))
         return {};

@@ -7,12 +7,17 @@
 #include "reports/accountplanprint.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QWidget;
 struct KontenPlan;
+namespace table {
+class DBSERVER;
+}
 
 struct KontenEntwurf {
     QString ba = QStringLiteral("A"); // value of CB_BA
@@ -26,6 +31,15 @@ struct KontenEntwurf {
 struct KontenAuswahl {
     std::uint32_t hg = 0;
     std::uint32_t ug = 0;
+};
+
+// The fields of the selected group or sub-account that the buttons read.
+struct KontenZeile {
+    QString ba;
+    QString hg;
+    QString ug; // sub-accounts only
+    QString name;
+    QString ka; // groups only
 };
 
 class KontenService {
@@ -44,10 +58,33 @@ protected:
     // Steps both plans take alike on their own tables. `neueUG` checks the
     // name and the free number, then asks `pruefen` (false stops) before its
     // question and lets `ergaenzen` set further fields of the new row.
-    std::optional<std::uint32_t> neueUG(const KontenPlan& plan, int breite, const std::function<bool()>& pruefen,
+    std::optional<std::uint32_t> neueUG(const KontenPlan& plan, const std::function<bool()>& pruefen,
                                         const std::function<void()>& ergaenzen);
     bool loescheUG(const KontenPlan& plan, const std::function<bool(const QString& key)>& gebucht,
                    const QString& frage);
+    // A new group named `name` of kind `ka`: `vergeben` follows the name when
+    // it is taken, `unmoeglich` heads the warning when no number is free;
+    // answers its record and number.
+    std::optional<std::pair<std::uint32_t, QString>> neueHG(const KontenPlan& plan, const QString& name,
+                                                            const QString& ka, const QString& vergeben,
+                                                            const QString& unmoeglich, const QString& frage,
+                                                            const QString& titel);
+    // The add button of a group: the draft's name, then its first sub-account.
+    std::optional<std::uint32_t> neueHGMitSonstiges(const KontenPlan& plan, const QString& ka, const QString& vergeben);
+    // Writes kind and name into the selected group.
+    std::optional<std::uint32_t> schreibeHG(const KontenPlan& plan, const QString& ka, const QString& name);
+    // Refuses a group `gebucht` finds in use, asks, then lets `loeschen` drop
+    // the group and its sub-accounts by their key.
+    bool loescheHG(const KontenPlan& plan, const std::function<bool(const QString& ba, const QString& hg)>& gebucht,
+                   const std::function<void(const QString& key)>& loeschen);
+    // The selected row (after the right and the selection are checked).
+    std::optional<KontenZeile> gewaehlteHG(const KontenPlan& plan);
+    std::optional<KontenZeile> gewaehlteUG(const KontenPlan& plan);
+    // False, with a warning, when a name other than `alt` is taken under `key`.
+    bool benennungFrei(table::DBSERVER& server, const QString& tag, const QString& key, const QStringList& keyFields,
+                       const QString& name, const QString& alt);
+    // The question about a row already booked: what it is, its name, the question.
+    static QString schonGebucht(const QString& was, const QString& name, const QString& frage);
 
     QWidget* m_owner;
 };

@@ -37,11 +37,7 @@ public:
     QCheckBox* CHB_BEFRISTET;
 };
 
-class TAB_BANKDATEN : public TAB_BANKDATEN_FRM,
-                      public PageShow,
-                      public PageNavigation,
-                      public PageZoomFont,
-                      public PageReport {
+class TAB_BANKDATEN : public TAB_BANKDATEN_FRM, public PageRecordProtocol {
     Q_OBJECT
 public:
     explicit TAB_BANKDATEN(TABDW_STANDARD* oOwner);

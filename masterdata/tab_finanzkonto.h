@@ -66,11 +66,7 @@ public:
     STDBBROWSER* BB_ZINSEN;
 };
 
-class TAB_FINANZKONTO : public TAB_FINANZKONTO_FRM,
-                        public PageShow,
-                        public PageNavigation,
-                        public PageZoomFont,
-                        public PageReport {
+class TAB_FINANZKONTO : public TAB_FINANZKONTO_FRM, public PageRecordProtocol {
     Q_OBJECT
 public:
     explicit TAB_FINANZKONTO(TABDW_STANDARD* oOwner);

@@ -174,7 +174,7 @@ std::uint32_t TAB_KFZDATEN::currentVehicle() const
     return m_rows->FIELDGET(QStringLiteral("DBSatz")).toUInt();
 }
 
-void TAB_KFZDATEN::bindRows()
+QPointer<BARRAYSERVER> TAB_KFZDATEN::newRows()
 {
     QPointer<BARRAYSERVER> old = m_rows;
     QList<BARRAYCOLUMN> columns;
@@ -187,6 +187,12 @@ void TAB_KFZDATEN::bindRows()
         shown << columns[i].name;
     BB_DATEN->USE(m_rows.data(), shown);
     BB_DATEN->SETCOLUMN(3, 3, false);
+    return old;
+}
+
+void TAB_KFZDATEN::bindRows()
+{
+    const QPointer<BARRAYSERVER> old = newRows();
     m_loading = false;
     if (old)
         old->deleteLater(); // not now: a show may be walking this page's children
@@ -332,17 +338,7 @@ void TAB_KFZDATEN::PB_DELETEKFZ()
     if (!m_svc.PB_DELETEKFZ())
         return;
     // The fields keep the deleted vehicle until another row is chosen.
-    QPointer<BARRAYSERVER> old = m_rows;
-    QList<BARRAYCOLUMN> columns;
-    for (const ArraySpalte& s : m_svc.FILEREPORT().columns)
-        columns.append({s.name, s.type, s.width, s.decimals});
-    m_loading = true;
-    m_rows = new BARRAYSERVER(columns, m_svc.aDaten, this);
-    QStringList shown;
-    for (int i = 0; i < 8; ++i)
-        shown << columns[i].name;
-    BB_DATEN->USE(m_rows.data(), shown);
-    BB_DATEN->SETCOLUMN(3, 3, false);
+    const QPointer<BARRAYSERVER> old = newRows();
     if (m_rows->LASTREC() > 0)
         m_rows->GOTO(std::uint32_t(std::min<int>(row, int(m_rows->LASTREC()))));
     m_loading = false;

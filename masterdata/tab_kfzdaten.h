@@ -73,6 +73,9 @@ private:
     void readDraft();
     // The grid shows the service's rows, standing on its chosen vehicle.
     void bindRows();
+    // The grid on a fresh array server of the service's rows (loading); answers
+    // the old server, to be let go once the grid is placed.
+    QPointer<BARRAYSERVER> newRows();
     std::uint32_t currentVehicle() const;
 
     KfzService m_svc;

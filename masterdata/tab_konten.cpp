@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <type_traits>
 
 using namespace form;
 
@@ -303,6 +304,28 @@ void TAB_KONTEN::sortByCaption(BBROWSER* grid, BDATACOLUMN* column, const QStrin
     showSortMark(grid, name, server->ORDERDESCEND());
 }
 
+template <class Page>
+void TAB_KONTEN::setUp(Page* page, std::unique_ptr<table::DBSERVER> ug, const QString& ugOrder,
+                       const QStringList& ugFields, std::unique_ptr<table::DBSERVER> hg, const QString& hgOrder)
+{
+    form::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
+    form::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
+    form::selectValue(CB_BA, QStringLiteral("A"));
+    bindGrid(BB_KONTOUG, m_ugServer, std::move(ug), ugOrder, ugFields, QStringLiteral("UG"));
+    bindGrid(BB_KONTOHG, m_hgServer, std::move(hg), hgOrder,
+             {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("Benennung"), QStringLiteral("KA")},
+             QStringLiteral("HG"));
+    SETSCOPEHG();
+    setMethod(QStringLiteral("PB_DELETEHG"), [page] { page->PB_DELETEHG(); });
+    setMethod(QStringLiteral("PB_NEUHG"), [page] { page->PB_NEUHG(); });
+    setMethod(QStringLiteral("PB_ANDERSHG"), [page] { page->PB_ANDERSHG(); });
+    setMethod(QStringLiteral("PB_DELETEUG"), [page] { page->PB_DELETEUG(); });
+    setMethod(QStringLiteral("PB_NEUUG"), [page] { page->PB_NEUUG(); });
+    setMethod(QStringLiteral("PB_ANDERSUG"), [page] { page->PB_ANDERSUG(); });
+    setMethod(QStringLiteral("PB_KOPIEHG"), [page] { page->PB_KOPIEHG(); });
+    endSetup();
+}
+
 // ---------------------------------------------------------------- category accounts
 
 TAB_SACHKONTO::TAB_SACHKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
@@ -312,24 +335,9 @@ TAB_SACHKONTO::TAB_SACHKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
     data::limitToField(SE_BENENNUNGUG, QStringLiteral("UGDB"), QStringLiteral("Benennung"));
     RB_ART1->setText(u("Haushalt"));
     RB_ART2->setText(u("Firma"));
-    form::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
-    form::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
-    form::selectValue(CB_BA, QStringLiteral("A"));
-    bindGrid(BB_KONTOUG, m_ugServer, std::make_unique<UGDB>(), QStringLiteral("SaUG"),
-             {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung")},
-             QStringLiteral("UG"));
-    bindGrid(BB_KONTOHG, m_hgServer, std::make_unique<HGDB>(), QStringLiteral("SaHG"),
-             {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("Benennung"), QStringLiteral("KA")},
-             QStringLiteral("HG"));
-    SETSCOPEHG();
-    setMethod(QStringLiteral("PB_DELETEHG"), [this] { PB_DELETEHG(); });
-    setMethod(QStringLiteral("PB_NEUHG"), [this] { PB_NEUHG(); });
-    setMethod(QStringLiteral("PB_ANDERSHG"), [this] { PB_ANDERSHG(); });
-    setMethod(QStringLiteral("PB_DELETEUG"), [this] { PB_DELETEUG(); });
-    setMethod(QStringLiteral("PB_NEUUG"), [this] { PB_NEUUG(); });
-    setMethod(QStringLiteral("PB_ANDERSUG"), [this] { PB_ANDERSUG(); });
-    setMethod(QStringLiteral("PB_KOPIEHG"), [this] { PB_KOPIEHG(); });
-    endSetup();
+    setUp(this, std::make_unique<UGDB>(), QStringLiteral("SaUG"),
+          {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung")},
+          std::make_unique<HGDB>(), QStringLiteral("SaHG"));
 }
 
 void TAB_SACHKONTO::SHOW()
@@ -337,59 +345,34 @@ void TAB_SACHKONTO::SHOW()
     setPageCaption(u("Stammdaten Sachkonten"));
 }
 
-#define KONTEN_BUTTONS(PAGE, SERVICE)                                                                                \
-    void PAGE::PB_NEUHG()                                                                                            \
-    {                                                                                                                \
-        SERVICE svc(this);                                                                                           \
-        fillService(svc);                                                                                            \
-        if (auto rec = svc.PB_NEUHG())                                                                               \
-            moveTo(BB_KONTOHG, *rec);                                                                                \
-    }                                                                                                                \
-    void PAGE::PB_ANDERSHG()                                                                                         \
-    {                                                                                                                \
-        SERVICE svc(this);                                                                                           \
-        fillService(svc);                                                                                            \
-        if (auto rec = svc.PB_ANDERSHG())                                                                            \
-            moveTo(BB_KONTOHG, *rec);                                                                                \
-    }                                                                                                                \
-    void PAGE::PB_DELETEHG()                                                                                         \
-    {                                                                                                                \
-        SERVICE svc(this);                                                                                           \
-        fillService(svc);                                                                                            \
-        if (svc.PB_DELETEHG())                                                                                       \
-            oneUp(BB_KONTOHG);                                                                                       \
-    }                                                                                                                \
-    void PAGE::PB_NEUUG()                                                                                            \
-    {                                                                                                                \
-        SERVICE svc(this);                                                                                           \
-        fillService(svc);                                                                                            \
-        if (auto rec = svc.PB_NEUUG())                                                                               \
-            moveTo(BB_KONTOUG, *rec);                                                                                \
-    }                                                                                                                \
-    void PAGE::PB_ANDERSUG()                                                                                         \
-    {                                                                                                                \
-        SERVICE svc(this);                                                                                           \
-        fillService(svc);                                                                                            \
-        if (auto rec = svc.PB_ANDERSUG())                                                                            \
-            moveTo(BB_KONTOUG, *rec);                                                                                \
-    }                                                                                                                \
-    void PAGE::PB_DELETEUG()                                                                                         \
-    {                                                                                                                \
-        SERVICE svc(this);                                                                                           \
-        fillService(svc);                                                                                            \
-        if (svc.PB_DELETEUG())                                                                                       \
-            oneUp(BB_KONTOUG);                                                                                       \
+template <class Service, class Result>
+void TAB_KONTEN::runButton(Result (Service::*button)(), STDBBROWSER* grid)
+{
+    Service svc(this);
+    fillService(svc);
+    const Result result = (svc.*button)();
+    if constexpr (std::is_same_v<Result, bool>) {
+        if (result)
+            oneUp(grid);
+    } else if (result) {
+        moveTo(grid, *result);
     }
+}
+
+#define KONTEN_BUTTONS(PAGE, SERVICE)                                                                                \
+    void PAGE::PB_NEUHG() { runButton(&SERVICE::PB_NEUHG, BB_KONTOHG); }                                             \
+    void PAGE::PB_ANDERSHG() { runButton(&SERVICE::PB_ANDERSHG, BB_KONTOHG); }                                       \
+    void PAGE::PB_DELETEHG() { runButton(&SERVICE::PB_DELETEHG, BB_KONTOHG); }                                       \
+    void PAGE::PB_NEUUG() { runButton(&SERVICE::PB_NEUUG, BB_KONTOUG); }                                             \
+    void PAGE::PB_ANDERSUG() { runButton(&SERVICE::PB_ANDERSUG, BB_KONTOUG); }                                       \
+    void PAGE::PB_DELETEUG() { runButton(&SERVICE::PB_DELETEUG, BB_KONTOUG); }
 
 KONTEN_BUTTONS(TAB_SACHKONTO, SachkontoService)
 KONTEN_BUTTONS(TAB_STEUERKONTO, SteuerkontoService)
 
 void TAB_SACHKONTO::PB_KOPIEHG()
 {
-    SachkontoService svc(this);
-    fillService(svc);
-    if (auto rec = svc.PB_KOPIEHG())
-        moveTo(BB_KONTOHG, *rec);
+    runButton(&SachkontoService::PB_KOPIEHG, BB_KONTOHG);
 }
 
 void TAB_SACHKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
@@ -412,26 +395,11 @@ TAB_STEUERKONTO::TAB_STEUERKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
     data::limitToField(SE_BENENNUNGHG, QStringLiteral("StHG"), QStringLiteral("Benennung"));
     data::limitToField(SE_BENENNUNGUG, QStringLiteral("StUG"), QStringLiteral("Benennung"));
     findChild<QWidget*>(QStringLiteral("PB_KOPIEHG"))->hide();
-    form::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
-    form::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
-    form::selectValue(CB_BA, QStringLiteral("A"));
     // "KTO" is no field of the tax accounts: the grid shows no column for it.
-    bindGrid(BB_KONTOUG, m_ugServer, std::make_unique<STEUERUGDB>(), QStringLiteral("StUG"),
-             {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung"),
-              QStringLiteral("KTO"), QStringLiteral("StSatz")},
-             QStringLiteral("UG"));
-    bindGrid(BB_KONTOHG, m_hgServer, std::make_unique<STEUERHGDB>(), QStringLiteral("StHG"),
-             {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("Benennung"), QStringLiteral("KA")},
-             QStringLiteral("HG"));
-    SETSCOPEHG();
-    setMethod(QStringLiteral("PB_DELETEHG"), [this] { PB_DELETEHG(); });
-    setMethod(QStringLiteral("PB_NEUHG"), [this] { PB_NEUHG(); });
-    setMethod(QStringLiteral("PB_ANDERSHG"), [this] { PB_ANDERSHG(); });
-    setMethod(QStringLiteral("PB_DELETEUG"), [this] { PB_DELETEUG(); });
-    setMethod(QStringLiteral("PB_NEUUG"), [this] { PB_NEUUG(); });
-    setMethod(QStringLiteral("PB_ANDERSUG"), [this] { PB_ANDERSUG(); });
-    setMethod(QStringLiteral("PB_KOPIEHG"), [this] { PB_KOPIEHG(); });
-    endSetup();
+    setUp(this, std::make_unique<STEUERUGDB>(), QStringLiteral("StUG"),
+          {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung"),
+           QStringLiteral("KTO"), QStringLiteral("StSatz")},
+          std::make_unique<STEUERHGDB>(), QStringLiteral("StHG"));
 }
 
 void TAB_STEUERKONTO::SHOW()

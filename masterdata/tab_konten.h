@@ -40,11 +40,7 @@ public:
     STDBBROWSER* BB_KONTOUG;
 };
 
-class TAB_KONTEN : public TAB_KONTEN_FRM,
-                   public PageShow,
-                   public PageNavigation,
-                   public PageZoomFont,
-                   public PageReport {
+class TAB_KONTEN : public TAB_KONTEN_FRM, public PageRecordProtocol {
     Q_OBJECT
 public:
     explicit TAB_KONTEN(TABDW_STANDARD* oOwner);
@@ -77,6 +73,15 @@ protected:
                        const QString& nameOrder);
     // The draft and the grids' current records for a service.
     void fillService(KontenService& svc);
+    // Runs a button of a fresh service: the grid moves to the record it
+    // answers, or one row up after a deletion.
+    template <class Service, class Result>
+    void runButton(Result (Service::*button)(), STDBBROWSER* grid);
+    // What both plans set up alike: the kinds, the grids on their tables (the
+    // group grid's columns are the same), the page's buttons.
+    template <class Page>
+    void setUp(Page* page, std::unique_ptr<table::DBSERVER> ug, const QString& ugOrder, const QStringList& ugFields,
+               std::unique_ptr<table::DBSERVER> hg, const QString& hgOrder);
     void endSetup() { m_setup = false; }
 
     std::unique_ptr<table::DBSERVER> m_hgServer;

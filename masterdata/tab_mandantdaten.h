@@ -64,10 +64,7 @@ public:
 
 class TAB_MANDANTDATEN : public TAB_MANDANTDATEN_FRM,
                          public BROWSEROWNER,
-                         public PageShow,
-                         public PageNavigation,
-                         public PageZoomFont,
-                         public PageReport {
+                         public PageRecordProtocol {
     Q_OBJECT
 public:
     explicit TAB_MANDANTDATEN(TABDW_STANDARD* owner);

@@ -36,11 +36,7 @@ public:
     STDBBROWSER* BB_WE;
 };
 
-class TAB_WAEHRUNG : public TAB_WAEHRUNG_FRM,
-                     public PageShow,
-                     public PageNavigation,
-                     public PageZoomFont,
-                     public PageReport {
+class TAB_WAEHRUNG : public TAB_WAEHRUNG_FRM, public PageRecordProtocol {
     Q_OBJECT
 public:
     explicit TAB_WAEHRUNG(TABDW_STANDARD* oOwner);

@@ -168,35 +168,34 @@ void TAB_ZUORDNUNG::setLevel(QRadioButton* pressed)
     pressed->setChecked(true);
 }
 
-void TAB_ZUORDNUNG::bindDaten()
+void TAB_ZUORDNUNG::bindArray(STDBBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<ArraySpalte>& kopf,
+                              const QList<QVariantList>& rows, const QStringList& spalten, int zeile)
 {
-    QPointer<BARRAYSERVER> old = m_daten;
+    QPointer<BARRAYSERVER> old = server;
     m_binding = true;
-    m_daten = new BARRAYSERVER(arrayColumns(m_svc->aKopfDaten), m_svc->aDaten, this);
-    BB_DATEN->USE(m_daten.data(), datenSpalten());
-    BB_DATEN->SETCOLUMN(3, 3, false);
-    if (m_svc->datenZeile >= 0)
-        m_daten->GOTO(std::uint32_t(m_svc->datenZeile + 1));
+    server = new BARRAYSERVER(arrayColumns(kopf), rows, this);
+    grid->USE(server.data(), spalten);
+    grid->SETCOLUMN(3, 3, false);
+    if (zeile >= 0)
+        server->GOTO(std::uint32_t(zeile + 1));
     m_binding = false;
     if (old)
         old->deleteLater(); // not now: a show may be walking this page's children
+}
+
+void TAB_ZUORDNUNG::bindDaten()
+{
+    bindArray(BB_DATEN, m_daten, m_svc->aKopfDaten, m_svc->aDaten, datenSpalten(), m_svc->datenZeile);
     if (m_svc->datenZeile >= 0)
         datenGewaehlt();
 }
 
 void TAB_ZUORDNUNG::bindZuord()
 {
-    QPointer<BARRAYSERVER> old = m_zuord;
-    m_binding = true;
-    m_zuord = new BARRAYSERVER(arrayColumns(m_svc->aKopfZuord), m_svc->aZuord, this);
-    BB_ZUORDNUNG->USE(m_zuord.data(), {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"),
-                                       QStringLiteral("HAUPTGRUPPE"), QStringLiteral("UNTERGRUPPE")});
-    BB_ZUORDNUNG->SETCOLUMN(3, 3, false);
-    if (m_svc->zuordZeile >= 0)
-        m_zuord->GOTO(std::uint32_t(m_svc->zuordZeile + 1));
-    m_binding = false;
-    if (old)
-        old->deleteLater(); // not now: a show may be walking this page's children
+    bindArray(BB_ZUORDNUNG, m_zuord, m_svc->aKopfZuord, m_svc->aZuord,
+              {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("HAUPTGRUPPE"),
+               QStringLiteral("UNTERGRUPPE")},
+              m_svc->zuordZeile);
 }
 
 void TAB_ZUORDNUNG::FILL_BBDATEN()
@@ -301,24 +300,51 @@ void TAB_ZUORDNUNG::FILEREPORT(bool lPreview)
     druckeArray(this, lPreview, m_svc->FILEREPORT());
 }
 
-void TAB_ZUORDNUNG::runDaten(void (ZuordnungService::*op)())
+void TAB_ZUORDNUNG::run(void (ZuordnungService::*op)(), const QList<QVariantList>& rows, const int& row,
+                        void (TAB_ZUORDNUNG::*bind)())
 {
     readDraft();
-    const QList<QVariantList> rows = m_svc->aDaten;
-    const int row = m_svc->datenZeile;
+    const QList<QVariantList> rowsBefore = rows;
+    const int rowBefore = row;
     (m_svc.get()->*op)();
-    if (rows != m_svc->aDaten || row != m_svc->datenZeile)
-        bindDaten();
+    if (rowsBefore != rows || rowBefore != row)
+        (this->*bind)();
+}
+
+void TAB_ZUORDNUNG::runDaten(void (ZuordnungService::*op)())
+{
+    run(op, m_svc->aDaten, m_svc->datenZeile, &TAB_ZUORDNUNG::bindDaten);
 }
 
 void TAB_ZUORDNUNG::runZuord(void (ZuordnungService::*op)())
 {
-    readDraft();
-    const QList<QVariantList> rows = m_svc->aZuord;
-    const int row = m_svc->zuordZeile;
-    (m_svc.get()->*op)();
-    if (rows != m_svc->aZuord || row != m_svc->zuordZeile)
-        bindZuord();
+    run(op, m_svc->aZuord, m_svc->zuordZeile, &TAB_ZUORDNUNG::bindZuord);
+}
+
+void TAB_ZUORDNUNG::fillSubs()
+{
+    FILL_UGRUPPE(CB_SACHKONTOUG, form::valueOf(CB_BA), form::valueOf(CB_SACHKONTOHG));
+    m_lastUG = form::valueOf(CB_SACHKONTOUG);
+}
+
+void TAB_ZUORDNUNG::zeigeName(const QString& name)
+{
+    SE_BENENNUNG->setText(name);
+    GB_ZUORDNUNG->setTitle(u("Zuordnung für: ") + name);
+}
+
+void TAB_ZUORDNUNG::kontoGewaehlt(QComboBox* control)
+{
+    if (control == CB_SACHKONTOHG && form::valueOf(CB_SACHKONTOHG) != m_lastHG) {
+        m_lastHG = form::valueOf(CB_SACHKONTOHG);
+        fillSubs();
+        if (!RB_BA->isChecked())
+            FILL_BBDATEN();
+    } else if (control == CB_SACHKONTOUG && form::valueOf(CB_SACHKONTOUG) != m_lastUG) {
+        m_lastUG = form::valueOf(CB_SACHKONTOUG);
+        if (RB_UG->isChecked())
+            FILL_BBDATEN();
+    }
 }
 
 void TAB_ZUORDNUNG::PB_FIND() { runDaten(&ZuordnungService::PB_FIND); }
@@ -374,24 +400,14 @@ void TAB_EMPFANG::LISTBOXSELECT(QComboBox* control)
         m_lastHG = form::valueOf(CB_SACHKONTOHG);
         m_lastUG = form::valueOf(CB_SACHKONTOUG);
         FILL_BBDATEN();
-    } else if (control == CB_SACHKONTOHG && form::valueOf(CB_SACHKONTOHG) != m_lastHG) {
-        m_lastHG = form::valueOf(CB_SACHKONTOHG);
-        FILL_UGRUPPE(CB_SACHKONTOUG, ba, m_lastHG);
-        m_lastUG = form::valueOf(CB_SACHKONTOUG);
-        if (!RB_BA->isChecked())
-            FILL_BBDATEN();
-    } else if (control == CB_SACHKONTOUG && form::valueOf(CB_SACHKONTOUG) != m_lastUG) {
-        m_lastUG = form::valueOf(CB_SACHKONTOUG);
-        if (RB_UG->isChecked())
-            FILL_BBDATEN();
+    } else {
+        kontoGewaehlt(control);
     }
 }
 
 void TAB_EMPFANG::datenGewaehlt()
 {
-    const QString name = rt::Trim(m_svc->datenWert(3));
-    SE_BENENNUNG->setText(name);
-    GB_ZUORDNUNG->setTitle(u("Zuordnung für: ") + name);
+    zeigeName(rt::Trim(m_svc->datenWert(3)));
     FT_EAKNR->setText(form::valueOf(CB_BA) + m_svc->datenWert(2));
     FILL_BBZUORD();
 }
@@ -477,23 +493,14 @@ void TAB_BEMERKUNG::LISTBOXSELECT(QComboBox* control)
         fillGroups();
         setLevel(RB_BA);
         FILL_BBDATEN();
-    } else if (control == CB_SACHKONTOHG && form::valueOf(CB_SACHKONTOHG) != m_lastHG) {
-        m_lastHG = form::valueOf(CB_SACHKONTOHG);
-        fillSubs();
-        if (!RB_BA->isChecked())
-            FILL_BBDATEN();
-    } else if (control == CB_SACHKONTOUG && form::valueOf(CB_SACHKONTOUG) != m_lastUG) {
-        m_lastUG = form::valueOf(CB_SACHKONTOUG);
-        if (RB_UG->isChecked())
-            FILL_BBDATEN();
+    } else {
+        kontoGewaehlt(control);
     }
 }
 
 void TAB_BEMERKUNG::datenGewaehlt()
 {
-    const QString text = rt::Trim(m_svc->datenWert(2));
-    SE_BENENNUNG->setText(text);
-    GB_ZUORDNUNG->setTitle(u("Zuordnung für: ") + text);
+    zeigeName(rt::Trim(m_svc->datenWert(2)));
     FILL_BBZUORD();
 }
 

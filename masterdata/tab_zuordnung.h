@@ -37,11 +37,7 @@ public:
     QLabel* FT_EAKNR;
 };
 
-class TAB_ZUORDNUNG : public TAB_ZUORDNUNG_FRM,
-                      public PageShow,
-                      public PageNavigation,
-                      public PageZoomFont,
-                      public PageReport {
+class TAB_ZUORDNUNG : public TAB_ZUORDNUNG_FRM, public PageRecordProtocol {
     Q_OBJECT
 public:
     TAB_ZUORDNUNG(TABDW_STANDARD* oOwner, std::unique_ptr<ZuordnungService> service);
@@ -89,6 +85,13 @@ protected:
     // Runs a service operation on the draft, then shows what it changed.
     void runDaten(void (ZuordnungService::*op)());
     void runZuord(void (ZuordnungService::*op)());
+    // The sub-account box after the group box changed.
+    virtual void fillSubs();
+    // A group or sub-account chosen in its box: the boxes below and, where
+    // the level shows it, the names grid follow.
+    void kontoGewaehlt(QComboBox* control);
+    // The chosen name in the name field and the assignment group's title.
+    void zeigeName(const QString& name);
     // The account boxes' values as last chosen, to tell a real change.
     QString m_lastHG;
     QString m_lastUG;
@@ -96,6 +99,11 @@ protected:
     std::unique_ptr<ZuordnungService> m_svc;
 
 private:
+    void run(void (ZuordnungService::*op)(), const QList<QVariantList>& rows, const int& row,
+             void (TAB_ZUORDNUNG::*bind)());
+    void bindArray(STDBBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<ArraySpalte>& kopf,
+                   const QList<QVariantList>& rows, const QStringList& spalten, int zeile);
+
     QPointer<BARRAYSERVER> m_daten;
     QPointer<BARRAYSERVER> m_zuord;
     bool m_binding = false;
@@ -130,7 +138,8 @@ protected:
     void zuordGewaehlt() override;
     QStringList datenSpalten() const override;
 
+    void fillSubs() override;
+
 private:
     void fillGroups();
-    void fillSubs();
 };

@@ -1,9 +1,20 @@
 #include "masterdata/zuordnung.h"
 
 #include "framework/globals.h"
+#include "framework/storefields.h"
 #include "framework/testerlaubt.h"
 #include "masterdata/stammhelfer.h"
 #include "platform/ui/dialogs.h"
+
+ZuordnungService::ZuordnungService(QWidget* owner) : m_owner(owner)
+{
+    aKopfZuord = {{QStringLiteral("BA"), QStringLiteral("C"), 3, 0},
+                  {QStringLiteral("HG"), QStringLiteral("C"), 4, 0},
+                  {QStringLiteral("UG"), QStringLiteral("C"), 4, 0},
+                  {QStringLiteral("Hauptgruppe"), QStringLiteral("C"), 24, 0},
+                  {QStringLiteral("Untergruppe"), QStringLiteral("C"), 24, 0},
+                  {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+}
 
 void ZuordnungService::SELECT_BBDATEN(std::uint32_t n)
 {
@@ -91,4 +102,44 @@ void ZuordnungService::bindZuord()
 QString ZuordnungService::hg2() const
 {
     return md::fit(entwurf.hg, 2);
+}
+
+void ZuordnungService::zuordnungAnlegen(table::DBSERVER& server, const table::FieldValues& values)
+{
+    if (!server.APPEND())
+        return;
+    const std::uint32_t rec = server.RECNO();
+    if (!storeFields(server, values))
+        return;
+    server.COMMIT();
+    FILL_BBZUORD();
+    SELECT_BBZUORD(rec);
+}
+
+void ZuordnungService::zuordnungUmhaengen(table::DBSERVER& server, std::uint32_t rec)
+{
+    server.GOTO(rec);
+    if (!storeFields(server, {{QStringLiteral("HG"), entwurf.hg},
+                              {QStringLiteral("UG"), entwurf.ug}}))
+        return;
+    server.COMMIT();
+    FILL_BBZUORD();
+    SELECT_BBZUORD(rec);
+}
+
+void ZuordnungService::zuordnungLoeschen(table::DBSERVER& server)
+{
+    if (!ask(QStringLiteral("Zuordnung wirklich löschen?"), QStringLiteral("Zuordnung löschen")))
+        return;
+    server.GOTO(zuordSatz());
+    server.DELETE();
+    server.COMMIT();
+    zeileEntfernen(aZuord, zuordZeile);
+}
+
+void ZuordnungService::zeileEntfernen(QList<QVariantList>& rows, int& current)
+{
+    rows.removeAt(current);
+    if (current >= rows.size())
+        current = rows.size() - 1;
 }

@@ -10,6 +10,9 @@
 #include <QVariantList>
 #include <cstdint>
 
+namespace table {
+class DBSERVER;
+}
 class QWidget;
 
 enum class Ebene { Keine, BA, HG, UG }; // RB_BA, RB_HG, RB_UG pressed (or none)
@@ -26,7 +29,8 @@ struct ZuordnungEntwurf {
 
 class ZuordnungService {
 public:
-    explicit ZuordnungService(QWidget* owner = nullptr) : m_owner(owner) {}
+    // Sets the assignment grid's columns, which both pages share.
+    explicit ZuordnungService(QWidget* owner = nullptr);
     virtual ~ZuordnungService() = default;
 
     ZuordnungEntwurf entwurf;
@@ -71,6 +75,14 @@ protected:
     void bindDaten(std::uint32_t remembered);
     void bindZuord();
     QString hg2() const; // the group as its two-character field
+    // Steps both pages take alike on their own assignment table: append a
+    // row with `values`, give the current row the draft's group and
+    // sub-account, delete the current row (after asking); the grid follows.
+    void zuordnungAnlegen(table::DBSERVER& server, const QList<std::pair<QString, QVariant>>& values);
+    void zuordnungUmhaengen(table::DBSERVER& server, std::uint32_t rec);
+    void zuordnungLoeschen(table::DBSERVER& server);
+    // A grid's row is gone: its current row stays, or moves to the last.
+    static void zeileEntfernen(QList<QVariantList>& rows, int& current);
 
     QWidget* m_owner;
 };
@@ -95,6 +107,10 @@ public:
 protected:
     int satzSpalte() const override { return 4; }
     QString titel() const override;
+
+private:
+    // The right to change master data and a chosen payee, else a warning.
+    bool gewaehlt();
 };
 
 class BemerkungService : public ZuordnungService {

@@ -46,11 +46,7 @@ protected:
     QPushButton* oDCPB_BELEG;
 };
 
-class TAB_RECHERCHE : public TAB_RECHERCHE_FRM,
-                      public PageNavigation,
-                      public PageZoomFont,
-                      public PageShow,
-                      public PageReport {
+class TAB_RECHERCHE : public TAB_RECHERCHE_FRM, public PageRecordProtocol {
     Q_OBJECT
 public:
     TAB_RECHERCHE(TABDW_STANDARD* oOwner, recherche::PageKind kind);

@@ -33,11 +33,8 @@ protected:
 };
 
 class TAB_RECHERCHE_BELEG : public TAB_RECHERCHE_BELEG_FRM,
-                            public PageNavigation,
-                            public PageZoomFont,
-                            public PageShow,
-                            public PageFindBeleg,
-                            public PageReport {
+                            public PageRecordProtocol,
+                            public PageFindBeleg {
     Q_OBJECT
 public:
     explicit TAB_RECHERCHE_BELEG(TABDW_STANDARD* oOwner);

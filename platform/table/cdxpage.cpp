@@ -198,19 +198,9 @@ int leafBytesFrom(int stored, int count, quint32 maxRecno, int kl)
 
 int leafBytes(const char* entries, int count, int kl, char pad)
 {
-    const int w = kl + 4;
-    const int dupBits = bitsFor(quint64(kl));
     quint32 maxRec = 0;
-    int stored = 0, prevTrail = 0;
-    for (int i = 0; i < count; ++i) {
-        const char* e = entries + std::size_t(i) * w;
-        maxRec = std::max(maxRec, recnoOf(e, kl));
-        const int trail = trailing(e, kl, pad);
-        const int dup = i ? duplicate(e - w, e, kl, prevTrail, trail) : 0;
-        stored += kl - dup - trail;
-        prevTrail = trail;
-    }
-    return LeafHeader + count * leafEntryBytes(maxRec, dupBits) + stored;
+    const int stored = leafStoredBytes(entries, count, kl, pad, &maxRec);
+    return leafBytesFrom(stored, count, maxRec, kl);
 }
 
 namespace {

@@ -600,41 +600,29 @@ bool DBSERVER::orderedTop(bool bottom)
 
 bool DBSERVER::GOTOP()
 {
-    if (!needTable())
-        return false;
-    leaveRecord();
-    m_table->syncKeys();
-    if (currentTag()) {
-        orderedTop(false);
-    } else {
-        std::uint32_t r = 1;
-        const std::uint32_t last = LASTREC();
-        while (r <= last && !visible(r))
-            ++r;
-        if (r <= last) {
-            settle(r);
-        } else {
-            setEof();
-            m_bof = true;
-        }
-    }
-    moved();
-    return !m_eof;
+    return toEnd(false);
 }
 
 bool DBSERVER::GOBOTTOM()
+{
+    return toEnd(true);
+}
+
+bool DBSERVER::toEnd(bool bottom)
 {
     if (!needTable())
         return false;
     leaveRecord();
     m_table->syncKeys();
     if (currentTag()) {
-        orderedTop(true);
+        orderedTop(bottom);
     } else {
-        std::uint32_t r = LASTREC();
-        while (r >= 1 && !visible(r))
-            --r;
-        if (r >= 1) {
+        // The first (last) record the view shows, walking the record numbers.
+        const std::uint32_t last = LASTREC();
+        std::uint32_t r = bottom ? last : 1;
+        while (r >= 1 && r <= last && !visible(r))
+            r = bottom ? r - 1 : r + 1;
+        if (r >= 1 && r <= last) {
             settle(r);
         } else {
             setEof();

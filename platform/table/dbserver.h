@@ -245,6 +245,8 @@ private:
     QByteArray seekBytes(const IndexTag* tag, const QVariant& key, bool* ok) const;
     static int scopeSide(const OrderState& st, const char* entry);
     bool orderedTop(bool bottom);
+    // GOTOP and GOBOTTOM.
+    bool toEnd(bool bottom);
     bool orderedSkip(int n);
     bool recordSkip(int n);
     bool putBytes(const QByteArray& bytes, quint64 fields = ~quint64(0));

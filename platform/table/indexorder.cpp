@@ -524,16 +524,6 @@ quint32 IndexOrder::childAt(const Node& n, int i, int width)
     return get32be(n.data.data() + std::size_t(i) * (width + 4) + width);
 }
 
-QByteArray IndexOrder::makeEntry(const QByteArray& key, std::uint32_t recno) const
-{
-    QByteArray e(m_width, '\0');
-    std::memcpy(e.data(), key.constData(), size_t(qMin(int(key.size()), m_keyLength)));
-    if (key.size() < m_keyLength)
-        std::memset(e.data() + key.size(), ' ', size_t(m_keyLength - key.size()));
-    put32be(e.data() + m_keyLength, recno);
-    return e;
-}
-
 std::size_t IndexOrder::size() const
 {
     if (!isPaged())
@@ -624,7 +614,7 @@ IndexOrder::Pos IndexOrder::find(const QByteArray& key, std::uint32_t recno) con
 {
     if (!isPaged())
         return fromMemory(m_memory.find(key, recno));
-    const QByteArray e = makeEntry(key, recno);
+    const QByteArray e = MemoryOrder::makeEntry(key, recno, m_keyLength);
     Pos p = lowerBound(e.constData(), m_width);
     if (p.valid() && std::memcmp(entry(p), e.constData(), size_t(m_width)) == 0)
         return p;
@@ -998,7 +988,7 @@ bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
         return false;
     trim();
     Holding hold(m_holding);
-    const QByteArray e = makeEntry(key, recno);
+    const QByteArray e = MemoryOrder::makeEntry(key, recno, m_keyLength);
     std::vector<Step> path;
     if (!descend(e.constData(), path))
         return false;
@@ -1040,7 +1030,7 @@ bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
         return false;
     trim();
     Holding hold(m_holding);
-    const QByteArray e = makeEntry(key, recno);
+    const QByteArray e = MemoryOrder::makeEntry(key, recno, m_keyLength);
     std::vector<Step> path;
     if (!descend(e.constData(), path))
         return false;

@@ -154,7 +154,6 @@ private:
     bool mergeLeaf(std::vector<Step>& path);
     bool propagate(std::vector<Step>& path, int level, const std::vector<quint32>& pieces);
     void trim() const;
-    QByteArray makeEntry(const QByteArray& key, std::uint32_t recno) const;
 
     int m_keyLength = 0;
     int m_width = 4;

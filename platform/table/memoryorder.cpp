@@ -143,13 +143,13 @@ std::vector<char> MemoryOrder::buffer(std::size_t bytes)
     return v;
 }
 
-QByteArray MemoryOrder::makeEntry(const QByteArray& key, std::uint32_t recno) const
+QByteArray MemoryOrder::makeEntry(const QByteArray& key, std::uint32_t recno, int keyLength)
 {
-    QByteArray e(m_width, '\0');
-    std::memcpy(e.data(), key.constData(), size_t(qMin(int(key.size()), m_keyLength)));
-    if (key.size() < m_keyLength)
-        std::memset(e.data() + key.size(), ' ', size_t(m_keyLength - key.size()));
-    char* r = e.data() + m_keyLength;
+    QByteArray e(keyLength + 4, '\0');
+    std::memcpy(e.data(), key.constData(), size_t(qMin(int(key.size()), keyLength)));
+    if (key.size() < keyLength)
+        std::memset(e.data() + key.size(), ' ', size_t(keyLength - key.size()));
+    char* r = e.data() + keyLength;
     r[0] = char(recno >> 24);
     r[1] = char(recno >> 16);
     r[2] = char(recno >> 8);
@@ -243,7 +243,7 @@ MemoryOrder::Pos MemoryOrder::upperBound(const char* probe, int len) const
 
 MemoryOrder::Pos MemoryOrder::find(const QByteArray& key, std::uint32_t recno) const
 {
-    QByteArray e = makeEntry(key, recno);
+    QByteArray e = makeEntry(key, recno, m_keyLength);
     Pos p = lowerBound(e.constData(), m_width);
     if (p.valid() && std::memcmp(entry(p), e.constData(), size_t(m_width)) == 0)
         return p;
@@ -254,7 +254,7 @@ void MemoryOrder::insert(const QByteArray& key, std::uint32_t recno)
 {
     if (m_flat)
         unflatten();
-    QByteArray e = makeEntry(key, recno);
+    QByteArray e = makeEntry(key, recno, m_keyLength);
     Pos p;
     if (m_blocks.empty()) {
         // an empty block has no last entry to compare with, so never search one

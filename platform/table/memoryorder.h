@@ -64,8 +64,11 @@ public:
     // Every entry in order, appended to `out` as its entryWidth() bytes.
     void appendEntries(std::vector<char>& out) const;
 
+    // One entry as both orders keep it: the key cut or padded with blanks to
+    // `keyLength`, then the record number big-endian.
+    static QByteArray makeEntry(const QByteArray& key, std::uint32_t recno, int keyLength);
+
 private:
-    QByteArray makeEntry(const QByteArray& key, std::uint32_t recno) const;
     template <class Pred> Pos partition(Pred pred) const;
     int count(int block) const { return int(m_blocks[block].size() / m_width); }
     // The one buffer of an assign cut into blocks.

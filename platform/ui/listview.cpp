@@ -264,19 +264,27 @@ void LISTVIEWITEM::SETTEXT(const QString& text, const QString& column)
 
 // ---- LISTVIEW ----------------------------------------------------------------------------
 
+// The look both list views share, and a click on a caption told by the
+// column's name.
+template <class View>
+void setUpListView(View* view)
+{
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setUniformRowHeights(true);
+    view->setAllColumnsShowFocus(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [view](int i) {
+        if (LISTVIEWCOLUMN* c = view->GETCOLUMN(i + 1))
+            emit view->columnClicked(c->NAMESYM());
+    });
+}
+
 LISTVIEW::LISTVIEW(QWidget* owner) : QTreeWidget(owner), ListColumns(this)
 {
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setUpListView(this);
     setColumnCount(0);
-    connect(header(), &QHeaderView::sectionClicked, this, [this](int i) {
-        if (LISTVIEWCOLUMN* c = GETCOLUMN(i + 1))
-            emit columnClicked(c->NAMESYM());
-    });
 }
 
 LISTVIEW::~LISTVIEW() = default;
@@ -437,17 +445,8 @@ private:
 
 DATALISTVIEW::DATALISTVIEW(QWidget* owner) : QTreeView(owner), ListColumns(this), m_model(new Model(this))
 {
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setUpListView(this);
     setModel(m_model);
-    connect(header(), &QHeaderView::sectionClicked, this, [this](int i) {
-        if (LISTVIEWCOLUMN* c = GETCOLUMN(i + 1))
-            emit columnClicked(c->NAMESYM());
-    });
 }
 
 DATALISTVIEW::~DATALISTVIEW()
