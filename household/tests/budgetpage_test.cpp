@@ -26,6 +26,7 @@ protected:
         account("101");
         account("102");
         addRow(*goEmpfangDB, {{"BA", "A"}, {"EAK", "007"}, {"Benennung", "Stadtwerke"}});
+        makeWindow();
     }
     // A plan written straight into the table.
     std::uint32_t plan(const char* ba, const char* hg, const char* ug, QDate beginn, QDate ende = {},

@@ -23,6 +23,7 @@ protected:
         addRow(*goUGDB, {{"BA", "A"}, {"HG", "20"}, {"UG", "01"}, {"Benennung", "Geräte"}});
         addRow(*goUGDB, {{"BA", "A"}, {"HG", "21"}, {"UG", "01"}, {"Benennung", "Möbel"}});
         account("101");
+        makeWindow();
     }
     std::uint32_t object(const char* invNr, const char* ka, const QVariantMap& more = {})
     {

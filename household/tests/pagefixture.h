@@ -22,11 +22,10 @@ protected:
         print::setPrinterDeviceFactory({});
         LedgerTest::TearDown();
     }
-    // The window comes with the first page, after the test wrote its rows.
+    // The household window the pages are opened in; made once the fixture's rows stand.
+    void makeWindow() { window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr); }
     Page& open()
     {
-        if (!window)
-            window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
         page = std::make_unique<Page>(window.get());
         return *page;
     }
