@@ -99,9 +99,19 @@ QList<double> RPTBARRAY::columnMinimum(RPPRINTER* p) const
     for (const QVariantList& column : aSpalten)
         minimum.append(p->GETTEXTLENGTH(column.value(0).toString()));
     p->SETFONT(QStringLiteral("Arial"), nFont, false, false, false);
-    for (int j = 1; j <= aSpalten.size(); ++j)
-        for (int r = 1; r <= aDaten.size(); ++r)
-            minimum[j - 1] = std::max(minimum.at(j - 1), p->GETTEXTLENGTH(cellText(cell(r, j), decimalsOf(j))));
+    for (int j = 1; j <= aSpalten.size(); ++j) {
+        const QVariantList& column = aSpalten.at(j - 1);
+        for (int r = 1; r <= aDaten.size(); ++r) {
+            const QVariant v = cell(r, j);
+            // Blanks a character field keeps at its end take no room on the left.
+            int alignment = column.size() > 5 ? std::clamp(column.at(5).toInt(), 0, 2) : 0;
+            if (reportcells::kindOf(v) == CellKind::Number)
+                alignment = 2;
+            else if (reportcells::kindOf(v) == CellKind::Date)
+                alignment = 1;
+            minimum[j - 1] = std::max(minimum.at(j - 1), cellTextWidth(p, cellText(v, decimalsOf(j)), alignment));
+        }
+    }
     return minimum;
 }
 

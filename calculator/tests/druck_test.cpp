@@ -247,7 +247,7 @@ TEST_F(DruckTest, CellsTouchAndHeadingBoxesReachABoldCharacterFurther)
         }
 }
 
-TEST_F(DruckTest, AColumnCrossingTheRightEdgeIsTheLastOne)
+TEST_F(DruckTest, ColumnsTooWideForThePageGiveUpTheirSpareRoom)
 {
     DLG_TABKREDIT* k = dlg->kredit();
     const QList<ListViewColumn> wide = {{QString(), 40, 0, 1}, {QString(), 40, 0, 2}, {QString(), 40, 0, 3}};
@@ -261,12 +261,16 @@ TEST_F(DruckTest, AColumnCrossingTheRightEdgeIsTheLastOne)
     }
     ASSERT_FALSE(printed.pages.isEmpty());
     int heads = 0;
+    double right = 0;
     for (const auto& op : printed.pages.first().ops)
-        if (op.kind == FakePrinterDevice::Op::Rect && op.fill == QColor(230, 230, 230))
+        if (op.kind == FakePrinterDevice::Op::Rect && op.fill == QColor(230, 230, 230)) {
             ++heads;
-    // 40 characters are 4.5 in: the second column starts inside the 7.28 in
-    // print area and crosses its edge, the third is left out.
-    EXPECT_EQ(heads, 2);
+            right = std::max(right, op.box.right());
+        }
+    // 40 characters are 4.5 in, three of them more than the 7.28 in print
+    // area; their texts need far less, so all three columns narrow to fit.
+    EXPECT_EQ(heads, 3);
+    EXPECT_LE(right, 7.28 + kUnitArial10);
 }
 
 TEST_F(DruckTest, ColumnsComeFromTheListView)

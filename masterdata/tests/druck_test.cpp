@@ -82,7 +82,7 @@ TEST_F(DruckTest, PayeeListAsPdf)
     EXPECT_EQ(pdfPages(file2, "empf"), 1);
 }
 
-TEST_F(DruckTest, LongNamesStayInsideTheirColumnsOfThePdf)
+TEST_F(DruckTest, LongNamesWidenTheirColumnsOfThePdf)
 {
     add(*goFinUGDB, {{"HG", "1"}, {"UG", "03"}, {"Benennung", "Girokonto Sparkasse Süd"}, {"WE", "EUR"}});
     const QString file = path("finanz.pdf");
@@ -92,16 +92,16 @@ TEST_F(DruckTest, LongNamesStayInsideTheirColumnsOfThePdf)
     const QString text = pdfText(file);
     if (text.isNull())
         GTEST_SKIP() << "pdftotext not installed";
-    // Each row reads as separate cells: the name cut at its column, the
-    // account number whole after a gap.
+    // Each row reads as separate cells: the name whole in a column widened
+    // to hold it, the account number whole after a gap.
     for (const char* number : {"101", "102", "103"}) {
         const QRegularExpression row(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QString::fromLatin1(number)),
                                      QRegularExpression::MultilineOption);
         EXPECT_TRUE(row.match(text).hasMatch()) << number << "\n" << text.toStdString();
     }
     EXPECT_FALSE(text.contains(QStringLiteral("Sü1"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("Süd"))) << text.toStdString(); // cut at the column's edge
-    EXPECT_TRUE(text.contains(QStringLiteral("Girokonto Spar"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Süd1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Girokonto Sparkasse Süd"))) << text.toStdString();
     // The PDF names the report it holds.
     EXPECT_EQ(pdfTitle(file), QStringLiteral("Finanzkonten"));
 }

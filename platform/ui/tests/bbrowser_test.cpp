@@ -485,4 +485,10 @@ TEST_F(BrowserTest, ColumnsHoldTheirCaptionsDatesAndCodesWhole)
     g.GETCOLUMN(3)->CAPTION(QStringLiteral("WÄHRUNGSEINHEIT"));
     g.RECALCULATE();
     EXPECT_GE(g.columnWidth(2) - 6, header.horizontalAdvance(QStringLiteral("WÄHRUNGSEINHEIT")));
+    // A picture to look at, where VELKARO_KEEP_SHOTS names a file.
+    if (const QString keep = qEnvironmentVariable("VELKARO_KEEP_SHOTS"); !keep.isEmpty()) {
+        p.resize(500, 120);
+        g.setGeometry(0, 0, 500, 120);
+        g.grab().save(keep + QStringLiteral("-grid.png"));
+    }
 }

@@ -112,6 +112,11 @@ TEST_F(FormsTest, ComboBoxHoldsItsLongestItem)
     EXPECT_GE(textRoom(), combo->fontMetrics().horizontalAdvance(QStringLiteral("Zinsen/Freistellung")));
     EXPECT_GT(combo->width(), narrow);
     EXPECT_EQ(combo->x(), left); // it grows to the right
+    // A picture to look at, where VELKARO_KEEP_SHOTS names a file.
+    if (const QString keep = qEnvironmentVariable("VELKARO_KEEP_SHOTS"); !keep.isEmpty()) {
+        combo->setCurrentIndex(3);
+        dlg.grab().save(keep + QStringLiteral("-combo.png"));
+    }
 }
 
 TEST_F(FormsTest, DialogUnitsFollowTheWindowsRule)
