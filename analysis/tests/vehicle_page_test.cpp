@@ -211,6 +211,39 @@ TEST_F(VehiclePageTest, ChartViewOffersTheSeriesOfTheListAndOnlyRedraws)
     EXPECT_TRUE(p->CB_KONTOUG->isHidden() && p->CB_ZEITRAUM->isHidden() && p->FT_HINWEIS->isHidden());
 }
 
+// The fuel chart's rows are built once per series and computation: a change
+// of chart kind and a repaint draw the rows in memory again as they are, so
+// a row marked there shows in both kinds; a new series or vehicle builds them anew.
+TEST_F(VehiclePageTest, AChartKindChangeAndARepaintDrawTheRowsInMemory)
+{
+    fahrzeuge();
+    auto p = page();
+    choose(p->CB_LISTENART, QStringLiteral("Benzinverbrauch"));
+    graphik(*p);
+    choose(p->CB_KONTOUG, QStringLiteral("Benzinpreis je Liter"));
+    ASSERT_EQ(p->AWERTE.size(), 4);
+    p->AWERTE.first().label = QStringLiteral("gemerkt");
+    choose(p->CB_ZEITRAUM, QStringLiteral("Liniengraphik"));
+    EXPECT_TRUE(drawnTexts(*p).contains("gemerkt"));
+    choose(p->CB_ZEITRAUM, QStringLiteral("Balkengraphik"));
+    EXPECT_TRUE(drawnTexts(*p).contains("gemerkt"));
+    p->grab();
+    EXPECT_TRUE(drawnTexts(*p).contains("gemerkt"));
+    EXPECT_EQ(p->berechnet, 1);
+
+    choose(p->CB_KONTOUG, QStringLiteral("Benzinverbrauch (alle)"));
+    choose(p->CB_KONTOUG, QStringLiteral("Benzinpreis je Liter"));
+    EXPECT_EQ(labels(p->AWERTE).first(), "02.05.2024");
+    EXPECT_FALSE(drawnTexts(*p).contains("gemerkt"));
+
+    p->AWERTE.first().label = QStringLiteral("gemerkt");
+    choose(p->CB_KONTOHG, QStringLiteral("Zweitwagen"));
+    choose(p->CB_KONTOHG, QStringLiteral("VW Golf 1.6 TDI"));
+    EXPECT_EQ(p->berechnet, 3);
+    EXPECT_EQ(p->reihe(), "BP");
+    EXPECT_EQ(labels(p->AWERTE).first(), "02.05.2024");
+}
+
 TEST_F(VehiclePageTest, TheValueUnderTheMouseShowsAfterTheWait)
 {
     fahrzeuge();

@@ -65,6 +65,7 @@ void TAB_ANALYSEKFZ::SHOW()
 
 TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::BERECHNUNG()
 {
+    m_rowsOfSeries.clear();
     // Without a vehicle the key is empty and finds no bookings.
     if (listenArt() == kK)
         KOSTEN = BERECHNUNGKOST(this, fahrzeug());
@@ -75,6 +76,7 @@ TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::BERECHNUNG()
 
 TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::FILL_BBDATEN()
 {
+    m_rowsOfSeries.clear();
     if (listenArt() == kK) {
         const analysis::Spalten spalten = FILLCOLUMNKOST();
         showTabelle({spalten, analysis::textRows(analysis::rowTexts(FILL_BBDATENKOST(KOSTEN), spalten)), {}, {{2, 2}, {4, 6}}});
@@ -111,16 +113,26 @@ int TAB_ANALYSEKFZ::FILL_DATA()
     return 0;
 }
 
+bool TAB_ANALYSEKFZ::rowsKept(const QString& series)
+{
+    if (!m_rowsOfSeries.isEmpty() && m_rowsOfSeries == series)
+        return true;
+    m_rowsOfSeries = series;
+    return false;
+}
+
 TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::DATABAR2()
 {
-    AWERTE = ::DATABAR2(analysis::rowTexts(ADATEN, ASPALTEN), reihe());
+    if (!rowsKept(reihe()))
+        AWERTE = ::DATABAR2(analysis::rowTexts(ADATEN, ASPALTEN), reihe());
     DRAWBAR(1, QStringLiteral("Restliche Konten"), false, true);
     return *this;
 }
 
 TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::DATACOLUMNBV()
 {
-    AWERTE = ::DATACOLUMNBV(BENZIN, reihe());
+    if (!rowsKept(reihe()))
+        AWERTE = ::DATACOLUMNBV(BENZIN, reihe());
     if (wert(CB_ZEITRAUM) == kB)
         DRAWCOLUMN(3);
     else

@@ -39,4 +39,10 @@ public:
 protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void recompute() override { BERECHNUNG().FILL_BBDATEN(); }
+
+private:
+    // The series whose rows AWERTE holds; empty once the grid's rows change.
+    // A chart-kind change and a repaint draw those rows again as they are.
+    QString m_rowsOfSeries;
+    bool rowsKept(const QString& series);
 };
