@@ -18,7 +18,7 @@
 struct ChartRow {
     double value = 0;
     QString label;
-    std::optional<double> value2;
+    std::optional<double> value2{};
     bool operator==(const ChartRow&) const = default;
 };
 

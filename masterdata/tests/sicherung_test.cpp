@@ -27,12 +27,15 @@ QByteArray bytesOf(const QString& path)
 
 // The tables below a folder with a hash of their bytes, and the names of all
 // other files (index pages and header dates may be rewritten on reopening).
+// A table's journal lives only while the table is open, so it is left out.
 std::string snapshot(const QString& folder)
 {
     QStringList out;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
+        if (p.endsWith(QStringLiteral("-journal"), Qt::CaseInsensitive))
+            continue;
         const bool clientTable = p.endsWith(QStringLiteral(".DBF"), Qt::CaseInsensitive) && p.contains(QStringLiteral("/Mandant_"));
         out << p + (clientTable ? QLatin1Char(' ') + QString::fromLatin1(QCryptographicHash::hash(bytesOf(p), QCryptographicHash::Sha1).toHex())
                                 : QString());
