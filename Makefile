@@ -10,8 +10,9 @@ all: build
 setup:
 	@tools/setup
 
+# On CI (CI=true) every compiler warning fails the build.
 $(BUILD_DIR)/build.ninja:
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(if $(filter true,$(CI)),-DVELKARO_WERROR=ON)
 
 configure: setup $(BUILD_DIR)/build.ninja
 
