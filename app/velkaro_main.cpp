@@ -11,6 +11,7 @@
 #include "shell/app_start.h"
 #include "framework/errorlog.h"
 #include "framework/icons.h"
+#include "platform/table/fields.h"
 
 int main(int argc, char** argv)
 {
@@ -23,6 +24,10 @@ int main(int argc, char** argv)
     const QStringList unmapped = ui::installFontSubstitutions();
     if (!unmapped.isEmpty())
         qWarning("Schriften ohne Ersatz (fonts-liberation fehlt?): %s", qPrintable(unmapped.join(QStringLiteral(", "))));
+    // A field the code names that its table lacks reads blank: the log says so.
+    table::setUnknownFieldHandler([](const QString& table, const QString& field) {
+        appendErrorLog(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(field, table));
+    });
     // Printouts read the INI switches and the client name when they run.
     installVelkaroReportEnvironment();
     // The work areas' commands, which the shell's menus and keys name.

@@ -1,5 +1,6 @@
 #include "data/baseamount.h"
 
+#include "data/fields.h"
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
 
@@ -91,8 +92,8 @@ std::optional<CurrencyRate> readCurrencyRate(table::DBSERVER& wkurs, const QStri
     wkurs.SETORDER(QStringLiteral("WaehrungWE"));
     if (!wkurs.SEEK(rt::PadR(c, 3)))
         return std::nullopt;
-    return CurrencyRate::fromFields(wkurs.FIELDGET(QStringLiteral("MW")).toDouble(),
-                                    wkurs.FIELDGET(QStringLiteral("KursF")).toDouble());
+    return CurrencyRate::fromFields(wkurs.FIELDGET(fld::WKurs::MW).toDouble(),
+                                    wkurs.FIELDGET(fld::WKurs::KursF).toDouble());
 }
 
 } // namespace data

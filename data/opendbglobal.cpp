@@ -1,5 +1,6 @@
 #include "data/opendbglobal.h"
 
+#include "data/fields.h"
 #include "data/index_neu.h"
 #include "data/umbuchtext.h"
 #include "data/update2835.h"
@@ -121,7 +122,7 @@ void OPENDBGLOBAL()
     openGlobal(goMandantDB, "goMandantDB");
     goMandantDB->SETORDER(QStringLiteral("MandantID"));
     if (goMandantDB->SEEK(gcMandant.right(1)))
-        gcMandantName = rt::AllTrim(goMandantDB->FIELDGET(QStringLiteral("Benennung")).toString());
+        gcMandantName = rt::AllTrim(goMandantDB->FIELDGET(fld::Mandant::Benennung).toString());
     else
         gcMandantName.clear();
 
@@ -186,8 +187,8 @@ QString GET_BASISWAEHRUNG()
         return result;
     goWaehrungDB->GOTOP();
     while (!goWaehrungDB->EoF()) {
-        if (goWaehrungDB->FIELDGET(QStringLiteral("BW")).toBool()) {
-            result = goWaehrungDB->FIELDGET(QStringLiteral("WE")).toString();
+        if (goWaehrungDB->FIELDGET(fld::WKurs::BW).toBool()) {
+            result = goWaehrungDB->FIELDGET(fld::WKurs::WE).toString();
             break;
         }
         goWaehrungDB->SKIP();

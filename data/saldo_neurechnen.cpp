@@ -1,5 +1,6 @@
 #include "data/saldo_neurechnen.h"
 
+#include "data/fields.h"
 #include "data/baseamount.h"
 #include "data/fieldfit.h"
 #include "framework/globals.h"
@@ -81,10 +82,10 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
 
     // Field positions once: the loop below runs over every booking.
     const QList<table::FieldDef>& defs = ea.fields();
-    const int fKto = ea.FIELDPOS(QStringLiteral("KTO")), fWe = ea.FIELDPOS(QStringLiteral("WE")),
-              fBwe = ea.FIELDPOS(QStringLiteral("BWE")), fBetrag = ea.FIELDPOS(QStringLiteral("Betrag")),
-              fSaldo = ea.FIELDPOS(QStringLiteral("Saldo")), fBetragBW = ea.FIELDPOS(QStringLiteral("Betrag_BW")),
-              fSaldoBW = ea.FIELDPOS(QStringLiteral("Saldo_BW")), fDatum = ea.FIELDPOS(QStringLiteral("Datum"));
+    const int fKto = ea.FIELDPOS(fld::EADB::KTO), fWe = ea.FIELDPOS(fld::EADB::WE),
+              fBwe = ea.FIELDPOS(fld::EADB::BWE), fBetrag = ea.FIELDPOS(fld::EADB::Betrag),
+              fSaldo = ea.FIELDPOS(fld::EADB::Saldo), fBetragBW = ea.FIELDPOS(fld::EADB::Betrag_BW),
+              fSaldoBW = ea.FIELDPOS(fld::EADB::Saldo_BW), fDatum = ea.FIELDPOS(fld::EADB::Datum);
     const table::FieldDef* fields[] = {data::numericField(ea, QStringLiteral("Saldo")),
                                        data::numericField(ea, QStringLiteral("Betrag_BW")),
                                        data::numericField(ea, QStringLiteral("Saldo_BW"))};
@@ -213,7 +214,7 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
         const std::uint32_t finEnd = goFinUGDB->RECNO();
         QString refused;
         goFinUGDB->SUSPENDNOTIFICATION();
-        const int fOpening = goFinUGDB->FIELDPOS(QStringLiteral("Anf_BetrBW"));
+        const int fOpening = goFinUGDB->FIELDPOS(fld::FinUG::Anf_BetrBW);
         for (const Opening& o : openings) {
             goFinUGDB->GOTO(o.recno);
             if (!goFinUGDB->putMoney(fOpening, o.value)) {

@@ -1,5 +1,6 @@
 #include "data/umbuchtext.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "platform/rt/strings.h"
 #include "framework/storefields.h"
@@ -28,7 +29,7 @@ void UPDATE_UMBUCHTEXT()
 
     const QString U = QStringLiteral("U");
     for (goFinHGDB->GOTOP(); !goFinHGDB->EoF(); goFinHGDB->SKIP()) {
-        const QString h = goFinHGDB->FIELDGET(QStringLiteral("HG")).toString();
+        const QString h = goFinHGDB->FIELDGET(fld::FinHG::HG).toString();
 
         seekOrAppend(*goHGDB, U + QStringLiteral("A") + h);
         if (!storeFields(*goHGDB, {{QStringLiteral("BA"), U},
@@ -43,10 +44,10 @@ void UPDATE_UMBUCHTEXT()
             return;
 
         goFinUGDB->SEEK(h);
-        while (!goFinUGDB->EoF() && goFinUGDB->FIELDGET(QStringLiteral("HG")).toString() == h) {
-            const QString u = goFinUGDB->FIELDGET(QStringLiteral("UG")).toString();
+        while (!goFinUGDB->EoF() && goFinUGDB->FIELDGET(fld::FinUG::HG).toString() == h) {
+            const QString u = goFinUGDB->FIELDGET(fld::FinUG::UG).toString();
             // The category name holds 20 of the account name's 24 characters.
-            const QString name = rt::Left(goFinUGDB->FIELDGET(QStringLiteral("Benennung")).toString(), 20);
+            const QString name = rt::Left(goFinUGDB->FIELDGET(fld::FinUG::Benennung).toString(), 20);
             for (const QString& dir : {QStringLiteral("A"), QStringLiteral("E")}) {
                 seekOrAppend(*goUGDB, U + dir + h + u);
                 if (!storeFields(*goUGDB, {{QStringLiteral("BA"), U},

@@ -1,7 +1,9 @@
+#include "data/fields.h"
 #include "data/schema.h"
 #include "platform/testing/collect.h"
 
 #include <gtest/gtest.h>
+#include <span>
 
 using data::tableDef;
 
@@ -150,4 +152,30 @@ TEST(Schema, YearColumnsOfTheCategoryExport)
     EXPECT_EQ(wide[2], "J2000");
     EXPECT_EQ(wide[13], "J2011");
     EXPECT_EQ(wide[14], "Summe");
+}
+
+// The constants code names fields by are the layout's names, in its order,
+// for every table: a field added, renamed or dropped on one side fails here.
+TEST(Schema, TheFieldConstantsAreEachTablesFields)
+{
+#define TABLE(ns) std::pair<const char*, std::span<const table::Field>>(fld::ns::stem, fld::ns::all)
+    const std::pair<const char*, std::span<const table::Field>> constants[] = {
+        TABLE(Mandant), TABLE(Nutzer), TABLE(EADB),  TABLE(Beleg),  TABLE(Termin),  TABLE(FinHG),
+        TABLE(FinUG),   TABLE(ZinsDB), TABLE(BankDB), TABLE(FSA),   TABLE(WKurs),   TABLE(HGDB),
+        TABLE(UGDB),    TABLE(Budget), TABLE(Bemerk), TABLE(StHG),  TABLE(StUG),    TABLE(KFZDB),
+        TABLE(Empf),    TABLE(EmpZu),  TABLE(AFAObj), TABLE(MEDB),  TABLE(AutoEA),  TABLE(BuchDat),
+        TABLE(DBFDaten), TABLE(SachKontoMonat), TABLE(SachKontoJahr)};
+#undef TABLE
+    ASSERT_EQ(std::size(constants), size_t(data::tables().size()));
+    for (const auto& [stem, fields] : constants) {
+        const data::TableDef* def = tableDef(QString::fromLatin1(stem));
+        ASSERT_NE(def, nullptr) << stem;
+        QStringList names;
+        for (const table::Field& f : fields)
+            names << f.toString();
+        QStringList layout;
+        for (const table::FieldDef& f : def->fields)
+            layout << f.name;
+        EXPECT_EQ(names, layout) << stem;
+    }
 }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace table {
 
@@ -93,11 +94,38 @@ DBSERVER::~DBSERVER()
     CLOSE();
 }
 
+namespace {
+
+void logUnknownField(const QString& table, const QString& field)
+{
+    qWarning("Feld %s fehlt in Tabelle %s", qPrintable(field), qPrintable(table));
+}
+
+UnknownFieldHandler g_unknownField = logUnknownField;
+
+} // namespace
+
+UnknownFieldHandler setUnknownFieldHandler(UnknownFieldHandler handler)
+{
+    return std::exchange(g_unknownField, handler ? handler : logUnknownField);
+}
+
+void reportUnknownField(const QString& table, const QString& field)
+{
+    g_unknownField(table, field);
+}
+
 bool DBSERVER::fail(const QString& text)
 {
     m_lastError = text;
     globalError() = text;
     return false;
+}
+
+bool DBSERVER::unknownField(QAnyStringView name)
+{
+    reportUnknownField(m_name, name.toString());
+    return fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name.toString(), m_name));
 }
 
 // A tag whose pages could not be read: the walk that met it said so, and
@@ -236,7 +264,7 @@ QVariant DBSERVER::FIELDGET(const QString& name)
         return {};
     int i = fieldIndex(name);
     if (i < 0) {
-        fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name, m_name));
+        unknownField(name);
         return {};
     }
     return decodeField(fields()[i], current()->constData());
@@ -334,7 +362,7 @@ Money DBSERVER::fieldMoney(QAnyStringView name)
 {
     const int i = fieldIndex(name);
     if (i < 0 && m_table) {
-        fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name.toString(), m_name));
+        unknownField(name);
         return {};
     }
     return fieldMoney(i + 1);
@@ -342,7 +370,12 @@ Money DBSERVER::fieldMoney(QAnyStringView name)
 
 QByteArrayView DBSERVER::fieldBytes(QAnyStringView name)
 {
-    return fieldBytes(fieldIndex(name) + 1);
+    const int i = fieldIndex(name);
+    if (i < 0 && m_table) {
+        unknownField(name);
+        return {};
+    }
+    return fieldBytes(i + 1);
 }
 
 QDate DBSERVER::fieldDate(int position)
@@ -369,7 +402,7 @@ QDate DBSERVER::fieldDate(QAnyStringView name)
 {
     const int i = fieldIndex(name);
     if (i < 0 && m_table) {
-        fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name.toString(), m_name));
+        unknownField(name);
         return {};
     }
     return fieldDate(i + 1);
@@ -381,7 +414,7 @@ bool DBSERVER::FIELDPUT(const QString& name, const QVariant& value)
         return false;
     int i = fieldIndex(name);
     if (i < 0)
-        return fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name, m_name));
+        return unknownField(name);
     return FIELDPUT(i + 1, value);
 }
 
@@ -391,7 +424,7 @@ bool DBSERVER::putFields(const FieldValues& values)
         for (const auto& [name, value] : values) {
             const int i = fieldIndex(name);
             if (i < 0)
-                return fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name, m_name));
+                return unknownField(name);
             QString error;
             if (!encodeField(fields()[i], value, record, &error))
                 return fail(error);
@@ -1191,7 +1224,7 @@ bool DBSERVER::SETRELATION(DBSERVER* child, const QStringList& fieldNames)
     for (const QString& name : fieldNames) {
         int i = fieldIndex(name);
         if (i < 0)
-            return fail(QStringLiteral("Das Feld %1 gibt es nicht in %2").arg(name, m_name));
+            return unknownField(name);
         rel.fields.append(i);
     }
     m_relations.append(rel);

@@ -90,13 +90,16 @@ public:
     int FCOUNT() const;
     QString FIELDNAME(int position) const;  // upper case; "" past the last field
     int FIELDPOS(const QString& name) const; // 0 when absent
+    int FIELDPOS(Field field) const { return fieldIndex(field.view()) + 1; }
     const QList<FieldDef>& fields() const;
     QVariant FIELDGET(int position);
     QVariant FIELDGET(const QString& name);
+    QVariant FIELDGET(Field field) { return FIELDGET(field.toString()); }
     // A write the field cannot hold (too wide, a character outside the code
     // page) is refused: the result must be looked at.
     [[nodiscard]] bool FIELDPUT(int position, const QVariant& value);
     [[nodiscard]] bool FIELDPUT(const QString& name, const QVariant& value);
+    [[nodiscard]] bool FIELDPUT(Field field, const QVariant& value) { return FIELDPUT(field.toString(), value); }
     // Several fields of the current record by name in one change: all of them
     // are written, or (the first refusal in lastError()) none.
     [[nodiscard]] bool putFields(const FieldValues& values);
@@ -115,11 +118,14 @@ public:
     // The same by name, any letter case: the name is found through a hash,
     // so a loop may name its fields at about the cost of positions.
     Money fieldMoney(QAnyStringView name);
+    Money fieldMoney(Field field) { return fieldMoney(field.view()); }
     QByteArrayView fieldBytes(QAnyStringView name);
+    QByteArrayView fieldBytes(Field field) { return fieldBytes(field.view()); }
     // A date field of the current record, read from its digits; null when
     // blank or no date.
     QDate fieldDate(int position);
     QDate fieldDate(QAnyStringView name);
+    QDate fieldDate(Field field) { return fieldDate(field.view()); }
 
     // ---- position, record order or the current order ----
     std::uint32_t RECNO() const; // LASTREC()+1 at end-of-file
@@ -226,6 +232,7 @@ private:
     };
 
     bool fail(const QString& text);
+    bool unknownField(QAnyStringView name);
     void checkOrder(const IndexTag* tag);
     bool needTable();
     bool needRecord();

@@ -1,6 +1,8 @@
 #pragma once
 // Field descriptions shared by the table file, the key expressions and the
 // index: a record is the raw bytes of one DBF record (deletion flag first).
+#include <QAnyStringView>
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 
@@ -34,5 +36,29 @@ inline int findField(const QList<FieldDef>& fields, const QString& name)
             return i;
     return -1;
 }
+
+// A field of a program table by its name, as data/fields.h declares it once:
+// code that names a field through a constant cannot misspell it. It stands
+// wherever a field name is taken.
+class Field {
+public:
+    constexpr explicit Field(const char* name) : m_name(name) {}
+
+    constexpr const char* name() const { return m_name; }
+    constexpr QLatin1StringView view() const { return QLatin1StringView(m_name); }
+    QString toString() const { return QString::fromLatin1(m_name); }
+    operator QString() const { return toString(); }
+    constexpr operator QAnyStringView() const { return view(); }
+
+private:
+    const char* m_name;
+};
+
+// A field read or written by a name its table lacks: a fault of the code,
+// not of the data. Release builds log it; the test programs fail the test.
+using UnknownFieldHandler = void (*)(const QString& table, const QString& field);
+// Answers the handler it replaces.
+UnknownFieldHandler setUnknownFieldHandler(UnknownFieldHandler handler);
+void reportUnknownField(const QString& table, const QString& field);
 
 } // namespace table

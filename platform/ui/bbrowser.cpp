@@ -552,6 +552,7 @@ QVariant BrowserModel::fieldValue(int row, const QString& name) const
     for (BDATACOLUMN* c : m_grid->m_open)
         if (c->m_related && c->NAME().compare(name, Qt::CaseInsensitive) == 0)
             return value(row, c);
+    table::reportUnknownField(s->NAME(), name);
     return {};
 }
 

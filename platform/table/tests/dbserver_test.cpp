@@ -25,6 +25,19 @@ using namespace tabletest;
 
 namespace {
 
+// Records the unknown field names reported while it lives, instead of
+// failing the test.
+class UnknownFields {
+public:
+    UnknownFields() { m_previous = setUnknownFieldHandler([](const QString& t, const QString& f) { s_seen << t + "." + f; }); s_seen.clear(); }
+    ~UnknownFields() { setUnknownFieldHandler(m_previous); }
+    QStringList seen() const { return s_seen; }
+
+private:
+    static inline QStringList s_seen;
+    UnknownFieldHandler m_previous = nullptr;
+};
+
 class DbServerTest : public VelkaroTest {
 protected:
     QString makeBookings(const QString& name = QStringLiteral("M0EADB"))
@@ -452,6 +465,35 @@ TEST_F(DbServerTest, FieldsByNameInAnyLetterCaseAndBetweenBlanks)
     EXPECT_EQ(db.fieldDate("datum"), QDate(2024, 2, 29));
     EXPECT_EQ(db.fieldBytes("kto").toByteArray(), QByteArray("471"));
     EXPECT_EQ(db.fieldDate("AusBuchDat"), QDate()); // blank
+    const UnknownFields unknown;
     EXPECT_EQ(db.fieldMoney("Nichtda").cents(), 0);
     EXPECT_TRUE(db.lastError().contains("Nichtda")) << qPrintable(db.lastError());
+    EXPECT_EQ(unknown.seen(), QStringList{"M0EADB.Nichtda"});
+}
+
+// A name the table lacks is a fault of the code: every way of reading or
+// writing by name reports it, while FIELDPOS stays a quiet probe.
+TEST_F(DbServerTest, AFieldNamedThatTheTableLacksIsReported)
+{
+    DBSERVER db(makeBookings());
+    ASSERT_TRUE(db.APPEND());
+    constexpr Field betrag{"Betrag"};
+    constexpr Field missing{"Betrga"};
+    ASSERT_TRUE(db.FIELDPUT(betrag, QVariant::fromValue(Money::fromCents(500))));
+    EXPECT_EQ(db.fieldMoney(betrag).cents(), 500);
+    EXPECT_EQ(db.FIELDGET(betrag).toDouble(), 5.0);
+    EXPECT_EQ(db.FIELDPOS(betrag), findField(db.fields(), "BETRAG") + 1);
+
+    const UnknownFields unknown;
+    EXPECT_EQ(db.FIELDPOS(missing), 0);
+    EXPECT_TRUE(unknown.seen().isEmpty());
+    EXPECT_FALSE(db.FIELDGET(missing).isValid());
+    EXPECT_FALSE(db.FIELDPUT(missing, 1));
+    EXPECT_FALSE(db.putFields({{"Betrag", 1}, {"Nope", 2}}));
+    EXPECT_EQ(db.fieldMoney(missing).cents(), 0);
+    EXPECT_EQ(db.fieldDate(missing), QDate());
+    EXPECT_TRUE(db.fieldBytes(missing).isEmpty());
+    EXPECT_EQ(unknown.seen(), (QStringList{"M0EADB.Betrga", "M0EADB.Betrga", "M0EADB.Nope", "M0EADB.Betrga",
+                                           "M0EADB.Betrga", "M0EADB.Betrga"}));
+    EXPECT_EQ(db.fieldMoney(betrag).cents(), 500); // the refused writes changed nothing
 }
