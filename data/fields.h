@@ -3,7 +3,7 @@
 // these, so a misspelt name does not build. A test holds each list to the
 // table's layout in schema.cpp, name for name and in order. The year columns
 // of SachKontoJahr ("J" + year) are made at run time and have no constant.
-#include "platform/table/field.h"
+#include "platform/table/fields.h"
 
 // clang-format off
 namespace fld {
