@@ -310,7 +310,7 @@ bool Cut::holdsBeforeOrAfter(const QString& relative, const QByteArray& records)
 
 QStringList leftovers(const QString& folder)
 {
-    static const QRegularExpression left(QStringLiteral("journal|\\.CDX\\."),
+    static const QRegularExpression left(QStringLiteral("journal|\\.CDX\\.|\\.DBF\\.neu$"),
                                          QRegularExpression::CaseInsensitiveOption);
     QStringList out;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -323,10 +323,11 @@ QStringList leftovers(const QString& folder)
 }
 
 std::size_t cutDuring(const QString& folder, const QString& images, const std::function<void()>& work, int cuts,
-                      int seeds, const std::function<void(const Cut&)>& check)
+                      int seeds, const std::function<void(const Cut&)>& check, bool everySync)
 {
     const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     DiskModel model(root);
+    DiskModel replay = model;
     RecordingDisk disk(root + QLatin1Char('/'));
     os::setDiskIo(&disk);
     work();
@@ -340,7 +341,6 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
     // (and at both ends) while its journal is absent or retired.
     std::map<QString, std::vector<std::pair<std::size_t, QByteArray>>> quiet;
     {
-        DiskModel replay(root);
         std::set<QString> tables;
         for (const auto& [path, bytes] : replay.written())
             if (isTable(path))
@@ -370,7 +370,8 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
     int images_ = 0;
     for (std::size_t step = 0; step <= steps; ++step) {
         const bool last = step == steps;
-        if (step % stride == 0 || last || ops[step].kind == Op::SyncFile || ops[step].kind == Op::SyncFolder) {
+        if (step % stride == 0 || last
+            || (everySync && (ops[step].kind == Op::SyncFile || ops[step].kind == Op::SyncFolder))) {
             Cut cut;
             cut.step = step;
             cut.steps = steps;

@@ -107,13 +107,14 @@ struct Cut {
 
 // Runs `work` with a recording disk under everything below `folder`, then
 // builds images below `images` at `cuts` steps of it (every step when
-// there are fewer, and at every sync), `seeds` outcomes each (at most 6),
-// and hands each to `check`; the image is removed afterwards. Stops at a
-// fatal test failure. Answers the steps recorded.
+// there are fewer) and, unless `everySync` is false, at every sync, `seeds`
+// outcomes each (at most 6), and hands each to `check`; the image is
+// removed afterwards. Stops at a fatal test failure. Answers the steps
+// recorded.
 std::size_t cutDuring(const QString& folder, const QString& images, const std::function<void()>& work, int cuts,
-                      int seeds, const std::function<void(const Cut&)>& check);
+                      int seeds, const std::function<void(const Cut&)>& check, bool everySync = true);
 
-// Journals and index files being written, left below `folder` (paths
+// Journals, and index files and tables being written, left below `folder` (paths
 // relative to it).
 QStringList leftovers(const QString& folder);
 
