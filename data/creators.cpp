@@ -5,6 +5,7 @@
 #include "data/store.h"
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
+#include "platform/table/fileops.h"
 #include "platform/ui/dialogs.h"
 #include "framework/globals.h"
 #include "framework/hinweisbox.h"
@@ -101,18 +102,33 @@ bool createIfMissing(const QString& stem)
     const QString base = tableBase(*def);
     if (os::fileExists(base + QStringLiteral(".DBF")))
         return true;
-    if (!create(base, def->fields))
-        return false;
     // Client tables get their tags from the index builder; the work table
     // builds its own.
     const bool ownTags = def->stem == QLatin1String("AutoEA");
-    if (def->seeds.isEmpty() && !ownTags)
+    if (!def->seeds.isEmpty() && !ownTags) {
+        // Filled under a name of its own and then put in place, so that a
+        // power cut never leaves the table without its seed rows.
+        const QString filling = base + QStringLiteral("_NEU");
+        if (!create(filling, def->fields))
+            return false;
+        {
+            table::DBSERVER server(filling);
+            if (!server.USED())
+                return false;
+            appendSeeds(server, *def);
+            server.COMMIT();
+            server.CLOSE();
+        }
+        return table::renameFile(filling + QStringLiteral(".DBF"), base + QStringLiteral(".DBF"));
+    }
+    if (!create(base, def->fields))
+        return false;
+    if (!ownTags)
         return true;
     auto server = newServer(def->serverClass);
     if (server && server->USED()) {
-        if (ownTags)
-            for (const TagDef& tag : def->tags)
-                server->CREATEORDER(tag.name, base, tag.expression);
+        for (const TagDef& tag : def->tags)
+            server->CREATEORDER(tag.name, base, tag.expression);
         appendSeeds(*server, *def);
         server->COMMIT();
         server->CLOSE();

@@ -456,12 +456,14 @@ BookingOutcome BookingService::BUCHENUMBUCH()
             outcome.status = BookingOutcome::Status::Declined;
             return outcome;
         }
+        table::CommitGroup pair(goTerminEADB.get());
         outcome.recno = BUCHENTERMINDB(QStringLiteral("UA"), -a, true);
         if (outcome.recno == 0 || BUCHENTERMINDB(QStringLiteral("UE"), b, true) == 0)
             return outcome;
         outcome.status = BookingOutcome::Status::Scheduled;
         return outcome;
     }
+    table::CommitGroup pair(goEADB.get());
     outcome.recno = BUCHENEADB(QStringLiteral("UA"), -a, true);
     if (outcome.recno == 0 || BUCHENEADB(QStringLiteral("UE"), b, true) == 0)
         return outcome;
@@ -499,6 +501,7 @@ BookingOutcome BookingService::BUCHENTERMIN(const QString& cBA)
         return outcome;
     }
     if (transfer) {
+        table::CommitGroup pair(goEADB.get());
         outcome.recno = BUCHENEADB(QStringLiteral("UA"), -amount, true);
         if (outcome.recno == 0 || BUCHENEADB(QStringLiteral("UE"), summe, true) == 0)
             return outcome;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace os {
@@ -52,6 +53,11 @@ int DiskIo::create(const char* path, int flags, mode_t mode)
 int DiskIo::makeTemporary(char* pattern, int flags)
 {
     return ::mkostemp(pattern, flags);
+}
+
+int DiskIo::makeFolder(const char* path, mode_t mode)
+{
+    return ::mkdir(path, mode);
 }
 
 int DiskIo::rename(const char* from, const char* to)

@@ -1,6 +1,6 @@
 #pragma once
 // The calls by which the table files change on the disk: writes, cuts,
-// syncs, new files, renames and removals all go through here, so that a
+// syncs, new files and folders, renames and removals all go through here, so that a
 // test can stand in for the disk and see what would survive a power cut.
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -20,6 +20,8 @@ public:
     // open(2) with O_CREAT; mkostemp(3) for a temporary file.
     virtual int create(const char* path, int flags, mode_t mode);
     virtual int makeTemporary(char* pattern, int flags);
+    // mkdir(2).
+    virtual int makeFolder(const char* path, mode_t mode);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);
 };

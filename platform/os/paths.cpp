@@ -1,4 +1,5 @@
 #include "platform/os/paths.h"
+#include "platform/os/diskio.h"
 #include "platform/os/filesync.h"
 
 #include <QCoreApplication>
@@ -183,7 +184,7 @@ bool makePrivatePath(const QString& folder, bool tightenExisting)
             break;
     }
     for (const QString& f : missing) {
-        if (!QDir().mkdir(f) && !QFileInfo(f).isDir())
+        if (diskIo().makeFolder(QFile::encodeName(f).constData(), 0700) != 0 && !QFileInfo(f).isDir())
             return false;
         QFile::setPermissions(f, ownerOnly);
     }

@@ -1122,25 +1122,38 @@ bool DbfFile::create(const QString& path, QList<FieldDef> fields, QString* error
     h[hdrLen - 1] = 0x0D;
     h[hdrLen] = 0x1A;
 
-    QByteArray local = QFile::encodeName(path);
-    int fd = os::diskIo().create(local.constData(), O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        setError(error, QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2")
-                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-        return false;
-    }
+    const QByteArray local = QFile::encodeName(path);
     // Replacing a table someone else holds would pull it from under them.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    const int held = ::open(local.constData(), O_RDONLY | O_CLOEXEC);
+    if (held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) != 0) {
+        ::close(held);
         setError(error, QStringLiteral("Die Datei %1 ist geöffnet und kann nicht ersetzt werden").arg(path));
         return false;
     }
-    // A journal of an earlier table of this name belongs to nothing now.
-    os::diskIo().unlink(QFile::encodeName(journalPath(path)).constData());
-    // The new table and its folder entry on the disk: a reopen relies on both.
-    bool ok = os::diskIo().ftruncate(fd, 0) == 0 && pwriteAll(fd, h.constData(), size_t(h.size()), 0) && os::syncData(fd)
-        && os::syncFolderOf(path);
+    // Written whole under a name of its own and synced, then put in place:
+    // a power cut leaves the old file or none, or the new one whole.
+    const QByteArray temp = local + ".neu";
+    os::diskIo().unlink(temp.constData()); // left by a creation cut short
+    const int fd = os::diskIo().create(temp.constData(), O_WRONLY | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int saved = errno;
+        if (held >= 0)
+            ::close(held);
+        setError(error, QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(saved))));
+        return false;
+    }
+    bool ok = pwriteAll(fd, h.constData(), size_t(h.size()), 0) && os::syncData(fd);
     ::close(fd);
+    // A journal of an earlier table of this name belongs to nothing now;
+    // it goes before the new table takes the name.
+    os::diskIo().unlink(QFile::encodeName(journalPath(path)).constData());
+    // The folder entry on the disk too: a reopen relies on it.
+    ok = ok && os::diskIo().rename(temp.constData(), local.constData()) == 0 && os::syncFolderOf(path);
+    if (!ok)
+        os::diskIo().unlink(temp.constData());
+    if (held >= 0)
+        ::close(held);
     if (!ok)
         setError(error, QStringLiteral("Die Datei %1 kann nicht geschrieben werden").arg(path));
     return ok;

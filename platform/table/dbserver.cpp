@@ -841,6 +841,23 @@ bool DBSERVER::COMMIT()
     return ok;
 }
 
+void DBSERVER::holdCommits()
+{
+    if (needTable())
+        m_table->holdCommits();
+}
+
+bool DBSERVER::releaseCommits()
+{
+    if (!needTable())
+        return false;
+    bool ok = leaveRecord();
+    QString error;
+    if (!m_table->releaseCommits(&error))
+        return fail(error);
+    return ok;
+}
+
 void DBSERVER::discardChanges()
 {
     if (!m_table)

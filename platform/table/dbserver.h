@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
@@ -146,6 +147,12 @@ public:
     bool DELETE();
     bool RECALL();
     bool COMMIT();
+    // While held (the holds nest), a COMMIT of the table through any cursor
+    // keeps its changes in memory and answers true; the release of the
+    // last hold commits them all at once. For work of several commits that
+    // must reach the disk whole or not at all.
+    void holdCommits();
+    bool releaseCommits();
     // Drops every change of the table not yet committed, by any cursor: a
     // pass that fails midway leaves nothing of itself.
     void discardChanges();
@@ -305,6 +312,25 @@ private:
     QList<Relation> m_relations;
     int m_suspended = 0;
     bool m_missedNotice = false;
+};
+
+// Holds the commits of a server's table while it lives (see holdCommits):
+// commit() commits what gathered, and so does the end of its life. A null
+// server holds nothing.
+class CommitGroup {
+public:
+    explicit CommitGroup(DBSERVER* server) : m_server(server)
+    {
+        if (server)
+            server->holdCommits();
+    }
+    ~CommitGroup() { commit(); }
+    CommitGroup(const CommitGroup&) = delete;
+    CommitGroup& operator=(const CommitGroup&) = delete;
+    bool commit() { return !m_server || std::exchange(m_server, nullptr)->releaseCommits(); }
+
+private:
+    DBSERVER* m_server;
 };
 
 } // namespace table

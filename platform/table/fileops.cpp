@@ -1,5 +1,6 @@
 #include "platform/table/fileops.h"
 
+#include "platform/os/diskio.h"
 #include "platform/os/filesync.h"
 #include "platform/os/paths.h"
 #include "platform/table/sharedtable.h"
@@ -22,7 +23,7 @@ bool eraseFile(const QString& path)
         return false;
     // Gone on the disk too: a table that comes back after a power cut
     // would be taken for current.
-    return QFile::remove(p) && os::syncFolderOf(p);
+    return os::diskIo().unlink(QFile::encodeName(p).constData()) == 0 && os::syncFolderOf(p);
 }
 
 bool renameFile(const QString& from, const QString& to)
@@ -31,7 +32,8 @@ bool renameFile(const QString& from, const QString& to)
     const QString t = os::resolve(to);
     if (!os::fileExists(f) || os::fileExists(t) || SharedTable::isOpen(f))
         return false;
-    return QFile::rename(f, t) && os::syncFolderOf(f)
+    return os::diskIo().rename(QFile::encodeName(f).constData(), QFile::encodeName(t).constData()) == 0
+        && os::syncFolderOf(f)
         && (QFileInfo(f).path() == QFileInfo(t).path() || os::syncFolderOf(t));
 }
 

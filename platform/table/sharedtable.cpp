@@ -1051,11 +1051,20 @@ std::uint32_t SharedTable::appendBlank(QString* error)
 
 bool SharedTable::commit(QString* error)
 {
+    if (m_holds > 0)
+        return true;
     const bool ok = commitAll(error);
     m_refused = !ok;
     if (ok)
         hookAt(HookPoint::Committed);
     return ok;
+}
+
+bool SharedTable::releaseCommits(QString* error)
+{
+    if (m_holds > 0)
+        --m_holds;
+    return commit(error);
 }
 
 bool SharedTable::commitAll(QString* error)

@@ -111,6 +111,10 @@ public:
     // them) and answers false with the reason. True only once all of it
     // is on the disk.
     bool commit(QString* error);
+    // While held (the holds nest), commit() keeps the changes and answers
+    // true; the last release commits them.
+    void holdCommits() { ++m_holds; }
+    bool releaseCommits(QString* error);
     // Drops every change not yet committed (records put and appended),
     // putting back what an earlier write of them changed on disk: a pass
     // that fails midway leaves nothing of itself.
@@ -241,6 +245,7 @@ private:
     std::uint32_t m_appended = 0; // records past the file's count, all in m_pool
     bool m_written = false;       // m_pool is on disk; kept until the commit is whole
     bool m_refused = false;       // the last commit failed: a close writes nothing of it
+    int m_holds = 0;              // commits held (holdCommits)
     std::shared_ptr<CdxPageFile> m_pages; // the loaded index file's pages
     QHash<std::uint32_t, QByteArray> m_indexed; // bytes the tags still hold keys of ("" = none)
     QString m_indexPath;

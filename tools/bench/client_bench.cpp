@@ -86,7 +86,24 @@ double plainWritePass()
     });
 }
 
-// "ms": the median of the repetitions.
+// What any open of the client's tables costs at least: each table and
+// index file the client open uses opened, its header read, closed.
+void bareOpens()
+{
+    char head[512];
+    for (const data::TableDef* def : data::indexedTables())
+        for (const char* ext : {".DBF", ".CDX"}) {
+            const int fd = ::open(QFile::encodeName(data::tableBase(*def) + QLatin1String(ext)).constData(),
+                                  O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            benchmark::DoNotOptimize(::pread(fd, head, sizeof head, 0));
+            ::close(fd);
+        }
+}
+
+// "ms": the median of the repetitions; "bare_ms" the bare opens' median,
+// "beyond_bare_ms" the median of the repetitions' open and close over it.
 void BM_OpenCloseClient(benchmark::State& state)
 {
     client().use(int(state.range(0)));
@@ -96,8 +113,12 @@ void BM_OpenCloseClient(benchmark::State& state)
             benchmark::DoNotOptimize(goEADB->LASTREC());
             CLOSEDBGLOBAL();
         });
+        parts.keep("bare", benchtiming::timeOf(bareOpens));
+        parts.keep("beyond", parts.of("work").back() - parts.of("bare").back());
     });
     state.counters["ms"] = s.median("work") * 1000;
+    state.counters["bare_ms"] = s.median("bare") * 1000;
+    state.counters["beyond_bare_ms"] = s.median("beyond") * 1000;
 }
 BENCHMARK(BM_OpenCloseClient)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 

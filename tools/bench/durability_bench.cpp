@@ -2,12 +2,14 @@
 // bookings table of 20,000 records with all its tags, 5,000 times, with
 // the syncs and without them, beside a bare sync (4 KB written into a
 // scratch file and fsync'ed) measured in the same run; and a CLOSE after
-// 1,000 appends. VELKARO_NO_SYNC=1 leaves the syncs out of every
+// 1,000 appends; the cost of a posting's syncs counted in bare syncs.
+// VELKARO_NO_SYNC=1 leaves the syncs out of every
 // benchmark of the run (read once, here only).
 #include "platform/os/filesync.h"
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/tests/tabletestdata.h"
+#include "tools/bench/timing.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -125,6 +127,52 @@ void BM_PostingUnsynced(benchmark::State& state)
     postings(state, false);
 }
 BENCHMARK(BM_PostingUnsynced)->Unit(benchmark::kMicrosecond)->Iterations(Postings);
+
+// The same postings with and without their syncs and the bare sync,
+// side by side in each of 9 repetitions of 200 each, so that all three meet
+// the same load: "extra_syncs" is the median of the repetitions' cost of
+// the syncs over the bare sync's (a bar of 3: a commit syncs no more than
+// three times one after another).
+void BM_PostingSyncCost(benchmark::State& state)
+{
+    const QString synced = freshTable("COSTSYN", TableRecords), unsynced = freshTable("COSTUNS", TableRecords);
+    const QByteArray scratch = QFile::encodeName(folder().root + "scratch2");
+    const int fd = ::open(scratch.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    char page[4096] = {};
+    DBSERVER a(synced), b(unsynced);
+    a.SETINDEX(synced);
+    b.SETINDEX(unsynced);
+    int n = TableRecords;
+    constexpr int Each = 200;
+    auto post = [&](DBSERVER& db, bool withSyncs) {
+        os::setSyncsLeftOut(!withSyncs || noSyncRun());
+        const double t = benchtiming::timeOf([&] {
+            for (int k = 0; k < Each; ++k)
+                if (!db.APPEND() || !putBooking(db, ++n) || !db.COMMIT())
+                    state.SkipWithError("posting refused");
+        });
+        os::setSyncsLeftOut(noSyncRun());
+        return t / Each;
+    };
+    const benchtiming::Samples s = benchtiming::repeat(state, {}, [&](benchtiming::Samples& parts, int) {
+        parts.keep("unsynced", post(b, false));
+        parts.add("synced", post(a, true));
+        parts.keep("bare", benchtiming::timeOf([&] {
+                                for (int k = 0; k < Each; ++k) {
+                                    page[0]++;
+                                    if (::pwrite(fd, page, sizeof page, 0) != sizeof page || ::fsync(fd) != 0)
+                                        state.SkipWithError("scratch file refused");
+                                }
+                            }) / Each);
+        parts.keep("extra", (parts.of("synced").back() - parts.of("unsynced").back()) / parts.of("bare").back());
+    });
+    ::close(fd);
+    state.counters["synced_us"] = s.median("synced") * 1e6;
+    state.counters["unsynced_us"] = s.median("unsynced") * 1e6;
+    state.counters["bare_us"] = s.median("bare") * 1e6;
+    state.counters["extra_syncs"] = s.median("extra");
+}
+BENCHMARK(BM_PostingSyncCost)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(9);
 
 // CLOSE of a table holding 1,000 appended bookings not yet committed.
 void closeAfterAppends(benchmark::State& state, bool synced)

@@ -185,3 +185,39 @@ TEST_F(WritePathTest, RecordsReadByBlocksMatchRecordByRecord)
     EXPECT_FALSE(db.readRecordsAt({3002}, [](std::uint32_t, const char*) {}));
     EXPECT_FALSE(db.readRecordsAt({0}, [](std::uint32_t, const char*) {}));
 }
+
+// Commits held by a group reach the file only when the group commits, all
+// at once, through whichever cursor they were made; the holds nest.
+TEST_F(WritePathTest, CommitsHeldByAGroupReachTheFileAtItsEnd)
+{
+    const QString file = bookings(20);
+    const QByteArray before = fileBytes(file + ".DBF");
+    DBSERVER a(file), b(file);
+    ASSERT_TRUE(a.SETINDEX(file));
+    {
+        CommitGroup outer(&a);
+        {
+            CommitGroup inner(&b);
+            ASSERT_TRUE(a.APPEND());
+            ASSERT_TRUE(a.FIELDPUT("KTO", "301"));
+            ASSERT_TRUE(a.COMMIT());
+            ASSERT_TRUE(b.GOTO(3));
+            ASSERT_TRUE(b.FIELDPUT("Bemerkung", QStringLiteral("gehalten")));
+            ASSERT_TRUE(b.COMMIT());
+            ASSERT_TRUE(inner.commit());
+        }
+        EXPECT_EQ(fileBytes(file + ".DBF"), before) << "written before the outer group ended";
+        EXPECT_EQ(a.LASTREC(), 21u);
+        ASSERT_TRUE(outer.commit());
+        EXPECT_NE(fileBytes(file + ".DBF"), before);
+    }
+    a.CLOSE();
+    b.CLOSE();
+    DBSERVER c(file);
+    ASSERT_TRUE(c.SETINDEX(file));
+    EXPECT_EQ(c.LASTREC(), 21u);
+    ASSERT_TRUE(c.GOTO(3));
+    EXPECT_EQ(c.FIELDGET("Bemerkung").toString().trimmed(), "gehalten");
+    c.CLOSE();
+    EXPECT_EQ(tagsDisagree(file), QString());
+}

@@ -1,0 +1,403 @@
+#include "platform/testing/powercut.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace powercut {
+
+namespace {
+
+QString absolute(const char* path)
+{
+    return QFileInfo(QFile::decodeName(path)).absoluteFilePath();
+}
+
+QString pathOf(int fd)
+{
+    char link[1024] = {};
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(proc.constData(), link, sizeof link - 1);
+    return n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString();
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+quint32 le(const QByteArray& b, int at, int size)
+{
+    quint32 v = 0;
+    for (int i = size - 1; i >= 0; --i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+bool isTable(const QString& path)
+{
+    return path.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive);
+}
+
+const QByteArray Absent = "absent";
+
+} // namespace
+
+// ---- recording ----
+
+ssize_t RecordingDisk::pwrite(int fd, const void* buffer, size_t size, off_t offset)
+{
+    const ssize_t n = DiskIo::pwrite(fd, buffer, size, offset);
+    if (n > 0)
+        note({Op::Write, pathOf(fd), {}, offset, QByteArray(static_cast<const char*>(buffer), int(n))});
+    return n;
+}
+
+ssize_t RecordingDisk::pwritev(int fd, const iovec* parts, int count, off_t offset)
+{
+    const ssize_t n = DiskIo::pwritev(fd, parts, count, offset);
+    QByteArray bytes;
+    for (int i = 0; i < count && bytes.size() < n; ++i)
+        bytes.append(static_cast<const char*>(parts[i].iov_base), int(parts[i].iov_len));
+    if (n > 0)
+        note({Op::Write, pathOf(fd), {}, offset, bytes.left(int(n))});
+    return n;
+}
+
+int RecordingDisk::ftruncate(int fd, off_t length)
+{
+    const int r = DiskIo::ftruncate(fd, length);
+    if (r == 0)
+        note({Op::Truncate, pathOf(fd), {}, length, {}});
+    return r;
+}
+
+int RecordingDisk::syncData(int fd)
+{
+    note({Op::SyncFile, pathOf(fd), {}, 0, {}});
+    return 0;
+}
+
+int RecordingDisk::syncPath(const char* path, int)
+{
+    const QString p = absolute(path);
+    note({QFileInfo(p).isDir() ? Op::SyncFolder : Op::SyncFile, p, {}, 0, {}});
+    return 0;
+}
+
+int RecordingDisk::create(const char* path, int flags, mode_t mode)
+{
+    const bool existed = ::access(path, F_OK) == 0;
+    const int fd = DiskIo::create(path, flags, mode);
+    if (fd >= 0 && !existed)
+        note({Op::Create, absolute(path), {}, 0, {}});
+    return fd;
+}
+
+int RecordingDisk::makeTemporary(char* pattern, int flags)
+{
+    const int fd = DiskIo::makeTemporary(pattern, flags);
+    if (fd >= 0)
+        note({Op::Create, absolute(pattern), {}, 0, {}});
+    return fd;
+}
+
+int RecordingDisk::makeFolder(const char* path, mode_t mode)
+{
+    const int r = DiskIo::makeFolder(path, mode);
+    if (r == 0)
+        note({Op::MakeFolder, absolute(path), {}, 0, {}});
+    return r;
+}
+
+int RecordingDisk::rename(const char* from, const char* to)
+{
+    const int r = DiskIo::rename(from, to);
+    if (r == 0)
+        note({Op::Rename, absolute(from), absolute(to), 0, {}});
+    return r;
+}
+
+int RecordingDisk::unlink(const char* path)
+{
+    const int r = DiskIo::unlink(path);
+    if (r == 0)
+        note({Op::Unlink, absolute(path), {}, 0, {}});
+    return r;
+}
+
+void RecordingDisk::note(Op op)
+{
+    const std::lock_guard guard(m_lock);
+    if (op.path.startsWith(m_folder) || op.path + QLatin1Char('/') == m_folder)
+        ops.push_back(std::move(op));
+}
+
+// ---- the disk ----
+
+DiskModel::DiskModel(const QString& folder) : m_folder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
+{
+    QDirIterator it(m_folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileInfo().isDir()) {
+            m_durable.folders.insert(path);
+            continue;
+        }
+        m_durable.files[path] = int(m_files.size());
+        m_files.push_back({bytesOf(path), {}});
+    }
+    m_current = m_durable;
+}
+
+void DiskModel::apply(const Op& op)
+{
+    const auto current = m_current.files.find(op.path);
+    switch (op.kind) {
+    case Op::Write:
+    case Op::Truncate:
+        if (current != m_current.files.end())
+            m_files[std::size_t(current->second)].pending.push_back(op);
+        break;
+    case Op::SyncFile:
+        if (current != m_current.files.end()) {
+            File& f = m_files[std::size_t(current->second)];
+            for (const Op& w : f.pending)
+                put(f.durable, w, nullptr);
+            f.pending.clear();
+        }
+        break;
+    case Op::SyncFolder: {
+        QString folder = op.path;
+        while (folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+        for (const Op& e : m_entries[folder])
+            enter(m_durable, e);
+        m_entries.erase(folder);
+        break;
+    }
+    case Op::Create:
+    case Op::MakeFolder:
+    case Op::Rename:
+    case Op::Unlink: {
+        Op e = op;
+        if (op.kind == Op::Create) {
+            e.offset = int(m_files.size());
+            m_files.push_back({});
+        } else if (op.kind == Op::Rename) {
+            if (current == m_current.files.end())
+                break;
+            e.offset = current->second;
+        }
+        enter(m_current, e);
+        m_entries[QFileInfo(op.kind == Op::Rename ? op.to : op.path).path()].push_back(e);
+        break;
+    }
+    }
+}
+
+void DiskModel::enter(Names& names, const Op& e)
+{
+    switch (e.kind) {
+    case Op::Create: names.files[e.path] = int(e.offset); break;
+    case Op::MakeFolder: names.folders.insert(e.path); break;
+    case Op::Rename:
+        names.files.erase(e.path);
+        names.files[e.to] = int(e.offset);
+        break;
+    case Op::Unlink: names.files.erase(e.path); break;
+    default: break;
+    }
+}
+
+void DiskModel::put(QByteArray& bytes, const Op& w, std::mt19937* rng)
+{
+    // Whole without `rng`, else lost, kept or kept sector by sector.
+    const int fate = rng ? int((*rng)() % 3) : 1;
+    if (fate == 0)
+        return;
+    if (w.kind == Op::Truncate) {
+        bytes.resize(int(w.offset), '\0');
+        return;
+    }
+    for (qint64 at = w.offset; at < w.offset + w.bytes.size();) {
+        const qint64 end = std::min<qint64>((at / 512 + 1) * 512, w.offset + w.bytes.size());
+        if (fate == 1 || (*rng)() % 2) {
+            if (bytes.size() < end)
+                bytes.resize(int(end), '\0');
+            std::memcpy(bytes.data() + at, w.bytes.constData() + (at - w.offset), std::size_t(end - at));
+        }
+        at = end;
+    }
+}
+
+void DiskModel::cut(std::mt19937& rng, const QString& image) const
+{
+    Names names = m_durable;
+    for (const auto& [folder, entries] : m_entries) {
+        const std::size_t kept = entries.empty() ? 0 : rng() % (entries.size() + 1);
+        for (std::size_t i = 0; i < kept; ++i)
+            enter(names, entries[i]);
+    }
+    const QString& root = m_folder;
+    // A file or folder is there when every folder above it is.
+    auto reachable = [&](const QString& path) {
+        for (QString f = QFileInfo(path).path(); f.size() > root.size(); f = QFileInfo(f).path())
+            if (!names.folders.count(f))
+                return false;
+        return true;
+    };
+    for (const QString& folder : names.folders)
+        if (reachable(folder))
+            QDir().mkpath(image + folder.mid(root.size() + 1));
+    for (const auto& [path, id] : names.files) {
+        if (!reachable(path))
+            continue;
+        const File& f = m_files[std::size_t(id)];
+        QByteArray bytes = f.durable;
+        for (const Op& w : f.pending)
+            put(bytes, w, &rng);
+        QFile out(image + path.mid(root.size() + 1));
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+    }
+}
+
+std::map<QString, QByteArray> DiskModel::written() const
+{
+    std::map<QString, QByteArray> out;
+    for (const auto& [path, id] : m_current.files) {
+        const File& f = m_files[std::size_t(id)];
+        QByteArray bytes = f.durable;
+        for (const Op& w : f.pending)
+            put(bytes, w, nullptr);
+        out[path] = bytes;
+    }
+    return out;
+}
+
+// ---- tables ----
+
+QByteArray tableRecords(const QByteArray& dbf)
+{
+    if (dbf.size() < 32)
+        return "no table";
+    const quint32 count = le(dbf, 4, 4), header = le(dbf, 8, 2), length = le(dbf, 10, 2);
+    if (length == 0 || qint64(header) + qint64(count) * length > dbf.size())
+        return "torn";
+    return dbf.mid(int(header), int(count * length));
+}
+
+QByteArray tableRecords(const QString& dbfPath)
+{
+    return QFileInfo::exists(dbfPath) ? tableRecords(bytesOf(dbfPath)) : Absent;
+}
+
+bool Cut::holdsBeforeOrAfter(const QString& relative, const QByteArray& records) const
+{
+    const auto it = tables.find(relative);
+    if (it == tables.end())
+        return false;
+    return records == it->second.second || (!last && records == it->second.first);
+}
+
+QStringList leftovers(const QString& folder)
+{
+    static const QRegularExpression left(QStringLiteral("journal|\\.CDX\\.|\\.DBF\\.neu$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (left.match(it.fileName()).hasMatch())
+            out << path.mid(folder.size());
+    }
+    return out;
+}
+
+std::size_t cutDuring(const QString& folder, const QString& images, const std::function<void()>& work, int cuts,
+                      int seeds, const std::function<void(const Cut&)>& check, bool everySync)
+{
+    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    DiskModel model(root);
+    DiskModel replay = model;
+    RecordingDisk disk(root + QLatin1Char('/'));
+    os::setDiskIo(&disk);
+    work();
+    os::setDiskIo(nullptr);
+    if (::testing::Test::HasFatalFailure())
+        return 0;
+    const std::vector<Op>& ops = disk.ops;
+    const std::size_t steps = ops.size();
+
+    // The points where no commit is under way for a table: after a sync
+    // (and at both ends) while its journal is absent or retired.
+    std::map<QString, std::vector<std::pair<std::size_t, QByteArray>>> quiet;
+    {
+        std::set<QString> tables;
+        for (const auto& [path, bytes] : replay.written())
+            if (isTable(path))
+                tables.insert(path.mid(root.size() + 1));
+        for (const Op& op : ops)
+            if (isTable(op.path) || isTable(op.to))
+                tables.insert((isTable(op.to) ? op.to : op.path).mid(root.size() + 1));
+        for (std::size_t p = 0; p <= steps; ++p) {
+            if (p == 0 || p == steps || ops[p - 1].kind == Op::SyncFile || ops[p - 1].kind == Op::SyncFolder) {
+                const std::map<QString, QByteArray> now = replay.written();
+                for (const QString& t : tables) {
+                    const auto journal = now.find(root + QLatin1Char('/') + t + QStringLiteral("-journal"));
+                    if (p != steps && journal != now.end() && journal->second.size() >= 8
+                        && journal->second.left(8) != QByteArray(8, '\0'))
+                        continue;
+                    const auto table = now.find(root + QLatin1Char('/') + t);
+                    quiet[t].push_back({p, table == now.end() ? Absent : tableRecords(table->second)});
+                }
+            }
+            if (p < steps)
+                replay.apply(ops[p]);
+        }
+    }
+
+    const std::size_t stride = std::max<std::size_t>(1, steps / std::size_t(std::max(cuts, 1)));
+    const unsigned outcomes[] = {11u, 23u, 47u, 97u, 131u, 257u};
+    int images_ = 0;
+    for (std::size_t step = 0; step <= steps; ++step) {
+        const bool last = step == steps;
+        if (step % stride == 0 || last
+            || (everySync && (ops[step].kind == Op::SyncFile || ops[step].kind == Op::SyncFolder))) {
+            Cut cut;
+            cut.step = step;
+            cut.steps = steps;
+            cut.last = last;
+            for (const auto& [t, points] : quiet) {
+                auto after = std::lower_bound(points.begin(), points.end(), step,
+                                              [](const auto& point, std::size_t s) { return point.first < s; });
+                auto before = after != points.end() && after->first == step ? after : std::prev(after);
+                cut.tables[t] = {before->second, after->second};
+            }
+            for (int k = 0; k < std::min(seeds, 6); ++k) {
+                cut.seed = outcomes[k];
+                std::mt19937 rng(cut.seed * 7919u + unsigned(step));
+                cut.image = images + QStringLiteral("image%1/").arg(images_++);
+                QDir().mkpath(cut.image);
+                model.cut(rng, cut.image);
+                check(cut);
+                QDir(cut.image).removeRecursively();
+                if (::testing::Test::HasFatalFailure())
+                    return steps;
+            }
+        }
+        if (!last)
+            model.apply(ops[step]);
+    }
+    return steps;
+}
+
+} // namespace powercut
