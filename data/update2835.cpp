@@ -413,6 +413,8 @@ QString UPDATE_UGDB2830()
         return NotCreated;
     }
     auto text = [](table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toString(); };
+    // Old versions kept different defaults: one the file lacks reads blank.
+    auto oldValue = [&old](table::Field f) { return old->FIELDPOS(f) > 0 ? old->FIELDGET(f) : QVariant(); };
     qint64 i = 0;
     for (old->GOTOP(); !old->EoF(); old->SKIP()) {
         dlg.UPDATEBAR(++i);
@@ -422,9 +424,9 @@ QString UPDATE_UGDB2830()
             finish();
             return NotCreated;
         }
-        const QString kto = text(*old, oldUGDB::KTO);
-        const QString stkz = text(*old, oldUGDB::STKZ);
-        const QString eak = text(*old, oldUGDB::EAK);
+        const QString kto = oldValue(oldUGDB::KTO).toString();
+        const QString stkz = oldValue(oldUGDB::STKZ).toString();
+        const QString eak = oldValue(oldUGDB::EAK).toString();
         if (rt::Empty(kto) && rt::Empty(stkz) && rt::Empty(eak))
             continue;
         const QString ba = text(*old, fld::UGDB::BA), hg = text(*old, fld::UGDB::HG), ug = text(*old, fld::UGDB::UG);
@@ -439,7 +441,7 @@ QString UPDATE_UGDB2830()
                                        {fld::Budget::KTO, kto},
                                        {fld::Budget::STK, stkz},
                                        {fld::Budget::EAK, eak},
-                                       {fld::Budget::PlanBetrag, old->FIELDGET(oldUGDB::Betrag)}})) {
+                                       {fld::Budget::PlanBetrag, oldValue(oldUGDB::Betrag)}})) {
             neu->CLOSE();
             finish();
             return NotCreated;
