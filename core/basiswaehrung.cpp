@@ -1,5 +1,6 @@
 #include "core/basiswaehrung.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
 #include "framework/globals.h"
@@ -41,14 +42,17 @@ std::optional<std::int64_t> mulDiv(std::int64_t a, i128 num, i128 den)
 // The values of some fields of every record of a table, to put back.
 class Snapshot {
 public:
-    Snapshot(table::DBSERVER* s, QStringList fields) : m_server(s), m_fields(std::move(fields))
+    Snapshot(table::DBSERVER* s, std::initializer_list<table::Field> fields) : m_server(s)
     {
         if (!m_server)
             return;
+        // Positions once: the bookings' snapshot reads every record.
+        for (table::Field f : fields)
+            m_fields << m_server->FIELDPOS(f);
         for (std::uint32_t r = 1; r <= m_server->LASTREC(); ++r) {
             m_server->GOTO(r);
             QVariantList row;
-            for (const QString& f : m_fields)
+            for (int f : m_fields)
                 row << m_server->FIELDGET(f);
             m_rows << row;
         }
@@ -68,7 +72,7 @@ public:
 
 private:
     table::DBSERVER* m_server;
-    QStringList m_fields;
+    QList<int> m_fields;
     QList<QVariantList> m_rows;
 };
 
@@ -90,12 +94,12 @@ private:
     i128 m_num, m_den;
 };
 
-bool putMoney(table::DBSERVER& s, const QString& field, const std::optional<Money>& m)
+bool putMoney(table::DBSERVER& s, table::Field field, const std::optional<Money>& m)
 {
     return m && s.FIELDPUT(field, QVariant::fromValue(*m));
 }
 
-QString lookUp(const QString& cID, const char* flag)
+QString lookUp(const QString& cID, table::Field flag)
 {
     const QString id = rt::AllTrim(cID);
     const QString code = !id.isEmpty() && id != rt::Right(gcMandant, 1) ? QStringLiteral("M") + id : gcMandant;
@@ -109,8 +113,8 @@ QString lookUp(const QString& cID, const char* flag)
     if (!server.USED())
         return QStringLiteral(" ");
     for (server.GOTOP(); !server.EoF(); server.SKIP())
-        if (server.FIELDGET(QString::fromLatin1(flag)).toBool())
-            return server.FIELDGET(QStringLiteral("WE")).toString();
+        if (server.FIELDGET(flag).toBool())
+            return server.FIELDGET(fld::WKurs::WE).toString();
     return QStringLiteral(" ");
 }
 
@@ -130,15 +134,15 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
         goWaehrungDB->COMMIT();
         return refuse(QStringLiteral("Die neue Basiswährung wurde nicht gefunden!"));
     }
-    const std::int64_t kB = units(goWaehrungDB->FIELDGET(QStringLiteral("KursB")).toDouble(), 1e7);
-    const std::int64_t kF = units(goWaehrungDB->FIELDGET(QStringLiteral("KursF")).toDouble(), 1e7);
-    const std::int64_t mwNew = units(goWaehrungDB->FIELDGET(QStringLiteral("MW")).toDouble(), 1e6);
+    const std::int64_t kB = units(goWaehrungDB->FIELDGET(fld::WKurs::KursB).toDouble(), 1e7);
+    const std::int64_t kF = units(goWaehrungDB->FIELDGET(fld::WKurs::KursF).toDouble(), 1e7);
+    const std::int64_t mwNew = units(goWaehrungDB->FIELDGET(fld::WKurs::MW).toDouble(), 1e6);
     if (kB <= 0 || kF <= 0 || mwNew <= 0)
         return refuse(QStringLiteral("Die Basiswährung kann nicht umgestellt werden:\r\nFür die Währung ") + rt::Trim(neu)
                       + QStringLiteral(" fehlt ein Kurs oder die Mengeneinheit."));
     std::int64_t mwOld = 0;
     if (!rt::Empty(alt) && goWaehrungDB->SEEK(alt))
-        mwOld = units(goWaehrungDB->FIELDGET(QStringLiteral("MW")).toDouble(), 1e6);
+        mwOld = units(goWaehrungDB->FIELDGET(fld::WKurs::MW).toDouble(), 1e6);
     if (mwOld <= 0)
         return refuse(QStringLiteral("Die Basiswährung kann nicht umgestellt werden:\r\nDie bisherige Basiswährung ")
                       + rt::Trim(alt) + QStringLiteral(" wurde nicht gefunden oder hat keine Mengeneinheit."));
@@ -146,27 +150,26 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
 
     // Everything this function writes, to put back when a write fails.
     QList<Snapshot> copies;
-    copies << Snapshot(goWaehrungDB.get(), {"BW", "Datum", "KursB", "KursF"})
-           << Snapshot(goKfzDB.get(), {"UnBuchWert", "NeuWert", "RestWert"})
-           << Snapshot(goFinUGDB.get(), {"Anf_BetrBW"}) << Snapshot(goFsaDB.get(), {"Betrag"})
-           << Snapshot(goBudgetDB.get(), {"PlanBetrag"})
-           << Snapshot(goEADB.get(), {"Betrag_BW", "Saldo_BW", "BWE"});
+    copies << Snapshot(goWaehrungDB.get(), {fld::WKurs::BW, fld::WKurs::Datum, fld::WKurs::KursB, fld::WKurs::KursF})
+           << Snapshot(goKfzDB.get(), {fld::KFZDB::UnBuchWert, fld::KFZDB::NeuWert, fld::KFZDB::RestWert})
+           << Snapshot(goFinUGDB.get(), {fld::FinUG::Anf_BetrBW}) << Snapshot(goFsaDB.get(), {fld::FSA::Betrag})
+           << Snapshot(goBudgetDB.get(), {fld::Budget::PlanBetrag})
+           << Snapshot(goEADB.get(), {fld::EADB::Betrag_BW, fld::EADB::Saldo_BW, fld::EADB::BWE});
     bool ok = true;
     auto check = [&ok](bool written) { ok = ok && written; };
 
     // Rates on the new base.
     for (goWaehrungDB->GOTOP(); ok && !goWaehrungDB->EoF(); goWaehrungDB->SKIP()) {
-        if (goWaehrungDB->FIELDGET(QStringLiteral("WE")).toString() == neu) {
-            check(goWaehrungDB->FIELDPUT(QStringLiteral("BW"), true));
-            check(goWaehrungDB->FIELDPUT(QStringLiteral("Datum"), rt::Today()));
-            check(goWaehrungDB->FIELDPUT(QStringLiteral("KursB"), 1.0));
-            check(goWaehrungDB->FIELDPUT(QStringLiteral("KursF"), 1.0));
+        if (goWaehrungDB->FIELDGET(fld::WKurs::WE).toString() == neu) {
+            check(goWaehrungDB->FIELDPUT(fld::WKurs::BW, true));
+            check(goWaehrungDB->FIELDPUT(fld::WKurs::Datum, rt::Today()));
+            check(goWaehrungDB->FIELDPUT(fld::WKurs::KursB, 1.0));
+            check(goWaehrungDB->FIELDPUT(fld::WKurs::KursF, 1.0));
         } else {
-            check(goWaehrungDB->FIELDPUT(QStringLiteral("BW"), false));
-            for (auto [field, by] : {std::pair{"KursB", kB}, std::pair{"KursF", kF}}) {
-                const auto r = mulDiv(units(goWaehrungDB->FIELDGET(QString::fromLatin1(field)).toDouble(), 1e7),
-                                      10000000, by);
-                check(r && goWaehrungDB->FIELDPUT(QString::fromLatin1(field), double(*r) / 1e7));
+            check(goWaehrungDB->FIELDPUT(fld::WKurs::BW, false));
+            for (auto [field, by] : {std::pair{fld::WKurs::KursB, kB}, std::pair{fld::WKurs::KursF, kF}}) {
+                const auto r = mulDiv(units(goWaehrungDB->FIELDGET(field).toDouble(), 1e7), 10000000, by);
+                check(r && goWaehrungDB->FIELDPUT(field, double(*r) / 1e7));
             }
         }
     }
@@ -193,32 +196,35 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
     };
 
     each(*goKfzDB, [&] {
-        for (const char* field : {"UnBuchWert", "NeuWert", "RestWert"})
-            check(putMoney(*goKfzDB, QString::fromLatin1(field), f.money(goKfzDB->fieldMoney(QString::fromLatin1(field)))));
+        for (table::Field field : {fld::KFZDB::UnBuchWert, fld::KFZDB::NeuWert, fld::KFZDB::RestWert})
+            check(putMoney(*goKfzDB, field, f.money(goKfzDB->fieldMoney(field))));
     });
     each(*goFinUGDB, [&] {
-        QString we = rt::PadR(goFinUGDB->FIELDGET(QStringLiteral("WE")).toString(), 3);
+        QString we = rt::PadR(goFinUGDB->FIELDGET(fld::FinUG::WE).toString(), 3);
         // An account of the new base currency keeps its opening balance as it is.
-        const auto value = we == neu ? std::optional<Money>(goFinUGDB->fieldMoney(QStringLiteral("Anf_Betrag")))
-                                     : f.money(goFinUGDB->fieldMoney(QStringLiteral("Anf_BetrBW")));
-        check(putMoney(*goFinUGDB, QStringLiteral("Anf_BetrBW"), value));
+        const auto value = we == neu ? std::optional<Money>(goFinUGDB->fieldMoney(fld::FinUG::Anf_Betrag))
+                                     : f.money(goFinUGDB->fieldMoney(fld::FinUG::Anf_BetrBW));
+        check(putMoney(*goFinUGDB, fld::FinUG::Anf_BetrBW, value));
     });
     each(*goFsaDB, [&] {
-        const auto v = f.whole(std::llround(goFsaDB->FIELDGET(QStringLiteral("Betrag")).toDouble()));
-        check(v && goFsaDB->FIELDPUT(QStringLiteral("Betrag"), double(*v)));
+        const auto v = f.whole(std::llround(goFsaDB->FIELDGET(fld::FSA::Betrag).toDouble()));
+        check(v && goFsaDB->FIELDPUT(fld::FSA::Betrag, double(*v)));
     });
     each(*goBudgetDB, [&] {
-        check(putMoney(*goBudgetDB, QStringLiteral("PlanBetrag"), f.money(goBudgetDB->fieldMoney(QStringLiteral("PlanBetrag")))));
+        check(putMoney(*goBudgetDB, fld::Budget::PlanBetrag, f.money(goBudgetDB->fieldMoney(fld::Budget::PlanBetrag))));
         step();
     });
-    // A pass over every booking: fields are read typed, without a QVariant.
+    // A pass over every booking: fields are read typed, without a QVariant,
+    // by positions found once.
     const QByteArray neuBytes = rt::toCp1252(neu).value_or(QByteArray());
+    const int fWe = goEADB->FIELDPOS(fld::EADB::WE), fBetrag = goEADB->FIELDPOS(fld::EADB::Betrag),
+              fBetragBW = goEADB->FIELDPOS(fld::EADB::Betrag_BW), fBwe = goEADB->FIELDPOS(fld::EADB::BWE);
     each(*goEADB, [&] {
-        const bool inNew = goEADB->fieldBytes("WE") == QByteArrayView(neuBytes);
-        check(putMoney(*goEADB, QStringLiteral("Betrag_BW"),
-                       inNew ? std::optional<Money>(goEADB->fieldMoney(QStringLiteral("Betrag")))
-                             : f.money(goEADB->fieldMoney(QStringLiteral("Betrag_BW")))));
-        check(goEADB->FIELDPUT(QStringLiteral("BWE"), neu));
+        const bool inNew = goEADB->fieldBytes(fWe) == QByteArrayView(neuBytes);
+        const auto value =
+            inNew ? std::optional<Money>(goEADB->fieldMoney(fBetrag)) : f.money(goEADB->fieldMoney(fBetragBW));
+        check(value && goEADB->FIELDPUT(fBetragBW, QVariant::fromValue(*value)));
+        check(goEADB->FIELDPUT(fBwe, neu));
         step();
     });
 
@@ -227,14 +233,15 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
     if (ok) {
         goEADB->SETORDER(QStringLiteral("EAKTO"));
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
-        const int fKto = goEADB->FIELDPOS(QStringLiteral("KTO")), fBetragBW = goEADB->FIELDPOS(QStringLiteral("Betrag_BW")),
-                  fSaldoBW = goEADB->FIELDPOS(QStringLiteral("Saldo_BW"));
+        const int fKto = goEADB->FIELDPOS(fld::EADB::KTO), fBetragBW = goEADB->FIELDPOS(fld::EADB::Betrag_BW),
+                  fSaldoBW = goEADB->FIELDPOS(fld::EADB::Saldo_BW);
         QByteArray account;
         Money balance;
         for (goEADB->GOTOP(); ok && !goEADB->EoF(); goEADB->SKIP()) {
             if (const QByteArrayView kto = goEADB->fieldBytes(fKto); kto != account || account.isNull()) {
                 account = kto.toByteArray();
-                balance = goFinUGDB->SEEK(rt::fromCp1252(account)) ? goFinUGDB->fieldMoney("Anf_BetrBW") : Money();
+                balance =
+                    goFinUGDB->SEEK(rt::fromCp1252(account)) ? goFinUGDB->fieldMoney(fld::FinUG::Anf_BetrBW) : Money();
             }
             balance += goEADB->fieldMoney(fBetragBW);
             check(goEADB->putMoney(fSaldoBW, balance));
@@ -253,16 +260,16 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
     return true;
 }
 
-QString GET_BASISWE(const QString& cID) { return lookUp(cID, "BW"); }
+QString GET_BASISWE(const QString& cID) { return lookUp(cID, fld::WKurs::BW); }
 
-QString GET_ZUSATZWE(const QString& cID) { return lookUp(cID, "ZW"); }
+QString GET_ZUSATZWE(const QString& cID) { return lookUp(cID, fld::WKurs::ZW); }
 
 QString GET_ZUSATZWAEHRUNG()
 {
     if (!goWaehrungDB)
         return QStringLiteral(" ");
     for (goWaehrungDB->GOTOP(); !goWaehrungDB->EoF(); goWaehrungDB->SKIP())
-        if (goWaehrungDB->FIELDGET(QStringLiteral("ZW")).toBool())
-            return goWaehrungDB->FIELDGET(QStringLiteral("WE")).toString();
+        if (goWaehrungDB->FIELDGET(fld::WKurs::ZW).toBool())
+            return goWaehrungDB->FIELDGET(fld::WKurs::WE).toString();
     return QStringLiteral(" ");
 }

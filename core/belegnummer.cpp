@@ -1,6 +1,7 @@
 #include "core/belegnummer.h"
 
 #include "core/ledger.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "platform/rt/strings.h"
 
@@ -25,7 +26,7 @@ std::optional<QString> nextVoucherNumber(const QString& type, const QDate& datum
         goEADB->SETORDER(QStringLiteral("BELEG"));
         // The last number of this type and year, also for year digits 99.
         if (goEADB->SEEK(prefix, false, true)) {
-            const QString last = goEADB->FIELDGET(QStringLiteral("Beleg")).toString();
+            const QString last = goEADB->FIELDGET(fld::EADB::Beleg).toString();
             n = rt::Right(last, 4).toInt();
             step = last.endsWith(QLatin1Char('0')) ? 10 : 1;
         }
@@ -51,15 +52,15 @@ std::optional<Money> voucherSum(std::uint32_t nRecno)
 {
     if (!goEADB || !goEADB->GOTO(nRecno))
         return std::nullopt;
-    const QString beleg = goEADB->FIELDGET(QStringLiteral("Beleg")).toString();
+    const QString beleg = goEADB->FIELDGET(fld::EADB::Beleg).toString();
     if (rt::Empty(beleg))
         return std::nullopt;
     goEADB->SETORDER(QStringLiteral("BELEG"));
     Money sum;
     int count = 0;
     if (goEADB->SEEK(beleg))
-        for (; !goEADB->EoF() && goEADB->FIELDGET(QStringLiteral("Beleg")).toString() == beleg; goEADB->SKIP()) {
-            sum += goEADB->fieldMoney(QStringLiteral("Betrag"));
+        for (; !goEADB->EoF() && goEADB->FIELDGET(fld::EADB::Beleg).toString() == beleg; goEADB->SKIP()) {
+            sum += goEADB->fieldMoney(fld::EADB::Betrag);
             ++count;
         }
     if (count == 0)

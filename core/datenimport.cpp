@@ -1,5 +1,6 @@
 #include "core/datenimport.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/store.h"
 #include "data/usercrypt.h"
@@ -63,10 +64,10 @@ bool hashImportedPasswords(QString& reason)
     bool changed = false;
     users.SETORDER(0);
     for (users.GOTOP(); !users.EoF(); users.SKIP()) {
-        const QString stored = users.FIELDGET(QStringLiteral("PassWort")).toString();
+        const QString stored = users.FIELDGET(fld::Nutzer::PassWort).toString();
         if (rt::Trim(stored).isEmpty() || data::isNoPasswordMarker(stored) || isPasswordHash(stored))
             continue;
-        if (!users.FIELDPUT(QStringLiteral("PassWort"), data::storedPassword(data::decipher(stored)))) {
+        if (!users.FIELDPUT(fld::Nutzer::PassWort, data::storedPassword(data::decipher(stored)))) {
             reason = users.lastError();
             return false;
         }
@@ -130,7 +131,7 @@ QString IMPORTDATEN27(const QString& cOldFolder)
     if (!goMandantDB->SETORDER(QStringLiteral("MandantID")))
         goMandantDB->SETORDER(0);
     for (goMandantDB->GOTOP(); !goMandantDB->EoF(); goMandantDB->SKIP()) {
-        const QString id = rt::AllTrim(goMandantDB->FIELDGET(QStringLiteral("ID")).toString());
+        const QString id = rt::AllTrim(goMandantDB->FIELDGET(fld::Mandant::ID).toString());
         const QString code = QStringLiteral("M") + id;
         if (id.isEmpty() || code == QLatin1String("M0"))
             continue;

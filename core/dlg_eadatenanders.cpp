@@ -5,6 +5,7 @@
 #include "core/fillers.h"
 #include "core/ledger.h"
 #include "core/neuanlage.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
 #include "framework/globals.h"
@@ -70,8 +71,8 @@ void paintOrange(QWidget* w, bool button = false)
 
 bool locks(const QDate& abgleich, const QDate& datum) { return abgleich.isValid() && !(abgleich < datum); }
 
-QString fieldText(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
-QDate fieldDate(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toDate(); }
+QString fieldText(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toString(); }
+QDate fieldDate(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toDate(); }
 
 } // namespace
 
@@ -280,7 +281,7 @@ void DLG_EADATENANDERS::warn(const QString& text)
     Dialogs::instance().warning(this, text, gcAchtung);
 }
 
-QString DLG_EADATENANDERS::storedText(const char* field)
+QString DLG_EADATENANDERS::storedText(table::Field field)
 {
     if (!goEADB || m_recno == 0)
         return {};
@@ -290,7 +291,7 @@ QString DLG_EADATENANDERS::storedText(const char* field)
     return fieldText(*goEADB, field);
 }
 
-QDate DLG_EADATENANDERS::storedDate(const char* field)
+QDate DLG_EADATENANDERS::storedDate(table::Field field)
 {
     if (!goEADB || m_recno == 0)
         return {};
@@ -315,15 +316,17 @@ DLG_EADATENANDERS& DLG_EADATENANDERS::SETUP(std::uint32_t nRecno)
         goEADB->SETORDER(QStringLiteral("EAKTO"));
         found = nRecno <= goEADB->LASTREC() && goEADB->GOTO(nRecno);
     }
-    auto f = [&](const char* name) { return found ? fieldText(*goEADB, name) : QString(); };
-    const QString ba = rt::Trim(f("BA"));
-    const QString hg = f("HG"), ug = f("UG"), bemerkung = f("Bemerkung"), stkz = f("STKZ");
-    const QString eak = f("EAK"), eaName = f("EAName"), kto = f("KTO"), beleg = f("Beleg");
-    const QString we = rt::AllTrim(f("WE")), menge = f("Menge"), me = f("ME");
-    const Money betrag = found ? goEADB->fieldMoney(QStringLiteral("Betrag")) : Money();
-    const double nd = found ? goEADB->FIELDGET(QStringLiteral("ND")).toDouble() : 0.0;
-    const QDate ausBuchDat = found ? fieldDate(*goEADB, "AusBuchDat") : QDate();
-    const QDate datum = found ? fieldDate(*goEADB, "Datum") : QDate();
+    auto f = [&](table::Field field) { return found ? fieldText(*goEADB, field) : QString(); };
+    const QString ba = rt::Trim(f(fld::EADB::BA));
+    const QString hg = f(fld::EADB::HG), ug = f(fld::EADB::UG), bemerkung = f(fld::EADB::Bemerkung),
+                  stkz = f(fld::EADB::STKZ);
+    const QString eak = f(fld::EADB::EAK), eaName = f(fld::EADB::EAName), kto = f(fld::EADB::KTO),
+                  beleg = f(fld::EADB::Beleg);
+    const QString we = rt::AllTrim(f(fld::EADB::WE)), menge = f(fld::EADB::Menge), me = f(fld::EADB::ME);
+    const Money betrag = found ? goEADB->fieldMoney(fld::EADB::Betrag) : Money();
+    const double nd = found ? goEADB->FIELDGET(fld::EADB::ND).toDouble() : 0.0;
+    const QDate ausBuchDat = found ? fieldDate(*goEADB, fld::EADB::AusBuchDat) : QDate();
+    const QDate datum = found ? fieldDate(*goEADB, fld::EADB::Datum) : QDate();
     m_ba = ba;
 
     FILL_HGRUPPE(CB_HGRUPPE, m_ba);
@@ -407,7 +410,7 @@ void DLG_EADATENANDERS::KFZZUSATZ()
         // A category without its row is no fuel category.
         if (!rt::Empty(m_ba)
             && goUGDB->SEEK(m_ba.left(1) + rt::PadR(value(CB_HGRUPPE), 2) + rt::PadR(value(CB_UGRUPPE), 2)))
-            fuel = goKfzDB->SEEK(fieldText(*goUGDB, "HG") + fieldText(*goUGDB, "UG"));
+            fuel = goKfzDB->SEEK(fieldText(*goUGDB, fld::UGDB::HG) + fieldText(*goUGDB, fld::UGDB::UG));
     }
     FT_BEMERKUNG->setText(fuel ? QStringLiteral("Km Stand") : QStringLiteral("Bemerkung"));
 }
@@ -418,7 +421,7 @@ void DLG_EADATENANDERS::FILL_ME(const QString& cME)
     if (goMeDB) {
         goMeDB->SETORDER(QStringLiteral("ME"));
         for (goMeDB->GOTOP(); !goMeDB->EoF(); goMeDB->SKIP()) {
-            const QString me = fieldText(*goMeDB, "ME");
+            const QString me = fieldText(*goMeDB, fld::MEDB::ME);
             CB_ME->addItem(rt::Trim(me), me);
         }
     }
@@ -457,7 +460,7 @@ void DLG_EADATENANDERS::LISTBOXSELECT(QComboBox* oControl, bool changed)
         m_typed[CB_BEMERK] = m_typed[CB_EMPFANG] = false;
     } else if (oControl == CB_UGRUPPE && changed) {
         FILL_BEMERK(CB_BEMERK, m_ba, value(CB_HGRUPPE), value(CB_UGRUPPE));
-        CB_BEMERK->setEditText(storedText("Bemerkung"));
+        CB_BEMERK->setEditText(storedText(fld::EADB::Bemerkung));
         KFZZUSATZ();
         FILL_EMPFANG(CB_EMPFANG, m_ba, value(CB_HGRUPPE), value(CB_UGRUPPE), QStringLiteral("  "));
         m_typed[CB_BEMERK] = m_typed[CB_EMPFANG] = false;
@@ -493,7 +496,7 @@ void DLG_EADATENANDERS::BUTTONCLICK(QAbstractButton* oControl)
             SE_ND->setText(QStringLiteral("5"));
             CHB_AUSBUCH->show();
             DP_AUSBUCHDAT->show();
-            const QDate stored = storedDate("AusBuchDat");
+            const QDate stored = storedDate(fld::EADB::AusBuchDat);
             CHB_AUSBUCH->setChecked(stored.isValid());
             DP_AUSBUCHDAT->setEnabled(stored.isValid());
             if (stored.isValid())
@@ -580,10 +583,10 @@ void DLG_EADATENANDERS::PB_ANDERS()
 
     goEADB->SETORDER(QStringLiteral("EAKTO"));
     goEADB->GOTO(m_recno);
-    const QDate oldDatum = fieldDate(*goEADB, "Datum");
-    const QString oldKto = fieldText(*goEADB, "KTO");
-    const Money oldBetrag = goEADB->fieldMoney(QStringLiteral("Betrag"));
-    const QString oldBeleg = fieldText(*goEADB, "Beleg");
+    const QDate oldDatum = fieldDate(*goEADB, fld::EADB::Datum);
+    const QString oldKto = fieldText(*goEADB, fld::EADB::KTO);
+    const Money oldBetrag = goEADB->fieldMoney(fld::EADB::Betrag);
+    const QString oldBeleg = fieldText(*goEADB, fld::EADB::Beleg);
     const QDate newDatum = DP_DATUM->date();
     const double menge = rt::Val(SE_MENGE->text());
     const QString newKto = value(CB_KONTOUG);
@@ -595,11 +598,11 @@ void DLG_EADATENANDERS::PB_ANDERS()
     if (goUGDB && goKfzDB) {
         goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
         if (goUGDB->SEEK(m_ba.left(1) + rt::PadR(value(CB_HGRUPPE), 2) + rt::PadR(value(CB_UGRUPPE), 2)))
-            fuel = goKfzDB->SEEK(fieldText(*goUGDB, "HG") + fieldText(*goUGDB, "UG"));
+            fuel = goKfzDB->SEEK(fieldText(*goUGDB, fld::UGDB::HG) + fieldText(*goUGDB, fld::UGDB::UG));
     }
     auto abgleich = [](const QString& kto) {
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
-        return goFinUGDB->SEEK(rt::PadR(kto, 3)) ? fieldDate(*goFinUGDB, "Abgleich") : QDate();
+        return goFinUGDB->SEEK(rt::PadR(kto, 3)) ? fieldDate(*goFinUGDB, fld::FinUG::Abgleich) : QDate();
     };
 
     if (rt::Empty(newKto))
@@ -669,7 +672,7 @@ void DLG_EADATENANDERS::PB_ANDERS()
         if (goEmpfangDB->SEEK(m_ba.left(1) + rt::PadR(chosen, 3))) {
             known = true;
             key = chosen;
-            name = fieldText(*goEmpfangDB, "Benennung");
+            name = fieldText(*goEmpfangDB, fld::Empf::Benennung);
         }
     }
     if (!known) {
@@ -680,31 +683,30 @@ void DLG_EADATENANDERS::PB_ANDERS()
     goEADB->SETORDER(0);
     goEADB->GOTO(m_recno);
     // 2. and 3.
-    auto f = [](const char* name) { return QString::fromLatin1(name); };
-    table::FieldValues values{{f("Beleg"), newBeleg},
-                              {f("Menge"), SE_MENGE->text()},
-                              {f("ME"), CB_ME->currentText()},
-                              {f("STKZ"), value(CB_STEUERUG)},
-                              {f("AndDatum"), rt::Today()},
-                              {f("ID"), gcNutzerNr},
-                              {f("HG"), value(CB_HGRUPPE)},
-                              {f("UG"), value(CB_UGRUPPE)},
-                              {f("Bemerkung"), remark},
-                              {f("EAK"), key},
-                              {f("EAName"), name}};
+    table::FieldValues values{{fld::EADB::Beleg, newBeleg},
+                              {fld::EADB::Menge, SE_MENGE->text()},
+                              {fld::EADB::ME, CB_ME->currentText()},
+                              {fld::EADB::STKZ, value(CB_STEUERUG)},
+                              {fld::EADB::AndDatum, rt::Today()},
+                              {fld::EADB::ID, gcNutzerNr},
+                              {fld::EADB::HG, value(CB_HGRUPPE)},
+                              {fld::EADB::UG, value(CB_UGRUPPE)},
+                              {fld::EADB::Bemerkung, remark},
+                              {fld::EADB::EAK, key},
+                              {fld::EADB::EAName, name}};
     // 6. A booking without depreciation carries none, as posting writes it.
     if (m_ba == QLatin1String("A") && CHB_AFA->isChecked())
-        values << std::pair{f("ND"), QVariant(rt::Val(SE_ND->text()))}
-               << std::pair{f("AusBuchDat"),
+        values << std::pair{fld::EADB::ND, QVariant(rt::Val(SE_ND->text()))}
+               << std::pair{fld::EADB::AusBuchDat,
                             QVariant(CHB_AUSBUCH->isChecked() ? DP_AUSBUCHDAT->date() : QDate())};
     else
-        values << std::pair{f("ND"), QVariant(0)} << std::pair{f("AusBuchDat"), QVariant(QDate())};
+        values << std::pair{fld::EADB::ND, QVariant(0)} << std::pair{fld::EADB::AusBuchDat, QVariant(QDate())};
     // 7. The key fields with the base amount posting would give.
     if (keyChange)
-        values << std::pair{f("Datum"), QVariant(newDatum)} << std::pair{f("KTO"), QVariant(newKto)}
-               << std::pair{f("Betrag"), QVariant::fromValue(newAmount)}
-               << std::pair{f("Betrag_BW"), QVariant::fromValue(*baseAmount)}
-               << std::pair{f("WE"), QVariant(currency)} << std::pair{f("BWE"), QVariant(gcBasisWE)};
+        values << std::pair{fld::EADB::Datum, QVariant(newDatum)} << std::pair{fld::EADB::KTO, QVariant(newKto)}
+               << std::pair{fld::EADB::Betrag, QVariant::fromValue(newAmount)}
+               << std::pair{fld::EADB::Betrag_BW, QVariant::fromValue(*baseAmount)}
+               << std::pair{fld::EADB::WE, QVariant(currency)} << std::pair{fld::EADB::BWE, QVariant(gcBasisWE)};
     if (!goEADB->putFields(values)) {
         reportRefusal(*goEADB);
         return;
@@ -732,7 +734,7 @@ ChangeBookingResult changeBooking(QWidget* owner, std::uint32_t nRecno)
     if (nRecno != 0 && goEADB) {
         goEADB->SETORDER(0);
         if (nRecno <= goEADB->LASTREC() && goEADB->GOTO(nRecno))
-            kind = rt::Trim(fieldText(*goEADB, "BA"));
+            kind = rt::Trim(fieldText(*goEADB, fld::EADB::BA));
     }
     if (nRecno == 0 || kind.isEmpty()) {
         Dialogs::instance().warning(owner, QStringLiteral("Es wurde keine Buchung ausgewählt!"),

@@ -4,6 +4,7 @@
 // date, amount, depreciation) and writes it back with the running balances,
 // the voucher totals and the payee and remark assignments. The search
 // window opens it; transfers and currency change-overs never come here.
+#include "platform/table/fields.h"
 #include "platform/ui/forms.h"
 
 #include <QHash>
@@ -105,8 +106,8 @@ private:
     void rememberValues();
     void warn(const QString& text);
     // Fields of the booking being changed, read by its record number.
-    QString storedText(const char* field);
-    QDate storedDate(const char* field);
+    QString storedText(table::Field field);
+    QDate storedDate(table::Field field);
 
     QString m_ba;
     std::uint32_t m_recno = 0;

@@ -1,6 +1,7 @@
 #include "core/fillers.h"
 
 #include "core/codetexte.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-QString text(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
+QString text(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toString(); }
 
 // Walks `s` from the first key with `prefix` on while `same` holds.
 template <class Same, class Each>
@@ -58,18 +59,18 @@ ComboList hGruppe(const QString& cBA, bool lAlle, bool lKfz, const QString& cHGK
         goHGDB->SETORDER(QStringLiteral("SaHG"));
         const QString ba = rt::PadR(cBA, 1);
         const QDate today = rt::Today();
-        walk(*goHGDB, ba, [&] { return text(*goHGDB, "BA") == ba; }, [&] {
-            const QString hg = text(*goHGDB, "HG");
+        walk(*goHGDB, ba, [&] { return text(*goHGDB, fld::HGDB::BA) == ba; }, [&] {
+            const QString hg = text(*goHGDB, fld::HGDB::HG);
             if (lKfz && goKfzDB) {
                 goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
                 if (goKfzDB->SEEK(hg)) {
-                    const QDate sold = goKfzDB->FIELDGET(QStringLiteral("VerkDatum")).toDate();
+                    const QDate sold = goKfzDB->FIELDGET(fld::KFZDB::VerkDatum).toDate();
                     // Groups of vehicles sold by today only for a booking that already has them.
                     if (sold.isValid() && hg != cHGKeep && !(today < sold))
                         return;
                 }
             }
-            list.entries << ComboEntry{rt::Trim(text(*goHGDB, "Benennung")), hg};
+            list.entries << ComboEntry{rt::Trim(text(*goHGDB, fld::HGDB::Benennung)), hg};
         });
     }
     return lAlle ? withTop(list, QStringLiteral("alle"), QString()) : list;
@@ -81,8 +82,10 @@ ComboList uGruppe(const QString& cBA, const QString& cHG, bool lAlle)
     if (goUGDB) {
         goUGDB->SETORDER(QStringLiteral("SaUG"));
         const QString key = rt::PadR(cBA, 1) + rt::PadR(cHG, 2);
-        walk(*goUGDB, key, [&] { return text(*goUGDB, "BA") + text(*goUGDB, "HG") == key; },
-             [&] { list.entries << ComboEntry{rt::Trim(text(*goUGDB, "Benennung")), text(*goUGDB, "UG")}; });
+        walk(*goUGDB, key, [&] { return text(*goUGDB, fld::UGDB::BA) + text(*goUGDB, fld::UGDB::HG) == key; },
+             [&] {
+                 list.entries << ComboEntry{rt::Trim(text(*goUGDB, fld::UGDB::Benennung)), text(*goUGDB, fld::UGDB::UG)};
+             });
     }
     return lAlle ? withTop(list, QStringLiteral("alle"), QString()) : list;
 }
@@ -94,9 +97,13 @@ ComboList bemerk(const QString& cBA, const QString& cHG, const QString& cUG)
         goBemerkDB->SETORDER(QStringLiteral("BAHGUGBem"));
         const QString key = rt::PadR(cBA, 1) + rt::PadR(cHG, 2) + rt::PadR(cUG, 2);
         walk(*goBemerkDB, key,
-             [&] { return text(*goBemerkDB, "BA") + text(*goBemerkDB, "HG") + text(*goBemerkDB, "UG") == key; },
              [&] {
-                 const QString t = rt::Trim(text(*goBemerkDB, "Benennung"));
+                 return text(*goBemerkDB, fld::Bemerk::BA) + text(*goBemerkDB, fld::Bemerk::HG)
+                            + text(*goBemerkDB, fld::Bemerk::UG)
+                        == key;
+             },
+             [&] {
+                 const QString t = rt::Trim(text(*goBemerkDB, fld::Bemerk::Benennung));
                  list.entries << ComboEntry{t, t};
              });
     }
@@ -110,8 +117,11 @@ ComboList steuerHG(const QString& cBA)
     ComboList list;
     if (goSteuerHGDB) {
         const QString ba = rt::PadR(cBA, 1);
-        walk(*goSteuerHGDB, ba, [&] { return text(*goSteuerHGDB, "BA") == ba; },
-             [&] { list.entries << ComboEntry{rt::Trim(text(*goSteuerHGDB, "Benennung")), text(*goSteuerHGDB, "HG")}; });
+        walk(*goSteuerHGDB, ba, [&] { return text(*goSteuerHGDB, fld::StHG::BA) == ba; },
+             [&] {
+                 list.entries << ComboEntry{rt::Trim(text(*goSteuerHGDB, fld::StHG::Benennung)),
+                                            text(*goSteuerHGDB, fld::StHG::HG)};
+             });
     }
     return withTop(list, QStringLiteral("ohne Zuordnung"), QStringLiteral("   "));
 }
@@ -121,10 +131,11 @@ ComboList steuerUG(const QString& cBA, const QString& cHG, bool lAlle)
     ComboList list;
     if (goSteuerUGDB) {
         const QString key = rt::PadR(cBA, 1) + rt::PadR(cHG, 1);
-        walk(*goSteuerUGDB, key, [&] { return text(*goSteuerUGDB, "BA") + text(*goSteuerUGDB, "HG") == key; },
+        walk(*goSteuerUGDB, key,
+             [&] { return text(*goSteuerUGDB, fld::StUG::BA) + text(*goSteuerUGDB, fld::StUG::HG) == key; },
              [&] {
-                 list.entries << ComboEntry{rt::Trim(text(*goSteuerUGDB, "Benennung")),
-                                            text(*goSteuerUGDB, "HG") + text(*goSteuerUGDB, "UG")};
+                 list.entries << ComboEntry{rt::Trim(text(*goSteuerUGDB, fld::StUG::Benennung)),
+                                            text(*goSteuerUGDB, fld::StUG::HG) + text(*goSteuerUGDB, fld::StUG::UG)};
              });
     }
     return lAlle ? withTop(list, QStringLiteral("alle"), QString()) : list;
@@ -140,11 +151,11 @@ ComboList empfang(const QString& cBA, const QString& cHG, const QString& cUG, co
         const QString ba = rt::PadR(cBA, 1);
         // An empty sub-account matches every assignment within the group.
         const QString category = rt::PadR(cHG, 2) + rt::Trim(cUG);
-        walk(*goEmpfangDB, ba, [&] { return text(*goEmpfangDB, "BA") == ba; }, [&] {
-            const QString eak = text(*goEmpfangDB, "EAK");
+        walk(*goEmpfangDB, ba, [&] { return text(*goEmpfangDB, fld::Empf::BA) == ba; }, [&] {
+            const QString eak = text(*goEmpfangDB, fld::Empf::EAK);
             const bool current = !rt::Empty(cEAK) && eak == rt::PadR(cEAK, 3);
             if (current || (goEmpZuordDB && goEmpZuordDB->SEEK(ba + eak + category)))
-                list.entries << ComboEntry{rt::Trim(text(*goEmpfangDB, "Benennung")), eak};
+                list.entries << ComboEntry{rt::Trim(text(*goEmpfangDB, fld::Empf::Benennung)), eak};
         });
     }
     return withTop(list, QString(), QStringLiteral("   "));
@@ -156,8 +167,11 @@ ComboList empfangAll(const QString& cBA)
     if (goEmpfangDB) {
         goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
         const QString ba = rt::PadR(cBA, 1);
-        walk(*goEmpfangDB, ba, [&] { return text(*goEmpfangDB, "BA") == ba; },
-             [&] { list.entries << ComboEntry{rt::Trim(text(*goEmpfangDB, "Benennung")), text(*goEmpfangDB, "EAK")}; });
+        walk(*goEmpfangDB, ba, [&] { return text(*goEmpfangDB, fld::Empf::BA) == ba; },
+             [&] {
+                 list.entries << ComboEntry{rt::Trim(text(*goEmpfangDB, fld::Empf::Benennung)),
+                                            text(*goEmpfangDB, fld::Empf::EAK)};
+             });
     }
     return withTop(list, QString(), QStringLiteral("   "));
 }
@@ -170,14 +184,14 @@ ComboList bemerkAll(const QString& cBA)
         const QString ba = rt::PadR(cBA, 1);
         goBemerkDB->GOTOP();
         while (!goBemerkDB->EoF()) {
-            if (text(*goBemerkDB, "BA") != ba) {
+            if (text(*goBemerkDB, fld::Bemerk::BA) != ba) {
                 goBemerkDB->SKIP();
                 continue;
             }
-            const QString stored = text(*goBemerkDB, "Benennung");
+            const QString stored = text(*goBemerkDB, fld::Bemerk::Benennung);
             const QString t = rt::Trim(stored);
             list.entries << ComboEntry{t, t};
-            while (!goBemerkDB->EoF() && text(*goBemerkDB, "Benennung") == stored)
+            while (!goBemerkDB->EoF() && text(*goBemerkDB, fld::Bemerk::Benennung) == stored)
                 goBemerkDB->SKIP();
         }
     }
@@ -189,7 +203,8 @@ ComboList finHG(bool lErster, const QString& cText)
     ComboList list;
     if (goFinHGDB)
         for (goFinHGDB->GOTOP(); !goFinHGDB->EoF(); goFinHGDB->SKIP())
-            list.entries << ComboEntry{rt::Trim(text(*goFinHGDB, "Benennung")), text(*goFinHGDB, "HG")};
+            list.entries << ComboEntry{rt::Trim(text(*goFinHGDB, fld::FinHG::Benennung)),
+                                       text(*goFinHGDB, fld::FinHG::HG)};
     if (lErster)
         return withTop(list, cText.isEmpty() ? QStringLiteral("ohne Zuordnung") : cText, QStringLiteral(" "));
     return list;
@@ -202,12 +217,12 @@ ComboList finUG(const QString& cHG, const QString& cKTO)
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
         const QString hg = rt::PadR(cHG, 1);
         const QDate today = rt::Today();
-        walk(*goFinUGDB, hg, [&] { return text(*goFinUGDB, "HG") == hg; }, [&] {
-            const QString kto = text(*goFinUGDB, "HG") + text(*goFinUGDB, "UG");
-            const QDate locked = goFinUGDB->FIELDGET(QStringLiteral("SperrDatum")).toDate();
+        walk(*goFinUGDB, hg, [&] { return text(*goFinUGDB, fld::FinUG::HG) == hg; }, [&] {
+            const QString kto = text(*goFinUGDB, fld::FinUG::HG) + text(*goFinUGDB, fld::FinUG::UG);
+            const QDate locked = goFinUGDB->FIELDGET(fld::FinUG::SperrDatum).toDate();
             // Closed accounts only for a booking that already uses them.
             if (!locked.isValid() || today < locked || kto == cKTO)
-                list.entries << ComboEntry{rt::Trim(text(*goFinUGDB, "Benennung")), kto};
+                list.entries << ComboEntry{rt::Trim(text(*goFinUGDB, fld::FinUG::Benennung)), kto};
         });
     }
     return list;
@@ -257,7 +272,7 @@ void FILL_ME(QComboBox* combo, const std::optional<QString>& cME)
     if (goMeDB) {
         goMeDB->SETORDER(QStringLiteral("ME"));
         for (goMeDB->GOTOP(); !goMeDB->EoF(); goMeDB->SKIP()) {
-            const QString me = rt::PadR(text(*goMeDB, "ME"), 8);
+            const QString me = rt::PadR(text(*goMeDB, fld::MEDB::ME), 8);
             combo->addItem(me, me);
         }
     }

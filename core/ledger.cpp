@@ -2,6 +2,7 @@
 
 #include "core/recordreuse.h"
 #include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
 #include "framework/storefields.h"
@@ -16,9 +17,7 @@
 
 namespace {
 
-const QString kKTO = QStringLiteral("KTO");
-
-QString text(table::DBSERVER& s, const QString& field) { return s.FIELDGET(field).toString(); }
+QString text(table::DBSERVER& s, table::Field field) { return s.FIELDGET(field).toString(); }
 
 const QString kNothingPosted = QStringLiteral(" Es wurde nichts gebucht.");
 
@@ -37,11 +36,24 @@ struct Stored {
     Money betragBW;
 };
 
-Entry entryOf(table::DBSERVER& ea)
+// Positions of the fields an entry takes, found once before a walk.
+struct EntryFields {
+    int datum, betrag, betragBW, ba, hg;
+    explicit EntryFields(const table::DBSERVER& ea)
+        : datum(ea.FIELDPOS(fld::EADB::Datum)), betrag(ea.FIELDPOS(fld::EADB::Betrag)),
+          betragBW(ea.FIELDPOS(fld::EADB::Betrag_BW)), ba(ea.FIELDPOS(fld::EADB::BA)), hg(ea.FIELDPOS(fld::EADB::HG))
+    {
+    }
+};
+
+Entry entryOf(table::DBSERVER& ea, const EntryFields& f)
 {
-    return {ea.RECNO(), ea.FIELDGET(QStringLiteral("Datum")).toDate(), ea.fieldMoney(QStringLiteral("Betrag")),
-            ea.fieldMoney(QStringLiteral("Betrag_BW")), text(ea, QStringLiteral("BA")),
-            text(ea, QStringLiteral("HG"))};
+    return {ea.RECNO(),
+            ea.FIELDGET(f.datum).toDate(),
+            ea.fieldMoney(f.betrag),
+            ea.fieldMoney(f.betragBW),
+            ea.FIELDGET(f.ba).toString(),
+            ea.FIELDGET(f.hg).toString()};
 }
 
 // The planned bookings with record numbers: new ones get the numbers
@@ -63,9 +75,8 @@ struct Plan {
             }
             if (!ea.GOTO(p.recno))
                 continue;
-            stored.insert(p.recno, {text(ea, kKTO), text(ea, QStringLiteral("Beleg")),
-                                    ea.FIELDGET(QStringLiteral("Datum")).toDate(),
-                                    ea.fieldMoney(QStringLiteral("Betrag_BW"))});
+            stored.insert(p.recno, {text(ea, fld::EADB::KTO), text(ea, fld::EADB::Beleg),
+                                    ea.FIELDGET(fld::EADB::Datum).toDate(), ea.fieldMoney(fld::EADB::Betrag_BW)});
         }
     }
     bool replaces(std::uint32_t recno) const
@@ -89,8 +100,8 @@ struct Plan {
 QString accountRefusal(table::DBSERVER& ea, const QString& account, const QDate& from, const Plan& plan,
                        const std::optional<ledger::AccountBalance>& opening, const QString& tail)
 {
-    const table::FieldDef* saldoField = data::numericField(ea, QStringLiteral("Saldo"));
-    const table::FieldDef* saldoBWField = data::numericField(ea, QStringLiteral("Saldo_BW"));
+    const table::FieldDef* saldoField = data::numericField(ea, fld::EADB::Saldo);
+    const table::FieldDef* saldoBWField = data::numericField(ea, fld::EADB::Saldo_BW);
     if (!saldoField || !saldoBWField)
         return {};
     ea.SETORDER(QStringLiteral("EAKTO"));
@@ -103,13 +114,15 @@ QString accountRefusal(table::DBSERVER& ea, const QString& account, const QDate&
             ea.GOBOTTOM();
         else
             ea.SKIP(-1);
-        if (!ea.EoF() && !ea.BOF() && text(ea, kKTO) == account)
-            start = {ea.fieldMoney(QStringLiteral("Saldo")), ea.fieldMoney(QStringLiteral("Saldo_BW")), {}, {}};
+        if (!ea.EoF() && !ea.BOF() && text(ea, fld::EADB::KTO) == account)
+            start = {ea.fieldMoney(fld::EADB::Saldo), ea.fieldMoney(fld::EADB::Saldo_BW), {}, {}};
     }
     std::vector<Entry> entries;
-    for (ea.SEEK(first, true); !ea.EoF() && text(ea, kKTO) == account; ea.SKIP())
+    const EntryFields fields(ea);
+    const int fKto = ea.FIELDPOS(fld::EADB::KTO);
+    for (ea.SEEK(first, true); !ea.EoF() && ea.FIELDGET(fKto).toString() == account; ea.SKIP())
         if (!plan.replaces(ea.RECNO()))
-            entries.push_back(entryOf(ea));
+            entries.push_back(entryOf(ea, fields));
     for (const ledger::PlannedBooking& p : plan.bookings)
         if (p.kto == account)
             entries.push_back(plan.entry(p));
@@ -141,9 +154,11 @@ QString voucherRefusal(table::DBSERVER& ea, const QString& beleg, const Plan& pl
         return {};
     std::vector<Entry> entries;
     ea.SETORDER(QStringLiteral("BELEG"));
-    for (ea.SEEK(beleg); !ea.EoF() && text(ea, QStringLiteral("Beleg")) == beleg; ea.SKIP())
+    const EntryFields fields(ea);
+    const int fBeleg = ea.FIELDPOS(fld::EADB::Beleg);
+    for (ea.SEEK(beleg); !ea.EoF() && ea.FIELDGET(fBeleg).toString() == beleg; ea.SKIP())
         if (!plan.replaces(ea.RECNO()))
-            entries.push_back(entryOf(ea));
+            entries.push_back(entryOf(ea, fields));
     for (const ledger::PlannedBooking& p : plan.bookings)
         if (p.beleg == beleg)
             entries.push_back(plan.entry(p));
@@ -153,14 +168,14 @@ QString voucherRefusal(table::DBSERVER& ea, const QString& beleg, const Plan& pl
     abgang = -abgang;
     const QString name = rt::AllTrim(beleg);
     const struct {
-        const char* field;
+        table::Field field;
         QString what;
         Money value;
-    } totals[] = {{"Zugang", QStringLiteral("Die Summe der Zugänge von Beleg ") + name, zugang},
-                  {"Abgang", QStringLiteral("Die Summe der Abgänge von Beleg ") + name, abgang},
-                  {"BelSumme", QStringLiteral("Die Belegsumme von ") + name, zugang - abgang}};
+    } totals[] = {{fld::Beleg::Zugang, QStringLiteral("Die Summe der Zugänge von Beleg ") + name, zugang},
+                  {fld::Beleg::Abgang, QStringLiteral("Die Summe der Abgänge von Beleg ") + name, abgang},
+                  {fld::Beleg::BelSumme, QStringLiteral("Die Belegsumme von ") + name, zugang - abgang}};
     for (const auto& t : totals) {
-        const table::FieldDef* f = data::numericField(*goBelegDB, QString::fromLatin1(t.field));
+        const table::FieldDef* f = data::numericField(*goBelegDB, t.field);
         if (f && !data::fitsField(f, t.value))
             return data::tooLargeText(t.what, t.value, *f) + kNothingPosted;
     }
@@ -178,8 +193,8 @@ AccountBalance openingBalance(const QString& kto)
         return b;
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     if (goFinUGDB->SEEK(rt::PadR(kto, 3))) {
-        b.saldo = goFinUGDB->fieldMoney(QStringLiteral("Anf_Betrag"));
-        b.saldoBW = goFinUGDB->fieldMoney(QStringLiteral("Anf_BetrBW"));
+        b.saldo = goFinUGDB->fieldMoney(fld::FinUG::Anf_Betrag);
+        b.saldoBW = goFinUGDB->fieldMoney(fld::FinUG::Anf_BetrBW);
     }
     return b;
 }
@@ -211,14 +226,14 @@ std::optional<AccountBalance> bookedBalanceAt(const QString& kto, const QDate& d
         eadb.SKIP(-1);
     if (eadb.EoF() || eadb.BOF())
         return std::nullopt;
-    if (eadb.FIELDGET(eadb.FIELDPOS(kKTO)).toString() != account)
+    if (eadb.FIELDGET(eadb.FIELDPOS(fld::EADB::KTO)).toString() != account)
         return std::nullopt;
-    const QDate d = eadb.FIELDGET(eadb.FIELDPOS(QStringLiteral("Datum"))).toDate();
+    const QDate d = eadb.FIELDGET(eadb.FIELDPOS(fld::EADB::Datum)).toDate();
     if (date.isValid() && d.isValid() && d > date)
         return std::nullopt;
-    return AccountBalance{eadb.fieldMoney(eadb.FIELDPOS(QStringLiteral("Saldo"))),
-                          eadb.fieldMoney(eadb.FIELDPOS(QStringLiteral("Saldo_BW"))), d,
-                          eadb.FIELDGET(eadb.FIELDPOS(QStringLiteral("WE"))).toString()};
+    return AccountBalance{eadb.fieldMoney(eadb.FIELDPOS(fld::EADB::Saldo)),
+                          eadb.fieldMoney(eadb.FIELDPOS(fld::EADB::Saldo_BW)), d,
+                          eadb.FIELDGET(eadb.FIELDPOS(fld::EADB::WE)).toString()};
 }
 
 bool isOutgoing(const QString& ba, const QString& hg)
@@ -241,15 +256,20 @@ bool areTransferPartners(const BookingKey& n, const BookingKey& next)
     return isTransferOutgoing(n.ba, n.hg) && isTransferIncoming(next.ba, next.hg) && n.datum == next.datum;
 }
 
-BookingKey bookingKey(table::DBSERVER& eadb, std::uint32_t recno)
+BookingKey bookingKey(table::DBSERVER& rows, std::uint32_t recno, const KeyFields& fields)
 {
     BookingKey k;
-    if (recno < 1 || recno > eadb.LASTREC() || !eadb.GOTO(recno))
+    if (recno < 1 || recno > rows.LASTREC() || !rows.GOTO(recno))
         return k;
-    k.ba = text(eadb, QStringLiteral("BA"));
-    k.hg = text(eadb, QStringLiteral("HG"));
-    k.datum = eadb.FIELDGET(QStringLiteral("Datum")).toDate();
+    k.ba = text(rows, fields.ba);
+    k.hg = text(rows, fields.hg);
+    k.datum = rows.FIELDGET(fields.datum).toDate();
     return k;
+}
+
+BookingKey bookingKey(table::DBSERVER& eadb, std::uint32_t recno)
+{
+    return bookingKey(eadb, recno, {fld::EADB::BA, fld::EADB::HG, fld::EADB::Datum});
 }
 
 QString counterAccount(const QString& hg, const QString& ug)
@@ -274,7 +294,7 @@ QString accountCurrency(const QString& kto)
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     if (!goFinUGDB->SEEK(rt::PadR(kto, 3)))
         return {};
-    return rt::AllTrim(text(*goFinUGDB, QStringLiteral("WE")));
+    return rt::AllTrim(text(*goFinUGDB, fld::FinUG::WE));
 }
 
 data::CurrencyRate baseCurrencyRate()
@@ -313,7 +333,7 @@ QString accountLabel(const QString& kto)
     if (goFinUGDB) {
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
         if (goFinUGDB->SEEK(account))
-            return rt::AllTrim(account) + QLatin1Char(' ') + rt::AllTrim(text(*goFinUGDB, QStringLiteral("Benennung")));
+            return rt::AllTrim(account) + QLatin1Char(' ') + rt::AllTrim(text(*goFinUGDB, fld::FinUG::Benennung));
     }
     return rt::AllTrim(account);
 }
@@ -401,14 +421,14 @@ bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& 
     goEADB->SETORDER(0);
     if (!goEADB->GOTO(recno))
         return false;
-    const QString kto = text(*goEADB, kKTO);
-    const QDate datum = goEADB->FIELDGET(QStringLiteral("Datum")).toDate();
+    const QString kto = text(*goEADB, fld::EADB::KTO);
+    const QDate datum = goEADB->FIELDGET(fld::EADB::Datum).toDate();
     // Moving earlier in the same account: the recompute from the new place covers the old one.
     const bool sameAccount = kto == rt::PadR(newKto, 3);
     if (sameAccount && !(datum < newDatum))
         return false;
-    if (!goEADB->putMoney({{goEADB->FIELDPOS(QStringLiteral("Betrag")), Money()},
-                           {goEADB->FIELDPOS(QStringLiteral("Betrag_BW")), Money()}})) {
+    if (!goEADB->putMoney(
+            {{goEADB->FIELDPOS(fld::EADB::Betrag), Money()}, {goEADB->FIELDPOS(fld::EADB::Betrag_BW), Money()}})) {
         reportRefusal(*goEADB);
         return false;
     }
@@ -439,14 +459,14 @@ bool ledger::recomputeBalances(std::uint32_t nRecno, const std::optional<QDate>&
     goEADB->SETORDER(QStringLiteral("EAKTO"));
     if (!goEADB->GOTO(nRecno))
         return true;
-    const QString account = text(*goEADB, kKTO);
+    const QString account = text(*goEADB, fld::EADB::KTO);
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
 
     Money saldo, saldoBW;
     goEADB->SKIP(-1);
-    if (!goEADB->BOF() && !goEADB->EoF() && text(*goEADB, kKTO) == account) {
-        saldo = goEADB->fieldMoney(QStringLiteral("Saldo"));
-        saldoBW = goEADB->fieldMoney(QStringLiteral("Saldo_BW"));
+    if (!goEADB->BOF() && !goEADB->EoF() && text(*goEADB, fld::EADB::KTO) == account) {
+        saldo = goEADB->fieldMoney(fld::EADB::Saldo);
+        saldoBW = goEADB->fieldMoney(fld::EADB::Saldo_BW);
     } else {
         const ledger::AccountBalance opening = ledger::openingBalance(account);
         saldo = opening.saldo;
@@ -458,11 +478,11 @@ bool ledger::recomputeBalances(std::uint32_t nRecno, const std::optional<QDate>&
     box.SHOW();
     box.TEXTZEILE(QStringLiteral("Saldo wird neu berechnet ..."));
     table::DBSERVER& ea = *goEADB;
-    const int fBetrag = ea.FIELDPOS(QStringLiteral("Betrag")), fBetragBW = ea.FIELDPOS(QStringLiteral("Betrag_BW")),
-              fSaldo = ea.FIELDPOS(QStringLiteral("Saldo")), fSaldoBW = ea.FIELDPOS(QStringLiteral("Saldo_BW")),
-              fDatum = ea.FIELDPOS(QStringLiteral("Datum"));
+    const int fBetrag = ea.FIELDPOS(fld::EADB::Betrag), fBetragBW = ea.FIELDPOS(fld::EADB::Betrag_BW),
+              fSaldo = ea.FIELDPOS(fld::EADB::Saldo), fSaldoBW = ea.FIELDPOS(fld::EADB::Saldo_BW),
+              fDatum = ea.FIELDPOS(fld::EADB::Datum), fKto = ea.FIELDPOS(fld::EADB::KTO);
     bool ok = true;
-    while (!ea.EoF() && text(ea, kKTO) == account) {
+    while (!ea.EoF() && ea.FIELDGET(fKto).toString() == account) {
         if (newPlace && ea.RECNO() != nRecno) {
             const QDate d = ea.fieldDate(fDatum);
             if (d > *newPlace || (d == *newPlace && ea.RECNO() > nRecno))
@@ -488,16 +508,15 @@ bool BELEGDATEN(const QString& cBeleg)
     if (!goEADB || !goBelegDB || rt::Empty(cBeleg))
         return true;
     const QString beleg = rt::PadR(cBeleg, 8).left(8);
-    const QString belegField = QStringLiteral("Beleg");
 
     int count = 0;
     Money zugang, abgang;
     goEADB->SETORDER(QStringLiteral("BELEG"));
     goEADB->SEEK(beleg);
-    while (!goEADB->EoF() && text(*goEADB, belegField) == beleg) {
+    while (!goEADB->EoF() && text(*goEADB, fld::EADB::Beleg) == beleg) {
         ++count;
-        const Money betrag = goEADB->fieldMoney(QStringLiteral("Betrag"));
-        if (ledger::isOutgoing(text(*goEADB, QStringLiteral("BA")), text(*goEADB, QStringLiteral("HG"))))
+        const Money betrag = goEADB->fieldMoney(fld::EADB::Betrag);
+        if (ledger::isOutgoing(text(*goEADB, fld::EADB::BA), text(*goEADB, fld::EADB::HG)))
             abgang += betrag;
         else
             zugang += betrag;
@@ -513,21 +532,21 @@ bool BELEGDATEN(const QString& cBeleg)
             return false;
         // The voucher's last booking in order BELEG (latest date, highest number).
         goEADB->SKIP(-1);
-        ok = goBelegDB->putFields({{QStringLiteral("WE"), goEADB->FIELDGET(QStringLiteral("WE"))},
-                                   {QStringLiteral("KTO"), goEADB->FIELDGET(QStringLiteral("KTO"))},
-                                   {QStringLiteral("EAK"), goEADB->FIELDGET(QStringLiteral("EAK"))},
-                                   {QStringLiteral("Datum"), goEADB->FIELDGET(QStringLiteral("Datum"))},
-                                   {QStringLiteral("Saldo"), QVariant::fromValue(goEADB->fieldMoney(QStringLiteral("Saldo")))}});
+        ok = goBelegDB->putFields({{fld::Beleg::WE, goEADB->FIELDGET(fld::EADB::WE)},
+                                   {fld::Beleg::KTO, goEADB->FIELDGET(fld::EADB::KTO)},
+                                   {fld::Beleg::EAK, goEADB->FIELDGET(fld::EADB::EAK)},
+                                   {fld::Beleg::Datum, goEADB->FIELDGET(fld::EADB::Datum)},
+                                   {fld::Beleg::Saldo, QVariant::fromValue(goEADB->fieldMoney(fld::EADB::Saldo))}});
     } else if (!exists) {
         return true;
     }
     // Pos has three digits.
     ok = ok
-         && goBelegDB->putFields({{belegField, count > 0 ? beleg : QString(8, QLatin1Char(' '))},
-                                  {QStringLiteral("Pos"), std::min(count, 999)},
-                                  {QStringLiteral("Zugang"), QVariant::fromValue(zugang)},
-                                  {QStringLiteral("Abgang"), QVariant::fromValue(abgang)},
-                                  {QStringLiteral("BelSumme"), QVariant::fromValue(zugang - abgang)}});
+         && goBelegDB->putFields({{fld::Beleg::Beleg, count > 0 ? beleg : QString(8, QLatin1Char(' '))},
+                                  {fld::Beleg::Pos, std::min(count, 999)},
+                                  {fld::Beleg::Zugang, QVariant::fromValue(zugang)},
+                                  {fld::Beleg::Abgang, QVariant::fromValue(abgang)},
+                                  {fld::Beleg::BelSumme, QVariant::fromValue(zugang - abgang)}});
     goBelegDB->COMMIT();
     return ok;
 }
@@ -544,10 +563,8 @@ void EMPABSZUORD(const QString& cEAK, const QString& cBA, const QString& cHG, co
     if (!goEmpZuordDB->APPEND())
         return;
     // Padded and cut to their widths above: the row cannot be refused.
-    if (!goEmpZuordDB->putFields({{QStringLiteral("BA"), ba},
-                                  {QStringLiteral("EAK"), eak},
-                                  {QStringLiteral("HG"), hg},
-                                  {QStringLiteral("UG"), ug}}))
+    if (!goEmpZuordDB->putFields(
+            {{fld::EmpZu::BA, ba}, {fld::EmpZu::EAK, eak}, {fld::EmpZu::HG, hg}, {fld::EmpZu::UG, ug}}))
         reportRefusal(*goEmpZuordDB);
     goEmpZuordDB->COMMIT();
 }
@@ -568,16 +585,14 @@ void BEMERKUNGZUORD(const QString& cBA, const QString& cHG, const QString& cUG, 
     // A free row is taken in the order BemerkBA, as a new remark takes one.
     auto key = [] {
         QString k;
-        for (const char* f : {"Benennung", "BA", "HG", "UG"})
-            k += goBemerkDB->FIELDGET(QString::fromLatin1(f)).toString();
+        for (table::Field f : {fld::Bemerk::Benennung, fld::Bemerk::BA, fld::Bemerk::HG, fld::Bemerk::UG})
+            k += goBemerkDB->FIELDGET(f).toString();
         return k;
     };
     if (recallOrAppendBy(*goBemerkDB, key) == 0)
         return;
-    if (!goBemerkDB->putFields({{QStringLiteral("Benennung"), bemerkung},
-                                {QStringLiteral("BA"), ba},
-                                {QStringLiteral("HG"), hg},
-                                {QStringLiteral("UG"), ug}}))
+    if (!goBemerkDB->putFields(
+            {{fld::Bemerk::Benennung, bemerkung}, {fld::Bemerk::BA, ba}, {fld::Bemerk::HG, hg}, {fld::Bemerk::UG, ug}}))
         reportRefusal(*goBemerkDB);
     goBemerkDB->COMMIT();
 }

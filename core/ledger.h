@@ -6,6 +6,7 @@
 #include "data/baseamount.h"
 #include "framework/storefields.h"
 #include "platform/rt/money.h"
+#include "platform/table/fields.h"
 
 #include <QDate>
 #include <QString>
@@ -74,7 +75,14 @@ struct BookingKey {
 // Whether records n and n + 1 form a transfer pair: both "U", the first HG
 // beginning with "A", the second with "E", the same date.
 bool areTransferPartners(const BookingKey& n, const BookingKey& next);
+// The fields a key is read from: the journal's, or those of the same names
+// in a table of bookings to come (scheduled, automatic).
+struct KeyFields {
+    table::Field ba, hg, datum;
+};
 // Reads the fields of one record of a bookings server.
+BookingKey bookingKey(table::DBSERVER& rows, std::uint32_t recno, const KeyFields& fields);
+// The same of the journal.
 BookingKey bookingKey(table::DBSERVER& eadb, std::uint32_t recno);
 
 // The other finance account of a transfer half: last character of HG

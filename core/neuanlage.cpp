@@ -1,6 +1,7 @@
 #include "core/neuanlage.h"
 
 #include "core/recordreuse.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
 #include "framework/testerlaubt.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-QString text(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
+QString text(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toString(); }
 
 QString alreadyUsed()
 {
@@ -36,8 +37,8 @@ QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, co
         refusal = QStringLiteral("Hinzufügen nicht möglich!");
     if (refusal.isEmpty()) {
         goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
-        for (goEmpfangDB->SEEK(ba); !goEmpfangDB->EoF() && text(*goEmpfangDB, "BA") == ba; goEmpfangDB->SKIP())
-            if (text(*goEmpfangDB, "Benennung") == name) {
+        for (goEmpfangDB->SEEK(ba); !goEmpfangDB->EoF() && text(*goEmpfangDB, fld::Empf::BA) == ba; goEmpfangDB->SKIP())
+            if (text(*goEmpfangDB, fld::Empf::Benennung) == name) {
                 refusal = QStringLiteral("Die Benennung ") + name + QStringLiteral("\r\n") + alreadyUsed();
                 break;
             }
@@ -49,14 +50,15 @@ QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, co
             return none;
         // A deleted payee of the kind comes back with its key.
         const std::uint32_t free = firstDeletedBy(
-            *goEmpfangDB, [] { return text(*goEmpfangDB, "EAK"); }, [&] { return text(*goEmpfangDB, "BA") == ba; });
+            *goEmpfangDB, [] { return text(*goEmpfangDB, fld::Empf::EAK); },
+            [&] { return text(*goEmpfangDB, fld::Empf::BA) == ba; });
         if (free != 0 && goEmpfangDB->GOTO(free) && goEmpfangDB->RECALL()) {
-            key = text(*goEmpfangDB, "EAK");
+            key = text(*goEmpfangDB, fld::Empf::EAK);
         } else {
             goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
             QString next = QStringLiteral("001");
             if (goEmpfangDB->SEEK(ba, false, true)) {
-                const int highest = text(*goEmpfangDB, "EAK").toInt();
+                const int highest = text(*goEmpfangDB, fld::Empf::EAK).toInt();
                 next = highest < 999 ? QString::number(highest + 1).rightJustified(3, QLatin1Char('0')) : none;
             }
             if (next != none && goEmpfangDB->APPEND())
@@ -69,9 +71,7 @@ QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, co
         ui::Dialogs::instance().warning(nullptr, refusal + QStringLiteral("\r\n\r\nHinzufügen ist nicht möglich!"), gcAchtung);
         return none;
     }
-    if (!storeFields(*goEmpfangDB, {{QStringLiteral("BA"), ba},
-                                    {QStringLiteral("EAK"), key},
-                                    {QStringLiteral("Benennung"), name}}))
+    if (!storeFields(*goEmpfangDB, {{fld::Empf::BA, ba}, {fld::Empf::EAK, key}, {fld::Empf::Benennung, name}}))
         return none;
     goEmpfangDB->COMMIT();
     const QString hg = rt::PadR(cHG, 2).left(2), ug = rt::PadR(cUG, 2).left(2);
@@ -79,10 +79,8 @@ QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, co
     // A payee that comes back may still have its old assignment.
     if (!goEmpZuordDB->SEEK(ba + key + hg + ug) && goEmpZuordDB->APPEND()) {
         // A refused assignment is told and its blank row taken back; the payee itself is stored.
-        if (!storeFields(*goEmpZuordDB, {{QStringLiteral("BA"), ba},
-                                         {QStringLiteral("EAK"), key},
-                                         {QStringLiteral("HG"), hg},
-                                         {QStringLiteral("UG"), ug}}))
+        if (!storeFields(*goEmpZuordDB,
+                         {{fld::EmpZu::BA, ba}, {fld::EmpZu::EAK, key}, {fld::EmpZu::HG, hg}, {fld::EmpZu::UG, ug}}))
             (void)goEmpZuordDB->DELETE();
     }
     goEmpZuordDB->COMMIT();
@@ -114,18 +112,18 @@ std::uint32_t BEMERKUNGNEU(const QString& cBA, const QString& cHG, const QString
                                              + QStringLiteral("\r\nwirklich hinzufügen ?"),
                                          QStringLiteral("Bemerkung hinzufügen"))) {
         const std::uint32_t free = firstDeletedBy(*goBemerkDB, [] {
-            return text(*goBemerkDB, "Benennung") + text(*goBemerkDB, "BA") + text(*goBemerkDB, "HG")
-                   + text(*goBemerkDB, "UG");
+            return text(*goBemerkDB, fld::Bemerk::Benennung) + text(*goBemerkDB, fld::Bemerk::BA)
+                   + text(*goBemerkDB, fld::Bemerk::HG) + text(*goBemerkDB, fld::Bemerk::UG);
         });
         if (free != 0 && goBemerkDB->GOTO(free) && goBemerkDB->RECALL())
             recno = free;
         else if (goBemerkDB->APPEND())
             recno = goBemerkDB->RECNO();
         if (recno != 0) {
-            if (!storeFields(*goBemerkDB, {{QStringLiteral("Benennung"), bemerkung},
-                                           {QStringLiteral("BA"), ba},
-                                           {QStringLiteral("HG"), rt::PadR(cHG, 2).left(2)},
-                                           {QStringLiteral("UG"), rt::PadR(cUG, 2).left(2)}}))
+            if (!storeFields(*goBemerkDB, {{fld::Bemerk::Benennung, bemerkung},
+                                           {fld::Bemerk::BA, ba},
+                                           {fld::Bemerk::HG, rt::PadR(cHG, 2).left(2)},
+                                           {fld::Bemerk::UG, rt::PadR(cUG, 2).left(2)}}))
                 return 0;
         }
     }
@@ -140,7 +138,7 @@ QString payeeKeyByName(const QString& cBA, const QString& name)
         return {};
     goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
     if (goEmpfangDB->SEEK(cBA.left(1) + rt::PadR(name, 20).left(20)))
-        return text(*goEmpfangDB, "EAK");
+        return text(*goEmpfangDB, fld::Empf::EAK);
     return {};
 }
 
@@ -151,7 +149,7 @@ PayeeChoice payeeOfBox(const QString& cBA, const QString& value, const QString& 
     if (goEmpfangDB && !key.isEmpty()) {
         goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
         if (goEmpfangDB->SEEK(ba + rt::PadR(key, 3)))
-            return {rt::PadR(key, 3), text(*goEmpfangDB, "Benennung")};
+            return {rt::PadR(key, 3), text(*goEmpfangDB, fld::Empf::Benennung)};
     }
     return {payeeKeyByName(ba, typed), rt::AllTrim(typed)};
 }
@@ -184,7 +182,7 @@ std::optional<QString> storeNewUnit(QWidget* owner, const QString& typed)
         return std::nullopt;
     if (!goMeDB->APPEND())
         return std::nullopt;
-    const bool stored = goMeDB->FIELDPUT(QStringLiteral("ME"), unit);
+    const bool stored = goMeDB->FIELDPUT(fld::MEDB::ME, unit);
     goMeDB->COMMIT();
     if (!stored)
         return std::nullopt;

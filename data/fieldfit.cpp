@@ -11,9 +11,9 @@
 
 namespace data {
 
-const table::FieldDef* numericField(const table::DBSERVER& server, const QString& name)
+const table::FieldDef* numericField(const table::DBSERVER& server, table::Field field)
 {
-    const int i = table::findField(server.fields(), name);
+    const int i = table::findField(server.fields(), field);
     if (i < 0 || server.fields()[i].type != table::FieldType::Numeric)
         return nullptr;
     return &server.fields()[i];
@@ -76,7 +76,7 @@ void limitToField(QWidget* control, const QString& stem, const QString& field)
     limitToFieldWidth(edit, charFieldWidth(stem, field), field);
 }
 
-QString firstTooLong(const table::DBSERVER& server, const QList<std::pair<QString, QString>>& values)
+QString firstTooLong(const table::DBSERVER& server, std::initializer_list<std::pair<table::Field, QString>> values)
 {
     for (const auto& [name, text] : values) {
         const int i = table::findField(server.fields(), name);

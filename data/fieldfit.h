@@ -3,22 +3,22 @@
 // total, a converted amount) fits the numeric field it goes into, asked
 // before anything is written, and the refusal's text when it does not.
 #include "platform/rt/money.h"
+#include "platform/table/fields.h"
 
-#include <QList>
 #include <QString>
+#include <initializer_list>
 #include <utility>
 
 class QWidget;
 
 namespace table {
 class DBSERVER;
-struct FieldDef;
 }
 
 namespace data {
 
-// The numeric field `name` of a server's table; nullptr when it has none.
-const table::FieldDef* numericField(const table::DBSERVER& server, const QString& name);
+// The numeric field of a server's table; nullptr when it has none.
+const table::FieldDef* numericField(const table::DBSERVER& server, table::Field field);
 // Whether the table layer would store `value` in `field` (its width and
 // decimals); a missing field holds nothing.
 bool fitsField(const table::FieldDef* field, Money value);
@@ -35,6 +35,6 @@ int charFieldWidth(const QString& stem, const QString& field);
 void limitToField(QWidget* control, const QString& stem, const QString& field);
 // The refusal for the first of (field, text) wider than its character field
 // of the server's table (trailing blanks do not count); empty when all fit.
-QString firstTooLong(const table::DBSERVER& server, const QList<std::pair<QString, QString>>& values);
+QString firstTooLong(const table::DBSERVER& server, std::initializer_list<std::pair<table::Field, QString>> values);
 
 } // namespace data

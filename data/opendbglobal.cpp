@@ -195,13 +195,13 @@ QString GET_BASISWAEHRUNG()
     }
     if (rt::Empty(result) && goWaehrungDB->LASTREC() == 0) {
         goWaehrungDB->APPEND();
-        if (!storeFields(*goWaehrungDB, {{QStringLiteral("Benennung"), QStringLiteral("Euro")},
-                                         {QStringLiteral("WE"), QStringLiteral("EUR")},
-                                         {QStringLiteral("MW"), 1},
-                                         {QStringLiteral("KursB"), 1},
-                                         {QStringLiteral("KursF"), 1},
-                                         {QStringLiteral("BW"), true},
-                                         {QStringLiteral("Datum"), rt::Today()}}))
+        if (!storeFields(*goWaehrungDB, {{fld::WKurs::Benennung, QStringLiteral("Euro")},
+                                         {fld::WKurs::WE, QStringLiteral("EUR")},
+                                         {fld::WKurs::MW, 1},
+                                         {fld::WKurs::KursB, 1},
+                                         {fld::WKurs::KursF, 1},
+                                         {fld::WKurs::BW, true},
+                                         {fld::WKurs::Datum, rt::Today()}}))
             return result;
         goWaehrungDB->COMMIT();
         result = QStringLiteral("EUR");

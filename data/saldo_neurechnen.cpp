@@ -22,7 +22,7 @@
 
 namespace {
 
-Money amount(table::DBSERVER& s, const char* name) { return s.fieldMoney(name); }
+Money amount(table::DBSERVER& s, table::Field field) { return s.fieldMoney(field); }
 
 // Rates of base b and currency c; none when c has no row. A base without a
 // row counts as one unit, as in every other conversion.
@@ -86,10 +86,10 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
               fBwe = ea.FIELDPOS(fld::EADB::BWE), fBetrag = ea.FIELDPOS(fld::EADB::Betrag),
               fSaldo = ea.FIELDPOS(fld::EADB::Saldo), fBetragBW = ea.FIELDPOS(fld::EADB::Betrag_BW),
               fSaldoBW = ea.FIELDPOS(fld::EADB::Saldo_BW), fDatum = ea.FIELDPOS(fld::EADB::Datum);
-    const table::FieldDef* fields[] = {data::numericField(ea, QStringLiteral("Saldo")),
-                                       data::numericField(ea, QStringLiteral("Betrag_BW")),
-                                       data::numericField(ea, QStringLiteral("Saldo_BW"))};
-    const table::FieldDef* openingField = data::numericField(*goFinUGDB, QStringLiteral("Anf_BetrBW"));
+    const table::FieldDef* fields[] = {data::numericField(ea, fld::EADB::Saldo),
+                                       data::numericField(ea, fld::EADB::Betrag_BW),
+                                       data::numericField(ea, fld::EADB::Saldo_BW)};
+    const table::FieldDef* openingField = data::numericField(*goFinUGDB, fld::FinUG::Anf_BetrBW);
     QByteArray rec; // the booking at hand
     auto bytes = [&](int position) {
         const table::FieldDef& f = defs[position - 1];
@@ -160,13 +160,13 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                 balance = Money();
                 const bool hasAccount = goFinUGDB->SEEK(account);
                 if (hasAccount)
-                    balance = amount(*goFinUGDB, "Anf_Betrag");
+                    balance = amount(*goFinUGDB, fld::FinUG::Anf_Betrag);
                 b = rt::Trim(text(fBwe));
                 c = rt::Trim(text(fWe));
                 lookUp();
                 cBytes = currencyBytes().toByteArray();
                 if (convert && f && hasAccount) {
-                    const Money opening = f->convert(amount(*goFinUGDB, "Anf_Betrag"));
+                    const Money opening = f->convert(amount(*goFinUGDB, fld::FinUG::Anf_Betrag));
                     if (!data::fitsField(openingField, opening))
                         return data::tooLargeText(QStringLiteral("Der Anfangssaldo in Basiswährung von ")
                                                       + rt::AllTrim(account),

@@ -32,15 +32,15 @@ void UPDATE_UMBUCHTEXT()
         const QString h = goFinHGDB->FIELDGET(fld::FinHG::HG).toString();
 
         seekOrAppend(*goHGDB, U + QStringLiteral("A") + h);
-        if (!storeFields(*goHGDB, {{QStringLiteral("BA"), U},
-                                   {QStringLiteral("HG"), QStringLiteral("A") + h},
-                                   {QStringLiteral("Benennung"), QStringLiteral("zum Finanzkonto")}}))
+        if (!storeFields(*goHGDB, {{fld::HGDB::BA, U},
+                                   {fld::HGDB::HG, QStringLiteral("A") + h},
+                                   {fld::HGDB::Benennung, QStringLiteral("zum Finanzkonto")}}))
             return;
 
         seekOrAppend(*goHGDB, U + QStringLiteral("E") + h);
-        if (!storeFields(*goHGDB, {{QStringLiteral("BA"), U},
-                                   {QStringLiteral("HG"), QStringLiteral("E") + h},
-                                   {QStringLiteral("Benennung"), QStringLiteral("vom Finanzkonto")}}))
+        if (!storeFields(*goHGDB, {{fld::HGDB::BA, U},
+                                   {fld::HGDB::HG, QStringLiteral("E") + h},
+                                   {fld::HGDB::Benennung, QStringLiteral("vom Finanzkonto")}}))
             return;
 
         goFinUGDB->SEEK(h);
@@ -50,10 +50,10 @@ void UPDATE_UMBUCHTEXT()
             const QString name = rt::Left(goFinUGDB->FIELDGET(fld::FinUG::Benennung).toString(), 20);
             for (const QString& dir : {QStringLiteral("A"), QStringLiteral("E")}) {
                 seekOrAppend(*goUGDB, U + dir + h + u);
-                if (!storeFields(*goUGDB, {{QStringLiteral("BA"), U},
-                                           {QStringLiteral("HG"), dir + h},
-                                           {QStringLiteral("UG"), u},
-                                           {QStringLiteral("Benennung"), name}}))
+                if (!storeFields(*goUGDB, {{fld::UGDB::BA, U},
+                                           {fld::UGDB::HG, dir + h},
+                                           {fld::UGDB::UG, u},
+                                           {fld::UGDB::Benennung, name}}))
                     return;
             }
             goFinUGDB->SKIP();

@@ -1,6 +1,7 @@
 #include "data/update2835.h"
 
 #include "data/creators.h"
+#include "data/fields.h"
 #include "data/index_neu.h"
 #include "data/opendbglobal.h"
 #include "data/saldo_neurechnen.h"
@@ -19,6 +20,15 @@
 #include "framework/storefields.h"
 
 namespace data {
+
+// The category table before 2830 kept a budget's defaults in each row; the
+// current layout has none of these, the budget table takes them.
+namespace oldUGDB {
+constexpr table::Field KTO{"KTO"};
+constexpr table::Field STKZ{"STKZ"};
+constexpr table::Field EAK{"EAK"};
+constexpr table::Field Betrag{"Betrag"};
+} // namespace oldUGDB
 
 std::function<bool(const QString&, const QString&)> migrationRename = [](const QString& from, const QString& to) {
     return table::renameFile(from, to);
@@ -106,23 +116,27 @@ void ensureTags(table::DBSERVER& server, const QString& stem)
     }
 }
 
+// Whether the table's field at `position` is `field`, which only the
+// current layout has there.
+bool fieldIs(const QString& name, table::Field field) { return name.compare(field.view(), Qt::CaseInsensitive) == 0; }
+
 // False when a value did not go in (the new field cannot hold it).
-bool copyFields(table::DBSERVER& from, table::DBSERVER& to, const QStringList& names)
+bool copyFields(table::DBSERVER& from, table::DBSERVER& to, std::initializer_list<table::Field> fields)
 {
     bool ok = true;
-    for (const QString& n : names)
-        ok = to.FIELDPUT(n, from.FIELDGET(n)) && ok;
+    for (table::Field f : fields)
+        ok = to.FIELDPUT(f, from.FIELDGET(f)) && ok;
     return ok;
 }
 
 // Steps 1 and 2: every live record copied into the new layout.
 template <class Server>
-QString recordCopy(const QString& stem, bool (*creator)(), int position, const char* name,
-                   const QStringList& names, const std::function<bool(Server&)>& fill)
+QString recordCopy(const QString& stem, bool (*creator)(), int position, table::Field newField,
+                   std::initializer_list<table::Field> fields, const std::function<bool(Server&)>& fill)
 {
     auto old = std::make_unique<Server>();
     old->SETORDER(0);
-    if (old->FIELDNAME(position) == QLatin1String(name)) {
+    if (fieldIs(old->FIELDNAME(position), newField)) {
         old->CLOSE();
         return {};
     }
@@ -131,7 +145,7 @@ QString recordCopy(const QString& stem, bool (*creator)(), int position, const c
         return NotCreated;
     for (old->GOTOP(); !old->EoF(); old->SKIP()) {
         // A row copied without one of its values would pass for converted.
-        if (!neu->APPEND() || !copyFields(*old, *neu, names) || (fill && !fill(*neu)))
+        if (!neu->APPEND() || !copyFields(*old, *neu, fields) || (fill && !fill(*neu)))
             return NotCreated;
     }
     neu->COMMIT();
@@ -140,11 +154,16 @@ QString recordCopy(const QString& stem, bool (*creator)(), int position, const c
     return UPDATE_RENAME(stem);
 }
 
+// The payee fields of a table that steps 4 to 6 convert.
+struct PayeeFields {
+    table::Field ba, eak, eaName;
+};
+
 // Steps 4 to 6: the old file appended to the new layout, payee names filled.
 template <class Server>
-QString appendStep(const QString& stem, bool (*creator)(), int position, bool budget)
+QString appendStep(const QString& stem, bool (*creator)(), int position, PayeeFields payee, bool budget)
 {
-    if (fieldAt<Server>(position) == QLatin1String("EANAME"))
+    if (fieldIs(fieldAt<Server>(position), payee.eaName))
         return {};
     const QString oldFile = os::resolve(currentFile(stem));
     auto neu = createNew<Server>(stem, creator);
@@ -159,15 +178,15 @@ QString appendStep(const QString& stem, bool (*creator)(), int position, bool bu
         for (neu->GOTOP(); ok && !neu->EoF(); neu->SKIP()) {
             table::FieldValues values;
             if (budget)
-                values = {{QStringLiteral("BuchBetrag"), neu->FIELDGET(QStringLiteral("PlanBetrag"))},
-                          {QStringLiteral("ZP1"), true},
-                          {QStringLiteral("ZP2"), true},
-                          {QStringLiteral("ZP3"), true}};
-            const QString eak = neu->FIELDGET(QStringLiteral("EAK")).toString();
+                values = {{fld::Budget::BuchBetrag, neu->FIELDGET(fld::Budget::PlanBetrag)},
+                          {fld::Budget::ZP1, true},
+                          {fld::Budget::ZP2, true},
+                          {fld::Budget::ZP3, true}};
+            const QString eak = neu->FIELDGET(payee.eak).toString();
             if (!rt::Empty(eak)) {
-                const bool found = goEmpfangDB->SEEK(neu->FIELDGET(QStringLiteral("BA")).toString() + eak);
-                values.append({QStringLiteral("EAName"),
-                               found ? goEmpfangDB->FIELDGET(QStringLiteral("Benennung")) : QVariant(QString())});
+                const bool found = goEmpfangDB->SEEK(neu->FIELDGET(payee.ba).toString() + eak);
+                values.append(
+                    {payee.eaName, found ? goEmpfangDB->FIELDGET(fld::Empf::Benennung) : QVariant(QString())});
             }
             // A row left without its values would pass for converted.
             ok = values.isEmpty() || neu->putFields(values);
@@ -180,10 +199,16 @@ QString appendStep(const QString& stem, bool (*creator)(), int position, bool bu
     return ok ? UPDATE_RENAME(stem) : NotCreated;
 }
 
+// The category fields of a table that steps 3a and 3b convert, and the
+// row's value (payee key or remark text).
+struct GroupRowFields {
+    table::Field ba, hg, ug, value;
+};
+
 // Steps 3a and 3b: rows naming a whole main group become rows of each of its
-// sub-groups. `valueField` is the row's value (payee key or remark text).
+// sub-groups.
 template <class Server>
-void expandGroupRows(const QString& stem, const char* seekOrder, const char* valueField, bool keepTransfers)
+void expandGroupRows(const QString& stem, const char* seekOrder, GroupRowFields f, bool keepTransfers)
 {
     ::UGDB ug;
     ensureTags(ug, QStringLiteral("UGDB"));
@@ -193,19 +218,18 @@ void expandGroupRows(const QString& stem, const char* seekOrder, const char* val
     ensureTags(rows, stem);
     rows.SETORDER(0);
     lookup.SETORDER(QString::fromLatin1(seekOrder));
-    const QString vName = QString::fromLatin1(valueField);
-    auto text = [](table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); };
+    auto text = [](table::DBSERVER& s, table::Field field) { return s.FIELDGET(field).toString(); };
 
     for (rows.GOTOP(); !rows.EoF(); rows.SKIP()) {
-        const QString v = rows.FIELDGET(vName).toString();
+        const QString v = text(rows, f.value);
         if (rt::Empty(v)) {
             rows.DELETE();
             continue;
         }
-        if (!rt::Empty(text(rows, "UG")))
+        if (!rt::Empty(text(rows, f.ug)))
             continue;
-        const QString ba = text(rows, "BA");
-        const QString hg = text(rows, "HG");
+        const QString ba = text(rows, f.ba);
+        const QString hg = text(rows, f.hg);
         if (rt::Empty(hg)) {
             if (!(keepTransfers && ba == QLatin1String("U")))
                 rows.DELETE();
@@ -213,22 +237,19 @@ void expandGroupRows(const QString& stem, const char* seekOrder, const char* val
         }
         if (!ug.SEEK(ba + hg))
             continue; // a main group without sub-groups keeps its row
-        const QString first = text(ug, "UG");
+        const QString first = text(ug, fld::UGDB::UG);
         // The values come from rows of the same layout: they fit, and a
         // refusal would be told.
         if (lookup.SEEK(ba + hg + first + v))
             rows.DELETE();
-        else if (!storeFields(rows, {{QStringLiteral("UG"), first}}))
+        else if (!storeFields(rows, {{f.ug, first}}))
             break;
-        for (ug.SKIP(); !ug.EoF() && text(ug, "BA") == ba && text(ug, "HG") == hg; ug.SKIP()) {
-            const QString sub = text(ug, "UG");
+        for (ug.SKIP(); !ug.EoF() && text(ug, fld::UGDB::BA) == ba && text(ug, fld::UGDB::HG) == hg; ug.SKIP()) {
+            const QString sub = text(ug, fld::UGDB::UG);
             if (lookup.SEEK(ba + hg + sub + v))
                 continue;
             lookup.APPEND();
-            if (!storeFields(lookup, {{QStringLiteral("BA"), ba},
-                                      {QStringLiteral("HG"), hg},
-                                      {QStringLiteral("UG"), sub},
-                                      {vName, v}}))
+            if (!storeFields(lookup, {{f.ba, ba}, {f.hg, hg}, {f.ug, sub}, {f.value, v}}))
                 break;
         }
     }
@@ -299,8 +320,7 @@ void UPDATETEST2835()
         table::DbfFile budget;
         const QString file = os::resolve(data::tableBase(QStringLiteral("Budget")) + QStringLiteral(".DBF"));
         if (budget.open(file, false, false, nullptr))
-            current = budget.fields().size() >= 19
-                      && budget.fields()[18].name.compare(QLatin1String("EANAME"), Qt::CaseInsensitive) == 0;
+            current = budget.fields().size() >= 19 && data::fieldIs(budget.fields()[18].name, fld::Budget::EAName);
     }
     if (current)
         return;
@@ -347,19 +367,18 @@ bool UPDATE2835()
 
 QString UPDATE_ZINSDB()
 {
-    return data::recordCopy<ZINSDB>(QStringLiteral("ZinsDB"), ZINSDB_NEU, 5, "ZAHLUNG",
-                                    {QStringLiteral("KTO"), QStringLiteral("ZinsArt"), QStringLiteral("ZinsWert"),
-                                     QStringLiteral("ZinsDatum")},
-                                    [](ZINSDB& s) { return s.FIELDPUT(QStringLiteral("Zahlung"), QStringLiteral("JE")); });
+    using namespace fld::ZinsDB;
+    return data::recordCopy<ZINSDB>(QStringLiteral("ZinsDB"), ZINSDB_NEU, 5, Zahlung,
+                                    {KTO, ZinsArt, ZinsWert, ZinsDatum},
+                                    [](ZINSDB& s) { return s.FIELDPUT(Zahlung, QStringLiteral("JE")); });
 }
 
 QString UPDATE_FSADB()
 {
     // NVB stays false: every old row counts as an exemption order.
-    return data::recordCopy<FSADB>(QStringLiteral("FSA"), FSADB_NEU, 2, "NVB",
-                                   {QStringLiteral("BLZ"), QStringLiteral("Betrag"), QStringLiteral("Ab_Datum"),
-                                    QStringLiteral("Bis_Datum"), QStringLiteral("Ert_Datum")},
-                                   {});
+    using namespace fld::FSA;
+    return data::recordCopy<FSADB>(QStringLiteral("FSA"), FSADB_NEU, 2, NVB,
+                                   {BLZ, Betrag, Ab_Datum, Bis_Datum, Ert_Datum}, {});
 }
 
 QString UPDATE_UGDB2830()
@@ -367,7 +386,7 @@ QString UPDATE_UGDB2830()
     using namespace data;
     auto old = std::make_unique<::UGDB>();
     old->SETORDER(0);
-    if (old->FIELDNAME(5) != QLatin1String("KTO")) {
+    if (!fieldIs(old->FIELDNAME(5), oldUGDB::KTO)) {
         old->CLOSE();
         return {};
     }
@@ -393,35 +412,36 @@ QString UPDATE_UGDB2830()
         finish();
         return NotCreated;
     }
-    auto text = [](table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); };
+    auto text = [](table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toString(); };
+    // Old versions kept different defaults: one the file lacks reads blank.
+    auto oldValue = [&old](table::Field f) { return old->FIELDPOS(f) > 0 ? old->FIELDGET(f) : QVariant(); };
     qint64 i = 0;
     for (old->GOTOP(); !old->EoF(); old->SKIP()) {
         dlg.UPDATEBAR(++i);
         if (!neu->APPEND()
-            || !copyFields(*old, *neu,
-                           {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"),
-                            QStringLiteral("Benennung")})) {
+            || !copyFields(*old, *neu, {fld::UGDB::BA, fld::UGDB::HG, fld::UGDB::UG, fld::UGDB::Benennung})) {
             neu->CLOSE();
             finish();
             return NotCreated;
         }
-        const QString kto = text(*old, "KTO");
-        const QString stkz = text(*old, "STKZ");
-        const QString eak = text(*old, "EAK");
+        const QString kto = oldValue(oldUGDB::KTO).toString();
+        const QString stkz = oldValue(oldUGDB::STKZ).toString();
+        const QString eak = oldValue(oldUGDB::EAK).toString();
         if (rt::Empty(kto) && rt::Empty(stkz) && rt::Empty(eak))
             continue;
-        const QString ba = text(*old, "BA"), hg = text(*old, "HG"), ug = text(*old, "UG");
+        const QString ba = text(*old, fld::UGDB::BA), hg = text(*old, fld::UGDB::HG), ug = text(*old, fld::UGDB::UG);
         // An existing budget row of the category wins; the old defaults go.
         if (goBudgetDB->SEEK(ba + hg + ug))
             continue;
-        if (!goBudgetDB->APPEND() || !goBudgetDB->putFields({{QStringLiteral("Beginn"), rt::Today()},
-                                       {QStringLiteral("BA"), ba},
-                                       {QStringLiteral("HG"), hg},
-                                       {QStringLiteral("UG"), ug},
-                                       {QStringLiteral("KTO"), kto},
-                                       {QStringLiteral("STK"), stkz},
-                                       {QStringLiteral("EAK"), eak},
-                                       {QStringLiteral("PlanBetrag"), old->FIELDGET(QStringLiteral("Betrag"))}})) {
+        if (!goBudgetDB->APPEND()
+            || !goBudgetDB->putFields({{fld::Budget::Beginn, rt::Today()},
+                                       {fld::Budget::BA, ba},
+                                       {fld::Budget::HG, hg},
+                                       {fld::Budget::UG, ug},
+                                       {fld::Budget::KTO, kto},
+                                       {fld::Budget::STK, stkz},
+                                       {fld::Budget::EAK, eak},
+                                       {fld::Budget::PlanBetrag, oldValue(oldUGDB::Betrag)}})) {
             neu->CLOSE();
             finish();
             return NotCreated;
@@ -434,17 +454,36 @@ QString UPDATE_UGDB2830()
     return UPDATE_RENAME(QStringLiteral("UGDB"));
 }
 
-void UPDATE_EMPZUORDDB2830() { data::expandGroupRows<EMPZUORDDB>(QStringLiteral("EmpZu"), "BAHGUGEAK", "EAK", false); }
+void UPDATE_EMPZUORDDB2830()
+{
+    using namespace fld::EmpZu;
+    data::expandGroupRows<EMPZUORDDB>(QStringLiteral("EmpZu"), "BAHGUGEAK", {BA, HG, UG, EAK}, false);
+}
 
 void UPDATE_BEMERKDB2830()
 {
     // Transfer remarks without a main group stay as they are.
-    data::expandGroupRows<BEMERKDB>(QStringLiteral("Bemerk"), "BAHGUGBem", "Benennung", true);
+    using namespace fld::Bemerk;
+    data::expandGroupRows<BEMERKDB>(QStringLiteral("Bemerk"), "BAHGUGBem", {BA, HG, UG, Benennung}, true);
 }
 
-QString UPDATE_EADB2835() { return data::appendStep<EADB>(QStringLiteral("EADB"), EADB_NEU, 15, false); }
-QString UPDATE_TERMINDB2835() { return data::appendStep<TERMINEADB>(QStringLiteral("Termin"), TERMINEADB_NEU, 15, false); }
-QString UPDATE_BUDGETDB2835() { return data::appendStep<BUDGETDB>(QStringLiteral("Budget"), BUDGETDB_NEU, 19, true); }
+QString UPDATE_EADB2835()
+{
+    using namespace fld::EADB;
+    return data::appendStep<EADB>(QStringLiteral("EADB"), EADB_NEU, 15, {BA, EAK, EAName}, false);
+}
+
+QString UPDATE_TERMINDB2835()
+{
+    using namespace fld::Termin;
+    return data::appendStep<TERMINEADB>(QStringLiteral("Termin"), TERMINEADB_NEU, 15, {BA, EAK, EAName}, false);
+}
+
+QString UPDATE_BUDGETDB2835()
+{
+    using namespace fld::Budget;
+    return data::appendStep<BUDGETDB>(QStringLiteral("Budget"), BUDGETDB_NEU, 19, {BA, EAK, EAName}, true);
+}
 
 QString UPDATE_RENAME(const QString& cDatei)
 {

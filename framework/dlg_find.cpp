@@ -14,6 +14,25 @@
 
 using namespace ui;
 
+namespace {
+
+// The fields this dialog reads. data/fields.h names them for every program
+// table, but it lies a floor above the framework: the test program of the
+// dialog fails should one of these leave its table's layout.
+namespace ea {
+constexpr table::Field BA{"BA"};
+constexpr table::Field HG{"HG"};
+constexpr table::Field UG{"UG"};
+constexpr table::Field Datum{"Datum"};
+constexpr table::Field Betrag{"Betrag"};
+constexpr table::Field Bemerkung{"Bemerkung"};
+constexpr table::Field KTO{"KTO"};
+} // namespace ea
+// The category's name in UGDB, the account's in FinUG.
+constexpr table::Field Benennung{"Benennung"};
+
+} // namespace
+
 const FormSpec& DLG_FIND_FRM::formSpec()
 {
     static const FormSpec spec{
@@ -116,18 +135,16 @@ DLG_FIND::DLG_FIND(QWidget* owner, const QString& kind, double amount) : DLG_FIN
     m_ea = openOwn(QStringLiteral("EADB"), QStringLiteral("BABetrag"));
     if (!m_ea)
         return; // an empty grid whose buttons do nothing but "Abbruch"
-    m_BB_EADB->USE(m_ea.get(), {QStringLiteral("BA"), QStringLiteral("Datum"), QStringLiteral("Betrag"),
-                                QStringLiteral("Bemerkung")});
+    m_BB_EADB->USE(m_ea.get(), {ea::BA, ea::Datum, ea::Betrag, ea::Bemerkung});
     m_ug = openOwn(QStringLiteral("UGDB"), QStringLiteral("SaUG"));
     if (m_ug) {
-        m_ea->SETRELATION(m_ug.get(), {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")});
-        m_BB_EADB->OPENCOLUMN(m_BB_EADB->ADDCOLUMN(m_ug.get(), QStringLiteral("Benennung"), QStringLiteral("Sachkonto UG")));
+        m_ea->SETRELATION(m_ug.get(), {ea::BA, ea::HG, ea::UG});
+        m_BB_EADB->OPENCOLUMN(m_BB_EADB->ADDCOLUMN(m_ug.get(), Benennung, QStringLiteral("Sachkonto UG")));
     }
     m_fin = openOwn(QStringLiteral("FinUG"), QStringLiteral("FinHGUG"));
     if (m_fin) {
-        m_ea->SETRELATION(m_fin.get(), {QStringLiteral("KTO")});
-        m_BB_EADB->OPENCOLUMN(
-            m_BB_EADB->ADDCOLUMN(m_fin.get(), QStringLiteral("Benennung"), QStringLiteral("Finanzkonto UG")));
+        m_ea->SETRELATION(m_fin.get(), {ea::KTO});
+        m_BB_EADB->OPENCOLUMN(m_BB_EADB->ADDCOLUMN(m_fin.get(), Benennung, QStringLiteral("Finanzkonto UG")));
     }
     FINDLETZTER(kind, amount);
 }
@@ -196,9 +213,9 @@ void DLG_FIND::FINDLETZTER(const QString& kind, double amount)
     m_BB_EADB->SUSPENDUPDATE();
     seek(kind, amount);
     // Only the amount is compared on the walk, as the order runs by kind and amount.
-    while (!m_ea->EoF() && cents(m_ea->FIELDGET(QStringLiteral("Betrag")).toDouble()) == wanted) {
+    while (!m_ea->EoF() && cents(m_ea->FIELDGET(ea::Betrag).toDouble()) == wanted) {
         m_ea->SKIP(1);
-        if (m_ea->EoF() || cents(m_ea->FIELDGET(QStringLiteral("Betrag")).toDouble()) != wanted) {
+        if (m_ea->EoF() || cents(m_ea->FIELDGET(ea::Betrag).toDouble()) != wanted) {
             m_ea->SKIP(-1);
             break;
         }
@@ -236,7 +253,7 @@ void DLG_FIND::CELLSELECT(BBROWSER* grid)
     if (grid != m_BB_EADB || !m_ea || m_ea->EoF())
         return;
     // A change-over booking ("W") has no entry in the list: the kind stays.
-    if (const int i = m_CB_BA->findData(m_ea->FIELDGET(QStringLiteral("BA")).toString().trimmed()); i >= 0)
+    if (const int i = m_CB_BA->findData(m_ea->FIELDGET(ea::BA).toString().trimmed()); i >= 0)
         m_CB_BA->setCurrentIndex(i);
-    m_SE_FIND->setText(rt::formatNumber(std::fabs(m_ea->FIELDGET(QStringLiteral("Betrag")).toDouble()), 2, false));
+    m_SE_FIND->setText(rt::formatNumber(std::fabs(m_ea->FIELDGET(ea::Betrag).toDouble()), 2, false));
 }

@@ -4,20 +4,20 @@
 #include "core/monat.h"
 #include "data/creators.h"
 #include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/store.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
 #include "platform/table/fileops.h"
 
-#include <cstring>
 #include <functional>
 
 namespace {
 
-QString text(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
-QDate date(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toDate(); }
-bool flag(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toBool(); }
+QString text(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toString(); }
+QDate date(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toDate(); }
+bool flag(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toBool(); }
 
 // Step of a W or M code: its last character as a digit 1 to 9, else 0.
 int stepOf(const QString& code)
@@ -45,11 +45,11 @@ Money inCurrencyOf(Money base, const QString& currency)
 // and the amount its rows would carry.
 QString planLabel(table::DBSERVER& b, Money betrag, const QString& currency)
 {
-    QString label = rt::AllTrim(text(b, "BA")) + QLatin1Char(' ') + rt::AllTrim(text(b, "HG")) + QLatin1Char('/')
-                    + rt::AllTrim(text(b, "UG"));
-    if (const QString remark = rt::AllTrim(text(b, "Bemerkung")); !remark.isEmpty())
+    QString label = rt::AllTrim(text(b, fld::Budget::BA)) + QLatin1Char(' ') + rt::AllTrim(text(b, fld::Budget::HG))
+                    + QLatin1Char('/') + rt::AllTrim(text(b, fld::Budget::UG));
+    if (const QString remark = rt::AllTrim(text(b, fld::Budget::Bemerkung)); !remark.isEmpty())
         label += QLatin1Char(' ') + remark;
-    label += QStringLiteral(", Konto ") + ledger::accountLabel(text(b, "KTO")) + QStringLiteral(": ")
+    label += QStringLiteral(", Konto ") + ledger::accountLabel(text(b, fld::Budget::KTO)) + QStringLiteral(": ")
              + betrag.toStringGrouped();
     if (!currency.isEmpty())
         label += QLatin1Char(' ') + currency;
@@ -115,14 +115,14 @@ AutoBookingGenerator::Result AutoBookingGenerator::FILLAUTOEADB()
     if (eadb.USED()) {
         eadb.SETORDER(QStringLiteral("EADatum"));
         eadb.GOBOTTOM();
-        const QDate last = eadb.EoF() ? QDate() : date(eadb, "Datum");
+        const QDate last = eadb.EoF() ? QDate() : date(eadb, fld::EADB::Datum);
         if (last.isValid())
             earliest = QDate(last.year() - 1, 1, 1);
     }
 
     goBudgetDB->SETORDER(QStringLiteral("BAHGUGBeg"));
     for (goBudgetDB->GOTOP(); !goBudgetDB->EoF(); goBudgetDB->SKIP()) {
-        if (!flag(*goBudgetDB, "Auto"))
+        if (!flag(*goBudgetDB, fld::Budget::Auto))
             continue;
         const std::uint32_t plan = goBudgetDB->RECNO();
         result.rows += rowsOfPlan(autoEA, eadb, earliest);
@@ -142,15 +142,15 @@ AutoBookingGenerator::Result AutoBookingGenerator::FILLAUTOEADB()
 int AutoBookingGenerator::rowsOfPlan(table::DBSERVER& autoEA, table::DBSERVER& eadb, const QDate& earliest)
 {
     table::DBSERVER& b = *goBudgetDB;
-    const QString ba = rt::PadR(text(b, "BA"), 1);
-    const QString hg = rt::PadR(text(b, "HG"), 2), ug = rt::PadR(text(b, "UG"), 2);
-    const QString kto = rt::PadR(text(b, "KTO"), 3);
-    const QString code = rt::AllTrim(text(b, "HK"));
-    const QString bemerkung = text(b, "Bemerkung"), eaName = text(b, "EAName");
-    const QDate beginn = date(b, "Beginn");
-    const QDate ende = date(b, "Ende");
-    const bool zp1 = flag(b, "ZP1"), zp2 = flag(b, "ZP2"), zp3 = flag(b, "ZP3");
-    Money amount = Money::fromDouble(b.FIELDGET(QStringLiteral("PlanBetrag")).toDouble());
+    const QString ba = rt::PadR(text(b, fld::Budget::BA), 1);
+    const QString hg = rt::PadR(text(b, fld::Budget::HG), 2), ug = rt::PadR(text(b, fld::Budget::UG), 2);
+    const QString kto = rt::PadR(text(b, fld::Budget::KTO), 3);
+    const QString code = rt::AllTrim(text(b, fld::Budget::HK));
+    const QString bemerkung = text(b, fld::Budget::Bemerkung), eaName = text(b, fld::Budget::EAName);
+    const QDate beginn = date(b, fld::Budget::Beginn);
+    const QDate ende = date(b, fld::Budget::Ende);
+    const bool zp1 = flag(b, fld::Budget::ZP1), zp2 = flag(b, fld::Budget::ZP2), zp3 = flag(b, fld::Budget::ZP3);
+    Money amount = Money::fromDouble(b.FIELDGET(fld::Budget::PlanBetrag).toDouble());
 
     const bool monthly = code == QLatin1String("J1") || code.startsWith(QLatin1Char('M'));
     const bool weekly = code.startsWith(QLatin1Char('W'));
@@ -181,18 +181,18 @@ int AutoBookingGenerator::rowsOfPlan(table::DBSERVER& autoEA, table::DBSERVER& e
     bool found = false;
     if (eadb.USED() && eadb.SEEK(key, false, true)) {
         for (; !eadb.BOF() && !eadb.EoF(); eadb.SKIP(-1)) {
-            if (text(eadb, "UG") != ug || text(eadb, "HG") != group || text(eadb, "BA") != ba)
+            if (text(eadb, fld::EADB::UG) != ug || text(eadb, fld::EADB::HG) != group
+                || text(eadb, fld::EADB::BA) != ba)
                 break;
             // A transfer to another account never covers this plan.
-            if (isTransfer && text(eadb, "KTO") != kto)
+            if (isTransfer && text(eadb, fld::EADB::KTO) != kto)
                 break;
-            const bool match =
-                (!zp1 || eadb.fieldMoney(QStringLiteral("Betrag_BW")) == amount)
-                && (!zp2 || text(eadb, "Bemerkung") == bemerkung)
-                && (!zp3 || isTransfer || text(eadb, "EAName") == eaName);
+            const bool match = (!zp1 || eadb.fieldMoney(fld::EADB::Betrag_BW) == amount)
+                               && (!zp2 || text(eadb, fld::EADB::Bemerkung) == bemerkung)
+                               && (!zp3 || isTransfer || text(eadb, fld::EADB::EAName) == eaName);
             if (match) {
                 found = true;
-                covered = date(eadb, "Datum");
+                covered = date(eadb, fld::EADB::Datum);
                 break;
             }
         }
@@ -242,9 +242,9 @@ int AutoBookingGenerator::FILLAUTODATEN(table::DBSERVER& server, const QDate& dD
     if (dDatum < dErste || !goBudgetDB)
         return 0;
     table::DBSERVER& b = *goBudgetDB;
-    const QString hg = rt::PadR(text(b, "HG"), 2), ug = rt::PadR(text(b, "UG"), 2);
-    const QString kto = rt::PadR(text(b, "KTO"), 3);
-    const QString bemerkung = text(b, "Bemerkung");
+    const QString hg = rt::PadR(text(b, fld::Budget::HG), 2), ug = rt::PadR(text(b, fld::Budget::UG), 2);
+    const QString kto = rt::PadR(text(b, fld::Budget::KTO), 3);
+    const QString bemerkung = text(b, fld::Budget::Bemerkung);
 
     // The plan amount is one of the base currency; each row books it in
     // the currency of its own account. Both halves of a transfer are
@@ -265,7 +265,7 @@ int AutoBookingGenerator::FILLAUTODATEN(table::DBSERVER& server, const QDate& dD
     } else {
         add(cBA, hg, ug, kto, nBetrag);
     }
-    const table::FieldDef* betragField = data::numericField(server, QStringLiteral("Betrag"));
+    const table::FieldDef* betragField = data::numericField(server, fld::AutoEA::Betrag);
     for (const Row& r : rows)
         if (!data::fitsField(betragField, r.betrag)) {
             const QString label = planLabel(b, r.betrag, r.currency);
@@ -275,13 +275,17 @@ int AutoBookingGenerator::FILLAUTODATEN(table::DBSERVER& server, const QDate& dD
         }
     int written = 0;
     for (const Row& r : rows) {
-        table::FieldValues values{{QStringLiteral("Datum"), dDatum},   {QStringLiteral("BA"), r.ba},
-                                  {QStringLiteral("HG"), r.hg},        {QStringLiteral("UG"), r.ug},
-                                  {QStringLiteral("KTO"), r.kto},      {QStringLiteral("Betrag"), QVariant::fromValue(r.betrag)},
-                                  {QStringLiteral("WE"), r.currency},  {QStringLiteral("Bemerkung"), bemerkung}};
+        table::FieldValues values{{fld::AutoEA::Datum, dDatum},  {fld::AutoEA::BA, r.ba},
+                                  {fld::AutoEA::HG, r.hg},       {fld::AutoEA::UG, r.ug},
+                                  {fld::AutoEA::KTO, r.kto},     {fld::AutoEA::Betrag, QVariant::fromValue(r.betrag)},
+                                  {fld::AutoEA::WE, r.currency}, {fld::AutoEA::Bemerkung, bemerkung}};
         if (cBA != QLatin1String("U"))
-            for (const char* f : {"STKZ", "EAK", "EAName", "Menge", "ME"})
-                values.append({QString::fromLatin1(f), text(b, std::strcmp(f, "STKZ") == 0 ? "STK" : f)});
+            // The plan's tax account goes into the row's STKZ.
+            for (auto [to, from] :
+                 {std::pair{fld::AutoEA::STKZ, fld::Budget::STK}, std::pair{fld::AutoEA::EAK, fld::Budget::EAK},
+                  std::pair{fld::AutoEA::EAName, fld::Budget::EAName},
+                  std::pair{fld::AutoEA::Menge, fld::Budget::Menge}, std::pair{fld::AutoEA::ME, fld::Budget::ME}})
+                values.append({to, text(b, from)});
         if (!server.APPEND())
             break;
         // The row's texts come from fields of the same widths; a refusal

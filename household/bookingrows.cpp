@@ -1,6 +1,7 @@
 #include "household/bookingrows.h"
 
 #include "core/ledger.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
 #include "framework/globals.h"
@@ -13,35 +14,36 @@
 
 namespace {
 
-QString fieldText(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
+constexpr ledger::KeyFields terminFields{fld::Termin::BA, fld::Termin::HG, fld::Termin::Datum};
+constexpr ledger::KeyFields autoFields{fld::AutoEA::BA, fld::AutoEA::HG, fld::AutoEA::Datum};
 
 // The kind of the row the server stands on; empty without a row.
-QString currentKind(table::DBSERVER& rows)
+QString currentKind(table::DBSERVER& rows, const ledger::KeyFields& fields)
 {
     if (rows.EoF() || rows.BOF() || rows.DELETED())
         return {};
-    return rt::Trim(fieldText(rows, "BA"));
+    return rt::Trim(rows.FIELDGET(fields.ba).toString());
 }
 
-ledger::BookingKey keyOf(table::DBSERVER& rows, std::uint32_t recno)
+ledger::BookingKey keyOf(table::DBSERVER& rows, std::uint32_t recno, const ledger::KeyFields& fields)
 {
     if (recno < 1 || recno > rows.LASTREC() || !rows.GOTO(recno) || rows.DELETED())
         return {};
-    return ledger::bookingKey(rows, recno);
+    return ledger::bookingKey(rows, recno, fields);
 }
 
 } // namespace
 
 namespace bookingrows {
 
-std::optional<Pair> transferPair(table::DBSERVER& rows, std::uint32_t recno)
+std::optional<Pair> transferPair(table::DBSERVER& rows, std::uint32_t recno, const ledger::KeyFields& fields)
 {
-    const ledger::BookingKey self = keyOf(rows, recno);
+    const ledger::BookingKey self = keyOf(rows, recno, fields);
     if (ledger::isTransferOutgoing(self.ba, self.hg)) {
-        if (ledger::areTransferPartners(self, keyOf(rows, recno + 1)))
+        if (ledger::areTransferPartners(self, keyOf(rows, recno + 1, fields)))
             return Pair{recno, recno + 1};
     } else if (ledger::isTransferIncoming(self.ba, self.hg) && recno > 1) {
-        if (ledger::areTransferPartners(keyOf(rows, recno - 1), self))
+        if (ledger::areTransferPartners(keyOf(rows, recno - 1, fields), self))
             return Pair{recno - 1, recno};
     }
     return std::nullopt;
@@ -92,7 +94,7 @@ bool ScheduledBookings::PB_BUCHEN(table::DBSERVER& rows)
         dialogs.warning(m_owner, refusal, gcAchtung);
         return false;
     }
-    const QString kind = currentKind(rows);
+    const QString kind = currentKind(rows, terminFields);
     if (kind.isEmpty()) {
         dialogs.info(m_owner, noDataText(), gcAchtung);
         return false;
@@ -101,7 +103,7 @@ bool ScheduledBookings::PB_BUCHEN(table::DBSERVER& rows)
     std::optional<Pair> pair;
     if (kind == QLatin1String("U")) {
         // Only the partner of this half may leave with it.
-        pair = transferPair(rows, n);
+        pair = transferPair(rows, n, terminFields);
         rows.GOTO(n);
         if (!pair) {
             dialogs.warning(m_owner, missingPartnerText(), gcAchtung);
@@ -135,7 +137,7 @@ bool ScheduledBookings::PB_ANDERS(table::DBSERVER& rows)
 {
     ui::Dialogs& dialogs = ui::Dialogs::instance();
     QString msg = TESTERLAUBT(ErlaubnisBuchung);
-    const QString kind = msg.isEmpty() ? currentKind(rows) : QString();
+    const QString kind = msg.isEmpty() ? currentKind(rows, terminFields) : QString();
     if (msg.isEmpty() && kind.isEmpty())
         msg = noDataText();
     bool deleted = false;
@@ -143,7 +145,7 @@ bool ScheduledBookings::PB_ANDERS(table::DBSERVER& rows)
         const std::uint32_t n = rows.RECNO();
         std::optional<Pair> pair;
         if (kind == QLatin1String("U")) {
-            pair = transferPair(rows, n);
+            pair = transferPair(rows, n, terminFields);
             rows.GOTO(n);
             if (!pair)
                 msg = missingPartnerText();
@@ -185,7 +187,7 @@ int AutoBookings::bookCurrent(table::DBSERVER& rows, QString* kind)
     const std::uint32_t n = rows.RECNO();
     std::optional<Pair> pair;
     if (cBA == QLatin1String("U")) {
-        pair = transferPair(rows, n);
+        pair = transferPair(rows, n, autoFields);
         rows.GOTO(n);
         if (!pair) {
             ui::Dialogs::instance().warning(m_owner, missingPartnerText(), gcAchtung);
@@ -212,13 +214,13 @@ QString AutoBookings::PB_BUCHEN(table::DBSERVER& rows)
 {
     ui::Dialogs& dialogs = ui::Dialogs::instance();
     QString msg = TESTERLAUBT(ErlaubnisBuchung);
-    if (msg.isEmpty() && currentKind(rows).isEmpty())
+    if (msg.isEmpty() && currentKind(rows, autoFields).isEmpty())
         msg = noDataText();
     QString kind;
     if (msg.isEmpty()) {
         bookCurrent(rows, &kind);
         rows.GOTOP();
-        if (currentKind(rows).isEmpty())
+        if (currentKind(rows, autoFields).isEmpty())
             msg = noMoreDataText();
     }
     if (!msg.isEmpty())
@@ -231,7 +233,7 @@ AutoBookings::Run AutoBookings::PB_ANDERS(table::DBSERVER& rows)
     ui::Dialogs& dialogs = ui::Dialogs::instance();
     Run run;
     QString msg = TESTERLAUBT(ErlaubnisBuchung);
-    if (msg.isEmpty() && currentKind(rows).isEmpty())
+    if (msg.isEmpty() && currentKind(rows, autoFields).isEmpty())
         msg = noDataText();
     if (!msg.isEmpty()) {
         dialogs.warning(m_owner, msg, gcAchtung);
@@ -265,7 +267,7 @@ AutoBookings::Run AutoBookings::PB_ANDERS(table::DBSERVER& rows)
         tried.insert(n);
         int rowsOfBooking = 1;
         if (m_service.draft.kind == QLatin1String("U")) {
-            if (const auto pair = transferPair(rows, n)) {
+            if (const auto pair = transferPair(rows, n, autoFields)) {
                 tried.insert(pair->outgoing);
                 tried.insert(pair->incoming);
                 rowsOfBooking = 2;

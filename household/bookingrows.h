@@ -4,6 +4,7 @@
 // booking service's draft from its form; these operations book through the
 // service and remove the page's rows (Termin, AutoEA) only after the journal
 // records are written. Boxes go through the Dialogs seam.
+#include "core/ledger.h"
 #include "household/bookingservice.h"
 #include "reports/rptdbforderdat.h"
 
@@ -30,7 +31,7 @@ struct Pair {
 // (n + 1 after an outgoing half, n - 1 before an incoming one) when that is
 // its partner (kind "U", the other direction, the same date, not deleted);
 // none otherwise. The server's position changes.
-std::optional<Pair> transferPair(table::DBSERVER& rows, std::uint32_t recno);
+std::optional<Pair> transferPair(table::DBSERVER& rows, std::uint32_t recno, const ledger::KeyFields& fields);
 
 // Refusal of a transfer half whose neighbour is not its partner.
 QString missingPartnerText();

@@ -4,6 +4,7 @@
 #include "core/ledger.h"
 #include "core/neuanlage.h"
 #include "core/recordreuse.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
 #include "framework/inifilespec.h"
@@ -29,8 +30,8 @@ const QString kChangeOver =
 
 bool selected(const std::optional<QString>& v) { return v.has_value(); }
 QString value(const std::optional<QString>& v) { return v.value_or(QString()); }
-QString fieldText(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
-QDate fieldDate(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toDate(); }
+QString fieldText(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toString(); }
+QDate fieldDate(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toDate(); }
 
 bool fits(Money m, int width) { return fitsAmountField(m, width); }
 
@@ -134,7 +135,7 @@ QDate BookingService::lockDate(const QString& kto) const
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     if (!goFinUGDB->SEEK(rt::PadR(kto, 3)))
         return {};
-    return fieldDate(*goFinUGDB, "Abgleich");
+    return fieldDate(*goFinUGDB, fld::FinUG::Abgleich);
 }
 
 BookingService::GridRecord BookingService::gridRecord(std::uint32_t recno)
@@ -145,12 +146,12 @@ BookingService::GridRecord BookingService::gridRecord(std::uint32_t recno)
     const std::uint32_t keep = goEADB->RECNO();
     if (goEADB->GOTO(recno)) {
         g.valid = true;
-        g.ba = rt::Trim(fieldText(*goEADB, "BA"));
-        g.hg = fieldText(*goEADB, "HG");
-        g.ug = fieldText(*goEADB, "UG");
-        g.kto = fieldText(*goEADB, "KTO");
-        g.datum = fieldDate(*goEADB, "Datum");
-        g.betrag = goEADB->fieldMoney(QStringLiteral("Betrag"));
+        g.ba = rt::Trim(fieldText(*goEADB, fld::EADB::BA));
+        g.hg = fieldText(*goEADB, fld::EADB::HG);
+        g.ug = fieldText(*goEADB, fld::EADB::UG);
+        g.kto = fieldText(*goEADB, fld::EADB::KTO);
+        g.datum = fieldDate(*goEADB, fld::EADB::Datum);
+        g.betrag = goEADB->fieldMoney(fld::EADB::Betrag);
     }
     goEADB->GOTO(keep);
     return g;
@@ -241,24 +242,24 @@ QString BookingService::TESTABGLEICHUMBUCH(bool lNeu)
         result = kLockText;
     if (result.isEmpty() && !lNeu && goEADB && draft.gridRecno != 0 && draft.gridRecno <= goEADB->LASTREC()) {
         goEADB->GOTO(draft.gridRecno);
-        const QDate datum = fieldDate(*goEADB, "Datum");
-        if (locks(lockDate(fieldText(*goEADB, "KTO")), datum))
+        const QDate datum = fieldDate(*goEADB, fld::EADB::Datum);
+        if (locks(lockDate(fieldText(*goEADB, fld::EADB::KTO)), datum))
             result = kLockText;
-        else if (locks(lockDate(counterAccount(fieldText(*goEADB, "HG"), fieldText(*goEADB, "UG"))), datum))
+        else if (locks(lockDate(counterAccount(fieldText(*goEADB, fld::EADB::HG), fieldText(*goEADB, fld::EADB::UG))),
+                       datum))
             result = kLockText;
     }
     if (!result.isEmpty() && !lNeu && goEADB && draft.gridRecno != 0) {
         // The outgoing half stands before the incoming one.
         std::uint32_t n = draft.gridRecno;
         goEADB->GOTO(n);
-        if (isTransferIncoming(fieldText(*goEADB, "BA"), fieldText(*goEADB, "HG")) && n > 1)
+        if (isTransferIncoming(fieldText(*goEADB, fld::EADB::BA), fieldText(*goEADB, fld::EADB::HG)) && n > 1)
             goEADB->GOTO(--n);
-        const bool sameOut = !keyFieldsChange(fieldText(*goEADB, "KTO"), fieldDate(*goEADB, "Datum"),
-                                              goEADB->fieldMoney(QStringLiteral("Betrag")), from, draft.datum,
-                                              -number(draft.betrag))
-                             && counterAccount(fieldText(*goEADB, "HG"), fieldText(*goEADB, "UG")) == rt::PadR(to, 3);
-        if (sameOut && goEADB->GOTO(n + 1)
-            && goEADB->fieldMoney(QStringLiteral("Betrag")) == number(draft.summe))
+        const bool sameOut =
+            !keyFieldsChange(fieldText(*goEADB, fld::EADB::KTO), fieldDate(*goEADB, fld::EADB::Datum),
+                             goEADB->fieldMoney(fld::EADB::Betrag), from, draft.datum, -number(draft.betrag))
+            && counterAccount(fieldText(*goEADB, fld::EADB::HG), fieldText(*goEADB, fld::EADB::UG)) == rt::PadR(to, 3);
+        if (sameOut && goEADB->GOTO(n + 1) && goEADB->fieldMoney(fld::EADB::Betrag) == number(draft.summe))
             result.clear();
         goEADB->GOTO(n);
     }
@@ -279,7 +280,7 @@ Money BookingService::REST(const QString& cBA)
     for (std::uint32_t r = nSplitLastRec + 1; r <= last; ++r) {
         if (!goEADB->GOTO(r) || goEADB->DELETED())
             continue;
-        const Money betrag = goEADB->fieldMoney(QStringLiteral("Betrag"));
+        const Money betrag = goEADB->fieldMoney(fld::EADB::Betrag);
         if (cBA == QLatin1String("A"))
             rest += betrag;
         else
@@ -298,7 +299,7 @@ QString BookingService::TESTFEHLERBENZIN(double nMenge)
     // Without its category row no vehicle can be meant.
     if (!goUGDB->SEEK(category))
         return {};
-    if (!goKfzDB->SEEK(fieldText(*goUGDB, "HG") + fieldText(*goUGDB, "UG")))
+    if (!goKfzDB->SEEK(fieldText(*goUGDB, fld::UGDB::HG) + fieldText(*goUGDB, fld::UGDB::UG)))
         return {};
     if (rt::Val(draft.bemerk) == 0)
         return QStringLiteral("Es fehlt der Km-Stand");
@@ -343,11 +344,11 @@ QString BookingService::TEST_EMPFANG(const QString& cBA)
     bool exists = false;
     if (goEmpfangDB) {
         goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
-        for (goEmpfangDB->SEEK(cBA.left(1)); !goEmpfangDB->EoF() && fieldText(*goEmpfangDB, "BA") == cBA.left(1);
-             goEmpfangDB->SKIP()) {
-            if (fieldText(*goEmpfangDB, "Benennung") == name) {
+        for (goEmpfangDB->SEEK(cBA.left(1));
+             !goEmpfangDB->EoF() && fieldText(*goEmpfangDB, fld::Empf::BA) == cBA.left(1); goEmpfangDB->SKIP()) {
+            if (fieldText(*goEmpfangDB, fld::Empf::Benennung) == name) {
                 exists = true;
-                found = fieldText(*goEmpfangDB, "EAK");
+                found = fieldText(*goEmpfangDB, fld::Empf::EAK);
                 break;
             }
         }
@@ -533,48 +534,46 @@ std::uint32_t BookingService::BUCHENEADB(const QString& cBA, Money nBetrag, bool
     } else {
         if (goEADB->EoF())
             return 0;
-        oldBeleg = rt::AllTrim(fieldText(*goEADB, "Beleg"));
-        keyChanged = keyFieldsChange(fieldText(*goEADB, "KTO"), fieldDate(*goEADB, "Datum"),
-                                     goEADB->fieldMoney(QStringLiteral("Betrag")), kto, draft.datum, nBetrag);
+        oldBeleg = rt::AllTrim(fieldText(*goEADB, fld::EADB::Beleg));
+        keyChanged = keyFieldsChange(fieldText(*goEADB, fld::EADB::KTO), fieldDate(*goEADB, fld::EADB::Datum),
+                                     goEADB->fieldMoney(fld::EADB::Betrag), kto, draft.datum, nBetrag);
     }
     // A transfer half is always recomputed.
     const bool recompute = keyChanged || half;
     const std::uint32_t nRecno = goEADB->RECNO();
 
-    auto f = [](const char* name) { return QString::fromLatin1(name); };
-    table::FieldValues values{{f("BA"), cBA.left(1)},
-                              {f("Datum"), draft.datum},
-                              {f("Beleg"), beleg},
-                              {f("Betrag"), QVariant::fromValue(nBetrag)},
-                              {f("ID"), gcNutzerNr},
-                              {f("KTO"), kto}};
+    table::FieldValues values{{fld::EADB::BA, cBA.left(1)}, {fld::EADB::Datum, draft.datum},
+                              {fld::EADB::Beleg, beleg},    {fld::EADB::Betrag, QVariant::fromValue(nBetrag)},
+                              {fld::EADB::ID, gcNutzerNr},  {fld::EADB::KTO, kto}};
     if (lNeu)
-        values.append({f("ErfDatum"), today});
-    else if (fieldDate(*goEADB, "ErfDatum") != today)
-        values.append({f("AndDatum"), today});
+        values.append({fld::EADB::ErfDatum, today});
+    else if (fieldDate(*goEADB, fld::EADB::ErfDatum) != today)
+        values.append({fld::EADB::AndDatum, today});
     QString eak, name;
     if (half) {
         const QString other = out ? to : from;
-        values << std::pair{f("Bemerkung"), QVariant(out ? rt::LTrim(draft.bemerk) : draft.empfangText)}
-               << std::pair{f("HG"), QVariant(transferHG(out, other))}
-               << std::pair{f("UG"), QVariant(transferUG(other))} << std::pair{f("ND"), QVariant(0)};
+        values << std::pair{fld::EADB::Bemerkung, QVariant(out ? rt::LTrim(draft.bemerk) : draft.empfangText)}
+               << std::pair{fld::EADB::HG, QVariant(transferHG(out, other))}
+               << std::pair{fld::EADB::UG, QVariant(transferUG(other))} << std::pair{fld::EADB::ND, QVariant(0)};
     } else {
         payee(cBA, eak, name);
         const bool afa = cBA == QLatin1String("A") && draft.afa;
-        values << std::pair{f("Bemerkung"), QVariant(draft.bemerk)}
-               << std::pair{f("Menge"), QVariant(rt::LTrim(draft.menge))}
-               << std::pair{f("ME"), QVariant(rt::LTrim(draft.me))} << std::pair{f("STKZ"), QVariant(draft.steuerUG)}
-               << std::pair{f("HG"), QVariant(value(draft.hgruppe))}
-               << std::pair{f("UG"), QVariant(value(draft.ugruppe))} << std::pair{f("EAK"), QVariant(eak)}
-               << std::pair{f("EAName"), QVariant(name)} << std::pair{f("ND"), QVariant(afa ? rt::Val(draft.nd) : 0.0)};
+        values << std::pair{fld::EADB::Bemerkung, QVariant(draft.bemerk)}
+               << std::pair{fld::EADB::Menge, QVariant(rt::LTrim(draft.menge))}
+               << std::pair{fld::EADB::ME, QVariant(rt::LTrim(draft.me))}
+               << std::pair{fld::EADB::STKZ, QVariant(draft.steuerUG)}
+               << std::pair{fld::EADB::HG, QVariant(value(draft.hgruppe))}
+               << std::pair{fld::EADB::UG, QVariant(value(draft.ugruppe))} << std::pair{fld::EADB::EAK, QVariant(eak)}
+               << std::pair{fld::EADB::EAName, QVariant(name)}
+               << std::pair{fld::EADB::ND, QVariant(afa ? rt::Val(draft.nd) : 0.0)};
     }
     // Base currency: a rewrite that keeps account, date and amount keeps its
     // base amount, and so does a booking its own account has reconciled.
     if (keyChanged && !locks(lockDate(kto), draft.datum)) {
         const QString currency = accountCurrency(kto);
         if (const auto base = baseAmountOf(nBetrag, currency))
-            values << std::pair{f("Betrag_BW"), QVariant::fromValue(*base)} << std::pair{f("WE"), QVariant(currency)}
-                   << std::pair{f("BWE"), QVariant(gcBasisWE)};
+            values << std::pair{fld::EADB::Betrag_BW, QVariant::fromValue(*base)}
+                   << std::pair{fld::EADB::WE, QVariant(currency)} << std::pair{fld::EADB::BWE, QVariant(gcBasisWE)};
     }
     goEADB->SETORDER(0);
     goEADB->GOTO(nRecno);
@@ -620,28 +619,28 @@ std::uint32_t BookingService::BUCHENTERMINDB(const QString& cBA, Money nBetrag, 
         return 0;
     const QString from = rt::PadR(value(draft.ugruppe), 3), to = rt::PadR(value(draft.kontoUG), 3);
     const QString kto = out ? from : to;
-    auto f = [](const char* name) { return QString::fromLatin1(name); };
-    table::FieldValues values{{f("BA"), cBA.left(1)},
-                              {f("Datum"), draft.datum},
-                              {f("Beleg"), rt::PadR(draft.belegart, 2).left(2) + draft.beleg},
-                              {f("Betrag"), QVariant::fromValue(nBetrag)},
-                              {f("KTO"), kto},
-                              {f("Bemerkung"), draft.bemerk},
-                              {f("ErfDatum"), rt::Today()},
-                              {f("ID"), gcNutzerNr},
-                              {f("WE"), accountCurrency(kto)}};
+    table::FieldValues values{{fld::Termin::BA, cBA.left(1)},
+                              {fld::Termin::Datum, draft.datum},
+                              {fld::Termin::Beleg, rt::PadR(draft.belegart, 2).left(2) + draft.beleg},
+                              {fld::Termin::Betrag, QVariant::fromValue(nBetrag)},
+                              {fld::Termin::KTO, kto},
+                              {fld::Termin::Bemerkung, draft.bemerk},
+                              {fld::Termin::ErfDatum, rt::Today()},
+                              {fld::Termin::ID, gcNutzerNr},
+                              {fld::Termin::WE, accountCurrency(kto)}};
     if (out || in) {
         const QString other = out ? to : from;
-        values << std::pair{f("HG"), QVariant(transferHG(out, other))}
-               << std::pair{f("UG"), QVariant(transferUG(other))};
+        values << std::pair{fld::Termin::HG, QVariant(transferHG(out, other))}
+               << std::pair{fld::Termin::UG, QVariant(transferUG(other))};
     } else {
         QString eak, name;
         payee(cBA, eak, name);
-        values << std::pair{f("HG"), QVariant(value(draft.hgruppe))}
-               << std::pair{f("UG"), QVariant(value(draft.ugruppe))}
-               << std::pair{f("Menge"), QVariant(rt::LTrim(draft.menge))}
-               << std::pair{f("ME"), QVariant(rt::LTrim(draft.me))} << std::pair{f("STKZ"), QVariant(draft.steuerUG)}
-               << std::pair{f("EAK"), QVariant(eak)} << std::pair{f("EAName"), QVariant(name)};
+        values << std::pair{fld::Termin::HG, QVariant(value(draft.hgruppe))}
+               << std::pair{fld::Termin::UG, QVariant(value(draft.ugruppe))}
+               << std::pair{fld::Termin::Menge, QVariant(rt::LTrim(draft.menge))}
+               << std::pair{fld::Termin::ME, QVariant(rt::LTrim(draft.me))}
+               << std::pair{fld::Termin::STKZ, QVariant(draft.steuerUG)} << std::pair{fld::Termin::EAK, QVariant(eak)}
+               << std::pair{fld::Termin::EAName, QVariant(name)};
     }
     goTerminEADB->GOTO(r);
     if (!goTerminEADB->putFields(values)) {
@@ -690,8 +689,8 @@ BookingOutcome BookingService::ANDERS()
     QString oldKind;
     Money stored;
     if (recno != 0 && goEADB->GOTO(recno)) {
-        oldKind = rt::Trim(fieldText(*goEADB, "BA"));
-        stored = goEADB->fieldMoney(QStringLiteral("Betrag"));
+        oldKind = rt::Trim(fieldText(*goEADB, fld::EADB::BA));
+        stored = goEADB->fieldMoney(fld::EADB::Betrag);
     }
     if (!TESTERLAUBNIS(oldKind, false, false))
         return outcome;
@@ -720,8 +719,8 @@ BookingOutcome BookingService::ANDERS()
     }
     const QString kto = value(draft.kontoUG);
     goEADB->GOTO(recno);
-    const bool keyChange = keyFieldsChange(fieldText(*goEADB, "KTO"), fieldDate(*goEADB, "Datum"), stored, kto,
-                                           draft.datum, amount);
+    const bool keyChange = keyFieldsChange(fieldText(*goEADB, fld::EADB::KTO), fieldDate(*goEADB, fld::EADB::Datum),
+                                           stored, kto, draft.datum, amount);
     if (const QString refusal = checkWrite({{kto, amount, keyChange, newKind, recno}}, true); !refusal.isEmpty()) {
         warn(refusal, gcAchtung);
         return outcome;
@@ -748,7 +747,7 @@ BookingOutcome BookingService::ANDERSUMBUCH()
     std::uint32_t n = draft.gridRecno;
     goEADB->SETORDER(0);
     if (n != 0 && goEADB->GOTO(n)
-        && isTransferIncoming(fieldText(*goEADB, "BA"), fieldText(*goEADB, "HG")))
+        && isTransferIncoming(fieldText(*goEADB, fld::EADB::BA), fieldText(*goEADB, fld::EADB::HG)))
         --n;
     if (!TESTERLAUBNIS(QStringLiteral("U"), false, false))
         return outcome;
@@ -769,11 +768,11 @@ BookingOutcome BookingService::ANDERSUMBUCH()
     }
     const QString from = value(draft.ugruppe), to = value(draft.kontoUG);
     goEADB->GOTO(n);
-    const bool outChange = keyFieldsChange(fieldText(*goEADB, "KTO"), outgoing.datum,
-                                           goEADB->fieldMoney(QStringLiteral("Betrag")), from, draft.datum, -a);
+    const bool outChange = keyFieldsChange(fieldText(*goEADB, fld::EADB::KTO), outgoing.datum,
+                                           goEADB->fieldMoney(fld::EADB::Betrag), from, draft.datum, -a);
     goEADB->GOTO(n + 1);
-    const bool inChange = keyFieldsChange(fieldText(*goEADB, "KTO"), outgoing.datum,
-                                          goEADB->fieldMoney(QStringLiteral("Betrag")), to, draft.datum, b);
+    const bool inChange = keyFieldsChange(fieldText(*goEADB, fld::EADB::KTO), outgoing.datum,
+                                          goEADB->fieldMoney(fld::EADB::Betrag), to, draft.datum, b);
     if (const QString refusal = checkWrite({{from, -a, outChange, QStringLiteral("UA"), n}, {to, b, inChange, QStringLiteral("UE"), n + 1}}, true); !refusal.isEmpty()) {
         warn(refusal, gcAchtung);
         return outcome;
@@ -820,9 +819,10 @@ QString BookingService::PB_EMPNEU()
         const QString ba = draft.kind.left(1);
         goEADB->SETORDER(QStringLiteral("BAEAName"));
         if (goEADB->SEEK(ba + name)) {
-            for (; !goEADB->EoF() && fieldText(*goEADB, "BA") == ba && fieldText(*goEADB, "EAName") == name;
+            for (; !goEADB->EoF() && fieldText(*goEADB, fld::EADB::BA) == ba
+                   && fieldText(*goEADB, fld::EADB::EAName) == name;
                  goEADB->SKIP())
-                if (!goEADB->FIELDPUT(QStringLiteral("EAK"), key)) {
+                if (!goEADB->FIELDPUT(fld::EADB::EAK, key)) {
                     reportRefusal(*goEADB);
                     break;
                 }

@@ -5,6 +5,7 @@
 #include "core/ledger.h"
 #include "core/neuanlage.h"
 #include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
 #include "framework/testerlaubt.h"
@@ -17,7 +18,7 @@ namespace {
 
 const QString kNoRow = QStringLiteral("Es wurde kein Datensatz ausgewählt!");
 
-QString fieldText(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
+QString fieldText(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toString(); }
 QString value(const std::optional<QString>& v) { return v.value_or(QString()); }
 
 } // namespace
@@ -68,10 +69,10 @@ std::optional<Money> BudgetPlanService::checkedAmount() const
         warn(QStringLiteral("Die Budgetplanung ist nicht geöffnet."), gcAchtung);
         return std::nullopt;
     }
-    const QString tooLong = data::firstTooLong(*goBudgetDB, {{QStringLiteral("Bemerkung"), draft.bemerkung},
-                                                             {QStringLiteral("Menge"), draft.menge},
-                                                             {QStringLiteral("ME"), draft.me},
-                                                             {QStringLiteral("EAName"), rt::AllTrim(draft.empfangText)}});
+    const QString tooLong = data::firstTooLong(*goBudgetDB, {{fld::Budget::Bemerkung, draft.bemerkung},
+                                                             {fld::Budget::Menge, draft.menge},
+                                                             {fld::Budget::ME, draft.me},
+                                                             {fld::Budget::EAName, rt::AllTrim(draft.empfangText)}});
     if (!tooLong.isEmpty()) {
         warn(tooLong, gcAchtung);
         return std::nullopt;
@@ -100,28 +101,28 @@ bool BudgetPlanService::writePlan(std::uint32_t nRecNo, Money amount)
         warn(kNoRow, gcAchtung);
         return false;
     }
-    const QString cBA = fieldText(b, "BA");
+    const QString cBA = fieldText(b, fld::Budget::BA);
     bool ok = true;
-    auto put = [&](const char* f, const QVariant& v) { ok = b.FIELDPUT(QString::fromLatin1(f), v) && ok; };
-    put("Beginn", draft.beginn);
-    put("Ende", draft.endeTicked ? draft.ende : QDate());
-    ok = b.putMoney({{b.FIELDPOS(QStringLiteral("PlanBetrag")), amount}, {b.FIELDPOS(QStringLiteral("BuchBetrag")), amount}})
+    auto put = [&](table::Field f, const QVariant& v) { ok = b.FIELDPUT(f, v) && ok; };
+    put(fld::Budget::Beginn, draft.beginn);
+    put(fld::Budget::Ende, draft.endeTicked ? draft.ende : QDate());
+    ok = b.putMoney({{b.FIELDPOS(fld::Budget::PlanBetrag), amount}, {b.FIELDPOS(fld::Budget::BuchBetrag), amount}})
          && ok;
-    put("Auto", draft.autoBuchung);
-    put("ZP1", draft.pruefBetrag);
-    put("ZP2", draft.pruefBemerkung);
-    put("ZP3", draft.pruefEmpfang);
-    put("HK", rt::PadR(draft.hk, 2));
-    put("UG", rt::PadR(value(draft.ugruppe), 2));
-    put("Bemerkung", draft.bemerkung);
-    put("KTO", rt::PadR(value(draft.kontoUG), 3));
+    put(fld::Budget::Auto, draft.autoBuchung);
+    put(fld::Budget::ZP1, draft.pruefBetrag);
+    put(fld::Budget::ZP2, draft.pruefBemerkung);
+    put(fld::Budget::ZP3, draft.pruefEmpfang);
+    put(fld::Budget::HK, rt::PadR(draft.hk, 2));
+    put(fld::Budget::UG, rt::PadR(value(draft.ugruppe), 2));
+    put(fld::Budget::Bemerkung, draft.bemerkung);
+    put(fld::Budget::KTO, rt::PadR(value(draft.kontoUG), 3));
     if (cBA != QLatin1String("U")) {
-        put("Menge", draft.menge);
-        put("ME", draft.me);
-        put("STK", rt::PadR(value(draft.steuerUG), 3));
+        put(fld::Budget::Menge, draft.menge);
+        put(fld::Budget::ME, draft.me);
+        put(fld::Budget::STK, rt::PadR(value(draft.steuerUG), 3));
         const PayeeChoice p = payeeOfBox(cBA, draft.empfangValue, draft.empfangText);
-        put("EAK", rt::PadR(p.eak, 3));
-        put("EAName", p.name);
+        put(fld::Budget::EAK, rt::PadR(p.eak, 3));
+        put(fld::Budget::EAName, p.name);
     }
     b.COMMIT();
     if (!ok)
@@ -155,7 +156,7 @@ std::uint32_t BudgetPlanService::PB_HINZU()
         return 0;
     }
     const std::uint32_t nRec = b.RECNO();
-    if (!b.FIELDPUT(QStringLiteral("BA"), cBA) || !b.FIELDPUT(QStringLiteral("HG"), cHG)) {
+    if (!b.FIELDPUT(fld::Budget::BA, cBA) || !b.FIELDPUT(fld::Budget::HG, cHG)) {
         warn(b.lastError(), gcAchtung);
         b.COMMIT();
         return nRec;
@@ -176,13 +177,13 @@ void BudgetPlanService::succeed(std::uint32_t nRec, const QString& cBA, const QS
     b.SKIP(-1);
     if (b.BOF() || b.EoF() || b.RECNO() == nRec)
         return;
-    const QDate begin = b.FIELDGET(QStringLiteral("Beginn")).toDate();
+    const QDate begin = b.FIELDGET(fld::Budget::Beginn).toDate();
     // A plan that begins on the same day cannot end the day before it begins.
-    if (fieldText(b, "BA") != cBA || fieldText(b, "HG") != cHG || fieldText(b, "UG") != cUG
-        || fieldText(b, "Bemerkung") != cBem || b.FIELDGET(QStringLiteral("Ende")).toDate().isValid()
-        || begin == draft.beginn)
+    if (fieldText(b, fld::Budget::BA) != cBA || fieldText(b, fld::Budget::HG) != cHG
+        || fieldText(b, fld::Budget::UG) != cUG || fieldText(b, fld::Budget::Bemerkung) != cBem
+        || b.FIELDGET(fld::Budget::Ende).toDate().isValid() || begin == draft.beginn)
         return;
-    if (!b.FIELDPUT(QStringLiteral("Ende"), draft.beginn.addDays(-1)))
+    if (!b.FIELDPUT(fld::Budget::Ende, draft.beginn.addDays(-1)))
         warn(b.lastError(), gcAchtung);
     b.COMMIT();
 }
@@ -258,11 +259,11 @@ PlanList BudgetPlanService::FILL_BBDATEN(const QString& cBA, PlanLevel level, co
     if (!goBudgetDB)
         return list;
 
-    auto nameIn = [](table::DBSERVER* s, const char* tag, const QString& key) {
+    auto nameIn = [](table::DBSERVER* s, const char* tag, table::Field name, const QString& key) {
         if (!s || rt::Empty(key))
             return QString();
         s->SETORDER(QString::fromLatin1(tag));
-        return s->SEEK(key) ? rt::Trim(fieldText(*s, "Benennung")) : QString();
+        return s->SEEK(key) ? rt::Trim(fieldText(*s, name)) : QString();
     };
     if (goEmpfangDB)
         goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
@@ -276,32 +277,31 @@ PlanList BudgetPlanService::FILL_BBDATEN(const QString& cBA, PlanLevel level, co
     const QDate today = rt::Clock::instance().today();
     table::DBSERVER& b = *goBudgetDB;
     b.SETORDER(QStringLiteral("BAHGUGBeg"));
-    for (b.SEEK(key); !b.EoF() && fieldText(b, "BA") == cBA; b.SKIP()) {
-        const QString planHG = fieldText(b, "HG");
-        const QString planUG = fieldText(b, "UG");
+    for (b.SEEK(key); !b.EoF() && fieldText(b, fld::Budget::BA) == cBA; b.SKIP()) {
+        const QString planHG = fieldText(b, fld::Budget::HG);
+        const QString planUG = fieldText(b, fld::Budget::UG);
         if (level != PlanLevel::BA && rt::Trim(planHG) != rt::Trim(cHG))
             break;
         if (level == PlanLevel::UG && rt::Trim(planUG) != rt::Trim(cUG))
             break;
-        const QDate ende = b.FIELDGET(QStringLiteral("Ende")).toDate();
+        const QDate ende = b.FIELDGET(fld::Budget::Ende).toDate();
         if (current && ende.isValid() && !(ende > today))
             continue;
-        const QString kto = fieldText(b, "KTO");
+        const QString kto = fieldText(b, fld::Budget::KTO);
         QVariantList row;
-        row << (transfer ? nameIn(goFinUGDB.get(), "FinHGUG", planHG.left(1) + planUG)
-                         : nameIn(goUGDB.get(), "SaUG", cBA + planHG + planUG))
-            << b.FIELDGET(QStringLiteral("Beginn")).toDate()
-            << (ende.isValid() ? rt::DTOC(ende) : QStringLiteral("unklar")) << LESE_HK(fieldText(b, "HK"))
-            << b.fieldMoney(b.FIELDPOS(QStringLiteral("PlanBetrag"))).toDouble()
-            << nameIn(goFinUGDB.get(), "FinHGUG", kto);
+        row << (transfer ? nameIn(goFinUGDB.get(), "FinHGUG", fld::FinUG::Benennung, planHG.left(1) + planUG)
+                         : nameIn(goUGDB.get(), "SaUG", fld::UGDB::Benennung, cBA + planHG + planUG))
+            << b.FIELDGET(fld::Budget::Beginn).toDate() << (ende.isValid() ? rt::DTOC(ende) : QStringLiteral("unklar"))
+            << LESE_HK(fieldText(b, fld::Budget::HK)) << b.fieldMoney(b.FIELDPOS(fld::Budget::PlanBetrag)).toDouble()
+            << nameIn(goFinUGDB.get(), "FinHGUG", fld::FinUG::Benennung, kto);
         if (!transfer)
         {
-            const QString stk = fieldText(b, "STK");
-            row << rt::Trim(fieldText(b, "EAName"))
-                << nameIn(goSteuerUGDB.get(), "StUG", rt::Empty(stk) ? QString() : cBA + stk);
+            const QString stk = fieldText(b, fld::Budget::STK);
+            row << rt::Trim(fieldText(b, fld::Budget::EAName))
+                << nameIn(goSteuerUGDB.get(), "StUG", fld::StUG::Benennung, rt::Empty(stk) ? QString() : cBA + stk);
         }
-        row << rt::Trim(fieldText(b, "Bemerkung"))
-            << (b.FIELDGET(QStringLiteral("Auto")).toBool() ? QStringLiteral("Ja") : QStringLiteral("Nein"))
+        row << rt::Trim(fieldText(b, fld::Budget::Bemerkung))
+            << (b.FIELDGET(fld::Budget::Auto).toBool() ? QStringLiteral("Ja") : QStringLiteral("Nein"))
             << double(b.RECNO());
         list.rows << row;
     }

@@ -2,6 +2,7 @@
 
 #include "core/ledger.h"
 #include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/globals.h"
@@ -27,10 +28,9 @@ QString fieldText(table::DBSERVER& s, int pos) { return s.FIELDGET(pos).toString
 // Field positions of the bookings table that the inventory reads and writes.
 struct BookingFields {
     explicit BookingFields(table::DBSERVER& s)
-        : datum(s.FIELDPOS(QStringLiteral("Datum"))), hg(s.FIELDPOS(QStringLiteral("HG"))),
-          ug(s.FIELDPOS(QStringLiteral("UG"))), bemerkung(s.FIELDPOS(QStringLiteral("Bemerkung"))),
-          betragBW(s.FIELDPOS(QStringLiteral("Betrag_BW"))), nd(s.FIELDPOS(QStringLiteral("ND"))),
-          invNr(s.FIELDPOS(QStringLiteral("InvNr"))), ausbuch(s.FIELDPOS(QStringLiteral("AusBuchDat")))
+        : datum(s.FIELDPOS(fld::EADB::Datum)), hg(s.FIELDPOS(fld::EADB::HG)), ug(s.FIELDPOS(fld::EADB::UG)),
+          bemerkung(s.FIELDPOS(fld::EADB::Bemerkung)), betragBW(s.FIELDPOS(fld::EADB::Betrag_BW)),
+          nd(s.FIELDPOS(fld::EADB::ND)), invNr(s.FIELDPOS(fld::EADB::InvNr)), ausbuch(s.FIELDPOS(fld::EADB::AusBuchDat))
     {
     }
     int datum, hg, ug, bemerkung, betragBW, nd, invNr, ausbuch;
@@ -49,7 +49,7 @@ public:
         if (goHGDB) {
             goHGDB->SETORDER(QStringLiteral("SaHG"));
             if (goHGDB->SEEK(QStringLiteral("A") + hg))
-                ka = goHGDB->FIELDGET(QStringLiteral("KA")).toString();
+                ka = goHGDB->FIELDGET(fld::HGDB::KA).toString();
         }
         m_kinds.insert(hg, ka);
         return ka;
@@ -64,7 +64,7 @@ public:
         if (goUGDB) {
             goUGDB->SETORDER(QStringLiteral("SaUG"));
             if (goUGDB->SEEK(QStringLiteral("A") + key))
-                name = rt::Trim(goUGDB->FIELDGET(QStringLiteral("Benennung")).toString());
+                name = rt::Trim(goUGDB->FIELDGET(fld::UGDB::Benennung).toString());
         }
         m_names.insert(key, name);
         return name;
@@ -99,7 +99,7 @@ std::optional<QString> InventoryService::PB_NEUINVNR()
     QString last;
     AFAOBJ numbers;
     if (numbers.SETORDER(QStringLiteral("InvNr")) && numbers.GOBOTTOM() && !numbers.EoF())
-        last = numbers.FIELDGET(QStringLiteral("InvNr")).toString();
+        last = numbers.FIELDGET(fld::AFAObj::InvNr).toString();
     numbers.CLOSE();
     const std::optional<int> next = nextNumber(last, rt::Clock::instance().today());
     if (!next) {
@@ -147,7 +147,7 @@ QString InventoryService::LESE_INVNR() const
 {
     if (draft.gridRecno == 0 || !goAfaObj || !goAfaObj->GOTO(draft.gridRecno) || goAfaObj->EoF())
         return {};
-    return goAfaObj->FIELDGET(QStringLiteral("InvNr")).toString();
+    return goAfaObj->FIELDGET(fld::AFAObj::InvNr).toString();
 }
 
 QList<std::uint32_t> InventoryService::bookingsOf(const QString& invNr) const
@@ -157,7 +157,7 @@ QList<std::uint32_t> InventoryService::bookingsOf(const QString& invNr) const
     if (rt::Empty(invNr) || !goEADB)
         return out;
     const QString key = rt::PadR(invNr, 6).left(6);
-    const int pos = goEADB->FIELDPOS(QStringLiteral("InvNr"));
+    const int pos = goEADB->FIELDPOS(fld::EADB::InvNr);
     goEADB->SETORDER(QStringLiteral("EAInvNr"));
     for (goEADB->SEEK(key, true); !goEADB->EoF() && fieldText(*goEADB, pos) == key; goEADB->SKIP())
         out << goEADB->RECNO();
@@ -207,8 +207,8 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
         if (error.isEmpty())
             error = ledger::unstorableText({number, draft.benennung});
         if (error.isEmpty() && goAfaObj)
-            error = data::firstTooLong(*goAfaObj, {{QStringLiteral("InvNr"), number},
-                                                   {QStringLiteral("Benennung"), draft.benennung}});
+            error = data::firstTooLong(*goAfaObj,
+                                       {{fld::AFAObj::InvNr, number}, {fld::AFAObj::Benennung, draft.benennung}});
     }
     const QString old = lNeu ? QString() : LESE_INVNR();
     const bool renumber = !lNeu && number != old;
@@ -238,22 +238,20 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     const std::uint32_t recno = o.RECNO();
     const QDate end = draft.ausbuch ? draft.ausbuchDat : QDate();
     bool ok = true;
-    auto put = [&ok](table::DBSERVER& s, const char* f, const QVariant& v) {
-        ok = s.FIELDPUT(QString::fromLatin1(f), v) && ok;
-    };
-    put(o, "KA", draft.ka);
-    put(o, "InvNr", number);
-    put(o, "Datum", draft.datum);
-    ok = o.putMoney(o.FIELDPOS(QStringLiteral("Betrag_BW")), amount) && ok;
-    put(o, "BWE", gcBasisWE);
-    put(o, "ND", n);
-    put(o, "AfaSatz", rt::Round(rate, 1));
-    put(o, "WJahr", year);
-    put(o, "HG", draft.hg);
-    put(o, "UG", draft.ug);
-    put(o, "Benennung", draft.benennung);
-    put(o, "Art", method);
-    put(o, "AusBuchDat", end);
+    auto put = [&ok](table::DBSERVER& s, table::Field f, const QVariant& v) { ok = s.FIELDPUT(f, v) && ok; };
+    put(o, fld::AFAObj::KA, draft.ka);
+    put(o, fld::AFAObj::InvNr, number);
+    put(o, fld::AFAObj::Datum, draft.datum);
+    ok = o.putMoney(o.FIELDPOS(fld::AFAObj::Betrag_BW), amount) && ok;
+    put(o, fld::AFAObj::BWE, gcBasisWE);
+    put(o, fld::AFAObj::ND, n);
+    put(o, fld::AFAObj::AfaSatz, rt::Round(rate, 1));
+    put(o, fld::AFAObj::WJahr, year);
+    put(o, fld::AFAObj::HG, draft.hg);
+    put(o, fld::AFAObj::UG, draft.ug);
+    put(o, fld::AFAObj::Benennung, draft.benennung);
+    put(o, fld::AFAObj::Art, method);
+    put(o, fld::AFAObj::AusBuchDat, end);
     o.COMMIT();
 
     table::DBSERVER& e = *goEADB;
@@ -306,14 +304,14 @@ bool InventoryService::PB_DELETE()
         return false;
     }
     const QString number = LESE_INVNR();
-    const QString name = goAfaObj->FIELDGET(QStringLiteral("Benennung")).toString();
+    const QString name = goAfaObj->FIELDGET(fld::AFAObj::Benennung).toString();
     if (!ui::Dialogs::instance().question(m_owner,
                                           QStringLiteral("Soll das AbschreibungsObjekt ") + name
                                               + QStringLiteral("\r\nwirklich gelöscht werden?"),
                                           QStringLiteral("AbschreibungsObjekt löschen")))
         return false;
     bool ok = true;
-    const int pos = goEADB->FIELDPOS(QStringLiteral("InvNr"));
+    const int pos = goEADB->FIELDPOS(fld::EADB::InvNr);
     for (const std::uint32_t r : bookingsOf(number))
         if (goEADB->GOTO(r))
             ok = goEADB->FIELDPUT(pos, QStringLiteral(" ")) && ok;
@@ -401,17 +399,16 @@ bool InventoryService::PB_ZUORD(InventoryView view, std::uint32_t recno)
         else if (n = LESE_INVNR(); !n.startsWith(draft.invNr))
             error = QStringLiteral("keine Übereinstimmung bei der InvNr.: ") + n;
     }
-    return writeBooking(error, recno, QStringLiteral("InvNr"),
-                        view == InventoryView::Zugeordnet ? QStringLiteral(" ") : n);
+    return writeBooking(error, recno, fld::EADB::InvNr, view == InventoryView::Zugeordnet ? QStringLiteral(" ") : n);
 }
 
 bool InventoryService::PB_AUSBUCH(InventoryView view, std::uint32_t recno, const QDate& date)
 {
-    return writeBooking(TESTERLAUBT(ErlaubnisBuchung), recno, QStringLiteral("AusBuchDat"),
+    return writeBooking(TESTERLAUBT(ErlaubnisBuchung), recno, fld::EADB::AusBuchDat,
                         view == InventoryView::Ausgebucht ? QDate() : date);
 }
 
-bool InventoryService::writeBooking(QString error, std::uint32_t recno, const QString& field, const QVariant& value)
+bool InventoryService::writeBooking(QString error, std::uint32_t recno, table::Field field, const QVariant& value)
 {
     if (error.isEmpty() && (recno == 0 || !goEADB || !goEADB->GOTO(recno) || goEADB->EoF()))
         error = kNoBooking;
@@ -431,7 +428,7 @@ QString InventoryService::PB_SUMME() const
 {
     Money sum;
     if (goEADB) {
-        const int pos = goEADB->FIELDPOS(QStringLiteral("Betrag_BW"));
+        const int pos = goEADB->FIELDPOS(fld::EADB::Betrag_BW);
         for (const std::uint32_t r : bookingsOf(LESE_INVNR()))
             if (goEADB->GOTO(r))
                 sum = sum + goEADB->fieldMoney(pos);
@@ -443,7 +440,7 @@ QDate InventoryService::disposalDate(std::uint32_t recno) const
 {
     if (recno == 0 || !goEADB || !goEADB->GOTO(recno) || goEADB->EoF())
         return {};
-    return goEADB->FIELDGET(QStringLiteral("AusBuchDat")).toDate();
+    return goEADB->FIELDGET(fld::EADB::AusBuchDat).toDate();
 }
 
 std::optional<InventoryService::Category> InventoryService::PB_BUCHDAT(std::uint32_t recno)
@@ -452,5 +449,5 @@ std::optional<InventoryService::Category> InventoryService::PB_BUCHDAT(std::uint
         warn(kNoBooking, QStringLiteral("Achtung"));
         return std::nullopt;
     }
-    return Category{goEADB->FIELDGET(QStringLiteral("HG")).toString(), goEADB->FIELDGET(QStringLiteral("UG")).toString()};
+    return Category{goEADB->FIELDGET(fld::EADB::HG).toString(), goEADB->FIELDGET(fld::EADB::UG).toString()};
 }

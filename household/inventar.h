@@ -4,6 +4,7 @@
 // to them. The page fills an ObjectDraft from its controls and calls the
 // same operations. Boxes go through the Dialogs seam, "today" comes from the Clock.
 #include "platform/rt/money.h"
+#include "platform/table/fields.h"
 
 #include <QDate>
 #include <QList>
@@ -104,7 +105,7 @@ private:
     void warn(const QString& text, const QString& title) const;
     // Writes one field of booking recno unless `error` is set already;
     // a refusal is shown under "Achtung".
-    bool writeBooking(QString error, std::uint32_t recno, const QString& field, const QVariant& value);
+    bool writeBooking(QString error, std::uint32_t recno, table::Field field, const QVariant& value);
     // Record numbers of the bookings carrying `invNr` (none for a blank number).
     QList<std::uint32_t> bookingsOf(const QString& invNr) const;
 

@@ -2,6 +2,7 @@
 
 #include "core/fillers.h"
 #include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
 #include "data/servers.h"
@@ -129,8 +130,8 @@ TAB_ABSCHREIBOBJEKT_FRM::TAB_ABSCHREIBOBJEKT_FRM(TABDW_STANDARD* oOwner, table::
     CB_HG = control<CMBSTANDARD>(QStringLiteral("CB_HG"));
     CB_UG = control<CMBSTANDARD>(QStringLiteral("CB_UG"));
     SE_BENENNUNG = control<SLESTANDARD>(QStringLiteral("SE_BENENNUNG"));
-    data::limitToField(SE_INVNR, QStringLiteral("AFAObj"), QStringLiteral("InvNr"));
-    data::limitToField(SE_BENENNUNG, QStringLiteral("AFAObj"), QStringLiteral("Benennung"));
+    data::limitToField(SE_INVNR, fld::AFAObj::stem, fld::AFAObj::InvNr);
+    data::limitToField(SE_BENENNUNG, fld::AFAObj::stem, fld::AFAObj::Benennung);
     RBG_BUCHDAT = control<QGroupBox>(QStringLiteral("RBG_BUCHDAT"));
     RB_ZUORD = control<QRadioButton>(QStringLiteral("RB_ZUORD"));
     RB_NICHTZUORD = control<QRadioButton>(QStringLiteral("RB_NICHTZUORD"));
@@ -219,9 +220,8 @@ TAB_ABSCHREIBOBJEKT::TAB_ABSCHREIBOBJEKT(TABDW_STANDARD* oOwner) : TAB_ABSCHREIB
     SE_ND->installEventFilter(this);
     if (server()) {
         scopeObjects();
-        BB_AFAOBJEKT->USE(server(), {QStringLiteral("InvNr"), QStringLiteral("Datum"), QStringLiteral("Benennung"),
-                                     QStringLiteral("Betrag_BW"), QStringLiteral("BWE"), QStringLiteral("ND"),
-                                     QStringLiteral("Art"), QStringLiteral("AfaSatz")});
+        using namespace fld::AFAObj;
+        BB_AFAOBJEKT->USE(server(), {InvNr, Datum, Benennung, Betrag_BW, BWE, ND, Art, AfaSatz});
         BB_AFAOBJEKT->SETCOLUMN(0, 3, false);
     }
     FILL_BBBUCHDAT();
@@ -303,10 +303,11 @@ void TAB_ABSCHREIBOBJEKT::FILL_HGRUPPE(const QString& cKA)
     CB_HG->clear();
     if (goHGDB) {
         goHGDB->SETORDER(QStringLiteral("SaHG"));
-        for (goHGDB->SEEK(QStringLiteral("A")); !goHGDB->EoF() && data::field(*goHGDB, "BA") == QLatin1String("A");
-             goHGDB->SKIP())
-            if (data::field(*goHGDB, "KA") == cKA)
-                form::addEntry(CB_HG, data::trimmed(*goHGDB, "Benennung"), data::field(*goHGDB, "HG"));
+        for (goHGDB->SEEK(QStringLiteral("A"));
+             !goHGDB->EoF() && data::field(*goHGDB, fld::HGDB::BA) == QLatin1String("A"); goHGDB->SKIP())
+            if (data::field(*goHGDB, fld::HGDB::KA) == cKA)
+                form::addEntry(CB_HG, data::trimmed(*goHGDB, fld::HGDB::Benennung),
+                               data::field(*goHGDB, fld::HGDB::HG));
     }
     sortEntries(CB_HG);
 }
@@ -404,22 +405,22 @@ void TAB_ABSCHREIBOBJEKT::FILLAFADAT()
     if (!s || currentObject() == 0)
         return;
     m_loading = true;
-    SE_INVNR->setText(data::field(*s, "InvNr"));
-    DP_DATUM->setDate(s->FIELDGET(QStringLiteral("Datum")).toDate());
-    SE_BETRAG->setText(rt::PadL(s->fieldMoney(s->FIELDPOS(QStringLiteral("Betrag_BW"))).toString(), 10));
-    SE_ND->setText(rt::Str(data::number(*s, "ND"), 2, 0));
-    SE_AFA->setText(InventoryService::numberText(data::number(*s, "AfaSatz"), 5, 1));
-    SE_BENENNUNG->setText(data::field(*s, "Benennung"));
-    form::selectValue(CB_HG, data::field(*s, "HG"));
+    SE_INVNR->setText(data::field(*s, fld::AFAObj::InvNr));
+    DP_DATUM->setDate(s->FIELDGET(fld::AFAObj::Datum).toDate());
+    SE_BETRAG->setText(rt::PadL(s->fieldMoney(s->FIELDPOS(fld::AFAObj::Betrag_BW)).toString(), 10));
+    SE_ND->setText(rt::Str(data::number(*s, fld::AFAObj::ND), 2, 0));
+    SE_AFA->setText(InventoryService::numberText(data::number(*s, fld::AFAObj::AfaSatz), 5, 1));
+    SE_BENENNUNG->setText(data::field(*s, fld::AFAObj::Benennung));
+    form::selectValue(CB_HG, data::field(*s, fld::AFAObj::HG));
     fillSubGroups();
-    form::selectValue(CB_UG, data::field(*s, "UG"));
-    const bool declining = data::field(*s, "Art") == QLatin1String("D");
+    form::selectValue(CB_UG, data::field(*s, fld::AFAObj::UG));
+    const bool declining = data::field(*s, fld::AFAObj::Art) == QLatin1String("D");
     applyMethod(declining);
     if (declining) {
         FILLCBWJAHR();
-        form::selectValue(CB_WJAHR, QString::number(int(data::number(*s, "WJahr"))));
+        form::selectValue(CB_WJAHR, QString::number(int(data::number(*s, fld::AFAObj::WJahr))));
     }
-    const QDate end = s->FIELDGET(QStringLiteral("AusBuchDat")).toDate();
+    const QDate end = s->FIELDGET(fld::AFAObj::AusBuchDat).toDate();
     CHB_AUSBUCH->setChecked(end.isValid());
     DP_AUSBUCHDAT->setEnabled(end.isValid());
     DP_AUSBUCHDAT->setDate(end.isValid() ? end : rt::Clock::instance().today());
@@ -429,7 +430,7 @@ void TAB_ABSCHREIBOBJEKT::FILLAFADAT()
 
 QString TAB_ABSCHREIBOBJEKT::LESE_INVNR() const
 {
-    return currentObject() ? data::field(*server(), "InvNr") : QString();
+    return currentObject() ? data::field(*server(), fld::AFAObj::InvNr) : QString();
 }
 
 ObjectDraft TAB_ABSCHREIBOBJEKT::draft() const

@@ -1,6 +1,7 @@
 #include "household/tab_autobuch.h"
 
 #include "core/fillers.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
@@ -101,19 +102,18 @@ void TAB_AUTOBUCH::openGrid()
     }
     m_autoEA->SETORDER(QStringLiteral("EADatum"));
     oDCBB_BUCHDAT->SUSPENDUPDATE();
-    oDCBB_BUCHDAT->USE(m_autoEA.get(), {QStringLiteral("BA"), QStringLiteral("DATUM"), QStringLiteral("BETRAG"),
-                                        QStringLiteral("WE")});
-    openRelated(*m_autoEA, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {QStringLiteral("KTO")},
+    oDCBB_BUCHDAT->USE(m_autoEA.get(), {fld::AutoEA::BA, fld::AutoEA::Datum, fld::AutoEA::Betrag, fld::AutoEA::WE});
+    openRelated(*m_autoEA, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {fld::AutoEA::KTO},
                 QStringLiteral("Finanzkonto"));
-    openRelated(*m_autoEA, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"),
-                {QStringLiteral("BA"), QStringLiteral("HG")}, QStringLiteral("Sachkonto HG"));
+    openRelated(*m_autoEA, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {fld::AutoEA::BA, fld::AutoEA::HG},
+                QStringLiteral("Sachkonto HG"));
     openRelated(*m_autoEA, m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
-                {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}, QStringLiteral("Sachkonto UG"));
-    for (const char* f : {"BEMERKUNG", "MENGE", "ME"})
-        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
-    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QStringLiteral("EANAME"), QStringLiteral("Empfänger/Absender")));
+                {fld::AutoEA::BA, fld::AutoEA::HG, fld::AutoEA::UG}, QStringLiteral("Sachkonto UG"));
+    for (table::Field f : {fld::AutoEA::Bemerkung, fld::AutoEA::Menge, fld::AutoEA::ME})
+        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(f));
+    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(fld::AutoEA::EAName, QStringLiteral("Empfänger/Absender")));
     openRelated(*m_autoEA, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"),
-                {QStringLiteral("BA"), QStringLiteral("STKZ")}, QStringLiteral("Steuerkonto"));
+                {fld::AutoEA::BA, fld::AutoEA::STKZ}, QStringLiteral("Steuerkonto"));
     oDCBB_BUCHDAT->SETCOLUMN(3, 3, false);
     oDCBB_BUCHDAT->RESTOREUPDATE();
     // The earliest row is selected and loaded.

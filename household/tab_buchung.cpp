@@ -4,6 +4,7 @@
 #include "core/berechnesumme.h"
 #include "core/fillers.h"
 #include "core/ledger.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
@@ -34,8 +35,33 @@
 
 namespace {
 
-QString fieldText(table::DBSERVER& s, const char* f) { return s.FIELDGET(QString::fromLatin1(f)).toString(); }
-Money fieldMoney(table::DBSERVER& s, const char* f) { return Money::fromDouble(s.FIELDGET(QString::fromLatin1(f)).toDouble()); }
+QString fieldText(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toString(); }
+Money fieldMoney(table::DBSERVER& s, table::Field f) { return Money::fromDouble(s.FIELDGET(f).toDouble()); }
+
+// The fields of a row the page loads: the journal (EADB), the scheduled
+// (Termin) and the automatic bookings (AutoEA) name them alike; the
+// automatic ones keep no useful life.
+struct RowFields {
+    table::Field datum, ba, beleg, hg, ug, bemerkung, menge, me, betrag, we, kto, stkz, eak, eaName;
+    std::optional<table::Field> nd;
+};
+
+// The fields all three tables have, of table T.
+#define VELKARO_ROW_FIELDS(T) \
+    fld::T::Datum, fld::T::BA, fld::T::Beleg, fld::T::HG, fld::T::UG, fld::T::Bemerkung, fld::T::Menge, fld::T::ME, \
+        fld::T::Betrag, fld::T::WE, fld::T::KTO, fld::T::STKZ, fld::T::EAK, fld::T::EAName
+const RowFields& rowFields(const table::DBSERVER& rows)
+{
+    static const RowFields journal{VELKARO_ROW_FIELDS(EADB), fld::EADB::ND};
+    static const RowFields scheduled{VELKARO_ROW_FIELDS(Termin), fld::Termin::ND};
+    static const RowFields automatic{VELKARO_ROW_FIELDS(AutoEA), std::nullopt};
+    if (dynamic_cast<const TERMINEADB*>(&rows))
+        return scheduled;
+    if (dynamic_cast<const AUTOEADB*>(&rows))
+        return automatic;
+    return journal;
+}
+#undef VELKARO_ROW_FIELDS
 
 void setCaptionColour(QWidget* w, int colour)
 {
@@ -504,7 +530,7 @@ void TAB_BUCHUNG::NEUSCOPE(std::optional<std::uint32_t> nRecno)
     oDCBB_BUCHDAT->SUSPENDUPDATE();
     std::uint32_t recno = nRecno.value_or(0);
     if (oDCCHB_BUCHART->isChecked()) {
-        if (recno > 0 && !s->EoF() && rt::Trim(s->FIELDGET(QStringLiteral("BA")).toString()) != kind)
+        if (recno > 0 && !s->EoF() && rt::Trim(s->FIELDGET(rowFields(*s).ba).toString()) != kind)
             recno = 0;
         s->SETORDER(QStringLiteral("EABA"));
         s->ORDERSCOPE(table::TOPSCOPE, kind);
@@ -609,7 +635,7 @@ void TAB_BUCHUNG::SETAUSEIN(const QString& cBA)
     oDCCB_BEMERK->setEditText(QString());
     QString eak;
     if (table::DBSERVER* s = gridServer(); s && !s->EoF())
-        eak = fieldText(*s, "EAK");
+        eak = fieldText(*s, rowFields(*s).eak);
     FILL_EMPFANG(oDCCB_EMPFANG, cBA, v(oDCCB_HGRUPPE), v(oDCCB_UGRUPPE), eak);
 
     oDCFT_VOM->hide();
@@ -661,7 +687,7 @@ void TAB_BUCHUNG::FILLKMSTAND(const QString& cHG, const QString& cUG)
     goEADB->GOBOTTOM();
     oDCCB_BEMERK->clear();
     if (!goEADB->EoF()) {
-        const QString remark = fieldText(*goEADB, "Bemerkung");
+        const QString remark = fieldText(*goEADB, fld::EADB::Bemerkung);
         oDCCB_BEMERK->addItem(rt::Trim(remark), remark);
         oDCCB_BEMERK->setCurrentIndex(0);
     }
@@ -678,7 +704,7 @@ void TAB_BUCHUNG::CHBAFATEXT()
     const QString hg = value(oDCCB_HGRUPPE).value_or(QString());
     if (!hg.isEmpty() && goHGDB) {
         goHGDB->SETORDER(QStringLiteral("SaHG"));
-        if (goHGDB->SEEK(QStringLiteral("A") + hg) && rt::Trim(fieldText(*goHGDB, "KA")) == QLatin1String("F"))
+        if (goHGDB->SEEK(QStringLiteral("A") + hg) && rt::Trim(fieldText(*goHGDB, fld::HGDB::KA)) == QLatin1String("F"))
             caption = QStringLiteral("Abschreibung");
     }
     oDCCHB_AFA->setText(caption);
@@ -761,8 +787,8 @@ void TAB_BUCHUNG::showBalance(QLabel* text, QLabel* saldo, const std::optional<Q
     if (goFinUGDB) {
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
         if (goFinUGDB->SEEK(kto)) {
-            we = rt::Trim(fieldText(*goFinUGDB, "WE"));
-            name = rt::Trim(fieldText(*goFinUGDB, "Benennung"));
+            we = rt::Trim(fieldText(*goFinUGDB, fld::FinUG::WE));
+            name = rt::Trim(fieldText(*goFinUGDB, fld::FinUG::Benennung));
         }
     }
     text->setText(name);
@@ -787,8 +813,8 @@ std::optional<double> TAB_BUCHUNG::convertTransfer(double amount, const QString&
     auto rate = [](const QString& we) -> std::optional<std::pair<double, double>> {
         if (rt::Empty(we) || !goWaehrungDB->SEEK(rt::PadR(we, 3)))
             return std::nullopt;
-        return std::make_pair(goWaehrungDB->FIELDGET(QStringLiteral("MW")).toDouble(),
-                              goWaehrungDB->FIELDGET(QStringLiteral("KursF")).toDouble());
+        return std::make_pair(goWaehrungDB->FIELDGET(fld::WKurs::MW).toDouble(),
+                              goWaehrungDB->FIELDGET(fld::WKurs::KursF).toDouble());
     };
     const auto from = rate(fromWE), to = rate(toWE);
     // No row, or a row that would divide by zero, gives no proposal.
@@ -858,16 +884,16 @@ void TAB_BUCHUNG::FILLBUCHUNGSDATEN()
     if (!s)
         return;
     const bool record = !s->EoF();
-    const QString kind = record ? rt::Trim(fieldText(*s, "BA")) : QString();
+    const QString kind = record ? rt::Trim(fieldText(*s, rowFields(*s).ba)) : QString();
     if (kind == QLatin1String("A")) {
         if (!oDCRB_AUSGABEN->isChecked())
             SETAUSGABEN();
-        FILL_HGRUPPE(oDCCB_HGRUPPE, QStringLiteral("A"), false, true, fieldText(*s, "HG"));
-        oDCSE_BETRAG->setText(amountText(-fieldMoney(*s, "Betrag")));
+        FILL_HGRUPPE(oDCCB_HGRUPPE, QStringLiteral("A"), false, true, fieldText(*s, rowFields(*s).hg));
+        oDCSE_BETRAG->setText(amountText(-fieldMoney(*s, rowFields(*s).betrag)));
     } else if (kind == QLatin1String("E")) {
         if (!oDCRB_EINNAHMEN->isChecked())
             SETEINNAHMEN();
-        oDCSE_BETRAG->setText(amountText(fieldMoney(*s, "Betrag")));
+        oDCSE_BETRAG->setText(amountText(fieldMoney(*s, rowFields(*s).betrag)));
     } else if (kind == QLatin1String("U")) {
         if (!oDCRB_UMBUCHUNG->isChecked())
             SETUMBUCHUNG();
@@ -877,7 +903,8 @@ void TAB_BUCHUNG::FILLBUCHUNGSDATEN()
     }
     // object mode
     const bool journal = gridShowsJournal();
-    const int nd = record && s->FIELDPOS(QStringLiteral("ND")) > 0 ? s->FIELDGET(QStringLiteral("ND")).toInt() : 0;
+    const std::optional<table::Field> ndField = rowFields(*s).nd;
+    const int nd = record && ndField && s->FIELDPOS(*ndField) > 0 ? s->FIELDGET(*ndField).toInt() : 0;
     if (kind == QLatin1String("A") && journal && nd > 0) {
         setChecked(oDCCHB_AFA, true);
         SETAFA(true);
@@ -888,7 +915,7 @@ void TAB_BUCHUNG::FILLBUCHUNGSDATEN()
         oDCSE_ND->setText(QStringLiteral("0"));
     }
     // voucher
-    const QString beleg = record ? fieldText(*s, "Beleg") : QString();
+    const QString beleg = record ? fieldText(*s, rowFields(*s).beleg) : QString();
     if (kind != QLatin1String("U")) {
         const QString type = rt::PadR(voucherType(beleg), 2).left(2);
         setValue(oDCCB_BELEGART, rt::Empty(type) ? QStringLiteral(" ") : type);
@@ -921,22 +948,22 @@ void TAB_BUCHUNG::FILL_BUCHUNGSDATEN(const QString& cBA)
     table::DBSERVER* s = gridServer();
     if (!rt::Empty(cBA) && s) {
         auto v = [](QComboBox* c) { return value(c).value_or(QString()); };
-        setDate(s->FIELDGET(QStringLiteral("Datum")).toDate());
-        setValue(oDCCB_HGRUPPE, fieldText(*s, "HG"));
+        setDate(s->FIELDGET(rowFields(*s).datum).toDate());
+        setValue(oDCCB_HGRUPPE, fieldText(*s, rowFields(*s).hg));
         FILL_UGRUPPE(oDCCB_UGRUPPE, cBA, v(oDCCB_HGRUPPE));
-        setValue(oDCCB_UGRUPPE, fieldText(*s, "UG"));
-        const QString stkz = fieldText(*s, "STKZ");
+        setValue(oDCCB_UGRUPPE, fieldText(*s, rowFields(*s).ug));
+        const QString stkz = fieldText(*s, rowFields(*s).stkz);
         setValue(oDCCB_STEUERHG, stkz.left(1));
         FILL_STEUERUG(oDCCB_STEUERUG, cBA, v(oDCCB_STEUERHG));
         setValue(oDCCB_STEUERUG, stkz);
-        const QString kto = fieldText(*s, "KTO");
+        const QString kto = fieldText(*s, rowFields(*s).kto);
         setValue(oDCCB_KONTOHG, kto.left(1));
         FILL_FINUG(oDCCB_KONTOUG, kto.left(1), kto);
         setValue(oDCCB_KONTOUG, kto);
-        FILL_EMPFANG(oDCCB_EMPFANG, cBA, v(oDCCB_HGRUPPE), v(oDCCB_UGRUPPE), fieldText(*s, "EAK"));
-        const QString eaName = rt::Trim(fieldText(*s, "EAName"));
-        const int i = oDCCB_EMPFANG->findData(fieldText(*s, "EAK"));
-        if (i >= 0 && !rt::Empty(fieldText(*s, "EAK")) && oDCCB_EMPFANG->itemText(i) == eaName)
+        FILL_EMPFANG(oDCCB_EMPFANG, cBA, v(oDCCB_HGRUPPE), v(oDCCB_UGRUPPE), fieldText(*s, rowFields(*s).eak));
+        const QString eaName = rt::Trim(fieldText(*s, rowFields(*s).eaName));
+        const int i = oDCCB_EMPFANG->findData(fieldText(*s, rowFields(*s).eak));
+        if (i >= 0 && !rt::Empty(fieldText(*s, rowFields(*s).eak)) && oDCCB_EMPFANG->itemText(i) == eaName)
             oDCCB_EMPFANG->setCurrentIndex(i);
         else {
             oDCCB_EMPFANG->setCurrentIndex(-1);
@@ -944,9 +971,9 @@ void TAB_BUCHUNG::FILL_BUCHUNGSDATEN(const QString& cBA)
         }
         FILLBEMERK(cBA);
         oDCCB_BEMERK->setCurrentIndex(-1);
-        oDCCB_BEMERK->setEditText(rt::Trim(fieldText(*s, "Bemerkung")));
-        oDCSE_MENGE->setText(rt::Trim(fieldText(*s, "Menge")));
-        setValue(oDCCB_ME, fieldText(*s, "ME"));
+        oDCCB_BEMERK->setEditText(rt::Trim(fieldText(*s, rowFields(*s).bemerkung)));
+        oDCSE_MENGE->setText(rt::Trim(fieldText(*s, rowFields(*s).menge)));
+        setValue(oDCCB_ME, fieldText(*s, rowFields(*s).me));
         bool vehicle = false;
         if (goKfzDB) {
             goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
@@ -969,21 +996,21 @@ void TAB_BUCHUNG::FILL_BUCHUNGSDATEN(const QString& cBA)
 
 void TAB_BUCHUNG::fillFromHalf(table::DBSERVER& s, bool outgoing, bool transfer, QString& we)
 {
-    const QString kto = fieldText(s, "KTO");
+    const QString kto = fieldText(s, rowFields(s).kto);
     QComboBox* group = outgoing ? oDCCB_HGRUPPE : oDCCB_KONTOHG;
     QComboBox* account = outgoing ? oDCCB_UGRUPPE : oDCCB_KONTOUG;
     setValue(group, kto.left(1));
     FILL_FINUG(account, kto.left(1), kto);
     setValue(account, kto);
-    we = fieldText(s, "WE");
-    const Money betrag = fieldMoney(s, "Betrag");
+    we = fieldText(s, rowFields(s).we);
+    const Money betrag = fieldMoney(s, rowFields(s).betrag);
     if (outgoing)
         oDCSE_BETRAG->setText(amountText(-betrag));
     else
         oDCSE_SUMME->setText(amountText(betrag));
     if (!transfer)
         return;
-    const QString beleg = fieldText(s, "Beleg");
+    const QString beleg = fieldText(s, rowFields(s).beleg);
     const QString type = rt::PadR(voucherType(beleg), 2).left(2);
     const QString shownType = rt::Empty(type) ? QStringLiteral(" ") : type;
     QComboBox* typeBox = outgoing ? oDCCB_BELEGART2 : oDCCB_BELEGART;
@@ -992,7 +1019,7 @@ void TAB_BUCHUNG::fillFromHalf(table::DBSERVER& s, bool outgoing, bool transfer,
     (outgoing ? oDCSE_BELEG2 : oDCSE_BELEG)->setText(rt::Trim(voucherNumber(beleg)));
     QComboBox* remark = outgoing ? oDCCB_BEMERK : oDCCB_EMPFANG;
     remark->setCurrentIndex(-1);
-    remark->setEditText(rt::Trim(fieldText(s, "Bemerkung")));
+    remark->setEditText(rt::Trim(fieldText(s, rowFields(s).bemerkung)));
 }
 
 void TAB_BUCHUNG::FILL_UMBUCHUNGSDATEN(int nTabelle)
@@ -1011,9 +1038,10 @@ void TAB_BUCHUNG::FILL_UMBUCHUNGSDATEN(int nTabelle)
     }
     if (goFinUGDB)
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
-    setDate(grid->FIELDGET(QStringLiteral("Datum")).toDate());
+    setDate(grid->FIELDGET(rowFields(*grid).datum).toDate());
     const std::uint32_t n = grid->RECNO();
-    const bool outgoing = ledger::isTransferOutgoing(fieldText(*grid, "BA"), fieldText(*grid, "HG"));
+    const bool outgoing =
+        ledger::isTransferOutgoing(fieldText(*grid, rowFields(*grid).ba), fieldText(*grid, rowFields(*grid).hg));
     QString fromWE, toWE;
     fillFromHalf(*grid, outgoing, true, outgoing ? fromWE : toWE);
     // The partner stands next to the selected half; a neighbour that is not
@@ -1023,10 +1051,12 @@ void TAB_BUCHUNG::FILL_UMBUCHUNGSDATEN(int nTabelle)
         partners->SETORDER(0);
         const std::uint32_t other = outgoing ? n + 1 : n - 1;
         if (other >= 1 && other <= partners->LASTREC() && partners->GOTO(other)) {
-            const ledger::BookingKey self{rt::Trim(fieldText(*grid, "BA")), fieldText(*grid, "HG"),
-                                          grid->FIELDGET(QStringLiteral("Datum")).toDate()};
-            const ledger::BookingKey neighbour{rt::Trim(fieldText(*partners, "BA")), fieldText(*partners, "HG"),
-                                               partners->FIELDGET(QStringLiteral("Datum")).toDate()};
+            const ledger::BookingKey self{rt::Trim(fieldText(*grid, rowFields(*grid).ba)),
+                                          fieldText(*grid, rowFields(*grid).hg),
+                                          grid->FIELDGET(rowFields(*grid).datum).toDate()};
+            const ledger::BookingKey neighbour{rt::Trim(fieldText(*partners, rowFields(*partners).ba)),
+                                               fieldText(*partners, rowFields(*partners).hg),
+                                               partners->FIELDGET(rowFields(*partners).datum).toDate()};
             partnerFound = outgoing ? ledger::areTransferPartners(self, neighbour)
                                     : ledger::areTransferPartners(neighbour, self);
             if (partnerFound)
@@ -1067,21 +1097,21 @@ void TAB_BUCHUNG::FILL_WEWECHSELDATEN()
         return;
     if (goFinUGDB)
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
-    setDate(grid->FIELDGET(QStringLiteral("Datum")).toDate());
+    setDate(grid->FIELDGET(rowFields(*grid).datum).toDate());
     FILLBEMERK(QStringLiteral("W"));
     oDCCB_BEMERK->setCurrentIndex(-1);
-    oDCCB_BEMERK->setEditText(rt::Trim(fieldText(*grid, "Bemerkung")));
+    oDCCB_BEMERK->setEditText(rt::Trim(fieldText(*grid, rowFields(*grid).bemerkung)));
     const std::uint32_t n = grid->RECNO();
-    const bool outgoing = fieldText(*grid, "HG").startsWith(QLatin1Char('A'));
+    const bool outgoing = fieldText(*grid, rowFields(*grid).hg).startsWith(QLatin1Char('A'));
     QString fromWE, toWE;
     fillFromHalf(*grid, outgoing, false, outgoing ? fromWE : toWE);
     goEADB->SETORDER(0);
     const std::uint32_t other = outgoing ? n + 1 : n - 1;
     if (other >= 1 && other <= goEADB->LASTREC() && goEADB->GOTO(other)
-        && rt::Trim(fieldText(*goEADB, "BA")) == QLatin1String("W")
-        && fieldText(*goEADB, "HG").startsWith(QLatin1Char(outgoing ? 'E' : 'A')))
+        && rt::Trim(fieldText(*goEADB, fld::EADB::BA)) == QLatin1String("W")
+        && fieldText(*goEADB, fld::EADB::HG).startsWith(QLatin1Char(outgoing ? 'E' : 'A')))
         fillFromHalf(*goEADB, !outgoing, false, outgoing ? toWE : fromWE);
-    const QString beleg = fieldText(*grid, "Beleg");
+    const QString beleg = fieldText(*grid, rowFields(*grid).beleg);
     const QString type = rt::PadR(voucherType(beleg), 2).left(2);
     setValue(oDCCB_BELEGART, rt::Empty(type) ? QStringLiteral(" ") : type);
     oDCFT_BELEGART->setText(rt::Empty(type) ? QStringLiteral(" ") : type);
@@ -1254,7 +1284,7 @@ void TAB_BUCHUNG::PB_FINDBELEG()
     // where they are when none carries the voucher.
     const std::uint32_t keep = s->RECNO();
     for (s->GOTOP(); !s->EoF(); s->SKIP())
-        if (fieldText(*s, "Beleg").startsWith(key))
+        if (fieldText(*s, rowFields(*s).beleg).startsWith(key))
             return;
     s->GOTO(keep);
 }
@@ -1337,11 +1367,11 @@ void TAB_BUCHUNG::VORGABEWERT(const QString& cBA)
         const QString key = rt::PadR(cBA, 1) + rt::PadR(hg, 2) + rt::PadR(ug, 2);
         found = goBudgetDB->SEEK(key);
         if (found) {
-            autoPlan = goBudgetDB->FIELDGET(QStringLiteral("Auto")).toBool();
-            plan = fieldMoney(*goBudgetDB, "PlanBetrag");
-            const QString stk = fieldText(*goBudgetDB, "STK");
-            const QString kto = fieldText(*goBudgetDB, "KTO");
-            planEAK = fieldText(*goBudgetDB, "EAK");
+            autoPlan = goBudgetDB->FIELDGET(fld::Budget::Auto).toBool();
+            plan = fieldMoney(*goBudgetDB, fld::Budget::PlanBetrag);
+            const QString stk = fieldText(*goBudgetDB, fld::Budget::STK);
+            const QString kto = fieldText(*goBudgetDB, fld::Budget::KTO);
+            planEAK = fieldText(*goBudgetDB, fld::Budget::EAK);
             setValue(oDCCB_STEUERHG, stk.left(1));
             FILL_STEUERUG(oDCCB_STEUERUG, cBA, stk.left(1));
             setValue(oDCCB_STEUERUG, stk);
@@ -1377,9 +1407,9 @@ void TAB_BUCHUNG::VORGABEWERT(const QString& cBA)
         const QString remembered = v(oDCCB_EMPFANG);
         QString gridEAK = QStringLiteral("XXX");
         if (table::DBSERVER* s = gridServer(); s && !s->EoF())
-            if (rt::Trim(fieldText(*s, "BA")) == cBA && fieldText(*s, "HG") == rt::PadR(hg, 2)
-                && fieldText(*s, "UG") == rt::PadR(ug, 2))
-                gridEAK = fieldText(*s, "EAK");
+            if (rt::Trim(fieldText(*s, rowFields(*s).ba)) == cBA && fieldText(*s, rowFields(*s).hg) == rt::PadR(hg, 2)
+                && fieldText(*s, rowFields(*s).ug) == rt::PadR(ug, 2))
+                gridEAK = fieldText(*s, rowFields(*s).eak);
         FILL_EMPFANG(oDCCB_EMPFANG, cBA, hg, ug, gridEAK);
         if (rt::Empty(planEAK)) {
             const int i = oDCCB_EMPFANG->findData(remembered);

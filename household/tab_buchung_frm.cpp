@@ -1,6 +1,7 @@
 #include "household/tab_buchung.h"
 
 #include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/fieldspecs.h"
 #include "framework/cmbstandard.h"
 #include "framework/slestandard.h"
@@ -240,10 +241,10 @@ TAB_BUCHUNG_FRM::TAB_BUCHUNG_FRM(TABDW_STANDARD* oOwner, QWidget* parent) : STDD
     get(oDCFT_LETZTERSALDO, "FT_LETZTERSALDO");
     get(oDCBB_BUCHDAT, "BB_BUCHDAT");
     // The texts typed here go into the bookings' character fields.
-    data::limitToField(oDCCB_BEMERK, QStringLiteral("EADB"), QStringLiteral("Bemerkung"));
-    data::limitToField(oDCSE_MENGE, QStringLiteral("EADB"), QStringLiteral("Menge"));
-    data::limitToField(oDCCB_ME, QStringLiteral("EADB"), QStringLiteral("ME"));
-    data::limitToField(oDCCB_EMPFANG, QStringLiteral("EADB"), QStringLiteral("EAName"));
+    data::limitToField(oDCCB_BEMERK, fld::EADB::stem, fld::EADB::Bemerkung);
+    data::limitToField(oDCSE_MENGE, fld::EADB::stem, fld::EADB::Menge);
+    data::limitToField(oDCCB_ME, fld::EADB::stem, fld::EADB::ME);
+    data::limitToField(oDCCB_EMPFANG, fld::EADB::stem, fld::EADB::EAName);
     get(oDCFT_AFA1, "FT_AFA1");
 
     // The page's brush; labels, radio buttons and check boxes share it, the

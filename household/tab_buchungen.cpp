@@ -1,6 +1,7 @@
 #include "household/tab_buchungen.h"
 
 #include "core/fillers.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
@@ -79,39 +80,38 @@ TAB_BUCHUNGEN::TAB_BUCHUNGEN(TABDW_STANDARD* oOwner, QWidget* parent) : TAB_BUCH
     // 6.
     m_eadb->SETORDER(QStringLiteral("EADatum"));
     oDCBB_BUCHDAT->SUSPENDUPDATE();
-    oDCBB_BUCHDAT->USE(m_eadb.get(), {QStringLiteral("BA"), QStringLiteral("DATUM"), QStringLiteral("BELEG"),
-                                      QStringLiteral("BETRAG"), QStringLiteral("SALDO"), QStringLiteral("WE")});
+    oDCBB_BUCHDAT->USE(m_eadb.get(), {fld::EADB::BA, fld::EADB::Datum, fld::EADB::Beleg, fld::EADB::Betrag,
+                                      fld::EADB::Saldo, fld::EADB::WE});
     // 7. negative balances in red
-    if (BDATACOLUMN* saldo = oDCBB_BUCHDAT->GETCOLUMN(QStringLiteral("SALDO")))
-        saldo->ADDCOLORCONDITION(
-            [](const BROWSERROW& row) { return row.FIELDGET(QStringLiteral("SALDO")).toDouble() < 0; },
-            QColor(255, 0, 0));
+    if (BDATACOLUMN* saldo = oDCBB_BUCHDAT->GETCOLUMN(fld::EADB::Saldo))
+        saldo->ADDCOLORCONDITION([](const BROWSERROW& row) { return row.FIELDGET(fld::EADB::Saldo).toDouble() < 0; },
+                                 QColor(255, 0, 0));
     // 8.
-    if (BDATACOLUMN* beleg = oDCBB_BUCHDAT->GETCOLUMN(QStringLiteral("BELEG")))
+    if (BDATACOLUMN* beleg = oDCBB_BUCHDAT->GETCOLUMN(fld::EADB::Beleg))
         beleg->WIDTH(beleg->WIDTH() + 10);
     // 9.
-    openRelated(*m_eadb, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {QStringLiteral("KTO")},
+    openRelated(*m_eadb, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {fld::EADB::KTO},
                 QStringLiteral("Finanzkonto UG"));
-    openRelated(*m_eadb, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {QStringLiteral("BA"), QStringLiteral("HG")},
+    openRelated(*m_eadb, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {fld::EADB::BA, fld::EADB::HG},
                 QStringLiteral("Sachkonto HG"));
     openRelated(*m_eadb, m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
-                {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}, QStringLiteral("Sachkonto UG"));
+                {fld::EADB::BA, fld::EADB::HG, fld::EADB::UG}, QStringLiteral("Sachkonto UG"));
     // 10.
-    for (const char* f : {"BEMERKUNG", "MENGE", "ME"})
-        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
-    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QStringLiteral("EANAME"), QStringLiteral("Empfänger/Absender")));
+    for (table::Field f : {fld::EADB::Bemerkung, fld::EADB::Menge, fld::EADB::ME})
+        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(f));
+    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(fld::EADB::EAName, QStringLiteral("Empfänger/Absender")));
     // 11.
-    openRelated(*m_eadb, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"), {QStringLiteral("BA"), QStringLiteral("STKZ")},
+    openRelated(*m_eadb, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"), {fld::EADB::BA, fld::EADB::STKZ},
                 QStringLiteral("Steuerkonto UG"));
     // 12.
-    for (const char* f : {"ND", "INVNR", "ERFDATUM", "ANDDATUM"})
-        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
+    for (table::Field f : {fld::EADB::ND, fld::EADB::InvNr, fld::EADB::ErfDatum, fld::EADB::AndDatum})
+        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(f));
     // 13.
     oDCBB_BUCHDAT->SETCOLUMN(3, 3, false);
     oDCBB_BUCHDAT->RESTOREUPDATE();
     // 14. the last booking; of a last transfer its outgoing half
     m_eadb->GOBOTTOM();
-    if (!m_eadb->EoF() && rt::Trim(m_eadb->FIELDGET(QStringLiteral("BA")).toString()) == QLatin1String("U"))
+    if (!m_eadb->EoF() && rt::Trim(m_eadb->FIELDGET(fld::EADB::BA).toString()) == QLatin1String("U"))
         m_eadb->SKIP(-1);
     oDCBB_BUCHDAT->REFRESH();
 }

@@ -5,6 +5,7 @@
 #include "core/haeufigkeit.h"
 #include "core/neuanlage.h"
 #include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
 #include "framework/cmbstandard.h"
@@ -169,10 +170,10 @@ TAB_BUDGETPLAN_FRM::TAB_BUDGETPLAN_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner
     RB_BA = control<QRadioButton>(QStringLiteral("RB_BA"));
     CHB_AKTUELL = control<QCheckBox>(QStringLiteral("CHB_AKTUELL"));
     CHB_EMPABS = control<QCheckBox>(QStringLiteral("CHB_EMPABS"));
-    data::limitToField(CB_BEMERKUNG, QStringLiteral("Budget"), QStringLiteral("Bemerkung"));
-    data::limitToField(SE_MENGE, QStringLiteral("Budget"), QStringLiteral("Menge"));
-    data::limitToField(CB_ME, QStringLiteral("Budget"), QStringLiteral("ME"));
-    data::limitToField(CB_EMPFANG, QStringLiteral("Budget"), QStringLiteral("EAName"));
+    data::limitToField(CB_BEMERKUNG, fld::Budget::stem, fld::Budget::Bemerkung);
+    data::limitToField(SE_MENGE, fld::Budget::stem, fld::Budget::Menge);
+    data::limitToField(CB_ME, fld::Budget::stem, fld::Budget::ME);
+    data::limitToField(CB_EMPFANG, fld::Budget::stem, fld::Budget::EAName);
 
     // The level buttons are one group although the form creates them apart.
     RB_HG->group()->addButton(RB_BA);
@@ -328,9 +329,10 @@ void TAB_BUDGETPLAN::FILLFINUG(const QString& cHG)
     if (goFinUGDB) {
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
         const QString hg = cHG.left(1);
-        for (goFinUGDB->SEEK(hg); !goFinUGDB->EoF() && data::field(*goFinUGDB, "HG") == hg && !rt::Empty(hg);
+        for (goFinUGDB->SEEK(hg); !goFinUGDB->EoF() && data::field(*goFinUGDB, fld::FinUG::HG) == hg && !rt::Empty(hg);
              goFinUGDB->SKIP())
-            form::addEntry(CB_UGRUPPE, data::trimmed(*goFinUGDB, "Benennung"), data::field(*goFinUGDB, "UG"));
+            form::addEntry(CB_UGRUPPE, data::trimmed(*goFinUGDB, fld::FinUG::Benennung),
+                           data::field(*goFinUGDB, fld::FinUG::UG));
     }
     CB_UGRUPPE->setCurrentIndex(CB_UGRUPPE->count() > 0 ? 0 : -1);
 }
@@ -450,10 +452,10 @@ void TAB_BUDGETPLAN::FILLBUDGETDATEN()
     const QString cBA = BUCHART();
     table::DBSERVER& b = *goBudgetDB;
     b.GOTO(nRec);
-    const QString hg = data::field(b, "HG");
-    const QString ug = data::field(b, "UG");
-    const QString kto = data::field(b, "KTO");
-    const QString stk = data::field(b, "STK");
+    const QString hg = data::field(b, fld::Budget::HG);
+    const QString ug = data::field(b, fld::Budget::UG);
+    const QString kto = data::field(b, fld::Budget::KTO);
+    const QString stk = data::field(b, fld::Budget::STK);
     const bool transfer = cBA == QLatin1String("U");
     m_filling = true;
     if (RB_BA->isChecked() && rt::Trim(comboValue(CB_HGRUPPE)) != rt::Trim(hg)) {
@@ -472,7 +474,7 @@ void TAB_BUDGETPLAN::FILLBUDGETDATEN()
         RB_UG->setText(CB_UGRUPPE->currentText());
         FILL_BEMERK(CB_BEMERKUNG, cBA, comboValue(CB_HGRUPPE), ug);
     }
-    CB_BEMERKUNG->setEditText(data::field(b, "Bemerkung"));
+    CB_BEMERKUNG->setEditText(data::field(b, fld::Budget::Bemerkung));
     if (comboValue(CB_KONTOHG) != kto.left(1)) {
         form::selectValue(CB_KONTOHG, kto.left(1));
         FILL_FINUG(CB_KONTOUG, kto.left(1));
@@ -484,24 +486,24 @@ void TAB_BUDGETPLAN::FILLBUDGETDATEN()
             FILL_STEUERUG(CB_STEUERUG, cBA, stk.left(1));
         }
         form::selectValue(CB_STEUERUG, stk);
-        const QString eak = data::field(b, "EAK");
+        const QString eak = data::field(b, fld::Budget::EAK);
         FILL_EMPFANG(CB_EMPFANG, cBA, comboValue(CB_HGRUPPE), comboValue(CB_UGRUPPE), eak);
         if (!rt::Empty(eak))
             form::selectValue(CB_EMPFANG, eak);
-        CB_EMPFANG->setEditText(data::trimmed(b, "EAName"));
+        CB_EMPFANG->setEditText(data::trimmed(b, fld::Budget::EAName));
     }
-    DP_BEGINN->setDate(b.FIELDGET(QStringLiteral("Beginn")).toDate());
-    CB_HK->setCurrentIndex(CB_HK->findData(rt::PadR(data::field(b, "HK"), 2)));
-    SE_PLANBETRAG->setText(b.fieldMoney(b.FIELDPOS(QStringLiteral("PlanBetrag"))).toString());
-    SE_MENGE->setText(data::trimmed(b, "Menge"));
-    const QString me = data::field(b, "ME");
+    DP_BEGINN->setDate(b.FIELDGET(fld::Budget::Beginn).toDate());
+    CB_HK->setCurrentIndex(CB_HK->findData(rt::PadR(data::field(b, fld::Budget::HK), 2)));
+    SE_PLANBETRAG->setText(b.fieldMoney(b.FIELDPOS(fld::Budget::PlanBetrag)).toString());
+    SE_MENGE->setText(data::trimmed(b, fld::Budget::Menge));
+    const QString me = data::field(b, fld::Budget::ME);
     FILL_ME(rt::Empty(me) ? std::nullopt : std::optional<QString>(me));
-    CHB_AUTO->setChecked(b.FIELDGET(QStringLiteral("Auto")).toBool());
-    CHB_BETRAG->setChecked(b.FIELDGET(QStringLiteral("ZP1")).toBool());
-    CHB_BEMERKUNG->setChecked(b.FIELDGET(QStringLiteral("ZP2")).toBool());
-    CHB_EMPABS->setChecked(b.FIELDGET(QStringLiteral("ZP3")).toBool());
+    CHB_AUTO->setChecked(b.FIELDGET(fld::Budget::Auto).toBool());
+    CHB_BETRAG->setChecked(b.FIELDGET(fld::Budget::ZP1).toBool());
+    CHB_BEMERKUNG->setChecked(b.FIELDGET(fld::Budget::ZP2).toBool());
+    CHB_EMPABS->setChecked(b.FIELDGET(fld::Budget::ZP3).toBool());
     SET_CHB();
-    const QDate ende = b.FIELDGET(QStringLiteral("Ende")).toDate();
+    const QDate ende = b.FIELDGET(fld::Budget::Ende).toDate();
     DP_ENDE->setDate(ende.isValid() ? ende : rt::Clock::instance().today());
     DP_ENDE->setEnabled(ende.isValid());
     CHB_ENDE->setChecked(ende.isValid());
@@ -513,8 +515,9 @@ void TAB_BUDGETPLAN::showCategoryPlan()
     const QString hg = rt::Trim(comboValue(CB_HGRUPPE));
     const QString ug = rt::Trim(comboValue(CB_UGRUPPE));
     const auto ofCategory = [&](std::uint32_t rec) {
-        return rec > 0 && goBudgetDB && goBudgetDB->GOTO(rec) && rt::Trim(data::field(*goBudgetDB, "HG")) == hg
-               && rt::Trim(data::field(*goBudgetDB, "UG")) == ug;
+        return rec > 0 && goBudgetDB && goBudgetDB->GOTO(rec)
+               && rt::Trim(data::field(*goBudgetDB, fld::Budget::HG)) == hg
+               && rt::Trim(data::field(*goBudgetDB, fld::Budget::UG)) == ug;
     };
     // The selected plan when it is the category's, else the category's first in the list.
     std::uint32_t found = ofCategory(currentPlan()) ? currentPlan() : 0;

@@ -1,6 +1,7 @@
 #include "household/tab_terminbuch.h"
 
 #include "core/fillers.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
@@ -55,25 +56,25 @@ TAB_TERMINBUCH::TAB_TERMINBUCH(TABDW_STANDARD* oOwner, QWidget* parent) : TAB_BU
     // 6.
     m_termin->SETORDER(QStringLiteral("Datum"));
     oDCBB_BUCHDAT->SUSPENDUPDATE();
-    oDCBB_BUCHDAT->USE(m_termin.get(), {QStringLiteral("BA"), QStringLiteral("DATUM"), QStringLiteral("BELEG"),
-                                        QStringLiteral("BETRAG"), QStringLiteral("WE")});
+    oDCBB_BUCHDAT->USE(m_termin.get(),
+                       {fld::Termin::BA, fld::Termin::Datum, fld::Termin::Beleg, fld::Termin::Betrag, fld::Termin::WE});
     // 7.
-    openRelated(*m_termin, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {QStringLiteral("KTO")},
+    openRelated(*m_termin, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {fld::Termin::KTO},
                 QStringLiteral("Finanzkonto"));
-    openRelated(*m_termin, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {QStringLiteral("BA"), QStringLiteral("HG")},
+    openRelated(*m_termin, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {fld::Termin::BA, fld::Termin::HG},
                 QStringLiteral("Sachkonto HG"));
     openRelated(*m_termin, m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
-                {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}, QStringLiteral("Sachkonto UG"));
+                {fld::Termin::BA, fld::Termin::HG, fld::Termin::UG}, QStringLiteral("Sachkonto UG"));
     // 8.
-    for (const char* f : {"BEMERKUNG", "MENGE", "ME"})
-        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
-    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QStringLiteral("EANAME"), QStringLiteral("Empfänger/Absender")));
+    for (table::Field f : {fld::Termin::Bemerkung, fld::Termin::Menge, fld::Termin::ME})
+        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(f));
+    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(fld::Termin::EAName, QStringLiteral("Empfänger/Absender")));
     // 9.
-    openRelated(*m_termin, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"), {QStringLiteral("BA"), QStringLiteral("STKZ")},
-                QStringLiteral("Steuerkonto"));
+    openRelated(*m_termin, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"),
+                {fld::Termin::BA, fld::Termin::STKZ}, QStringLiteral("Steuerkonto"));
     // 10.
-    for (const char* f : {"ND", "ERFDATUM"})
-        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
+    for (table::Field f : {fld::Termin::ND, fld::Termin::ErfDatum})
+        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(f));
     // 11. the earliest scheduled booking stays selected
     oDCBB_BUCHDAT->SETCOLUMN(3, 3, false);
     oDCBB_BUCHDAT->RESTOREUPDATE();

@@ -1,5 +1,6 @@
 #include "household/tabdw_haushaltsbuch.h"
 
+#include "data/fields.h"
 #include "household/tab_abschreibobjekt.h"
 #include "household/tab_autobuch.h"
 #include "household/tab_budgetplan.h"
@@ -141,7 +142,7 @@ QString householdDefaultPage()
     goTerminEADB->GOTOP();
     if (goTerminEADB->EoF())
         return kJournal;
-    const QDate due = goTerminEADB->FIELDGET(QStringLiteral("Datum")).toDate();
+    const QDate due = goTerminEADB->FIELDGET(fld::Termin::Datum).toDate();
     if (!due.isValid() || due > rt::Clock::instance().today())
         return kJournal;
     return QStringLiteral("TAB_TERMINBUCH");

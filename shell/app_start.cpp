@@ -1,6 +1,7 @@
 #include "shell/app_start.h"
 
 #include "data/creators.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "data/usercrypt.h"
@@ -179,8 +180,8 @@ QString LOGINRULE(STDSHELLWINDOW* shell)
     users.GOTOP();
     const QString key = data::userKey();
     const bool empty = users.EoF();
-    const QString nr = empty ? QString() : users.FIELDGET(QStringLiteral("Nr")).toString();
-    const QString passWort = empty ? QString() : users.FIELDGET(QStringLiteral("PassWort")).toString();
+    const QString nr = empty ? QString() : users.FIELDGET(fld::Nutzer::Nr).toString();
+    const QString passWort = empty ? QString() : users.FIELDGET(fld::Nutzer::PassWort).toString();
     gcNutzerNr = nr;
     users.SKIP(1);
 
@@ -191,8 +192,8 @@ QString LOGINRULE(STDSHELLWINDOW* shell)
     } else if (users.EoF() && data::isNoPasswordMarker(passWort, key)) {
         // The only user has no password.
         users.GOTOP();
-        gcNutzerNr = data::Crypt(users.FIELDGET(QStringLiteral("Nr")).toString(), key);
-        gcErlaubnis = rt::Trim(data::decipher(users.FIELDGET(QStringLiteral("Erlaubnis")).toString(), key));
+        gcNutzerNr = data::Crypt(users.FIELDGET(fld::Nutzer::Nr).toString(), key);
+        gcErlaubnis = rt::Trim(data::decipher(users.FIELDGET(fld::Nutzer::Erlaubnis).toString(), key));
     } else {
         gcNutzerNr.clear();
         OPENLOGON(shell);

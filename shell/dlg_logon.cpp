@@ -1,5 +1,6 @@
 #include "shell/dlg_logon.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/usercrypt.h"
 #include "platform/rt/strings.h"
@@ -90,7 +91,7 @@ void DLG_LOGON::PB_OK()
     QWidget* retry = nullptr;
     bool found = false;
     while (!users.EoF()) {
-        if (rt::Trim(users.FIELDGET(QStringLiteral("LoginName")).toString()) == name) {
+        if (rt::Trim(users.FIELDGET(fld::Nutzer::LoginName).toString()) == name) {
             found = true;
             break;
         }
@@ -100,10 +101,10 @@ void DLG_LOGON::PB_OK()
     if (!found) {
         SE_LOGINNAME->clear();
         retry = SE_LOGINNAME;
-    } else if (data::verifyPassword(typed, users.FIELDGET(QStringLiteral("PassWort")).toString())) {
+    } else if (data::verifyPassword(typed, users.FIELDGET(fld::Nutzer::PassWort).toString())) {
         // Nr is always two characters: deciphered as stored.
-        gcNutzerNr = data::Crypt(users.FIELDGET(QStringLiteral("Nr")).toString(), data::userKey());
-        gcErlaubnis = rt::Trim(data::decipher(users.FIELDGET(QStringLiteral("Erlaubnis")).toString()));
+        gcNutzerNr = data::Crypt(users.FIELDGET(fld::Nutzer::Nr).toString(), data::userKey());
+        gcErlaubnis = rt::Trim(data::decipher(users.FIELDGET(fld::Nutzer::Erlaubnis).toString()));
     } else {
         SE_PASSWORT->clear();
         retry = SE_PASSWORT;

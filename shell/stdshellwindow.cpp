@@ -1,5 +1,6 @@
 #include "shell/stdshellwindow.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "platform/os/desktop.h"
 #include "platform/rt/clock.h"
@@ -38,9 +39,9 @@ std::optional<BookingSpan> readBookingSpan()
     goEADB->SETORDER(0);
     goEADB->GOTOP();
     BookingSpan span;
-    span.firstEntry = goEADB->FIELDGET(QStringLiteral("ErfDatum")).toDate();
+    span.firstEntry = goEADB->FIELDGET(fld::EADB::ErfDatum).toDate();
     goEADB->GOBOTTOM();
-    span.lastEntry = goEADB->FIELDGET(QStringLiteral("ErfDatum")).toDate();
+    span.lastEntry = goEADB->FIELDGET(fld::EADB::ErfDatum).toDate();
     return span;
 }
 
