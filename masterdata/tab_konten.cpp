@@ -293,6 +293,26 @@ void TAB_KONTEN::sortByCaption(BBROWSER* grid, BDATACOLUMN* column, const QStrin
     showSortMark(grid, name, server->ORDERDESCEND());
 }
 
+template <class Service, class Result>
+void TAB_KONTEN::runButton(Result (Service::*button)(), STDBBROWSER* grid)
+{
+    const std::unique_ptr<KontenService> svc = service();
+    svc->entwurf.ba = form::valueOf(CB_BA);
+    svc->entwurf.benennungHG = SE_BENENNUNGHG->text();
+    svc->entwurf.benennungUG = SE_BENENNUNGUG->text();
+    svc->entwurf.art2 = RB_ART2->isChecked();
+    svc->entwurf.stSatz = SE_STSATZ->text();
+    svc->auswahl.hg = currentRecord(BB_KONTOHG);
+    svc->auswahl.ug = currentRecord(BB_KONTOUG);
+    const Result result = (static_cast<Service&>(*svc).*button)();
+    if constexpr (std::is_same_v<Result, bool>) {
+        if (result)
+            oneUp(grid);
+    } else if (result) {
+        moveTo(grid, *result);
+    }
+}
+
 void TAB_KONTEN::setUp(std::unique_ptr<table::DBSERVER> ug, const QString& ugOrder,
                        const QStringList& ugFields, std::unique_ptr<table::DBSERVER> hg, const QString& hgOrder)
 {
@@ -304,12 +324,12 @@ void TAB_KONTEN::setUp(std::unique_ptr<table::DBSERVER> ug, const QString& ugOrd
              {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("Benennung"), QStringLiteral("KA")},
              QStringLiteral("HG"));
     SETSCOPEHG();
-    setMethod(QStringLiteral("PB_DELETEHG"), [this] { PB_DELETEHG(); });
-    setMethod(QStringLiteral("PB_NEUHG"), [this] { PB_NEUHG(); });
-    setMethod(QStringLiteral("PB_ANDERSHG"), [this] { PB_ANDERSHG(); });
-    setMethod(QStringLiteral("PB_DELETEUG"), [this] { PB_DELETEUG(); });
-    setMethod(QStringLiteral("PB_NEUUG"), [this] { PB_NEUUG(); });
-    setMethod(QStringLiteral("PB_ANDERSUG"), [this] { PB_ANDERSUG(); });
+    setMethod(QStringLiteral("PB_DELETEHG"), [this] { runButton(&KontenService::PB_DELETEHG, BB_KONTOHG); });
+    setMethod(QStringLiteral("PB_NEUHG"), [this] { runButton(&KontenService::PB_NEUHG, BB_KONTOHG); });
+    setMethod(QStringLiteral("PB_ANDERSHG"), [this] { runButton(&KontenService::PB_ANDERSHG, BB_KONTOHG); });
+    setMethod(QStringLiteral("PB_DELETEUG"), [this] { runButton(&KontenService::PB_DELETEUG, BB_KONTOUG); });
+    setMethod(QStringLiteral("PB_NEUUG"), [this] { runButton(&KontenService::PB_NEUUG, BB_KONTOUG); });
+    setMethod(QStringLiteral("PB_ANDERSUG"), [this] { runButton(&KontenService::PB_ANDERSUG, BB_KONTOUG); });
     setMethod(QStringLiteral("PB_KOPIEHG"), [this] { PB_KOPIEHG(); });
     endSetup();
 }
@@ -331,56 +351,6 @@ TAB_SACHKONTO::TAB_SACHKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
 void TAB_SACHKONTO::SHOW()
 {
     setPageCaption(u("Stammdaten Sachkonten"));
-}
-
-template <class Service, class Result>
-void TAB_KONTEN::runButton(Result (Service::*button)(), STDBBROWSER* grid)
-{
-    const std::unique_ptr<KontenService> svc = service();
-    svc->entwurf.ba = form::valueOf(CB_BA);
-    svc->entwurf.benennungHG = SE_BENENNUNGHG->text();
-    svc->entwurf.benennungUG = SE_BENENNUNGUG->text();
-    svc->entwurf.art2 = RB_ART2->isChecked();
-    svc->entwurf.stSatz = SE_STSATZ->text();
-    svc->auswahl.hg = currentRecord(BB_KONTOHG);
-    svc->auswahl.ug = currentRecord(BB_KONTOUG);
-    const Result result = (static_cast<Service&>(*svc).*button)();
-    if constexpr (std::is_same_v<Result, bool>) {
-        if (result)
-            oneUp(grid);
-    } else if (result) {
-        moveTo(grid, *result);
-    }
-}
-
-void TAB_KONTEN::PB_NEUHG()
-{
-    runButton(&KontenService::PB_NEUHG, BB_KONTOHG);
-}
-
-void TAB_KONTEN::PB_ANDERSHG()
-{
-    runButton(&KontenService::PB_ANDERSHG, BB_KONTOHG);
-}
-
-void TAB_KONTEN::PB_DELETEHG()
-{
-    runButton(&KontenService::PB_DELETEHG, BB_KONTOHG);
-}
-
-void TAB_KONTEN::PB_NEUUG()
-{
-    runButton(&KontenService::PB_NEUUG, BB_KONTOUG);
-}
-
-void TAB_KONTEN::PB_ANDERSUG()
-{
-    runButton(&KontenService::PB_ANDERSUG, BB_KONTOUG);
-}
-
-void TAB_KONTEN::PB_DELETEUG()
-{
-    runButton(&KontenService::PB_DELETEUG, BB_KONTOUG);
 }
 
 std::unique_ptr<KontenService> TAB_SACHKONTO::service()

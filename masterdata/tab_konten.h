@@ -57,13 +57,6 @@ public:
     void LISTBOXSELECT(QComboBox* control) override;
     void FILLUGDAT();
     void CELLSELECT(BBROWSER* grid) override;
-    // The buttons run a fresh service of the page's plan.
-    void PB_DELETEHG();
-    void PB_NEUHG();
-    void PB_ANDERSHG();
-    void PB_DELETEUG();
-    void PB_NEUUG();
-    void PB_ANDERSUG();
     // Only the category plan copies a group.
     virtual void PB_KOPIEHG() {}
 
