@@ -79,13 +79,14 @@ protected:
     QString makeTable(const QString& name, int records, int tags = int(std::size(bookingTags)))
     {
         const QString file = root + name;
-        writeBookingRows(file, records, [](int n, auto set) {
+        const QString failed = writeBookingRows(file, records, [](int n, auto set) {
             set("Datum", dateOf(n));
             set("BA", n % 3 ? "A" : "E");
             set("KTO", accountOf(n));
             set("Bemerkung", remarkOf(n));
             set("Betrag", QVariant::fromValue(Money::fromCents(n * 125)));
         });
+        EXPECT_EQ(failed, QString());
         DBSERVER db(file);
         for (int i = 0; i < tags; ++i)
             EXPECT_TRUE(db.CREATEORDER(QString::fromLatin1(bookingTags[i].first), file,

@@ -11,7 +11,7 @@
 #include <QList>
 #include <QProcess>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -84,28 +84,36 @@ inline QList<FieldDef> budgetFields()
 
 // A new bookings table `file` (no extension) of `records` rows written
 // straight into its file, without an index: `fill(n, set)` fills row n
-// through set(field name, value).
+// through set(field name, value). Answers what failed, or nothing.
 template <class Fill>
-void writeBookingRows(const QString& file, int records, Fill fill)
+QString writeBookingRows(const QString& file, int records, Fill fill)
 {
-    EXPECT_TRUE(table::DBCREATE(file, bookingFields()));
+    if (!table::DBCREATE(file, bookingFields()))
+        return table::lastTableError();
     table::DbfFile dbf;
     QString error;
-    EXPECT_TRUE(dbf.open(file + ".DBF", true, true, &error)) << qPrintable(error);
+    if (!dbf.open(file + QStringLiteral(".DBF"), true, true, &error))
+        return error;
     const auto& f = dbf.fields();
+    // The fields by the address of their name: `fill` names them by literals.
+    std::map<const char*, table::FieldDef> byName;
     std::vector<char> all;
     for (int n = 1; n <= records; ++n) {
         QByteArray rec = dbf.blankRecord();
         const auto set = [&](const char* name, const QVariant& value) {
-            table::encodeField(f[table::findField(f, QString::fromLatin1(name))], value, rec.data(), nullptr);
+            auto it = byName.find(name);
+            if (it == byName.end())
+                it = byName.emplace(name, f[table::findField(f, QString::fromLatin1(name))]).first;
+            table::encodeField(it->second, value, rec.data(), nullptr);
         };
         fill(n, set);
         all.insert(all.end(), rec.constBegin(), rec.constEnd());
     }
-    if (records > 0) {
-        EXPECT_TRUE(dbf.writeRecords(1, quint32(records), all.data()));
-    }
-    EXPECT_TRUE(dbf.commit());
+    if (records > 0 && !dbf.writeRecords(1, quint32(records), all.data()))
+        return QStringLiteral("write failed");
+    if (!dbf.commit())
+        return QStringLiteral("commit failed");
+    return {};
 }
 
 // Runs `script` in perl with XBase::Index, another reader of index files,

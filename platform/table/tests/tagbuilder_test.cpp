@@ -21,7 +21,7 @@ protected:
     QString makeTable(const QString& name, int records)
     {
         const QString file = root + name;
-        writeBookingRows(file, records, [](int n, auto set) {
+        const QString failed = writeBookingRows(file, records, [](int n, auto set) {
             if (n % 11)
                 set("Datum", QDate(2021, 1, 1).addDays((n * 7) % 800));
             set("BA", n % 3 ? "A" : "E");
@@ -31,6 +31,7 @@ protected:
             set("Betrag", QVariant::fromValue(Money::fromCents((n % 17 - 8) * 1234)));
             set("ND", n % 4);
         });
+        EXPECT_EQ(failed, QString());
         return file;
     }
 
