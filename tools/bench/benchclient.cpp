@@ -12,6 +12,7 @@
 #include "platform/table/dbffile.h"
 #include "framework/globals.h"
 #include "platform/table/dbserver.h"
+#include "platform/testing/sandbox.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -189,27 +190,13 @@ void appendRows(const QString& file, int count, const std::function<QVariantMap(
 
 Client::Client()
 {
-    const QString root = os::withSlash(dir.path());
-    const QString home = root + QStringLiteral("home/");
-    const QString documents = home + QStringLiteral("Documents/");
-    for (const QString& d : {home, documents + QStringLiteral("Drumel/"), root + QStringLiteral("data/"),
-                             root + QStringLiteral("program/")})
-        QDir().mkpath(d);
-    qputenv("HOME", home.toLocal8Bit());
-    os::setDocumentsFolder(documents);
-    os::setProgramFolder(root + QStringLiteral("program/"));
-    os::setProgramFile(root + QStringLiteral("program/Velkaro"));
-    os::setAppDataFolder(home + QStringLiteral(".local/share/"));
-    os::setRemovableOverride(0);
-    rt::resetSettings();
-    rt::Clock::setInstance(&clock);
-    ui::Dialogs::setInstance(&dialogs);
-    os::Desktop::setInstance(&desktop);
+    const Sandbox s = enterSandbox(dir.path(), clock, dialogs, desktop);
+    QDir().mkpath(s.documents + QStringLiteral("Drumel/"));
 
     resetGlobals();
-    gcDatenPfad = root + QStringLiteral("data/");
+    gcDatenPfad = s.dataRoot;
     gcVersion = QStringLiteral("2.8-3.7.1");
-    ini = std::make_unique<INIFILESPEC>(documents + QStringLiteral("Drumel/Velkaro.INI"));
+    ini = std::make_unique<INIFILESPEC>(s.documents + QStringLiteral("Drumel/Velkaro.INI"));
     goIniDatei = ini.get();
     MANDANTDB_NEU();
     NUTZERDB_NEU();
