@@ -379,40 +379,34 @@ void withSizes(benchmark::internal::Benchmark* b)
 
 // The limit of the read-only passes: the closed bookings table read in 64 KB
 // blocks, each amount parsed to cents and summed. One pass, in seconds.
-double plainReadPass()
+PlainTable plainTable()
 {
-    const QString file = fileOf(QStringLiteral("EADB"));
+    PlainTable t;
+    t.file = fileOf(QStringLiteral("EADB"));
     DbfFile probe;
     QString error;
-    if (!probe.open(file, false, false, &error))
+    if (!probe.open(t.file, false, false, &error))
         qFatal("%s", qPrintable(error));
-    const FieldDef betrag = probe.fields()[table::findField(probe.fields(), QStringLiteral("Betrag"))];
-    const int header = probe.headerLength(), length = probe.recordLength();
-    const std::uint32_t n = probe.recordCount();
+    t.fields = probe.fields();
+    t.header = probe.headerLength();
+    t.length = probe.recordLength();
+    t.records = probe.recordCount();
     probe.close();
-    const std::size_t perBlock = std::size_t(65536 / length);
-    std::vector<char> block(perBlock * std::size_t(length));
+    return t;
+}
+
+double plainReadPass()
+{
+    const PlainTable t = plainTable();
+    const table::FieldDef betrag = t.field(QStringLiteral("Betrag"));
+    std::vector<char> block(t.perBlock() * std::size_t(t.length));
     std::int64_t sum = 0;
     const double took = benchtiming::timeOf([&] {
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-        for (std::uint32_t first = 0; first < n; first += std::uint32_t(perBlock)) {
-            const std::size_t count = std::min<std::size_t>(perBlock, n - first);
-            const off_t at = off_t(header) + off_t(first) * length;
-            if (::pread(fd, block.data(), count * std::size_t(length), at) != ssize_t(count * std::size_t(length)))
-                qFatal("read failed");
-            for (std::size_t i = 0; i < count; ++i) {
-                const char* p = block.data() + i * std::size_t(length) + betrag.offset;
-                std::int64_t v = 0;
-                bool neg = false;
-                for (const char* e = p + betrag.width; p < e; ++p) {
-                    if (*p == '-')
-                        neg = true;
-                    else if (*p >= '0' && *p <= '9')
-                        v = v * 10 + (*p - '0');
-                }
-                sum += neg ? -v : v;
-            }
-        }
+        const int fd = ::open(QFile::encodeName(t.file).constData(), O_RDONLY);
+        t.eachBlock(fd, block, [&](std::size_t count, off_t) {
+            for (std::size_t i = 0; i < count; ++i)
+                sum += centsAt(block.data() + i * std::size_t(t.length) + betrag.offset, betrag.width);
+        });
         ::close(fd);
     });
     benchmark::DoNotOptimize(sum);
