@@ -190,13 +190,7 @@ Abgleich ABGLEICHWERTE(QChar mode, Zahlung zahlung, Plan plan)
 
 namespace {
 
-SolveResult refused(QChar mode, const QString& text)
-{
-    SolveResult r;
-    r.mode = mode;
-    r.error = text;
-    return r;
-}
+constexpr auto refused = refusal<SolveResult>;
 
 bool finite(const Plan& p, double S)
 {
@@ -284,10 +278,8 @@ bool searchZinssatz(double K, Pv pv, double& p)
 SolveResult solveKapital(const SolveInput& in)
 {
     const QChar mode = QLatin1Char('K');
-    const double p = in.plan.p;
-    const double n = in.plan.n;
-    const double R = in.plan.R;
-    const double E = in.plan.E;
+    // The solved value's field is not read.
+    const auto& [solved, p, n, R, E] = in.plan;
     const double q = p / 100 + 1;
     if (negative({p, n, R, E}))
         return refused(mode, textNegativ());
@@ -329,9 +321,7 @@ SolveResult solveKapital(const SolveInput& in)
 SolveResult solveRate(const SolveInput& in)
 {
     const QChar mode = QLatin1Char('R');
-    const double K = in.plan.K;
-    const double p = in.plan.p;
-    const double n = in.plan.n;
+    const auto& [K, p, n, solved, givenE] = in.plan;
     double R = 0;
     double E = 0;
     if (in.vorgabeTilgung) {
@@ -342,7 +332,7 @@ SolveResult solveRate(const SolveInput& in)
             R = ((K / 100) * (T + p)) / 12;
         E = BERECHNERESTSCHULD(in.zahlung, K, p, n, R);
     } else {
-        E = in.plan.E;
+        E = givenE;
     }
     if (negative({K, p, n}) || (!in.vorgabeTilgung && E < 0))
         return refused(mode, textNegativ());
@@ -387,10 +377,7 @@ SolveResult solveRate(const SolveInput& in)
 SolveResult solveLaufzeit(const SolveInput& in)
 {
     const QChar mode = QLatin1Char('D');
-    const double K = in.plan.K;
-    const double p = in.plan.p;
-    const double R = in.plan.R;
-    const double E = in.plan.E;
+    const auto& [K, p, solved, R, E] = in.plan;
     const double q = p / 100 + 1;
     if (negative({K, p, R, E}))
         return refused(mode, textNegativ());
@@ -445,10 +432,7 @@ SolveResult solveLaufzeit(const SolveInput& in)
 SolveResult solveZinssatz(const SolveInput& in)
 {
     const QChar mode = QLatin1Char('Z');
-    const double K = in.plan.K;
-    const double n = in.plan.n;
-    const double R = in.plan.R;
-    const double E = in.plan.E;
+    const auto& [K, solved, n, R, E] = in.plan;
     if (negative({K, n, R, E}))
         return refused(mode, textNegativ());
     if (n > kMaxLaufzeit)

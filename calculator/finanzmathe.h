@@ -79,14 +79,28 @@ struct SolveInput {
     QString kapitalCaption;      // caption of the capital button, for the term solve's message
 };
 
-struct SolveResult {
+// What every solve of the calculator answers, or its refusal.
+struct Loesung {
     QString error;    // the refusal; empty when solved
-    QChar mode;
+    QChar mode;       // the value solved for: 'K', 'R', 'D' or 'Z'
     double start = 0; // the solved value before the reconciliation
+    bool ok() const { return error.isEmpty(); }
+};
+
+// A solve of `mode` refused with `text`.
+template <class Ergebnis>
+Ergebnis refusal(QChar mode, const QString& text)
+{
+    Ergebnis r;
+    r.mode = mode;
+    r.error = text;
+    return r;
+}
+
+struct SolveResult : Loesung {
     Plan plan;        // the reconciled values; E the value aimed at
     double S = 0;     // the balance the reconciliation reached
     long passes = 0;
-    bool ok() const { return error.isEmpty(); }
 };
 
 SolveResult solveKapital(const SolveInput& in);

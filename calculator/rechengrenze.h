@@ -6,43 +6,38 @@
 
 namespace calc {
 
-// A search: the clock is read before every repetition.
-class SearchGuard {
+// Counts repetitions up to a number of them and ten seconds of the clock,
+// read every `clockEvery` repetitions.
+class RunGuard {
 public:
-    explicit SearchGuard(long maxSteps = kMaxSearchSteps)
-        : m_start(rt::Clock::instance().ticks()), m_max(maxSteps) {}
-    // Counts one more step; true when the step count or the time is used up.
+    RunGuard(long max, long clockEvery)
+        : m_start(rt::Clock::instance().ticks()), m_max(max), m_clockEvery(clockEvery) {}
+    // Counts one more repetition; true when the count or the time is used up.
     bool exceeded()
     {
         ++m_steps;
-        return m_steps >= m_max || rt::Clock::instance().ticks() - m_start > kTimeLimitMs;
+        if (m_steps >= m_max)
+            return true;
+        return m_steps % m_clockEvery == 0 && rt::Clock::instance().ticks() - m_start > kTimeLimitMs;
     }
     long steps() const { return m_steps; }
 
 private:
     qint64 m_start;
     long m_max;
+    long m_clockEvery;
     long m_steps = 0;
+};
+
+// A search: the clock is read before every repetition.
+struct SearchGuard : RunGuard {
+    explicit SearchGuard(long maxSteps = kMaxSearchSteps) : RunGuard(maxSteps, 1) {}
 };
 
 // A reconciliation runs a whole schedule per pass; the clock is read every
 // thousand passes, which is often enough for the time limit.
-class PassGuard {
-public:
-    explicit PassGuard(long maxPasses = kMaxPasses)
-        : m_start(rt::Clock::instance().ticks()), m_max(maxPasses) {}
-    bool exceeded()
-    {
-        ++m_passes;
-        if (m_passes >= m_max)
-            return true;
-        return m_passes % 1000 == 0 && rt::Clock::instance().ticks() - m_start > kTimeLimitMs;
-    }
-
-private:
-    qint64 m_start;
-    long m_max;
-    long m_passes = 0;
+struct PassGuard : RunGuard {
+    explicit PassGuard(long maxPasses = kMaxPasses) : RunGuard(maxPasses, 1000) {}
 };
 
 } // namespace calc

@@ -9,19 +9,13 @@ namespace calc {
 
 namespace {
 
-SparErgebnis refused(QChar which, const QString& text)
-{
-    SparErgebnis r;
-    r.which = which;
-    r.error = text;
-    return r;
-}
+constexpr auto refused = refusal<SparErgebnis>;
 
 // Reconciles the start value in the mode's schedule; no mode: no reconciliation.
 SparErgebnis fitted(QChar which, const SparEingabe& in, double R, double D, double p, double start)
 {
     SparErgebnis r;
-    r.which = which;
+    r.mode = which;
     r.start = start;
     if (!std::isfinite(start))
         return refused(which, textKeineBerechnung());
@@ -289,7 +283,7 @@ SparErgebnis sparZinssatz(const SparEingabe& in)
     if (reconcile) {
         r = fitted(which, in, R, D, p, p);
     } else {
-        r.which = which;
+        r.mode = which;
         r.start = p;
         r.value = p;
     }

@@ -19,13 +19,9 @@ struct SparEingabe {
     double K = 0; // wanted end capital (SE_KAPITAL)
 };
 
-struct SparErgebnis {
-    QString error;    // the refusal; empty when solved
-    QChar which;      // 'R', 'D' or 'Z'
-    double start = 0; // the value before the reconciliation
+struct SparErgebnis : Loesung {
     double value = 0; // the reconciled value
     bool save = true; // the list is rebuilt with saving (not after the rate solve)
-    bool ok() const { return error.isEmpty(); }
 };
 
 // The check of the capital button (the list itself is the calculation).

@@ -289,91 +289,126 @@ QList<QPair<QString, QString>> zellen(Seite seite, const ListenZeile& zeile)
     return out;
 }
 
-Zahlungsliste listeBankrente(Zahlung zahlung, double K, double p, double D, double R, bool nurJahr)
+namespace {
+
+// A list for a term that builds none.
+Zahlungsliste ungueltig()
 {
     Zahlungsliste l;
-    if (!laufzeitGueltig(D)) {
-        l.gueltig = false;
-        return l;
+    l.gueltig = false;
+    return l;
+}
+
+// The yearly payments of a bank annuity or a loan: `jahr(n, rate, zins,
+// voll)` for each whole year and the part year, with the interest of an
+// amount for that year (rounded to cents by the caller).
+template <class Jahr>
+void jahresPlan(int N, double f, double R, double p, Jahr jahr)
+{
+    for (int n = 1; n <= N; ++n)
+        jahr(n, R, [p](double x) { return x * p / 100; }, true);
+    if (f > 0)
+        jahr(N + 1, R * f, [p, f](double x) { return x * p / 100 * f; }, false);
+}
+
+// The monthly payments of a bank annuity or a loan: `monat(jahr, m, rate,
+// zins)` for each month and the days left of the part year, with the
+// interest of an amount for that time; `summe(jahr, voll)` closes a year.
+template <class Monat, class Summe>
+void monatsPlan(int N, double f, double R, double p, Monat monat, Summe summe)
+{
+    const auto monatsZins = [p](double x) { return x * p / 1200; };
+    for (int n = 1; n <= N; ++n) {
+        for (int m = 1; m <= 12; ++m)
+            monat(n, m, R, monatsZins);
+        summe(n, true);
     }
+    if (f > 0) {
+        const int M = int(std::trunc(f * 12));
+        for (int m = 1; m <= M; ++m)
+            monat(N + 1, m, R, monatsZins);
+        const double d = (f * 12 - M) * 30;
+        if (d > 0)
+            monat(N + 1, M + 1, R / 30 * d, [p, d](double x) { return x * p / 36000 * d; });
+        summe(N + 1, false);
+    }
+}
+
+// A bank annuity pays its payments out of the capital and keeps the
+// interest on interest; a loan's payments repay the debt, and its yearly
+// and monthly lists give the initial repayment. The rows differ in the
+// columns they show.
+Zahlungsliste annuitaet(bool kredit, Zahlung zahlung, double K, double p, double D, double R, bool nurJahr)
+{
+    if (!laufzeitGueltig(D))
+        return ungueltig();
+    Zahlungsliste l;
     Zeilen zeilen(&l.zeilen);
-    double C = K;
-    double W = 0;
-    double G = 0;
-    double Z = 0;
+    double C = K;  // capital left, rest debt
+    double W = 0;  // sum paid
+    double G = 0;  // interest in all
+    double Z = 0;  // bank: interest on interest
+    double T = 0;  // loan: initial repayment in percent
+    double A = 0;  // paid in the year
+    double B = 0;  // interest of the year
+    double U = 0;  // loan: repaid in the year
     int N;
     double f;
     splitTerm(D, N, f);
+    // One payment with its interest z for `zins` of the time; a row when `zeigen`.
+    const auto zeile = [&](int jahr, const QString& monat, double rate, double z, auto zins, bool zinseszins,
+                           bool zeigen) {
+        G = G + z;
+        W = W + rate;
+        if (kredit) {
+            const double t = rate - z;
+            C = C - t;
+            U = U + t;
+            if (zeigen)
+                zeilen.add(jahr, monat, rate, t, z, G, W, C);
+        } else {
+            C = C + z - rate;
+            if (zeigen)
+                zeilen.add(jahr, monat, rate, W, z, G, Z, C);
+            if (zinseszins)
+                Z = Z + zins(z);
+        }
+    };
     switch (zahlung) {
     case Zahlung::Einmalig:
         einmalRate(C, G, W, p, N, f, R, [&](int jahr, double q, double z, bool restJahr) {
-            zeilen.add(jahr, kLeer, q, W, z, G, Z, C);
-            if (!restJahr)
+            if (kredit)
+                zeilen.add(jahr, kLeer, q, 0, z, G, W, C);
+            else
+                zeilen.add(jahr, kLeer, q, W, z, G, Z, C);
+            if (!kredit && !restJahr)
                 Z = Z + z * p / 100;
         });
         break;
     case Zahlung::Jaehrlich:
-        for (int n = 1; n <= N; ++n) {
-            const double z = round2(C * p / 100);
-            G = G + z;
-            W = W + R;
-            C = C + z - R;
-            zeilen.add(n, kLeer, R, W, z, G, Z, C);
-            Z = Z + z * p / 100;
-        }
-        if (f > 0) {
-            const double z = round2(C * p / 100 * f);
-            G = G + z;
-            W = W + R * f;
-            C = C + z - R * f;
-            zeilen.add(N + 1, kLeer, R * f, W, z, G, Z, C);
-        }
+        // No loan, no share of it: the initial repayment stays 0.
+        if (kredit && K != 0)
+            T = (R - K * p / 100) / K * 100;
+        jahresPlan(N, f, R, p, [&](int jahr, double rate, auto zins, bool voll) {
+            zeile(jahr, kLeer, rate, round2(zins(C)), zins, voll, true);
+        });
         break;
     case Zahlung::Monatlich: {
-        for (int n = 1; n <= N; ++n) {
-            double Y = 0;
-            for (int m = 1; m <= 12; ++m) {
-                const double z = C * p / 1200;
-                Y = Y + z;
-                G = G + z;
-                W = W + R;
-                C = C + z - R;
-                if (!nurJahr)
-                    zeilen.add(n, QString::number(m), R, W, z, G, Z, C);
-                Z = Z + z * p / 1200;
-            }
-            zeilen.add(n, kSumme, 12 * R, W, Y, G, Z, C);
-        }
-        if (f > 0) {
-            double S = 0;
-            double Y = 0;
-            const int M = int(std::trunc(f * 12));
-            for (int m = 1; m <= M; ++m) {
-                const double z = C * p / 1200;
-                Y = Y + z;
-                G = G + z;
-                W = W + R;
-                C = C + z - R;
-                S = S + R;
-                if (!nurJahr)
-                    zeilen.add(N + 1, QString::number(m), R, W, z, G, Z, C);
-                Z = Z + z * p / 1200;
-            }
-            const double d = (f * 12 - M) * 30;
-            if (d > 0) {
-                const double Q = R / 30 * d;
-                const double z = C * p / 36000 * d;
-                Y = Y + z;
-                G = G + z;
-                S = S + Q;
-                W = W + Q;
-                C = C + z - Q;
-                if (!nurJahr)
-                    zeilen.add(N + 1, QString::number(M + 1), Q, W, z, G, Z, C);
-                Z = Z + z * p / 36000 * d;
-            }
-            zeilen.add(N + 1, kSumme, S, W, Y, G, Z, C);
-        }
+        if (kredit && K != 0)
+            T = (R - K * p / 1200) * 12 / K * 100;
+        const auto monat = [&](int jahr, int m, double rate, auto zins) {
+            const double z = zins(C);
+            A = A + rate;
+            B = B + z;
+            zeile(jahr, QString::number(m), rate, z, zins, true, !nurJahr);
+        };
+        monatsPlan(N, f, R, p, monat, [&](int jahr, bool voll) {
+            if (kredit)
+                zeilen.add(jahr, kSumme, A, U, B, G, W, C);
+            else
+                zeilen.add(jahr, kSumme, voll ? 12 * R : A, W, B, G, Z, C);
+            A = B = U = 0;
+        });
         break;
     }
     case Zahlung::Keine:
@@ -382,113 +417,27 @@ Zahlungsliste listeBankrente(Zahlung zahlung, double K, double p, double D, doub
     l.ende = C;
     l.zinsen = G;
     l.zinseszins = Z;
-    return l;
-}
-
-Zahlungsliste listeKredit(Zahlung zahlung, double K, double p, double D, double R, bool nurJahr)
-{
-    Zahlungsliste l;
-    if (!laufzeitGueltig(D)) {
-        l.gueltig = false;
-        return l;
-    }
-    Zeilen zeilen(&l.zeilen);
-    double C = K;
-    double W = 0;
-    double G = 0;
-    double T = 0;
-    int N;
-    double f;
-    splitTerm(D, N, f);
-    switch (zahlung) {
-    case Zahlung::Einmalig:
-        einmalRate(C, G, W, p, N, f, R, [&](int jahr, double q, double z, bool) {
-            zeilen.add(jahr, kLeer, q, 0, z, G, W, C);
-        });
-        break;
-    case Zahlung::Jaehrlich:
-        // No loan, no share of it: the initial repayment stays 0.
-        if (K != 0)
-            T = (R - K * p / 100) / K * 100;
-        for (int n = 1; n <= N; ++n) {
-            const double z = round2(C * p / 100);
-            G = G + z;
-            W = W + R;
-            const double t = R - z;
-            C = C - t;
-            zeilen.add(n, kLeer, R, t, z, G, W, C);
-        }
-        if (f > 0) {
-            const double z = round2(C * p / 100 * f);
-            G = G + z;
-            W = W + R * f;
-            const double t = R * f - z;
-            C = C - t;
-            zeilen.add(N + 1, kLeer, R * f, t, z, G, W, C);
-        }
-        break;
-    case Zahlung::Monatlich: {
-        if (K != 0)
-            T = (R - K * p / 1200) * 12 / K * 100;
-        double A = 0;
-        double B = 0;
-        double U = 0;
-        // A payment with its interest z; answers the repayment, the rest of it.
-        auto zahle = [&](double rate, double z) {
-            G = G + z;
-            W = W + rate;
-            const double t = rate - z;
-            C = C - t;
-            A = A + rate;
-            B = B + z;
-            U = U + t;
-            return t;
-        };
-        auto monat = [&](int jahr, int m) {
-            const double z = C * p / 1200;
-            const double t = zahle(R, z);
-            if (!nurJahr)
-                zeilen.add(jahr, QString::number(m), R, t, z, G, W, C);
-        };
-        for (int n = 1; n <= N; ++n) {
-            A = B = U = 0;
-            for (int m = 1; m <= 12; ++m)
-                monat(n, m);
-            zeilen.add(n, kSumme, A, U, B, G, W, C);
-        }
-        if (f > 0) {
-            A = B = U = 0;
-            const int M = int(std::trunc(f * 12));
-            for (int m = 1; m <= M; ++m)
-                monat(N + 1, m);
-            const double d = (f * 12 - M) * 30;
-            if (d > 0) {
-                const double Q = R / 30 * d;
-                const double z = C * p / 36000 * d;
-                const double t = zahle(Q, z);
-                if (!nurJahr)
-                    zeilen.add(N + 1, QString::number(M + 1), Q, t, z, G, W, C);
-            }
-            zeilen.add(N + 1, kSumme, A, U, B, G, W, C);
-        }
-        break;
-    }
-    case Zahlung::Keine:
-        break;
-    }
-    l.ende = C;
-    l.zinsen = G;
     l.tilgung = T;
     return l;
 }
 
+} // namespace
+
+Zahlungsliste listeBankrente(Zahlung zahlung, double K, double p, double D, double R, bool nurJahr)
+{
+    return annuitaet(false, zahlung, K, p, D, R, nurJahr);
+}
+
+Zahlungsliste listeKredit(Zahlung zahlung, double K, double p, double D, double R, bool nurJahr)
+{
+    return annuitaet(true, zahlung, K, p, D, R, nurJahr);
+}
+
 Zahlungsliste listeSparen(Zahlung zahlung, double A, double R, double p, double D, bool nurJahr)
 {
+    if (!laufzeitGueltig(D))
+        return ungueltig();
     Zahlungsliste l;
-    if (!laufzeitGueltig(D)) {
-        l.gueltig = false;
-        return l;
-    }
     sparPlan(zahlung, A, R, p, D, nurJahr, &l.zeilen, l.ende, l.zinsen, l.zinseszins);
     return l;
 }

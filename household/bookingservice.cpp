@@ -172,6 +172,19 @@ bool BookingService::questionScheduled()
                                             gcAchtung);
 }
 
+bool BookingService::mayWrite(const QList<Planned>& records, bool scheduled, BookingOutcome& outcome)
+{
+    if (const QString refusal = checkWrite(records, !scheduled); !refusal.isEmpty()) {
+        warn(refusal, gcAchtung);
+        return false;
+    }
+    if (scheduled && !questionScheduled()) {
+        outcome.status = BookingOutcome::Status::Declined;
+        return false;
+    }
+    return true;
+}
+
 // ---- validation ----
 
 bool BookingService::TESTERLAUBNIS(const QString& cBA, bool lNeu, bool lTermin)
@@ -411,15 +424,9 @@ BookingOutcome BookingService::BUCHEN(const QString& cBA)
     }
     const bool scheduled = draft.datum > rt::Today();
     const QString kto = value(draft.kontoUG);
-    if (const QString refusal = checkWrite({{kto, amount, true, cBA}}, !scheduled); !refusal.isEmpty()) {
-        warn(refusal, gcAchtung);
+    if (!mayWrite({{kto, amount, true, cBA}}, scheduled, outcome))
         return outcome;
-    }
     if (scheduled) {
-        if (!questionScheduled()) {
-            outcome.status = BookingOutcome::Status::Declined;
-            return outcome;
-        }
         outcome.recno = BUCHENTERMINDB(cBA, amount, true);
         outcome.status = BookingOutcome::Status::Scheduled;
     } else {
@@ -444,19 +451,11 @@ BookingOutcome BookingService::BUCHENUMBUCH()
         return outcome;
     const Money a = number(draft.betrag), b = number(draft.summe);
     const bool scheduled = draft.datum > rt::Today();
-    if (const QString refusal =
-            checkWrite({{value(draft.ugruppe), -a, true, QStringLiteral("UA")},
-                        {value(draft.kontoUG), b, true, QStringLiteral("UE")}},
-                       !scheduled);
-        !refusal.isEmpty()) {
-        warn(refusal, gcAchtung);
+    if (!mayWrite({{value(draft.ugruppe), -a, true, QStringLiteral("UA")},
+                   {value(draft.kontoUG), b, true, QStringLiteral("UE")}},
+                  scheduled, outcome))
         return outcome;
-    }
     if (scheduled) {
-        if (!questionScheduled()) {
-            outcome.status = BookingOutcome::Status::Declined;
-            return outcome;
-        }
         table::CommitGroup pair(goTerminEADB.get());
         outcome.recno = BUCHENTERMINDB(QStringLiteral("UA"), -a, true);
         if (outcome.recno == 0 || BUCHENTERMINDB(QStringLiteral("UE"), b, true) == 0)

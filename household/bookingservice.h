@@ -155,6 +155,9 @@ private:
     void payee(const QString& cBA, QString& eak, QString& name);
     QDate lockDate(const QString& kto) const;
     bool questionScheduled();
+    // The check of the records a booking writes, then the question before a
+    // scheduled one: false when the booking stops (declined when told no).
+    bool mayWrite(const QList<Planned>& records, bool scheduled, BookingOutcome& outcome);
 
     QWidget* m_owner = nullptr;
     std::uint32_t m_pendingTerminPartner = 0;

@@ -188,7 +188,7 @@ void TAB_BUCHUNGEN::applyOutcome(const BookingOutcome& outcome)
     }
 }
 
-void TAB_BUCHUNGEN::PB_BUCHEN()
+bool TAB_BUCHUNGEN::book(BookingOutcome (BookingService::*button)(), bool postedOnly)
 {
     const QString kind = BUCHART();
     BookingOutcome outcome;
@@ -196,11 +196,11 @@ void TAB_BUCHUNGEN::PB_BUCHEN()
         // The grid's refresh and the boxes let events through: nothing may
         // reload the form or move a shared server until the posting is done.
         BusyGuard busy(this);
-        outcome = service().PB_BUCHEN();
+        outcome = (service().*button)();
         applyOutcome(outcome);
         if (!outcome.written())
-            return;
-        if (outcome.status == BookingOutcome::Status::Posted && gridShowsJournal()) {
+            return false;
+        if ((!postedOnly || outcome.status == BookingOutcome::Status::Posted) && gridShowsJournal()) {
             gridServer()->GOTO(outcome.recno);
             oDCBB_BUCHDAT->REFRESH();
         }
@@ -208,37 +208,23 @@ void TAB_BUCHUNGEN::PB_BUCHEN()
     if (kind == QLatin1String("U")) {
         LETZTERSALDO(value(oDCCB_KONTOUG));
         LETZTERSALDO2(value(oDCCB_UGRUPPE));
-        return;
+        return false;
     }
     oCCPB_ANDERS->setEnabled(false);
     oCCPB_BUCHEN->setEnabled(false);
     FILLBUCHUNGSDATEN();
-    oCCPB_BUCHEN->setText(QStringLiteral("Gebucht!"));
+    return true;
+}
+
+void TAB_BUCHUNGEN::PB_BUCHEN()
+{
+    if (book(&BookingService::PB_BUCHEN, true))
+        oCCPB_BUCHEN->setText(QStringLiteral("Gebucht!"));
 }
 
 void TAB_BUCHUNGEN::PB_ANDERS()
 {
-    const QString kind = BUCHART();
-    BookingOutcome outcome;
-    {
-        BusyGuard busy(this);
-        outcome = service().PB_ANDERS();
-        applyOutcome(outcome);
-        if (!outcome.written())
-            return;
-        if (gridShowsJournal()) {
-            gridServer()->GOTO(outcome.recno);
-            oDCBB_BUCHDAT->REFRESH();
-        }
-    }
-    if (kind == QLatin1String("U")) {
-        LETZTERSALDO(value(oDCCB_KONTOUG));
-        LETZTERSALDO2(value(oDCCB_UGRUPPE));
-        return;
-    }
-    oCCPB_ANDERS->setEnabled(false);
-    oCCPB_BUCHEN->setEnabled(false);
-    FILLBUCHUNGSDATEN();
+    book(&BookingService::PB_ANDERS, false);
 }
 
 void printBookingList(QWidget* owner, table::DBSERVER* server, const BookingListReport& list, bool preview)

@@ -53,6 +53,10 @@ public:
 private:
     // Shows the evaluated amounts and ends split mode as the outcome says.
     void applyOutcome(const BookingOutcome& outcome);
+    // Runs a button of the booking service: the grid shows the record it
+    // wrote (with `postedOnly`, a posted one only), the form follows. True
+    // when it wrote a booking that is no transfer.
+    bool book(BookingOutcome (BookingService::*button)(), bool postedOnly);
 
     std::unique_ptr<table::DBSERVER> m_eadb;
     std::unique_ptr<table::DBSERVER> m_finug;

@@ -13,16 +13,31 @@ using md::CRLF;
 using data::field;
 using md::fit;
 
+namespace {
+
+// Puts the remarks in the order of the level and answers the key of `rest`
+// under the draft's kind, group and sub-account in it.
+QString bemerkOrdnen(Ebene ebene, const ZuordnungSchluessel& k, const QString& rest)
+{
+    if (ebene == Ebene::HG) {
+        goBemerkDB->SETORDER(QStringLiteral("BAHGBem"));
+        return k.ba + k.hg + rest;
+    }
+    if (ebene == Ebene::UG) {
+        goBemerkDB->SETORDER(QStringLiteral("BAHGUGBem"));
+        return k.ba + k.hg + k.ug + rest;
+    }
+    goBemerkDB->SETORDER(QStringLiteral("BABemerk"));
+    return k.ba + rest;
+}
+
+} // namespace
+
 BemerkungService::BemerkungService(QWidget* owner) : ZuordnungService(owner)
 {
     aKopfDaten = {{QStringLiteral("BA"), QStringLiteral("C"), 3, 0},
                   {QStringLiteral("Benennung"), QStringLiteral("C"), 24, 0},
                   {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
-}
-
-void BemerkungService::refusal(const QString& text)
-{
-    warn(text);
 }
 
 QList<std::pair<QString, QString>> BemerkungService::FILL_BEMFINUG(const QString& hg)
@@ -38,20 +53,9 @@ QList<std::pair<QString, QString>> BemerkungService::FILL_BEMFINUG(const QString
 void BemerkungService::FILL_BBDATEN()
 {
     const std::uint32_t remembered = datenSatz();
-    const QString ba = entwurf.ba;
-    const QString hg = hg2();
-    const QString ug = fit(entwurf.ug, 2);
+    const auto [ba, hg, ug] = schluessel();
     aDaten.clear();
-    QString order = QStringLiteral("BABemerk"), key = ba;
-    if (entwurf.ebene == Ebene::HG) {
-        order = QStringLiteral("BAHGBem");
-        key = ba + hg;
-    } else if (entwurf.ebene == Ebene::UG) {
-        order = QStringLiteral("BAHGUGBem");
-        key = ba + hg + ug;
-    }
-    goBemerkDB->SETORDER(order);
-    if (goBemerkDB->SEEK(key)) {
+    if (goBemerkDB->SEEK(bemerkOrdnen(entwurf.ebene, {ba, hg, ug}, QString()))) {
         while (!goBemerkDB->EoF() && field(*goBemerkDB, "BA") == ba) {
             if (entwurf.ebene == Ebene::HG && field(*goBemerkDB, "HG") != hg)
                 break;
@@ -68,23 +72,12 @@ void BemerkungService::FILL_BBDATEN()
 
 void BemerkungService::FILL_BBZUORD()
 {
-    const QString ba = entwurf.ba;
+    const auto [ba, hg, ug] = schluessel();
     const bool umbuchung = ba == QStringLiteral("U");
-    const QString hg = hg2();
-    const QString ug = fit(entwurf.ug, 2);
     aZuord.clear();
     const QString text = datenZeile >= 0 ? fit(datenWert(2), 24) : QString();
     if (!text.isEmpty()) {
-        QString order = QStringLiteral("BABemerk"), key = ba + text;
-        if (entwurf.ebene == Ebene::HG) {
-            order = QStringLiteral("BAHGBem");
-            key = ba + hg + text;
-        } else if (entwurf.ebene == Ebene::UG) {
-            order = QStringLiteral("BAHGUGBem");
-            key = ba + hg + ug + text;
-        }
-        goBemerkDB->SETORDER(order);
-        goBemerkDB->SEEK(key);
+        goBemerkDB->SEEK(bemerkOrdnen(entwurf.ebene, {ba, hg, ug}, text));
         while (!goBemerkDB->EoF() && field(*goBemerkDB, "Benennung") == text && field(*goBemerkDB, "BA") == ba) {
             const QString zhg = field(*goBemerkDB, "HG");
             const QString zug = field(*goBemerkDB, "UG");
@@ -117,17 +110,7 @@ void BemerkungService::FILL_BBZUORD()
 void BemerkungService::PB_FIND()
 {
     const QString text = rt::AllTrim(entwurf.benennung);
-    const QString ba = entwurf.ba;
-    QString order = QStringLiteral("BABemerk"), key = ba + text;
-    if (entwurf.ebene == Ebene::HG) {
-        order = QStringLiteral("BAHGBem");
-        key = ba + hg2() + text;
-    } else if (entwurf.ebene == Ebene::UG) {
-        order = QStringLiteral("BAHGUGBem");
-        key = ba + hg2() + fit(entwurf.ug, 2) + text;
-    }
-    goBemerkDB->SETORDER(order);
-    goBemerkDB->SEEK(key, true);
+    goBemerkDB->SEEK(bemerkOrdnen(entwurf.ebene, schluessel(), text), true);
     if (!goBemerkDB->EoF())
         SELECT_BBDATEN(goBemerkDB->RECNO());
 }
@@ -139,12 +122,12 @@ void BemerkungService::PB_NEU()
     const QString ba = entwurf.ba;
     const QString text = fit(entwurf.benennung, 24);
     if (rt::Empty(text)) {
-        refusal(QStringLiteral("Es wurde keine Bemerkung im Eingabefeld eingetragen!"));
+        warn(QStringLiteral("Es wurde keine Bemerkung im Eingabefeld eingetragen!"));
         return;
     }
     goBemerkDB->SETORDER(QStringLiteral("BABemerk"));
     if (goBemerkDB->SEEK(ba + text)) {
-        refusal(QStringLiteral("Die Bemerkung ") + text + CRLF + QStringLiteral("wurde bereits erfasst!"));
+        warn(QStringLiteral("Die Bemerkung ") + text + CRLF + QStringLiteral("wurde bereits erfasst!"));
         return;
     }
     if (!ask(QStringLiteral("Neue Bemerkung : ") + text + CRLF + QStringLiteral("wirklich hinzufügen ?"),
@@ -168,23 +151,23 @@ void BemerkungService::PB_ANDERS()
     if (refused())
         return;
     if (datenZeile < 0) {
-        refusal(QStringLiteral("Es wurde keine Bemerkung ausgewählt!"));
+        warn(QStringLiteral("Es wurde keine Bemerkung ausgewählt!"));
         return;
     }
     const QString ba = entwurf.ba;
     const QString alt = fit(datenWert(2), 24);
     const QString neu = fit(entwurf.benennung, 24);
     if (neu == alt) {
-        refusal(QStringLiteral("Es wurde keine Änderung vorgenommen!"));
+        warn(QStringLiteral("Es wurde keine Änderung vorgenommen!"));
         return;
     }
     goBemerkDB->SETORDER(QStringLiteral("BemerkBA"));
     if (goBemerkDB->SEEK(neu + ba)) {
-        refusal(QStringLiteral("Die Bemerkung ") + neu + CRLF + gcBereitsVerwendet);
+        warn(QStringLiteral("Die Bemerkung ") + neu + CRLF + gcBereitsVerwendet);
         return;
     }
     if (rt::Empty(neu)) {
-        refusal(QStringLiteral("Es wurde keine Bemerkung erfasst!"));
+        warn(QStringLiteral("Es wurde keine Bemerkung erfasst!"));
         return;
     }
     goEADB->SETORDER(QStringLiteral("BABemerk"));
@@ -226,34 +209,23 @@ void BemerkungService::PB_NEUZUORD()
         return;
     const QString ba = entwurf.ba;
     const QString text = datenWert(2);
-    goBemerkDB->SETORDER(QStringLiteral("BAHGUGBem"));
-    if (goBemerkDB->SEEK(ba + hg2() + fit(entwurf.ug, 2) + fit(text, 24))) {
-        refusal(QStringLiteral("Die Zuordnung erfolgte bereits!"));
-        return;
-    }
-    if (!ask(QStringLiteral("Neue Zuordnung für die Bemerkung: ") + text + CRLF + QStringLiteral("wirklich hinzufügen ?"),
-             QStringLiteral("Zuordnung hinzufügen")))
-        return;
-    zuordnungAnlegen(*goBemerkDB, {{QStringLiteral("BA"), ba},
-                                   {QStringLiteral("HG"), entwurf.hg},
-                                   {QStringLiteral("UG"), entwurf.ug},
-                                   {QStringLiteral("Benennung"), text}});
+    zuordnungNeu(*goBemerkDB, QStringLiteral("BAHGUGBem"), ba + hg2() + fit(entwurf.ug, 2) + fit(text, 24),
+                 QStringLiteral("Die Zuordnung erfolgte bereits!"),
+                 QStringLiteral("Neue Zuordnung für die Bemerkung: ") + text + CRLF +
+                     QStringLiteral("wirklich hinzufügen ?"),
+                 {{QStringLiteral("BA"), ba},
+                  {QStringLiteral("HG"), entwurf.hg},
+                  {QStringLiteral("UG"), entwurf.ug},
+                  {QStringLiteral("Benennung"), text}});
 }
 
 void BemerkungService::PB_ANDERSZUORD()
 {
     if (refused() || zuordZeile < 0)
         return;
-    const QString ba = entwurf.ba;
-    const QString text = fit(datenWert(2), 24);
-    const std::uint32_t rec = zuordSatz();
-    goBemerkDB->SETORDER(QStringLiteral("BAHGUGBem"));
-    if (goBemerkDB->SEEK(ba + hg2() + fit(entwurf.ug, 2) + text)) {
-        refusal(goBemerkDB->RECNO() == rec ? QStringLiteral("Es erfolgte keine Änderung der Zuordnung!")
-                                           : QStringLiteral("Die Zuordnung erfolgte bereits!"));
-        return;
-    }
-    zuordnungUmhaengen(*goBemerkDB, rec);
+    zuordnungAendern(*goBemerkDB, QStringLiteral("BAHGUGBem"),
+                     entwurf.ba + hg2() + fit(entwurf.ug, 2) + fit(datenWert(2), 24),
+                     QStringLiteral("Die Zuordnung erfolgte bereits!"));
 }
 
 void BemerkungService::PB_DELETEZUORD()
@@ -261,7 +233,7 @@ void BemerkungService::PB_DELETEZUORD()
     if (refused() || zuordZeile < 0)
         return;
     if (aZuord.size() < 2) {
-        refusal(QStringLiteral("Zum Löschen der letzten Zuordnung") + CRLF +
+        warn(QStringLiteral("Zum Löschen der letzten Zuordnung") + CRLF +
                 QStringLiteral("wählen Sie bitte das Löschen der Bemerkung aus!"));
         return;
     }

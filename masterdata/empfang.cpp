@@ -70,9 +70,7 @@ QString EmpfangService::titel() const
 void EmpfangService::FILL_BBDATEN()
 {
     const std::uint32_t remembered = datenSatz();
-    const QString ba = entwurf.ba;
-    const QString hg = hg2();
-    const QString ug = fit(entwurf.ug, 2);
+    const auto [ba, hg, ug] = schluessel();
     aDaten.clear();
     auto addEmpf = [&]() {
         aDaten.append({ba, field(*goEmpfangDB, "EAK"), field(*goEmpfangDB, "Benennung"), goEmpfangDB->RECNO()});
@@ -116,9 +114,7 @@ void EmpfangService::FILL_BBDATEN()
 
 void EmpfangService::FILL_BBZUORD()
 {
-    const QString ba = entwurf.ba;
-    const QString hg = hg2();
-    const QString ug = fit(entwurf.ug, 2);
+    const auto [ba, hg, ug] = schluessel();
     aZuord.clear();
     if (datenZeile >= 0) {
         const QString eak = datenWert(2);
@@ -333,33 +329,20 @@ void EmpfangService::PB_NEUZUORD()
         return;
     const QString ba = entwurf.ba;
     const QString eak = datenWert(2);
-    goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
-    if (goEmpZuordDB->SEEK(ba + eak + hg2() + fit(entwurf.ug, 2))) {
-        warn(QStringLiteral("Die Zuordnung erfolgte bereits"));
-        return;
-    }
-    if (!ask(QStringLiteral("Neue Zuordnung wirklich hinzufügen ?"), QStringLiteral("Zuordnung hinzufügen")))
-        return;
-    zuordnungAnlegen(*goEmpZuordDB, {{QStringLiteral("BA"), ba},
-                                     {QStringLiteral("EAK"), eak},
-                                     {QStringLiteral("HG"), entwurf.hg},
-                                     {QStringLiteral("UG"), entwurf.ug}});
+    zuordnungNeu(*goEmpZuordDB, QStringLiteral("BAEAKHGUG"), ba + eak + hg2() + fit(entwurf.ug, 2),
+                 QStringLiteral("Die Zuordnung erfolgte bereits"), QStringLiteral("Neue Zuordnung wirklich hinzufügen ?"),
+                 {{QStringLiteral("BA"), ba},
+                  {QStringLiteral("EAK"), eak},
+                  {QStringLiteral("HG"), entwurf.hg},
+                  {QStringLiteral("UG"), entwurf.ug}});
 }
 
 void EmpfangService::PB_ANDERSZUORD()
 {
     if (refused() || zuordZeile < 0)
         return;
-    const QString ba = entwurf.ba;
-    const QString eak = datenWert(2);
-    const std::uint32_t rec = zuordSatz();
-    goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
-    if (goEmpZuordDB->SEEK(ba + eak + hg2() + fit(entwurf.ug, 2))) {
-        warn(goEmpZuordDB->RECNO() == rec ? QStringLiteral("Es erfolgte keine Änderung der Zuordnung!")
-                                          : QStringLiteral("Die Zuordnung erfolgte bereits"));
-        return;
-    }
-    zuordnungUmhaengen(*goEmpZuordDB, rec);
+    zuordnungAendern(*goEmpZuordDB, QStringLiteral("BAEAKHGUG"),
+                     entwurf.ba + datenWert(2) + hg2() + fit(entwurf.ug, 2), QStringLiteral("Die Zuordnung erfolgte bereits"));
 }
 
 void EmpfangService::PB_DELETEZUORD()

@@ -73,30 +73,17 @@ struct KontenPlan {
     int maxHG;      // groups of a kind: 99, or 9 numbered by one digit
     int hgStellen;
     bool ugWiederverwenden; // a new group's first sub-account revives a deleted row
+    QString kaNeu;          // the kind of a new group
+    QString vergeben;       // follows the name of a new group that is taken
+    QString ugFrage;        // asked before a sub-account is deleted
+    // Whether a booking (or a vehicle) uses the group, or the sub-account of `key`.
+    std::function<bool(const QString& ba, const QString& hg)> gruppeGebucht;
+    std::function<bool(const QString& key)> kontoGebucht;
+    // Drops group `rec` of `key` and its sub-accounts.
+    std::function<void(const QString& key, std::uint32_t rec)> loescheGruppe;
 };
 
 namespace {
-
-KontenPlan sachPlan()
-{
-    return {*goHGDB, *goUGDB, QStringLiteral("SaHG"), QStringLiteral("SaUG"), QStringLiteral("SaBenennung"),
-            QStringLiteral("Sachkonto"), QStringLiteral("Sachkonten"), 20, 99, 2, false};
-}
-
-KontenPlan steuerPlan()
-{
-    return {*goSteuerHGDB,
-            *goSteuerUGDB,
-            QStringLiteral("StHG"),
-            QStringLiteral("StUG"),
-            QStringLiteral("StBenennung"),
-            QStringLiteral("Steuerkonto"),
-            QStringLiteral("Steuerkonten"),
-            24,
-            9,
-            1,
-            true};
-}
 
 // The printed plan of kind `ba`: title, and a row from `zeile(erste)` for each
 // sub-account under its group, both tables in the order the grids show.
@@ -139,18 +126,20 @@ bool KontenService::ask(const QString& text, const QString& title)
     return ui::Dialogs::instance().question(m_owner, text, title);
 }
 
-std::optional<KontenZeile> KontenService::gewaehlteHG(const KontenPlan& p)
+std::optional<KontenZeile> KontenService::gewaehlteHG()
 {
     if (refused() || auswahl.hg == 0)
         return {};
+    const KontenPlan p = plan();
     p.hg.GOTO(auswahl.hg);
     return KontenZeile{field(p.hg, "BA"), field(p.hg, "HG"), QString(), field(p.hg, "Benennung"), field(p.hg, "KA")};
 }
 
-std::optional<KontenZeile> KontenService::gewaehlteUG(const KontenPlan& p)
+std::optional<KontenZeile> KontenService::gewaehlteUG()
 {
     if (refused() || auswahl.ug == 0)
         return {};
+    const KontenPlan p = plan();
     p.ug.GOTO(auswahl.ug);
     return KontenZeile{field(p.ug, "BA"), field(p.ug, "HG"), field(p.ug, "UG"), field(p.ug, "Benennung"), QString()};
 }
@@ -205,14 +194,14 @@ std::optional<std::pair<std::uint32_t, QString>> KontenService::neueHG(const Kon
     return std::make_pair(rec, hg);
 }
 
-std::optional<std::uint32_t> KontenService::neueHGMitSonstiges(const KontenPlan& p, const QString& ka,
-                                                               const QString& vergeben)
+std::optional<std::uint32_t> KontenService::PB_NEUHG()
 {
     if (refused())
         return {};
+    const KontenPlan p = plan();
     const QString ba = entwurf.ba;
     const QString name = fit(entwurf.benennungHG, p.breite);
-    const auto neu = neueHG(p, name, ka, vergeben, QStringLiteral("Hinzufügen nicht möglich"),
+    const auto neu = neueHG(p, name, p.kaNeu, p.vergeben, QStringLiteral("Hinzufügen nicht möglich"),
                             QStringLiteral("Neue Hauptgruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
                             p.konten + QStringLiteral(" Hauptgruppe hinzufügen"));
     if (!neu)
@@ -237,8 +226,9 @@ std::optional<std::uint32_t> KontenService::neueHGMitSonstiges(const KontenPlan&
     return neu->first;
 }
 
-std::optional<std::uint32_t> KontenService::schreibeHG(const KontenPlan& p, const QString& ka, const QString& name)
+std::optional<std::uint32_t> KontenService::schreibeHG(const QString& ka, const QString& name)
 {
+    const KontenPlan p = plan();
     p.hg.GOTO(auswahl.hg);
     if (!storeFields(p.hg, {{QStringLiteral("KA"), ka},
                             {QStringLiteral("Benennung"), name}}))
@@ -247,13 +237,13 @@ std::optional<std::uint32_t> KontenService::schreibeHG(const KontenPlan& p, cons
     return auswahl.hg;
 }
 
-bool KontenService::loescheHG(const KontenPlan& p, const std::function<bool(const QString& ba, const QString& hg)>& gebucht,
-                              const std::function<void(const QString& key)>& loeschen)
+bool KontenService::PB_DELETEHG()
 {
-    const auto z = gewaehlteHG(p);
+    const auto z = gewaehlteHG();
     if (!z)
         return false;
-    if (gebucht(z->ba, z->hg)) {
+    const KontenPlan p = plan();
+    if (p.gruppeGebucht(z->ba, z->hg)) {
         warn(QStringLiteral("Die Hauptgruppe ") + z->name + CRLF + gcBereitsVerwendet + CRLF +
              QStringLiteral("und darf deshalb nicht gelöscht werden!"));
         return false;
@@ -261,15 +251,21 @@ bool KontenService::loescheHG(const KontenPlan& p, const std::function<bool(cons
     if (!ask(QStringLiteral("Die Hauptgruppe ") + z->name + CRLF + QStringLiteral("mit Untergruppen wirklich löschen?"),
              p.konten + QStringLiteral(" Hauptgruppe löschen")))
         return false;
-    loeschen(z->ba + z->hg);
+    p.loescheGruppe(z->ba + z->hg, auswahl.hg);
     return true;
 }
 
-std::optional<std::uint32_t> KontenService::neueUG(const KontenPlan& p, const std::function<bool()>& pruefen,
+std::optional<std::uint32_t> KontenService::PB_NEUUG()
+{
+    return neueUG([] { return true; }, [] {});
+}
+
+std::optional<std::uint32_t> KontenService::neueUG(const std::function<bool()>& pruefen,
                                                    const std::function<void()>& ergaenzen)
 {
     if (refused() || auswahl.hg == 0)
         return {};
+    const KontenPlan p = plan();
     const QString ba = entwurf.ba;
     p.hg.GOTO(auswahl.hg);
     const QString hg = field(p.hg, "HG");
@@ -304,12 +300,12 @@ std::optional<std::uint32_t> KontenService::neueUG(const KontenPlan& p, const st
     return rec;
 }
 
-bool KontenService::loescheUG(const KontenPlan& p, const std::function<bool(const QString& key)>& gebucht,
-                              const QString& frage)
+bool KontenService::PB_DELETEUG()
 {
-    const auto z = gewaehlteUG(p);
+    const auto z = gewaehlteUG();
     if (!z)
         return false;
+    const KontenPlan p = plan();
     p.ug.SETORDER(p.ugTag);
     p.ug.SEEK(z->ba + z->hg);
     p.ug.SKIP();
@@ -318,12 +314,12 @@ bool KontenService::loescheUG(const KontenPlan& p, const std::function<bool(cons
              QStringLiteral(" einer Hauptgruppe,") + CRLF + QStringLiteral("und darf deshalb nicht gelöscht werden !"));
         return false;
     }
-    if (gebucht(z->ba + z->hg + z->ug)) {
+    if (p.kontoGebucht(z->ba + z->hg + z->ug)) {
         warn(QStringLiteral("Die Untergruppe ") + z->name + CRLF + gcBereitsVerwendet + CRLF +
              QStringLiteral("und darf deshalb nicht gelöscht werden !"));
         return false;
     }
-    if (!ask(QStringLiteral("Die Untergruppe ") + z->name + CRLF + frage,
+    if (!ask(QStringLiteral("Die Untergruppe ") + z->name + CRLF + p.ugFrage,
              p.konten + QStringLiteral(" Untergruppe löschen")))
         return false;
     p.ug.GOTO(auswahl.ug);
@@ -340,15 +336,51 @@ int SachkontoService::ersteFreieHG(const QString& ba)
     return ersteFreie(*goHGDB, ba, kBA, QStringLiteral("HG"));
 }
 
-std::optional<std::uint32_t> SachkontoService::PB_NEUHG()
+KontenPlan SachkontoService::plan() const
 {
-    return neueHGMitSonstiges(sachPlan(), QStringLiteral("H"),
-                              QStringLiteral("wurde bereits für eine Sachkonten Hauptgruppe verwendet!"));
+    const auto gruppeGebucht = [](const QString& ba, const QString& hg) {
+        goEADB->SETORDER(QStringLiteral("EABAHG"));
+        if (goEADB->SEEK(ba + hg))
+            return true;
+        // Vehicles carry no booking kind: their group number counts for both.
+        goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
+        return goKfzDB->SEEK(hg);
+    };
+    const auto kontoGebucht = [](const QString& key) {
+        goEADB->SETORDER(QStringLiteral("EABAHGUG"));
+        return goEADB->SEEK(key);
+    };
+    const auto loescheGruppe = [](const QString& key, std::uint32_t rec) {
+        goUGDB->SETORDER(QStringLiteral("SaUG"));
+        while (goUGDB->SEEK(key))
+            goUGDB->DELETE();
+        goHGDB->GOTO(rec);
+        goHGDB->DELETE();
+        goHGDB->COMMIT();
+        goUGDB->COMMIT();
+    };
+    return {*goHGDB,
+            *goUGDB,
+            QStringLiteral("SaHG"),
+            QStringLiteral("SaUG"),
+            QStringLiteral("SaBenennung"),
+            QStringLiteral("Sachkonto"),
+            QStringLiteral("Sachkonten"),
+            20,
+            99,
+            2,
+            false,
+            QStringLiteral("H"),
+            QStringLiteral("wurde bereits für eine Sachkonten Hauptgruppe verwendet!"),
+            QStringLiteral("wirklich löschen?"),
+            gruppeGebucht,
+            kontoGebucht,
+            loescheGruppe};
 }
 
 std::optional<std::uint32_t> SachkontoService::PB_ANDERSHG()
 {
-    const auto z = gewaehlteHG(sachPlan());
+    const auto z = gewaehlteHG();
     if (!z)
         return {};
     const QString name = fit(entwurf.benennungHG, 20);
@@ -363,38 +395,12 @@ std::optional<std::uint32_t> SachkontoService::PB_ANDERSHG()
         goEADB->SEEK(z->ba + z->hg) ? schonGebucht(QStringLiteral("Die Hauptgruppe "), z->name, frage) : frage;
     if (!ask(text, QStringLiteral("Sachkonten Hauptgruppe ändern")))
         return {};
-    return schreibeHG(sachPlan(), ka, name);
-}
-
-bool SachkontoService::PB_DELETEHG()
-{
-    const auto gebucht = [](const QString& ba, const QString& hg) {
-        goEADB->SETORDER(QStringLiteral("EABAHG"));
-        if (goEADB->SEEK(ba + hg))
-            return true;
-        // Vehicles carry no booking kind: their group number counts for both.
-        goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
-        return goKfzDB->SEEK(hg);
-    };
-    return loescheHG(sachPlan(), gebucht, [this](const QString& key) {
-        goUGDB->SETORDER(QStringLiteral("SaUG"));
-        while (goUGDB->SEEK(key))
-            goUGDB->DELETE();
-        goHGDB->GOTO(auswahl.hg);
-        goHGDB->DELETE();
-        goHGDB->COMMIT();
-        goUGDB->COMMIT();
-    });
-}
-
-std::optional<std::uint32_t> SachkontoService::PB_NEUUG()
-{
-    return neueUG(sachPlan(), [] { return true; }, [] {});
+    return schreibeHG(ka, name);
 }
 
 std::optional<std::uint32_t> SachkontoService::PB_ANDERSUG()
 {
-    const auto z = gewaehlteUG(sachPlan());
+    const auto z = gewaehlteUG();
     if (!z)
         return {};
     const QString name = fit(entwurf.benennungUG, 20);
@@ -416,15 +422,6 @@ std::optional<std::uint32_t> SachkontoService::PB_ANDERSUG()
     return auswahl.ug;
 }
 
-bool SachkontoService::PB_DELETEUG()
-{
-    const auto gebucht = [](const QString& key) {
-        goEADB->SETORDER(QStringLiteral("EABAHGUG"));
-        return goEADB->SEEK(key);
-    };
-    return loescheUG(sachPlan(), gebucht, QStringLiteral("wirklich löschen?"));
-}
-
 std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
 {
     if (refused())
@@ -439,7 +436,7 @@ std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
     const QString quelleHG = field(*goHGDB, "HG");
     const QString quelleName = field(*goHGDB, "Benennung");
     const auto neu = neueHG(
-        sachPlan(), name, QStringLiteral("H"), QStringLiteral("wude bereits für eine Sachkonten Hauptgruppe verwendet!"),
+        plan(), name, QStringLiteral("H"), QStringLiteral("wude bereits für eine Sachkonten Hauptgruppe verwendet!"),
         QStringLiteral("Kopie nicht möglich"),
         QStringLiteral("Es wird eine neue Hauptgruppe") + CRLF + QStringLiteral("mit der Benennung: ") + name + CRLF +
             QStringLiteral("als Kopie der ausgewählten") + CRLF + QStringLiteral("Hauptgruppe: ") + quelleName + CRLF +
@@ -479,7 +476,7 @@ KontenplanDruck SachkontoService::FILEREPORT(const QString& ba, const QString& s
                  {QStringLiteral("Kontenart"), 7},
                  {QStringLiteral("Untergruppe"), 14},
                  {QStringLiteral("Konto"), 5}};
-    planDrucken(sachPlan(), d, ba, symSortHG, symSortUG, [&](bool erste) {
+    planDrucken(SachkontoService().plan(), d, ba, symSortHG, symSortUG, [&](bool erste) {
         return QStringList{erste ? trimmed(*goHGDB, "Benennung") : QString(),
                            erste ? (field(*goHGDB, "KA") == QStringLiteral("H") ? QStringLiteral("Haushalt")
                                                                                 : QStringLiteral("Firma"))
@@ -518,15 +515,42 @@ std::optional<double> SteuerkontoService::satz()
     return x;
 }
 
-std::optional<std::uint32_t> SteuerkontoService::PB_NEUHG()
+KontenPlan SteuerkontoService::plan() const
 {
-    return neueHGMitSonstiges(steuerPlan(), entwurf.art2 ? QStringLiteral("M") : QStringLiteral("E"),
-                              gcBereitsVerwendet);
+    const auto gruppeGebucht = [](const QString& ba, const QString& hg) { return steuerGebucht(ba + hg); };
+    const auto loescheGruppe = [](const QString& key, std::uint32_t) {
+        goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
+        if (goSteuerHGDB->SEEK(key))
+            goSteuerHGDB->DELETE();
+        goSteuerHGDB->COMMIT();
+        goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
+        while (goSteuerUGDB->SEEK(key))
+            goSteuerUGDB->DELETE();
+        goSteuerUGDB->COMMIT();
+    };
+    // The spelling of the question is the program's own.
+    return {*goSteuerHGDB,
+            *goSteuerUGDB,
+            QStringLiteral("StHG"),
+            QStringLiteral("StUG"),
+            QStringLiteral("StBenennung"),
+            QStringLiteral("Steuerkonto"),
+            QStringLiteral("Steuerkonten"),
+            24,
+            9,
+            1,
+            true,
+            entwurf.art2 ? QStringLiteral("M") : QStringLiteral("E"),
+            gcBereitsVerwendet,
+            QStringLiteral("wiklich löschen?"),
+            gruppeGebucht,
+            steuerGebucht,
+            loescheGruppe};
 }
 
 std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSHG()
 {
-    const auto z = gewaehlteHG(steuerPlan());
+    const auto z = gewaehlteHG();
     if (!z)
         return {};
     const QString ka = entwurf.art2 ? QStringLiteral("M") : QStringLiteral("E");
@@ -542,33 +566,18 @@ std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSHG()
                                                 QStringLiteral("Hauptgruppe trotzdem ändern?"))
                                  : QStringLiteral("Hauptgruppe wirklich ändern?");
     if (ask(text, QStringLiteral("Steuerkonten Hauptgruppe ändern")))
-        return schreibeHG(steuerPlan(), ka, name);
+        return schreibeHG(ka, name);
     // The tax plan goes back to the group and commits even when told no.
     goSteuerHGDB->GOTO(auswahl.hg);
     goSteuerHGDB->COMMIT();
     return {};
 }
 
-bool SteuerkontoService::PB_DELETEHG()
-{
-    const auto gebucht = [](const QString& ba, const QString& hg) { return steuerGebucht(ba + hg); };
-    return loescheHG(steuerPlan(), gebucht, [](const QString& key) {
-        goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
-        if (goSteuerHGDB->SEEK(key))
-            goSteuerHGDB->DELETE();
-        goSteuerHGDB->COMMIT();
-        goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-        while (goSteuerUGDB->SEEK(key))
-            goSteuerUGDB->DELETE();
-        goSteuerUGDB->COMMIT();
-    });
-}
-
 std::optional<std::uint32_t> SteuerkontoService::PB_NEUUG()
 {
     std::optional<double> rate = 0.0;
     return neueUG(
-        steuerPlan(), [&] { return !entwurf.art2 || (rate = satz()).has_value(); },
+        [&] { return !entwurf.art2 || (rate = satz()).has_value(); },
         [&] {
             if (entwurf.art2 && !storeFields(*goSteuerUGDB, {{QStringLiteral("StSatz"), *rate}}))
                 return;
@@ -577,7 +586,7 @@ std::optional<std::uint32_t> SteuerkontoService::PB_NEUUG()
 
 std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
 {
-    const auto z = gewaehlteUG(steuerPlan());
+    const auto z = gewaehlteUG();
     if (!z)
         return {};
     const double altSatz = data::number(*goSteuerUGDB, "StSatz");
@@ -607,12 +616,6 @@ std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
     return auswahl.ug;
 }
 
-bool SteuerkontoService::PB_DELETEUG()
-{
-    // The spelling of the question is the program's own.
-    return loescheUG(steuerPlan(), steuerGebucht, QStringLiteral("wiklich löschen?"));
-}
-
 KontenplanDruck SteuerkontoService::FILEREPORT(const QString& ba, const QString& symSortHG, const QString& symSortUG)
 {
     KontenplanDruck d;
@@ -621,7 +624,7 @@ KontenplanDruck SteuerkontoService::FILEREPORT(const QString& ba, const QString&
                  {QStringLiteral("Untergruppe"), 20, 0},
                  {QStringLiteral("Konto"), 5, 0},
                  {QStringLiteral("Steuersatz"), 8, 1}};
-    planDrucken(steuerPlan(), d, ba, symSortHG, symSortUG, [&](bool erste) {
+    planDrucken(SteuerkontoService().plan(), d, ba, symSortHG, symSortUG, [&](bool erste) {
         const QString art = (field(*goSteuerHGDB, "KA") == QStringLiteral("E") ? QStringLiteral("Est")
                                                                                : QStringLiteral("MwSt")) +
                             QStringLiteral("-Konto");

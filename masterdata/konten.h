@@ -50,7 +50,18 @@ public:
     KontenEntwurf entwurf;
     KontenAuswahl auswahl;
 
+    // The buttons the two plans share; the plan() says where they differ.
+    std::optional<std::uint32_t> PB_NEUHG();
+    virtual std::optional<std::uint32_t> PB_ANDERSHG() = 0;
+    bool PB_DELETEHG();
+    virtual std::optional<std::uint32_t> PB_NEUUG();
+    virtual std::optional<std::uint32_t> PB_ANDERSUG() = 0;
+    bool PB_DELETEUG();
+
 protected:
+    // The tables, texts and checks of the plan.
+    virtual KontenPlan plan() const = 0;
+
     bool refused();
     void warn(const QString& text);
     bool ask(const QString& text, const QString& title);
@@ -58,10 +69,7 @@ protected:
     // Steps both plans take alike on their own tables. `neueUG` checks the
     // name and the free number, then asks `pruefen` (false stops) before its
     // question and lets `ergaenzen` set further fields of the new row.
-    std::optional<std::uint32_t> neueUG(const KontenPlan& plan, const std::function<bool()>& pruefen,
-                                        const std::function<void()>& ergaenzen);
-    bool loescheUG(const KontenPlan& plan, const std::function<bool(const QString& key)>& gebucht,
-                   const QString& frage);
+    std::optional<std::uint32_t> neueUG(const std::function<bool()>& pruefen, const std::function<void()>& ergaenzen);
     // A new group named `name` of kind `ka`: `vergeben` follows the name when
     // it is taken, `unmoeglich` heads the warning when no number is free;
     // answers its record and number.
@@ -69,17 +77,11 @@ protected:
                                                             const QString& ka, const QString& vergeben,
                                                             const QString& unmoeglich, const QString& frage,
                                                             const QString& titel);
-    // The add button of a group: the draft's name, then its first sub-account.
-    std::optional<std::uint32_t> neueHGMitSonstiges(const KontenPlan& plan, const QString& ka, const QString& vergeben);
     // Writes kind and name into the selected group.
-    std::optional<std::uint32_t> schreibeHG(const KontenPlan& plan, const QString& ka, const QString& name);
-    // Refuses a group `gebucht` finds in use, asks, then lets `loeschen` drop
-    // the group and its sub-accounts by their key.
-    bool loescheHG(const KontenPlan& plan, const std::function<bool(const QString& ba, const QString& hg)>& gebucht,
-                   const std::function<void(const QString& key)>& loeschen);
+    std::optional<std::uint32_t> schreibeHG(const QString& ka, const QString& name);
     // The selected row (after the right and the selection are checked).
-    std::optional<KontenZeile> gewaehlteHG(const KontenPlan& plan);
-    std::optional<KontenZeile> gewaehlteUG(const KontenPlan& plan);
+    std::optional<KontenZeile> gewaehlteHG();
+    std::optional<KontenZeile> gewaehlteUG();
     // False, with a warning, when a name other than `alt` is taken under `key`.
     bool benennungFrei(table::DBSERVER& server, const QString& tag, const QString& key, const QStringList& keyFields,
                        const QString& name, const QString& alt);
@@ -93,12 +95,8 @@ class SachkontoService : public KontenService {
 public:
     explicit SachkontoService(QWidget* owner = nullptr) : KontenService(owner) {}
 
-    std::optional<std::uint32_t> PB_NEUHG();
-    std::optional<std::uint32_t> PB_ANDERSHG();
-    bool PB_DELETEHG();
-    std::optional<std::uint32_t> PB_NEUUG();
-    std::optional<std::uint32_t> PB_ANDERSUG();
-    bool PB_DELETEUG();
+    std::optional<std::uint32_t> PB_ANDERSHG() override;
+    std::optional<std::uint32_t> PB_ANDERSUG() override;
     std::optional<std::uint32_t> PB_KOPIEHG();
 
     // Rows, columns and title of the category plan of kind `ba`.
@@ -110,20 +108,23 @@ public:
     // Appends a copy of every sub-account of group ba/quelle under group ziel,
     // in key order, each committed.
     static void kopiereUntergruppen(const QString& ba, const QString& quelle, const QString& ziel);
+
+protected:
+    KontenPlan plan() const override;
 };
 
 class SteuerkontoService : public KontenService {
 public:
     explicit SteuerkontoService(QWidget* owner = nullptr) : KontenService(owner) {}
 
-    std::optional<std::uint32_t> PB_NEUHG();
-    std::optional<std::uint32_t> PB_ANDERSHG();
-    bool PB_DELETEHG();
-    std::optional<std::uint32_t> PB_NEUUG();
-    std::optional<std::uint32_t> PB_ANDERSUG();
-    bool PB_DELETEUG();
+    std::optional<std::uint32_t> PB_ANDERSHG() override;
+    std::optional<std::uint32_t> PB_NEUUG() override;
+    std::optional<std::uint32_t> PB_ANDERSUG() override;
 
     static KontenplanDruck FILEREPORT(const QString& ba, const QString& symSortHG, const QString& symSortUG);
+
+protected:
+    KontenPlan plan() const override;
 
 private:
     std::optional<double> satz();

@@ -256,17 +256,6 @@ void TAB_KONTEN::CELLSELECT(BBROWSER* grid)
     }
 }
 
-void TAB_KONTEN::fillService(KontenService& svc)
-{
-    svc.entwurf.ba = form::valueOf(CB_BA);
-    svc.entwurf.benennungHG = SE_BENENNUNGHG->text();
-    svc.entwurf.benennungUG = SE_BENENNUNGUG->text();
-    svc.entwurf.art2 = RB_ART2->isChecked();
-    svc.entwurf.stSatz = SE_STSATZ->text();
-    svc.auswahl.hg = currentRecord(BB_KONTOHG);
-    svc.auswahl.ug = currentRecord(BB_KONTOUG);
-}
-
 void TAB_KONTEN::sortByCaption(BBROWSER* grid, BDATACOLUMN* column, const QStringList& refusedHG,
                                const QStringList& refusedUG, const QString& hgKeyOrder, const QString& ugKeyOrder,
                                const QString& nameOrder)
@@ -304,8 +293,27 @@ void TAB_KONTEN::sortByCaption(BBROWSER* grid, BDATACOLUMN* column, const QStrin
     showSortMark(grid, name, server->ORDERDESCEND());
 }
 
-template <class Page>
-void TAB_KONTEN::setUp(Page* page, std::unique_ptr<table::DBSERVER> ug, const QString& ugOrder,
+template <class Service, class Result>
+void TAB_KONTEN::runButton(Result (Service::*button)(), STDBBROWSER* grid)
+{
+    const std::unique_ptr<KontenService> svc = service();
+    svc->entwurf.ba = form::valueOf(CB_BA);
+    svc->entwurf.benennungHG = SE_BENENNUNGHG->text();
+    svc->entwurf.benennungUG = SE_BENENNUNGUG->text();
+    svc->entwurf.art2 = RB_ART2->isChecked();
+    svc->entwurf.stSatz = SE_STSATZ->text();
+    svc->auswahl.hg = currentRecord(BB_KONTOHG);
+    svc->auswahl.ug = currentRecord(BB_KONTOUG);
+    const Result result = (static_cast<Service&>(*svc).*button)();
+    if constexpr (std::is_same_v<Result, bool>) {
+        if (result)
+            oneUp(grid);
+    } else if (result) {
+        moveTo(grid, *result);
+    }
+}
+
+void TAB_KONTEN::setUp(std::unique_ptr<table::DBSERVER> ug, const QString& ugOrder,
                        const QStringList& ugFields, std::unique_ptr<table::DBSERVER> hg, const QString& hgOrder)
 {
     form::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
@@ -316,13 +324,13 @@ void TAB_KONTEN::setUp(Page* page, std::unique_ptr<table::DBSERVER> ug, const QS
              {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("Benennung"), QStringLiteral("KA")},
              QStringLiteral("HG"));
     SETSCOPEHG();
-    setMethod(QStringLiteral("PB_DELETEHG"), [page] { page->PB_DELETEHG(); });
-    setMethod(QStringLiteral("PB_NEUHG"), [page] { page->PB_NEUHG(); });
-    setMethod(QStringLiteral("PB_ANDERSHG"), [page] { page->PB_ANDERSHG(); });
-    setMethod(QStringLiteral("PB_DELETEUG"), [page] { page->PB_DELETEUG(); });
-    setMethod(QStringLiteral("PB_NEUUG"), [page] { page->PB_NEUUG(); });
-    setMethod(QStringLiteral("PB_ANDERSUG"), [page] { page->PB_ANDERSUG(); });
-    setMethod(QStringLiteral("PB_KOPIEHG"), [page] { page->PB_KOPIEHG(); });
+    setMethod(QStringLiteral("PB_DELETEHG"), [this] { runButton(&KontenService::PB_DELETEHG, BB_KONTOHG); });
+    setMethod(QStringLiteral("PB_NEUHG"), [this] { runButton(&KontenService::PB_NEUHG, BB_KONTOHG); });
+    setMethod(QStringLiteral("PB_ANDERSHG"), [this] { runButton(&KontenService::PB_ANDERSHG, BB_KONTOHG); });
+    setMethod(QStringLiteral("PB_DELETEUG"), [this] { runButton(&KontenService::PB_DELETEUG, BB_KONTOUG); });
+    setMethod(QStringLiteral("PB_NEUUG"), [this] { runButton(&KontenService::PB_NEUUG, BB_KONTOUG); });
+    setMethod(QStringLiteral("PB_ANDERSUG"), [this] { runButton(&KontenService::PB_ANDERSUG, BB_KONTOUG); });
+    setMethod(QStringLiteral("PB_KOPIEHG"), [this] { PB_KOPIEHG(); });
     endSetup();
 }
 
@@ -335,7 +343,7 @@ TAB_SACHKONTO::TAB_SACHKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
     data::limitToField(SE_BENENNUNGUG, QStringLiteral("UGDB"), QStringLiteral("Benennung"));
     RB_ART1->setText(u("Haushalt"));
     RB_ART2->setText(u("Firma"));
-    setUp(this, std::make_unique<UGDB>(), QStringLiteral("SaUG"),
+    setUp(std::make_unique<UGDB>(), QStringLiteral("SaUG"),
           {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung")},
           std::make_unique<HGDB>(), QStringLiteral("SaHG"));
 }
@@ -345,30 +353,10 @@ void TAB_SACHKONTO::SHOW()
     setPageCaption(u("Stammdaten Sachkonten"));
 }
 
-template <class Service, class Result>
-void TAB_KONTEN::runButton(Result (Service::*button)(), STDBBROWSER* grid)
+std::unique_ptr<KontenService> TAB_SACHKONTO::service()
 {
-    Service svc(this);
-    fillService(svc);
-    const Result result = (svc.*button)();
-    if constexpr (std::is_same_v<Result, bool>) {
-        if (result)
-            oneUp(grid);
-    } else if (result) {
-        moveTo(grid, *result);
-    }
+    return std::make_unique<SachkontoService>(this);
 }
-
-#define KONTEN_BUTTONS(PAGE, SERVICE)                                                                                \
-    void PAGE::PB_NEUHG() { runButton(&SERVICE::PB_NEUHG, BB_KONTOHG); }                                             \
-    void PAGE::PB_ANDERSHG() { runButton(&SERVICE::PB_ANDERSHG, BB_KONTOHG); }                                       \
-    void PAGE::PB_DELETEHG() { runButton(&SERVICE::PB_DELETEHG, BB_KONTOHG); }                                       \
-    void PAGE::PB_NEUUG() { runButton(&SERVICE::PB_NEUUG, BB_KONTOUG); }                                             \
-    void PAGE::PB_ANDERSUG() { runButton(&SERVICE::PB_ANDERSUG, BB_KONTOUG); }                                       \
-    void PAGE::PB_DELETEUG() { runButton(&SERVICE::PB_DELETEUG, BB_KONTOUG); }
-
-KONTEN_BUTTONS(TAB_SACHKONTO, SachkontoService)
-KONTEN_BUTTONS(TAB_STEUERKONTO, SteuerkontoService)
 
 void TAB_SACHKONTO::PB_KOPIEHG()
 {
@@ -396,10 +384,15 @@ TAB_STEUERKONTO::TAB_STEUERKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
     data::limitToField(SE_BENENNUNGUG, QStringLiteral("StUG"), QStringLiteral("Benennung"));
     findChild<QWidget*>(QStringLiteral("PB_KOPIEHG"))->hide();
     // "KTO" is no field of the tax accounts: the grid shows no column for it.
-    setUp(this, std::make_unique<STEUERUGDB>(), QStringLiteral("StUG"),
+    setUp(std::make_unique<STEUERUGDB>(), QStringLiteral("StUG"),
           {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung"),
            QStringLiteral("KTO"), QStringLiteral("StSatz")},
           std::make_unique<STEUERHGDB>(), QStringLiteral("StHG"));
+}
+
+std::unique_ptr<KontenService> TAB_STEUERKONTO::service()
+{
+    return std::make_unique<SteuerkontoService>(this);
 }
 
 void TAB_STEUERKONTO::SHOW()

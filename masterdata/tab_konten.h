@@ -57,11 +57,14 @@ public:
     void LISTBOXSELECT(QComboBox* control) override;
     void FILLUGDAT();
     void CELLSELECT(BBROWSER* grid) override;
+    // Only the category plan copies a group.
+    virtual void PB_KOPIEHG() {}
 
     QString symSortHG() const { return m_sortHG; }
     QString symSortUG() const { return m_sortUG; }
 
 protected:
+    virtual std::unique_ptr<KontenService> service() = 0;
     // Binds a grid to its own server on the client's table: order, columns,
     // column set-up with sort marks, the mark on `sortField`.
     void bindGrid(STDBBROWSER* grid, std::unique_ptr<table::DBSERVER>& server, std::unique_ptr<table::DBSERVER> opened,
@@ -71,16 +74,14 @@ protected:
     void sortByCaption(BBROWSER* grid, BDATACOLUMN* column, const QStringList& refusedHG,
                        const QStringList& refusedUG, const QString& hgKeyOrder, const QString& ugKeyOrder,
                        const QString& nameOrder);
-    // The draft and the grids' current records for a service.
-    void fillService(KontenService& svc);
-    // Runs a button of a fresh service: the grid moves to the record it
-    // answers, or one row up after a deletion.
+    // Runs a button of a fresh service, given the draft and the grids'
+    // current records: the grid moves to the record it answers, or one row
+    // up after a deletion.
     template <class Service, class Result>
     void runButton(Result (Service::*button)(), STDBBROWSER* grid);
     // What both plans set up alike: the kinds, the grids on their tables (the
     // group grid's columns are the same), the page's buttons.
-    template <class Page>
-    void setUp(Page* page, std::unique_ptr<table::DBSERVER> ug, const QString& ugOrder, const QStringList& ugFields,
+    void setUp(std::unique_ptr<table::DBSERVER> ug, const QString& ugOrder, const QStringList& ugFields,
                std::unique_ptr<table::DBSERVER> hg, const QString& hgOrder);
     void endSetup() { m_setup = false; }
 
@@ -99,15 +100,12 @@ public:
     explicit TAB_SACHKONTO(TABDW_STANDARD* oOwner);
 
     void SHOW() override;
-    void PB_DELETEHG();
-    void PB_NEUHG();
-    void PB_ANDERSHG();
-    void PB_DELETEUG();
-    void PB_NEUUG();
-    void PB_ANDERSUG();
-    void PB_KOPIEHG();
+    void PB_KOPIEHG() override;
     void CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column) override;
     void FILEREPORT(bool lPreview) override;
+
+protected:
+    std::unique_ptr<KontenService> service() override;
 };
 
 class TAB_STEUERKONTO : public TAB_KONTEN {
@@ -116,14 +114,10 @@ public:
     explicit TAB_STEUERKONTO(TABDW_STANDARD* oOwner);
 
     void SHOW() override;
-    void PB_DELETEHG();
-    void PB_NEUHG();
-    void PB_ANDERSHG();
-    void PB_DELETEUG();
-    void PB_NEUUG();
-    void PB_ANDERSUG();
-    void PB_KOPIEHG() {}
     void BUTTONCLICK(QAbstractButton* control) override;
     void CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column) override;
     void FILEREPORT(bool lPreview) override;
+
+protected:
+    std::unique_ptr<KontenService> service() override;
 };

@@ -116,6 +116,37 @@ void ZuordnungService::zuordnungAnlegen(table::DBSERVER& server, const table::Fi
     SELECT_BBZUORD(rec);
 }
 
+ZuordnungSchluessel ZuordnungService::schluessel() const
+{
+    return {entwurf.ba, hg2(), md::fit(entwurf.ug, 2)};
+}
+
+void ZuordnungService::zuordnungNeu(table::DBSERVER& server, const QString& order, const QString& key,
+                                    const QString& bereits, const QString& frage,
+                                    const QList<std::pair<QString, QVariant>>& values)
+{
+    server.SETORDER(order);
+    if (server.SEEK(key)) {
+        warn(bereits);
+        return;
+    }
+    if (!ask(frage, QStringLiteral("Zuordnung hinzufügen")))
+        return;
+    zuordnungAnlegen(server, values);
+}
+
+void ZuordnungService::zuordnungAendern(table::DBSERVER& server, const QString& order, const QString& key,
+                                        const QString& bereits)
+{
+    const std::uint32_t rec = zuordSatz();
+    server.SETORDER(order);
+    if (server.SEEK(key)) {
+        warn(server.RECNO() == rec ? QStringLiteral("Es erfolgte keine Änderung der Zuordnung!") : bereits);
+        return;
+    }
+    zuordnungUmhaengen(server, rec);
+}
+
 void ZuordnungService::zuordnungUmhaengen(table::DBSERVER& server, std::uint32_t rec)
 {
     server.GOTO(rec);

@@ -27,6 +27,13 @@ struct ZuordnungEntwurf {
     QString benennung;                // SE_BENENNUNG
 };
 
+// The draft's kind, group and sub-account as the fields hold them.
+struct ZuordnungSchluessel {
+    QString ba;
+    QString hg;
+    QString ug;
+};
+
 class ZuordnungService {
 public:
     // Sets the assignment grid's columns, which both pages share.
@@ -75,11 +82,19 @@ protected:
     void bindDaten(std::uint32_t remembered);
     void bindZuord();
     QString hg2() const; // the group as its two-character field
+    ZuordnungSchluessel schluessel() const;
     // Steps both pages take alike on their own assignment table: append a
     // row with `values`, give the current row the draft's group and
     // sub-account, delete the current row (after asking); the grid follows.
     void zuordnungAnlegen(table::DBSERVER& server, const QList<std::pair<QString, QVariant>>& values);
     void zuordnungUmhaengen(table::DBSERVER& server, std::uint32_t rec);
+    // The buttons of the assignment grid: refused with `bereits` when
+    // `server`, in `order`, finds `key` (the draft's assignment) already;
+    // a new one is appended with `values` after `frage`, the current one
+    // takes the draft's group and sub-account.
+    void zuordnungNeu(table::DBSERVER& server, const QString& order, const QString& key, const QString& bereits,
+                      const QString& frage, const QList<std::pair<QString, QVariant>>& values);
+    void zuordnungAendern(table::DBSERVER& server, const QString& order, const QString& key, const QString& bereits);
     void zuordnungLoeschen(table::DBSERVER& server);
     // A grid's row is gone: its current row stays, or moves to the last.
     static void zeileEntfernen(QList<QVariantList>& rows, int& current);
@@ -133,7 +148,4 @@ public:
 protected:
     int satzSpalte() const override { return 3; }
     QString titel() const override { return QStringLiteral("Bemerkung"); }
-
-private:
-    void refusal(const QString& text);
 };

@@ -14,6 +14,36 @@ double second(const ChartRow& row)
     return row.value2.value_or(0.0);
 }
 
+// The sum bar of a chart: the sums of every row (mode 1, "Summe"), or the
+// last row itself (mode 5), which then is no bar of the rows; `rows` the
+// rows drawn as bars.
+struct Sums {
+    double s1 = 0;
+    double s2 = 0;
+    QString label;
+    int rows = 0;
+};
+
+Sums sumsOf(const QList<ChartRow>& rows, int mode, bool two)
+{
+    Sums s;
+    s.rows = rows.size();
+    if (mode == 1) {
+        for (const ChartRow& r : rows) {
+            s.s1 += r.value;
+            s.s2 += two ? second(r) : 0.0;
+        }
+        s.label = QStringLiteral("Summe");
+    } else if (mode == 5) {
+        const ChartRow& last = rows.last();
+        s.s1 = last.value;
+        s.s2 = two ? second(last) : 0.0;
+        s.label = last.label;
+        s.rows -= 1;
+    }
+    return s;
+}
+
 // Ratio of a sum to the larger one; a zero divisor gives 0.
 double ratio(double sum, double divisor)
 {
@@ -47,22 +77,10 @@ Drawing barChart(const Canvas& c, const QList<ChartRow>& rows, int mode,
     auto width = [&](const QString& t) { return c.textWidth ? c.textWidth(t) : 0.0; };
 
     const bool sumMode = mode == 1 || mode == 5;
-    int n = rows.size();
-    double s1 = 0, s2 = 0;
-    QString sumLabel;
-    if (mode == 1) {
-        for (const ChartRow& r : rows) {
-            s1 += r.value;
-            s2 += two ? second(r) : 0.0;
-        }
-        sumLabel = QStringLiteral("Summe");
-    } else if (mode == 5) {
-        const ChartRow& last = rows.last();
-        s1 = last.value;
-        s2 = two ? second(last) : 0.0;
-        sumLabel = last.label;
-        n -= 1;
-    }
+    const Sums sums = sumsOf(rows, mode, two);
+    int n = sums.rows;
+    const double s1 = sums.s1, s2 = sums.s2;
+    const QString sumLabel = sums.label;
 
     double r1 = 0, r2 = 0;
     if (n > capacity) {
@@ -201,21 +219,10 @@ void printBarChart(print::PrinterDevice* p, bool draw, const QList<ChartRow>& ro
 
     const bool sumMode = mode == 1 || mode == 5;
     const int total = rows.size();
-    int n = total;
-    double s1 = 0, s2 = 0;
-    QString sumLabel;
-    if (mode == 1) {
-        for (const ChartRow& r : rows) {
-            s1 += r.value;
-            s2 += two ? second(r) : 0.0;
-        }
-        sumLabel = QStringLiteral("Summe");
-    } else if (mode == 5) {
-        s1 = rows.last().value;
-        s2 = two ? second(rows.last()) : 0.0;
-        sumLabel = rows.last().label;
-        n -= 1;
-    }
+    const Sums sums = sumsOf(rows, mode, two);
+    int n = sums.rows;
+    const double s1 = sums.s1, s2 = sums.s2;
+    const QString sumLabel = sums.label;
 
     // The scale covers every row: the sum row and the rows folded below too.
     double max = 0, min = 0, labelWidth = 0;

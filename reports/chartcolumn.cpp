@@ -50,6 +50,48 @@ void includeSums(Scale& s, bool two)
     s.range = std::abs(s.max - s.min);
 }
 
+// The scale of the rows; with a sum column (mode 1) of the sums too.
+Scale chartScale(const QList<ChartRow>& rows, const QList<double>& second, bool two, int mode)
+{
+    Scale s = scaleOf(rows, second, two);
+    if (mode == 1)
+        includeSums(s, two);
+    return s;
+}
+
+// The width of a column and the left edge of the first for n rows across
+// W: a sum column (mode 1) takes a place of its own, mode 3 starts after
+// the axis labels' `margin`.
+std::pair<double, double> columnPlaces(int mode, double W, int n, bool two, double margin)
+{
+    double m = 0, x = 0;
+    if (mode == 1) {
+        m = std::min(W / (n + 1) / 3, W / 24);
+        x = m / 2;
+        if (two)
+            m /= 2;
+    } else if (mode == 3) {
+        m = std::min((W - margin) / n / 3, (W - margin) / 24);
+        x = margin;
+    } else {
+        m = std::min(W / n / 3, W / 24);
+        x = m / 2;
+    }
+    return {m, x};
+}
+
+// Each row's column from the left edge x on, which moves by the place of
+// a column (two for two values): `each(i, row, value, second value)`.
+template <class Each>
+void eachColumn(const QList<ChartRow>& rows, const QList<double>& second, bool two, double& x, double m, Each each)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        const ChartRow& row = rows.at(i);
+        each(i, row, row.value, two ? secondValue(second, i) : 0.0);
+        x += two ? 6 * m : 3 * m;
+    }
+}
+
 // The value-axis step: max / 10 rounded, times 10, else max / 5 to one
 // decimal, times 5 (window); print uses fifths.
 double windowStep(double max)
@@ -84,23 +126,8 @@ Drawing columnChart(const Canvas& c, const QList<ChartRow>& rows, const QList<do
     const double P = g - 40;
     const int n = rows.size();
 
-    double m = 0, x = 0;
-    if (mode == 1) {
-        m = std::min(W / (n + 1) / 3, W / 24);
-        x = m / 2;
-        if (two)
-            m /= 2;
-    } else if (mode == 3) {
-        m = std::min((W - 40) / n / 3, (W - 40) / 24);
-        x = 40;
-    } else {
-        m = std::min(W / n / 3, W / 24);
-        x = m / 2;
-    }
-
-    Scale s = scaleOf(rows, second, two);
-    if (mode == 1)
-        includeSums(s, two);
+    auto [m, x] = columnPlaces(mode, W, n, two, 40);
+    const Scale s = chartScale(rows, second, two, mode);
     const double R = s.range;
     const double Z = s.min < 0 ? 24 + P * std::abs(s.min) / R : 24;
     d.boxes = QList<QRectF>();
@@ -108,10 +135,7 @@ Drawing columnChart(const Canvas& c, const QList<ChartRow>& rows, const QList<do
 
     auto heightOf = [&](double v) { return R > 0 ? P * v / R : 0.0; };
     double L = 0;
-    for (int i = 0; i < n; ++i) {
-        const ChartRow& row = rows.at(i);
-        const double v1 = row.value;
-        const double v2 = two ? secondValue(second, i) : 0.0;
+    eachColumn(rows, second, two, x, m, [&](int i, const ChartRow& row, double v1, double v2) {
         const double h1 = heightOf(v1);
         const double h2 = heightOf(v2);
         if (two) {
@@ -134,8 +158,7 @@ Drawing columnChart(const Canvas& c, const QList<ChartRow>& rows, const QList<do
         } else {
             d.boxes->append(QRectF(two ? x + 2 * m : x, Z, 2 * m, h1));
         }
-        x += two ? 6 * m : 3 * m;
-    }
+    });
 
     if (mode == 1) {
         const double x0 = x;
@@ -191,23 +214,8 @@ void printColumnChart(print::PrinterDevice* p, const QList<ChartRow>& rows,
     const QList<double> none;
     const QList<double>& values2 = two ? *second : none;
 
-    double m = 0, x = 0;
-    if (mode == 1) {
-        m = std::min(W / (n + 1) / 3, W / 24);
-        x = m / 2;
-        if (two)
-            m /= 2;
-    } else if (mode == 3) {
-        m = std::min((W - 4 * e) / n / 3, (W - 4 * e) / 24);
-        x = 4 * e;
-    } else {
-        m = std::min(W / n / 3, W / 24);
-        x = m / 2;
-    }
-
-    Scale s = scaleOf(rows, values2, two);
-    if (mode == 1)
-        includeSums(s, two);
+    auto [m, x] = columnPlaces(mode, W, n, two, 4 * e);
+    const Scale s = chartScale(rows, values2, two, mode);
     const double R = s.range;
     const double bottom = p->PRINTAREALENGTH() - r;
     const double D = s.min < 0 ? bottom - P * std::abs(s.min) / R : bottom;
@@ -220,10 +228,7 @@ void printColumnChart(print::PrinterDevice* p, const QList<ChartRow>& rows,
     };
 
     double L = 0;
-    for (int i = 0; i < n; ++i) {
-        const ChartRow& row = rows.at(i);
-        const double v1 = row.value;
-        const double v2 = two ? secondValue(values2, i) : 0.0;
+    eachColumn(rows, values2, two, x, m, [&](int i, const ChartRow& row, double v1, double v2) {
         const double h1 = heightOf(v1);
         const double h2 = heightOf(v2);
         if (two) {
@@ -245,8 +250,7 @@ void printColumnChart(print::PrinterDevice* p, const QList<ChartRow>& rows,
             if (two)
                 p->DRAWTEXT(v2 >= 0 ? D - h2 - r : D, x + 2 * m + e / 2, valueText(v2, decimals));
         }
-        x += two ? 6 * m : 3 * m;
-    }
+    });
 
     if (mode == 1) {
         const double x0 = x;

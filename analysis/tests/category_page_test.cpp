@@ -99,13 +99,25 @@ protected:
         (*ShellHost::registeredOperation(QStringLiteral("OPENANALYSE")))(*shell, {});
         return qobject_cast<TABDW_ANALYSE*>(findWorkArea(*shell, QStringLiteral("TABDW_ANALYSE")));
     }
+    // The window with the booking span given.
+    TABDW_ANALYSE* openWindow(int nja, int nje, int nme)
+    {
+        TABDW_ANALYSE* w = openWindow();
+        w->NJA = nja;
+        w->NJE = nje;
+        w->NME = nme;
+        return w;
+    }
+    // The category page the window makes for its tab.
+    static TAB_ANALYSESACHKONTO* categoryTab(TABDW_ANALYSE* w)
+    {
+        w->SELECTTAB(QStringLiteral("TAB_ANALYSESACHKONTO"));
+        return qobject_cast<TAB_ANALYSESACHKONTO*>(w->TABCONTROL()->CURRENTPAGE());
+    }
     // The page on a window whose booking span is given.
     TAB_ANALYSESACHKONTO* open(int nja = 2015, int nje = 2024, int nme = 9)
     {
-        window = openWindow();
-        window->NJA = nja;
-        window->NJE = nje;
-        window->NME = nme;
+        window = openWindow(nja, nje, nme);
         page = std::make_unique<TAB_ANALYSESACHKONTO>(window);
         return page.get();
     }
@@ -486,12 +498,8 @@ TEST_F(CategoryPageTest, PrintsTheGridOrTheChartWithTitleAndSubtitle)
 
 TEST_F(CategoryPageTest, TheWindowCreatesThePageForItsTab)
 {
-    TABDW_ANALYSE* w = openWindow();
-    w->NJA = 2015;
-    w->NJE = 2024;
-    w->NME = 9;
-    w->SELECTTAB(QStringLiteral("TAB_ANALYSESACHKONTO"));
-    auto* p = qobject_cast<TAB_ANALYSESACHKONTO*>(w->TABCONTROL()->CURRENTPAGE());
+    TABDW_ANALYSE* w = openWindow(2015, 2024, 9);
+    auto* p = categoryTab(w);
     ASSERT_TRUE(p);
     EXPECT_EQ(w->windowTitle(), "Analyse Sachkonten");
     EXPECT_EQ(p->CB_JAHR->currentText(), "2024");
@@ -530,12 +538,8 @@ TEST_F(CategoryPageTest, Screenshot)
 
 TEST_F(CategoryPageTest, APlanOrBookingMadeMeanwhileIsSeenWhenTheWindowComesBack)
 {
-    TABDW_ANALYSE* w = openWindow();
-    w->NJA = 2015;
-    w->NJE = 2024;
-    w->NME = 9;
-    w->SELECTTAB(QStringLiteral("TAB_ANALYSESACHKONTO"));
-    auto* p = qobject_cast<TAB_ANALYSESACHKONTO*>(w->TABCONTROL()->CURRENTPAGE());
+    TABDW_ANALYSE* w = openWindow(2015, 2024, 9);
+    auto* p = categoryTab(w);
     ASSERT_TRUE(p);
     p->RB_AUSGABEN->click();
     p->RB_UG->click();

@@ -977,13 +977,9 @@ struct Holding {
 };
 } // namespace
 
-bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
+template <class Change>
+bool IndexOrder::changeLeaf(const QByteArray& key, std::uint32_t recno, Change change)
 {
-    if (!isPaged()) {
-        m_memory.insert(key, recno);
-        changed();
-        return true;
-    }
     if (failed())
         return false;
     trim();
@@ -992,30 +988,51 @@ bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
     std::vector<Step> path;
     if (!descend(e.constData(), path))
         return false;
-    const Step s = path.back();
-    Node* leaf = node(s.node);
-    if (!leaf->counted)
-        recount(*leaf);
-    {
-        const char* prev = s.index > 0 ? leaf->data.data() + std::size_t(s.index - 1) * m_width : nullptr;
-        const char* next = s.index < leaf->count ? leaf->data.data() + std::size_t(s.index) * m_width : nullptr;
-        leaf->stored += leafKeyBytes(prev, e.constData(), m_keyLength, m_pad);
-        if (next)
-            leaf->stored += leafKeyBytes(e.constData(), next, m_keyLength, m_pad)
-                - leafKeyBytes(prev, next, m_keyLength, m_pad);
-        leaf->maxRecno = std::max(leaf->maxRecno, recno);
-    }
-    leaf->data.insert(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width, e.constBegin(), e.constEnd());
-    ++leaf->count;
+    return change(e, path, node(path.back().node));
+}
+
+const char* IndexOrder::entryAt(const Node& leaf, int i) const
+{
+    return i >= 0 && i < leaf.count ? leaf.data.data() + std::size_t(i) * m_width : nullptr;
+}
+
+void IndexOrder::leafChanged(const Step& s, Node* leaf)
+{
     leaf->unchanged = std::min(leaf->unchanged, s.index);
     markDirty(s.node, leaf);
     changed();
-    if (m_size >= 0)
-        ++m_size;
-    std::vector<quint32> pieces{s.node};
-    if (!fits(*leaf) && !splitNode(s.node, pieces))
-        return false;
-    return propagate(path, int(path.size()) - 1, pieces);
+}
+
+bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
+{
+    if (!isPaged()) {
+        m_memory.insert(key, recno);
+        changed();
+        return true;
+    }
+    return changeLeaf(key, recno, [&](const QByteArray& e, std::vector<Step>& path, Node* leaf) {
+        const Step s = path.back();
+        if (!leaf->counted)
+            recount(*leaf);
+        {
+            const char* prev = entryAt(*leaf, s.index - 1);
+            const char* next = entryAt(*leaf, s.index);
+            leaf->stored += leafKeyBytes(prev, e.constData(), m_keyLength, m_pad);
+            if (next)
+                leaf->stored += leafKeyBytes(e.constData(), next, m_keyLength, m_pad)
+                    - leafKeyBytes(prev, next, m_keyLength, m_pad);
+            leaf->maxRecno = std::max(leaf->maxRecno, recno);
+        }
+        leaf->data.insert(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width, e.constBegin(), e.constEnd());
+        ++leaf->count;
+        leafChanged(s, leaf);
+        if (m_size >= 0)
+            ++m_size;
+        std::vector<quint32> pieces{s.node};
+        if (!fits(*leaf) && !splitNode(s.node, pieces))
+            return false;
+        return propagate(path, int(path.size()) - 1, pieces);
+    });
 }
 
 bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
@@ -1026,47 +1043,38 @@ bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
         changed();
         return true;
     }
-    if (failed())
-        return false;
-    trim();
-    Holding hold(m_holding);
-    const QByteArray e = MemoryOrder::makeEntry(key, recno, m_keyLength);
-    std::vector<Step> path;
-    if (!descend(e.constData(), path))
-        return false;
-    const Step s = path.back();
-    Node* leaf = node(s.node);
-    if (s.index >= leaf->count
-        || std::memcmp(leaf->data.data() + std::size_t(s.index) * m_width, e.constData(), size_t(m_width)) != 0)
-        return false;
-    if (!leaf->counted)
-        recount(*leaf);
-    {
-        const char* prev = s.index > 0 ? leaf->data.data() + std::size_t(s.index - 1) * m_width : nullptr;
-        const char* next = s.index + 1 < leaf->count ? leaf->data.data() + std::size_t(s.index + 1) * m_width : nullptr;
-        leaf->stored -= leafKeyBytes(prev, e.constData(), m_keyLength, m_pad);
-        if (next)
-            leaf->stored += leafKeyBytes(prev, next, m_keyLength, m_pad)
-                - leafKeyBytes(e.constData(), next, m_keyLength, m_pad);
-    }
-    leaf->data.erase(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width,
-                     leaf->data.begin() + std::ptrdiff_t(s.index + 1) * m_width);
-    --leaf->count;
-    leaf->unchanged = std::min(leaf->unchanged, s.index);
-    markDirty(s.node, leaf);
-    changed();
-    if (m_size > 0)
-        --m_size;
-    if (leaf->count == 0 && path.size() > 1) {
-        if (!unlink(s.node))
+    return changeLeaf(key, recno, [&](const QByteArray& e, std::vector<Step>& path, Node* leaf) {
+        const Step s = path.back();
+        const char* at = entryAt(*leaf, s.index);
+        if (!at || std::memcmp(at, e.constData(), size_t(m_width)) != 0)
             return false;
-        return propagate(path, int(path.size()) - 1, {});
-    }
-    if (path.size() == 1)
-        return true;
-    if (!mergeLeaf(path))
-        return false;
-    return propagate(path, int(path.size()) - 1, {path.back().node});
+        if (!leaf->counted)
+            recount(*leaf);
+        {
+            const char* prev = entryAt(*leaf, s.index - 1);
+            const char* next = entryAt(*leaf, s.index + 1);
+            leaf->stored -= leafKeyBytes(prev, e.constData(), m_keyLength, m_pad);
+            if (next)
+                leaf->stored += leafKeyBytes(prev, next, m_keyLength, m_pad)
+                    - leafKeyBytes(e.constData(), next, m_keyLength, m_pad);
+        }
+        leaf->data.erase(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width,
+                         leaf->data.begin() + std::ptrdiff_t(s.index + 1) * m_width);
+        --leaf->count;
+        leafChanged(s, leaf);
+        if (m_size > 0)
+            --m_size;
+        if (leaf->count == 0 && path.size() > 1) {
+            if (!unlink(s.node))
+                return false;
+            return propagate(path, int(path.size()) - 1, {});
+        }
+        if (path.size() == 1)
+            return true;
+        if (!mergeLeaf(path))
+            return false;
+        return propagate(path, int(path.size()) - 1, {path.back().node});
+    });
 }
 
 bool IndexOrder::mergeLeaf(std::vector<Step>& path)

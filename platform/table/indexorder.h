@@ -152,6 +152,15 @@ private:
     bool splitNode(quint32 off, std::vector<quint32>& pieces);
     bool unlink(quint32 off);
     bool mergeLeaf(std::vector<Step>& path);
+    // An insert or removal in the tree: the entry of key and recno, the path
+    // to its leaf and the leaf go to `change(entry, path, leaf)`, with the
+    // pages held for it.
+    template <class Change>
+    bool changeLeaf(const QByteArray& key, std::uint32_t recno, Change change);
+    // The entry at i of a leaf, or nothing when i lies outside it.
+    const char* entryAt(const Node& leaf, int i) const;
+    // A leaf changed from entry i on.
+    void leafChanged(const Step& s, Node* leaf);
     bool propagate(std::vector<Step>& path, int level, const std::vector<quint32>& pieces);
     void trim() const;
 

@@ -1,5 +1,7 @@
 #include "platform/testing/testenv.h"
 
+#include "platform/testing/sandbox.h"
+
 #include "platform/os/paths.h"
 #include "platform/rt/settings.h"
 
@@ -9,24 +11,13 @@
 void VelkaroTest::SetUp()
 {
     ASSERT_TRUE(tmp.isValid());
-    root = os::withSlash(tmp.path());
-    home = root + QStringLiteral("home/");
-    documents = home + QStringLiteral("Documents/");
-    dataRoot = root + QStringLiteral("data/");
-    programDir = root + QStringLiteral("program/");
-    for (const QString& d : {home, documents, dataRoot, programDir})
-        QDir().mkpath(d);
     m_oldHome = qgetenv("HOME");
-    qputenv("HOME", home.toLocal8Bit());
-    os::setDocumentsFolder(documents);
-    os::setProgramFolder(programDir);
-    os::setProgramFile(programDir + QStringLiteral("Velkaro"));
-    os::setAppDataFolder(home + QStringLiteral(".local/share/"));
-    os::setRemovableOverride(0);
-    rt::resetSettings();
-    rt::Clock::setInstance(&clock);
-    ui::Dialogs::setInstance(&dialogs);
-    os::Desktop::setInstance(&desktop);
+    const Sandbox s = enterSandbox(tmp.path(), clock, dialogs, desktop);
+    root = s.root;
+    home = s.home;
+    documents = s.documents;
+    dataRoot = s.dataRoot;
+    programDir = s.programDir;
 }
 
 void VelkaroTest::TearDown()

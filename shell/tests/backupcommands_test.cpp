@@ -26,6 +26,14 @@ protected:
         table::SetExclusive(false);
         ClientTest::TearDown();
     }
+    // A user with `rights` asks `shell` to restore on client M0; one box is shown.
+    void restoreAs(STDSHELLWINDOW& shell, const QString& rights)
+    {
+        gcErlaubnis = rights;
+        open(QStringLiteral("M0"));
+        shell.OPENRUECKSICHERUNG();
+        ASSERT_EQ(dialogs.shown.size(), 1);
+    }
     // An archive of M0's tables holding one booking, with a folder in the names.
     void makeSampleArchive()
     {
@@ -46,11 +54,8 @@ protected:
 
 TEST_F(BackupCommandsTest, RestoreNeedsTheRight)
 {
-    gcErlaubnis = QStringLiteral("111011");
-    open(QStringLiteral("M0"));
     STDSHELLWINDOW shell;
-    shell.OPENRUECKSICHERUNG();
-    ASSERT_EQ(dialogs.shown.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(restoreAs(shell, QStringLiteral("111011")));
     EXPECT_EQ(dialogs.shown[0].kind, ui::BoxKind::Warning);
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("A C H T U N G"));
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Sie haben zur Datenrücksicherung\r\nkeine Berechtigung"));
@@ -58,11 +63,8 @@ TEST_F(BackupCommandsTest, RestoreNeedsTheRight)
 
 TEST_F(BackupCommandsTest, SampleClientRestoresFromTheSampleArchive)
 {
-    gcErlaubnis = QStringLiteral("111111");
-    open(QStringLiteral("M0"));
     STDSHELLWINDOW shell;
-    shell.OPENRUECKSICHERUNG();
-    ASSERT_EQ(dialogs.shown.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(restoreAs(shell, QStringLiteral("111111")));
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Die Datei ") + programDir
                                          + QStringLiteral("MusterMandant.Zip\r\nzur Rücksicherung des Muster Mandanten wurde nicht gefunden!"));
 

@@ -12,6 +12,7 @@
 #include "platform/table/dbffile.h"
 #include "framework/globals.h"
 #include "platform/table/dbserver.h"
+#include "platform/testing/sandbox.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -189,27 +190,13 @@ void appendRows(const QString& file, int count, const std::function<QVariantMap(
 
 Client::Client()
 {
-    const QString root = os::withSlash(dir.path());
-    const QString home = root + QStringLiteral("home/");
-    const QString documents = home + QStringLiteral("Documents/");
-    for (const QString& d : {home, documents + QStringLiteral("Drumel/"), root + QStringLiteral("data/"),
-                             root + QStringLiteral("program/")})
-        QDir().mkpath(d);
-    qputenv("HOME", home.toLocal8Bit());
-    os::setDocumentsFolder(documents);
-    os::setProgramFolder(root + QStringLiteral("program/"));
-    os::setProgramFile(root + QStringLiteral("program/Velkaro"));
-    os::setAppDataFolder(home + QStringLiteral(".local/share/"));
-    os::setRemovableOverride(0);
-    rt::resetSettings();
-    rt::Clock::setInstance(&clock);
-    ui::Dialogs::setInstance(&dialogs);
-    os::Desktop::setInstance(&desktop);
+    const Sandbox s = enterSandbox(dir.path(), clock, dialogs, desktop);
+    QDir().mkpath(s.documents + QStringLiteral("Drumel/"));
 
     resetGlobals();
-    gcDatenPfad = root + QStringLiteral("data/");
+    gcDatenPfad = s.dataRoot;
     gcVersion = QStringLiteral("2.8-3.7.1");
-    ini = std::make_unique<INIFILESPEC>(documents + QStringLiteral("Drumel/Velkaro.INI"));
+    ini = std::make_unique<INIFILESPEC>(s.documents + QStringLiteral("Drumel/Velkaro.INI"));
     goIniDatei = ini.get();
     MANDANTDB_NEU();
     NUTZERDB_NEU();
@@ -392,40 +379,34 @@ void withSizes(benchmark::internal::Benchmark* b)
 
 // The limit of the read-only passes: the closed bookings table read in 64 KB
 // blocks, each amount parsed to cents and summed. One pass, in seconds.
-double plainReadPass()
+PlainTable plainTable()
 {
-    const QString file = fileOf(QStringLiteral("EADB"));
+    PlainTable t;
+    t.file = fileOf(QStringLiteral("EADB"));
     DbfFile probe;
     QString error;
-    if (!probe.open(file, false, false, &error))
+    if (!probe.open(t.file, false, false, &error))
         qFatal("%s", qPrintable(error));
-    const FieldDef betrag = probe.fields()[table::findField(probe.fields(), QStringLiteral("Betrag"))];
-    const int header = probe.headerLength(), length = probe.recordLength();
-    const std::uint32_t n = probe.recordCount();
+    t.fields = probe.fields();
+    t.header = probe.headerLength();
+    t.length = probe.recordLength();
+    t.records = probe.recordCount();
     probe.close();
-    const std::size_t perBlock = std::size_t(65536 / length);
-    std::vector<char> block(perBlock * std::size_t(length));
+    return t;
+}
+
+double plainReadPass()
+{
+    const PlainTable t = plainTable();
+    const table::FieldDef betrag = t.field(QStringLiteral("Betrag"));
+    std::vector<char> block(t.perBlock() * std::size_t(t.length));
     std::int64_t sum = 0;
     const double took = benchtiming::timeOf([&] {
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-        for (std::uint32_t first = 0; first < n; first += std::uint32_t(perBlock)) {
-            const std::size_t count = std::min<std::size_t>(perBlock, n - first);
-            const off_t at = off_t(header) + off_t(first) * length;
-            if (::pread(fd, block.data(), count * std::size_t(length), at) != ssize_t(count * std::size_t(length)))
-                qFatal("read failed");
-            for (std::size_t i = 0; i < count; ++i) {
-                const char* p = block.data() + i * std::size_t(length) + betrag.offset;
-                std::int64_t v = 0;
-                bool neg = false;
-                for (const char* e = p + betrag.width; p < e; ++p) {
-                    if (*p == '-')
-                        neg = true;
-                    else if (*p >= '0' && *p <= '9')
-                        v = v * 10 + (*p - '0');
-                }
-                sum += neg ? -v : v;
-            }
-        }
+        const int fd = ::open(QFile::encodeName(t.file).constData(), O_RDONLY);
+        t.eachBlock(fd, block, [&](std::size_t count, off_t) {
+            for (std::size_t i = 0; i < count; ++i)
+                sum += centsAt(block.data() + i * std::size_t(t.length) + betrag.offset, betrag.width);
+        });
         ::close(fd);
     });
     benchmark::DoNotOptimize(sum);

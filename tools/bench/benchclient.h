@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <random>
 #include <vector>
+#include <unistd.h>
 
 namespace benchclient {
 
@@ -79,6 +81,49 @@ void withSizes(benchmark::internal::Benchmark* b);
 // table read in 64 KB blocks, each amount summed. One pass, in seconds; the
 // benchmarks run it beside their work in every repetition (timing.h).
 double plainReadPass();
+
+// The bookings table as the plain passes see it: read in blocks of 64 KB
+// with plain file reads, beside the table layer.
+struct PlainTable {
+    QString file;
+    QList<table::FieldDef> fields;
+    int header = 0;
+    int length = 0;
+    std::uint32_t records = 0;
+
+    table::FieldDef field(const QString& name) const { return fields[table::findField(fields, name)]; }
+    std::size_t perBlock() const { return std::size_t(65536 / length); }
+    // Reads every block through `fd` into `block`; `each(count, at)` after
+    // each, with its records and its offset in the file.
+    template <class Each>
+    void eachBlock(int fd, std::vector<char>& block, Each each) const
+    {
+        const std::size_t per = perBlock();
+        for (std::uint32_t first = 0; first < records; first += std::uint32_t(per)) {
+            const std::size_t count = std::min<std::size_t>(per, records - first);
+            const off_t at = off_t(header) + off_t(first) * length;
+            if (::pread(fd, block.data(), count * std::size_t(length), at) != ssize_t(count * std::size_t(length)))
+                qFatal("read failed");
+            each(count, at);
+        }
+    }
+};
+// The closed bookings table's layout.
+PlainTable plainTable();
+
+// The amount in cents that a numeric field of `width` characters at `p` holds.
+inline std::int64_t centsAt(const char* p, int width)
+{
+    std::int64_t v = 0;
+    bool neg = false;
+    for (const char* e = p + width; p < e; ++p) {
+        if (*p == '-')
+            neg = true;
+        else if (*p >= '0' && *p <= '9')
+            v = v * 10 + (*p - '0');
+    }
+    return neg ? -v : v;
+}
 // The year with the most bookings of the open client (its tables open),
 // counted once per client.
 int busiestYear();

@@ -42,38 +42,18 @@ namespace {
 // closed.
 double plainWritePass()
 {
-    const QString file = fileOf(QStringLiteral("EADB"));
-    DbfFile probe;
-    QString error;
-    if (!probe.open(file, false, false, &error))
-        qFatal("%s", qPrintable(error));
-    const auto& f = probe.fields();
-    const FieldDef betrag = f[table::findField(f, QStringLiteral("Betrag"))];
-    const FieldDef saldo = f[table::findField(f, QStringLiteral("Saldo"))];
-    const int header = probe.headerLength(), length = probe.recordLength();
-    const std::uint32_t n = probe.recordCount();
-    probe.close();
-    const std::size_t perBlock = std::size_t(65536 / length);
-    std::vector<char> block(perBlock * std::size_t(length));
+    const PlainTable t = plainTable();
+    const FieldDef betrag = t.field(QStringLiteral("Betrag"));
+    const FieldDef saldo = t.field(QStringLiteral("Saldo"));
+    const int length = t.length;
+    std::vector<char> block(t.perBlock() * std::size_t(length));
     return benchtiming::timeOf([&] {
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
+        const int fd = ::open(QFile::encodeName(t.file).constData(), O_RDWR);
         std::int64_t sum = 0;
-        for (std::uint32_t first = 0; first < n; first += std::uint32_t(perBlock)) {
-            const std::size_t count = std::min<std::size_t>(perBlock, n - first);
-            const off_t at = off_t(header) + off_t(first) * length;
-            if (::pread(fd, block.data(), count * std::size_t(length), at) != ssize_t(count * std::size_t(length)))
-                qFatal("read failed");
+        t.eachBlock(fd, block, [&](std::size_t count, off_t at) {
             for (std::size_t i = 0; i < count; ++i) {
                 char* r = block.data() + i * std::size_t(length);
-                std::int64_t v = 0;
-                bool neg = false;
-                for (const char* p = r + betrag.offset; p < r + betrag.offset + betrag.width; ++p) {
-                    if (*p == '-')
-                        neg = true;
-                    else if (*p >= '0' && *p <= '9')
-                        v = v * 10 + (*p - '0');
-                }
-                sum += neg ? -v : v;
+                sum += centsAt(r + betrag.offset, betrag.width);
                 // Right-aligned with two decimals, as the field stores it.
                 char text[32];
                 const int len = std::snprintf(text, sizeof text, "%*.2f", saldo.width, double(sum) / 100.0);
@@ -81,7 +61,7 @@ double plainWritePass()
             }
             if (::pwrite(fd, block.data(), count * std::size_t(length), at) != ssize_t(count * std::size_t(length)))
                 qFatal("write failed");
-        }
+        });
         ::close(fd);
     });
 }

@@ -64,28 +64,25 @@ Booking makeBooking(std::mt19937& rng, int n)
     return b;
 }
 
+// The fields of a generated booking, by name.
+std::vector<std::pair<const char*, QVariant>> fieldsOf(const Booking& b)
+{
+    return {{"Datum", b.datum}, {"BA", b.ba},         {"Beleg", b.beleg},   {"HG", b.hg},
+            {"UG", b.ug},       {"Bemerkung", b.bemerkung}, {"Betrag", b.betrag}, {"WE", QStringLiteral("EUR")},
+            {"KTO", b.kto},     {"STKZ", b.stkz},     {"EAK", b.eak},       {"EAName", b.eaName},
+            {"Betrag_BW", b.betrag}, {"ErfDatum", b.datum}, {"ID", QStringLiteral("01")}};
+}
+
 // Writes through a cursor: what posting a booking does.
 [[nodiscard]] bool putBooking(DBSERVER& db, const Booking& b)
 {
     bool ok = true;
-    ok = db.FIELDPUT("Datum", b.datum) && ok;
-    ok = db.FIELDPUT("BA", b.ba) && ok;
-    ok = db.FIELDPUT("Beleg", b.beleg) && ok;
-    ok = db.FIELDPUT("HG", b.hg) && ok;
-    ok = db.FIELDPUT("UG", b.ug) && ok;
-    ok = db.FIELDPUT("Bemerkung", b.bemerkung) && ok;
-    ok = db.FIELDPUT("Betrag", b.betrag) && ok;
+    for (const auto& [name, value] : fieldsOf(b))
+        ok = db.FIELDPUT(QString::fromLatin1(name), value) && ok;
+    // Posting keeps the running balances and the currency of the base amount too.
     ok = db.FIELDPUT("Saldo", b.betrag) && ok;
-    ok = db.FIELDPUT("WE", "EUR") && ok;
-    ok = db.FIELDPUT("KTO", b.kto) && ok;
-    ok = db.FIELDPUT("STKZ", b.stkz) && ok;
-    ok = db.FIELDPUT("EAK", b.eak) && ok;
-    ok = db.FIELDPUT("EAName", b.eaName) && ok;
-    ok = db.FIELDPUT("Betrag_BW", b.betrag) && ok;
     ok = db.FIELDPUT("Saldo_BW", b.betrag) && ok;
     ok = db.FIELDPUT("BWE", "EUR") && ok;
-    ok = db.FIELDPUT("ErfDatum", b.datum) && ok;
-    ok = db.FIELDPUT("ID", "01") && ok;
     return ok;
 }
 
@@ -110,45 +107,13 @@ struct Books {
     explicit Books(int count) : records(count)
     {
         file = dir.path() + QStringLiteral("/M0EADB");
-        if (!DBCREATE(file, tabletest::bookingFields()))
-            qFatal("%s", qPrintable(lastTableError()));
-        DbfFile dbf;
-        QString error;
-        if (!dbf.open(file + QStringLiteral(".DBF"), true, true, &error))
-            qFatal("%s", qPrintable(error));
-        const auto& f = dbf.fields();
-        auto at = [&](const char* name) { return f[findField(f, QString::fromLatin1(name))]; };
-        const FieldDef datum = at("Datum"), ba = at("BA"), beleg = at("Beleg"), hg = at("HG"), ug = at("UG"),
-                       bem = at("Bemerkung"), betrag = at("Betrag"), we = at("WE"), kto = at("KTO"),
-                       stkz = at("STKZ"), eak = at("EAK"), name = at("EAName"), bw = at("Betrag_BW"),
-                       erf = at("ErfDatum"), id = at("ID");
         std::mt19937 rng(20240615);
-        std::vector<char> all;
-        for (int n = 1; n <= records; ++n) {
-            const Booking b = makeBooking(rng, n);
-            QByteArray rec = dbf.blankRecord();
-            char* r = rec.data();
-            encodeField(datum, b.datum, r, nullptr);
-            encodeField(ba, b.ba, r, nullptr);
-            encodeField(beleg, b.beleg, r, nullptr);
-            encodeField(hg, b.hg, r, nullptr);
-            encodeField(ug, b.ug, r, nullptr);
-            encodeField(bem, b.bemerkung, r, nullptr);
-            encodeField(betrag, b.betrag, r, nullptr);
-            encodeField(we, QStringLiteral("EUR"), r, nullptr);
-            encodeField(kto, b.kto, r, nullptr);
-            encodeField(stkz, b.stkz, r, nullptr);
-            encodeField(eak, b.eak, r, nullptr);
-            encodeField(name, b.eaName, r, nullptr);
-            encodeField(bw, b.betrag, r, nullptr);
-            encodeField(erf, b.datum, r, nullptr);
-            encodeField(id, QStringLiteral("01"), r, nullptr);
-            all.insert(all.end(), r, r + rec.size());
-        }
-        if (records > 0 && !dbf.writeRecords(1, std::uint32_t(records), all.data()))
-            qFatal("write failed");
-        dbf.commit();
-        dbf.close();
+        const QString failed = tabletest::writeBookingRows(file, records, [&](int n, auto set) {
+            for (const auto& [name, value] : fieldsOf(makeBooking(rng, n)))
+                set(name, value);
+        });
+        if (!failed.isEmpty())
+            qFatal("%s", qPrintable(failed));
         buildTags(file);
     }
 
@@ -333,19 +298,31 @@ template <int Pass>
     }
 }
 
+// An account and a day of the generated books: a key of EAKTO.
+QString accountDateKey(std::mt19937& rng)
+{
+    return QString::fromLatin1(Accounts[rng() % 10])
+           + QDate(2000, 1, 1).addDays(int(rng() % (25 * 365))).toString(QStringLiteral("yyyyMMdd"));
+}
+
+// The books' index opened, in the order of account and date.
+void byAccount(DBSERVER& db, const QString& file)
+{
+    db.SETINDEX(file);
+    db.SETORDER(QStringLiteral("EAKTO"));
+}
+
 void BM_SoftSeekFirstPass(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).file;
     std::mt19937 rng(11);
     std::vector<QString> keys;
     for (int i = 0; i < 500; ++i)
-        keys.push_back(QString::fromLatin1(Accounts[rng() % 10])
-                       + QDate(2000, 1, 1).addDays(int(rng() % (25 * 365))).toString(QStringLiteral("yyyyMMdd")));
+        keys.push_back(accountDateKey(rng));
     // The session's first open is kept apart as "cold".
     const Samples s = benchtiming::repeat(state, {}, [&](Samples& parts, int run) {
         DBSERVER db(file);
-        db.SETINDEX(file);
-        db.SETORDER(QStringLiteral("EAKTO"));
+        byAccount(db, file);
         parts.time(run == 0 ? "cold" : "first", [&] { softSeekPass<0>(db, keys); });
         parts.time(run == 0 ? "cold_second" : "second", [&] { softSeekPass<1>(db, keys); });
     });
@@ -477,13 +454,11 @@ void BM_Seek(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).file;
     DBSERVER db(file);
-    db.SETINDEX(file);
-    db.SETORDER(QStringLiteral("EAKTO"));
+    byAccount(db, file);
     std::mt19937 rng(9);
     std::int64_t found = 0;
     for (auto _ : state) {
-        const QString key = QString::fromLatin1(Accounts[rng() % 10])
-                            + QDate(2000, 1, 1).addDays(int(rng() % (25 * 365))).toString(QStringLiteral("yyyyMMdd"));
+        const QString key = accountDateKey(rng);
         found += db.SEEK(key) ? 1 : 0;
         benchmark::DoNotOptimize(db.FIELDGET(QStringLiteral("Betrag")));
     }
@@ -496,13 +471,11 @@ void BM_SoftSeekTenSkips(benchmark::State& state)
 {
     const QString file = books(int(state.range(0))).file;
     DBSERVER db(file);
-    db.SETINDEX(file);
-    db.SETORDER(QStringLiteral("EAKTO"));
+    byAccount(db, file);
     std::mt19937 rng(10);
     std::vector<QString> keys;
     for (int i = 0; i < 4096; ++i)
-        keys.push_back(QString::fromLatin1(Accounts[rng() % 10])
-                       + QDate(2000, 1, 1).addDays(int(rng() % (25 * 365))).toString(QStringLiteral("yyyyMMdd")));
+        keys.push_back(accountDateKey(rng));
     std::size_t k = 0;
     for (auto _ : state) {
         db.SEEK(keys[k++ % keys.size()], true);

@@ -326,13 +326,6 @@ TEST_F(CdxFileTest, DamagedFilesGiveErrors)
 
 TEST_F(CdxFileTest, AnotherReaderListsOurTags)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("perl")).isEmpty())
-        GTEST_SKIP() << "perl absent";
-    QProcess probe;
-    probe.start(QStringLiteral("perl"), {QStringLiteral("-MXBase::Index"), QStringLiteral("-e1")});
-    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-        GTEST_SKIP() << "XBase::Index absent";
-
     auto tags = largeTags(6000);
     tags.insert(tags.begin(), {QStringLiteral("EADatum"), QStringLiteral("DTOS(Datum)"), 8, false, false,
                                {{"20240105", 2}, {"20240105", 7}, {"20240201", 1}}});
@@ -340,18 +333,17 @@ TEST_F(CdxFileTest, AnotherReaderListsOurTags)
     ASSERT_TRUE(CdxFile::write(file, tags));
 
     // Tag list, then the first keys of the 36-byte tag.
-    QProcess p;
-    p.start(QStringLiteral("perl"),
-            {QStringLiteral("-MXBase::Index"), QStringLiteral("-e"),
-             QStringLiteral("my $i = XBase::Index->new($ARGV[0], type => 'C') or die XBase::Index->errstr;"
-                            "print join(',', $i->tags), qq(\\n);"
-                            "my $t = XBase::Index->new($ARGV[0], tag => 'BAEAKNAME', type => 'C') or die;"
-                            "$t->prepare_select; for (1..3) { my @k = $t->fetch; print qq($k[0]|$k[1]\\n) }"
-                            "my $n = 3; $n++ while $t->fetch; print qq($n\\n);"),
-             file});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'));
-    ASSERT_GE(lines.size(), 5) << p.readAllStandardError().toStdString();
+    const QString out =
+        tabletest::otherReader(QStringLiteral("my $i = XBase::Index->new($ARGV[0], type => 'C') or die XBase::Index->errstr;"
+                                              "print join(',', $i->tags), qq(\\n);"
+                                              "my $t = XBase::Index->new($ARGV[0], tag => 'BAEAKNAME', type => 'C') or die;"
+                                              "$t->prepare_select; for (1..3) { my @k = $t->fetch; print qq($k[0]|$k[1]\\n) }"
+                                              "my $n = 3; $n++ while $t->fetch; print qq($n\\n);"),
+                               {file}, 60000);
+    if (out.isEmpty())
+        GTEST_SKIP() << "perl's XBase::Index absent";
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 5) << qPrintable(out);
     EXPECT_EQ(lines[0], QStringLiteral("BAEAKNAME,BETRAG,EADATUM"));
     for (int i = 0; i < 3; ++i) {
         const auto& e = tags[1].entries[i];

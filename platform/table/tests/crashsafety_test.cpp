@@ -79,28 +79,14 @@ protected:
     QString makeTable(const QString& name, int records, int tags = int(std::size(bookingTags)))
     {
         const QString file = root + name;
-        EXPECT_TRUE(DBCREATE(file, bookingFields()));
-        {
-            DbfFile dbf;
-            QString error;
-            EXPECT_TRUE(dbf.open(file + ".DBF", true, true, &error)) << qPrintable(error);
-            const auto& f = dbf.fields();
-            auto at = [&](const char* n) { return f[findField(f, QString::fromLatin1(n))]; };
-            std::vector<char> all;
-            for (int n = 1; n <= records; ++n) {
-                QByteArray rec = dbf.blankRecord();
-                encodeField(at("Datum"), dateOf(n), rec.data(), nullptr);
-                encodeField(at("BA"), n % 3 ? "A" : "E", rec.data(), nullptr);
-                encodeField(at("KTO"), accountOf(n), rec.data(), nullptr);
-                encodeField(at("Bemerkung"), remarkOf(n), rec.data(), nullptr);
-                encodeField(at("Betrag"), QVariant::fromValue(Money::fromCents(n * 125)), rec.data(), nullptr);
-                all.insert(all.end(), rec.constBegin(), rec.constEnd());
-            }
-            if (records > 0) {
-                EXPECT_TRUE(dbf.writeRecords(1, quint32(records), all.data()));
-            }
-            EXPECT_TRUE(dbf.commit());
-        }
+        const QString failed = writeBookingRows(file, records, [](int n, auto set) {
+            set("Datum", dateOf(n));
+            set("BA", n % 3 ? "A" : "E");
+            set("KTO", accountOf(n));
+            set("Bemerkung", remarkOf(n));
+            set("Betrag", QVariant::fromValue(Money::fromCents(n * 125)));
+        });
+        EXPECT_EQ(failed, QString());
         DBSERVER db(file);
         for (int i = 0; i < tags; ++i)
             EXPECT_TRUE(db.CREATEORDER(QString::fromLatin1(bookingTags[i].first), file,
@@ -582,26 +568,15 @@ TEST_F(CrashTest, OpeningAndClosingWithoutAChangeWritesNothing)
 // line each; empty without perl's XBase::Index.
 QString otherReaderWalks(const QString& cdx)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("perl")).isEmpty())
-        return {};
-    QProcess probe;
-    probe.start(QStringLiteral("perl"), {QStringLiteral("-MXBase::Index"), QStringLiteral("-e1")});
-    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-        return {};
-    QStringList args{QStringLiteral("-MXBase::Index"), QStringLiteral("-e"),
-                     QStringLiteral("my $f = shift; for my $tag (@ARGV) {"
-                                    "my $t = XBase::Index->new($f, tag => $tag, type => 'C') or die;"
-                                    "$t->prepare_select; my ($n, $prev) = (0, ''); my $sorted = 1;"
-                                    "while (my @k = $t->fetch) { $n++; $sorted = 0 if $k[0] lt $prev; $prev = $k[0]; }"
-                                    "print qq($tag $n $sorted\\n); }"),
-                     cdx};
+    QStringList tags;
     for (const auto& [name, expr] : bookingTags)
-        args << QString::fromLatin1(name).left(10).toUpper();
-    QProcess p;
-    p.start(QStringLiteral("perl"), args);
-    if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        return QStringLiteral("failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+        tags << QString::fromLatin1(name).left(10).toUpper();
+    return otherReader(QStringLiteral("my $f = shift; for my $tag (@ARGV) {"
+                                      "my $t = XBase::Index->new($f, tag => $tag, type => 'C') or die;"
+                                      "$t->prepare_select; my ($n, $prev) = (0, ''); my $sorted = 1;"
+                                      "while (my @k = $t->fetch) { $n++; $sorted = 0 if $k[0] lt $prev; $prev = $k[0]; }"
+                                      "print qq($tag $n $sorted\\n); }"),
+                       QStringList{cdx} + tags, 300000);
 }
 
 TEST_F(CrashTest, PagesFreedByMovedDatesAreTakenAgain)

@@ -238,23 +238,11 @@ protected:
     // Another reader's walk of one tag: "<entries> <1 when sorted>"; empty without perl's XBase::Index.
     static QString otherReaderWalk(const QString& cdx, const char* tag)
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("perl")).isEmpty())
-            return {};
-        QProcess probe;
-        probe.start(QStringLiteral("perl"), {QStringLiteral("-MXBase::Index"), QStringLiteral("-e1")});
-        if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-            return {};
-        QProcess p;
-        p.start(QStringLiteral("perl"),
-                {QStringLiteral("-MXBase::Index"), QStringLiteral("-e"),
-                 QStringLiteral("my $t = XBase::Index->new($ARGV[0], tag => $ARGV[1], type => 'C') or die;"
-                                "$t->prepare_select; my ($n, $prev) = (0, ''); my $sorted = 1;"
-                                "while (my @k = $t->fetch) { $n++; $sorted = 0 if $k[0] lt $prev; $prev = $k[0]; }"
-                                "print qq($n $sorted\\n);"),
-                 cdx, QString::fromLatin1(tag)});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0)
-            return QStringLiteral("failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
-        return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+        return otherReader(QStringLiteral("my $t = XBase::Index->new($ARGV[0], tag => $ARGV[1], type => 'C') or die;"
+                                          "$t->prepare_select; my ($n, $prev) = (0, ''); my $sorted = 1;"
+                                          "while (my @k = $t->fetch) { $n++; $sorted = 0 if $k[0] lt $prev; $prev = $k[0]; }"
+                                          "print qq($n $sorted\\n);"),
+                           {cdx, QString::fromLatin1(tag)}, 60000);
     }
 
     // A bookings table of `count` rows over `accounts` accounts and `days` days, with its tag EAKTO.

@@ -1,6 +1,7 @@
 #pragma once
 // Field lists and small helpers shared by the cursor tests.
 #include "platform/table/cdxfile.h"
+#include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/keyexpr.h"
 #include "platform/table/sharedtable.h"
@@ -8,6 +9,9 @@
 #include <QDate>
 #include <QFile>
 #include <QList>
+#include <QProcess>
+#include <QStandardPaths>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -76,6 +80,58 @@ inline QList<FieldDef> budgetFields()
         {"KTO", T::Character, 3, 0},       {"STK", T::Character, 3, 0},      {"EAK", T::Character, 3, 0},
         {"EAName", T::Character, 20, 0},
     };
+}
+
+// A new bookings table `file` (no extension) of `records` rows written
+// straight into its file, without an index: `fill(n, set)` fills row n
+// through set(field name, value). Answers what failed, or nothing.
+template <class Fill>
+QString writeBookingRows(const QString& file, int records, Fill fill)
+{
+    if (!table::DBCREATE(file, bookingFields()))
+        return table::lastTableError();
+    table::DbfFile dbf;
+    QString error;
+    if (!dbf.open(file + QStringLiteral(".DBF"), true, true, &error))
+        return error;
+    const auto& f = dbf.fields();
+    // The fields by the address of their name: `fill` names them by literals.
+    std::map<const char*, table::FieldDef> byName;
+    std::vector<char> all;
+    for (int n = 1; n <= records; ++n) {
+        QByteArray rec = dbf.blankRecord();
+        const auto set = [&](const char* name, const QVariant& value) {
+            auto it = byName.find(name);
+            if (it == byName.end())
+                it = byName.emplace(name, f[table::findField(f, QString::fromLatin1(name))]).first;
+            table::encodeField(it->second, value, rec.data(), nullptr);
+        };
+        fill(n, set);
+        all.insert(all.end(), rec.constBegin(), rec.constEnd());
+    }
+    if (records > 0 && !dbf.writeRecords(1, quint32(records), all.data()))
+        return QStringLiteral("write failed");
+    if (!dbf.commit())
+        return QStringLiteral("commit failed");
+    return {};
+}
+
+// Runs `script` in perl with XBase::Index, another reader of index files,
+// on `args`: its output trimmed, or "failed: " and its errors; empty when
+// perl or the module is absent.
+inline QString otherReader(const QString& script, const QStringList& args, int timeoutMs)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("perl")).isEmpty())
+        return {};
+    QProcess probe;
+    probe.start(QStringLiteral("perl"), {QStringLiteral("-MXBase::Index"), QStringLiteral("-e1")});
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+        return {};
+    QProcess p;
+    p.start(QStringLiteral("perl"), QStringList{QStringLiteral("-MXBase::Index"), QStringLiteral("-e"), script} + args);
+    if (!p.waitForFinished(timeoutMs) || p.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
 }
 
 // Record numbers met walking the server from the top in its current order.

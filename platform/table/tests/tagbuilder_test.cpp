@@ -21,29 +21,17 @@ protected:
     QString makeTable(const QString& name, int records)
     {
         const QString file = root + name;
-        EXPECT_TRUE(DBCREATE(file, bookingFields()));
-        DbfFile dbf;
-        QString error;
-        EXPECT_TRUE(dbf.open(file + ".DBF", true, true, &error)) << qPrintable(error);
-        const auto& f = dbf.fields();
-        auto at = [&](const char* n) { return f[findField(f, QString::fromLatin1(n))]; };
-        std::vector<char> all;
-        for (int n = 1; n <= records; ++n) {
-            QByteArray rec = dbf.blankRecord();
+        const QString failed = writeBookingRows(file, records, [](int n, auto set) {
             if (n % 11)
-                encodeField(at("Datum"), QDate(2021, 1, 1).addDays((n * 7) % 800), rec.data(), nullptr);
-            encodeField(at("BA"), n % 3 ? "A" : "E", rec.data(), nullptr);
-            encodeField(at("KTO"), QString::number(100 + (n * 13) % 90), rec.data(), nullptr);
+                set("Datum", QDate(2021, 1, 1).addDays((n * 7) % 800));
+            set("BA", n % 3 ? "A" : "E");
+            set("KTO", QString::number(100 + (n * 13) % 90));
             if (n % 5)
-                encodeField(at("EAName"), QStringLiteral("Empfänger %1").arg(n % 40), rec.data(), nullptr);
-            encodeField(at("Betrag"), QVariant::fromValue(Money::fromCents((n % 17 - 8) * 1234)), rec.data(), nullptr);
-            encodeField(at("ND"), n % 4, rec.data(), nullptr);
-            all.insert(all.end(), rec.constBegin(), rec.constEnd());
-        }
-        if (records > 0) {
-            EXPECT_TRUE(dbf.writeRecords(1, quint32(records), all.data()));
-        }
-        EXPECT_TRUE(dbf.commit());
+                set("EAName", QStringLiteral("Empfänger %1").arg(n % 40));
+            set("Betrag", QVariant::fromValue(Money::fromCents((n % 17 - 8) * 1234)));
+            set("ND", n % 4);
+        });
+        EXPECT_EQ(failed, QString());
         return file;
     }
 
