@@ -258,7 +258,7 @@ QVariant DBSERVER::FIELDGET(int position)
     return decodeField(fields()[position - 1], current()->constData());
 }
 
-QVariant DBSERVER::FIELDGET(const QString& name)
+QVariant DBSERVER::FIELDGET(QAnyStringView name)
 {
     if (!needTable())
         return {};
@@ -408,7 +408,7 @@ QDate DBSERVER::fieldDate(QAnyStringView name)
     return fieldDate(i + 1);
 }
 
-bool DBSERVER::FIELDPUT(const QString& name, const QVariant& value)
+bool DBSERVER::FIELDPUT(QAnyStringView name, const QVariant& value)
 {
     if (!needTable())
         return false;

@@ -94,13 +94,13 @@ public:
     int FIELDPOS(Field field) const { return fieldIndex(field.view()) + 1; }
     const QList<FieldDef>& fields() const;
     QVariant FIELDGET(int position);
-    QVariant FIELDGET(const QString& name);
-    QVariant FIELDGET(Field field) { return FIELDGET(field.toString()); }
+    QVariant FIELDGET(QAnyStringView name);
+    QVariant FIELDGET(Field field) { return FIELDGET(field.view()); }
     // A write the field cannot hold (too wide, a character outside the code
     // page) is refused: the result must be looked at.
     [[nodiscard]] bool FIELDPUT(int position, const QVariant& value);
-    [[nodiscard]] bool FIELDPUT(const QString& name, const QVariant& value);
-    [[nodiscard]] bool FIELDPUT(Field field, const QVariant& value) { return FIELDPUT(field.toString(), value); }
+    [[nodiscard]] bool FIELDPUT(QAnyStringView name, const QVariant& value);
+    [[nodiscard]] bool FIELDPUT(Field field, const QVariant& value) { return FIELDPUT(field.view(), value); }
     // Several fields of the current record by name in one change: all of them
     // are written, or (the first refusal in lastError()) none.
     [[nodiscard]] bool putFields(const FieldValues& values);
