@@ -1,5 +1,6 @@
 #include "analysis/buchungsspanne.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "platform/rt/clock.h"
 
@@ -14,7 +15,7 @@ Buchungsspanne BUCHUNGSSPANNE(table::DBSERVER* eadb)
     Buchungsspanne s;
     if (eadb && eadb->USED()) {
         eadb->SETORDER(QStringLiteral("EADatum"));
-        const int datum = eadb->FIELDPOS(QStringLiteral("Datum"));
+        const int datum = eadb->FIELDPOS(fld::EADB::Datum);
         if (eadb->GOTOP() && !eadb->EoF())
             s.NJA = eadb->FIELDGET(datum).toDate().year();
         if (eadb->GOBOTTOM() && !eadb->EoF()) {

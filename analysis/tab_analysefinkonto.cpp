@@ -7,6 +7,7 @@
 #include "analysis/tabdw_analyse.h"
 
 #include "core/fillers.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
@@ -306,8 +307,8 @@ void TAB_ANALYSEFINKONTO::FILL_FINUG()
         table::DBSERVER& s = *goFinUGDB;
         s.SETORDER(QStringLiteral("FinHGUG"));
         s.SEEK(group);
-        const int hg = s.FIELDPOS(QStringLiteral("HG")), ug = s.FIELDPOS(QStringLiteral("UG"));
-        const int name = s.FIELDPOS(QStringLiteral("Benennung")), locked = s.FIELDPOS(QStringLiteral("SperrDatum"));
+        const int hg = s.FIELDPOS(fld::FinUG::HG), ug = s.FIELDPOS(fld::FinUG::UG);
+        const int name = s.FIELDPOS(fld::FinUG::Benennung), locked = s.FIELDPOS(fld::FinUG::SperrDatum);
         for (; !s.EoF() && s.FIELDGET(hg).toString() == group; s.SKIP()) {
             const QDate sperr = s.FIELDGET(locked).toDate();
             // Closed in the chosen year or before: not offered.
@@ -434,11 +435,11 @@ void TAB_ANALYSEFINKONTO::PB_ABGLEICH()
     if (key.size() == 1) {
         goFinHGDB->SETORDER(QStringLiteral("FinHG"));
         goFinHGDB->SEEK(key);
-        what = QStringLiteral("Hauptgruppe ") + goFinHGDB->FIELDGET(QStringLiteral("Benennung")).toString();
+        what = QStringLiteral("Hauptgruppe ") + goFinHGDB->FIELDGET(fld::FinHG::Benennung).toString();
     } else {
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
         goFinUGDB->SEEK(key);
-        what = QStringLiteral("Untergruppe ") + goFinUGDB->FIELDGET(QStringLiteral("Benennung")).toString();
+        what = QStringLiteral("Untergruppe ") + goFinUGDB->FIELDGET(fld::FinUG::Benennung).toString();
     }
     const QString crlf = QStringLiteral("\r\n");
     if (!dialogs.question(this,
@@ -458,7 +459,7 @@ void TAB_ANALYSEFINKONTO::SALDO_ABGLEICH(const QString& cKey, const QDate& dDatu
     table::DBSERVER& s = *goFinUGDB;
     s.SETORDER(QStringLiteral("FinHGUG"));
     s.SEEK(cKey);
-    const int hg = s.FIELDPOS(QStringLiteral("HG")), abgleich = s.FIELDPOS(QStringLiteral("Abgleich"));
+    const int hg = s.FIELDPOS(fld::FinUG::HG), abgleich = s.FIELDPOS(fld::FinUG::Abgleich);
     if (s.FOUND())
         for (; !s.EoF() && s.FIELDGET(hg).toString() == group; s.SKIP()) {
             if (!s.FIELDPUT(abgleich, dDatum)) {
@@ -551,7 +552,7 @@ void TAB_ANALYSEFINKONTO::SELECTBUCHDAT()
         eadb.SETORDER(QStringLiteral("EADatum"));
         eadb.GOTOP();
         if (!eadb.EoF())
-            von = eadb.FIELDGET(QStringLiteral("Datum")).toDate();
+            von = eadb.FIELDGET(fld::EADB::Datum).toDate();
         bis = DP_DATUM->date();
     } else if (z == QLatin1String("MC")) {
         const int jahr = CB_JAHR->currentText().trimmed().toInt();

@@ -1,5 +1,6 @@
 #include "analysis/tab_analysesteuer.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
@@ -65,8 +66,8 @@ void TAB_ANALYSESTEUER::FILL_STEUERHG()
     table::DBSERVER& s = *goSteuerHGDB;
     s.SETORDER(QStringLiteral("StHG"));
     CB_KONTOHG->clear();
-    const int ba = s.FIELDPOS(QStringLiteral("BA")), hg = s.FIELDPOS(QStringLiteral("HG"));
-    const int ka = s.FIELDPOS(QStringLiteral("KA")), name = s.FIELDPOS(QStringLiteral("Benennung"));
+    const int ba = s.FIELDPOS(fld::StHG::BA), hg = s.FIELDPOS(fld::StHG::HG);
+    const int ka = s.FIELDPOS(fld::StHG::KA), name = s.FIELDPOS(fld::StHG::Benennung);
     if (listenart() == QLatin1String("ESt")) {
         const QString kind = RB_AUSGABEN->isChecked() ? QStringLiteral("A") : QStringLiteral("E");
         s.SEEK(kind);

@@ -3,6 +3,7 @@
 #include "reports/reportcells.h"
 
 #include "core/codetexte.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "platform/rt/money.h"
 #include "platform/rt/strings.h"
@@ -18,11 +19,11 @@ QString RPTBELEG::voucherLine() const
     // The voucher's first booking by date.
     goEADB->SETORDER(QStringLiteral("Beleg"));
     goEADB->SEEK(cBeleg);
-    const Money sum = Money::fromDouble(goBelegDB->FIELDGET(QStringLiteral("BelSumme")).toDouble());
-    const QString bookingWE = goEADB->FIELDGET(QStringLiteral("WE")).toString();
+    const Money sum = Money::fromDouble(goBelegDB->FIELDGET(fld::Beleg::BelSumme).toDouble());
+    const QString bookingWE = goEADB->FIELDGET(fld::EADB::WE).toString();
     if (rt::Left(cBeleg, 2) == QLatin1String("KA")) {
-        const Money saldo = Money::fromDouble(goEADB->FIELDGET(QStringLiteral("Saldo")).toDouble());
-        const Money betrag = Money::fromDouble(goEADB->FIELDGET(QStringLiteral("Betrag")).toDouble());
+        const Money saldo = Money::fromDouble(goEADB->FIELDGET(fld::EADB::Saldo).toDouble());
+        const Money betrag = Money::fromDouble(goEADB->FIELDGET(fld::EADB::Betrag).toDouble());
         const Money oldBalance = saldo - betrag;
         const Money newBalance = oldBalance + sum;
         return QStringLiteral("Kontostand Alt: ") + reportcells::amountText(oldBalance.toDouble())
@@ -31,14 +32,14 @@ QString RPTBELEG::voucherLine() const
             + QLatin1Char(' ') + bookingWE;
     }
     QString line = QStringLiteral("Belegsumme: ") + reportcells::amountText(sum.toDouble())
-        + QLatin1Char(' ') + goBelegDB->FIELDGET(QStringLiteral("WE")).toString();
-    const QString ba = goEADB->FIELDGET(QStringLiteral("BA")).toString();
+        + QLatin1Char(' ') + goBelegDB->FIELDGET(fld::Beleg::WE).toString();
+    const QString ba = goEADB->FIELDGET(fld::EADB::BA).toString();
     if (ba == QLatin1String("A") || ba == QLatin1String("E")) {
         goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
-        goEmpfangDB->SEEK(ba + goEADB->FIELDGET(QStringLiteral("EAK")).toString());
+        goEmpfangDB->SEEK(ba + goEADB->FIELDGET(fld::EADB::EAK).toString());
         line += (ba == QLatin1String("A") ? QStringLiteral("   Empfänger: ")
                                           : QStringLiteral("   Absender: "))
-            + rt::Trim(goEmpfangDB->FIELDGET(QStringLiteral("Benennung")).toString());
+            + rt::Trim(goEmpfangDB->FIELDGET(fld::Empf::Benennung).toString());
     }
     return line;
 }

@@ -2,6 +2,7 @@
 
 #include "reports/reportcells.h"
 
+#include "data/fields.h"
 #include "framework/globals.h"
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
@@ -53,7 +54,7 @@ QString RPTRECHERCHE::cellText(const OrderedColumn& column, bool* number)
             if (!accounts)
                 return {};
             accounts->SEEK(reportcells::transferAccountKey(z, w));
-            return reportcells::plainText(accounts->FIELDGET(QStringLiteral("Benennung")), 0);
+            return reportcells::plainText(accounts->FIELDGET(fld::FinUG::Benennung), 0);
         }
     }
     const CellValue cell = cellValue(column);

@@ -2,6 +2,7 @@
 
 #include "data/creators.h"
 #include "data/exporttarget.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/schema.h"
 #include "data/store.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace recherche {
 
@@ -35,7 +37,7 @@ namespace {
 // not change while it runs.
 class NameCache {
 public:
-    NameCache(table::DBSERVER* server, const char* order) : m_server(server)
+    NameCache(table::DBSERVER* server, const char* order, table::Field name) : m_server(server), m_name(name)
     {
         if (m_server)
             m_server->SETORDER(QString::fromLatin1(order));
@@ -47,29 +49,36 @@ public:
             return *it;
         QString name;
         if (m_server && m_server->SEEK(key))
-            name = m_server->FIELDGET(QStringLiteral("Benennung")).toString();
+            name = m_server->FIELDGET(m_name).toString();
         m_names.insert(key, name);
         return name;
     }
 
 private:
     table::DBSERVER* m_server;
+    table::Field m_name;
     QHash<QString, QString> m_names;
 };
 
 // The export's fields in their order; the booking field each is copied from
-// (empty for the names).
+// (none for the names).
 struct Column {
-    const char* name;
-    const char* source;
+    table::Field name;
+    std::optional<table::Field> source;
 };
 constexpr std::array<Column, 24> kColumns{{
-    {"Datum", "Datum"},   {"BA", "BA"},           {"HG", "HG"},           {"UG", "UG"},
-    {"SacheHG", nullptr}, {"SacheUG", nullptr},   {"Bemerkung", "Bemerkung"}, {"Menge", "Menge"},
-    {"ME", "ME"},         {"Betrag", "Betrag"},   {"Saldo", "Saldo"},     {"WE", "WE"},
-    {"KTO", "KTO"},       {"FinkontoHG", nullptr}, {"FinkontoUG", nullptr}, {"STKZ", "STKZ"},
-    {"SteuerHG", nullptr}, {"SteuerUG", nullptr}, {"EAK", "EAK"},         {"Emp_Abs", nullptr},
-    {"ND", "ND"},         {"InvNr", "InvNr"},     {"AusBuchDat", "AusBuchDat"}, {"ErfDatum", "ErfDatum"},
+    {fld::BuchDat::Datum, fld::EADB::Datum}, {fld::BuchDat::BA, fld::EADB::BA},
+    {fld::BuchDat::HG, fld::EADB::HG}, {fld::BuchDat::UG, fld::EADB::UG},
+    {fld::BuchDat::SacheHG, std::nullopt}, {fld::BuchDat::SacheUG, std::nullopt},
+    {fld::BuchDat::Bemerkung, fld::EADB::Bemerkung}, {fld::BuchDat::Menge, fld::EADB::Menge},
+    {fld::BuchDat::ME, fld::EADB::ME}, {fld::BuchDat::Betrag, fld::EADB::Betrag},
+    {fld::BuchDat::Saldo, fld::EADB::Saldo}, {fld::BuchDat::WE, fld::EADB::WE},
+    {fld::BuchDat::KTO, fld::EADB::KTO}, {fld::BuchDat::FinkontoHG, std::nullopt},
+    {fld::BuchDat::FinkontoUG, std::nullopt}, {fld::BuchDat::STKZ, fld::EADB::STKZ},
+    {fld::BuchDat::SteuerHG, std::nullopt}, {fld::BuchDat::SteuerUG, std::nullopt},
+    {fld::BuchDat::EAK, fld::EADB::EAK}, {fld::BuchDat::Emp_Abs, std::nullopt},
+    {fld::BuchDat::ND, fld::EADB::ND}, {fld::BuchDat::InvNr, fld::EADB::InvNr},
+    {fld::BuchDat::AusBuchDat, fld::EADB::AusBuchDat}, {fld::BuchDat::ErfDatum, fld::EADB::ErfDatum},
 }};
 
 QString fileNameOf(const QString& file)
@@ -178,7 +187,7 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
     const QList<table::FieldDef>& outFields = indexed ? server->fields() : out.fields();
     std::array<int, kColumns.size()> outPos{};
     for (size_t i = 0; i < kColumns.size(); ++i) {
-        const QString name = QString::fromLatin1(kColumns[i].name);
+        const QString name = kColumns[i].name;
         outPos[i] = table::findField(out.fields(), name) + 1;
         if (outPos[i] == 0 || !def)
             continue;
@@ -207,7 +216,7 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
     for (size_t i = 0; i < kColumns.size(); ++i) {
         if (!kColumns[i].source)
             continue;
-        inPos[i] = ea.FIELDPOS(QString::fromLatin1(kColumns[i].source));
+        inPos[i] = ea.FIELDPOS(*kColumns[i].source);
         if (inPos[i] > 0 && outPos[i] > 0) {
             const table::FieldDef& from = ea.fields().at(inPos[i] - 1);
             const table::FieldDef& to = out.fields().at(outPos[i] - 1);
@@ -222,13 +231,13 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
     progress.SHOW();
     progress.UPDATETEXT(QStringLiteral("Bitte warten ..."));
 
-    NameCache category(goHGDB.get(), "SaHG");
-    NameCache subCategory(goUGDB.get(), "SaUG");
-    NameCache financeGroup(goFinHGDB.get(), "FinHG");
-    NameCache account(goFinUGDB.get(), "FinHGUG");
-    NameCache taxGroup(goSteuerHGDB.get(), "StHG");
-    NameCache taxAccount(goSteuerUGDB.get(), "StUG");
-    NameCache payee(goEmpfangDB.get(), "BAEAK");
+    NameCache category(goHGDB.get(), "SaHG", fld::HGDB::Benennung);
+    NameCache subCategory(goUGDB.get(), "SaUG", fld::UGDB::Benennung);
+    NameCache financeGroup(goFinHGDB.get(), "FinHG", fld::FinHG::Benennung);
+    NameCache account(goFinUGDB.get(), "FinHGUG", fld::FinUG::Benennung);
+    NameCache taxGroup(goSteuerHGDB.get(), "StHG", fld::StHG::Benennung);
+    NameCache taxAccount(goSteuerUGDB.get(), "StUG", fld::StUG::Benennung);
+    NameCache payee(goEmpfangDB.get(), "BAEAK", fld::Empf::Benennung);
 
     // A name into the bytes of its export field (column i); a name too wide
     // for the file's field stops the export.

@@ -1,6 +1,7 @@
 #include "search/recherchelogik.h"
 
 #include "core/belegnummer.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
 #include "platform/rt/cp1252.h"
@@ -97,7 +98,7 @@ void applyScope(table::DBSERVER& server, const Scope& scope)
 Money listSum(table::DBSERVER& server, const QString& kind)
 {
     const std::uint32_t recno = server.RECNO();
-    const int pos = server.FIELDPOS(QStringLiteral("Betrag_BW"));
+    const int pos = server.FIELDPOS(fld::EADB::Betrag_BW);
     Money sum;
     if (pos > 0)
         for (server.GOTOP(); !server.EoF(); server.SKIP())
@@ -115,7 +116,7 @@ VoucherDisplay voucherDisplay(std::uint32_t nRecno)
 {
     if (!goEADB || !goEADB->GOTO(nRecno))
         return {};
-    const QString beleg = rt::Trim(goEADB->FIELDGET(QStringLiteral("Beleg")).toString());
+    const QString beleg = rt::Trim(goEADB->FIELDGET(fld::EADB::Beleg).toString());
     if (beleg.isEmpty())
         return {QStringLiteral("kein Beleg"), QStringLiteral(" ")};
     return {beleg, voucherSum(nRecno).value_or(Money()).toString()};
@@ -123,11 +124,11 @@ VoucherDisplay voucherDisplay(std::uint32_t nRecno)
 
 namespace {
 
-QString nameOf(table::DBSERVER* server, const QString& key)
+QString nameOf(table::DBSERVER* server, table::Field name, const QString& key)
 {
     if (!server || !server->SEEK(key))
         return QString();
-    return server->FIELDGET(QStringLiteral("Benennung")).toString();
+    return server->FIELDGET(name).toString();
 }
 
 QString amountText(Money m)
@@ -152,8 +153,8 @@ VoucherDetails voucherDetails(const VoucherRow& voucher)
     table::DBSERVER& ea = *goEADB;
     ea.SETORDER(QStringLiteral("Beleg"));
     const bool found = ea.SEEK(d.lookup);
-    const int posBetrag = ea.FIELDPOS(QStringLiteral("Betrag"));
-    const int posSaldo = ea.FIELDPOS(QStringLiteral("Saldo"));
+    const int posBetrag = ea.FIELDPOS(fld::EADB::Betrag);
+    const int posSaldo = ea.FIELDPOS(fld::EADB::Saldo);
     if (found)
         d.oldBalance = ea.fieldMoney(posSaldo) - ea.fieldMoney(posBetrag);
     d.newBalance = d.oldBalance + d.belSumme;
@@ -168,21 +169,22 @@ VoucherDetails voucherDetails(const VoucherRow& voucher)
         goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
 
     const QString wanted = rt::Trim(d.lookup);
-    auto text = [&](const char* f) { return ea.FIELDGET(QString::fromLatin1(f)).toString(); };
-    const QString firstKto = found ? text("KTO") : QString();
-    for (; found && !ea.EoF() && rt::Trim(text("Beleg")) == wanted; ea.SKIP()) {
-        const QString ba = text("BA");
-        const QString kto = text("KTO");
+    auto text = [&](table::Field f) { return ea.FIELDGET(f).toString(); };
+    const QString firstKto = found ? text(fld::EADB::KTO) : QString();
+    for (; found && !ea.EoF() && rt::Trim(text(fld::EADB::Beleg)) == wanted; ea.SKIP()) {
+        const QString ba = text(fld::EADB::BA);
+        const QString kto = text(fld::EADB::KTO);
+        const QString hg = text(fld::EADB::HG);
         d.rows.append({ba,
-                       rt::DTOC(ea.FIELDGET(QStringLiteral("Datum")).toDate()),
+                       rt::DTOC(ea.FIELDGET(fld::EADB::Datum).toDate()),
                        amountText(ea.fieldMoney(posBetrag)),
                        amountText(ea.fieldMoney(posSaldo)),
-                       text("WE"),
-                       rt::Trim(nameOf(goFinUGDB.get(), kto)),
-                       nameOf(goHGDB.get(), ba + text("HG")),
-                       nameOf(goUGDB.get(), ba + text("HG") + text("UG")),
-                       rt::Trim(text("Bemerkung")),
-                       nameOf(goEmpfangDB.get(), ba + text("EAK"))});
+                       text(fld::EADB::WE),
+                       rt::Trim(nameOf(goFinUGDB.get(), fld::FinUG::Benennung, kto)),
+                       nameOf(goHGDB.get(), fld::HGDB::Benennung, ba + hg),
+                       nameOf(goUGDB.get(), fld::UGDB::Benennung, ba + hg + text(fld::EADB::UG)),
+                       rt::Trim(text(fld::EADB::Bemerkung)),
+                       nameOf(goEmpfangDB.get(), fld::Empf::Benennung, ba + text(fld::EADB::EAK))});
         if (kto != firstKto) {
             d.otherAccounts = true;
             break;
@@ -279,9 +281,9 @@ MarkResult markBookings(const MarkRequest& request)
     progress.UPDATETEXT(QStringLiteral("Bitte warten ..."));
 
     ea.SETORDER(payee ? QStringLiteral("BAEAName") : QStringLiteral("BABemerk"));
-    const int posBA = ea.FIELDPOS(QStringLiteral("BA"));
-    const int posText = ea.FIELDPOS(payee ? QStringLiteral("EAName") : QStringLiteral("Bemerkung"));
-    const int posMark = ea.FIELDPOS(QStringLiteral("ZS2"));
+    const int posBA = ea.FIELDPOS(fld::EADB::BA);
+    const int posText = ea.FIELDPOS(payee ? fld::EADB::EAName : fld::EADB::Bemerkung);
+    const int posMark = ea.FIELDPOS(fld::EADB::ZS2);
     qint64 counter = 0;
     for (ea.GOTOP(); !ea.EoF(); ea.SKIP()) {
         const QByteArrayView ba = ea.fieldBytes(posBA);

@@ -6,6 +6,7 @@
 #include "platform/rt/dates.h"
 
 #include "core/dlg_eadatenanders.h"
+#include "data/fields.h"
 #include "data/fieldspecs.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
@@ -145,25 +146,24 @@ TAB_RECHERCHE::TAB_RECHERCHE(TABDW_STANDARD* oOwner, recherche::PageKind kind)
     m_eadb->GOTOP();
     rememberEarliest();
     BB_BUCHDAT->SUSPENDUPDATE();
-    BB_BUCHDAT->USE(m_eadb.get(), {QStringLiteral("BA"), QStringLiteral("DATUM"), QStringLiteral("BELEG"),
-                                   QStringLiteral("BETRAG"), QStringLiteral("SALDO"), QStringLiteral("WE")});
-    if (BDATACOLUMN* saldo = BB_BUCHDAT->GETCOLUMN(QStringLiteral("SALDO")))
-        saldo->ADDCOLORCONDITION(
-            [](const BROWSERROW& row) { return row.FIELDGET(QStringLiteral("SALDO")).toDouble() < 0; },
-            QColor(255, 0, 0));
-    openRelatedColumn(BB_BUCHDAT, *m_eadb, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"),
-                      {QStringLiteral("KTO")}, QStringLiteral("Finanzkonto UG"));
-    openRelatedColumn(BB_BUCHDAT, *m_eadb, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"),
-                      {QStringLiteral("BA"), QStringLiteral("HG")}, QStringLiteral("Sachkonto HG"));
+    namespace ea = fld::EADB;
+    BB_BUCHDAT->USE(m_eadb.get(), {ea::BA, ea::Datum, ea::Beleg, ea::Betrag, ea::Saldo, ea::WE});
+    if (BDATACOLUMN* saldo = BB_BUCHDAT->GETCOLUMN(ea::Saldo))
+        saldo->ADDCOLORCONDITION([](const BROWSERROW& row) { return row.FIELDGET(ea::Saldo).toDouble() < 0; },
+                                 QColor(255, 0, 0));
+    openRelatedColumn(BB_BUCHDAT, *m_eadb, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {ea::KTO},
+                      QStringLiteral("Finanzkonto UG"));
+    openRelatedColumn(BB_BUCHDAT, *m_eadb, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {ea::BA, ea::HG},
+                      QStringLiteral("Sachkonto HG"));
     openRelatedColumn(BB_BUCHDAT, *m_eadb, m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
-                      {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}, QStringLiteral("Sachkonto UG"));
-    for (const char* f : {"BEMERKUNG", "MENGE", "ME", "EAK"})
-        BB_BUCHDAT->OPENCOLUMN(BB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
-    BB_BUCHDAT->OPENCOLUMN(BB_BUCHDAT->ADDCOLUMN(QStringLiteral("EANAME"), QStringLiteral("Empfänger/Absender")));
+                      {ea::BA, ea::HG, ea::UG}, QStringLiteral("Sachkonto UG"));
+    for (table::Field f : {ea::Bemerkung, ea::Menge, ea::ME, ea::EAK})
+        BB_BUCHDAT->OPENCOLUMN(BB_BUCHDAT->ADDCOLUMN(f));
+    BB_BUCHDAT->OPENCOLUMN(BB_BUCHDAT->ADDCOLUMN(ea::EAName, QStringLiteral("Empfänger/Absender")));
     openRelatedColumn(BB_BUCHDAT, *m_eadb, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"),
-                      {QStringLiteral("BA"), QStringLiteral("STKZ")}, QStringLiteral("Steuerkonto UG"));
-    for (const char* f : {"ND", "INVNR", "BETRAG_BW", "ERFDATUM", "ANDDATUM"})
-        BB_BUCHDAT->OPENCOLUMN(BB_BUCHDAT->ADDCOLUMN(QString::fromLatin1(f)));
+                      {ea::BA, ea::STKZ}, QStringLiteral("Steuerkonto UG"));
+    for (table::Field f : {ea::ND, ea::InvNr, ea::Betrag_BW, ea::ErfDatum, ea::AndDatum})
+        BB_BUCHDAT->OPENCOLUMN(BB_BUCHDAT->ADDCOLUMN(f));
     SETCOLUMN();
     BB_BUCHDAT->RESTOREUPDATE();
     if (glFontAnpass)
@@ -192,7 +192,7 @@ void TAB_RECHERCHE::rememberEarliest()
     const QVariant top = m_eadb->ORDERSCOPE(table::TOPSCOPE);
     const QVariant bottom = m_eadb->ORDERSCOPE(table::BOTTOMSCOPE);
     if (m_eadb->GOTOP() && !m_eadb->EoF()) {
-        const QDate first = m_eadb->FIELDGET(QStringLiteral("Datum")).toDate();
+        const QDate first = m_eadb->FIELDGET(fld::EADB::Datum).toDate();
         if (first.isValid())
             m_earliest = first;
     }

@@ -2,6 +2,7 @@
 
 #include "core/dlg_eadatenanders.h"
 #include "core/fillers.h"
+#include "data/fields.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
 #include "framework/formrows.h"
@@ -116,22 +117,21 @@ TAB_RECHERCHE_BELEG::TAB_RECHERCHE_BELEG(TABDW_STANDARD* oOwner) : TAB_RECHERCHE
 
     m_eadb = data::newServer(QStringLiteral("EADB"));
     if (m_eadb && m_eadb->USED()) {
+        namespace ea = fld::EADB;
         m_eadb->SETORDER(QStringLiteral("Beleg"));
-        BB_BELEGDAT->USE(m_eadb.get(), {QStringLiteral("BA"), QStringLiteral("DATUM"), QStringLiteral("BETRAG"),
-                                        QStringLiteral("WE")});
+        BB_BELEGDAT->USE(m_eadb.get(), {ea::BA, ea::Datum, ea::Betrag, ea::WE});
         openRelatedColumn(BB_BELEGDAT, *m_eadb, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"),
-                          {QStringLiteral("KTO")}, QStringLiteral("Finanzkonto UG"));
+                          {ea::KTO}, QStringLiteral("Finanzkonto UG"));
         openRelatedColumn(BB_BELEGDAT, *m_eadb, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"),
-                          {QStringLiteral("BA"), QStringLiteral("HG")}, QStringLiteral("Sachkonto HG"));
+                          {ea::BA, ea::HG}, QStringLiteral("Sachkonto HG"));
         openRelatedColumn(BB_BELEGDAT, *m_eadb, m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
-                          {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")},
-                          QStringLiteral("Sachkonto UG"));
-        BB_BELEGDAT->OPENCOLUMN(BB_BELEGDAT->ADDCOLUMN(QStringLiteral("BEMERKUNG")));
-        BB_BELEGDAT->OPENCOLUMN(BB_BELEGDAT->ADDCOLUMN(QStringLiteral("EANAME"), QStringLiteral("Empfänger/Absender")));
+                          {ea::BA, ea::HG, ea::UG}, QStringLiteral("Sachkonto UG"));
+        BB_BELEGDAT->OPENCOLUMN(BB_BELEGDAT->ADDCOLUMN(ea::Bemerkung));
+        BB_BELEGDAT->OPENCOLUMN(BB_BELEGDAT->ADDCOLUMN(ea::EAName, QStringLiteral("Empfänger/Absender")));
         openRelatedColumn(BB_BELEGDAT, *m_eadb, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"),
-                          {QStringLiteral("BA"), QStringLiteral("STKZ")}, QStringLiteral("Steuerkonto"));
-        for (const char* f : {"ERFDATUM", "ANDDATUM"})
-            BB_BELEGDAT->OPENCOLUMN(BB_BELEGDAT->ADDCOLUMN(QString::fromLatin1(f)));
+                          {ea::BA, ea::STKZ}, QStringLiteral("Steuerkonto"));
+        for (table::Field f : {ea::ErfDatum, ea::AndDatum})
+            BB_BELEGDAT->OPENCOLUMN(BB_BELEGDAT->ADDCOLUMN(f));
         for (BDATACOLUMN* c : BB_BELEGDAT->COLUMNLIST())
             c->WIDTH(c->WIDTH() + 10);
         BB_BELEGDAT->RECALCULATE();
@@ -141,17 +141,18 @@ TAB_RECHERCHE_BELEG::TAB_RECHERCHE_BELEG(TABDW_STANDARD* oOwner) : TAB_RECHERCHE
 
     m_beleg = data::newServer(QStringLiteral("BELEGDB"));
     if (m_beleg && m_beleg->USED()) {
+        namespace bel = fld::Beleg;
         m_beleg->SETORDER(QStringLiteral("Datum"));
-        BB_BELEG->USE(m_beleg.get(), {QStringLiteral("DATUM"), QStringLiteral("BELEG"), QStringLiteral("BELSUMME"),
-                                      QStringLiteral("WE")});
-        const QList<std::pair<const char*, int>> widths{{"DATUM", 70}, {"BELEG", 80}, {"BELSUMME", 90}, {"WE", 40}};
+        BB_BELEG->USE(m_beleg.get(), {bel::Datum, bel::Beleg, bel::BelSumme, bel::WE});
+        const std::pair<table::Field, int> widths[]{
+            {bel::Datum, 70}, {bel::Beleg, 80}, {bel::BelSumme, 90}, {bel::WE, 40}};
         for (const auto& [name, width] : widths)
-            if (BDATACOLUMN* c = BB_BELEG->GETCOLUMN(QString::fromLatin1(name)))
+            if (BDATACOLUMN* c = BB_BELEG->GETCOLUMN(name))
                 c->WIDTH(width);
-        if (BDATACOLUMN* c = BB_BELEG->GETCOLUMN(QStringLiteral("BELSUMME")))
+        if (BDATACOLUMN* c = BB_BELEG->GETCOLUMN(bel::BelSumme))
             c->CAPTION(QStringLiteral("Belegsumme"));
         openRelatedColumn(BB_BELEG, *m_beleg, m_belegFinug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"),
-                          {QStringLiteral("KTO")}, QStringLiteral("Finanzkonto UG"));
+                          {bel::KTO}, QStringLiteral("Finanzkonto UG"));
         BB_BELEG->RECALCULATE();
         BB_BELEG->GOBOTTOM();
     } else {
@@ -211,12 +212,13 @@ void TAB_RECHERCHE_BELEG::FILL_BELEGDATEN()
 {
     if (!m_beleg || currentRecord(BB_BELEG) == 0)
         return;
-    auto money = [this](const char* f) { return m_beleg->fieldMoney(m_beleg->FIELDPOS(QString::fromLatin1(f))); };
-    const QString number = m_beleg->FIELDGET(QStringLiteral("Beleg")).toString();
+    auto money = [this](table::Field f) { return m_beleg->fieldMoney(f); };
+    const QString number = m_beleg->FIELDGET(fld::Beleg::Beleg).toString();
     FT_BELEGART->setText(rt::Left(number, 2));
     SE_BELEGNR->setText(rt::Right(number, 6));
     const recherche::VoucherDetails d =
-        recherche::voucherDetails({number, money("Zugang"), money("Abgang"), money("BelSumme")});
+        recherche::voucherDetails({number, money(fld::Beleg::Zugang), money(fld::Beleg::Abgang),
+                                   money(fld::Beleg::BelSumme)});
     FT_ZUGANGWERT->setText(d.zugang.toString());
     FT_ABGANGWERT->setText(d.abgang.toString());
     FT_BELSUMMEWERT->setText(d.belSumme.toString());
@@ -301,7 +303,7 @@ void TAB_RECHERCHE_BELEG::SHOW()
 
 void TAB_RECHERCHE_BELEG::FILEREPORT(bool lPreview)
 {
-    const QString number = m_beleg && currentRecord(BB_BELEG) ? m_beleg->FIELDGET(QStringLiteral("Beleg")).toString()
+    const QString number = m_beleg && currentRecord(BB_BELEG) ? m_beleg->FIELDGET(fld::Beleg::Beleg).toString()
                                                                : QString();
     const recherche::VoucherList list = recherche::voucherList(m_rows);
     RPTBELEG report(this, lPreview, list.columns, list.rows, number, true);

@@ -1,5 +1,6 @@
 #include "search/tab_recherche_konten.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
 #include "framework/stdbbrowser.h"
@@ -139,10 +140,10 @@ void TAB_RECHERCHE_FINKONTO::FILLCB_UGRUPPE()
     if (goFinUGDB) {
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
         for (bool ok = goFinUGDB->SEEK(g); ok && !goFinUGDB->EoF(); goFinUGDB->SKIP()) {
-            if (goFinUGDB->FIELDGET(QStringLiteral("HG")).toString() != g)
+            if (goFinUGDB->FIELDGET(fld::FinUG::HG).toString() != g)
                 break;
-            accounts.append({rt::Trim(goFinUGDB->FIELDGET(QStringLiteral("Benennung")).toString()),
-                             goFinUGDB->FIELDGET(QStringLiteral("UG")).toString()});
+            accounts.append({rt::Trim(goFinUGDB->FIELDGET(fld::FinUG::Benennung).toString()),
+                             goFinUGDB->FIELDGET(fld::FinUG::UG).toString()});
         }
     }
     bindSubGroups(accounts);

@@ -2,6 +2,7 @@
 
 #include "core/haeufigkeit.h"
 #include "core/monat.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/hinweisbox.h"
 #include "platform/rt/storeddate.h"
@@ -146,11 +147,11 @@ using BudgetEntries = QHash<QByteArray, QList<BudgetEntry>>;
 BudgetEntries readBudget()
 {
     table::DBSERVER& db = *goBudgetDB;
-    const QList<table::FieldDef>& fields = db.fields();
-    auto def = [&](const char* name) { return fields[db.FIELDPOS(QString::fromLatin1(name)) - 1]; };
-    const table::FieldDef ba = def("BA"), hg = def("HG"), ug = def("UG"), beginn = def("Beginn"), ende = def("Ende"),
-                          hk = def("HK"), betrag = def("PlanBetrag"), autobuch = def("Auto"),
-                          bemerkung = def("Bemerkung");
+    auto def = [&](table::Field f) { return fieldDef(db, f); };
+    namespace b = fld::Budget;
+    const table::FieldDef ba = def(b::BA), hg = def(b::HG), ug = def(b::UG), beginn = def(b::Beginn),
+                          ende = def(b::Ende), hk = def(b::HK), betrag = def(b::PlanBetrag), autobuch = def(b::Auto),
+                          bemerkung = def(b::Bemerkung);
     auto stored = [](const char* r, const table::FieldDef& f) { return QByteArrayView(r + f.offset, f.width); };
     db.SETORDER(QStringLiteral("BAHGUGBeg"));
     BudgetEntries out;

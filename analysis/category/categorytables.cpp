@@ -2,6 +2,7 @@
 
 #include "analysis/abbruch.h"
 #include "core/monat.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
 #include "platform/rt/cp1252.h"
@@ -25,16 +26,6 @@
 namespace analysis::category {
 
 namespace {
-
-struct Fields {
-    int ba, hg, ug, name;
-};
-
-Fields fieldsOf(table::DBSERVER& s, bool withUg)
-{
-    return {s.FIELDPOS(QStringLiteral("BA")), s.FIELDPOS(QStringLiteral("HG")),
-            withUg ? s.FIELDPOS(QStringLiteral("UG")) : 0, s.FIELDPOS(QStringLiteral("Benennung"))};
-}
 
 Money total(const QList<Money>& values)
 {
@@ -91,12 +82,11 @@ public:
     BookingSums(int width, Slot slot, const QByteArray& from = {}, const QByteArray& to = {})
     {
         table::DBSERVER& ea = *goEADB;
-        const QList<table::FieldDef>& fields = ea.fields();
-        const table::FieldDef& ba = fields[ea.FIELDPOS(QStringLiteral("BA")) - 1];
-        const table::FieldDef& hg = fields[ea.FIELDPOS(QStringLiteral("HG")) - 1];
-        const table::FieldDef& ug = fields[ea.FIELDPOS(QStringLiteral("UG")) - 1];
-        const table::FieldDef& datum = fields[ea.FIELDPOS(QStringLiteral("Datum")) - 1];
-        const table::FieldDef& betrag = fields[ea.FIELDPOS(QStringLiteral("Betrag_BW")) - 1];
+        const table::FieldDef& ba = fieldDef(ea, fld::EADB::BA);
+        const table::FieldDef& hg = fieldDef(ea, fld::EADB::HG);
+        const table::FieldDef& ug = fieldDef(ea, fld::EADB::UG);
+        const table::FieldDef& datum = fieldDef(ea, fld::EADB::Datum);
+        const table::FieldDef& betrag = fieldDef(ea, fld::EADB::Betrag_BW);
         const bool hideDeleted = rt::settings().deleted;
         auto add = [&](std::uint32_t, const char* p) {
             if (hideDeleted && p[0] == '*')
@@ -202,7 +192,7 @@ QDate latestBookingDate()
     goEADB->GOBOTTOM();
     if (goEADB->EoF())
         return {};
-    return goEADB->FIELDGET(QStringLiteral("Datum")).toDate();
+    return goEADB->FIELDGET(fld::EADB::Datum).toDate();
 }
 
 int nMonate(int year, const QDate& latest)
@@ -231,14 +221,11 @@ HeldAccounts readAccounts()
     table::DBSERVER& hgdb = *goHGDB;
     table::DBSERVER& ugdb = *goUGDB;
     setOrders();
-    auto defs = [](table::DBSERVER& s, bool withUg) {
-        const Fields f = fieldsOf(s, withUg);
-        const QList<table::FieldDef>& all = s.fields();
-        return std::array<table::FieldDef, 4>{all[f.ba - 1], all[f.hg - 1], all[withUg ? f.ug - 1 : 0],
-                                              all[f.name - 1]};
-    };
-    const auto hf = defs(hgdb, false);
-    const auto uf = defs(ugdb, true);
+    // BA, HG, (UG,) Benennung; a group has no UG.
+    const std::array<table::FieldDef, 3> hf{fieldDef(hgdb, fld::HGDB::BA), fieldDef(hgdb, fld::HGDB::HG),
+                                            fieldDef(hgdb, fld::HGDB::Benennung)};
+    const std::array<table::FieldDef, 4> uf{fieldDef(ugdb, fld::UGDB::BA), fieldDef(ugdb, fld::UGDB::HG),
+                                            fieldDef(ugdb, fld::UGDB::UG), fieldDef(ugdb, fld::UGDB::Benennung)};
     auto text = [](const char* record, const table::FieldDef& f) { return rt::fromCp1252(record + f.offset, f.width); };
     auto raw = [](const char* record, const table::FieldDef& f) { return QByteArray(record + f.offset, f.width); };
 
@@ -266,7 +253,7 @@ HeldAccounts readAccounts()
     });
     HeldAccounts out;
     forEachRecord(hgdb, [&](std::uint32_t recno, const char* r) {
-        HeldGroup g{{text(r, hf[0]), text(r, hf[1]), rt::Trim(text(r, hf[3]))}, recno, {}};
+        HeldGroup g{{text(r, hf[0]), text(r, hf[1]), rt::Trim(text(r, hf[2]))}, recno, {}};
         g.subs = subs.value(raw(r, hf[0]) + raw(r, hf[1]));
         out << g;
     });

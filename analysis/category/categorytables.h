@@ -84,6 +84,13 @@ void forEachRecord(table::DBSERVER& db, Take take)
             take(r, record.constData());
 }
 
+// The layout of field `f` of `db`, for reading it from the stored bytes
+// forEachRecord hands on.
+inline const table::FieldDef& fieldDef(const table::DBSERVER& db, table::Field f)
+{
+    return db.fields()[db.FIELDPOS(f) - 1];
+}
+
 // ---- the walk over the category accounts ----
 
 // goHGDB stands on the group while acceptGroup and beginGroup run, so a

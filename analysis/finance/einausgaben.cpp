@@ -1,6 +1,7 @@
 #include "analysis/finance/einausgaben.h"
 
 #include "analysis/abbruch.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
 #include "framework/hinweisbox.h"
@@ -22,8 +23,8 @@ const QString kEinnahmen = QStringLiteral("E");
 struct BuchungsFelder {
     int ba, kto, datum, betragBW;
     explicit BuchungsFelder(table::DBSERVER& s)
-        : ba(s.FIELDPOS(QStringLiteral("BA"))), kto(s.FIELDPOS(QStringLiteral("KTO"))),
-          datum(s.FIELDPOS(QStringLiteral("Datum"))), betragBW(s.FIELDPOS(QStringLiteral("Betrag_BW")))
+        : ba(s.FIELDPOS(fld::EADB::BA)), kto(s.FIELDPOS(fld::EADB::KTO)),
+          datum(s.FIELDPOS(fld::EADB::Datum)), betragBW(s.FIELDPOS(fld::EADB::Betrag_BW))
     {
     }
 };
@@ -34,7 +35,7 @@ QDate letzteBuchung()
     goEADB->SETORDER(QStringLiteral("EADatum"));
     if (!goEADB->GOBOTTOM() || goEADB->EoF())
         return {};
-    return goEADB->FIELDGET(QStringLiteral("Datum")).toDate();
+    return goEADB->FIELDGET(fld::EADB::Datum).toDate();
 }
 
 // "YYYYMMDD" of the current booking, straight from the record.
@@ -84,11 +85,11 @@ QList<AeZeile> laufe(Lauf& lauf)
     goEADB->SETORDER(QStringLiteral("EABAKTO"));
     if (goFinHGDB->GOTOP(), goFinHGDB->EoF())
         return zeilen; // no groups: no rows, not even the totals
-    const int ghg = goFinHGDB->FIELDPOS(QStringLiteral("HG"));
-    const int gname = goFinHGDB->FIELDPOS(QStringLiteral("Benennung"));
-    const int uhg = goFinUGDB->FIELDPOS(QStringLiteral("HG"));
-    const int uug = goFinUGDB->FIELDPOS(QStringLiteral("UG"));
-    const int uname = goFinUGDB->FIELDPOS(QStringLiteral("Benennung"));
+    const int ghg = goFinHGDB->FIELDPOS(fld::FinHG::HG);
+    const int gname = goFinHGDB->FIELDPOS(fld::FinHG::Benennung);
+    const int uhg = goFinUGDB->FIELDPOS(fld::FinUG::HG);
+    const int uug = goFinUGDB->FIELDPOS(fld::FinUG::UG);
+    const int uname = goFinUGDB->FIELDPOS(fld::FinUG::Benennung);
 
     for (const QString& kind : {kAusgaben, kEinnahmen}) {
         QList<int> gruppenZeilen;

@@ -2,6 +2,7 @@
 
 #include "core/ledger.h"
 #include "core/monat.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
 #include "platform/rt/dates.h"
@@ -20,10 +21,10 @@ const QString kFehler = QStringLiteral("Fehler");
 struct KontoFelder {
     int hg, ug, benennung, we, anfBetrag, anfBetrBW, abgleich, sperrDatum;
     explicit KontoFelder(table::DBSERVER& s)
-        : hg(s.FIELDPOS(QStringLiteral("HG"))), ug(s.FIELDPOS(QStringLiteral("UG"))),
-          benennung(s.FIELDPOS(QStringLiteral("Benennung"))), we(s.FIELDPOS(QStringLiteral("WE"))),
-          anfBetrag(s.FIELDPOS(QStringLiteral("Anf_Betrag"))), anfBetrBW(s.FIELDPOS(QStringLiteral("Anf_BetrBW"))),
-          abgleich(s.FIELDPOS(QStringLiteral("Abgleich"))), sperrDatum(s.FIELDPOS(QStringLiteral("SperrDatum")))
+        : hg(s.FIELDPOS(fld::FinUG::HG)), ug(s.FIELDPOS(fld::FinUG::UG)),
+          benennung(s.FIELDPOS(fld::FinUG::Benennung)), we(s.FIELDPOS(fld::FinUG::WE)),
+          anfBetrag(s.FIELDPOS(fld::FinUG::Anf_Betrag)), anfBetrBW(s.FIELDPOS(fld::FinUG::Anf_BetrBW)),
+          abgleich(s.FIELDPOS(fld::FinUG::Abgleich)), sperrDatum(s.FIELDPOS(fld::FinUG::SperrDatum))
     {
     }
 };
@@ -41,7 +42,7 @@ void pruefeWaehrung(const QString& we, const QString& kontoName)
 QString gruppenName(const QString& hg)
 {
     goFinHGDB->SETORDER(QStringLiteral("FinHG"));
-    return goFinHGDB->SEEK(hg) ? goFinHGDB->FIELDGET(QStringLiteral("Benennung")).toString() : QString();
+    return goFinHGDB->SEEK(hg) ? goFinHGDB->FIELDGET(fld::FinHG::Benennung).toString() : QString();
 }
 
 struct WaehrungsSumme {

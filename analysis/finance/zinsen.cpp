@@ -1,6 +1,7 @@
 #include "analysis/finance/zinsen.h"
 
 #include "core/monat.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
 #include "platform/rt/cp1252.h"
@@ -27,9 +28,9 @@ std::string_view ansicht(QByteArrayView b) { return {b.data(), size_t(b.size())}
 struct ZinsFelder {
     int kto, art, datum, wert, zahlung, lzBeginn;
     explicit ZinsFelder(table::DBSERVER& s)
-        : kto(s.FIELDPOS(QStringLiteral("KTO"))), art(s.FIELDPOS(QStringLiteral("ZinsArt"))),
-          datum(s.FIELDPOS(QStringLiteral("ZinsDatum"))), wert(s.FIELDPOS(QStringLiteral("ZinsWert"))),
-          zahlung(s.FIELDPOS(QStringLiteral("Zahlung"))), lzBeginn(s.FIELDPOS(QStringLiteral("LZBeginn")))
+        : kto(s.FIELDPOS(fld::ZinsDB::KTO)), art(s.FIELDPOS(fld::ZinsDB::ZinsArt)),
+          datum(s.FIELDPOS(fld::ZinsDB::ZinsDatum)), wert(s.FIELDPOS(fld::ZinsDB::ZinsWert)),
+          zahlung(s.FIELDPOS(fld::ZinsDB::Zahlung)), lzBeginn(s.FIELDPOS(fld::ZinsDB::LZBeginn))
     {
     }
 };
@@ -47,11 +48,11 @@ Freistellung freistellung(const QString& blz, int jahr)
     Freistellung f;
     table::DBSERVER& fsa = *goFsaDB;
     fsa.SETORDER(QStringLiteral("BLZ"));
-    const int pBlz = fsa.FIELDPOS(QStringLiteral("BLZ"));
-    const int pAb = fsa.FIELDPOS(QStringLiteral("Ab_Datum"));
-    const int pBetrag = fsa.FIELDPOS(QStringLiteral("Betrag"));
-    const int pNvb = fsa.FIELDPOS(QStringLiteral("NVB"));
-    const int pErt = fsa.FIELDPOS(QStringLiteral("Ert_Datum"));
+    const int pBlz = fsa.FIELDPOS(fld::FSA::BLZ);
+    const int pAb = fsa.FIELDPOS(fld::FSA::Ab_Datum);
+    const int pBetrag = fsa.FIELDPOS(fld::FSA::Betrag);
+    const int pNvb = fsa.FIELDPOS(fld::FSA::NVB);
+    const int pErt = fsa.FIELDPOS(fld::FSA::Ert_Datum);
     const QString key = rt::PadR(blz, 8);
     if (!fsa.SEEK(key))
         return f;
@@ -68,7 +69,7 @@ Freistellung freistellung(const QString& blz, int jahr)
 QString bankname(const QString& blz)
 {
     goBankDB->SETORDER(QStringLiteral("BLZ"));
-    return goBankDB->SEEK(rt::PadR(blz, 8)) ? rt::Trim(goBankDB->FIELDGET(QStringLiteral("Bankname")).toString())
+    return goBankDB->SEEK(rt::PadR(blz, 8)) ? rt::Trim(goBankDB->FIELDGET(fld::BankDB::Bankname).toString())
                                             : QString();
 }
 
@@ -155,9 +156,9 @@ ZinsJahr ZINSENJEKTO(const QString& kto, Money anfangBW, int jahr, QList<ZinsKon
     ZinsJahr j;
     table::DBSERVER& ea = *goEADB;
     ea.SETORDER(QStringLiteral("EAKTO"));
-    const int pKto = ea.FIELDPOS(QStringLiteral("KTO"));
-    const int pDatum = ea.FIELDPOS(QStringLiteral("Datum"));
-    const int pSaldo = ea.FIELDPOS(QStringLiteral("Saldo_BW"));
+    const int pKto = ea.FIELDPOS(fld::EADB::KTO);
+    const int pDatum = ea.FIELDPOS(fld::EADB::Datum);
+    const int pSaldo = ea.FIELDPOS(fld::EADB::Saldo_BW);
     const QString konto = rt::PadR(kto, 3);
     const QDate y0(jahr, 1, 1);
     const QDate y1(jahr + 1, 1, 1);
@@ -229,12 +230,12 @@ QList<ZinsZeile> BERECHNUNGZINSEN(const FinanzWahl& wahl)
     fin.SETORDER(QStringLiteral("FinBLZBen"));
     goBankDB->SETORDER(QStringLiteral("BLZ"));
     goFsaDB->SETORDER(QStringLiteral("BLZ"));
-    const int pHg = fin.FIELDPOS(QStringLiteral("HG"));
-    const int pUg = fin.FIELDPOS(QStringLiteral("UG"));
-    const int pName = fin.FIELDPOS(QStringLiteral("Benennung"));
-    const int pBlz = fin.FIELDPOS(QStringLiteral("BLZ"));
-    const int pSperr = fin.FIELDPOS(QStringLiteral("SperrDatum"));
-    const int pAnf = fin.FIELDPOS(QStringLiteral("Anf_BetrBW"));
+    const int pHg = fin.FIELDPOS(fld::FinUG::HG);
+    const int pUg = fin.FIELDPOS(fld::FinUG::UG);
+    const int pName = fin.FIELDPOS(fld::FinUG::Benennung);
+    const int pBlz = fin.FIELDPOS(fld::FinUG::BLZ);
+    const int pSperr = fin.FIELDPOS(fld::FinUG::SperrDatum);
+    const int pAnf = fin.FIELDPOS(fld::FinUG::Anf_BetrBW);
     const int jahr = wahl.jahr;
 
     Money bankSaldo, gesamtSaldo, gesamtFrei;
@@ -289,8 +290,8 @@ QList<ZinsZeile> BERECHNUNGZINSEN(const FinanzWahl& wahl)
     }
 
     // Banks whose orders stand without an account.
-    const int pBankBlz = goBankDB->FIELDPOS(QStringLiteral("BLZ"));
-    const int pBankName = goBankDB->FIELDPOS(QStringLiteral("Bankname"));
+    const int pBankBlz = goBankDB->FIELDPOS(fld::BankDB::BLZ);
+    const int pBankName = goBankDB->FIELDPOS(fld::BankDB::Bankname);
     for (goBankDB->GOTOP(); !goBankDB->EoF(); goBankDB->SKIP()) {
         const QString blz = goBankDB->FIELDGET(pBankBlz).toString();
         if (banken.contains(blz))
@@ -413,7 +414,7 @@ Tabelle BERECHNUNGZINSKONTO(const FinanzWahl& wahl)
     Money anfang;
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     if (goFinUGDB->SEEK(kto))
-        anfang = goFinUGDB->fieldMoney(goFinUGDB->FIELDPOS(QStringLiteral("Anf_BetrBW")));
+        anfang = goFinUGDB->fieldMoney(fld::FinUG::Anf_BetrBW);
     QList<ZinsKontoTeil> teile;
     ZINSENJEKTO(kto, anfang, wahl.jahr, &teile);
     // FILL_DATEN: one row per sub-span, then the totals.

@@ -4,6 +4,7 @@
 #include "analysis/statement/abschreibung.h"
 #include "analysis/statement/steuersaetze.h"
 #include "core/monat.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
 #include "platform/rt/clock.h"
@@ -109,10 +110,10 @@ QList<AfaZeile> Walk::run()
     m_dlg.SHOW(3);
     m_dlg.UPDATETEXT(QStringLiteral("Bitte warten ..."));
 
-    const int hBa = hgDb.FIELDPOS(QStringLiteral("BA")), hHg = hgDb.FIELDPOS(QStringLiteral("HG")),
-              hKa = hgDb.FIELDPOS(QStringLiteral("KA")), hName = hgDb.FIELDPOS(QStringLiteral("Benennung"));
-    const int uBa = ugDb.FIELDPOS(QStringLiteral("BA")), uHg = ugDb.FIELDPOS(QStringLiteral("HG")),
-              uUg = ugDb.FIELDPOS(QStringLiteral("UG")), uName = ugDb.FIELDPOS(QStringLiteral("Benennung"));
+    const int hBa = hgDb.FIELDPOS(fld::HGDB::BA), hHg = hgDb.FIELDPOS(fld::HGDB::HG),
+              hKa = hgDb.FIELDPOS(fld::HGDB::KA), hName = hgDb.FIELDPOS(fld::HGDB::Benennung);
+    const int uBa = ugDb.FIELDPOS(fld::UGDB::BA), uHg = ugDb.FIELDPOS(fld::UGDB::HG),
+              uUg = ugDb.FIELDPOS(fld::UGDB::UG), uName = ugDb.FIELDPOS(fld::UGDB::Benennung);
 
     Summen gesamt;
     int hgZeilen = 0;
@@ -187,11 +188,11 @@ void Walk::untergruppe(const QString& hg, const QString& ug, const QString& ugNa
 void Walk::buchungen(const QString& hg, const QString& ug, const QString& ugName, Summen& s)
 {
     table::DBSERVER& ea = *goEADB;
-    const int fBa = ea.FIELDPOS(QStringLiteral("BA")), fHg = ea.FIELDPOS(QStringLiteral("HG")),
-              fUg = ea.FIELDPOS(QStringLiteral("UG")), fDatum = ea.FIELDPOS(QStringLiteral("Datum")),
-              fNd = ea.FIELDPOS(QStringLiteral("ND")), fAus = ea.FIELDPOS(QStringLiteral("AusBuchDat")),
-              fStkz = ea.FIELDPOS(QStringLiteral("STKZ")), fBetrag = ea.FIELDPOS(QStringLiteral("Betrag_BW")),
-              fInv = ea.FIELDPOS(QStringLiteral("InvNr")), fBem = ea.FIELDPOS(QStringLiteral("Bemerkung"));
+    const int fBa = ea.FIELDPOS(fld::EADB::BA), fHg = ea.FIELDPOS(fld::EADB::HG),
+              fUg = ea.FIELDPOS(fld::EADB::UG), fDatum = ea.FIELDPOS(fld::EADB::Datum),
+              fNd = ea.FIELDPOS(fld::EADB::ND), fAus = ea.FIELDPOS(fld::EADB::AusBuchDat),
+              fStkz = ea.FIELDPOS(fld::EADB::STKZ), fBetrag = ea.FIELDPOS(fld::EADB::Betrag_BW),
+              fInv = ea.FIELDPOS(fld::EADB::InvNr), fBem = ea.FIELDPOS(fld::EADB::Bemerkung);
     const QByteArray ba = kA.toLatin1(), hgB = hg.toLatin1(), ugB = ug.toLatin1();
     for (ea.SEEK(kA + hg + ug, true);
          !ea.EoF() && ea.fieldBytes(fBa) == ba && ea.fieldBytes(fHg) == hgB && ea.fieldBytes(fUg) == ugB; ea.SKIP()) {
@@ -232,12 +233,12 @@ void Walk::buchungen(const QString& hg, const QString& ug, const QString& ugName
 void Walk::objekte(const QString& hg, const QString& ug, Summen& s)
 {
     table::DBSERVER& o = *goAfaObj;
-    const int fHg = o.FIELDPOS(QStringLiteral("HG")), fUg = o.FIELDPOS(QStringLiteral("UG")),
-              fInv = o.FIELDPOS(QStringLiteral("InvNr")), fName = o.FIELDPOS(QStringLiteral("Benennung")),
-              fDatum = o.FIELDPOS(QStringLiteral("Datum")), fBetrag = o.FIELDPOS(QStringLiteral("Betrag_BW")),
-              fNd = o.FIELDPOS(QStringLiteral("ND")), fArt = o.FIELDPOS(QStringLiteral("Art")),
-              fSatz = o.FIELDPOS(QStringLiteral("AfaSatz")), fW = o.FIELDPOS(QStringLiteral("WJahr")),
-              fAus = o.FIELDPOS(QStringLiteral("AusBuchDat")), fKa = o.FIELDPOS(QStringLiteral("KA"));
+    const int fHg = o.FIELDPOS(fld::AFAObj::HG), fUg = o.FIELDPOS(fld::AFAObj::UG),
+              fInv = o.FIELDPOS(fld::AFAObj::InvNr), fName = o.FIELDPOS(fld::AFAObj::Benennung),
+              fDatum = o.FIELDPOS(fld::AFAObj::Datum), fBetrag = o.FIELDPOS(fld::AFAObj::Betrag_BW),
+              fNd = o.FIELDPOS(fld::AFAObj::ND), fArt = o.FIELDPOS(fld::AFAObj::Art),
+              fSatz = o.FIELDPOS(fld::AFAObj::AfaSatz), fW = o.FIELDPOS(fld::AFAObj::WJahr),
+              fAus = o.FIELDPOS(fld::AFAObj::AusBuchDat), fKa = o.FIELDPOS(fld::AFAObj::KA);
     const QByteArray hgB = hg.toLatin1(), ugB = ug.toLatin1();
     for (o.SEEK(hg + ug, true); !o.EoF() && o.fieldBytes(fHg) == hgB && o.fieldBytes(fUg) == ugB; o.SKIP()) {
         schritt();

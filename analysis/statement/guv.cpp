@@ -4,6 +4,7 @@
 #include "analysis/category/categorytables.h"
 #include "analysis/statement/abschreibung.h"
 #include "analysis/statement/steuersaetze.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
 #include "platform/rt/storeddate.h"
@@ -48,10 +49,10 @@ void objekte(const GuvAuswahl& auswahl, const Zeitachse& achse, QList<double>& a
 {
     table::DBSERVER& o = *goAfaObj;
     o.SETORDER(QStringLiteral("InvNr"));
-    const int fKa = o.FIELDPOS(QStringLiteral("KA")), fDatum = o.FIELDPOS(QStringLiteral("Datum")),
-              fAus = o.FIELDPOS(QStringLiteral("AusBuchDat")), fNd = o.FIELDPOS(QStringLiteral("ND")),
-              fBetrag = o.FIELDPOS(QStringLiteral("Betrag_BW")), fArt = o.FIELDPOS(QStringLiteral("Art")),
-              fSatz = o.FIELDPOS(QStringLiteral("AfaSatz")), fW = o.FIELDPOS(QStringLiteral("WJahr"));
+    const int fKa = o.FIELDPOS(fld::AFAObj::KA), fDatum = o.FIELDPOS(fld::AFAObj::Datum),
+              fAus = o.FIELDPOS(fld::AFAObj::AusBuchDat), fNd = o.FIELDPOS(fld::AFAObj::ND),
+              fBetrag = o.FIELDPOS(fld::AFAObj::Betrag_BW), fArt = o.FIELDPOS(fld::AFAObj::Art),
+              fSatz = o.FIELDPOS(fld::AFAObj::AfaSatz), fW = o.FIELDPOS(fld::AFAObj::WJahr);
     for (o.GOTOP(); !o.EoF(); o.SKIP()) {
         if (rt::Trim(o.FIELDGET(fKa).toString()) != auswahl.ka)
             continue;
@@ -84,11 +85,11 @@ GuvTabelle berechne(QWidget* owner, const GuvAuswahl& auswahl, const Zeitachse& 
 
     table::DBSERVER& ea = *goEADB;
     ea.SETORDER(QStringLiteral("EABAHGUG"));
-    const int fDatum = ea.FIELDPOS(QStringLiteral("Datum")), fBetrag = ea.FIELDPOS(QStringLiteral("Betrag_BW")),
-              fStkz = ea.FIELDPOS(QStringLiteral("STKZ")), fNd = ea.FIELDPOS(QStringLiteral("ND")),
-              fInv = ea.FIELDPOS(QStringLiteral("InvNr")), fAus = ea.FIELDPOS(QStringLiteral("AusBuchDat")),
-              fBa = ea.FIELDPOS(QStringLiteral("BA")), fHg = ea.FIELDPOS(QStringLiteral("HG")),
-              fUg = ea.FIELDPOS(QStringLiteral("UG"));
+    const int fDatum = ea.FIELDPOS(fld::EADB::Datum), fBetrag = ea.FIELDPOS(fld::EADB::Betrag_BW),
+              fStkz = ea.FIELDPOS(fld::EADB::STKZ), fNd = ea.FIELDPOS(fld::EADB::ND),
+              fInv = ea.FIELDPOS(fld::EADB::InvNr), fAus = ea.FIELDPOS(fld::EADB::AusBuchDat),
+              fBa = ea.FIELDPOS(fld::EADB::BA), fHg = ea.FIELDPOS(fld::EADB::HG),
+              fUg = ea.FIELDPOS(fld::EADB::UG);
 
     auto neu = [&](const QString& art, const QString& key, const QString& name) -> GuvZeile& {
         rows << GuvZeile{art, key, name, 0, 0, nullen, auswahl.ka};
@@ -173,7 +174,7 @@ GuvTabelle berechne(QWidget* owner, const GuvAuswahl& auswahl, const Zeitachse& 
     analysis::category::CategoryWalk walk;
     walk.skipTransfers = true;
     walk.acceptGroup = [&](const analysis::category::CategoryGroup&) {
-        return rt::Trim(goHGDB->FIELDGET(QStringLiteral("KA")).toString()) == auswahl.ka;
+        return rt::Trim(goHGDB->FIELDGET(fld::HGDB::KA).toString()) == auswahl.ka;
     };
     walk.beginSection = [&](const QString&) {
         sektionAnfang = rows.size();

@@ -1,5 +1,6 @@
 #include "analysis/statement/steuersaetze.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "platform/rt/strings.h"
 
@@ -8,16 +9,16 @@ SteuerSaetze SteuerSaetze::lesen()
     SteuerSaetze s;
     if (goSteuerHGDB) {
         table::DBSERVER& hg = *goSteuerHGDB;
-        const int fBa = hg.FIELDPOS(QStringLiteral("BA")), fHg = hg.FIELDPOS(QStringLiteral("HG")),
-                  fKa = hg.FIELDPOS(QStringLiteral("KA"));
+        const int fBa = hg.FIELDPOS(fld::StHG::BA), fHg = hg.FIELDPOS(fld::StHG::HG),
+                  fKa = hg.FIELDPOS(fld::StHG::KA);
         for (hg.GOTOP(); !hg.EoF(); hg.SKIP())
             s.setzeGruppe(hg.FIELDGET(fBa).toString() + hg.FIELDGET(fHg).toString(),
                           rt::Trim(hg.FIELDGET(fKa).toString()));
     }
     if (goSteuerUGDB) {
         table::DBSERVER& ug = *goSteuerUGDB;
-        const int fBa = ug.FIELDPOS(QStringLiteral("BA")), fHg = ug.FIELDPOS(QStringLiteral("HG")),
-                  fUg = ug.FIELDPOS(QStringLiteral("UG")), fSatz = ug.FIELDPOS(QStringLiteral("StSatz"));
+        const int fBa = ug.FIELDPOS(fld::StUG::BA), fHg = ug.FIELDPOS(fld::StUG::HG),
+                  fUg = ug.FIELDPOS(fld::StUG::UG), fSatz = ug.FIELDPOS(fld::StUG::StSatz);
         for (ug.GOTOP(); !ug.EoF(); ug.SKIP())
             s.setzeSatz(ug.FIELDGET(fBa).toString() + ug.FIELDGET(fHg).toString() + ug.FIELDGET(fUg).toString(),
                         ug.FIELDGET(fSatz).toDouble());

@@ -1,6 +1,7 @@
 #include "analysis/tax/steuer.h"
 
 #include "core/monat.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/hinweisbox.h"
 #include "platform/rt/dates.h"
@@ -19,9 +20,9 @@ QString betrag(Money m) { return zahlText(m, kPicture); }
 struct KontoFelder {
     int ba, hg, ug, benennung, satz;
     explicit KontoFelder(table::DBSERVER& s)
-        : ba(s.FIELDPOS(QStringLiteral("BA"))), hg(s.FIELDPOS(QStringLiteral("HG"))),
-          ug(s.FIELDPOS(QStringLiteral("UG"))), benennung(s.FIELDPOS(QStringLiteral("Benennung"))),
-          satz(s.FIELDPOS(QStringLiteral("StSatz")))
+        : ba(s.FIELDPOS(fld::StUG::BA)), hg(s.FIELDPOS(fld::StUG::HG)),
+          ug(s.FIELDPOS(fld::StUG::UG)), benennung(s.FIELDPOS(fld::StUG::Benennung)),
+          satz(s.FIELDPOS(fld::StUG::StSatz))
     {
     }
 };
@@ -29,9 +30,9 @@ struct KontoFelder {
 struct BuchungsFelder {
     int ba, stkz, datum, bemerkung, betragBW;
     explicit BuchungsFelder(table::DBSERVER& s)
-        : ba(s.FIELDPOS(QStringLiteral("BA"))), stkz(s.FIELDPOS(QStringLiteral("STKZ"))),
-          datum(s.FIELDPOS(QStringLiteral("Datum"))), bemerkung(s.FIELDPOS(QStringLiteral("Bemerkung"))),
-          betragBW(s.FIELDPOS(QStringLiteral("Betrag_BW")))
+        : ba(s.FIELDPOS(fld::EADB::BA)), stkz(s.FIELDPOS(fld::EADB::STKZ)),
+          datum(s.FIELDPOS(fld::EADB::Datum)), bemerkung(s.FIELDPOS(fld::EADB::Bemerkung)),
+          betragBW(s.FIELDPOS(fld::EADB::Betrag_BW))
     {
     }
 };
@@ -48,8 +49,8 @@ Gruppe gruppe(const QString& kind, const QString& hg)
     goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
     if (!goSteuerHGDB->SEEK(kind + hg))
         return {};
-    return {rt::Trim(goSteuerHGDB->FIELDGET(QStringLiteral("Benennung")).toString()),
-            goSteuerHGDB->FIELDGET(QStringLiteral("KA")).toString()};
+    return {rt::Trim(goSteuerHGDB->FIELDGET(fld::StHG::Benennung).toString()),
+            goSteuerHGDB->FIELDGET(fld::StHG::KA).toString()};
 }
 
 // Walks the bookings of tax account kind + stkz from `von` to `bis`.

@@ -2,6 +2,7 @@
 
 #include "core/benzin.h"
 #include "core/haeufigkeit.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
 #include "framework/hinweisbox.h"
@@ -35,22 +36,22 @@ Fahrzeug fahrzeugLesen(const QString& key)
     k.SETORDER(QStringLiteral("KFZHGUG"));
     if (key.trimmed().isEmpty() || !k.SEEK(key) || k.EoF())
         return f;
-    auto text = [&](const char* name) { return k.FIELDGET(QString::fromLatin1(name)).toString(); };
-    auto zahl = [&](const char* name) { return k.FIELDGET(QString::fromLatin1(name)).toDouble(); };
-    f.hg = text("HG");
-    f.ug = text("UG");
-    f.ug2 = text("UG2");
-    const QByteArrayView hgStored = k.fieldBytes(k.FIELDPOS(QStringLiteral("HG")));
-    const QByteArrayView ugStored = k.fieldBytes(k.FIELDPOS(QStringLiteral("UG")));
+    auto text = [&](table::Field name) { return k.FIELDGET(name).toString(); };
+    auto zahl = [&](table::Field name) { return k.FIELDGET(name).toDouble(); };
+    f.hg = text(fld::KFZDB::HG);
+    f.ug = text(fld::KFZDB::UG);
+    f.ug2 = text(fld::KFZDB::UG2);
+    const QByteArrayView hgStored = k.fieldBytes(fld::KFZDB::HG);
+    const QByteArrayView ugStored = k.fieldBytes(fld::KFZDB::UG);
     f.hgBytes = QByteArray(hgStored.data(), hgStored.size());
     f.ugBytes = QByteArray(ugStored.data(), ugStored.size());
-    f.unBuchWert = k.fieldMoney(k.FIELDPOS(QStringLiteral("UnBuchWert")));
-    f.neuWert = zahl("NeuWert");
-    f.restWert = zahl("RestWert");
-    f.kmAnfang = zahl("KmAnfang");
-    f.kmEnde = zahl("KmEnde");
-    f.zulDatum = k.FIELDGET(QStringLiteral("ZulDatum")).toDate();
-    f.verkDatum = k.FIELDGET(QStringLiteral("VerkDatum")).toDate();
+    f.unBuchWert = k.fieldMoney(fld::KFZDB::UnBuchWert);
+    f.neuWert = zahl(fld::KFZDB::NeuWert);
+    f.restWert = zahl(fld::KFZDB::RestWert);
+    f.kmAnfang = zahl(fld::KFZDB::KmAnfang);
+    f.kmEnde = zahl(fld::KFZDB::KmEnde);
+    f.zulDatum = k.FIELDGET(fld::KFZDB::ZulDatum).toDate();
+    f.verkDatum = k.FIELDGET(fld::KFZDB::VerkDatum).toDate();
     f.gefunden = !f.hg.trimmed().isEmpty();
     return f;
 }
@@ -58,10 +59,10 @@ Fahrzeug fahrzeugLesen(const QString& key)
 // The booking fields the two passes read, looked up once.
 struct Buchungsfelder {
     explicit Buchungsfelder(table::DBSERVER& ea)
-        : ba(ea.FIELDPOS(QStringLiteral("BA"))), hg(ea.FIELDPOS(QStringLiteral("HG"))),
-          ug(ea.FIELDPOS(QStringLiteral("UG"))), datum(ea.FIELDPOS(QStringLiteral("Datum"))),
-          betrag(ea.FIELDPOS(QStringLiteral("Betrag_BW"))), menge(ea.FIELDPOS(QStringLiteral("Menge"))),
-          bemerkung(ea.FIELDPOS(QStringLiteral("Bemerkung")))
+        : ba(ea.FIELDPOS(fld::EADB::BA)), hg(ea.FIELDPOS(fld::EADB::HG)),
+          ug(ea.FIELDPOS(fld::EADB::UG)), datum(ea.FIELDPOS(fld::EADB::Datum)),
+          betrag(ea.FIELDPOS(fld::EADB::Betrag_BW)), menge(ea.FIELDPOS(fld::EADB::Menge)),
+          bemerkung(ea.FIELDPOS(fld::EADB::Bemerkung))
     {
     }
     int ba, hg, ug, datum, betrag, menge, bemerkung;
@@ -138,7 +139,7 @@ KfzKosten BERECHNUNGKOST(QWidget* owner, const QString& fahrzeug)
             }
             QString name;
             if (goUGDB->SEEK(kA + v.hg + ug))
-                name = goUGDB->FIELDGET(QStringLiteral("Benennung")).toString();
+                name = goUGDB->FIELDGET(fld::UGDB::Benennung).toString();
             if (name.trimmed().isEmpty())
                 name = QStringLiteral("Sonstiges");
             summe = -summe;

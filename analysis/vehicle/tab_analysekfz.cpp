@@ -1,6 +1,7 @@
 #include "analysis/vehicle/tab_analysekfz.h"
 
 #include "analysis/vehicle/kfzgraphik.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
 #include "framework/stdbbrowser.h"
@@ -38,9 +39,9 @@ TAB_ANALYSEKFZ::TAB_ANALYSEKFZ(TABDW_STANDARD* oOwner) : TAB_ANALYSE(oOwner, QSt
         table::DBSERVER& kfz = *goKfzDB;
         kfz.SETORDER(QStringLiteral("KFZHGUG"));
         for (kfz.GOTOP(); !kfz.EoF(); kfz.SKIP())
-            CB_KONTOHG->addItem(rt::Trim(kfz.FIELDGET(QStringLiteral("Benennung")).toString()),
-                                kfz.FIELDGET(QStringLiteral("HG")).toString()
-                                    + kfz.FIELDGET(QStringLiteral("UG")).toString());
+            CB_KONTOHG->addItem(rt::Trim(kfz.FIELDGET(fld::KFZDB::Benennung).toString()),
+                                kfz.FIELDGET(fld::KFZDB::HG).toString()
+                                    + kfz.FIELDGET(fld::KFZDB::UG).toString());
     }
     CB_KONTOHG->setCurrentIndex(CB_KONTOHG->count() > 0 ? 0 : -1);
     FT_KONTOUG->setText(QStringLiteral("Auswahl"));
