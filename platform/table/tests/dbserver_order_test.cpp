@@ -5,6 +5,7 @@
 #include "platform/table/dbserver.h"
 #include "platform/table/keyexpr.h"
 #include "platform/testing/testenv.h"
+#include "platform/testing/unknownfields.h"
 #include "tabletestdata.h"
 
 #include <QFile>
@@ -346,7 +347,9 @@ TEST_F(OrderTest, RelationFollowsTheParent)
     EXPECT_TRUE(eadb->FIELDPUT("KTO", "999"));
     eadb->SKIP(0);
     EXPECT_TRUE(fin->EoF());
+    const UnknownFields unknown;
     EXPECT_FALSE(eadb->SETRELATION(fin.get(), {"NoField"}));
+    EXPECT_EQ(unknown.seen(), QStringList{"M0EADB.NoField"});
 }
 
 TEST_F(OrderTest, MissingOrDamagedIndex)

@@ -6,6 +6,7 @@
 #include "platform/table/fileops.h"
 #include "platform/testing/holdingprocess.h"
 #include "platform/testing/testenv.h"
+#include "platform/testing/unknownfields.h"
 #include "tabletestdata.h"
 
 #include <QDir>
@@ -24,19 +25,6 @@ using namespace table;
 using namespace tabletest;
 
 namespace {
-
-// Records the unknown field names reported while it lives, instead of
-// failing the test.
-class UnknownFields {
-public:
-    UnknownFields() { m_previous = setUnknownFieldHandler([](const QString& t, const QString& f) { s_seen << t + "." + f; }); s_seen.clear(); }
-    ~UnknownFields() { setUnknownFieldHandler(m_previous); }
-    QStringList seen() const { return s_seen; }
-
-private:
-    static inline QStringList s_seen;
-    UnknownFieldHandler m_previous = nullptr;
-};
 
 class DbServerTest : public VelkaroTest {
 protected:
