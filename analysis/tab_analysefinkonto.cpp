@@ -422,7 +422,7 @@ void TAB_ANALYSEFINKONTO::PB_ABGLEICH()
         if (BARRAYSERVER* server = BB_DATEN->ARRAYSERVER()) {
             recno = server->RECNO();
             if (!server->EoF())
-                key = server->FIELDGET(QStringLiteral("Konto")).toString();
+                key = server->FIELDGET(analysis::finance::kKontoSpalte).toString();
         }
         if (key.trimmed().isEmpty())
             message = QStringLiteral("Es wurde kein Konto ausgewählt!");

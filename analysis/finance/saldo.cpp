@@ -229,7 +229,7 @@ Spalten FILLCOLUMNSALDO(bool nachkomma)
 {
     const auto links = Ausrichtung::Links;
     return {{QStringLiteral("Finanzkonto"), 25, links},
-            {QStringLiteral("Konto"), 6, links},
+            {kKontoSpalte, 6, links},
             {QStringLiteral("per Datum"), 12, links, QStringLiteral("C"), 0, true},
             {QStringLiteral("Abgleich"), 12, links, QStringLiteral("C"), 0, true},
             {QStringLiteral("Saldo"), nachkomma ? 16 : 14, Ausrichtung::Rechts},

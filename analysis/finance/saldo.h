@@ -49,6 +49,9 @@ SaldoListen BERECHNUNGSALDOMONAT(const FinanzWahl& wahl);
 // Every account at 31 December of each year from `abJahr` to `bisJahr` (at most 20).
 SaldoListen BERECHNUNGSALDOJAHR(const FinanzWahl& wahl);
 
+// The grid column of the balance-at-date list that carries the account key:
+// the drill-down reads it back.
+inline const QString kKontoSpalte = QStringLiteral("Konto");
 Spalten FILLCOLUMNSALDO(bool nachkomma);
 Tabelle FILL_BBDATENSALDODATUM(const QList<SaldoDatumZeile>& liste, const FinanzWahl& wahl);
 // The accounts of the chosen group and a sum row "Summe " + its text.
