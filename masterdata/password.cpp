@@ -1,5 +1,6 @@
 #include "masterdata/password.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/usercrypt.h"
 #include "framework/globals.h"
@@ -36,7 +37,7 @@ void PasswordSection::FILL_PASSWORT()
     m_view = PasswordView{};
     const bool found = seekUser();
     if (found)
-        m_view.loginName = data::decipher(goNutzerDB->FIELDGET(QStringLiteral("LoginName")).toString());
+        m_view.loginName = data::decipher(goNutzerDB->FIELDGET(fld::Nutzer::LoginName).toString());
     const bool noPassword = !found || data::isNoPasswordMarker(goNutzerDB->FIELDGET(kPassWort).toString());
     // Without users there is no record to write.
     m_view.sectionEnabled = found;

@@ -1,5 +1,6 @@
 #include "masterdata/zuordnung.h"
 
+#include "data/fields.h"
 #include "framework/globals.h"
 #include "framework/storefields.h"
 #include "framework/testerlaubt.h"
@@ -150,8 +151,8 @@ void ZuordnungService::zuordnungAendern(table::DBSERVER& server, const QString& 
 void ZuordnungService::zuordnungUmhaengen(table::DBSERVER& server, std::uint32_t rec)
 {
     server.GOTO(rec);
-    if (!storeFields(server, {{QStringLiteral("HG"), entwurf.hg},
-                              {QStringLiteral("UG"), entwurf.ug}}))
+    if (!storeFields(server, {{fld::EmpZu::HG, entwurf.hg},
+                              {fld::EmpZu::UG, entwurf.ug}}))
         return;
     server.COMMIT();
     FILL_BBZUORD();
