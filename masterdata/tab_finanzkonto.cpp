@@ -212,19 +212,19 @@ TAB_FINANZKONTO::TAB_FINANZKONTO(TABDW_STANDARD* oOwner) : TAB_FINANZKONTO_FRM(o
         m_ugServer->SETORDER(QStringLiteral("FinHGUG"));
         BB_FINKONTOUG->USE(m_ugServer.get(),
                            {fld::FinUG::HG, fld::FinUG::UG, fld::FinUG::Benennung});
-        m_sortUG = QStringLiteral("UG");
+        m_sortUG = fld::FinUG::UG;
         SETCOLUMNUG();
         BB_FINKONTOUG->SETCOLUMN(3, 3, true);
-        BB_FINKONTOUG->SETSORTZEICHEN(QStringLiteral("UG"));
+        BB_FINKONTOUG->SETSORTZEICHEN(fld::FinUG::UG);
     }
     m_hgServer = std::make_unique<FINHGDB>();
     if (m_hgServer->USED()) {
         m_hgServer->SETORDER(QStringLiteral("FinHG"));
         BB_FINKONTOHG->USE(m_hgServer.get(), {fld::FinHG::HG, fld::FinHG::Benennung});
-        m_sortHG = QStringLiteral("HG");
+        m_sortHG = fld::FinHG::HG;
         SETCOLUMNHG();
         BB_FINKONTOHG->SETCOLUMN(0, 3, true);
-        BB_FINKONTOHG->SETSORTZEICHEN(QStringLiteral("HG"));
+        BB_FINKONTOHG->SETSORTZEICHEN(fld::FinHG::HG);
     }
     if (glFontAnpass)
         ZOOMFONT();
@@ -472,19 +472,19 @@ void TAB_FINANZKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
         return;
     const QString name = column->NAME();
     auto same = [&](const QString& a) { return a.compare(name, Qt::CaseInsensitive) == 0; };
-    auto fieldName = [&] { return same(QStringLiteral("Benennung")) ? QStringLiteral("Benennung") : name; };
+    auto fieldName = [&](table::Field benennung) { return same(benennung) ? benennung.toString() : name; };
     if (grid == BB_FINKONTOHG && m_hgServer->USED()) {
         bool descending = false;
         if (same(m_sortHG))
             descending = !m_hgServer->ORDERDESCEND();
         else
-            m_sortHG = fieldName();
+            m_sortHG = fieldName(fld::FinHG::Benennung);
         m_hgServer->ORDERDESCEND(descending);
-        m_hgServer->SETORDER(same(QStringLiteral("HG")) ? QStringLiteral("FinHG") : QStringLiteral("FinBen"));
+        m_hgServer->SETORDER(same(fld::FinHG::HG) ? QStringLiteral("FinHG") : QStringLiteral("FinBen"));
         BB_FINKONTOHG->REFRESH();
         showSortMark(BB_FINKONTOHG, name, m_hgServer->ORDERDESCEND());
     } else if (grid == BB_FINKONTOUG && m_ugServer->USED()) {
-        if (same(QStringLiteral("HG"))) {
+        if (same(fld::FinUG::HG)) {
             ui::Dialogs::instance().info(this, u("Nach diesem Feld kann nicht sortiert werden!"), gcAchtung);
             return;
         }
@@ -494,9 +494,9 @@ void TAB_FINANZKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
         if (same(m_sortUG))
             descending = !m_ugServer->ORDERDESCEND();
         else
-            m_sortUG = fieldName();
+            m_sortUG = fieldName(fld::FinUG::Benennung);
         m_ugServer->ORDERDESCEND(descending);
-        m_ugServer->SETORDER(same(QStringLiteral("UG")) ? QStringLiteral("FinHGUG") : QStringLiteral("FinHGBen"));
+        m_ugServer->SETORDER(same(fld::FinUG::UG) ? QStringLiteral("FinHGUG") : QStringLiteral("FinHGBen"));
         SETSCOPEUG(hg);
         m_ugServer->GOTO(rec);
         showSortMark(BB_FINKONTOUG, name, m_ugServer->ORDERDESCEND());

@@ -274,7 +274,7 @@ void TAB_KONTEN::sortByCaption(BBROWSER* grid, BDATACOLUMN* column, const QStrin
             ui::Dialogs::instance().info(this, u("Nach diesem Feld kann nicht sortiert werden!"), gcAchtung);
             return;
         }
-    const QString keyField = hgGrid ? QStringLiteral("HG") : QStringLiteral("UG");
+    const QString keyField = hgGrid ? fld::HGDB::HG : fld::UGDB::UG;
     const bool byKey = name.compare(keyField, Qt::CaseInsensitive) == 0;
     QString& sort = hgGrid ? m_sortHG : m_sortUG;
     const std::uint32_t rec = server->RECNO();
@@ -282,7 +282,7 @@ void TAB_KONTEN::sortByCaption(BBROWSER* grid, BDATACOLUMN* column, const QStrin
     if (sort.compare(name, Qt::CaseInsensitive) == 0)
         descending = !server->ORDERDESCEND();
     else
-        sort = byKey ? keyField : QStringLiteral("Benennung");
+        sort = byKey ? keyField : fld::HGDB::Benennung.toString();
     server->ORDERDESCEND(descending);
     server->SETORDER(byKey ? (hgGrid ? hgKeyOrder : ugKeyOrder) : nameOrder);
     if (hgGrid) {
@@ -321,8 +321,8 @@ void TAB_KONTEN::setUp(std::unique_ptr<table::DBSERVER> ug, const QString& ugOrd
     form::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
     form::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
     form::selectValue(CB_BA, QStringLiteral("A"));
-    bindGrid(BB_KONTOUG, m_ugServer, std::move(ug), ugOrder, ugFields, QStringLiteral("UG"));
-    bindGrid(BB_KONTOHG, m_hgServer, std::move(hg), hgOrder, hgFields, QStringLiteral("HG"));
+    bindGrid(BB_KONTOUG, m_ugServer, std::move(ug), ugOrder, ugFields, fld::UGDB::UG);
+    bindGrid(BB_KONTOHG, m_hgServer, std::move(hg), hgOrder, hgFields, fld::HGDB::HG);
     SETSCOPEHG();
     setMethod(QStringLiteral("PB_DELETEHG"), [this] { runButton(&KontenService::PB_DELETEHG, BB_KONTOHG); });
     setMethod(QStringLiteral("PB_NEUHG"), [this] { runButton(&KontenService::PB_NEUHG, BB_KONTOHG); });
@@ -365,9 +365,8 @@ void TAB_SACHKONTO::PB_KOPIEHG()
 
 void TAB_SACHKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
 {
-    sortByCaption(grid, column, {QStringLiteral("KA"), QStringLiteral("BA")},
-                  {QStringLiteral("HG"), QStringLiteral("BA")}, QStringLiteral("SaHG"), QStringLiteral("SaUG"),
-                  QStringLiteral("SaBenennung"));
+    sortByCaption(grid, column, {fld::HGDB::KA, fld::HGDB::BA}, {fld::UGDB::HG, fld::UGDB::BA}, QStringLiteral("SaHG"),
+                  QStringLiteral("SaUG"), QStringLiteral("SaBenennung"));
 }
 
 void TAB_SACHKONTO::FILEREPORT(bool lPreview)
@@ -413,9 +412,8 @@ void TAB_STEUERKONTO::BUTTONCLICK(QAbstractButton* control)
 
 void TAB_STEUERKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
 {
-    sortByCaption(grid, column, {QStringLiteral("BA"), QStringLiteral("KA")},
-                  {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("StSatz")}, QStringLiteral("StHG"),
-                  QStringLiteral("StUG"), QStringLiteral("StBenennung"));
+    sortByCaption(grid, column, {fld::StHG::BA, fld::StHG::KA}, {fld::StUG::BA, fld::StUG::HG, fld::StUG::StSatz},
+                  QStringLiteral("StHG"), QStringLiteral("StUG"), QStringLiteral("StBenennung"));
 }
 
 void TAB_STEUERKONTO::FILEREPORT(bool lPreview)
