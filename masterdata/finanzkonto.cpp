@@ -500,8 +500,8 @@ KontenplanDruck FinanzkontoService::FILEREPORT(const QString& symSortHG, const Q
                  {QStringLiteral("Abgleich"), 7},     {QStringLiteral("Gesperrt"), 8}};
     d.title = QStringLiteral("Finanzkonten");
     d.landscape = false;
-    const bool nachNameHG = symSortHG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
-    const bool nachNameUG = symSortUG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
+    const bool nachNameHG = symSortHG.compare(fld::FinHG::Benennung, Qt::CaseInsensitive) == 0;
+    const bool nachNameUG = symSortUG.compare(fld::FinUG::Benennung, Qt::CaseInsensitive) == 0;
     goFinHGDB->SETORDER(nachNameHG ? QStringLiteral("FinBen") : QStringLiteral("FinHG"));
     goFinUGDB->SETORDER(nachNameUG ? QStringLiteral("FinHGBen") : QStringLiteral("FinHGUG"));
     // The list runs ascending, whatever direction a grid shows.

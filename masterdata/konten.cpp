@@ -94,8 +94,8 @@ void planDrucken(const KontenPlan& p, KontenplanDruck& d, const QString& ba, con
 {
     d.title = p.konten + QLatin1Char(' ') +
               (ba == QStringLiteral("A") ? QStringLiteral("Ausgaben") : QStringLiteral("Einnahmen"));
-    const bool nameHG = symSortHG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
-    const bool nameUG = symSortUG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
+    const bool nameHG = symSortHG.compare(fld::HGDB::Benennung, Qt::CaseInsensitive) == 0;
+    const bool nameUG = symSortUG.compare(fld::UGDB::Benennung, Qt::CaseInsensitive) == 0;
     p.hg.SETORDER(nameHG ? p.nameTag : p.hgTag);
     p.hg.ORDERDESCEND(false);
     p.ug.SETORDER(nameUG ? p.nameTag : p.ugTag);
