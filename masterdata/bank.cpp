@@ -62,8 +62,9 @@ QList<QVariantList> BankService::FILL_BBBANKEN()
     QList<QVariantList> out;
     goBankDB->SETORDER(QStringLiteral("BankName"));
     for (goBankDB->GOTOP(); !goBankDB->EoF(); goBankDB->SKIP())
-        out.append({field(*goBankDB, fld::BankDB::BLZ), field(*goBankDB, fld::BankDB::Bankname), field(*goBankDB, fld::BankDB::Vertreter),
-                    field(*goBankDB, fld::BankDB::Telefon), goBankDB->RECNO()});
+        out.append({field(*goBankDB, fld::BankDB::BLZ), field(*goBankDB, fld::BankDB::Bankname),
+                    field(*goBankDB, fld::BankDB::Vertreter), field(*goBankDB, fld::BankDB::Telefon),
+                    goBankDB->RECNO()});
     return out;
 }
 

@@ -60,11 +60,13 @@ void BemerkungService::FILL_BBDATEN()
         while (!goBemerkDB->EoF() && field(*goBemerkDB, fld::Bemerk::BA) == ba) {
             if (entwurf.ebene == Ebene::HG && field(*goBemerkDB, fld::Bemerk::HG) != hg)
                 break;
-            if (entwurf.ebene == Ebene::UG && (field(*goBemerkDB, fld::Bemerk::HG) != hg || field(*goBemerkDB, fld::Bemerk::UG) != ug))
+            if (entwurf.ebene == Ebene::UG
+                && (field(*goBemerkDB, fld::Bemerk::HG) != hg || field(*goBemerkDB, fld::Bemerk::UG) != ug))
                 break;
             const QString text = field(*goBemerkDB, fld::Bemerk::Benennung);
             aDaten.append({ba, text, goBemerkDB->RECNO()});
-            while (!goBemerkDB->EoF() && field(*goBemerkDB, fld::Bemerk::Benennung) == text && field(*goBemerkDB, fld::Bemerk::BA) == ba)
+            while (!goBemerkDB->EoF() && field(*goBemerkDB, fld::Bemerk::Benennung) == text
+                   && field(*goBemerkDB, fld::Bemerk::BA) == ba)
                 goBemerkDB->SKIP();
         }
     }
@@ -79,7 +81,8 @@ void BemerkungService::FILL_BBZUORD()
     const QString text = datenZeile >= 0 ? fit(datenWert(2), 24) : QString();
     if (!text.isEmpty()) {
         goBemerkDB->SEEK(bemerkOrdnen(entwurf.ebene, {ba, hg, ug}, text));
-        while (!goBemerkDB->EoF() && field(*goBemerkDB, fld::Bemerk::Benennung) == text && field(*goBemerkDB, fld::Bemerk::BA) == ba) {
+        while (!goBemerkDB->EoF() && field(*goBemerkDB, fld::Bemerk::Benennung) == text
+               && field(*goBemerkDB, fld::Bemerk::BA) == ba) {
             const QString zhg = field(*goBemerkDB, fld::Bemerk::HG);
             const QString zug = field(*goBemerkDB, fld::Bemerk::UG);
             if ((entwurf.ebene == Ebene::HG && zhg != hg) ||

@@ -74,7 +74,8 @@ void EmpfangService::FILL_BBDATEN()
     const auto [ba, hg, ug] = schluessel();
     aDaten.clear();
     auto addEmpf = [&]() {
-        aDaten.append({ba, field(*goEmpfangDB, fld::Empf::EAK), field(*goEmpfangDB, fld::Empf::Benennung), goEmpfangDB->RECNO()});
+        aDaten.append(
+            {ba, field(*goEmpfangDB, fld::Empf::EAK), field(*goEmpfangDB, fld::Empf::Benennung), goEmpfangDB->RECNO()});
     };
     auto findEmpf = [&](const QString& eak) {
         goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
@@ -84,26 +85,28 @@ void EmpfangService::FILL_BBDATEN()
     case Ebene::BA:
     case Ebene::Keine:
         goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
-        for (goEmpfangDB->SEEK(ba); !goEmpfangDB->EoF() && field(*goEmpfangDB, fld::Empf::BA) == ba; goEmpfangDB->SKIP())
+        for (goEmpfangDB->SEEK(ba); !goEmpfangDB->EoF() && field(*goEmpfangDB, fld::Empf::BA) == ba;
+             goEmpfangDB->SKIP())
             addEmpf();
         break;
     case Ebene::HG:
         goEmpZuordDB->SETORDER(QStringLiteral("BAHGEAK"));
         goEmpZuordDB->SEEK(ba + hg);
-        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, fld::EmpZu::BA) == ba && field(*goEmpZuordDB, fld::EmpZu::HG) == hg) {
+        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, fld::EmpZu::BA) == ba
+               && field(*goEmpZuordDB, fld::EmpZu::HG) == hg) {
             const QString eak = field(*goEmpZuordDB, fld::EmpZu::EAK);
             if (findEmpf(eak))
                 addEmpf();
-            while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, fld::EmpZu::BA) == ba && field(*goEmpZuordDB, fld::EmpZu::HG) == hg &&
-                   field(*goEmpZuordDB, fld::EmpZu::EAK) == eak)
+            while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, fld::EmpZu::BA) == ba
+                   && field(*goEmpZuordDB, fld::EmpZu::HG) == hg && field(*goEmpZuordDB, fld::EmpZu::EAK) == eak)
                 goEmpZuordDB->SKIP();
         }
         break;
     case Ebene::UG:
         goEmpZuordDB->SETORDER(QStringLiteral("BAHGUGEAK"));
         goEmpZuordDB->SEEK(ba + hg + ug);
-        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, fld::EmpZu::BA) == ba && field(*goEmpZuordDB, fld::EmpZu::HG) == hg &&
-               field(*goEmpZuordDB, fld::EmpZu::UG) == ug) {
+        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, fld::EmpZu::BA) == ba
+               && field(*goEmpZuordDB, fld::EmpZu::HG) == hg && field(*goEmpZuordDB, fld::EmpZu::UG) == ug) {
             if (findEmpf(field(*goEmpZuordDB, fld::EmpZu::EAK)))
                 addEmpf();
             goEmpZuordDB->SKIP();
@@ -155,8 +158,9 @@ void EmpfangService::PB_FIND()
         const bool ugEbene = entwurf.ebene == Ebene::UG;
         goEmpZuordDB->SETORDER(ugEbene ? QStringLiteral("BAHGUGEAK") : QStringLiteral("BAHGEAK"));
         goEmpZuordDB->SEEK(ugEbene ? ba + hg + ug : ba + hg);
-        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, fld::EmpZu::BA) == ba && field(*goEmpZuordDB, fld::EmpZu::HG) == hg &&
-               (!ugEbene || field(*goEmpZuordDB, fld::EmpZu::UG) == ug)) {
+        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, fld::EmpZu::BA) == ba
+               && field(*goEmpZuordDB, fld::EmpZu::HG) == hg
+               && (!ugEbene || field(*goEmpZuordDB, fld::EmpZu::UG) == ug)) {
             goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
             if (goEmpfangDB->SEEK(ba + field(*goEmpZuordDB, fld::EmpZu::EAK)) &&
                 field(*goEmpfangDB, fld::Empf::Benennung).startsWith(text)) {
@@ -201,7 +205,8 @@ void EmpfangService::PB_NEU()
     QString eak;
     bool neu = true;
     const std::uint32_t frei = firstDeletedBy(
-        *goEmpfangDB, [] { return field(*goEmpfangDB, fld::Empf::EAK); }, [&] { return field(*goEmpfangDB, fld::Empf::BA) == ba; });
+        *goEmpfangDB, [] { return field(*goEmpfangDB, fld::Empf::EAK); },
+        [&] { return field(*goEmpfangDB, fld::Empf::BA) == ba; });
     if (frei != 0 && goEmpfangDB->GOTO(frei) && goEmpfangDB->RECALL()) {
         eak = field(*goEmpfangDB, fld::Empf::EAK);
         neu = false;

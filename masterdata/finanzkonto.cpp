@@ -185,7 +185,8 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     goFinUGDB->SEEK(hg);
     int n = 1;
-    while (!goFinUGDB->EoF() && field(*goFinUGDB, fld::FinUG::HG) == hg && int(rt::Val(field(*goFinUGDB, fld::FinUG::UG))) == n) {
+    while (!goFinUGDB->EoF() && field(*goFinUGDB, fld::FinUG::HG) == hg
+           && int(rt::Val(field(*goFinUGDB, fld::FinUG::UG))) == n) {
         ++n;
         goFinUGDB->SKIP();
     }
@@ -511,8 +512,9 @@ KontenplanDruck FinanzkontoService::FILEREPORT(const QString& symSortHG, const Q
         const QString hg = field(*goFinHGDB, fld::FinHG::HG);
         bool erste = true;
         for (goFinUGDB->SEEK(hg); !goFinUGDB->EoF() && field(*goFinUGDB, fld::FinUG::HG) == hg; goFinUGDB->SKIP()) {
-            d.rows.append({erste ? trimmed(*goFinHGDB, fld::FinHG::Benennung) : QString(), trimmed(*goFinUGDB, fld::FinUG::Benennung),
-                           hg + field(*goFinUGDB, fld::FinUG::UG), trimmed(*goFinUGDB, fld::FinUG::BLZ), trimmed(*goFinUGDB, fld::FinUG::KontoNr),
+            d.rows.append({erste ? trimmed(*goFinHGDB, fld::FinHG::Benennung) : QString(),
+                           trimmed(*goFinUGDB, fld::FinUG::Benennung), hg + field(*goFinUGDB, fld::FinUG::UG),
+                           trimmed(*goFinUGDB, fld::FinUG::BLZ), trimmed(*goFinUGDB, fld::FinUG::KontoNr),
                            trimmed(*goFinUGDB, fld::FinUG::WE),
                            rt::DTOC(goFinUGDB->FIELDGET(fld::FinUG::Abgleich).toDate()),
                            rt::DTOC(goFinUGDB->FIELDGET(fld::FinUG::SperrDatum).toDate())});

@@ -52,7 +52,8 @@ void KfzService::FILL_BBDATEN()
     for (goKfzDB->GOTOP(); !goKfzDB->EoF(); goKfzDB->SKIP()) {
         const QString hg = field(*goKfzDB, fld::KFZDB::HG);
         auto ugName = [&](table::Field f) {
-            return goUGDB->SEEK(QStringLiteral("A") + hg + field(*goKfzDB, f)) ? field(*goUGDB, fld::UGDB::Benennung) : QString();
+            return goUGDB->SEEK(QStringLiteral("A") + hg + field(*goKfzDB, f)) ? field(*goUGDB, fld::UGDB::Benennung)
+                                                                               : QString();
         };
         aDaten.append({field(*goKfzDB, fld::KFZDB::Benennung),
                        goHGDB->SEEK(QStringLiteral("A") + hg) ? field(*goHGDB, fld::HGDB::Benennung) : QString(),
@@ -295,8 +296,8 @@ qint64 KfzService::kmAusTankbuchungen(const QString& hg, const QString& ug)
     const QString a = QStringLiteral("A");
     goEADB->SETORDER(QStringLiteral("EABAHGUG"));
     // In date order: the latest fuel booking decides, even without a number.
-    for (goEADB->SEEK(a + hg); !goEADB->EoF() && field(*goEADB, fld::EADB::BA) == a && field(*goEADB, fld::EADB::HG) == hg;
-         goEADB->SKIP()) {
+    for (goEADB->SEEK(a + hg);
+         !goEADB->EoF() && field(*goEADB, fld::EADB::BA) == a && field(*goEADB, fld::EADB::HG) == hg; goEADB->SKIP()) {
         if (field(*goEADB, fld::EADB::UG) == ug)
             km = qint64(std::trunc(rt::Val(field(*goEADB, fld::EADB::Bemerkung))));
     }

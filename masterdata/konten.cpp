@@ -103,7 +103,8 @@ void planDrucken(const KontenPlan& p, KontenplanDruck& d, const QString& ba, con
     for (p.hg.SEEK(ba); !p.hg.EoF() && field(p.hg, fld::HGDB::BA) == ba; p.hg.SKIP()) {
         const QString hg = field(p.hg, fld::HGDB::HG);
         bool erste = true;
-        for (p.ug.SEEK(ba + hg); !p.ug.EoF() && field(p.ug, fld::UGDB::BA) == ba && field(p.ug, fld::UGDB::HG) == hg; p.ug.SKIP()) {
+        for (p.ug.SEEK(ba + hg); !p.ug.EoF() && field(p.ug, fld::UGDB::BA) == ba && field(p.ug, fld::UGDB::HG) == hg;
+             p.ug.SKIP()) {
             d.rows.append(zeile(erste));
             erste = false;
         }
@@ -133,7 +134,8 @@ std::optional<KontenZeile> KontenService::gewaehlteHG()
         return {};
     const KontenPlan p = plan();
     p.hg.GOTO(auswahl.hg);
-    return KontenZeile{field(p.hg, fld::HGDB::BA), field(p.hg, fld::HGDB::HG), QString(), field(p.hg, fld::HGDB::Benennung), field(p.hg, fld::HGDB::KA)};
+    return KontenZeile{field(p.hg, fld::HGDB::BA), field(p.hg, fld::HGDB::HG), QString(),
+                       field(p.hg, fld::HGDB::Benennung), field(p.hg, fld::HGDB::KA)};
 }
 
 std::optional<KontenZeile> KontenService::gewaehlteUG()
@@ -142,7 +144,8 @@ std::optional<KontenZeile> KontenService::gewaehlteUG()
         return {};
     const KontenPlan p = plan();
     p.ug.GOTO(auswahl.ug);
-    return KontenZeile{field(p.ug, fld::UGDB::BA), field(p.ug, fld::UGDB::HG), field(p.ug, fld::UGDB::UG), field(p.ug, fld::UGDB::Benennung), QString()};
+    return KontenZeile{field(p.ug, fld::UGDB::BA), field(p.ug, fld::UGDB::HG), field(p.ug, fld::UGDB::UG),
+                       field(p.ug, fld::UGDB::Benennung), QString()};
 }
 
 bool KontenService::benennungFrei(table::DBSERVER& server, const QString& tag, const QString& key,
@@ -480,9 +483,10 @@ KontenplanDruck SachkontoService::FILEREPORT(const QString& ba, const QString& s
     planDrucken(SachkontoService().plan(), d, ba, symSortHG, symSortUG, [&](bool erste) {
         return QStringList{erste ? trimmed(*goHGDB, fld::HGDB::Benennung) : QString(),
                            erste ? (field(*goHGDB, fld::HGDB::KA) == QStringLiteral("H") ? QStringLiteral("Haushalt")
-                                                                                : QStringLiteral("Firma"))
+                                                                                         : QStringLiteral("Firma"))
                                  : QString(),
-                           trimmed(*goUGDB, fld::UGDB::Benennung), ba + field(*goUGDB, fld::UGDB::HG) + field(*goUGDB, fld::UGDB::UG)};
+                           trimmed(*goUGDB, fld::UGDB::Benennung),
+                           ba + field(*goUGDB, fld::UGDB::HG) + field(*goUGDB, fld::UGDB::UG)};
     });
     return d;
 }

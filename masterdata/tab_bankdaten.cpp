@@ -239,7 +239,8 @@ void TAB_BANKDATEN::CELLSELECT(BBROWSER* grid)
         return;
     if (grid == BB_BANKEN && m_banken && !m_banken->EoF()) {
         goBankDB->GOTO(m_banken->FIELDGET(5).toUInt());
-        GB_FREISTELLUNG->setTitle(u("Freistellungs Aufträge bei ") + data::trimmed(*goBankDB, fld::BankDB::Bankname).trimmed());
+        GB_FREISTELLUNG->setTitle(u("Freistellungs Aufträge bei ")
+                                  + data::trimmed(*goBankDB, fld::BankDB::Bankname).trimmed());
         SE_BLZ->setText(data::field(*goBankDB, fld::BankDB::BLZ));
         SE_BANKNAME->setText(data::field(*goBankDB, fld::BankDB::Bankname));
         SE_ANSCHRIFT->setText(data::field(*goBankDB, fld::BankDB::Anschrift));

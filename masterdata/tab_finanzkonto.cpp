@@ -270,7 +270,8 @@ void TAB_FINANZKONTO::FILLCB_BANK()
     CB_BANK->clear();
     goBankDB->SETORDER(QStringLiteral("BankName"));
     for (goBankDB->GOTOP(); !goBankDB->EoF(); goBankDB->SKIP())
-        form::addEntry(CB_BANK, data::trimmed(*goBankDB, fld::BankDB::Bankname), data::field(*goBankDB, fld::BankDB::BLZ));
+        form::addEntry(CB_BANK, data::trimmed(*goBankDB, fld::BankDB::Bankname),
+                       data::field(*goBankDB, fld::BankDB::BLZ));
     CB_BANK->insertItem(0, u("ohne Zuordnung"), QStringLiteral(" "));
     CB_BANK->setCurrentIndex(0);
 }
@@ -280,7 +281,8 @@ void TAB_FINANZKONTO::FILLCB_WAEHRUNG()
     CB_WAEHRUNG->clear();
     goWaehrungDB->SETORDER(QStringLiteral("Benennung"));
     for (goWaehrungDB->GOTOP(); !goWaehrungDB->EoF(); goWaehrungDB->SKIP())
-        form::addEntry(CB_WAEHRUNG, data::trimmed(*goWaehrungDB, fld::WKurs::Benennung), data::field(*goWaehrungDB, fld::WKurs::WE));
+        form::addEntry(CB_WAEHRUNG, data::trimmed(*goWaehrungDB, fld::WKurs::Benennung),
+                       data::field(*goWaehrungDB, fld::WKurs::WE));
     CB_WAEHRUNG->setCurrentIndex(CB_WAEHRUNG->count() > 0 ? 0 : -1);
 }
 

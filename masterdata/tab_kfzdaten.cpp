@@ -282,9 +282,10 @@ void TAB_KFZDATEN::BERECHNEZEITWERT()
         return;
     }
     goKfzDB->GOTO(rec);
-    const Zeitwert z = KfzService::BERECHNEZEITWERT(
-        md::readNumber(SE_NEUWERT->text()), DP_ZULDATUM->date(), DP_VERKDATUM->date(),
-        qint64(std::trunc(rt::Val(SE_KMENDE->text()))), data::field(*goKfzDB, fld::KFZDB::HG), data::field(*goKfzDB, fld::KFZDB::UG));
+    const Zeitwert z =
+        KfzService::BERECHNEZEITWERT(md::readNumber(SE_NEUWERT->text()), DP_ZULDATUM->date(), DP_VERKDATUM->date(),
+                                     qint64(std::trunc(rt::Val(SE_KMENDE->text()))),
+                                     data::field(*goKfzDB, fld::KFZDB::HG), data::field(*goKfzDB, fld::KFZDB::UG));
     SE_RESTWERT->setText(z.restWert);
     SE_KMENDE->setText(z.kmEnde);
 }

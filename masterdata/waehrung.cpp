@@ -169,7 +169,8 @@ ArrayDruck WaehrungService::FILEREPORT(int liste)
         d.title = QStringLiteral("Währungsdaten");
         goWaehrungDB->SETORDER(QStringLiteral("Benennung"));
         for (goWaehrungDB->GOTOP(); !goWaehrungDB->EoF(); goWaehrungDB->SKIP())
-            d.rows.append({field(*goWaehrungDB, fld::WKurs::WE), field(*goWaehrungDB, fld::WKurs::Benennung), goWaehrungDB->RECNO()});
+            d.rows.append({field(*goWaehrungDB, fld::WKurs::WE), field(*goWaehrungDB, fld::WKurs::Benennung),
+                           goWaehrungDB->RECNO()});
     } else if (liste == 2) {
         d.columns = {{QStringLiteral("Benennung"), QStringLiteral("C"), 12, 0},
                      {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
@@ -398,7 +399,8 @@ bool WaehrungService::PB_DELETEME()
         return false;
     }
     goMeDB->GOTO(auswahlME);
-    if (!ask(QStringLiteral("Soll die ME ") + field(*goMeDB, fld::MEDB::ME) + CRLF + QStringLiteral("wirklich gelöscht werden?"),
+    if (!ask(QStringLiteral("Soll die ME ") + field(*goMeDB, fld::MEDB::ME) + CRLF
+                 + QStringLiteral("wirklich gelöscht werden?"),
              QStringLiteral("ME löschen")))
         return false;
     goMeDB->GOTO(auswahlME);
