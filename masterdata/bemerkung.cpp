@@ -229,7 +229,7 @@ void BemerkungService::PB_ANDERSZUORD()
         return;
     zuordnungAendern(*goBemerkDB, QStringLiteral("BAHGUGBem"),
                      entwurf.ba + hg2() + fit(entwurf.ug, 2) + fit(datenWert(2), 24),
-                     QStringLiteral("Die Zuordnung erfolgte bereits!"));
+                     QStringLiteral("Die Zuordnung erfolgte bereits!"), fld::Bemerk::HG, fld::Bemerk::UG);
 }
 
 void BemerkungService::PB_DELETEZUORD()

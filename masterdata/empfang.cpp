@@ -348,7 +348,8 @@ void EmpfangService::PB_ANDERSZUORD()
     if (refused() || zuordZeile < 0)
         return;
     zuordnungAendern(*goEmpZuordDB, QStringLiteral("BAEAKHGUG"),
-                     entwurf.ba + datenWert(2) + hg2() + fit(entwurf.ug, 2), QStringLiteral("Die Zuordnung erfolgte bereits"));
+                     entwurf.ba + datenWert(2) + hg2() + fit(entwurf.ug, 2), QStringLiteral("Die Zuordnung erfolgte bereits"),
+                     fld::EmpZu::HG, fld::EmpZu::UG);
 }
 
 void EmpfangService::PB_DELETEZUORD()
