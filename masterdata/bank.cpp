@@ -1,5 +1,6 @@
 #include "masterdata/bank.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
 #include "framework/globals.h"
@@ -18,12 +19,13 @@ namespace {
 
 // Writes `neu` into `fieldName` of every row found by `alt`; each write
 // moves the row out of the key, so the loop seeks afresh until none is left.
-void umschluesseln(table::DBSERVER& server, const QString& order, const QString& alt, const QString& neu)
+void umschluesseln(table::DBSERVER& server, table::Field fieldName, const QString& order, const QString& alt,
+                   const QString& neu)
 {
     server.SETORDER(order);
     // A refused write would leave the row under the old key for ever.
     while (server.SEEK(alt))
-        if (!storeFields(server, {{QStringLiteral("BLZ"), neu}}))
+        if (!storeFields(server, {{fieldName, neu}}))
             break;
     server.COMMIT();
 }
@@ -31,11 +33,11 @@ void umschluesseln(table::DBSERVER& server, const QString& order, const QString&
 // The bank row's fields from the form, at the current record.
 bool storeBank(const QString& blz, const QString& name, const BankEntwurf& entwurf)
 {
-    return storeFields(*goBankDB, {{QStringLiteral("BLZ"), blz},
-                                   {QStringLiteral("Bankname"), name},
-                                   {QStringLiteral("Anschrift"), entwurf.anschrift},
-                                   {QStringLiteral("Vertreter"), entwurf.vertreter},
-                                   {QStringLiteral("Telefon"), entwurf.telefon}});
+    return storeFields(*goBankDB, {{fld::BankDB::BLZ, blz},
+                                   {fld::BankDB::Bankname, name},
+                                   {fld::BankDB::Anschrift, entwurf.anschrift},
+                                   {fld::BankDB::Vertreter, entwurf.vertreter},
+                                   {fld::BankDB::Telefon, entwurf.telefon}});
 }
 
 } // namespace
@@ -60,8 +62,9 @@ QList<QVariantList> BankService::FILL_BBBANKEN()
     QList<QVariantList> out;
     goBankDB->SETORDER(QStringLiteral("BankName"));
     for (goBankDB->GOTOP(); !goBankDB->EoF(); goBankDB->SKIP())
-        out.append({field(*goBankDB, "BLZ"), field(*goBankDB, "Bankname"), field(*goBankDB, "Vertreter"),
-                    field(*goBankDB, "Telefon"), goBankDB->RECNO()});
+        out.append({field(*goBankDB, fld::BankDB::BLZ), field(*goBankDB, fld::BankDB::Bankname),
+                    field(*goBankDB, fld::BankDB::Vertreter), field(*goBankDB, fld::BankDB::Telefon),
+                    goBankDB->RECNO()});
     return out;
 }
 
@@ -98,7 +101,7 @@ std::optional<std::uint32_t> BankService::PB_NEUBANK()
              QStringLiteral("Banken hinzufügen")))
         return {};
     goBankDB->SETORDER(QStringLiteral("BankName"));
-    const std::uint32_t rec = md::takeRecord(*goBankDB, {QStringLiteral("Bankname")});
+    const std::uint32_t rec = md::takeRecord(*goBankDB, {fld::BankDB::Bankname});
     if (rec == 0)
         return {};
     if (!storeBank(blz, name, entwurf))
@@ -112,8 +115,8 @@ std::optional<std::uint32_t> BankService::PB_ANDERSBANK()
     if (refused() || auswahl.bank == 0)
         return {};
     goBankDB->GOTO(auswahl.bank);
-    const QString altBlz = field(*goBankDB, "BLZ");
-    const QString altName = field(*goBankDB, "Bankname");
+    const QString altBlz = field(*goBankDB, fld::BankDB::BLZ);
+    const QString altName = field(*goBankDB, fld::BankDB::Bankname);
     const QString blz = fit(entwurf.blz, 8);
     const QString name = fit(entwurf.bankname, 27);
     QString frage;
@@ -154,8 +157,8 @@ std::optional<std::uint32_t> BankService::PB_ANDERSBANK()
         return {};
     goBankDB->COMMIT();
     if (blz != altBlz) {
-        umschluesseln(*goFsaDB, QStringLiteral("BLZ"), altBlz, blz);
-        umschluesseln(*goFinUGDB, QStringLiteral("FinBLZ"), altBlz, blz);
+        umschluesseln(*goFsaDB, fld::FSA::BLZ, QStringLiteral("BLZ"), altBlz, blz);
+        umschluesseln(*goFinUGDB, fld::FinUG::BLZ, QStringLiteral("FinBLZ"), altBlz, blz);
     }
     return auswahl.bank;
 }
@@ -165,8 +168,8 @@ bool BankService::PB_DELETEBANK()
     if (refused() || auswahl.bank == 0)
         return false;
     goBankDB->GOTO(auswahl.bank);
-    const QString blz = field(*goBankDB, "BLZ");
-    const QString name = field(*goBankDB, "Bankname");
+    const QString blz = field(*goBankDB, fld::BankDB::BLZ);
+    const QString name = field(*goBankDB, fld::BankDB::Bankname);
     const QString titel = QStringLiteral("Bank löschen");
     goFinUGDB->SETORDER(QStringLiteral("FinBLZ"));
     if (goFinUGDB->SEEK(blz)) {
@@ -181,7 +184,7 @@ bool BankService::PB_DELETEBANK()
     goBankDB->DELETE();
     goBankDB->COMMIT();
     goFsaDB->SETORDER(QStringLiteral("BLZ"));
-    while (goFsaDB->SEEK(blz) && field(*goFsaDB, "BLZ") == blz)
+    while (goFsaDB->SEEK(blz) && field(*goFsaDB, fld::FSA::BLZ) == blz)
         goFsaDB->DELETE();
     goFsaDB->COMMIT();
     return true;
@@ -202,13 +205,13 @@ bool BankService::betragPasst()
 void BankService::schreibeBeleg()
 {
     const bool nvb = entwurf.belegart == QStringLiteral("NVB");
-    if (!storeFields(*goFsaDB, {{QStringLiteral("NVB"), nvb}}))
+    if (!storeFields(*goFsaDB, {{fld::FSA::NVB, nvb}}))
         return;
     // A typed amount with decimals is rounded to whole units.
-    if (!storeFields(*goFsaDB, {{QStringLiteral("Betrag"), nvb ? 0.0 : rt::Round(md::readNumber(entwurf.betrag), 0)},
-                                {QStringLiteral("Ert_Datum"), entwurf.ertDatum},
-                                {QStringLiteral("Ab_Datum"), entwurf.abDatum},
-                                {QStringLiteral("Bis_Datum"), nvb || entwurf.befristet ? entwurf.bisDatum : QDate()}}))
+    if (!storeFields(*goFsaDB, {{fld::FSA::Betrag, nvb ? 0.0 : rt::Round(md::readNumber(entwurf.betrag), 0)},
+                                {fld::FSA::Ert_Datum, entwurf.ertDatum},
+                                {fld::FSA::Ab_Datum, entwurf.abDatum},
+                                {fld::FSA::Bis_Datum, nvb || entwurf.befristet ? entwurf.bisDatum : QDate()}}))
         return;
     goFsaDB->COMMIT();
 }
@@ -218,16 +221,16 @@ std::optional<std::uint32_t> BankService::PB_NEUFREISTELL()
     if (refused() || auswahl.bank == 0)
         return {};
     goBankDB->GOTO(auswahl.bank);
-    const QString blz = field(*goBankDB, "BLZ");
+    const QString blz = field(*goBankDB, fld::BankDB::BLZ);
     if (!betragPasst())
         return {};
     if (!ask(QStringLiteral("Neue Freistellungswerte wirklich hinzufügen ?"), QStringLiteral("FSA-Werte hinzufügen")))
         return {};
     goFsaDB->SETORDER(QStringLiteral("BLZ"));
-    const std::uint32_t rec = md::takeRecord(*goFsaDB, {QStringLiteral("BLZ"), QStringLiteral("Ab_Datum")});
+    const std::uint32_t rec = md::takeRecord(*goFsaDB, {fld::FSA::BLZ, fld::FSA::Ab_Datum});
     if (rec == 0)
         return {};
-    if (!storeFields(*goFsaDB, {{QStringLiteral("BLZ"), blz}}))
+    if (!storeFields(*goFsaDB, {{fld::FSA::BLZ, blz}}))
         return {};
     schreibeBeleg();
     return rec;

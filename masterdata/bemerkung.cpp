@@ -1,5 +1,6 @@
 #include "masterdata/zuordnung.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
 #include "framework/globals.h"
@@ -45,8 +46,8 @@ QList<std::pair<QString, QString>> BemerkungService::FILL_BEMFINUG(const QString
     QList<std::pair<QString, QString>> out;
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     const QString h = fit(hg, 1);
-    for (goFinUGDB->SEEK(h); !goFinUGDB->EoF() && field(*goFinUGDB, "HG") == h; goFinUGDB->SKIP())
-        out.append({field(*goFinUGDB, "Benennung"), field(*goFinUGDB, "UG")});
+    for (goFinUGDB->SEEK(h); !goFinUGDB->EoF() && field(*goFinUGDB, fld::FinUG::HG) == h; goFinUGDB->SKIP())
+        out.append({field(*goFinUGDB, fld::FinUG::Benennung), field(*goFinUGDB, fld::FinUG::UG)});
     return out;
 }
 
@@ -56,14 +57,16 @@ void BemerkungService::FILL_BBDATEN()
     const auto [ba, hg, ug] = schluessel();
     aDaten.clear();
     if (goBemerkDB->SEEK(bemerkOrdnen(entwurf.ebene, {ba, hg, ug}, QString()))) {
-        while (!goBemerkDB->EoF() && field(*goBemerkDB, "BA") == ba) {
-            if (entwurf.ebene == Ebene::HG && field(*goBemerkDB, "HG") != hg)
+        while (!goBemerkDB->EoF() && field(*goBemerkDB, fld::Bemerk::BA) == ba) {
+            if (entwurf.ebene == Ebene::HG && field(*goBemerkDB, fld::Bemerk::HG) != hg)
                 break;
-            if (entwurf.ebene == Ebene::UG && (field(*goBemerkDB, "HG") != hg || field(*goBemerkDB, "UG") != ug))
+            if (entwurf.ebene == Ebene::UG
+                && (field(*goBemerkDB, fld::Bemerk::HG) != hg || field(*goBemerkDB, fld::Bemerk::UG) != ug))
                 break;
-            const QString text = field(*goBemerkDB, "Benennung");
+            const QString text = field(*goBemerkDB, fld::Bemerk::Benennung);
             aDaten.append({ba, text, goBemerkDB->RECNO()});
-            while (!goBemerkDB->EoF() && field(*goBemerkDB, "Benennung") == text && field(*goBemerkDB, "BA") == ba)
+            while (!goBemerkDB->EoF() && field(*goBemerkDB, fld::Bemerk::Benennung) == text
+                   && field(*goBemerkDB, fld::Bemerk::BA) == ba)
                 goBemerkDB->SKIP();
         }
     }
@@ -78,9 +81,10 @@ void BemerkungService::FILL_BBZUORD()
     const QString text = datenZeile >= 0 ? fit(datenWert(2), 24) : QString();
     if (!text.isEmpty()) {
         goBemerkDB->SEEK(bemerkOrdnen(entwurf.ebene, {ba, hg, ug}, text));
-        while (!goBemerkDB->EoF() && field(*goBemerkDB, "Benennung") == text && field(*goBemerkDB, "BA") == ba) {
-            const QString zhg = field(*goBemerkDB, "HG");
-            const QString zug = field(*goBemerkDB, "UG");
+        while (!goBemerkDB->EoF() && field(*goBemerkDB, fld::Bemerk::Benennung) == text
+               && field(*goBemerkDB, fld::Bemerk::BA) == ba) {
+            const QString zhg = field(*goBemerkDB, fld::Bemerk::HG);
+            const QString zug = field(*goBemerkDB, fld::Bemerk::UG);
             if ((entwurf.ebene == Ebene::HG && zhg != hg) ||
                 (entwurf.ebene == Ebene::UG && (zhg != hg || zug != ug)))
                 break;
@@ -88,17 +92,17 @@ void BemerkungService::FILL_BBZUORD()
             if (umbuchung) {
                 goFinHGDB->SETORDER(QStringLiteral("FinHG"));
                 if (goFinHGDB->SEEK(zhg.left(1)))
-                    gruppe = field(*goFinHGDB, "Benennung");
+                    gruppe = field(*goFinHGDB, fld::FinHG::Benennung);
                 goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
                 if (goFinUGDB->SEEK(zhg.left(1) + zug))
-                    konto = field(*goFinUGDB, "Benennung");
+                    konto = field(*goFinUGDB, fld::FinUG::Benennung);
             } else {
                 goHGDB->SETORDER(QStringLiteral("SaHG"));
                 if (goHGDB->SEEK(ba + zhg))
-                    gruppe = field(*goHGDB, "Benennung");
+                    gruppe = field(*goHGDB, fld::HGDB::Benennung);
                 goUGDB->SETORDER(QStringLiteral("SaUG"));
                 if (goUGDB->SEEK(ba + zhg + zug))
-                    konto = field(*goUGDB, "Benennung");
+                    konto = field(*goUGDB, fld::UGDB::Benennung);
             }
             aZuord.append({ba, zhg, zug, gruppe, konto, goBemerkDB->RECNO()});
             goBemerkDB->SKIP();
@@ -136,10 +140,10 @@ void BemerkungService::PB_NEU()
     if (!goBemerkDB->APPEND())
         return;
     const std::uint32_t rec = goBemerkDB->RECNO();
-    if (!storeFields(*goBemerkDB, {{QStringLiteral("Benennung"), text},
-                                   {QStringLiteral("BA"), ba},
-                                   {QStringLiteral("HG"), entwurf.hg},
-                                   {QStringLiteral("UG"), entwurf.ug}}))
+    if (!storeFields(*goBemerkDB, {{fld::Bemerk::Benennung, text},
+                                   {fld::Bemerk::BA, ba},
+                                   {fld::Bemerk::HG, entwurf.hg},
+                                   {fld::Bemerk::UG, entwurf.ug}}))
         return;
     goBemerkDB->COMMIT();
     FILL_BBDATEN();
@@ -177,9 +181,9 @@ void BemerkungService::PB_ANDERS()
                                                  : QStringLiteral("Die Bemerkung wirklich ändern ?");
     if (!ask(frage, QStringLiteral("Bemerkung")))
         return;
-    storeWhileFound(*goBemerkDB, QStringLiteral("BemerkBA"), alt + ba, QStringLiteral("Benennung"), neu);
-    storeWhileFound(*goEADB, QStringLiteral("BABemerk"), ba + alt, QStringLiteral("Bemerkung"), neu);
-    storeWhileFound(*goBudgetDB, QStringLiteral("BABemerk"), ba + alt, QStringLiteral("Bemerkung"), neu);
+    storeWhileFound(*goBemerkDB, QStringLiteral("BemerkBA"), alt + ba, fld::Bemerk::Benennung, neu);
+    storeWhileFound(*goEADB, QStringLiteral("BABemerk"), ba + alt, fld::EADB::Bemerkung, neu);
+    storeWhileFound(*goBudgetDB, QStringLiteral("BABemerk"), ba + alt, fld::Budget::Bemerkung, neu);
     aDaten[datenZeile][1] = neu;
 }
 
@@ -213,10 +217,10 @@ void BemerkungService::PB_NEUZUORD()
                  QStringLiteral("Die Zuordnung erfolgte bereits!"),
                  QStringLiteral("Neue Zuordnung für die Bemerkung: ") + text + CRLF +
                      QStringLiteral("wirklich hinzufügen ?"),
-                 {{QStringLiteral("BA"), ba},
-                  {QStringLiteral("HG"), entwurf.hg},
-                  {QStringLiteral("UG"), entwurf.ug},
-                  {QStringLiteral("Benennung"), text}});
+                 {{fld::Bemerk::BA, ba},
+                  {fld::Bemerk::HG, entwurf.hg},
+                  {fld::Bemerk::UG, entwurf.ug},
+                  {fld::Bemerk::Benennung, text}});
 }
 
 void BemerkungService::PB_ANDERSZUORD()
@@ -225,7 +229,7 @@ void BemerkungService::PB_ANDERSZUORD()
         return;
     zuordnungAendern(*goBemerkDB, QStringLiteral("BAHGUGBem"),
                      entwurf.ba + hg2() + fit(entwurf.ug, 2) + fit(datenWert(2), 24),
-                     QStringLiteral("Die Zuordnung erfolgte bereits!"));
+                     QStringLiteral("Die Zuordnung erfolgte bereits!"), fld::Bemerk::HG, fld::Bemerk::UG);
 }
 
 void BemerkungService::PB_DELETEZUORD()

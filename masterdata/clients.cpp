@@ -3,6 +3,7 @@
 #include "masterdata/filestaging.h"
 #include "core/basiswaehrung.h"
 #include "core/recordreuse.h"
+#include "data/fields.h"
 #include "data/index_neu.h"
 #include "data/opendbglobal.h"
 #include "data/store.h"
@@ -155,7 +156,7 @@ bool clientNameUsed(table::DBSERVER& clients, const QString& name)
 {
     clients.GOTOP();
     while (!clients.EoF()) {
-        if (fieldValue(clients.FIELDGET(QStringLiteral("Benennung")).toString()) == fieldValue(name))
+        if (fieldValue(clients.FIELDGET(fld::Mandant::Benennung).toString()) == fieldValue(name))
             return true;
         clients.SKIP(1);
     }
@@ -165,7 +166,7 @@ bool clientNameUsed(table::DBSERVER& clients, const QString& name)
 // The key of the order MandantID, for the free row that comes first in it.
 std::function<QString()> idKey(table::DBSERVER& clients)
 {
-    return [&clients] { return clients.FIELDGET(QStringLiteral("ID")).toString(); };
+    return [&clients] { return clients.FIELDGET(fld::Mandant::ID).toString(); };
 }
 
 const QStringList& accountPlanStems()
@@ -184,12 +185,12 @@ void resetCopiedAccounts(const QString& currency)
         fin.SETORDER(0);
         fin.GOTOP();
         while (!fin.EoF()) {
-            if (!storeFields(fin, {{QStringLiteral("KontoNr"), QString()},
-                                   {QStringLiteral("SperrDatum"), QDate()},
-                                   {QStringLiteral("Abgleich"), QDate()},
-                                   {QStringLiteral("Anf_Betrag"), 0},
-                                   {QStringLiteral("Anf_BetrBW"), 0},
-                                   {QStringLiteral("WE"), currency}}))
+            if (!storeFields(fin, {{fld::FinUG::KontoNr, QString()},
+                                   {fld::FinUG::SperrDatum, QDate()},
+                                   {fld::FinUG::Abgleich, QDate()},
+                                   {fld::FinUG::Anf_Betrag, 0},
+                                   {fld::FinUG::Anf_BetrBW, 0},
+                                   {fld::FinUG::WE, currency}}))
                 return;
             fin.SKIP(1);
         }
@@ -201,11 +202,12 @@ void resetCopiedAccounts(const QString& currency)
         kfz.SETORDER(0);
         kfz.GOTOP();
         while (!kfz.EoF()) {
-            table::FieldValues blank{{QStringLiteral("KFZ_NR"), QString()},
-                                     {QStringLiteral("ZulDatum"), QDate()},
-                                     {QStringLiteral("VerkDatum"), QDate()}};
-            for (const char* f : {"UnBuchWert", "NeuWert", "RestWert", "KmAnfang", "KmEnde"})
-                blank.append({QString::fromLatin1(f), 0});
+            table::FieldValues blank{{fld::KFZDB::KFZ_NR, QString()},
+                                     {fld::KFZDB::ZulDatum, QDate()},
+                                     {fld::KFZDB::VerkDatum, QDate()}};
+            for (const table::Field f : {fld::KFZDB::UnBuchWert, fld::KFZDB::NeuWert, fld::KFZDB::RestWert,
+                                         fld::KFZDB::KmAnfang, fld::KFZDB::KmEnde})
+                blank.append({f, 0});
             if (!storeFields(kfz, blank))
                 return;
             kfz.SKIP(1);
@@ -403,8 +405,8 @@ void ClientService::FILL_BBMANDANT()
         clients.GOTOP();
         QList<ClientRow> rows;
         while (!clients.EoF()) {
-            rows.append({clients.FIELDGET(QStringLiteral("ID")).toString(),
-                         clients.FIELDGET(QStringLiteral("Benennung")).toString(), QString(), clients.RECNO()});
+            rows.append({clients.FIELDGET(fld::Mandant::ID).toString(),
+                         clients.FIELDGET(fld::Mandant::Benennung).toString(), QString(), clients.RECNO()});
             clients.SKIP(1);
         }
         // Reading other clients' currency tables does not move the client table.
@@ -436,8 +438,8 @@ void ClientService::CELLSELECT(ClientDraft& draft)
     table::DBSERVER& clients = *goMandantDB;
     clients.SETORDER(QStringLiteral("MandantID"));
     clients.GOTO(AMANDANT[m_current].recNo);
-    const QString id = clients.FIELDGET(QStringLiteral("ID")).toString();
-    const QString name = clients.FIELDGET(QStringLiteral("Benennung")).toString();
+    const QString id = clients.FIELDGET(fld::Mandant::ID).toString();
+    const QString name = clients.FIELDGET(fld::Mandant::Benennung).toString();
     draft.name = name;
     m_view = ClientRowView{};
     m_view.nr = id;
@@ -470,12 +472,12 @@ QString ClientService::NEUID()
     QString id;
     {
         if (const std::uint32_t free = firstDeletedBy(clients, idKey(clients)); free != 0 && clients.GOTO(free))
-            id = clients.FIELDGET(QStringLiteral("ID")).toString();
+            id = clients.FIELDGET(fld::Mandant::ID).toString();
         clients.SETORDER(QStringLiteral("MandantID"));
     }
     if (id.isEmpty()) {
         clients.GOBOTTOM();
-        const QString last = clients.FIELDGET(QStringLiteral("ID")).toString();
+        const QString last = clients.FIELDGET(fld::Mandant::ID).toString();
         if (last == QLatin1String("9"))
             id = QStringLiteral("A");
         else
@@ -536,8 +538,8 @@ void ClientService::PB_NEUMANDANT(ClientDraft& draft)
         warn(QStringLiteral("Der Mandant konnte nicht gespeichert werden!") + kCrLf + clients.lastError());
         return;
     }
-    if (!storeFields(clients, {{QStringLiteral("ID"), id},
-                               {QStringLiteral("Benennung"), name}}))
+    if (!storeFields(clients, {{fld::Mandant::ID, id},
+                               {fld::Mandant::Benennung, name}}))
         return;
     clients.COMMIT();
     c.recNo = clients.RECNO();
@@ -564,13 +566,13 @@ void ClientService::PB_ANDERSMANDANT(ClientDraft& draft)
     const quint32 recNo = AMANDANT[m_current].recNo;
     const QString name = rt::Trim(draft.name);
     clients.GOTO(recNo);
-    const QString id = clients.FIELDGET(QStringLiteral("ID")).toString();
+    const QString id = clients.FIELDGET(fld::Mandant::ID).toString();
     const bool isOpen = id == gcMandant.right(1);
     if (!isOpen && rt::AllTrim(draft.currency) != rt::AllTrim(m_cBasisWE)) {
         warn(QStringLiteral("Die Basiswährung kann nur beim geöffnetem Mandant geändert werden!"));
         return;
     }
-    const bool renamed = fieldValue(clients.FIELDGET(QStringLiteral("Benennung")).toString()) != fieldValue(name);
+    const bool renamed = fieldValue(clients.FIELDGET(fld::Mandant::Benennung).toString()) != fieldValue(name);
     if (renamed) {
         if (clientNameUsed(clients, name)) {
             warn(QStringLiteral("Die Benennung ") + name + kCrLf + gcBereitsVerwendet);
@@ -579,7 +581,7 @@ void ClientService::PB_ANDERSMANDANT(ClientDraft& draft)
         if (boxes().question(m_owner, QStringLiteral("Benennung des Mandanten wirklich ändern ?"),
                              QStringLiteral("Mandant ändern"))) {
             clients.GOTO(recNo);
-            if (!storeFields(clients, {{QStringLiteral("Benennung"), name}}))
+            if (!storeFields(clients, {{fld::Mandant::Benennung, name}}))
                 return;
             clients.COMMIT();
             if (isOpen) {
@@ -608,8 +610,8 @@ std::optional<std::pair<QString, QString>> ClientService::chosenClient(int right
         return {};
     table::DBSERVER& clients = *goMandantDB;
     clients.GOTO(AMANDANT[m_current].recNo);
-    return std::make_pair(clients.FIELDGET(QStringLiteral("ID")).toString(),
-                          rt::AllTrim(clients.FIELDGET(QStringLiteral("Benennung")).toString()));
+    return std::make_pair(clients.FIELDGET(fld::Mandant::ID).toString(),
+                          rt::AllTrim(clients.FIELDGET(fld::Mandant::Benennung).toString()));
 }
 
 void ClientService::PB_DELETEMANDANT()
@@ -700,8 +702,8 @@ void ClientService::PB_COPYDAT(const ClientDraft& draft)
     QString id, name;
     if (message.isEmpty()) {
         goMandantDB->GOTO(AMANDANT[m_current].recNo);
-        id = goMandantDB->FIELDGET(QStringLiteral("ID")).toString();
-        name = rt::AllTrim(goMandantDB->FIELDGET(QStringLiteral("Benennung")).toString());
+        id = goMandantDB->FIELDGET(fld::Mandant::ID).toString();
+        name = rt::AllTrim(goMandantDB->FIELDGET(fld::Mandant::Benennung).toString());
         if (id != gcMandant.right(1))
             message = QStringLiteral("Übernahme nur bei geöffneten Mandant möglich!");
     }
@@ -745,13 +747,13 @@ void MandantOpenDialog::INIT()
         table::DBSERVER& clients = *goMandantDB;
         clients.SETORDER(QStringLiteral("MandantID"));
         if (clients.SEEK(gcMandant.right(1))) {
-            m_currentName = clients.FIELDGET(QStringLiteral("Benennung")).toString();
+            m_currentName = clients.FIELDGET(fld::Mandant::Benennung).toString();
             m_choice = OpenChoice::Original;
         }
         clients.GOTOP();
         while (!clients.EoF()) {
-            m_entries.append({clients.FIELDGET(QStringLiteral("ID")).toString(),
-                              clients.FIELDGET(QStringLiteral("Benennung")).toString()});
+            m_entries.append({clients.FIELDGET(fld::Mandant::ID).toString(),
+                              clients.FIELDGET(fld::Mandant::Benennung).toString()});
             clients.SKIP(1);
         }
     }

@@ -1,5 +1,6 @@
 #include "masterdata/datafolders.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/store.h"
 #include "framework/datafolderservices.h"
@@ -220,7 +221,7 @@ QString FolderSection::moveData(const QString& folder)
             clients.SETORDER(QStringLiteral("MandantID"));
             clients.GOTOP();
             while (clients.USED() && !clients.EoF()) {
-                const QString code = QStringLiteral("M") + rt::AllTrim(clients.FIELDGET(QStringLiteral("ID")).toString());
+                const QString code = QStringLiteral("M") + rt::AllTrim(clients.FIELDGET(fld::Mandant::ID).toString());
                 const QString sub = QStringLiteral("Mandant_") + code + QStringLiteral("/");
                 if (os::dirExists(old + sub)) {
                     clientFolders << sub;

@@ -2,6 +2,7 @@
 
 #include "core/berechnesumme.h"
 #include "core/ledger.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
 #include "framework/globals.h"
@@ -120,7 +121,7 @@ void DLG_WAEHRUNGSWECHSEL::SETUP(const QString& kto, Money saldoAlt, Money saldo
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     goFinUGDB->SEEK(kto);
     m_recno = goFinUGDB->RECNO();
-    const QDate abgleich = goFinUGDB->FIELDGET(QStringLiteral("Abgleich")).toDate();
+    const QDate abgleich = goFinUGDB->FIELDGET(fld::FinUG::Abgleich).toDate();
     SE_ABGLEICH->setText(abgleich.isValid() ? rt::DTOC(abgleich) : QString());
     SE_DATUM->setText(rt::DTOC(abgleich.isValid() ? abgleich.addDays(1) : rt::Today()));
 
@@ -155,11 +156,11 @@ void DLG_WAEHRUNGSWECHSEL::PB_OK()
     const QString weNeu = FT_WENEU->text();
 
     goFinUGDB->GOTO(m_recno);
-    const QString kto = field(*goFinUGDB, "HG") + field(*goFinUGDB, "UG");
+    const QString kto = field(*goFinUGDB, fld::FinUG::HG) + field(*goFinUGDB, fld::FinUG::UG);
     // The base amount of the change-over is the base amount of the old
     // balance, by the rule of every booking.
     const Money betragBW =
-        data::baseAmount(saldoAlt, ledger::baseCurrencyRate(), kurs(rt::AllTrim(field(*goFinUGDB, "WE"))));
+        data::baseAmount(saldoAlt, ledger::baseCurrencyRate(), kurs(rt::AllTrim(field(*goFinUGDB, fld::FinUG::WE))));
 
     goEADB->SETORDER(QStringLiteral("EAKTO"));
     const bool gebucht = goEADB->SEEK(kto);
@@ -173,7 +174,7 @@ void DLG_WAEHRUNGSWECHSEL::PB_OK()
     }
     if (!abgleich.isValid() || datum > abgleich) {
         goFinUGDB->GOTO(m_recno);
-        if (!storeFields(*goFinUGDB, {{QStringLiteral("Abgleich"), datum.addDays(-1)}}))
+        if (!storeFields(*goFinUGDB, {{fld::FinUG::Abgleich, datum.addDays(-1)}}))
             return;
     }
     goEADB->SETORDER(QStringLiteral("EADatum"));
@@ -188,18 +189,18 @@ void DLG_WAEHRUNGSWECHSEL::PB_OK()
                      {"E", weNeu, saldoNeu, saldoNeu, betragBW, m_saldoBW}};
     for (const auto& b : buchungen) {
         goEADB->APPEND();
-        if (!storeFields(*goEADB, {{QStringLiteral("BA"), QStringLiteral("W")},
-                                   {QStringLiteral("HG"), QString::fromLatin1(b.hg)},
-                                   {QStringLiteral("Datum"), datum},
-                                   {QStringLiteral("KTO"), kto},
-                                   {QStringLiteral("WE"), b.we},
-                                   {QStringLiteral("Betrag"), QVariant::fromValue(b.betrag)},
-                                   {QStringLiteral("Saldo"), QVariant::fromValue(b.saldo)},
-                                   {QStringLiteral("Betrag_BW"), QVariant::fromValue(b.betragBW)},
-                                   {QStringLiteral("Saldo_BW"), QVariant::fromValue(b.saldoBW)},
-                                   {QStringLiteral("BWE"), gcBasisWE},
-                                   {QStringLiteral("ErfDatum"), rt::Today()},
-                                   {QStringLiteral("ID"), gcNutzerNr}}))
+        if (!storeFields(*goEADB, {{fld::EADB::BA, QStringLiteral("W")},
+                                   {fld::EADB::HG, QString::fromLatin1(b.hg)},
+                                   {fld::EADB::Datum, datum},
+                                   {fld::EADB::KTO, kto},
+                                   {fld::EADB::WE, b.we},
+                                   {fld::EADB::Betrag, QVariant::fromValue(b.betrag)},
+                                   {fld::EADB::Saldo, QVariant::fromValue(b.saldo)},
+                                   {fld::EADB::Betrag_BW, QVariant::fromValue(b.betragBW)},
+                                   {fld::EADB::Saldo_BW, QVariant::fromValue(b.saldoBW)},
+                                   {fld::EADB::BWE, gcBasisWE},
+                                   {fld::EADB::ErfDatum, rt::Today()},
+                                   {fld::EADB::ID, gcNutzerNr}}))
             return;
     }
     goEADB->COMMIT();

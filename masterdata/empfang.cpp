@@ -1,6 +1,7 @@
 #include "masterdata/zuordnung.h"
 
 #include "core/recordreuse.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
 #include "framework/globals.h"
@@ -19,25 +20,25 @@ namespace {
 QString gruppenName(const QString& ba, const QString& hg)
 {
     goHGDB->SETORDER(QStringLiteral("SaHG"));
-    return goHGDB->SEEK(ba + hg) ? field(*goHGDB, "Benennung") : QString();
+    return goHGDB->SEEK(ba + hg) ? field(*goHGDB, fld::HGDB::Benennung) : QString();
 }
 
 QString kontoName(const QString& ba, const QString& hg, const QString& ug)
 {
     goUGDB->SETORDER(QStringLiteral("SaUG"));
-    return goUGDB->SEEK(ba + hg + ug) ? field(*goUGDB, "Benennung") : QString();
+    return goUGDB->SEEK(ba + hg + ug) ? field(*goUGDB, fld::UGDB::Benennung) : QString();
 }
 
 // Writes `value` into every row of the key; the write leaves the key alone.
 void ersetzenImSchluessel(table::DBSERVER& server, const QString& order, const QString& key, int keyLength,
-                          const QString& fieldName, const QString& value, const char* keyFields[], int keyFieldCount)
+                          table::Field fieldName, const QString& value, std::initializer_list<table::Field> keyFields)
 {
     server.SETORDER(order);
     server.SEEK(key);
     while (!server.EoF()) {
         QString k;
-        for (int i = 0; i < keyFieldCount; ++i)
-            k += field(server, keyFields[i]);
+        for (const table::Field f : keyFields)
+            k += field(server, f);
         if (k.left(keyLength) != key)
             break;
         if (!storeFields(server, {{fieldName, value}}))
@@ -73,7 +74,8 @@ void EmpfangService::FILL_BBDATEN()
     const auto [ba, hg, ug] = schluessel();
     aDaten.clear();
     auto addEmpf = [&]() {
-        aDaten.append({ba, field(*goEmpfangDB, "EAK"), field(*goEmpfangDB, "Benennung"), goEmpfangDB->RECNO()});
+        aDaten.append(
+            {ba, field(*goEmpfangDB, fld::Empf::EAK), field(*goEmpfangDB, fld::Empf::Benennung), goEmpfangDB->RECNO()});
     };
     auto findEmpf = [&](const QString& eak) {
         goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
@@ -83,27 +85,29 @@ void EmpfangService::FILL_BBDATEN()
     case Ebene::BA:
     case Ebene::Keine:
         goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
-        for (goEmpfangDB->SEEK(ba); !goEmpfangDB->EoF() && field(*goEmpfangDB, "BA") == ba; goEmpfangDB->SKIP())
+        for (goEmpfangDB->SEEK(ba); !goEmpfangDB->EoF() && field(*goEmpfangDB, fld::Empf::BA) == ba;
+             goEmpfangDB->SKIP())
             addEmpf();
         break;
     case Ebene::HG:
         goEmpZuordDB->SETORDER(QStringLiteral("BAHGEAK"));
         goEmpZuordDB->SEEK(ba + hg);
-        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, "BA") == ba && field(*goEmpZuordDB, "HG") == hg) {
-            const QString eak = field(*goEmpZuordDB, "EAK");
+        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, fld::EmpZu::BA) == ba
+               && field(*goEmpZuordDB, fld::EmpZu::HG) == hg) {
+            const QString eak = field(*goEmpZuordDB, fld::EmpZu::EAK);
             if (findEmpf(eak))
                 addEmpf();
-            while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, "BA") == ba && field(*goEmpZuordDB, "HG") == hg &&
-                   field(*goEmpZuordDB, "EAK") == eak)
+            while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, fld::EmpZu::BA) == ba
+                   && field(*goEmpZuordDB, fld::EmpZu::HG) == hg && field(*goEmpZuordDB, fld::EmpZu::EAK) == eak)
                 goEmpZuordDB->SKIP();
         }
         break;
     case Ebene::UG:
         goEmpZuordDB->SETORDER(QStringLiteral("BAHGUGEAK"));
         goEmpZuordDB->SEEK(ba + hg + ug);
-        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, "BA") == ba && field(*goEmpZuordDB, "HG") == hg &&
-               field(*goEmpZuordDB, "UG") == ug) {
-            if (findEmpf(field(*goEmpZuordDB, "EAK")))
+        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, fld::EmpZu::BA) == ba
+               && field(*goEmpZuordDB, fld::EmpZu::HG) == hg && field(*goEmpZuordDB, fld::EmpZu::UG) == ug) {
+            if (findEmpf(field(*goEmpZuordDB, fld::EmpZu::EAK)))
                 addEmpf();
             goEmpZuordDB->SKIP();
         }
@@ -127,10 +131,10 @@ void EmpfangService::FILL_BBZUORD()
         goEmpZuordDB->SETORDER(order);
         goEmpZuordDB->SEEK(key);
         while (!goEmpZuordDB->EoF()) {
-            const QString zba = field(*goEmpZuordDB, "BA");
-            const QString zhg = field(*goEmpZuordDB, "HG");
-            const QString zug = field(*goEmpZuordDB, "UG");
-            const QString zeak = field(*goEmpZuordDB, "EAK");
+            const QString zba = field(*goEmpZuordDB, fld::EmpZu::BA);
+            const QString zhg = field(*goEmpZuordDB, fld::EmpZu::HG);
+            const QString zug = field(*goEmpZuordDB, fld::EmpZu::UG);
+            const QString zeak = field(*goEmpZuordDB, fld::EmpZu::EAK);
             if (zba != ba || zeak != eak || (entwurf.ebene == Ebene::HG && zhg != hg) ||
                 (entwurf.ebene == Ebene::UG && (zhg != hg || zug != ug)))
                 break;
@@ -154,11 +158,12 @@ void EmpfangService::PB_FIND()
         const bool ugEbene = entwurf.ebene == Ebene::UG;
         goEmpZuordDB->SETORDER(ugEbene ? QStringLiteral("BAHGUGEAK") : QStringLiteral("BAHGEAK"));
         goEmpZuordDB->SEEK(ugEbene ? ba + hg + ug : ba + hg);
-        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, "BA") == ba && field(*goEmpZuordDB, "HG") == hg &&
-               (!ugEbene || field(*goEmpZuordDB, "UG") == ug)) {
+        while (!goEmpZuordDB->EoF() && field(*goEmpZuordDB, fld::EmpZu::BA) == ba
+               && field(*goEmpZuordDB, fld::EmpZu::HG) == hg
+               && (!ugEbene || field(*goEmpZuordDB, fld::EmpZu::UG) == ug)) {
             goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
-            if (goEmpfangDB->SEEK(ba + field(*goEmpZuordDB, "EAK")) &&
-                field(*goEmpfangDB, "Benennung").startsWith(text)) {
+            if (goEmpfangDB->SEEK(ba + field(*goEmpZuordDB, fld::EmpZu::EAK)) &&
+                field(*goEmpfangDB, fld::Empf::Benennung).startsWith(text)) {
                 rec = goEmpfangDB->RECNO();
                 break;
             }
@@ -200,14 +205,15 @@ void EmpfangService::PB_NEU()
     QString eak;
     bool neu = true;
     const std::uint32_t frei = firstDeletedBy(
-        *goEmpfangDB, [] { return field(*goEmpfangDB, "EAK"); }, [&] { return field(*goEmpfangDB, "BA") == ba; });
+        *goEmpfangDB, [] { return field(*goEmpfangDB, fld::Empf::EAK); },
+        [&] { return field(*goEmpfangDB, fld::Empf::BA) == ba; });
     if (frei != 0 && goEmpfangDB->GOTO(frei) && goEmpfangDB->RECALL()) {
-        eak = field(*goEmpfangDB, "EAK");
+        eak = field(*goEmpfangDB, fld::Empf::EAK);
         neu = false;
     } else {
         goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
         if (goEmpfangDB->SEEK(ba, false, true)) {
-            const QString hoechster = field(*goEmpfangDB, "EAK");
+            const QString hoechster = field(*goEmpfangDB, fld::Empf::EAK);
             if (hoechster < QStringLiteral("999"))
                 eak = rt::PadL(QString::number(hoechster.toInt() + 1), 3, QLatin1Char('0'));
         } else {
@@ -222,22 +228,22 @@ void EmpfangService::PB_NEU()
     if (neu && !goEmpfangDB->APPEND())
         return;
     const std::uint32_t rec = goEmpfangDB->RECNO();
-    if (!storeFields(*goEmpfangDB, {{QStringLiteral("BA"), ba},
-                                    {QStringLiteral("EAK"), eak},
-                                    {QStringLiteral("Benennung"), name}}))
+    if (!storeFields(*goEmpfangDB, {{fld::Empf::BA, ba},
+                                    {fld::Empf::EAK, eak},
+                                    {fld::Empf::Benennung, name}}))
         return;
     goEmpZuordDB->APPEND();
-    if (!storeFields(*goEmpZuordDB, {{QStringLiteral("BA"), ba},
-                                     {QStringLiteral("EAK"), eak},
-                                     {QStringLiteral("HG"), entwurf.hg},
-                                     {QStringLiteral("UG"), entwurf.ug}}))
+    if (!storeFields(*goEmpZuordDB, {{fld::EmpZu::BA, ba},
+                                     {fld::EmpZu::EAK, eak},
+                                     {fld::EmpZu::HG, entwurf.hg},
+                                     {fld::EmpZu::UG, entwurf.ug}}))
         return;
     goEmpfangDB->COMMIT();
     goEmpZuordDB->COMMIT();
 
     // Bookings of the kind that carry exactly this name take the key.
-    const char* keyFields[] = {"BA", "EAName"};
-    ersetzenImSchluessel(*goEADB, QStringLiteral("BAEAName"), ba + name, 21, QStringLiteral("EAK"), eak, keyFields, 2);
+    ersetzenImSchluessel(*goEADB, QStringLiteral("BAEAName"), ba + name, 21, fld::EADB::EAK, eak,
+                         {fld::EADB::BA, fld::EADB::EAName});
 
     FILL_BBDATEN();
     SELECT_BBDATEN(rec);
@@ -275,17 +281,17 @@ void EmpfangService::PB_ANDERS()
         return;
     const std::uint32_t rec = datenSatz();
     goEmpfangDB->GOTO(rec);
-    const QString eak = field(*goEmpfangDB, "EAK");
-    if (!storeFields(*goEmpfangDB, {{QStringLiteral("Benennung"), name}}))
+    const QString eak = field(*goEmpfangDB, fld::Empf::EAK);
+    if (!storeFields(*goEmpfangDB, {{fld::Empf::Benennung, name}}))
         return;
     goEmpfangDB->COMMIT();
 
-    const char* keyFields[] = {"BA", "EAK"};
-    ersetzenImSchluessel(*goEADB, QStringLiteral("EABAEAK"), ba + eak, 4, QStringLiteral("EAName"), name, keyFields, 2);
-    ersetzenImSchluessel(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, 4, QStringLiteral("EAName"), name, keyFields,
-                         2);
-    ersetzenImSchluessel(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, 4, QStringLiteral("EAName"), name,
-                         keyFields, 2);
+    ersetzenImSchluessel(*goEADB, QStringLiteral("EABAEAK"), ba + eak, 4, fld::EADB::EAName, name,
+                         {fld::EADB::BA, fld::EADB::EAK});
+    ersetzenImSchluessel(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, 4, fld::Budget::EAName, name,
+                         {fld::Budget::BA, fld::Budget::EAK});
+    ersetzenImSchluessel(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, 4, fld::Termin::EAName, name,
+                         {fld::Termin::BA, fld::Termin::EAK});
     FILL_BBDATEN();
     SELECT_BBDATEN(rec);
 }
@@ -318,9 +324,9 @@ void EmpfangService::PB_DELETE()
     // The copies lose the key, so a payee that later revives it owns none of
     // them: bookings, budget rows and scheduled bookings alike.
     const QString ohne = QStringLiteral("   ");
-    storeWhileFound(*goEADB, QStringLiteral("EABAEAK"), ba + eak, QStringLiteral("EAK"), ohne);
-    storeWhileFound(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, QStringLiteral("EAK"), ohne);
-    storeWhileFound(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, QStringLiteral("EAK"), ohne);
+    storeWhileFound(*goEADB, QStringLiteral("EABAEAK"), ba + eak, fld::EADB::EAK, ohne);
+    storeWhileFound(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, fld::Budget::EAK, ohne);
+    storeWhileFound(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, fld::Termin::EAK, ohne);
 }
 
 void EmpfangService::PB_NEUZUORD()
@@ -331,10 +337,10 @@ void EmpfangService::PB_NEUZUORD()
     const QString eak = datenWert(2);
     zuordnungNeu(*goEmpZuordDB, QStringLiteral("BAEAKHGUG"), ba + eak + hg2() + fit(entwurf.ug, 2),
                  QStringLiteral("Die Zuordnung erfolgte bereits"), QStringLiteral("Neue Zuordnung wirklich hinzufügen ?"),
-                 {{QStringLiteral("BA"), ba},
-                  {QStringLiteral("EAK"), eak},
-                  {QStringLiteral("HG"), entwurf.hg},
-                  {QStringLiteral("UG"), entwurf.ug}});
+                 {{fld::EmpZu::BA, ba},
+                  {fld::EmpZu::EAK, eak},
+                  {fld::EmpZu::HG, entwurf.hg},
+                  {fld::EmpZu::UG, entwurf.ug}});
 }
 
 void EmpfangService::PB_ANDERSZUORD()
@@ -342,7 +348,8 @@ void EmpfangService::PB_ANDERSZUORD()
     if (refused() || zuordZeile < 0)
         return;
     zuordnungAendern(*goEmpZuordDB, QStringLiteral("BAEAKHGUG"),
-                     entwurf.ba + datenWert(2) + hg2() + fit(entwurf.ug, 2), QStringLiteral("Die Zuordnung erfolgte bereits"));
+                     entwurf.ba + datenWert(2) + hg2() + fit(entwurf.ug, 2), QStringLiteral("Die Zuordnung erfolgte bereits"),
+                     fld::EmpZu::HG, fld::EmpZu::UG);
 }
 
 void EmpfangService::PB_DELETEZUORD()

@@ -1,6 +1,7 @@
 #include "masterdata/finanzkonto.h"
 
 #include "core/ledger.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
 #include "framework/globals.h"
@@ -62,7 +63,7 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
     goFinHGDB->SETORDER(QStringLiteral("FinHG"));
     goFinHGDB->GOTOP();
     int n = 1;
-    while (!goFinHGDB->EoF() && int(rt::Val(field(*goFinHGDB, "HG"))) == n) {
+    while (!goFinHGDB->EoF() && int(rt::Val(field(*goFinHGDB, fld::FinHG::HG))) == n) {
         ++n;
         goFinHGDB->SKIP();
     }
@@ -73,7 +74,7 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
     }
     const QString name = fit(entwurf.benennungHG, 20);
     for (goFinHGDB->GOTOP(); !goFinHGDB->EoF(); goFinHGDB->SKIP()) {
-        if (field(*goFinHGDB, "Benennung") == name) {
+        if (field(*goFinHGDB, fld::FinHG::Benennung) == name) {
             warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
             return {};
         }
@@ -82,20 +83,20 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
         return {};
 
     const QString hg = QString::number(n);
-    const std::uint32_t recHG = md::takeRecord(*goFinHGDB, {QStringLiteral("HG")});
+    const std::uint32_t recHG = md::takeRecord(*goFinHGDB, {fld::FinHG::HG});
     if (recHG == 0)
         return {};
-    if (!storeFields(*goFinHGDB, {{QStringLiteral("HG"), hg},
-                                  {QStringLiteral("Benennung"), name}}))
+    if (!storeFields(*goFinHGDB, {{fld::FinHG::HG, hg},
+                                  {fld::FinHG::Benennung, name}}))
         return {};
     goFinHGDB->COMMIT();
 
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
-    if (md::takeRecord(*goFinUGDB, {QStringLiteral("HG"), QStringLiteral("UG")}) != 0) {
-        if (!storeFields(*goFinUGDB, {{QStringLiteral("HG"), hg},
-                                      {QStringLiteral("UG"), QStringLiteral("01")},
-                                      {QStringLiteral("Benennung"), QStringLiteral("Sonstiges")},
-                                      {QStringLiteral("WE"), gcBasisWE}}))
+    if (md::takeRecord(*goFinUGDB, {fld::FinUG::HG, fld::FinUG::UG}) != 0) {
+        if (!storeFields(*goFinUGDB, {{fld::FinUG::HG, hg},
+                                      {fld::FinUG::UG, QStringLiteral("01")},
+                                      {fld::FinUG::Benennung, QStringLiteral("Sonstiges")},
+                                      {fld::FinUG::WE, gcBasisWE}}))
             return {};
         goFinUGDB->COMMIT();
     }
@@ -113,8 +114,8 @@ std::optional<std::uint32_t> FinanzkontoService::PB_ANDERSHG()
     }
     const QString name = fit(entwurf.benennungHG, 20);
     goFinHGDB->GOTO(auswahl.hg);
-    const QString alt = field(*goFinHGDB, "Benennung");
-    const QString hg = field(*goFinHGDB, "HG");
+    const QString alt = field(*goFinHGDB, fld::FinHG::Benennung);
+    const QString hg = field(*goFinHGDB, fld::FinHG::HG);
     if (name == alt) {
         warn(QStringLiteral("Es erfolgte keine Änderung der Benennung!"));
         return {};
@@ -131,7 +132,7 @@ std::optional<std::uint32_t> FinanzkontoService::PB_ANDERSHG()
     if (!ask(text, kHGAendern))
         return {};
     goFinHGDB->GOTO(auswahl.hg);
-    if (!storeFields(*goFinHGDB, {{QStringLiteral("Benennung"), name}}))
+    if (!storeFields(*goFinHGDB, {{fld::FinHG::Benennung, name}}))
         return {};
     goFinHGDB->COMMIT();
     return auswahl.hg;
@@ -146,8 +147,8 @@ bool FinanzkontoService::PB_DELETEHG()
         return false;
     }
     goFinHGDB->GOTO(auswahl.hg);
-    const QString hg = field(*goFinHGDB, "HG");
-    const QString text = QStringLiteral("Die Hauptgruppe ") + field(*goFinHGDB, "Benennung");
+    const QString hg = field(*goFinHGDB, fld::FinHG::HG);
+    const QString text = QStringLiteral("Die Hauptgruppe ") + field(*goFinHGDB, fld::FinHG::Benennung);
     if (gebucht(hg)) {
         warn(text + CRLF + gcBereitsVerwendet + CRLF + QStringLiteral("und darf deshalb nicht gelöscht werden !"),
              kHGLoeschen);
@@ -174,7 +175,7 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
         return {};
     }
     goFinHGDB->GOTO(auswahl.hg);
-    const QString hg = field(*goFinHGDB, "HG");
+    const QString hg = field(*goFinHGDB, fld::FinHG::HG);
     const QString name = fit(entwurf.benennungUG, 20);
     goFinUGDB->SETORDER(QStringLiteral("FinHGBen"));
     if (goFinUGDB->SEEK(hg + name)) {
@@ -184,7 +185,8 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     goFinUGDB->SEEK(hg);
     int n = 1;
-    while (!goFinUGDB->EoF() && field(*goFinUGDB, "HG") == hg && int(rt::Val(field(*goFinUGDB, "UG"))) == n) {
+    while (!goFinUGDB->EoF() && field(*goFinUGDB, fld::FinUG::HG) == hg
+           && int(rt::Val(field(*goFinUGDB, fld::FinUG::UG))) == n) {
         ++n;
         goFinUGDB->SKIP();
     }
@@ -205,18 +207,18 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
         return {};
 
     const QString ug = rt::PadL(QString::number(n), 2, QLatin1Char('0'));
-    const std::uint32_t rec = md::takeRecord(*goFinUGDB, {QStringLiteral("HG"), QStringLiteral("UG")});
+    const std::uint32_t rec = md::takeRecord(*goFinUGDB, {fld::FinUG::HG, fld::FinUG::UG});
     if (rec == 0)
         return {};
-    if (!storeFields(*goFinUGDB, {{QStringLiteral("HG"), hg},
-                                  {QStringLiteral("UG"), ug},
-                                  {QStringLiteral("Benennung"), name},
-                                  {QStringLiteral("Anf_Betrag"), QVariant::fromValue(betrag)},
-                                  {QStringLiteral("BLZ"), entwurf.bank},
-                                  {QStringLiteral("KontoNr"), entwurf.kontoNr},
-                                  {QStringLiteral("WE"), entwurf.waehrung},
-                                  {QStringLiteral("SperrDatum"), entwurf.gesperrt ? entwurf.sperrDatum : QDate()},
-                                  {QStringLiteral("Anf_BetrBW"), QVariant::fromValue(betragBW)}}))
+    if (!storeFields(*goFinUGDB, {{fld::FinUG::HG, hg},
+                                  {fld::FinUG::UG, ug},
+                                  {fld::FinUG::Benennung, name},
+                                  {fld::FinUG::Anf_Betrag, QVariant::fromValue(betrag)},
+                                  {fld::FinUG::BLZ, entwurf.bank},
+                                  {fld::FinUG::KontoNr, entwurf.kontoNr},
+                                  {fld::FinUG::WE, entwurf.waehrung},
+                                  {fld::FinUG::SperrDatum, entwurf.gesperrt ? entwurf.sperrDatum : QDate()},
+                                  {fld::FinUG::Anf_BetrBW, QVariant::fromValue(betragBW)}}))
         return {};
     goFinUGDB->COMMIT();
     FINKONTOUG(hg, ug);
@@ -232,13 +234,13 @@ bool FinanzkontoService::PB_DELETEUG()
         return false;
     }
     goFinUGDB->GOTO(auswahl.ug);
-    const QString hg = field(*goFinUGDB, "HG");
-    const QString ug = field(*goFinUGDB, "UG");
-    const QString text = QStringLiteral("Die Untergruppe ") + field(*goFinUGDB, "Benennung");
+    const QString hg = field(*goFinUGDB, fld::FinUG::HG);
+    const QString ug = field(*goFinUGDB, fld::FinUG::UG);
+    const QString text = QStringLiteral("Die Untergruppe ") + field(*goFinUGDB, fld::FinUG::Benennung);
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     goFinUGDB->SEEK(hg);
     goFinUGDB->SKIP();
-    if (goFinUGDB->EoF() || field(*goFinUGDB, "HG") != hg) {
+    if (goFinUGDB->EoF() || field(*goFinUGDB, fld::FinUG::HG) != hg) {
         warn(text + CRLF + QStringLiteral("ist das einzige Finanzkonto einer Hauptgruppe,") + CRLF +
                  QStringLiteral("und darf deshalb nicht gelöscht werden !"),
              kUGLoeschen);
@@ -270,16 +272,16 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     const std::uint32_t rec = auswahl.ug;
     goFinUGDB->GOTO(rec);
-    const QString hg = field(*goFinUGDB, "HG");
-    const QString ug = field(*goFinUGDB, "UG");
+    const QString hg = field(*goFinUGDB, fld::FinUG::HG);
+    const QString ug = field(*goFinUGDB, fld::FinUG::UG);
     const QString kto = hg + ug;
     const QString name = fit(entwurf.benennungUG, 24);
     const Money betrag = Money::fromDouble(md::readNumber(entwurf.betrag));
     const QString titel = QStringLiteral("Finanzkonten Untergruppe ändern");
 
-    if (name != field(*goFinUGDB, "Benennung")) {
+    if (name != field(*goFinUGDB, fld::FinUG::Benennung)) {
         for (goFinUGDB->GOTOP(); !goFinUGDB->EoF(); goFinUGDB->SKIP()) {
-            if (field(*goFinUGDB, "Benennung") == name) {
+            if (field(*goFinUGDB, fld::FinUG::Benennung) == name) {
                 warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
                 return r;
             }
@@ -293,8 +295,8 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
     }
 
     goFinUGDB->GOTO(rec);
-    const QString altWE = field(*goFinUGDB, "WE");
-    const Money altBetrag = Money::fromDouble(data::number(*goFinUGDB, "Anf_Betrag"));
+    const QString altWE = field(*goFinUGDB, fld::FinUG::WE);
+    const Money altBetrag = Money::fromDouble(data::number(*goFinUGDB, fld::FinUG::Anf_Betrag));
     const QString neuWE = fit(entwurf.waehrung, 3);
     if (neuWE != altWE) {
         auto zurueck = [&] {
@@ -307,15 +309,15 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
         goEADB->SEEK(kto + rt::DTOS(rt::Today().addDays(1)), true);
         goEADB->SKIP(-1);
         Money saldo, saldoBW;
-        if (!goEADB->BOF() && !goEADB->EoF() && field(*goEADB, "KTO") == kto) {
-            const QDate abgleich = goFinUGDB->FIELDGET(QStringLiteral("Abgleich")).toDate();
-            if (!abgleich.isValid() || abgleich < goEADB->FIELDGET(QStringLiteral("Datum")).toDate()) {
+        if (!goEADB->BOF() && !goEADB->EoF() && field(*goEADB, fld::EADB::KTO) == kto) {
+            const QDate abgleich = goFinUGDB->FIELDGET(fld::FinUG::Abgleich).toDate();
+            if (!abgleich.isValid() || abgleich < goEADB->FIELDGET(fld::EADB::Datum).toDate()) {
                 warn(QStringLiteral("Die Währung des Finanzkontos") + CRLF +
                      QStringLiteral("darf erst nach einen Salden-Abgleich") + CRLF + QStringLiteral("geändert werden"));
                 return zurueck();
             }
-            saldo = goEADB->fieldMoney(QStringLiteral("Saldo"));
-            saldoBW = goEADB->fieldMoney(QStringLiteral("Saldo_BW"));
+            saldo = goEADB->fieldMoney(fld::EADB::Saldo);
+            saldoBW = goEADB->fieldMoney(fld::EADB::Saldo_BW);
         } else {
             saldo = altBetrag;
             saldoBW = md::baseAmountOf(altBetrag, rt::AllTrim(altWE));
@@ -331,13 +333,13 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
         if (dlg.RESULT() == 0)
             return zurueck();
         goFinUGDB->GOTO(rec);
-        if (!storeFields(*goFinUGDB, {{QStringLiteral("WE"), neuWE}}))
+        if (!storeFields(*goFinUGDB, {{fld::FinUG::WE, neuWE}}))
             return r;
     }
 
     goFinUGDB->GOTO(rec);
     if (betrag != altBetrag) {
-        if (goFinUGDB->FIELDGET(QStringLiteral("Abgleich")).toDate().isValid()) {
+        if (goFinUGDB->FIELDGET(fld::FinUG::Abgleich).toDate().isValid()) {
             warn(QStringLiteral("Der Anfangsbetrag des Finanzkontos") + CRLF +
                  QStringLiteral("darf nicht mehr geändert werden,") + CRLF +
                  QStringLiteral("da bereits ein Kontenabgleich erfolgte!"));
@@ -356,8 +358,8 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
         }
         if (ask(QStringLiteral("Anfangsbetrag der Finanzkonten Untergruppe wirklich ändern ?"), titel)) {
             goFinUGDB->GOTO(rec);
-            if (!storeFields(*goFinUGDB, {{QStringLiteral("Anf_Betrag"), QVariant::fromValue(betrag)},
-                                          {QStringLiteral("Anf_BetrBW"), QVariant::fromValue(betragBW)}}))
+            if (!storeFields(*goFinUGDB, {{fld::FinUG::Anf_Betrag, QVariant::fromValue(betrag)},
+                                          {fld::FinUG::Anf_BetrBW, QVariant::fromValue(betragBW)}}))
                 return r;
             goEADB->SETORDER(QStringLiteral("EAKTO"));
             if (goEADB->SEEK(kto) && !SALDO_BERECHNE(goEADB->RECNO()))
@@ -366,10 +368,10 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
     }
 
     goFinUGDB->GOTO(rec);
-    if (!storeFields(*goFinUGDB, {{QStringLiteral("Benennung"), name},
-                                  {QStringLiteral("BLZ"), entwurf.bank},
-                                  {QStringLiteral("KontoNr"), entwurf.kontoNr},
-                                  {QStringLiteral("SperrDatum"), entwurf.gesperrt ? entwurf.sperrDatum : QDate()}}))
+    if (!storeFields(*goFinUGDB, {{fld::FinUG::Benennung, name},
+                                  {fld::FinUG::BLZ, entwurf.bank},
+                                  {fld::FinUG::KontoNr, entwurf.kontoNr},
+                                  {fld::FinUG::SperrDatum, entwurf.gesperrt ? entwurf.sperrDatum : QDate()}}))
         return r;
     goFinUGDB->COMMIT();
     FINKONTOUG(hg, ug);
@@ -388,9 +390,9 @@ void FinanzkontoService::FINKONTOHGNEU(const QString& h)
         const QString hg = QString::fromLatin1(g.art) + h;
         if (!goHGDB->SEEK(QStringLiteral("U") + hg))
             goHGDB->APPEND();
-        if (!storeFields(*goHGDB, {{QStringLiteral("BA"), QStringLiteral("U")},
-                                   {QStringLiteral("HG"), hg},
-                                   {QStringLiteral("Benennung"), QString::fromUtf8(g.name)}}))
+        if (!storeFields(*goHGDB, {{fld::HGDB::BA, QStringLiteral("U")},
+                                   {fld::HGDB::HG, hg},
+                                   {fld::HGDB::Benennung, QString::fromUtf8(g.name)}}))
             return;
     }
     goHGDB->COMMIT();
@@ -399,16 +401,16 @@ void FinanzkontoService::FINKONTOHGNEU(const QString& h)
 
 void FinanzkontoService::FINKONTOUG(const QString& h, const QString& u)
 {
-    const QString name = fit(field(*goFinUGDB, "Benennung"), 20);
+    const QString name = fit(field(*goFinUGDB, fld::FinUG::Benennung), 20);
     goUGDB->SETORDER(QStringLiteral("SaUG"));
     for (const char* art : {"A", "E"}) {
         const QString hg = QString::fromLatin1(art) + h;
         if (!goUGDB->SEEK(QStringLiteral("U") + hg + u))
             goUGDB->APPEND();
-        if (!storeFields(*goUGDB, {{QStringLiteral("BA"), QStringLiteral("U")},
-                                   {QStringLiteral("HG"), hg},
-                                   {QStringLiteral("UG"), u},
-                                   {QStringLiteral("Benennung"), name}}))
+        if (!storeFields(*goUGDB, {{fld::UGDB::BA, QStringLiteral("U")},
+                                   {fld::UGDB::HG, hg},
+                                   {fld::UGDB::UG, u},
+                                   {fld::UGDB::Benennung, name}}))
             return;
     }
     goUGDB->COMMIT();
@@ -432,7 +434,7 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUZINS()
     QString kto;
     if (auswahl.ug != 0) {
         goFinUGDB->GOTO(auswahl.ug);
-        kto = rt::AllTrim(field(*goFinUGDB, "HG") + field(*goFinUGDB, "UG"));
+        kto = rt::AllTrim(field(*goFinUGDB, fld::FinUG::HG) + field(*goFinUGDB, fld::FinUG::UG));
     }
     if (kto.isEmpty()) {
         warn(QStringLiteral("Kein Konto ausgewählt!"));
@@ -453,7 +455,7 @@ std::optional<std::uint32_t> FinanzkontoService::PB_ANDERSZINS()
     if (refused() || auswahl.zins == 0)
         return {};
     goZinsDB->GOTO(auswahl.zins);
-    if (!SAVEZINS(auswahl.zins, field(*goZinsDB, "KTO")))
+    if (!SAVEZINS(auswahl.zins, field(*goZinsDB, fld::ZinsDB::KTO)))
         return {};
     return auswahl.zins;
 }
@@ -478,14 +480,14 @@ bool FinanzkontoService::SAVEZINS(std::uint32_t recno, const QString& kto)
     if (!wert)
         return false;
     goZinsDB->GOTO(recno);
-    if (!storeFields(*goZinsDB, {{QStringLiteral("KTO"), kto},
-                                 {QStringLiteral("ZinsArt"), entwurf.haben ? QStringLiteral("H") : QStringLiteral("S")},
-                                 {QStringLiteral("ZinsWert"), *wert},
-                                 {QStringLiteral("ZinsDatum"), entwurf.zinsDatum},
-                                 {QStringLiteral("Zahlung"), entwurf.zahlung}}))
+    if (!storeFields(*goZinsDB, {{fld::ZinsDB::KTO, kto},
+                                 {fld::ZinsDB::ZinsArt, entwurf.haben ? QStringLiteral("H") : QStringLiteral("S")},
+                                 {fld::ZinsDB::ZinsWert, *wert},
+                                 {fld::ZinsDB::ZinsDatum, entwurf.zinsDatum},
+                                 {fld::ZinsDB::Zahlung, entwurf.zahlung}}))
         return {};
     const bool ju = rt::AllTrim(entwurf.zahlung) == QStringLiteral("JU");
-    if (!storeFields(*goZinsDB, {{QStringLiteral("LZBeginn"), ju ? entwurf.lzBeginn : QDate()}}))
+    if (!storeFields(*goZinsDB, {{fld::ZinsDB::LZBeginn, ju ? entwurf.lzBeginn : QDate()}}))
         return {};
     goZinsDB->COMMIT();
     return true;
@@ -499,22 +501,23 @@ KontenplanDruck FinanzkontoService::FILEREPORT(const QString& symSortHG, const Q
                  {QStringLiteral("Abgleich"), 7},     {QStringLiteral("Gesperrt"), 8}};
     d.title = QStringLiteral("Finanzkonten");
     d.landscape = false;
-    const bool nachNameHG = symSortHG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
-    const bool nachNameUG = symSortUG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
+    const bool nachNameHG = symSortHG.compare(fld::FinHG::Benennung, Qt::CaseInsensitive) == 0;
+    const bool nachNameUG = symSortUG.compare(fld::FinUG::Benennung, Qt::CaseInsensitive) == 0;
     goFinHGDB->SETORDER(nachNameHG ? QStringLiteral("FinBen") : QStringLiteral("FinHG"));
     goFinUGDB->SETORDER(nachNameUG ? QStringLiteral("FinHGBen") : QStringLiteral("FinHGUG"));
     // The list runs ascending, whatever direction a grid shows.
     goFinHGDB->ORDERDESCEND(false);
     goFinUGDB->ORDERDESCEND(false);
     for (goFinHGDB->GOTOP(); !goFinHGDB->EoF(); goFinHGDB->SKIP()) {
-        const QString hg = field(*goFinHGDB, "HG");
+        const QString hg = field(*goFinHGDB, fld::FinHG::HG);
         bool erste = true;
-        for (goFinUGDB->SEEK(hg); !goFinUGDB->EoF() && field(*goFinUGDB, "HG") == hg; goFinUGDB->SKIP()) {
-            d.rows.append({erste ? trimmed(*goFinHGDB, "Benennung") : QString(), trimmed(*goFinUGDB, "Benennung"),
-                           hg + field(*goFinUGDB, "UG"), trimmed(*goFinUGDB, "BLZ"), trimmed(*goFinUGDB, "KontoNr"),
-                           trimmed(*goFinUGDB, "WE"),
-                           rt::DTOC(goFinUGDB->FIELDGET(QStringLiteral("Abgleich")).toDate()),
-                           rt::DTOC(goFinUGDB->FIELDGET(QStringLiteral("SperrDatum")).toDate())});
+        for (goFinUGDB->SEEK(hg); !goFinUGDB->EoF() && field(*goFinUGDB, fld::FinUG::HG) == hg; goFinUGDB->SKIP()) {
+            d.rows.append({erste ? trimmed(*goFinHGDB, fld::FinHG::Benennung) : QString(),
+                           trimmed(*goFinUGDB, fld::FinUG::Benennung), hg + field(*goFinUGDB, fld::FinUG::UG),
+                           trimmed(*goFinUGDB, fld::FinUG::BLZ), trimmed(*goFinUGDB, fld::FinUG::KontoNr),
+                           trimmed(*goFinUGDB, fld::FinUG::WE),
+                           rt::DTOC(goFinUGDB->FIELDGET(fld::FinUG::Abgleich).toDate()),
+                           rt::DTOC(goFinUGDB->FIELDGET(fld::FinUG::SperrDatum).toDate())});
             erste = false;
         }
     }

@@ -1,5 +1,6 @@
 #include "masterdata/kfz.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
 #include "framework/globals.h"
@@ -29,7 +30,7 @@ QString namensKonflikt(const QString& name)
 {
     goKfzDB->SETORDER(0);
     for (goKfzDB->GOTOP(); !goKfzDB->EoF(); goKfzDB->SKIP())
-        if (field(*goKfzDB, "Benennung") == name)
+        if (field(*goKfzDB, fld::KFZDB::Benennung) == name)
             return name;
     return {};
 }
@@ -49,17 +50,18 @@ void KfzService::FILL_BBDATEN()
     goUGDB->SETORDER(QStringLiteral("SaUG"));
     goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
     for (goKfzDB->GOTOP(); !goKfzDB->EoF(); goKfzDB->SKIP()) {
-        const QString hg = field(*goKfzDB, "HG");
-        auto ugName = [&](const char* f) {
-            return goUGDB->SEEK(QStringLiteral("A") + hg + field(*goKfzDB, f)) ? field(*goUGDB, "Benennung") : QString();
+        const QString hg = field(*goKfzDB, fld::KFZDB::HG);
+        auto ugName = [&](table::Field f) {
+            return goUGDB->SEEK(QStringLiteral("A") + hg + field(*goKfzDB, f)) ? field(*goUGDB, fld::UGDB::Benennung)
+                                                                               : QString();
         };
-        aDaten.append({field(*goKfzDB, "Benennung"),
-                       goHGDB->SEEK(QStringLiteral("A") + hg) ? field(*goHGDB, "Benennung") : QString(),
-                       ugName("UG"), ugName("UG2"), field(*goKfzDB, "KFZ_NR"),
-                       rt::DTOC(goKfzDB->FIELDGET(QStringLiteral("ZulDatum")).toDate()),
-                       data::number(*goKfzDB, "NeuWert"),
-                       goKfzDB->FIELDGET(QStringLiteral("VerkDatum")).toDate().isValid()
-                           ? rt::DTOC(goKfzDB->FIELDGET(QStringLiteral("VerkDatum")).toDate())
+        aDaten.append({field(*goKfzDB, fld::KFZDB::Benennung),
+                       goHGDB->SEEK(QStringLiteral("A") + hg) ? field(*goHGDB, fld::HGDB::Benennung) : QString(),
+                       ugName(fld::KFZDB::UG), ugName(fld::KFZDB::UG2), field(*goKfzDB, fld::KFZDB::KFZ_NR),
+                       rt::DTOC(goKfzDB->FIELDGET(fld::KFZDB::ZulDatum).toDate()),
+                       data::number(*goKfzDB, fld::KFZDB::NeuWert),
+                       goKfzDB->FIELDGET(fld::KFZDB::VerkDatum).toDate().isValid()
+                           ? rt::DTOC(goKfzDB->FIELDGET(fld::KFZDB::VerkDatum).toDate())
                            : QString(),
                        goKfzDB->RECNO()});
     }
@@ -91,25 +93,25 @@ ArrayDruck KfzService::FILEREPORT() const
 void KfzService::SAVEKFZDAT(std::uint32_t recno)
 {
     goKfzDB->GOTO(recno);
-    if (!storeFields(*goKfzDB, {{QStringLiteral("Benennung"), rt::AllTrim(entwurf.benennung)},
-                                {QStringLiteral("HG"), entwurf.hg},
-                                {QStringLiteral("UG"), entwurf.ug},
-                                {QStringLiteral("UG2"), entwurf.ug2},
-                                {QStringLiteral("KFZ_NR"), entwurf.kfzNr},
-                                {QStringLiteral("UnBuchWert"), md::readNumber(entwurf.unBuchWert)},
-                                {QStringLiteral("NeuWert"), md::readNumber(entwurf.neuWert)},
-                                {QStringLiteral("KmAnfang"), std::trunc(md::readNumber(entwurf.kmAnfang))},
-                                {QStringLiteral("ZulDatum"), entwurf.zulDatum}}))
+    if (!storeFields(*goKfzDB, {{fld::KFZDB::Benennung, rt::AllTrim(entwurf.benennung)},
+                                {fld::KFZDB::HG, entwurf.hg},
+                                {fld::KFZDB::UG, entwurf.ug},
+                                {fld::KFZDB::UG2, entwurf.ug2},
+                                {fld::KFZDB::KFZ_NR, entwurf.kfzNr},
+                                {fld::KFZDB::UnBuchWert, md::readNumber(entwurf.unBuchWert)},
+                                {fld::KFZDB::NeuWert, md::readNumber(entwurf.neuWert)},
+                                {fld::KFZDB::KmAnfang, std::trunc(md::readNumber(entwurf.kmAnfang))},
+                                {fld::KFZDB::ZulDatum, entwurf.zulDatum}}))
         return;
     if (entwurf.verkauft) {
-        if (!storeFields(*goKfzDB, {{QStringLiteral("VerkDatum"), entwurf.verkDatum},
-                                    {QStringLiteral("RestWert"), md::readNumber(entwurf.restWert)},
-                                    {QStringLiteral("KmEnde"), std::trunc(md::readNumber(entwurf.kmEnde))}}))
+        if (!storeFields(*goKfzDB, {{fld::KFZDB::VerkDatum, entwurf.verkDatum},
+                                    {fld::KFZDB::RestWert, md::readNumber(entwurf.restWert)},
+                                    {fld::KFZDB::KmEnde, std::trunc(md::readNumber(entwurf.kmEnde))}}))
             return;
     } else {
-        if (!storeFields(*goKfzDB, {{QStringLiteral("VerkDatum"), QDate()},
-                                    {QStringLiteral("RestWert"), 0},
-                                    {QStringLiteral("KmEnde"), 0}}))
+        if (!storeFields(*goKfzDB, {{fld::KFZDB::VerkDatum, QDate()},
+                                    {fld::KFZDB::RestWert, 0},
+                                    {fld::KFZDB::KmEnde, 0}}))
             return;
     }
     goKfzDB->COMMIT();
@@ -145,9 +147,9 @@ QString KfzService::HGNEUTEST(const QString& name)
     if (!refusal.isEmpty())
         return refusal;
     goHGDB->SETORDER(QStringLiteral("SaHG"));
-    for (goHGDB->SEEK(QStringLiteral("A")); !goHGDB->EoF() && field(*goHGDB, "BA") == QStringLiteral("A");
+    for (goHGDB->SEEK(QStringLiteral("A")); !goHGDB->EoF() && field(*goHGDB, fld::HGDB::BA) == QStringLiteral("A");
          goHGDB->SKIP()) {
-        if (field(*goHGDB, "Benennung") == name)
+        if (field(*goHGDB, fld::HGDB::Benennung) == name)
             return QStringLiteral("Die Benennung ") + name + CRLF +
                    QStringLiteral("wude bereits für eine Sachkonten Hauptgruppe verwendet!");
     }
@@ -160,15 +162,15 @@ QString KfzService::HGNEU(const QString& name, const QString& vorlage)
 {
     const QString a = QStringLiteral("A");
     goHGDB->SETORDER(QStringLiteral("SaHG"));
-    const QString ka = goHGDB->SEEK(a + vorlage) ? field(*goHGDB, "KA") : QString();
+    const QString ka = goHGDB->SEEK(a + vorlage) ? field(*goHGDB, fld::HGDB::KA) : QString();
     const QString ng = rt::PadL(QString::number(SachkontoService::ersteFreieHG(a)), 2, QLatin1Char('0'));
     goHGDB->SETORDER(QStringLiteral("SaHG"));
-    if (md::takeRecord(*goHGDB, {QStringLiteral("BA"), QStringLiteral("HG")}) == 0)
+    if (md::takeRecord(*goHGDB, {fld::HGDB::BA, fld::HGDB::HG}) == 0)
         return {};
-    if (!storeFields(*goHGDB, {{QStringLiteral("BA"), a},
-                               {QStringLiteral("HG"), ng},
-                               {QStringLiteral("KA"), ka},
-                               {QStringLiteral("Benennung"), name}}))
+    if (!storeFields(*goHGDB, {{fld::HGDB::BA, a},
+                               {fld::HGDB::HG, ng},
+                               {fld::HGDB::KA, ka},
+                               {fld::HGDB::Benennung, name}}))
         return {};
     goHGDB->COMMIT();
     SachkontoService::kopiereUntergruppen(a, vorlage, ng);
@@ -210,7 +212,7 @@ std::optional<std::uint32_t> KfzService::PB_NEUKFZ()
         entwurf.hg = ng; // the sub groups keep their numbers in the copy
     }
     goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
-    const std::uint32_t rec = md::takeRecord(*goKfzDB, {QStringLiteral("HG"), QStringLiteral("UG")});
+    const std::uint32_t rec = md::takeRecord(*goKfzDB, {fld::KFZDB::HG, fld::KFZDB::UG});
     if (rec == 0)
         return {};
     SAVEKFZDAT(rec);
@@ -235,7 +237,7 @@ std::optional<std::uint32_t> KfzService::PB_ANDERSKFZ()
     const std::uint32_t rec = auswahl;
     goKfzDB->GOTO(rec);
     const QString name = fit(entwurf.benennung, 20);
-    if (name != field(*goKfzDB, "Benennung")) {
+    if (name != field(*goKfzDB, fld::KFZDB::Benennung)) {
         if (!namensKonflikt(name).isEmpty()) {
             warn(QStringLiteral("Die Bnennung ") + name + CRLF + gcBereitsVerwendet);
             return {};
@@ -294,10 +296,10 @@ qint64 KfzService::kmAusTankbuchungen(const QString& hg, const QString& ug)
     const QString a = QStringLiteral("A");
     goEADB->SETORDER(QStringLiteral("EABAHGUG"));
     // In date order: the latest fuel booking decides, even without a number.
-    for (goEADB->SEEK(a + hg); !goEADB->EoF() && field(*goEADB, "BA") == a && field(*goEADB, "HG") == hg;
-         goEADB->SKIP()) {
-        if (field(*goEADB, "UG") == ug)
-            km = qint64(std::trunc(rt::Val(field(*goEADB, "Bemerkung"))));
+    for (goEADB->SEEK(a + hg);
+         !goEADB->EoF() && field(*goEADB, fld::EADB::BA) == a && field(*goEADB, fld::EADB::HG) == hg; goEADB->SKIP()) {
+        if (field(*goEADB, fld::EADB::UG) == ug)
+            km = qint64(std::trunc(rt::Val(field(*goEADB, fld::EADB::Bemerkung))));
     }
     return km;
 }

@@ -1,5 +1,6 @@
 #include "masterdata/konten.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
 #include "framework/globals.h"
@@ -32,7 +33,7 @@ bool nameVergeben(table::DBSERVER& server, const QString& key, const QStringList
             k += server.FIELDGET(f).toString();
         if (!k.startsWith(key))
             break;
-        if (server.FIELDGET(QStringLiteral("Benennung")).toString() == name)
+        if (server.FIELDGET(fld::HGDB::Benennung).toString() == name)
             return true;
     }
     return false;
@@ -40,7 +41,7 @@ bool nameVergeben(table::DBSERVER& server, const QString& key, const QStringList
 
 // First free number in the range of `key`: the walk counts while the numbers
 // run 1, 2, 3, ... in key order.
-int ersteFreie(table::DBSERVER& server, const QString& key, const QStringList& keyFields, const QString& numberField)
+int ersteFreie(table::DBSERVER& server, const QString& key, const QStringList& keyFields, table::Field numberField)
 {
     int n = 1;
     for (server.SEEK(key); !server.EoF(); server.SKIP()) {
@@ -54,8 +55,8 @@ int ersteFreie(table::DBSERVER& server, const QString& key, const QStringList& k
     return n;
 }
 
-const QStringList kBAHG = {QStringLiteral("BA"), QStringLiteral("HG")};
-const QStringList kBA = {QStringLiteral("BA")};
+const QStringList kBAHG = {fld::HGDB::BA, fld::HGDB::HG};
+const QStringList kBA = {fld::HGDB::BA};
 
 } // namespace
 
@@ -93,16 +94,17 @@ void planDrucken(const KontenPlan& p, KontenplanDruck& d, const QString& ba, con
 {
     d.title = p.konten + QLatin1Char(' ') +
               (ba == QStringLiteral("A") ? QStringLiteral("Ausgaben") : QStringLiteral("Einnahmen"));
-    const bool nameHG = symSortHG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
-    const bool nameUG = symSortUG.compare(QStringLiteral("Benennung"), Qt::CaseInsensitive) == 0;
+    const bool nameHG = symSortHG.compare(fld::HGDB::Benennung, Qt::CaseInsensitive) == 0;
+    const bool nameUG = symSortUG.compare(fld::UGDB::Benennung, Qt::CaseInsensitive) == 0;
     p.hg.SETORDER(nameHG ? p.nameTag : p.hgTag);
     p.hg.ORDERDESCEND(false);
     p.ug.SETORDER(nameUG ? p.nameTag : p.ugTag);
     p.ug.ORDERDESCEND(false);
-    for (p.hg.SEEK(ba); !p.hg.EoF() && field(p.hg, "BA") == ba; p.hg.SKIP()) {
-        const QString hg = field(p.hg, "HG");
+    for (p.hg.SEEK(ba); !p.hg.EoF() && field(p.hg, fld::HGDB::BA) == ba; p.hg.SKIP()) {
+        const QString hg = field(p.hg, fld::HGDB::HG);
         bool erste = true;
-        for (p.ug.SEEK(ba + hg); !p.ug.EoF() && field(p.ug, "BA") == ba && field(p.ug, "HG") == hg; p.ug.SKIP()) {
+        for (p.ug.SEEK(ba + hg); !p.ug.EoF() && field(p.ug, fld::UGDB::BA) == ba && field(p.ug, fld::UGDB::HG) == hg;
+             p.ug.SKIP()) {
             d.rows.append(zeile(erste));
             erste = false;
         }
@@ -132,7 +134,8 @@ std::optional<KontenZeile> KontenService::gewaehlteHG()
         return {};
     const KontenPlan p = plan();
     p.hg.GOTO(auswahl.hg);
-    return KontenZeile{field(p.hg, "BA"), field(p.hg, "HG"), QString(), field(p.hg, "Benennung"), field(p.hg, "KA")};
+    return KontenZeile{field(p.hg, fld::HGDB::BA), field(p.hg, fld::HGDB::HG), QString(),
+                       field(p.hg, fld::HGDB::Benennung), field(p.hg, fld::HGDB::KA)};
 }
 
 std::optional<KontenZeile> KontenService::gewaehlteUG()
@@ -141,7 +144,8 @@ std::optional<KontenZeile> KontenService::gewaehlteUG()
         return {};
     const KontenPlan p = plan();
     p.ug.GOTO(auswahl.ug);
-    return KontenZeile{field(p.ug, "BA"), field(p.ug, "HG"), field(p.ug, "UG"), field(p.ug, "Benennung"), QString()};
+    return KontenZeile{field(p.ug, fld::UGDB::BA), field(p.ug, fld::UGDB::HG), field(p.ug, fld::UGDB::UG),
+                       field(p.ug, fld::UGDB::Benennung), QString()};
 }
 
 bool KontenService::benennungFrei(table::DBSERVER& server, const QString& tag, const QString& key,
@@ -172,7 +176,7 @@ std::optional<std::pair<std::uint32_t, QString>> KontenService::neueHG(const Kon
         return {};
     }
     p.hg.SETORDER(p.hgTag);
-    const int n = ersteFreie(p.hg, ba, kBA, QStringLiteral("HG"));
+    const int n = ersteFreie(p.hg, ba, kBA, fld::HGDB::HG);
     if (n > p.maxHG) {
         warn(unmoeglich + CRLF + QStringLiteral("Es können nur ") + QString::number(p.maxHG) +
              QStringLiteral(" Hauptgruppen erstellt werden"));
@@ -182,13 +186,13 @@ std::optional<std::pair<std::uint32_t, QString>> KontenService::neueHG(const Kon
         return {};
     const QString hg = rt::PadL(QString::number(n), p.hgStellen, QLatin1Char('0'));
     p.hg.SETORDER(p.hgTag);
-    const std::uint32_t rec = md::takeRecord(p.hg, {QStringLiteral("BA"), QStringLiteral("HG")});
+    const std::uint32_t rec = md::takeRecord(p.hg, {fld::HGDB::BA, fld::HGDB::HG});
     if (rec == 0)
         return {};
-    if (!storeFields(p.hg, {{QStringLiteral("BA"), ba},
-                            {QStringLiteral("HG"), hg},
-                            {QStringLiteral("KA"), ka},
-                            {QStringLiteral("Benennung"), name}}))
+    if (!storeFields(p.hg, {{fld::HGDB::BA, ba},
+                            {fld::HGDB::HG, hg},
+                            {fld::HGDB::KA, ka},
+                            {fld::HGDB::Benennung, name}}))
         return {};
     p.hg.COMMIT();
     return std::make_pair(rec, hg);
@@ -211,15 +215,15 @@ std::optional<std::uint32_t> KontenService::PB_NEUHG()
     bool zeile = true;
     if (p.ugWiederverwenden) {
         p.ug.SETORDER(p.ugTag);
-        zeile = md::takeRecord(p.ug, {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")}) != 0;
+        zeile = md::takeRecord(p.ug, {fld::UGDB::BA, fld::UGDB::HG, fld::UGDB::UG}) != 0;
     } else {
         p.ug.APPEND();
     }
     if (zeile) {
-        if (!storeFields(p.ug, {{QStringLiteral("BA"), ba},
-                                {QStringLiteral("HG"), neu->second},
-                                {QStringLiteral("UG"), QStringLiteral("01")},
-                                {QStringLiteral("Benennung"), QStringLiteral("Sonstiges")}}))
+        if (!storeFields(p.ug, {{fld::UGDB::BA, ba},
+                                {fld::UGDB::HG, neu->second},
+                                {fld::UGDB::UG, QStringLiteral("01")},
+                                {fld::UGDB::Benennung, QStringLiteral("Sonstiges")}}))
             return {};
         p.ug.COMMIT();
     }
@@ -230,8 +234,8 @@ std::optional<std::uint32_t> KontenService::schreibeHG(const QString& ka, const 
 {
     const KontenPlan p = plan();
     p.hg.GOTO(auswahl.hg);
-    if (!storeFields(p.hg, {{QStringLiteral("KA"), ka},
-                            {QStringLiteral("Benennung"), name}}))
+    if (!storeFields(p.hg, {{fld::HGDB::KA, ka},
+                            {fld::HGDB::Benennung, name}}))
         return {};
     p.hg.COMMIT();
     return auswahl.hg;
@@ -268,14 +272,14 @@ std::optional<std::uint32_t> KontenService::neueUG(const std::function<bool()>& 
     const KontenPlan p = plan();
     const QString ba = entwurf.ba;
     p.hg.GOTO(auswahl.hg);
-    const QString hg = field(p.hg, "HG");
+    const QString hg = field(p.hg, fld::HGDB::HG);
     const QString name = fit(entwurf.benennungUG, p.breite);
     p.ug.SETORDER(p.ugTag);
     if (nameVergeben(p.ug, ba + hg, kBAHG, name)) {
         warn(QStringLiteral("Die Benennung ") + name + CRLF + gcBereitsVerwendet);
         return {};
     }
-    const int n = ersteFreie(p.ug, ba + hg, kBAHG, QStringLiteral("UG"));
+    const int n = ersteFreie(p.ug, ba + hg, kBAHG, fld::UGDB::UG);
     if (n > 99) {
         warn(QStringLiteral("Hinzufügen nicht möglich") + CRLF +
              QStringLiteral("Es können nur 99 Untergruppen erstellt werden"));
@@ -287,13 +291,13 @@ std::optional<std::uint32_t> KontenService::neueUG(const std::function<bool()>& 
              p.konten + QStringLiteral(" Untergruppe hinzufügen")))
         return {};
     p.ug.SETORDER(p.ugTag);
-    const std::uint32_t rec = md::takeRecord(p.ug, {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG")});
+    const std::uint32_t rec = md::takeRecord(p.ug, {fld::UGDB::BA, fld::UGDB::HG, fld::UGDB::UG});
     if (rec == 0)
         return {};
-    if (!storeFields(p.ug, {{QStringLiteral("BA"), ba},
-                            {QStringLiteral("HG"), hg},
-                            {QStringLiteral("UG"), zweistellig(n)},
-                            {QStringLiteral("Benennung"), name}}))
+    if (!storeFields(p.ug, {{fld::UGDB::BA, ba},
+                            {fld::UGDB::HG, hg},
+                            {fld::UGDB::UG, zweistellig(n)},
+                            {fld::UGDB::Benennung, name}}))
         return {};
     ergaenzen();
     p.ug.COMMIT();
@@ -309,7 +313,7 @@ bool KontenService::PB_DELETEUG()
     p.ug.SETORDER(p.ugTag);
     p.ug.SEEK(z->ba + z->hg);
     p.ug.SKIP();
-    if (p.ug.EoF() || field(p.ug, "BA") + field(p.ug, "HG") != z->ba + z->hg) {
+    if (p.ug.EoF() || field(p.ug, fld::UGDB::BA) + field(p.ug, fld::UGDB::HG) != z->ba + z->hg) {
         warn(QStringLiteral("Die Untergruppe ") + z->name + CRLF + QStringLiteral("ist das einzige ") + p.konto +
              QStringLiteral(" einer Hauptgruppe,") + CRLF + QStringLiteral("und darf deshalb nicht gelöscht werden !"));
         return false;
@@ -333,7 +337,7 @@ bool KontenService::PB_DELETEUG()
 int SachkontoService::ersteFreieHG(const QString& ba)
 {
     goHGDB->SETORDER(QStringLiteral("SaHG"));
-    return ersteFreie(*goHGDB, ba, kBA, QStringLiteral("HG"));
+    return ersteFreie(*goHGDB, ba, kBA, fld::HGDB::HG);
 }
 
 KontenPlan SachkontoService::plan() const
@@ -416,7 +420,7 @@ std::optional<std::uint32_t> SachkontoService::PB_ANDERSUG()
             return {};
     }
     goUGDB->GOTO(auswahl.ug);
-    if (!storeFields(*goUGDB, {{QStringLiteral("Benennung"), name}}))
+    if (!storeFields(*goUGDB, {{fld::UGDB::Benennung, name}}))
         return {};
     goUGDB->COMMIT();
     return auswahl.ug;
@@ -433,8 +437,8 @@ std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
     const QString ba = entwurf.ba;
     const QString name = fit(entwurf.benennungHG, 20);
     goHGDB->GOTO(auswahl.hg);
-    const QString quelleHG = field(*goHGDB, "HG");
-    const QString quelleName = field(*goHGDB, "Benennung");
+    const QString quelleHG = field(*goHGDB, fld::HGDB::HG);
+    const QString quelleName = field(*goHGDB, fld::HGDB::Benennung);
     const auto neu = neueHG(
         plan(), name, QStringLiteral("H"), QStringLiteral("wude bereits für eine Sachkonten Hauptgruppe verwendet!"),
         QStringLiteral("Kopie nicht möglich"),
@@ -452,15 +456,15 @@ void SachkontoService::kopiereUntergruppen(const QString& ba, const QString& que
 {
     goUGDB->SETORDER(QStringLiteral("SaUG"));
     goUGDB->SEEK(ba + quelle);
-    while (!goUGDB->EoF() && field(*goUGDB, "BA") == ba && field(*goUGDB, "HG") == quelle) {
+    while (!goUGDB->EoF() && field(*goUGDB, fld::UGDB::BA) == ba && field(*goUGDB, fld::UGDB::HG) == quelle) {
         const std::uint32_t vorlage = goUGDB->RECNO();
-        const QString ug = field(*goUGDB, "UG");
-        const QString benennung = field(*goUGDB, "Benennung");
+        const QString ug = field(*goUGDB, fld::UGDB::UG);
+        const QString benennung = field(*goUGDB, fld::UGDB::Benennung);
         goUGDB->APPEND();
-        if (!storeFields(*goUGDB, {{QStringLiteral("BA"), ba},
-                                   {QStringLiteral("HG"), ziel},
-                                   {QStringLiteral("UG"), ug},
-                                   {QStringLiteral("Benennung"), benennung}}))
+        if (!storeFields(*goUGDB, {{fld::UGDB::BA, ba},
+                                   {fld::UGDB::HG, ziel},
+                                   {fld::UGDB::UG, ug},
+                                   {fld::UGDB::Benennung, benennung}}))
             return;
         goUGDB->COMMIT();
         // The copy sorts under its own group: go on from the template row.
@@ -477,11 +481,12 @@ KontenplanDruck SachkontoService::FILEREPORT(const QString& ba, const QString& s
                  {QStringLiteral("Untergruppe"), 14},
                  {QStringLiteral("Konto"), 5}};
     planDrucken(SachkontoService().plan(), d, ba, symSortHG, symSortUG, [&](bool erste) {
-        return QStringList{erste ? trimmed(*goHGDB, "Benennung") : QString(),
-                           erste ? (field(*goHGDB, "KA") == QStringLiteral("H") ? QStringLiteral("Haushalt")
-                                                                                : QStringLiteral("Firma"))
+        return QStringList{erste ? trimmed(*goHGDB, fld::HGDB::Benennung) : QString(),
+                           erste ? (field(*goHGDB, fld::HGDB::KA) == QStringLiteral("H") ? QStringLiteral("Haushalt")
+                                                                                         : QStringLiteral("Firma"))
                                  : QString(),
-                           trimmed(*goUGDB, "Benennung"), ba + field(*goUGDB, "HG") + field(*goUGDB, "UG")};
+                           trimmed(*goUGDB, fld::UGDB::Benennung),
+                           ba + field(*goUGDB, fld::UGDB::HG) + field(*goUGDB, fld::UGDB::UG)};
     });
     return d;
 }
@@ -579,7 +584,7 @@ std::optional<std::uint32_t> SteuerkontoService::PB_NEUUG()
     return neueUG(
         [&] { return !entwurf.art2 || (rate = satz()).has_value(); },
         [&] {
-            if (entwurf.art2 && !storeFields(*goSteuerUGDB, {{QStringLiteral("StSatz"), *rate}}))
+            if (entwurf.art2 && !storeFields(*goSteuerUGDB, {{fld::StUG::StSatz, *rate}}))
                 return;
         });
 }
@@ -589,7 +594,7 @@ std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
     const auto z = gewaehlteUG();
     if (!z)
         return {};
-    const double altSatz = data::number(*goSteuerUGDB, "StSatz");
+    const double altSatz = data::number(*goSteuerUGDB, fld::StUG::StSatz);
     const QString name = fit(entwurf.benennungUG, 24);
     const bool gebucht = steuerGebucht(z->ba + z->hg + z->ug);
     if (gebucht && satzText(md::readNumber(entwurf.stSatz)) != satzText(altSatz)) {
@@ -609,8 +614,8 @@ std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
     if (!ask(text, QStringLiteral("Steuerkonten Untergruppe ändern")))
         return {};
     goSteuerUGDB->GOTO(auswahl.ug);
-    if (!storeFields(*goSteuerUGDB, {{QStringLiteral("Benennung"), name},
-                                     {QStringLiteral("StSatz"), *rate}}))
+    if (!storeFields(*goSteuerUGDB, {{fld::StUG::Benennung, name},
+                                     {fld::StUG::StSatz, *rate}}))
         return {};
     goSteuerUGDB->COMMIT();
     return auswahl.ug;
@@ -625,13 +630,13 @@ KontenplanDruck SteuerkontoService::FILEREPORT(const QString& ba, const QString&
                  {QStringLiteral("Konto"), 5, 0},
                  {QStringLiteral("Steuersatz"), 8, 1}};
     planDrucken(SteuerkontoService().plan(), d, ba, symSortHG, symSortUG, [&](bool erste) {
-        const QString art = (field(*goSteuerHGDB, "KA") == QStringLiteral("E") ? QStringLiteral("Est")
+        const QString art = (field(*goSteuerHGDB, fld::StHG::KA) == QStringLiteral("E") ? QStringLiteral("Est")
                                                                                : QStringLiteral("MwSt")) +
                             QStringLiteral("-Konto");
-        return QStringList{erste ? trimmed(*goSteuerHGDB, "Benennung") : QString(), erste ? art : QString(),
-                           trimmed(*goSteuerUGDB, "Benennung"),
-                           ba + field(*goSteuerUGDB, "HG") + field(*goSteuerUGDB, "UG"),
-                           satzText(data::number(*goSteuerUGDB, "StSatz"))};
+        return QStringList{erste ? trimmed(*goSteuerHGDB, fld::StHG::Benennung) : QString(), erste ? art : QString(),
+                           trimmed(*goSteuerUGDB, fld::StUG::Benennung),
+                           ba + field(*goSteuerUGDB, fld::StUG::HG) + field(*goSteuerUGDB, fld::StUG::UG),
+                           satzText(data::number(*goSteuerUGDB, fld::StUG::StSatz))};
     });
     return d;
 }

@@ -1,5 +1,6 @@
 #include "masterdata/password.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/usercrypt.h"
 #include "framework/globals.h"
@@ -10,8 +11,6 @@
 namespace masterdata {
 
 namespace {
-
-const QString kPassWort = QStringLiteral("PassWort");
 
 // What the edit lets through: letters upper case, at most the field width.
 QString typed(const QString& text)
@@ -36,8 +35,8 @@ void PasswordSection::FILL_PASSWORT()
     m_view = PasswordView{};
     const bool found = seekUser();
     if (found)
-        m_view.loginName = data::decipher(goNutzerDB->FIELDGET(QStringLiteral("LoginName")).toString());
-    const bool noPassword = !found || data::isNoPasswordMarker(goNutzerDB->FIELDGET(kPassWort).toString());
+        m_view.loginName = data::decipher(goNutzerDB->FIELDGET(fld::Nutzer::LoginName).toString());
+    const bool noPassword = !found || data::isNoPasswordMarker(goNutzerDB->FIELDGET(fld::Nutzer::PassWort).toString());
     // Without users there is no record to write.
     m_view.sectionEnabled = found;
     m_view.checked = !noPassword;
@@ -51,7 +50,7 @@ void PasswordSection::currentPasswordChanged(const QString& text)
 {
     if (!m_view.currentEnabled || rt::Empty(text) || !seekUser())
         return;
-    const QString storedValue = goNutzerDB->FIELDGET(kPassWort).toString();
+    const QString storedValue = goNutzerDB->FIELDGET(fld::Nutzer::PassWort).toString();
     if (data::isNoPasswordMarker(storedValue) || !data::verifyPassword(typed(text), storedValue)) {
         showLocked(true);
         return;
@@ -77,13 +76,13 @@ bool PasswordSection::PB_SAVEPASSWORT(const QString& current, const QString& new
 {
     if (!m_view.sectionEnabled || !seekUser())
         return false;
-    const QString storedValue = goNutzerDB->FIELDGET(kPassWort).toString();
+    const QString storedValue = goNutzerDB->FIELDGET(fld::Nutzer::PassWort).toString();
     const bool hasPassword = !data::isNoPasswordMarker(storedValue);
 
     if (!m_view.checked) {
         if (!hasPassword)
             return false;
-        if (!storeFields(*goNutzerDB, {{kPassWort, data::storedPassword(QString())}}))
+        if (!storeFields(*goNutzerDB, {{fld::Nutzer::PassWort, data::storedPassword(QString())}}))
             return {};
         goNutzerDB->COMMIT();
         return true;
@@ -104,7 +103,7 @@ bool PasswordSection::PB_SAVEPASSWORT(const QString& current, const QString& new
         ui::Dialogs::instance().info(m_owner, message, gcAchtung);
         return false;
     }
-    if (!storeFields(*goNutzerDB, {{kPassWort, data::storedPassword(neu)}}))
+    if (!storeFields(*goNutzerDB, {{fld::Nutzer::PassWort, data::storedPassword(neu)}}))
         return {};
     goNutzerDB->COMMIT();
     return true;

@@ -1,6 +1,7 @@
 #include "masterdata/tab_bankdaten.h"
 
 #include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
@@ -85,10 +86,10 @@ TAB_BANKDATEN_FRM::TAB_BANKDATEN_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
     SE_ANSCHRIFT = control<SLESTANDARD>(QStringLiteral("SE_ANSCHRIFT"));
     SE_VERTRETER = control<SLESTANDARD>(QStringLiteral("SE_VERTRETER"));
     SE_TELEFON = control<SLESTANDARD>(QStringLiteral("SE_TELEFON"));
-    data::limitToField(SE_BANKNAME, QStringLiteral("BankDB"), QStringLiteral("Bankname"));
-    data::limitToField(SE_ANSCHRIFT, QStringLiteral("BankDB"), QStringLiteral("Anschrift"));
-    data::limitToField(SE_VERTRETER, QStringLiteral("BankDB"), QStringLiteral("Vertreter"));
-    data::limitToField(SE_TELEFON, QStringLiteral("BankDB"), QStringLiteral("Telefon"));
+    data::limitToField(SE_BANKNAME, QStringLiteral("BankDB"), fld::BankDB::Bankname);
+    data::limitToField(SE_ANSCHRIFT, QStringLiteral("BankDB"), fld::BankDB::Anschrift);
+    data::limitToField(SE_VERTRETER, QStringLiteral("BankDB"), fld::BankDB::Vertreter);
+    data::limitToField(SE_TELEFON, QStringLiteral("BankDB"), fld::BankDB::Telefon);
     SE_BETRAG = control<SLESTANDARD>(QStringLiteral("SE_BETRAG"));
     FT_BIS = control<QLabel>(QStringLiteral("FT_BIS"));
     DP_AB = control<QDateEdit>(QStringLiteral("DP_AB"));
@@ -190,12 +191,12 @@ void TAB_BANKDATEN::FILL_BBFREISTELLUNG()
     goFsaDB->SETORDER(QStringLiteral("BLZ"));
     const QString key = md::fit(blz, 8);
     if (goFsaDB->SEEK(key)) {
-        for (; !goFsaDB->EoF() && data::field(*goFsaDB, "BLZ") == key; goFsaDB->SKIP()) {
-            const bool nvb = goFsaDB->FIELDGET(QStringLiteral("NVB")).toBool();
-            m_fsaListe.append({nvb ? u("NV-Beschein.") : u("Frestellung"), data::number(*goFsaDB, "Betrag"),
-                               rt::DTOC(goFsaDB->FIELDGET(QStringLiteral("Ab_Datum")).toDate()),
-                               rt::DTOC(goFsaDB->FIELDGET(QStringLiteral("Bis_Datum")).toDate()),
-                               rt::DTOC(goFsaDB->FIELDGET(QStringLiteral("Ert_Datum")).toDate()), goFsaDB->RECNO()});
+        for (; !goFsaDB->EoF() && data::field(*goFsaDB, fld::FSA::BLZ) == key; goFsaDB->SKIP()) {
+            const bool nvb = goFsaDB->FIELDGET(fld::FSA::NVB).toBool();
+            m_fsaListe.append({nvb ? u("NV-Beschein.") : u("Frestellung"), data::number(*goFsaDB, fld::FSA::Betrag),
+                               rt::DTOC(goFsaDB->FIELDGET(fld::FSA::Ab_Datum).toDate()),
+                               rt::DTOC(goFsaDB->FIELDGET(fld::FSA::Bis_Datum).toDate()),
+                               rt::DTOC(goFsaDB->FIELDGET(fld::FSA::Ert_Datum).toDate()), goFsaDB->RECNO()});
         }
     }
     bind(BB_FREISTELLUNG, m_fsa, m_fsaStruktur, m_fsaListe,
@@ -238,21 +239,22 @@ void TAB_BANKDATEN::CELLSELECT(BBROWSER* grid)
         return;
     if (grid == BB_BANKEN && m_banken && !m_banken->EoF()) {
         goBankDB->GOTO(m_banken->FIELDGET(5).toUInt());
-        GB_FREISTELLUNG->setTitle(u("Freistellungs Aufträge bei ") + data::trimmed(*goBankDB, "Bankname").trimmed());
-        SE_BLZ->setText(data::field(*goBankDB, "BLZ"));
-        SE_BANKNAME->setText(data::field(*goBankDB, "Bankname"));
-        SE_ANSCHRIFT->setText(data::field(*goBankDB, "Anschrift"));
-        SE_VERTRETER->setText(data::field(*goBankDB, "Vertreter"));
-        SE_TELEFON->setText(data::field(*goBankDB, "Telefon"));
+        GB_FREISTELLUNG->setTitle(u("Freistellungs Aufträge bei ")
+                                  + data::trimmed(*goBankDB, fld::BankDB::Bankname).trimmed());
+        SE_BLZ->setText(data::field(*goBankDB, fld::BankDB::BLZ));
+        SE_BANKNAME->setText(data::field(*goBankDB, fld::BankDB::Bankname));
+        SE_ANSCHRIFT->setText(data::field(*goBankDB, fld::BankDB::Anschrift));
+        SE_VERTRETER->setText(data::field(*goBankDB, fld::BankDB::Vertreter));
+        SE_TELEFON->setText(data::field(*goBankDB, fld::BankDB::Telefon));
         FILL_BBFREISTELLUNG();
     } else if (grid == BB_FREISTELLUNG && m_fsa && !m_fsa->EoF()) {
         goFsaDB->GOTO(m_fsa->FIELDGET(6).toUInt());
-        SE_BETRAG->setText(form::numberText(data::number(*goFsaDB, "Betrag"), 2));
-        DP_ERTEILT->setDate(goFsaDB->FIELDGET(QStringLiteral("Ert_Datum")).toDate());
-        DP_AB->setDate(goFsaDB->FIELDGET(QStringLiteral("Ab_Datum")).toDate());
-        const QDate bis = goFsaDB->FIELDGET(QStringLiteral("Bis_Datum")).toDate();
+        SE_BETRAG->setText(form::numberText(data::number(*goFsaDB, fld::FSA::Betrag), 2));
+        DP_ERTEILT->setDate(goFsaDB->FIELDGET(fld::FSA::Ert_Datum).toDate());
+        DP_AB->setDate(goFsaDB->FIELDGET(fld::FSA::Ab_Datum).toDate());
+        const QDate bis = goFsaDB->FIELDGET(fld::FSA::Bis_Datum).toDate();
         DP_BIS->setDate(bis.isValid() ? bis : rt::Today());
-        const bool nvb = goFsaDB->FIELDGET(QStringLiteral("NVB")).toBool();
+        const bool nvb = goFsaDB->FIELDGET(fld::FSA::NVB).toBool();
         form::selectValue(CB_BELEGART, nvb ? u("NVB") : u("FSA"));
         if (!nvb)
             CHB_BEFRISTET->setChecked(bis.isValid());

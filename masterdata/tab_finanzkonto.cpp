@@ -1,6 +1,7 @@
 #include "masterdata/tab_finanzkonto.h"
 
 #include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
@@ -120,9 +121,9 @@ TAB_FINANZKONTO_FRM::TAB_FINANZKONTO_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwn
     CB_BANK = control<CMBSTANDARD>(QStringLiteral("CB_BANK"));
     FT_KONTONR = control<QLabel>(QStringLiteral("FT_KONTONR"));
     SE_KONTONR = control<SLESTANDARD>(QStringLiteral("SE_KONTONR"));
-    data::limitToField(SE_BENENNUNGHG, QStringLiteral("FinHG"), QStringLiteral("Benennung"));
-    data::limitToField(SE_BENENNUNGUG, QStringLiteral("FinUG"), QStringLiteral("Benennung"));
-    data::limitToField(SE_KONTONR, QStringLiteral("FinUG"), QStringLiteral("KontoNr"));
+    data::limitToField(SE_BENENNUNGHG, QStringLiteral("FinHG"), fld::FinHG::Benennung);
+    data::limitToField(SE_BENENNUNGUG, QStringLiteral("FinUG"), fld::FinUG::Benennung);
+    data::limitToField(SE_KONTONR, QStringLiteral("FinUG"), fld::FinUG::KontoNr);
     FT_BLZ = control<QLabel>(QStringLiteral("FT_BLZ"));
     FT_BETRAG = control<QLabel>(QStringLiteral("FT_BETRAG"));
     SE_BETRAG = control<SLESTANDARD>(QStringLiteral("SE_BETRAG"));
@@ -202,28 +203,28 @@ TAB_FINANZKONTO::TAB_FINANZKONTO(TABDW_STANDARD* oOwner) : TAB_FINANZKONTO_FRM(o
     m_zinsServer = std::make_unique<ZINSDB>();
     if (m_zinsServer->USED()) {
         m_zinsServer->SETORDER(QStringLiteral("KtoDatum"));
-        BB_ZINSEN->USE(m_zinsServer.get(), {QStringLiteral("ZinsArt"), QStringLiteral("ZinsWert"),
-                                            QStringLiteral("ZinsDatum"), QStringLiteral("Zahlung")});
+        BB_ZINSEN->USE(m_zinsServer.get(), {fld::ZinsDB::ZinsArt, fld::ZinsDB::ZinsWert,
+                                            fld::ZinsDB::ZinsDatum, fld::ZinsDB::Zahlung});
         BB_ZINSEN->SETCOLUMN(3, 3, false);
     }
     m_ugServer = std::make_unique<FINUGDB>();
     if (m_ugServer->USED()) {
         m_ugServer->SETORDER(QStringLiteral("FinHGUG"));
         BB_FINKONTOUG->USE(m_ugServer.get(),
-                           {QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung")});
-        m_sortUG = QStringLiteral("UG");
+                           {fld::FinUG::HG, fld::FinUG::UG, fld::FinUG::Benennung});
+        m_sortUG = fld::FinUG::UG;
         SETCOLUMNUG();
         BB_FINKONTOUG->SETCOLUMN(3, 3, true);
-        BB_FINKONTOUG->SETSORTZEICHEN(QStringLiteral("UG"));
+        BB_FINKONTOUG->SETSORTZEICHEN(fld::FinUG::UG);
     }
     m_hgServer = std::make_unique<FINHGDB>();
     if (m_hgServer->USED()) {
         m_hgServer->SETORDER(QStringLiteral("FinHG"));
-        BB_FINKONTOHG->USE(m_hgServer.get(), {QStringLiteral("HG"), QStringLiteral("Benennung")});
-        m_sortHG = QStringLiteral("HG");
+        BB_FINKONTOHG->USE(m_hgServer.get(), {fld::FinHG::HG, fld::FinHG::Benennung});
+        m_sortHG = fld::FinHG::HG;
         SETCOLUMNHG();
         BB_FINKONTOHG->SETCOLUMN(0, 3, true);
-        BB_FINKONTOHG->SETSORTZEICHEN(QStringLiteral("HG"));
+        BB_FINKONTOHG->SETSORTZEICHEN(fld::FinHG::HG);
     }
     if (glFontAnpass)
         ZOOMFONT();
@@ -238,19 +239,19 @@ TAB_FINANZKONTO::~TAB_FINANZKONTO()
 
 void TAB_FINANZKONTO::SETCOLUMNHG()
 {
-    if (BDATACOLUMN* c = BB_FINKONTOHG->GETCOLUMN(QStringLiteral("HG")))
+    if (BDATACOLUMN* c = BB_FINKONTOHG->GETCOLUMN(fld::FinHG::HG))
         c->WIDTH(c->WIDTH() + 10);
-    if (BDATACOLUMN* c = BB_FINKONTOHG->GETCOLUMN(QStringLiteral("Benennung")))
+    if (BDATACOLUMN* c = BB_FINKONTOHG->GETCOLUMN(fld::FinHG::Benennung))
         c->CAPTION(u("Benennung"));
     BB_FINKONTOHG->RECALCULATE();
 }
 
 void TAB_FINANZKONTO::SETCOLUMNUG()
 {
-    for (const char* n : {"HG", "UG"})
-        if (BDATACOLUMN* c = BB_FINKONTOUG->GETCOLUMN(QString::fromLatin1(n)))
+    for (const table::Field n : {fld::FinUG::HG, fld::FinUG::UG})
+        if (BDATACOLUMN* c = BB_FINKONTOUG->GETCOLUMN(n))
             c->WIDTH(c->WIDTH() + 10);
-    if (BDATACOLUMN* c = BB_FINKONTOUG->GETCOLUMN(QStringLiteral("Benennung")))
+    if (BDATACOLUMN* c = BB_FINKONTOUG->GETCOLUMN(fld::FinUG::Benennung))
         c->CAPTION(u("Benennung"));
     BB_FINKONTOUG->RECALCULATE();
 }
@@ -269,7 +270,8 @@ void TAB_FINANZKONTO::FILLCB_BANK()
     CB_BANK->clear();
     goBankDB->SETORDER(QStringLiteral("BankName"));
     for (goBankDB->GOTOP(); !goBankDB->EoF(); goBankDB->SKIP())
-        form::addEntry(CB_BANK, data::trimmed(*goBankDB, "Bankname"), data::field(*goBankDB, "BLZ"));
+        form::addEntry(CB_BANK, data::trimmed(*goBankDB, fld::BankDB::Bankname),
+                       data::field(*goBankDB, fld::BankDB::BLZ));
     CB_BANK->insertItem(0, u("ohne Zuordnung"), QStringLiteral(" "));
     CB_BANK->setCurrentIndex(0);
 }
@@ -279,7 +281,8 @@ void TAB_FINANZKONTO::FILLCB_WAEHRUNG()
     CB_WAEHRUNG->clear();
     goWaehrungDB->SETORDER(QStringLiteral("Benennung"));
     for (goWaehrungDB->GOTOP(); !goWaehrungDB->EoF(); goWaehrungDB->SKIP())
-        form::addEntry(CB_WAEHRUNG, data::trimmed(*goWaehrungDB, "Benennung"), data::field(*goWaehrungDB, "WE"));
+        form::addEntry(CB_WAEHRUNG, data::trimmed(*goWaehrungDB, fld::WKurs::Benennung),
+                       data::field(*goWaehrungDB, fld::WKurs::WE));
     CB_WAEHRUNG->setCurrentIndex(CB_WAEHRUNG->count() > 0 ? 0 : -1);
 }
 
@@ -397,8 +400,8 @@ void TAB_FINANZKONTO::CELLSELECT(BBROWSER* grid)
     if (m_setup)
         return; // the set-up fills no field and restricts no grid
     if (grid == BB_FINKONTOHG) {
-        const QString name = rt::Trim(m_hgServer->FIELDGET(QStringLiteral("Benennung")).toString());
-        const QString hg = m_hgServer->FIELDGET(QStringLiteral("HG")).toString();
+        const QString name = rt::Trim(m_hgServer->FIELDGET(fld::FinHG::Benennung).toString());
+        const QString hg = m_hgServer->FIELDGET(fld::FinHG::HG).toString();
         SE_BENENNUNGHG->setText(name);
         GB_UG->setTitle(u("Untergruppe für: ") + name);
         FT_HGNR->setText(hg);
@@ -407,17 +410,17 @@ void TAB_FINANZKONTO::CELLSELECT(BBROWSER* grid)
         FILL_FINUGDAT();
     } else if (grid == BB_ZINSEN) {
         goZinsDB->GOTO(m_zinsServer->RECNO());
-        const bool soll = data::field(*goZinsDB, "ZinsArt") == QLatin1String("S");
+        const bool soll = data::field(*goZinsDB, fld::ZinsDB::ZinsArt) == QLatin1String("S");
         RB_SOLL->setChecked(soll);
         RB_HABEN->setChecked(!soll);
-        SE_ZINSWERT->setText(form::numberText(data::number(*goZinsDB, "ZinsWert"), 3));
-        DP_ZINSDATUM->setDate(goZinsDB->FIELDGET(QStringLiteral("ZinsDatum")).toDate());
-        const QString zahlung = data::trimmed(*goZinsDB, "Zahlung");
+        SE_ZINSWERT->setText(form::numberText(data::number(*goZinsDB, fld::ZinsDB::ZinsWert), 3));
+        DP_ZINSDATUM->setDate(goZinsDB->FIELDGET(fld::ZinsDB::ZinsDatum).toDate());
+        const QString zahlung = data::trimmed(*goZinsDB, fld::ZinsDB::Zahlung);
         if (zahlung.isEmpty() || !form::selectValue(CB_ZAHLUNG, zahlung))
             CB_ZAHLUNG->setCurrentIndex(0);
         const bool ju = zahlung == QLatin1String("JU");
         DP_LZBEGINN->setEnabled(ju);
-        DP_LZBEGINN->setDate(ju ? goZinsDB->FIELDGET(QStringLiteral("LZBeginn")).toDate() : rt::Today());
+        DP_LZBEGINN->setDate(ju ? goZinsDB->FIELDGET(fld::ZinsDB::LZBeginn).toDate() : rt::Today());
     }
 }
 
@@ -441,27 +444,27 @@ void TAB_FINANZKONTO::SETSCOPEZINS(const QString& kto)
 
 void TAB_FINANZKONTO::FILL_FINUGDAT()
 {
-    const QString hg = m_ugServer->FIELDGET(QStringLiteral("HG")).toString();
-    const QString ug = m_ugServer->FIELDGET(QStringLiteral("UG")).toString();
+    const QString hg = m_ugServer->FIELDGET(fld::FinUG::HG).toString();
+    const QString ug = m_ugServer->FIELDGET(fld::FinUG::UG).toString();
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     if (!goFinUGDB->SEEK(hg + ug))
         return;
     const QString kto = hg + ug;
     FT_UGNR->setText(kto);
-    SE_BENENNUNGUG->setText(data::field(*goFinUGDB, "Benennung"));
-    const QString blz = data::field(*goFinUGDB, "BLZ");
+    SE_BENENNUNGUG->setText(data::field(*goFinUGDB, fld::FinUG::Benennung));
+    const QString blz = data::field(*goFinUGDB, fld::FinUG::BLZ);
     FT_BLZ->setText(blz);
-    SE_KONTONR->setText(data::field(*goFinUGDB, "KontoNr"));
+    SE_KONTONR->setText(data::field(*goFinUGDB, fld::FinUG::KontoNr));
     form::selectValue(CB_BANK, blz);
-    form::selectValue(CB_WAEHRUNG, data::field(*goFinUGDB, "WE"));
-    const QDate sperre = goFinUGDB->FIELDGET(QStringLiteral("SperrDatum")).toDate();
+    form::selectValue(CB_WAEHRUNG, data::field(*goFinUGDB, fld::FinUG::WE));
+    const QDate sperre = goFinUGDB->FIELDGET(fld::FinUG::SperrDatum).toDate();
     CHB_SPERRDATUM->setChecked(sperre.isValid());
     DP_SPERRDATUM->setEnabled(sperre.isValid());
     DP_SPERRDATUM->setDate(sperre.isValid() ? sperre : rt::Today());
-    SE_BETRAG->setText(form::numberText(data::number(*goFinUGDB, "Anf_Betrag"), 2));
+    SE_BETRAG->setText(form::numberText(data::number(*goFinUGDB, fld::FinUG::Anf_Betrag), 2));
     goEADB->SETORDER(QStringLiteral("EAKTO"));
-    FT_WE->setText(goEADB->SEEK(kto) ? data::field(*goEADB, "WE") : data::field(*goFinUGDB, "WE"));
-    GB_ZINSEN->setTitle(u("Zinsen ") + data::trimmed(*goFinUGDB, "Benennung"));
+    FT_WE->setText(goEADB->SEEK(kto) ? data::field(*goEADB, fld::EADB::WE) : data::field(*goFinUGDB, fld::FinUG::WE));
+    GB_ZINSEN->setTitle(u("Zinsen ") + data::trimmed(*goFinUGDB, fld::FinUG::Benennung));
     SETSCOPEZINS(kto);
 }
 
@@ -471,31 +474,31 @@ void TAB_FINANZKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
         return;
     const QString name = column->NAME();
     auto same = [&](const QString& a) { return a.compare(name, Qt::CaseInsensitive) == 0; };
-    auto fieldName = [&] { return same(QStringLiteral("Benennung")) ? QStringLiteral("Benennung") : name; };
+    auto fieldName = [&](table::Field benennung) { return same(benennung) ? benennung.toString() : name; };
     if (grid == BB_FINKONTOHG && m_hgServer->USED()) {
         bool descending = false;
         if (same(m_sortHG))
             descending = !m_hgServer->ORDERDESCEND();
         else
-            m_sortHG = fieldName();
+            m_sortHG = fieldName(fld::FinHG::Benennung);
         m_hgServer->ORDERDESCEND(descending);
-        m_hgServer->SETORDER(same(QStringLiteral("HG")) ? QStringLiteral("FinHG") : QStringLiteral("FinBen"));
+        m_hgServer->SETORDER(same(fld::FinHG::HG) ? QStringLiteral("FinHG") : QStringLiteral("FinBen"));
         BB_FINKONTOHG->REFRESH();
         showSortMark(BB_FINKONTOHG, name, m_hgServer->ORDERDESCEND());
     } else if (grid == BB_FINKONTOUG && m_ugServer->USED()) {
-        if (same(QStringLiteral("HG"))) {
+        if (same(fld::FinUG::HG)) {
             ui::Dialogs::instance().info(this, u("Nach diesem Feld kann nicht sortiert werden!"), gcAchtung);
             return;
         }
         const std::uint32_t rec = m_ugServer->RECNO();
-        const QString hg = m_ugServer->FIELDGET(QStringLiteral("HG")).toString();
+        const QString hg = m_ugServer->FIELDGET(fld::FinUG::HG).toString();
         bool descending = false;
         if (same(m_sortUG))
             descending = !m_ugServer->ORDERDESCEND();
         else
-            m_sortUG = fieldName();
+            m_sortUG = fieldName(fld::FinUG::Benennung);
         m_ugServer->ORDERDESCEND(descending);
-        m_ugServer->SETORDER(same(QStringLiteral("UG")) ? QStringLiteral("FinHGUG") : QStringLiteral("FinHGBen"));
+        m_ugServer->SETORDER(same(fld::FinUG::UG) ? QStringLiteral("FinHGUG") : QStringLiteral("FinHGBen"));
         SETSCOPEUG(hg);
         m_ugServer->GOTO(rec);
         showSortMark(BB_FINKONTOUG, name, m_ugServer->ORDERDESCEND());

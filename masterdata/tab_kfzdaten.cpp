@@ -2,6 +2,7 @@
 
 #include "core/fillers.h"
 #include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
@@ -95,8 +96,8 @@ TAB_KFZDATEN_FRM::TAB_KFZDATEN_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
     CB_UG = control<CMBSTANDARD>(QStringLiteral("CB_UG"));
     CB_ANSCHAFFUNG = control<CMBSTANDARD>(QStringLiteral("CB_ANSCHAFFUNG"));
     SE_KFZ_NR = control<SLESTANDARD>(QStringLiteral("SE_KFZ_NR"));
-    data::limitToField(SE_BENENNUNG, QStringLiteral("KFZDB"), QStringLiteral("Benennung"));
-    data::limitToField(SE_KFZ_NR, QStringLiteral("KFZDB"), QStringLiteral("KFZ_NR"));
+    data::limitToField(SE_BENENNUNG, QStringLiteral("KFZDB"), fld::KFZDB::Benennung);
+    data::limitToField(SE_KFZ_NR, QStringLiteral("KFZDB"), fld::KFZDB::KFZ_NR);
     SE_NEUWERT = control<SLESTANDARD>(QStringLiteral("SE_NEUWERT"));
     SE_KMANFANG = control<SLESTANDARD>(QStringLiteral("SE_KMANFANG"));
     SE_UNBUCHWERT = control<SLESTANDARD>(QStringLiteral("SE_UNBUCHWERT"));
@@ -244,30 +245,30 @@ void TAB_KFZDATEN::FILL_KFZDATEN()
     m_svc.auswahl = rec;
     goKfzDB->GOTO(rec);
     m_loading = true;
-    form::selectValue(CB_HG, data::field(*goKfzDB, "HG"));
+    form::selectValue(CB_HG, data::field(*goKfzDB, fld::KFZDB::HG));
     FILLCB();
-    SE_BENENNUNG->setText(data::field(*goKfzDB, "Benennung"));
-    form::selectValue(CB_UG, data::field(*goKfzDB, "UG"));
-    form::selectValue(CB_ANSCHAFFUNG, data::field(*goKfzDB, "UG2"));
-    SE_KFZ_NR->setText(data::field(*goKfzDB, "KFZ_NR"));
-    SE_UNBUCHWERT->setText(zahl(data::number(*goKfzDB, "UnBuchWert"), 2));
-    SE_NEUWERT->setText(zahl(data::number(*goKfzDB, "NeuWert"), 2));
-    DP_ZULDATUM->setDate(goKfzDB->FIELDGET(QStringLiteral("ZulDatum")).toDate());
-    SE_KMANFANG->setText(zahl(data::number(*goKfzDB, "KmAnfang"), 0));
-    const QDate verkauf = goKfzDB->FIELDGET(QStringLiteral("VerkDatum")).toDate();
+    SE_BENENNUNG->setText(data::field(*goKfzDB, fld::KFZDB::Benennung));
+    form::selectValue(CB_UG, data::field(*goKfzDB, fld::KFZDB::UG));
+    form::selectValue(CB_ANSCHAFFUNG, data::field(*goKfzDB, fld::KFZDB::UG2));
+    SE_KFZ_NR->setText(data::field(*goKfzDB, fld::KFZDB::KFZ_NR));
+    SE_UNBUCHWERT->setText(zahl(data::number(*goKfzDB, fld::KFZDB::UnBuchWert), 2));
+    SE_NEUWERT->setText(zahl(data::number(*goKfzDB, fld::KFZDB::NeuWert), 2));
+    DP_ZULDATUM->setDate(goKfzDB->FIELDGET(fld::KFZDB::ZulDatum).toDate());
+    SE_KMANFANG->setText(zahl(data::number(*goKfzDB, fld::KFZDB::KmAnfang), 0));
+    const QDate verkauf = goKfzDB->FIELDGET(fld::KFZDB::VerkDatum).toDate();
     if (!verkauf.isValid()) {
         CHB_VERKAUF->setChecked(false);
         DP_VERKDATUM->setDate(rt::Today());
         FT_RESTWERT->setText(u("Zeitwert"));
-        SE_KMENDE->setText(zahl(data::number(*goKfzDB, "KmEnde"), 0));
+        SE_KMENDE->setText(zahl(data::number(*goKfzDB, fld::KFZDB::KmEnde), 0));
         m_loading = false;
         BERECHNEZEITWERT();
     } else {
         CHB_VERKAUF->setChecked(true);
         DP_VERKDATUM->setDate(verkauf);
         FT_RESTWERT->setText(u("Verkaufspreis"));
-        SE_RESTWERT->setText(zahl(data::number(*goKfzDB, "RestWert"), 2));
-        SE_KMENDE->setText(zahl(data::number(*goKfzDB, "KmEnde"), 0));
+        SE_RESTWERT->setText(zahl(data::number(*goKfzDB, fld::KFZDB::RestWert), 2));
+        SE_KMENDE->setText(zahl(data::number(*goKfzDB, fld::KFZDB::KmEnde), 0));
         m_loading = false;
     }
 }
@@ -281,9 +282,10 @@ void TAB_KFZDATEN::BERECHNEZEITWERT()
         return;
     }
     goKfzDB->GOTO(rec);
-    const Zeitwert z = KfzService::BERECHNEZEITWERT(
-        md::readNumber(SE_NEUWERT->text()), DP_ZULDATUM->date(), DP_VERKDATUM->date(),
-        qint64(std::trunc(rt::Val(SE_KMENDE->text()))), data::field(*goKfzDB, "HG"), data::field(*goKfzDB, "UG"));
+    const Zeitwert z =
+        KfzService::BERECHNEZEITWERT(md::readNumber(SE_NEUWERT->text()), DP_ZULDATUM->date(), DP_VERKDATUM->date(),
+                                     qint64(std::trunc(rt::Val(SE_KMENDE->text()))),
+                                     data::field(*goKfzDB, fld::KFZDB::HG), data::field(*goKfzDB, fld::KFZDB::UG));
     SE_RESTWERT->setText(z.restWert);
     SE_KMENDE->setText(z.kmEnde);
 }

@@ -1,6 +1,7 @@
 #include "masterdata/tab_konten.h"
 
 #include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
@@ -186,7 +187,7 @@ void TAB_KONTEN::SETSCOPEHG()
     m_hgServer->ORDERSCOPE(table::TOPSCOPE, ba);
     m_hgServer->ORDERSCOPE(table::BOTTOMSCOPE, ba);
     // A row of the kind keeps its place (a new sort order); else the first row.
-    if (!m_hgServer->EoF() && m_hgServer->FIELDGET(QStringLiteral("BA")).toString() == ba)
+    if (!m_hgServer->EoF() && m_hgServer->FIELDGET(fld::HGDB::BA).toString() == ba)
         m_hgServer->GOTO(m_hgServer->RECNO());
     else
         m_hgServer->GOTOP();
@@ -196,12 +197,12 @@ void TAB_KONTEN::SETSCOPEUG()
 {
     if (!m_ugServer || !m_ugServer->USED() || !BB_KONTOHG->HASROWS() || m_hgServer->EoF())
         return;
-    const QString hg = m_hgServer->FIELDGET(QStringLiteral("HG")).toString();
+    const QString hg = m_hgServer->FIELDGET(fld::HGDB::HG).toString();
     const QString key = form::valueOf(CB_BA) + hg;
     m_ugServer->ORDERSCOPE(table::TOPSCOPE, key);
     m_ugServer->ORDERSCOPE(table::BOTTOMSCOPE, key);
     if (!m_ugServer->EoF()
-        && m_ugServer->FIELDGET(QStringLiteral("BA")).toString() + m_ugServer->FIELDGET(QStringLiteral("HG")).toString()
+        && m_ugServer->FIELDGET(fld::UGDB::BA).toString() + m_ugServer->FIELDGET(fld::UGDB::HG).toString()
                == key)
         m_ugServer->GOTO(m_ugServer->RECNO());
     else
@@ -212,11 +213,11 @@ void TAB_KONTEN::FILLHGDAT()
 {
     if (!BB_KONTOHG->HASROWS() || m_hgServer->EoF())
         return;
-    const QString name = rt::Trim(m_hgServer->FIELDGET(QStringLiteral("Benennung")).toString());
+    const QString name = rt::Trim(m_hgServer->FIELDGET(fld::HGDB::Benennung).toString());
     SE_BENENNUNGHG->setText(name);
     GB_UG->setTitle(u("Untergruppe für: ") + name);
-    FT_HGNR->setText(m_hgServer->FIELDGET(QStringLiteral("HG")).toString());
-    const QString ka = m_hgServer->FIELDGET(QStringLiteral("KA")).toString();
+    FT_HGNR->setText(m_hgServer->FIELDGET(fld::HGDB::HG).toString());
+    const QString ka = m_hgServer->FIELDGET(fld::HGDB::KA).toString();
     const bool art1 = ka == QLatin1String("E") || ka == QLatin1String("H");
     RB_ART1->setChecked(art1);
     RB_ART2->setChecked(!art1);
@@ -237,11 +238,11 @@ void TAB_KONTEN::FILLUGDAT()
 {
     if (!BB_KONTOUG->HASROWS() || m_ugServer->EoF())
         return;
-    FT_UGNR->setText(m_ugServer->FIELDGET(QStringLiteral("HG")).toString()
-                     + m_ugServer->FIELDGET(QStringLiteral("UG")).toString());
-    SE_BENENNUNGUG->setText(m_ugServer->FIELDGET(QStringLiteral("Benennung")).toString());
+    FT_UGNR->setText(m_ugServer->FIELDGET(fld::UGDB::HG).toString()
+                     + m_ugServer->FIELDGET(fld::UGDB::UG).toString());
+    SE_BENENNUNGUG->setText(m_ugServer->FIELDGET(fld::UGDB::Benennung).toString());
     if (dynamic_cast<TAB_STEUERKONTO*>(this))
-        SE_STSATZ->setText(form::numberText(m_ugServer->FIELDGET(QStringLiteral("StSatz")).toDouble(), 2));
+        SE_STSATZ->setText(form::numberText(m_ugServer->FIELDGET(fld::StUG::StSatz).toDouble(), 2));
 }
 
 void TAB_KONTEN::CELLSELECT(BBROWSER* grid)
@@ -273,7 +274,7 @@ void TAB_KONTEN::sortByCaption(BBROWSER* grid, BDATACOLUMN* column, const QStrin
             ui::Dialogs::instance().info(this, u("Nach diesem Feld kann nicht sortiert werden!"), gcAchtung);
             return;
         }
-    const QString keyField = hgGrid ? QStringLiteral("HG") : QStringLiteral("UG");
+    const QString keyField = hgGrid ? fld::HGDB::HG : fld::UGDB::UG;
     const bool byKey = name.compare(keyField, Qt::CaseInsensitive) == 0;
     QString& sort = hgGrid ? m_sortHG : m_sortUG;
     const std::uint32_t rec = server->RECNO();
@@ -281,7 +282,7 @@ void TAB_KONTEN::sortByCaption(BBROWSER* grid, BDATACOLUMN* column, const QStrin
     if (sort.compare(name, Qt::CaseInsensitive) == 0)
         descending = !server->ORDERDESCEND();
     else
-        sort = byKey ? keyField : QStringLiteral("Benennung");
+        sort = byKey ? keyField : fld::HGDB::Benennung.toString();
     server->ORDERDESCEND(descending);
     server->SETORDER(byKey ? (hgGrid ? hgKeyOrder : ugKeyOrder) : nameOrder);
     if (hgGrid) {
@@ -314,15 +315,14 @@ void TAB_KONTEN::runButton(Result (Service::*button)(), STDBBROWSER* grid)
 }
 
 void TAB_KONTEN::setUp(std::unique_ptr<table::DBSERVER> ug, const QString& ugOrder,
-                       const QStringList& ugFields, std::unique_ptr<table::DBSERVER> hg, const QString& hgOrder)
+                       const QStringList& ugFields, std::unique_ptr<table::DBSERVER> hg, const QString& hgOrder,
+                       const QStringList& hgFields)
 {
     form::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
     form::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
     form::selectValue(CB_BA, QStringLiteral("A"));
-    bindGrid(BB_KONTOUG, m_ugServer, std::move(ug), ugOrder, ugFields, QStringLiteral("UG"));
-    bindGrid(BB_KONTOHG, m_hgServer, std::move(hg), hgOrder,
-             {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("Benennung"), QStringLiteral("KA")},
-             QStringLiteral("HG"));
+    bindGrid(BB_KONTOUG, m_ugServer, std::move(ug), ugOrder, ugFields, fld::UGDB::UG);
+    bindGrid(BB_KONTOHG, m_hgServer, std::move(hg), hgOrder, hgFields, fld::HGDB::HG);
     SETSCOPEHG();
     setMethod(QStringLiteral("PB_DELETEHG"), [this] { runButton(&KontenService::PB_DELETEHG, BB_KONTOHG); });
     setMethod(QStringLiteral("PB_NEUHG"), [this] { runButton(&KontenService::PB_NEUHG, BB_KONTOHG); });
@@ -339,13 +339,13 @@ void TAB_KONTEN::setUp(std::unique_ptr<table::DBSERVER> ug, const QString& ugOrd
 TAB_SACHKONTO::TAB_SACHKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
 {
     setObjectName(QStringLiteral("TAB_SACHKONTO"));
-    data::limitToField(SE_BENENNUNGHG, QStringLiteral("HGDB"), QStringLiteral("Benennung"));
-    data::limitToField(SE_BENENNUNGUG, QStringLiteral("UGDB"), QStringLiteral("Benennung"));
+    data::limitToField(SE_BENENNUNGHG, QStringLiteral("HGDB"), fld::HGDB::Benennung);
+    data::limitToField(SE_BENENNUNGUG, QStringLiteral("UGDB"), fld::UGDB::Benennung);
     RB_ART1->setText(u("Haushalt"));
     RB_ART2->setText(u("Firma"));
     setUp(std::make_unique<UGDB>(), QStringLiteral("SaUG"),
-          {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung")},
-          std::make_unique<HGDB>(), QStringLiteral("SaHG"));
+          {fld::UGDB::BA, fld::UGDB::HG, fld::UGDB::UG, fld::UGDB::Benennung}, std::make_unique<HGDB>(),
+          QStringLiteral("SaHG"), {fld::HGDB::BA, fld::HGDB::HG, fld::HGDB::Benennung, fld::HGDB::KA});
 }
 
 void TAB_SACHKONTO::SHOW()
@@ -365,9 +365,8 @@ void TAB_SACHKONTO::PB_KOPIEHG()
 
 void TAB_SACHKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
 {
-    sortByCaption(grid, column, {QStringLiteral("KA"), QStringLiteral("BA")},
-                  {QStringLiteral("HG"), QStringLiteral("BA")}, QStringLiteral("SaHG"), QStringLiteral("SaUG"),
-                  QStringLiteral("SaBenennung"));
+    sortByCaption(grid, column, {fld::HGDB::KA, fld::HGDB::BA}, {fld::UGDB::HG, fld::UGDB::BA}, QStringLiteral("SaHG"),
+                  QStringLiteral("SaUG"), QStringLiteral("SaBenennung"));
 }
 
 void TAB_SACHKONTO::FILEREPORT(bool lPreview)
@@ -380,14 +379,15 @@ void TAB_SACHKONTO::FILEREPORT(bool lPreview)
 TAB_STEUERKONTO::TAB_STEUERKONTO(TABDW_STANDARD* oOwner) : TAB_KONTEN(oOwner)
 {
     setObjectName(QStringLiteral("TAB_STEUERKONTO"));
-    data::limitToField(SE_BENENNUNGHG, QStringLiteral("StHG"), QStringLiteral("Benennung"));
-    data::limitToField(SE_BENENNUNGUG, QStringLiteral("StUG"), QStringLiteral("Benennung"));
+    data::limitToField(SE_BENENNUNGHG, QStringLiteral("StHG"), fld::StHG::Benennung);
+    data::limitToField(SE_BENENNUNGUG, QStringLiteral("StUG"), fld::StUG::Benennung);
     findChild<QWidget*>(QStringLiteral("PB_KOPIEHG"))->hide();
     // "KTO" is no field of the tax accounts: the grid shows no column for it.
     setUp(std::make_unique<STEUERUGDB>(), QStringLiteral("StUG"),
-          {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("Benennung"),
-           QStringLiteral("KTO"), QStringLiteral("StSatz")},
-          std::make_unique<STEUERHGDB>(), QStringLiteral("StHG"));
+          {fld::StUG::BA, fld::StUG::HG, fld::StUG::UG, fld::StUG::Benennung, QStringLiteral("KTO"),
+           fld::StUG::StSatz},
+          std::make_unique<STEUERHGDB>(), QStringLiteral("StHG"),
+          {fld::StHG::BA, fld::StHG::HG, fld::StHG::Benennung, fld::StHG::KA});
 }
 
 std::unique_ptr<KontenService> TAB_STEUERKONTO::service()
@@ -412,9 +412,8 @@ void TAB_STEUERKONTO::BUTTONCLICK(QAbstractButton* control)
 
 void TAB_STEUERKONTO::CAPTIONCLICK(BBROWSER* grid, BDATACOLUMN* column)
 {
-    sortByCaption(grid, column, {QStringLiteral("BA"), QStringLiteral("KA")},
-                  {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("StSatz")}, QStringLiteral("StHG"),
-                  QStringLiteral("StUG"), QStringLiteral("StBenennung"));
+    sortByCaption(grid, column, {fld::StHG::BA, fld::StHG::KA}, {fld::StUG::BA, fld::StUG::HG, fld::StUG::StSatz},
+                  QStringLiteral("StHG"), QStringLiteral("StUG"), QStringLiteral("StBenennung"));
 }
 
 void TAB_STEUERKONTO::FILEREPORT(bool lPreview)

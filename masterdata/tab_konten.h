@@ -79,10 +79,10 @@ protected:
     // up after a deletion.
     template <class Service, class Result>
     void runButton(Result (Service::*button)(), STDBBROWSER* grid);
-    // What both plans set up alike: the kinds, the grids on their tables (the
-    // group grid's columns are the same), the page's buttons.
+    // What both plans set up alike: the kinds, the grids on their tables, the
+    // page's buttons.
     void setUp(std::unique_ptr<table::DBSERVER> ug, const QString& ugOrder, const QStringList& ugFields,
-               std::unique_ptr<table::DBSERVER> hg, const QString& hgOrder);
+               std::unique_ptr<table::DBSERVER> hg, const QString& hgOrder, const QStringList& hgFields);
     void endSetup() { m_setup = false; }
 
     std::unique_ptr<table::DBSERVER> m_hgServer;

@@ -1,5 +1,6 @@
 #include "masterdata/tab_mandantdaten.h"
 
+#include "data/fields.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
@@ -236,8 +237,8 @@ TAB_MANDANTDATEN::TAB_MANDANTDATEN(TABDW_STANDARD* owner)
         table::DBSERVER& we = *goWaehrungDB;
         we.GOTOP();
         while (!we.EoF()) {
-            CB_BW->addItem(rt::Trim(we.FIELDGET(QStringLiteral("Benennung")).toString()),
-                           rt::Trim(we.FIELDGET(QStringLiteral("WE")).toString()));
+            CB_BW->addItem(rt::Trim(we.FIELDGET(fld::WKurs::Benennung).toString()),
+                           rt::Trim(we.FIELDGET(fld::WKurs::WE).toString()));
             we.SKIP(1);
         }
         we.GOTOP();

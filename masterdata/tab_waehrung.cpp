@@ -1,6 +1,7 @@
 #include "masterdata/tab_waehrung.h"
 
 #include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
@@ -76,8 +77,8 @@ TAB_WAEHRUNG_FRM::TAB_WAEHRUNG_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
     GB_WE = control<QGroupBox>(QStringLiteral("GB_WE"));
     SE_BENENNUNG = control<SLESTANDARD>(QStringLiteral("SE_BENENNUNG"));
     SE_WE = control<SLESTANDARD>(QStringLiteral("SE_WE"));
-    data::limitToField(SE_BENENNUNG, QStringLiteral("WKurs"), QStringLiteral("Benennung"));
-    data::limitToField(SE_WE, QStringLiteral("WKurs"), QStringLiteral("WE"));
+    data::limitToField(SE_BENENNUNG, QStringLiteral("WKurs"), fld::WKurs::Benennung);
+    data::limitToField(SE_WE, QStringLiteral("WKurs"), fld::WKurs::WE);
     CB_MW = control<CMBSTANDARD>(QStringLiteral("CB_MW"));
     SE_KURS1 = control<SLESTANDARD>(QStringLiteral("SE_KURS1"));
     SE_KURS2 = control<SLESTANDARD>(QStringLiteral("SE_KURS2"));

@@ -1,6 +1,7 @@
 #include "masterdata/users.h"
 
 #include "core/recordreuse.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/usercrypt.h"
 #include "framework/globals.h"
@@ -14,15 +15,11 @@ namespace masterdata {
 
 namespace {
 
-const QString kLoginName = QStringLiteral("LoginName");
-const QString kPassWort = QStringLiteral("PassWort");
-const QString kNr = QStringLiteral("Nr");
-const QString kErlaubnis = QStringLiteral("Erlaubnis");
 const QString kOrder = QStringLiteral("NutzerNr");
 
 ui::Dialogs& boxes() { return ui::Dialogs::instance(); }
 
-QString stored(table::DBSERVER& users, const QString& field)
+QString stored(table::DBSERVER& users, table::Field field)
 {
     return rt::Trim(users.FIELDGET(field).toString());
 }
@@ -56,8 +53,8 @@ void UserService::FILL_BBNUTZER()
         users.SETORDER(0);
         users.GOTOP();
         while (!users.EoF()) {
-            ANUTZER.append({data::decipher(users.FIELDGET(kNr).toString()),
-                            data::decipher(users.FIELDGET(kLoginName).toString()), users.RECNO()});
+            ANUTZER.append({data::decipher(users.FIELDGET(fld::Nutzer::Nr).toString()),
+                            data::decipher(users.FIELDGET(fld::Nutzer::LoginName).toString()), users.RECNO()});
             users.SKIP(1);
         }
         users.SETORDER(kOrder);
@@ -87,7 +84,7 @@ std::array<bool, 6> UserService::FILL_NUTZERDAT(qint64 recNo)
         return out;
     table::DBSERVER& users = *goNutzerDB;
     users.GOTO(quint32(recNo));
-    const QString rights = rt::Trim(data::decipher(users.FIELDGET(kErlaubnis).toString()));
+    const QString rights = rt::Trim(data::decipher(users.FIELDGET(fld::Nutzer::Erlaubnis).toString()));
     for (int i = 0; i < 6; ++i)
         out[i] = i < rights.size() && rights[i] == QLatin1Char('1');
     return out;
@@ -110,7 +107,7 @@ bool UserService::nameUsed(const QString& enciphered)
     table::DBSERVER& users = *goNutzerDB;
     users.GOTOP();
     while (!users.EoF()) {
-        if (stored(users, kLoginName) == enciphered)
+        if (stored(users, fld::Nutzer::LoginName) == enciphered)
             return true;
         users.SKIP(1);
     }
@@ -156,16 +153,17 @@ bool UserService::PB_NEUNUTZER(UserDraft& draft)
         return false;
 
     // A free row is taken in the user order, found by the one cursor.
-    if (recallOrAppendBy(users, [&users] { return users.FIELDGET(kNr).toString(); }) == 0) {
+    if (recallOrAppendBy(users, [&users] { return users.FIELDGET(fld::Nutzer::Nr).toString(); }) == 0) {
         boxes().warning(m_owner, QStringLiteral("Der Nutzer konnte nicht gespeichert werden!\r\n") + users.lastError(),
                         gcAchtung);
         return false;
     }
     const quint32 recNo = users.RECNO();
-    if (!storeFields(users, {{kNr, data::encipher(rt::PadL(QString::number(recNo), 2, QLatin1Char('0')))},
-                             {kLoginName, encName},
-                             {kPassWort, data::storedPassword(QString())},
-                             {kErlaubnis, encRights}}))
+    const QString nr = data::encipher(rt::PadL(QString::number(recNo), 2, QLatin1Char('0')));
+    if (!storeFields(users, {{fld::Nutzer::Nr, nr},
+                             {fld::Nutzer::LoginName, encName},
+                             {fld::Nutzer::PassWort, data::storedPassword(QString())},
+                             {fld::Nutzer::Erlaubnis, encRights}}))
         return {};
     users.COMMIT();
     FILL_BBNUTZER();
@@ -190,7 +188,7 @@ bool UserService::PB_ANDERSNUTZER(UserDraft& draft)
     const QString encName = data::encipher(name);
     users.GOTO(recNo);
     QString subject = QStringLiteral("Daten");
-    if (stored(users, kLoginName) != encName) {
+    if (stored(users, fld::Nutzer::LoginName) != encName) {
         if (nameUsed(encName)) {
             boxes().warning(m_owner,
                             QStringLiteral("Der Login Name ") + name + QStringLiteral("\r\n") + gcBereitsVerwendet,
@@ -206,11 +204,11 @@ bool UserService::PB_ANDERSNUTZER(UserDraft& draft)
         draft.rights[5] = true;
     const QString rights = rightsText(draft.rights);
     users.GOTO(recNo);
-    if (!storeFields(users, {{kLoginName, encName},
-                             {kErlaubnis, data::encipher(rights)}}))
+    if (!storeFields(users, {{fld::Nutzer::LoginName, encName},
+                             {fld::Nutzer::Erlaubnis, data::encipher(rights)}}))
         return {};
     users.COMMIT();
-    if (data::decipher(users.FIELDGET(kNr).toString()) == gcNutzerNr)
+    if (data::decipher(users.FIELDGET(fld::Nutzer::Nr).toString()) == gcNutzerNr)
         gcErlaubnis = rights;
     FILL_BBNUTZER();
     SELECT_BBNUTZER(recNo);

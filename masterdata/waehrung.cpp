@@ -1,5 +1,6 @@
 #include "masterdata/waehrung.h"
 
+#include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
 #include "framework/globals.h"
@@ -25,7 +26,7 @@ bool feldTraegtWaehrung(const QString& we)
 {
     goFinUGDB->SETORDER(0);
     for (goFinUGDB->GOTOP(); !goFinUGDB->EoF(); goFinUGDB->SKIP())
-        if (field(*goFinUGDB, "WE") == we)
+        if (field(*goFinUGDB, fld::FinUG::WE) == we)
             return true;
     return false;
 }
@@ -34,7 +35,7 @@ bool benennungVergeben(const QString& name, std::uint32_t ausser)
 {
     goWaehrungDB->SETORDER(QStringLiteral("Benennung"));
     for (goWaehrungDB->GOTOP(); !goWaehrungDB->EoF(); goWaehrungDB->SKIP())
-        if (goWaehrungDB->RECNO() != ausser && field(*goWaehrungDB, "Benennung") == name)
+        if (goWaehrungDB->RECNO() != ausser && field(*goWaehrungDB, fld::WKurs::Benennung) == name)
             return true;
     return false;
 }
@@ -43,7 +44,7 @@ bool kuerzelVergeben(const QString& we, std::uint32_t ausser)
 {
     goWaehrungDB->SETORDER(QStringLiteral("Benennung"));
     for (goWaehrungDB->GOTOP(); !goWaehrungDB->EoF(); goWaehrungDB->SKIP())
-        if (goWaehrungDB->RECNO() != ausser && field(*goWaehrungDB, "WE") == we)
+        if (goWaehrungDB->RECNO() != ausser && field(*goWaehrungDB, fld::WKurs::WE) == we)
             return true;
     return false;
 }
@@ -80,18 +81,18 @@ void WaehrungService::SETBASISWE()
 {
     goWaehrungDB->SETORDER(QStringLiteral("WaehrungWE"));
     goWaehrungDB->SEEK(gcBasisWE);
-    basisName = field(*goWaehrungDB, "Benennung");
-    nMWBasis = data::number(*goWaehrungDB, "MW");
+    basisName = field(*goWaehrungDB, fld::WKurs::Benennung);
+    nMWBasis = data::number(*goWaehrungDB, fld::WKurs::MW);
 }
 
 void WaehrungService::CELLSELECT_WE(std::uint32_t recno)
 {
     auswahlWE = recno;
     goWaehrungDB->GOTO(recno);
-    const double mw = data::number(*goWaehrungDB, "MW");
-    const double kursF = data::number(*goWaehrungDB, "KursF");
-    entwurf.benennung = field(*goWaehrungDB, "Benennung");
-    entwurf.we = field(*goWaehrungDB, "WE");
+    const double mw = data::number(*goWaehrungDB, fld::WKurs::MW);
+    const double kursF = data::number(*goWaehrungDB, fld::WKurs::KursF);
+    entwurf.benennung = field(*goWaehrungDB, fld::WKurs::Benennung);
+    entwurf.we = field(*goWaehrungDB, fld::WKurs::WE);
     entwurf.mw = int(mw);
     entwurf.anz1 = QString::number(qint64(nMWBasis));
     // A stored rate of 0 is never divided by.
@@ -107,7 +108,7 @@ void WaehrungService::CELLSELECT_ME(std::uint32_t recno)
 {
     auswahlME = recno;
     goMeDB->GOTO(recno);
-    entwurf.me = field(*goMeDB, "ME");
+    entwurf.me = field(*goMeDB, fld::MEDB::ME);
 }
 
 void WaehrungService::LISTBOXSELECT_MW(int mw)
@@ -168,14 +169,15 @@ ArrayDruck WaehrungService::FILEREPORT(int liste)
         d.title = QStringLiteral("Währungsdaten");
         goWaehrungDB->SETORDER(QStringLiteral("Benennung"));
         for (goWaehrungDB->GOTOP(); !goWaehrungDB->EoF(); goWaehrungDB->SKIP())
-            d.rows.append({field(*goWaehrungDB, "WE"), field(*goWaehrungDB, "Benennung"), goWaehrungDB->RECNO()});
+            d.rows.append({field(*goWaehrungDB, fld::WKurs::WE), field(*goWaehrungDB, fld::WKurs::Benennung),
+                           goWaehrungDB->RECNO()});
     } else if (liste == 2) {
         d.columns = {{QStringLiteral("Benennung"), QStringLiteral("C"), 12, 0},
                      {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
         d.title = QStringLiteral("Mengeneinheiten");
         goMeDB->SETORDER(QStringLiteral("ME"));
         for (goMeDB->GOTOP(); !goMeDB->EoF(); goMeDB->SKIP())
-            d.rows.append({field(*goMeDB, "ME"), goMeDB->RECNO()});
+            d.rows.append({field(*goMeDB, fld::MEDB::ME), goMeDB->RECNO()});
     }
     return d;
 }
@@ -194,12 +196,12 @@ QString WaehrungService::WERTE_OK() const
 bool WaehrungService::schreibe(std::uint32_t recno)
 {
     goWaehrungDB->GOTO(recno);
-    if (!storeFields(*goWaehrungDB, {{QStringLiteral("Benennung"), entwurf.benennung},
-                                     {QStringLiteral("WE"), entwurf.we},
-                                     {QStringLiteral("MW"), entwurf.mw},
-                                     {QStringLiteral("KursB"), md::readNumber(entwurf.kurs1)},
-                                     {QStringLiteral("KursF"), md::readNumber(entwurf.kurs2) / nMWBasis},
-                                     {QStringLiteral("Datum"), rt::Today()}}))
+    if (!storeFields(*goWaehrungDB, {{fld::WKurs::Benennung, entwurf.benennung},
+                                     {fld::WKurs::WE, entwurf.we},
+                                     {fld::WKurs::MW, entwurf.mw},
+                                     {fld::WKurs::KursB, md::readNumber(entwurf.kurs1)},
+                                     {fld::WKurs::KursF, md::readNumber(entwurf.kurs2) / nMWBasis},
+                                     {fld::WKurs::Datum, rt::Today()}}))
         return {};
     return goWaehrungDB->COMMIT();
 }
@@ -226,7 +228,7 @@ bool WaehrungService::PB_NEUWE()
              QStringLiteral("Währung hinzufügen")))
         return false;
     goWaehrungDB->SETORDER(QStringLiteral("Benennung"));
-    const std::uint32_t rec = md::takeRecord(*goWaehrungDB, {QStringLiteral("Benennung")});
+    const std::uint32_t rec = md::takeRecord(*goWaehrungDB, {fld::WKurs::Benennung});
     if (rec == 0 || !schreibe(rec))
         return false;
     auswahlWE = rec;
@@ -246,8 +248,8 @@ bool WaehrungService::PB_ANDERSWE()
         return false;
     }
     goWaehrungDB->GOTO(auswahlWE);
-    const QString altName = field(*goWaehrungDB, "Benennung");
-    const QString altWE = field(*goWaehrungDB, "WE");
+    const QString altName = field(*goWaehrungDB, fld::WKurs::Benennung);
+    const QString altWE = field(*goWaehrungDB, fld::WKurs::WE);
     const QString name = fit(entwurf.benennung, 20);
     const QString titel = QStringLiteral("Währung ändern");
     if (name != altName) {
@@ -288,10 +290,10 @@ bool WaehrungService::PB_DELETEWE()
         return false;
     }
     goWaehrungDB->GOTO(auswahlWE);
-    const QString name = field(*goWaehrungDB, "Benennung");
-    const QString we = field(*goWaehrungDB, "WE");
-    const bool bw = goWaehrungDB->FIELDGET(QStringLiteral("BW")).toBool();
-    const bool zw = goWaehrungDB->FIELDGET(QStringLiteral("ZW")).toBool();
+    const QString name = field(*goWaehrungDB, fld::WKurs::Benennung);
+    const QString we = field(*goWaehrungDB, fld::WKurs::WE);
+    const bool bw = goWaehrungDB->FIELDGET(fld::WKurs::BW).toBool();
+    const bool zw = goWaehrungDB->FIELDGET(fld::WKurs::ZW).toBool();
     const bool konto = feldTraegtWaehrung(we);
     goEADB->SETORDER(QStringLiteral("EAWE"));
     const bool gebucht = goEADB->SEEK(we);
@@ -347,7 +349,7 @@ bool WaehrungService::PB_NEUME()
     if (!goMeDB->APPEND())
         return false;
     auswahlME = goMeDB->RECNO();
-    if (!storeFields(*goMeDB, {{QStringLiteral("ME"), name}}))
+    if (!storeFields(*goMeDB, {{fld::MEDB::ME, name}}))
         return {};
     goMeDB->COMMIT();
     return true;
@@ -367,7 +369,7 @@ bool WaehrungService::PB_ANDERSME()
         return false;
     }
     goMeDB->GOTO(auswahlME);
-    const QString alt = field(*goMeDB, "ME");
+    const QString alt = field(*goMeDB, fld::MEDB::ME);
     if (name == alt)
         return false;
     const ui::Answer a = ui::Dialogs::instance().questionCancel(
@@ -377,12 +379,12 @@ bool WaehrungService::PB_ANDERSME()
     if (a == ui::Answer::Yes) {
         goEADB->SETORDER(0);
         for (goEADB->GOTOP(); !goEADB->EoF(); goEADB->SKIP())
-            if (field(*goEADB, "ME") == alt && !storeFields(*goEADB, {{QStringLiteral("ME"), name}}))
+            if (field(*goEADB, fld::EADB::ME) == alt && !storeFields(*goEADB, {{fld::EADB::ME, name}}))
                 break;
         goEADB->COMMIT();
     }
     goMeDB->GOTO(auswahlME);
-    if (!storeFields(*goMeDB, {{QStringLiteral("ME"), name}}))
+    if (!storeFields(*goMeDB, {{fld::MEDB::ME, name}}))
         return {};
     goMeDB->COMMIT();
     return true;
@@ -397,7 +399,8 @@ bool WaehrungService::PB_DELETEME()
         return false;
     }
     goMeDB->GOTO(auswahlME);
-    if (!ask(QStringLiteral("Soll die ME ") + field(*goMeDB, "ME") + CRLF + QStringLiteral("wirklich gelöscht werden?"),
+    if (!ask(QStringLiteral("Soll die ME ") + field(*goMeDB, fld::MEDB::ME) + CRLF
+                 + QStringLiteral("wirklich gelöscht werden?"),
              QStringLiteral("ME löschen")))
         return false;
     goMeDB->GOTO(auswahlME);

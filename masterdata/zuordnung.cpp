@@ -136,7 +136,7 @@ void ZuordnungService::zuordnungNeu(table::DBSERVER& server, const QString& orde
 }
 
 void ZuordnungService::zuordnungAendern(table::DBSERVER& server, const QString& order, const QString& key,
-                                        const QString& bereits)
+                                        const QString& bereits, table::Field hg, table::Field ug)
 {
     const std::uint32_t rec = zuordSatz();
     server.SETORDER(order);
@@ -144,14 +144,14 @@ void ZuordnungService::zuordnungAendern(table::DBSERVER& server, const QString& 
         warn(server.RECNO() == rec ? QStringLiteral("Es erfolgte keine Änderung der Zuordnung!") : bereits);
         return;
     }
-    zuordnungUmhaengen(server, rec);
+    zuordnungUmhaengen(server, rec, hg, ug);
 }
 
-void ZuordnungService::zuordnungUmhaengen(table::DBSERVER& server, std::uint32_t rec)
+void ZuordnungService::zuordnungUmhaengen(table::DBSERVER& server, std::uint32_t rec, table::Field hg, table::Field ug)
 {
     server.GOTO(rec);
-    if (!storeFields(server, {{QStringLiteral("HG"), entwurf.hg},
-                              {QStringLiteral("UG"), entwurf.ug}}))
+    if (!storeFields(server, {{hg, entwurf.hg},
+                              {ug, entwurf.ug}}))
         return;
     server.COMMIT();
     FILL_BBZUORD();

@@ -3,6 +3,7 @@
 // remarks) without widgets: the page arrays behind the names grid and the
 // assignment grid, their current rows, and the buttons. The page fills the
 // draft from its combo boxes, radio buttons and name field.
+#include "platform/table/fields.h"
 #include "reports/arrayprint.h"
 
 #include <QList>
@@ -87,14 +88,15 @@ protected:
     // row with `values`, give the current row the draft's group and
     // sub-account, delete the current row (after asking); the grid follows.
     void zuordnungAnlegen(table::DBSERVER& server, const QList<std::pair<QString, QVariant>>& values);
-    void zuordnungUmhaengen(table::DBSERVER& server, std::uint32_t rec);
+    void zuordnungUmhaengen(table::DBSERVER& server, std::uint32_t rec, table::Field hg, table::Field ug);
     // The buttons of the assignment grid: refused with `bereits` when
     // `server`, in `order`, finds `key` (the draft's assignment) already;
     // a new one is appended with `values` after `frage`, the current one
-    // takes the draft's group and sub-account.
+    // takes the draft's group and sub-account into its fields `hg` and `ug`.
     void zuordnungNeu(table::DBSERVER& server, const QString& order, const QString& key, const QString& bereits,
                       const QString& frage, const QList<std::pair<QString, QVariant>>& values);
-    void zuordnungAendern(table::DBSERVER& server, const QString& order, const QString& key, const QString& bereits);
+    void zuordnungAendern(table::DBSERVER& server, const QString& order, const QString& key, const QString& bereits,
+                          table::Field hg, table::Field ug);
     void zuordnungLoeschen(table::DBSERVER& server);
     // A grid's row is gone: its current row stays, or moves to the last.
     static void zeileEntfernen(QList<QVariantList>& rows, int& current);
