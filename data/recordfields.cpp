@@ -20,19 +20,4 @@ double number(table::DBSERVER& server, table::Field name)
     return server.FIELDGET(name).toDouble();
 }
 
-QString field(table::DBSERVER& server, const char* name)
-{
-    return server.FIELDGET(QString::fromLatin1(name)).toString();
-}
-
-QString trimmed(table::DBSERVER& server, const char* name)
-{
-    return rt::Trim(field(server, name));
-}
-
-double number(table::DBSERVER& server, const char* name)
-{
-    return server.FIELDGET(QString::fromLatin1(name)).toDouble();
-}
-
 } // namespace data

@@ -16,8 +16,5 @@ QString field(table::DBSERVER& server, table::Field name);
 // Text of a character field without trailing blanks.
 QString trimmed(table::DBSERVER& server, table::Field name);
 double number(table::DBSERVER& server, table::Field name);
-QString field(table::DBSERVER& server, const char* name);
-QString trimmed(table::DBSERVER& server, const char* name);
-double number(table::DBSERVER& server, const char* name);
 
 } // namespace data
