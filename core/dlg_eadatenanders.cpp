@@ -660,6 +660,9 @@ void DLG_EADATENANDERS::PB_ANDERS()
         return;
     }
 
+    // Out of the old place and into the new one, balances and voucher
+    // totals with it: one commit, or nothing of it.
+    ledger::BookingCommit work(goEADB.get(), goBelegDB.get());
     // 1. Out of the balances of the old place.
     ledger::takeOutOfOldPlace(m_recno, newKto, newDatum);
 
@@ -709,12 +712,13 @@ void DLG_EADATENANDERS::PB_ANDERS()
                << std::pair{fld::EADB::WE, QVariant(currency)} << std::pair{fld::EADB::BWE, QVariant(gcBasisWE)};
     if (!goEADB->putFields(values)) {
         reportRefusal(*goEADB);
+        work.end(false);
         return;
     }
     // 8.
     goEADB->COMMIT();
 
-    // 5. Assignments (after the record is safe).
+    // 5. Assignments.
     if (!rt::Empty(key))
         EMPABSZUORD(key, m_ba, value(CB_HGRUPPE), value(CB_UGRUPPE));
     BEMERKUNGZUORD(m_ba, value(CB_HGRUPPE), value(CB_UGRUPPE), remark);
@@ -723,6 +727,8 @@ void DLG_EADATENANDERS::PB_ANDERS()
     // 9.
     else if ((!rt::Empty(oldBeleg) && !BELEGDATEN(oldBeleg)) || (!rt::Empty(newBeleg) && !BELEGDATEN(newBeleg)))
         reportRefusal(*goBelegDB);
+    if (!work.end(true))
+        return;
     ENDDIALOG(1);
 }
 

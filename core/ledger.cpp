@@ -414,6 +414,21 @@ QString unstorableText(const QStringList& texts)
     return {};
 }
 
+bool BookingCommit::end(bool stored)
+{
+    if (stored && m_bookingGroup.commit()) {
+        // The bookings are safe; voucher totals are derived from them.
+        if (!m_voucherGroup.commit())
+            reportRefusal(*m_vouchers);
+        return true;
+    }
+    if (stored)
+        reportRefusal(*m_bookings);
+    m_voucherGroup.discard();
+    m_bookingGroup.discard();
+    return false;
+}
+
 bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& newDatum)
 {
     if (!goEADB)

@@ -6,6 +6,7 @@
 #include "data/baseamount.h"
 #include "framework/storefields.h"
 #include "platform/rt/money.h"
+#include "platform/table/dbserver.h"
 #include "platform/table/fields.h"
 
 #include <QDate>
@@ -13,10 +14,6 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
-
-namespace table {
-class DBSERVER;
-}
 
 // Recomputes Saldo and Saldo_BW of booking nRecno and of every later
 // booking of its finance account; goEADB is left in order EAKTO on nRecno.
@@ -118,6 +115,25 @@ bool keyFieldsChange(const QString& oldKto, const QDate& oldDatum, Money oldBetr
 // account is recomputed from there. Answers whether it did; goEADB is left
 // in record-number order on the booking either way.
 bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& newDatum);
+
+// The writes of one posting or change to the bookings and to their
+// vouchers' totals reach the disk in one commit of each table, or nothing
+// of them stays: a write refused midway, or a commit the disk refuses
+// (told here), drops them all. A null server holds nothing.
+class BookingCommit {
+public:
+    BookingCommit(table::DBSERVER* bookings, table::DBSERVER* vouchers)
+        : m_bookings(bookings), m_vouchers(vouchers), m_bookingGroup(bookings), m_voucherGroup(vouchers)
+    {
+    }
+    // `stored`: every write went through. Answers whether the work is kept.
+    bool end(bool stored);
+
+private:
+    table::DBSERVER* m_bookings;
+    table::DBSERVER* m_vouchers;
+    table::CommitGroup m_bookingGroup, m_voucherGroup;
+};
 
 // Recomputes the balances as SALDO_BERECHNE does; with `newPlace`, only up
 // to where booking nRecno goes when it is moved to that later date.

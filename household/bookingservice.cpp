@@ -37,6 +37,14 @@ bool fits(Money m, int width) { return fitsAmountField(m, width); }
 
 bool locks(const QDate& abgleich, const QDate& datum) { return abgleich.isValid() && !(abgleich < datum); }
 
+// Nothing of the booking was kept.
+BookingOutcome refused(BookingOutcome outcome)
+{
+    outcome.recno = 0;
+    outcome.status = BookingOutcome::Status::Refused;
+    return outcome;
+}
+
 } // namespace
 
 // ---- helpers ----
@@ -426,6 +434,8 @@ BookingOutcome BookingService::BUCHEN(const QString& cBA)
     const QString kto = value(draft.kontoUG);
     if (!mayWrite({{kto, amount, true, cBA}}, scheduled, outcome))
         return outcome;
+    BookingCommit work(scheduled ? static_cast<table::DBSERVER*>(goTerminEADB.get()) : goEADB.get(),
+                       scheduled ? nullptr : goBelegDB.get());
     if (scheduled) {
         outcome.recno = BUCHENTERMINDB(cBA, amount, true);
         outcome.status = BookingOutcome::Status::Scheduled;
@@ -433,10 +443,8 @@ BookingOutcome BookingService::BUCHEN(const QString& cBA)
         outcome.recno = BUCHENEADB(cBA, amount, true);
         outcome.status = BookingOutcome::Status::Posted;
     }
-    if (outcome.recno == 0) {
-        outcome.status = BookingOutcome::Status::Refused;
-        return outcome;
-    }
+    if (!work.end(outcome.recno != 0))
+        return refused(outcome);
     // Split mode ends once the completing part is stored.
     outcome.splitEnded = split.completes;
     return outcome;
@@ -456,17 +464,19 @@ BookingOutcome BookingService::BUCHENUMBUCH()
                   scheduled, outcome))
         return outcome;
     if (scheduled) {
-        table::CommitGroup pair(goTerminEADB.get());
+        BookingCommit pair(goTerminEADB.get(), nullptr);
         outcome.recno = BUCHENTERMINDB(QStringLiteral("UA"), -a, true);
-        if (outcome.recno == 0 || BUCHENTERMINDB(QStringLiteral("UE"), b, true) == 0)
-            return outcome;
+        const bool stored = outcome.recno != 0 && BUCHENTERMINDB(QStringLiteral("UE"), b, true) != 0;
+        if (!pair.end(stored))
+            return refused(outcome);
         outcome.status = BookingOutcome::Status::Scheduled;
         return outcome;
     }
-    table::CommitGroup pair(goEADB.get());
+    BookingCommit pair(goEADB.get(), goBelegDB.get());
     outcome.recno = BUCHENEADB(QStringLiteral("UA"), -a, true);
-    if (outcome.recno == 0 || BUCHENEADB(QStringLiteral("UE"), b, true) == 0)
-        return outcome;
+    const bool stored = outcome.recno != 0 && BUCHENEADB(QStringLiteral("UE"), b, true) != 0;
+    if (!pair.end(stored))
+        return refused(outcome);
     outcome.status = BookingOutcome::Status::Posted;
     return outcome;
 }
@@ -501,14 +511,16 @@ BookingOutcome BookingService::BUCHENTERMIN(const QString& cBA)
         return outcome;
     }
     if (transfer) {
-        table::CommitGroup pair(goEADB.get());
+        BookingCommit pair(goEADB.get(), goBelegDB.get());
         outcome.recno = BUCHENEADB(QStringLiteral("UA"), -amount, true);
-        if (outcome.recno == 0 || BUCHENEADB(QStringLiteral("UE"), summe, true) == 0)
-            return outcome;
+        const bool stored = outcome.recno != 0 && BUCHENEADB(QStringLiteral("UE"), summe, true) != 0;
+        if (!pair.end(stored))
+            return refused(outcome);
     } else {
+        BookingCommit work(goEADB.get(), goBelegDB.get());
         outcome.recno = BUCHENEADB(cBA, amount, true);
-        if (outcome.recno == 0)
-            return outcome;
+        if (!work.end(outcome.recno != 0))
+            return refused(outcome);
     }
     outcome.status = BookingOutcome::Status::Posted;
     return outcome;
@@ -730,9 +742,13 @@ BookingOutcome BookingService::ANDERS()
         outcome.status = BookingOutcome::Status::Declined;
         return outcome;
     }
+    // Out of the old place and into the new one: one commit.
+    BookingCommit work(goEADB.get(), goBelegDB.get());
     takeOutOfOldPlace(recno, kto, draft.datum);
     outcome.recno = BUCHENEADB(newKind, amount, false);
-    outcome.status = outcome.recno ? BookingOutcome::Status::Posted : BookingOutcome::Status::Refused;
+    if (!work.end(outcome.recno != 0))
+        return refused(outcome);
+    outcome.status = BookingOutcome::Status::Posted;
     outcome.splitEnded = outcome.recno && split.completes;
     return outcome;
 }
@@ -777,16 +793,20 @@ BookingOutcome BookingService::ANDERSUMBUCH()
         return outcome;
     }
 
+    // Out of the old places and into the new ones: one commit.
+    BookingCommit pair(goEADB.get(), goBelegDB.get());
     takeOutOfOldPlace(n, from, draft.datum);
     goEADB->SETORDER(0);
     goEADB->GOTO(n);
-    if (BUCHENEADB(QStringLiteral("UA"), -a, false) == 0)
-        return outcome;
-    takeOutOfOldPlace(n + 1, to, draft.datum);
-    goEADB->SETORDER(0);
-    goEADB->GOTO(n + 1);
-    if (BUCHENEADB(QStringLiteral("UE"), b, false) == 0)
-        return outcome;
+    bool stored = BUCHENEADB(QStringLiteral("UA"), -a, false) != 0;
+    if (stored) {
+        takeOutOfOldPlace(n + 1, to, draft.datum);
+        goEADB->SETORDER(0);
+        goEADB->GOTO(n + 1);
+        stored = BUCHENEADB(QStringLiteral("UE"), b, false) != 0;
+    }
+    if (!pair.end(stored))
+        return refused(outcome);
     outcome.recno = n;
     outcome.status = BookingOutcome::Status::Posted;
     return outcome;

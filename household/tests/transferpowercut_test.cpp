@@ -65,3 +65,61 @@ TEST_F(TransferPowerCutTest, BothHalvesOrNeither)
     EXPECT_GT(whole, 0);
     std::printf("transfer: %zu steps, %d images, %d with the pair\n", steps, images, whole);
 }
+
+// A change reaches the bookings table whole: after a cut it holds all of
+// it or nothing, never a booking taken out of its old place and not yet
+// put into the new one, nor one changed half of a transfer.
+TEST_F(TransferPowerCutTest, AChangeIsWholeOrNothing)
+{
+    for (int n = 1; n <= 10; ++n)
+        ASSERT_EQ(post(expense("3,25", n % 2 ? "102" : "301")).status, Status::Posted);
+    const std::uint32_t moved = post(expense("12,50", "102")).recno;
+    const std::uint32_t pair = post(transfer("102", "301", "250,00")).recno;
+    ASSERT_NE(moved * pair, 0u);
+    auto change = [&](BookingDraft d, std::uint32_t recno) {
+        d.gridRecno = recno;
+        service.draft = d;
+        return service.PB_ANDERS();
+    };
+    struct Case {
+        const char* what;
+        std::function<BookingOutcome()> run;
+    };
+    const Case cases[] = {
+        {"booking moved",
+         [&] {
+             BookingDraft d = expense("13,00", "301");
+             d.datum = today.addDays(-5);
+             return change(d, moved);
+         }},
+        {"transfer", [&] { return change(transfer("102", "301", "300,00"), pair); }},
+    };
+    const QString eadb = "Mandant_M1/M1EADB.DBF";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gcDatenPfad = dataRoot;
+        open("M1");
+        const QByteArray before = powercut::tableRecords(dataRoot + eadb);
+        QByteArray after;
+        powercut::cutDuring(
+            dataRoot, root + "images/",
+            [&] {
+                ASSERT_EQ(c.run().status, Status::Posted) << shownTexts().join("|").toStdString();
+                after = powercut::tableRecords(dataRoot + eadb);
+            },
+            300, 2, [&](const powercut::Cut& cut) {
+                clientcut::reopen(cut, "M1");
+                if (HasFatalFailure())
+                    return;
+                clientcut::expectIndexesInStepAndNothingLeft(cut);
+                const QByteArray now = powercut::tableRecords(cut.image + eadb);
+                EXPECT_TRUE(now == before || now == after) << "step " << cut.step << " of " << cut.steps
+                                                           << ", seed " << cut.seed;
+                if (cut.last) {
+                    EXPECT_EQ(now, after);
+                }
+            });
+        ASSERT_FALSE(HasFailure());
+        ASSERT_NE(after, before);
+    }
+}

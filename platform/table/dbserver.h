@@ -319,7 +319,7 @@ private:
 // server holds nothing.
 class CommitGroup {
 public:
-    explicit CommitGroup(DBSERVER* server) : m_server(server)
+    explicit CommitGroup(DBSERVER* server) : m_server(server), m_state(server ? Held : Committed)
     {
         if (server)
             server->holdCommits();
@@ -327,10 +327,29 @@ public:
     ~CommitGroup() { commit(); }
     CommitGroup(const CommitGroup&) = delete;
     CommitGroup& operator=(const CommitGroup&) = delete;
-    bool commit() { return !m_server || std::exchange(m_server, nullptr)->releaseCommits(); }
+    bool commit()
+    {
+        if (m_state == Held)
+            m_state = m_server->releaseCommits() ? Committed : Refused;
+        return m_state == Committed;
+    }
+    // Drops what gathered, or what a refused commit() left in memory, with
+    // every other change of the table not yet committed: work that cannot
+    // be stored whole leaves nothing of itself.
+    void discard()
+    {
+        if (m_state == Held || m_state == Refused)
+            m_server->discardChanges();
+        if (m_state == Held)
+            m_server->releaseCommits();
+        if (m_state != Committed)
+            m_state = Dropped;
+    }
 
 private:
+    enum State { Held, Committed, Refused, Dropped };
     DBSERVER* m_server;
+    State m_state;
 };
 
 } // namespace table
