@@ -4,6 +4,7 @@
 #include "core/ledger.h"
 #include "framework/cmbstandard.h"
 #include "framework/slestandard.h"
+#include "platform/os/filesync.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
 
@@ -545,4 +546,30 @@ TEST_F(ChangeDialogTest, VoucherTotalsOfOldAndNewVoucher)
               1);
     EXPECT_EQ(fieldOf(a, "Beleg"), "");
     EXPECT_FALSE(goBelegDB->SEEK("KB230020"));
+}
+
+// A save whose commit the disk refuses is told and changes nothing: the
+// booking keeps its amount and place, in memory and after a reopen, and the
+// dialog stays open for another try.
+TEST_F(ChangeDialogTest, ASaveTheDiskRefusesKeepsTheBookingAsItWas)
+{
+    const quint32 a = expense("101", today.addDays(-20), "-10");
+    const quint32 b = expense("101", today.addDays(-5), "-2");
+    EXPECT_TRUE(SALDO_BERECHNE(a));
+    const QList<QVariantList> before = fieldValues(*goEADB);
+    os::setSyncHook([](int) { return false; });
+    EXPECT_EQ(run(a, [&](DLG_EADATENANDERS& d) {
+                  d.DP_DATUM->setDate(today.addDays(-1));
+                  d.SE_BETRAG->setText("-15");
+                  d.PB_ANDERS();
+              }),
+              0);
+    os::setSyncHook(nullptr);
+    EXPECT_TRUE(dialogs.texts().join("|").contains("Die Daten konnten nicht gespeichert werden"))
+        << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(fieldValues(*goEADB), before);
+    open(QStringLiteral("M1"));
+    EXPECT_EQ(fieldValues(*goEADB), before);
+    EXPECT_EQ(field(*goEADB, a, "Betrag"), eur("-10"));
+    EXPECT_EQ(saldo(b), eur("88"));
 }
