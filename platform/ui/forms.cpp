@@ -17,6 +17,7 @@
 #include <algorithm>
 #include "platform/ui/datefield.h"
 #include <QFontMetrics>
+#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -145,7 +146,11 @@ static QWidget* makeLibraryControl(const ControlRow& row, QWidget* form)
         t.remove(QLatin1Char('&'));
         t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
         l->setText(t);
-        l->setAlignment((textAlignment(row.style) & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+        // A framed value sits in the middle of its frame: a fixed-pitch font
+        // runs taller than the one the layout was made for, and top-aligned
+        // its foot would be cut.
+        l->setAlignment((textAlignment(row.style) & Qt::AlignHorizontal_Mask)
+                        | (row.style & style::Border ? Qt::AlignVCenter : Qt::AlignTop));
         if (row.style & style::Border)
             l->setFrameStyle(QFrame::Box | QFrame::Plain);
         // Left-aligned static texts wrap; short right-aligned and centred ones stay on one line.
@@ -183,9 +188,32 @@ static QWidget* makeLibraryControl(const ControlRow& row, QWidget* form)
     return new QWidget(form);
 }
 
+// How far a control may grow to the right before it covers a neighbour
+// beside it.
+static int roomToTheRight(const QWidget* w)
+{
+    int limit = QWIDGETSIZE_MAX;
+    const QWidget* parent = w->parentWidget();
+    if (!parent)
+        return limit;
+    const QRect own = w->geometry();
+    if (parent->width() > own.left())
+        limit = parent->width() - own.left();
+    for (const QObject* o : parent->children()) {
+        const auto* other = qobject_cast<const QWidget*>(o);
+        if (!other || other == w || other->isWindow() || qobject_cast<const QGroupBox*>(other))
+            continue;
+        const QRect r = other->geometry();
+        if (r.left() > own.left() && r.top() < own.bottom() && r.bottom() > own.top())
+            limit = std::min(limit, r.left() - own.left() - 1);
+    }
+    return limit;
+}
+
 // A combo box widens to hold its longest item whenever its items change: its
 // resource width was made for narrower fonts, and a cut-off item text reads as
-// another word.
+// another word. It stops short of a neighbour; its list always opens wide
+// enough.
 static void fitComboToItems(QComboBox* combo)
 {
     auto fit = [combo] {
@@ -200,8 +228,10 @@ static void fitComboToItems(QComboBox* combo)
         opt.editable = combo->isEditable();
         const QSize need = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
                                                             QSize(text, fm.height()), combo);
-        if (combo->width() < need.width())
-            combo->resize(need.width(), combo->height());
+        combo->view()->setMinimumWidth(need.width());
+        const int width = std::min(need.width(), std::max(combo->width(), roomToTheRight(combo)));
+        if (combo->width() < width)
+            combo->resize(width, combo->height());
     };
     QAbstractItemModel* model = combo->model();
     QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, fit);
@@ -340,6 +370,12 @@ QList<QWidget*> buildForm(QWidget* form, FormHost* host, const FormSpec& spec)
             w->show();
         built.append(w);
     }
+    // A date box shows its whole date where its neighbours leave room: our
+    // fonts run wider than the ones the layouts were made for.
+    for (QWidget* w : std::as_const(built))
+        if (auto* date = qobject_cast<QDateEdit*>(w); date && date->width() < date->sizeHint().width())
+            date->resize(std::max(date->width(), std::min(date->sizeHint().width(), roomToTheRight(date))),
+                         date->height());
     return built;
 }
 

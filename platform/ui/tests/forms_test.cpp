@@ -3,7 +3,9 @@
 #include "platform/ui/forms.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QStyle>
 #include <QStyleOption>
 #include <QFontInfo>
@@ -89,9 +91,46 @@ public:
     }
 };
 
+// The same list with a neighbour close beside it, and a narrow date box.
+class DLG_NACHBAR_FRM : public DIALOGWINDOW {
+public:
+    explicit DLG_NACHBAR_FRM(QWidget* owner = nullptr) : DIALOGWINDOW(owner, true)
+    {
+        buildForm(FormSpec{
+            .name = QStringLiteral("DLG_NACHBAR_FRM"),
+            .caption = QStringLiteral("Nachbar"),
+            .place = QRect(0, 0, 200, 60),
+            .font = {QStringLiteral("MS Shell Dlg"), 8},
+            .controls = {{.id = 100, .name = QStringLiteral("CB_LISTENART"), .kind = ControlKind::Combo,
+                          .place = QRect(8, 8, 50, 60), .style = style::DropDownList},
+                         {.id = 101, .name = QStringLiteral("SE_NR"), .kind = ControlKind::Edit,
+                          .place = QRect(60, 8, 40, 12)},
+                         {.id = 102, .name = QStringLiteral("DP_DATUM"), .kind = ControlKind::DatePicker,
+                          .place = QRect(8, 30, 20, 12)}},
+        });
+    }
+};
+
 } // namespace
 
 class FormsTest : public VelkaroTest {};
+
+// Where a neighbour stands close beside it, a list stays short of it and
+// opens its list wide enough instead; a date box grows to show its date.
+TEST_F(FormsTest, ControlsGrowOnlyIntoFreeRoom)
+{
+    DLG_NACHBAR_FRM dlg;
+    auto* combo = dlg.findChild<QComboBox*>(QStringLiteral("CB_LISTENART"));
+    auto* neighbour = dlg.findChild<QWidget*>(QStringLiteral("SE_NR"));
+    auto* date = dlg.findChild<QDateEdit*>(QStringLiteral("DP_DATUM"));
+    ASSERT_TRUE(combo && neighbour && date);
+    for (const char* item : {"Istwerte", "Vergleich Ist-Plan", "Zinsen/Freistellung"})
+        combo->addItem(QString::fromUtf8(item));
+    EXPECT_LT(combo->geometry().right(), neighbour->x());
+    EXPECT_GE(combo->view()->minimumWidth(),
+              combo->fontMetrics().horizontalAdvance(QStringLiteral("Zinsen/Freistellung")));
+    EXPECT_GE(date->width(), date->sizeHint().width());
+}
 
 TEST_F(FormsTest, ComboBoxHoldsItsLongestItem)
 {
