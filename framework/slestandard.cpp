@@ -6,12 +6,18 @@
 #include "platform/ui/vkeys.h"
 #include "framework/globals.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +37,15 @@ protected:
     {
         if (watched != m_edit)
             return false;
+        // A paste is weighed before the edit takes it: a picture's length
+        // cap or its validator would otherwise cut or drop it without a word.
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste))
+            return !pasteFits(QClipboard::Clipboard);
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton
+            && QGuiApplication::clipboard()->supportsSelection() && !m_edit->isReadOnly())
+            return !pasteFits(QClipboard::Selection);
+        if (e->type() == QEvent::ContextMenu)
+            return showMenu(static_cast<QContextMenuEvent*>(e)->globalPos());
         QString typed;
         if (e->type() == QEvent::KeyPress)
             typed = static_cast<QKeyEvent*>(e)->text(); // a shortcut's is no printable text
@@ -43,6 +58,42 @@ protected:
     }
 
 private:
+    int limit() const { return std::min(m_width, m_edit->maxLength()); }
+
+    // Whether the clipboard's text fits where it would go; if not it is
+    // refused with the field named.
+    bool pasteFits(QClipboard::Mode mode)
+    {
+        const QString clip = QGuiApplication::clipboard()->text(mode);
+        const qsizetype after = m_edit->text().size() - m_edit->selectedText().size() + clip.size();
+        if (after <= limit())
+            return true;
+        ui::Dialogs::instance().warning(m_edit->window(), tooLongText(m_field, limit(), int(after)),
+                                        QStringLiteral("Achtung"));
+        ui::refocusAfterError(m_edit);
+        return false;
+    }
+
+    // The edit's own menu, its "paste" weighed first.
+    bool showMenu(const QPoint& at)
+    {
+        QMenu* menu = m_edit->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The menu names its paste by the shortcut it shows.
+        const QString shortcut = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* paste : menu->actions()) {
+            if (!paste->text().endsWith(shortcut))
+                continue;
+            paste->disconnect();
+            connect(paste, &QAction::triggered, this, [this] {
+                if (pasteFits(QClipboard::Clipboard))
+                    m_edit->paste();
+            });
+        }
+        menu->popup(at);
+        return true;
+    }
+
     void takeBackTooLong()
     {
         const qsizetype length = m_edit->text().size();

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 class FieldFitTest : public VelkaroTest {};
@@ -71,4 +73,45 @@ TEST_F(FieldFitTest, EditsKeepToTheirFieldWhileTypingAndRefuseALongerPaste)
         EXPECT_EQ(c.edit->text(), QStringLiteral("Tisch12"));
         EXPECT_EQ(dialogs.shown.size(), 1);
     }
+}
+
+// A digit picture caps its edit below the field: a longer paste, from the
+// keyboard or from the edit's menu, is refused with a word, not cut.
+TEST_F(FieldFitTest, APictureFieldRefusesALongerPasteAloud)
+{
+    QWidget form;
+    auto* number = new SLESTANDARD(&form);
+    ui::applyPicture(number, QStringLiteral("999999"));
+    data::limitToField(number, "FinUG", "KontoNr");
+    form.show();
+    number->setFocus();
+    QTest::keyClicks(number, QStringLiteral("12"));
+
+    QApplication::clipboard()->setText(QStringLiteral("3456789"));
+    QTest::keyClick(number, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(number->text(), QStringLiteral("12"));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text, tooLongText(QStringLiteral("KontoNr"), 6, 9));
+
+    // The same through the edit's menu; what fits goes in.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), number->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(number, &click);
+    QMenu* menu = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().endsWith(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+            paste = a;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    EXPECT_EQ(number->text(), QStringLiteral("12"));
+    EXPECT_EQ(dialogs.shown.size(), 2);
+    QApplication::clipboard()->setText(QStringLiteral("345"));
+    paste->trigger();
+    EXPECT_EQ(number->text(), QStringLiteral("12345"));
+    EXPECT_EQ(dialogs.shown.size(), 2);
+    menu->close();
 }
