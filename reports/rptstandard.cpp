@@ -233,14 +233,20 @@ RPTSTANDARD& RPTSTANDARD::DRAWLISTENKOPF(RPPRINTER* p, bool draw, const QString&
         p->DRAWTEXT(0, width - p->GETTEXTLENGTH(right), right, p->AVGCHARHEIGHT() * f);
     y = p->AVGCHARHEIGHT() * f;
     p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
-    if (draw) {
+    double last = y;
+    if (draw)
         p->DRAWTEXT(y, 0, secondLine, p->AVGCHARHEIGHT() * f);
-        if (!talverona) {
-            const QString date = dateText();
-            p->DRAWTEXT(y, width - p->GETTEXTLENGTH(date), date, p->AVGCHARHEIGHT() * f);
-        }
+    if (!talverona) {
+        // Beside a long criteria line the date takes the line below:
+        // printed over each other neither could be read.
+        const QString date = dateText();
+        const double room = width - p->GETTEXTLENGTH(date) - p->GETTEXTLENGTH(QStringLiteral("  "));
+        if (p->GETTEXTLENGTH(secondLine) > room)
+            last = y + p->AVGCHARHEIGHT() * f;
+        if (draw)
+            p->DRAWTEXT(last, width - p->GETTEXTLENGTH(date), date, p->AVGCHARHEIGHT() * f);
     }
-    p->PROW(y + 2 * p->AVGCHARHEIGHT());
+    p->PROW(last + 2 * p->AVGCHARHEIGHT());
     return *this;
 }
 
