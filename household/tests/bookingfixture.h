@@ -67,6 +67,13 @@ protected:
         service.draft = d;
         return service.PB_BUCHEN();
     }
+    // Changes booking `recno` to what `d` holds, as the form's "Ändern".
+    BookingOutcome change(BookingDraft d, quint32 recno)
+    {
+        d.gridRecno = recno;
+        service.draft = d;
+        return service.PB_ANDERS();
+    }
     QString textOf(table::DBSERVER& s, quint32 recno, const char* f)
     {
         s.GOTO(recno);

@@ -14,12 +14,6 @@ protected:
         EXPECT_EQ(out.status, Status::Posted) << shownTexts().join("|").toStdString();
         return out.recno;
     }
-    BookingOutcome change(BookingDraft d, quint32 recno)
-    {
-        d.gridRecno = recno;
-        service.draft = d;
-        return service.PB_ANDERS();
-    }
     // The raw bytes of every record, to see that nothing changed.
     QList<QVariantList> records() { return fieldValues(*goEADB); }
 };

@@ -75,11 +75,6 @@ TEST_F(OverflowTest, EachWayOfWritingIsCheckedBeforeItWrites)
     const quint32 small = post(income("10,00", "102")).recno;
     ASSERT_TRUE(earlier && later && small) << shownTexts().join("|").toStdString();
     ASSERT_EQ(saldo(later), eur("950.000.000,00"));
-    auto change = [&](BookingDraft d, quint32 recno) {
-        d.gridRecno = recno;
-        service.draft = d;
-        return service.PB_ANDERS();
-    };
     struct Case {
         const char* name;
         std::function<BookingOutcome()> run;

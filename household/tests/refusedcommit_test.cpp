@@ -32,11 +32,6 @@ TEST_F(RefusedCommitTest, NothingOfARefusedBookingStays)
     ASSERT_EQ(first.status, Status::Posted);
     const BookingOutcome spent = post(expense("40,00", "101"));
     ASSERT_EQ(spent.status, Status::Posted);
-    auto change = [&](BookingDraft d, std::uint32_t recno) {
-        d.gridRecno = recno;
-        service.draft = d;
-        return service.PB_ANDERS();
-    };
     struct Case {
         const char* what;
         std::function<BookingOutcome()> run;

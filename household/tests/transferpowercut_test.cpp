@@ -76,11 +76,6 @@ TEST_F(TransferPowerCutTest, AChangeIsWholeOrNothing)
     const std::uint32_t moved = post(expense("12,50", "102")).recno;
     const std::uint32_t pair = post(transfer("102", "301", "250,00")).recno;
     ASSERT_NE(moved * pair, 0u);
-    auto change = [&](BookingDraft d, std::uint32_t recno) {
-        d.gridRecno = recno;
-        service.draft = d;
-        return service.PB_ANDERS();
-    };
     struct Case {
         const char* what;
         std::function<BookingOutcome()> run;

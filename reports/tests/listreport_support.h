@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace listreport {
 
@@ -196,5 +197,34 @@ protected:
 };
 
 using ListReportTest = ListReportFixture<VelkaroTest>;
+
+// Renders the next reports into a PDF read back as text, as a person reads
+// the paper; skipped where poppler's reader is not installed (a derived
+// SetUp checks IsSkipped()).
+template <class Base>
+class PdfReportFixture : public ListReportFixture<Base> {
+protected:
+    void SetUp() override
+    {
+        ListReportFixture<Base>::SetUp();
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+        file = this->path(QStringLiteral("liste.pdf"));
+        this->usePdf(file);
+    }
+    // The PDF's text, a copy kept under VELKARO_KEEP_PDF.
+    QString printed(const QString& suffix)
+    {
+        EXPECT_GE(this->pdfPages(file, suffix), 1);
+        return pdfText(file);
+    }
+    // Every text must stand whole in the PDF's text.
+    static void expectWhole(const QString& pdf, const QStringList& texts)
+    {
+        for (const QString& t : texts)
+            EXPECT_TRUE(pdf.contains(t)) << "missing: " << t.toStdString() << "\n" << pdf.toStdString();
+    }
+    QString file;
+};
 
 } // namespace listreport

@@ -18,35 +18,7 @@
 
 using namespace listreport;
 
-namespace {
-
-// Every text must stand whole in the PDF's text.
-void expectWhole(const QString& pdf, const QStringList& texts)
-{
-    for (const QString& t : texts)
-        EXPECT_TRUE(pdf.contains(t)) << "missing: " << t.toStdString();
-}
-
-class PrintWidthsTest : public ListReportFixture<ClientTest> {
-protected:
-    void SetUp() override
-    {
-        ListReportFixture<ClientTest>::SetUp();
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-        file = path(QStringLiteral("liste.pdf"));
-        usePdf(file);
-    }
-    // The PDF's text, a copy kept under VELKARO_KEEP_PDF.
-    QString printed(const QString& suffix)
-    {
-        EXPECT_GE(pdfPages(file, suffix), 1);
-        return pdfText(file);
-    }
-    QString file;
-};
-
-} // namespace
+using PrintWidthsTest = PdfReportFixture<ClientTest>;
 
 TEST_F(PrintWidthsTest, BookingListOfTheWidestPage)
 {

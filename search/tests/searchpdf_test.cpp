@@ -6,21 +6,17 @@
 #include "reports/tests/listreport_support.h"
 #include "search/tab_recherche_text.h"
 
-#include <QStandardPaths>
-
 using namespace listreport;
 
 namespace {
 
-class SearchPdfTest : public ListReportFixture<SearchWindowTest> {
+class SearchPdfTest : public PdfReportFixture<SearchWindowTest> {
 protected:
     void SetUp() override
     {
-        ListReportFixture<SearchWindowTest>::SetUp();
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-        file = path(QStringLiteral("recherche.pdf"));
-        usePdf(file);
+        PdfReportFixture<SearchWindowTest>::SetUp();
+        if (IsSkipped())
+            return;
         // Every name at its field's full width.
         addRow(*goFinHGDB, {{"HG", "1"}, {"Benennung", "Girokonten und Kasse"}});
         addRow(*goFinUGDB, {{"HG", "1"}, {"UG", "01"}, {"Benennung", "Girokonto Volksbank Nord"}, {"WE", "EUR"}});
@@ -40,14 +36,7 @@ protected:
                  {"EAK", "004"},
                  {"EAName", "Stadtwerke Musterstd"}});
     }
-    QString file;
 };
-
-void expectWhole(const QString& pdf, const QStringList& texts)
-{
-    for (const QString& t : texts)
-        EXPECT_TRUE(pdf.contains(t)) << "missing: " << t.toStdString() << "\n" << pdf.toStdString();
-}
 
 } // namespace
 
@@ -114,7 +103,6 @@ TEST_F(SearchPdfTest, EveryPagePrintsItsValuesWhole)
         ASSERT_TRUE(p);
         ASSERT_GE(p->server()->LASTREC(), 1u);
         p->FILEREPORT(false);
-        ASSERT_GE(pdfPages(file, QString::fromLatin1(c.page)), 1);
-        expectWhole(pdfText(file), common + c.more + QStringList{c.criteria});
+        expectWhole(printed(QString::fromLatin1(c.page)), common + c.more + QStringList{c.criteria});
     }
 }

@@ -75,41 +75,24 @@ public:
     }
 };
 
-// A drop-down list narrower than its items, as the analysis pages' list boxes.
+// A small dialog of the given controls.
 class DLG_LISTE_FRM : public DIALOGWINDOW {
 public:
-    explicit DLG_LISTE_FRM(QWidget* owner = nullptr) : DIALOGWINDOW(owner, true)
+    explicit DLG_LISTE_FRM(QList<ControlRow> controls) : DIALOGWINDOW(nullptr, true)
     {
         buildForm(FormSpec{
             .name = QStringLiteral("DLG_LISTE_FRM"),
             .caption = QStringLiteral("Liste"),
             .place = QRect(0, 0, 200, 60),
             .font = {QStringLiteral("MS Shell Dlg"), 8},
-            .controls = {{.id = 100, .name = QStringLiteral("CB_LISTENART"), .kind = ControlKind::Combo,
-                          .place = QRect(8, 8, 50, 60), .style = style::DropDownList}},
+            .controls = std::move(controls),
         });
     }
 };
 
-// The same list with a neighbour close beside it, and a narrow date box.
-class DLG_NACHBAR_FRM : public DIALOGWINDOW {
-public:
-    explicit DLG_NACHBAR_FRM(QWidget* owner = nullptr) : DIALOGWINDOW(owner, true)
-    {
-        buildForm(FormSpec{
-            .name = QStringLiteral("DLG_NACHBAR_FRM"),
-            .caption = QStringLiteral("Nachbar"),
-            .place = QRect(0, 0, 200, 60),
-            .font = {QStringLiteral("MS Shell Dlg"), 8},
-            .controls = {{.id = 100, .name = QStringLiteral("CB_LISTENART"), .kind = ControlKind::Combo,
-                          .place = QRect(8, 8, 50, 60), .style = style::DropDownList},
-                         {.id = 101, .name = QStringLiteral("SE_NR"), .kind = ControlKind::Edit,
-                          .place = QRect(60, 8, 40, 12)},
-                         {.id = 102, .name = QStringLiteral("DP_DATUM"), .kind = ControlKind::DatePicker,
-                          .place = QRect(8, 30, 20, 12)}},
-        });
-    }
-};
+// A drop-down list narrower than its items, as the analysis pages' list boxes.
+const ControlRow kList{.id = 100, .name = QStringLiteral("CB_LISTENART"), .kind = ControlKind::Combo,
+                       .place = QRect(8, 8, 50, 60), .style = style::DropDownList};
 
 } // namespace
 
@@ -119,7 +102,12 @@ class FormsTest : public VelkaroTest {};
 // opens its list wide enough instead; a date box grows to show its date.
 TEST_F(FormsTest, ControlsGrowOnlyIntoFreeRoom)
 {
-    DLG_NACHBAR_FRM dlg;
+    // A neighbour close beside the list, and a narrow date box.
+    DLG_LISTE_FRM dlg({kList,
+                       {.id = 101, .name = QStringLiteral("SE_NR"), .kind = ControlKind::Edit,
+                        .place = QRect(60, 8, 40, 12)},
+                       {.id = 102, .name = QStringLiteral("DP_DATUM"), .kind = ControlKind::DatePicker,
+                        .place = QRect(8, 30, 20, 12)}});
     auto* combo = dlg.findChild<QComboBox*>(QStringLiteral("CB_LISTENART"));
     auto* neighbour = dlg.findChild<QWidget*>(QStringLiteral("SE_NR"));
     auto* date = dlg.findChild<QDateEdit*>(QStringLiteral("DP_DATUM"));
@@ -134,7 +122,7 @@ TEST_F(FormsTest, ControlsGrowOnlyIntoFreeRoom)
 
 TEST_F(FormsTest, ComboBoxHoldsItsLongestItem)
 {
-    DLG_LISTE_FRM dlg;
+    DLG_LISTE_FRM dlg({kList});
     auto* combo = dlg.findChild<QComboBox*>(QStringLiteral("CB_LISTENART"));
     ASSERT_NE(combo, nullptr);
     const int left = combo->x();
