@@ -4,6 +4,7 @@
 // pages; each binds the grid to its own table and brings its own "Buchen"
 // and "Ändern". The rules of posting and changing live in BookingService;
 // the page hands it a BookingDraft read from its controls (DRAFT()).
+#include "framework/controlsfwd.h"
 #include "framework/tabstandard.h"
 #include "household/bookingservice.h"
 #include "platform/ui/bbrowser.h"
@@ -16,17 +17,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-
-class CMBSTANDARD;
-class SLESTANDARD;
-class STDBBROWSER;
-class QAbstractButton;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 
 // The generated form: the 66 controls of the dialog resource, one member each.
 class TAB_BUCHUNG_FRM : public STDDTAWINDOW {

@@ -6,14 +6,6 @@
 
 #include <memory>
 
-class CMBSTANDARD;
-class QCheckBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QRadioButton;
-class SLESTANDARD;
-class STDBBROWSER;
 namespace table {
 class DBSERVER;
 }
