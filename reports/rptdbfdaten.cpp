@@ -11,7 +11,7 @@ namespace colors = print::colors;
 RPTDBFDATEN::RPTDBFDATEN(QWidget* owner, bool lPreview, table::DBSERVER* server,
                          const std::optional<QString>& title, const QList<QVariantList>& fields,
                          bool lLandscape)
-    : RPTSTANDARD(owner, lPreview, lLandscape), oServer(server)
+    : ServerListReport(owner, lPreview, lLandscape, server)
 {
     cTitel = title ? *title : (oServer ? oServer->NAME() : QString());
     aFelder = fields.isEmpty() ? QList<QVariantList>{{1, QString(), 0}} : fields;
@@ -80,38 +80,6 @@ void RPTDBFDATEN::fitToPage(RPPRINTER* p)
     m_points = fitColumns(p, widths, widest, captions, 10, false);
     for (int j = 0; j < aFelder.size(); ++j)
         aFelder[j][2] = widths.at(j);
-}
-
-int RPTDBFDATEN::PRINTEND(RPPRINTER*)
-{
-    if (!oServer)
-        return -1;
-    oServer->GOTO(quint32(nStartSatz));
-    oServer->RESETNOTIFICATION();
-    return -1;
-}
-
-void RPTDBFDATEN::countStart()
-{
-    if (oServer)
-        m_countStart = qint32(oServer->RECNO());
-}
-
-bool RPTDBFDATEN::dataRemain() const
-{
-    return oServer && !oServer->EoF();
-}
-
-void RPTDBFDATEN::countEnd()
-{
-    if (oServer)
-        oServer->GOTO(quint32(m_countStart));
-}
-
-void RPTDBFDATEN::gotoPageStart(const QVariantList& entry)
-{
-    if (oServer)
-        oServer->GOTO(entry.value(0).toUInt());
 }
 
 int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
