@@ -28,6 +28,22 @@ double readNumber(const QString& text);
 // warning box titled gcAchtung and the refusal text answered.
 QString refusedRight(QWidget* owner, int right);
 
+// What the master-data services share: the window their boxes go to, the
+// master-data rights check, the warning and the question.
+class StammService {
+public:
+    explicit StammService(QWidget* owner) : m_owner(owner) {}
+
+protected:
+    // The user lacks the master-data right; the refusal has been shown.
+    bool refused() const;
+    // A warning box titled `title`, gcAchtung when it is empty.
+    void warn(const QString& text, const QString& title = {}) const;
+    bool ask(const QString& text, const QString& title) const;
+
+    QWidget* m_owner;
+};
+
 // Takes a record for a new master-data row: the deleted record that comes
 // first in the order whose key is made of `keyFields`, recalled and cleared,
 // else a new blank record. Answers the record number, 0 when the table
