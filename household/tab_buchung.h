@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -220,9 +221,6 @@ protected:
     // Sets the date without it counting as the user's change.
     void setDate(const QDate& date);
     void fillFromHalf(table::DBSERVER& s, bool outgoing, bool transfer, QString& we);
-    // openRelatedColumn on the page's grid.
-    void openRelated(table::DBSERVER& main, std::unique_ptr<table::DBSERVER>& server, const QString& serverClass,
-                     const QString& order, const QStringList& relationFields, const QString& caption);
 
 private:
     void wireEvents();
@@ -253,3 +251,18 @@ inline constexpr char kFS_C24[] = "FS_C24";
 void openRelatedColumn(BBROWSER* grid, table::DBSERVER& main, std::unique_ptr<table::DBSERVER>& server,
                        const QString& serverClass, const QString& order, const QStringList& relationFields,
                        const QString& caption);
+// The columns a bookings grid shows after its own: finance account, account
+// group and sub-group from their tables, the `plain` fields, the payee, then
+// the tax account; the fields are those of the grid's table.
+struct BookingColumns {
+    table::Field kto, ba, hg, ug, stkz, eaName;
+    QList<table::Field> plain;
+    QString finCaption, taxCaption;
+};
+void openBookingColumns(BBROWSER* grid, table::DBSERVER& main, const BookingColumns& columns,
+                        std::unique_ptr<table::DBSERVER>& finug, std::unique_ptr<table::DBSERVER>& hgdb,
+                        std::unique_ptr<table::DBSERVER>& ugdb, std::unique_ptr<table::DBSERVER>& stug);
+// Takes `grid` off its servers: `main` drops its relations, then it and the
+// related servers close.
+void closeGridServers(BBROWSER* grid, const std::unique_ptr<table::DBSERVER>& main,
+                      std::initializer_list<const std::unique_ptr<table::DBSERVER>*> related);
