@@ -94,7 +94,7 @@ int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
     const QString client = nameOf ? nameOf() : QString();
     p->SETFONT(QStringLiteral("Arial"), 10, true, false, false);
     if (draw)
-        p->DRAWTEXT(0, 0, client, p->AVGCHARHEIGHT() * nZeilenFaktor);
+        p->DRAWTEXT(0, 0, client, rowHeight(p));
     // Room for the client at the left and the date at the right; measured only.
     const double reserve = p->GETTEXTLENGTH(client + QStringLiteral("Reserve  Datum: 31.12.2005"));
 
@@ -106,7 +106,7 @@ int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
             break;
     }
     if (draw)
-        p->DRAWTEXT(0, (width - titleWidth) / 2, cTitel, p->AVGCHARHEIGHT() * nZeilenFaktor);
+        p->DRAWTEXT(0, (width - titleWidth) / 2, cTitel, rowHeight(p));
 
     p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
     const QString date = QStringLiteral("Datum: ") + rt::DTOC(rt::Today());
@@ -115,11 +115,9 @@ int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
     p->PROW(3 * p->AVGCHARHEIGHT());
 
     // Column heads: always framed grey boxes.
-    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
-    const double unit = p->AVGCHARWIDTH();
-    p->SETFONT(QStringLiteral("Arial"), m_points, true, false, false);
+    const double unit = headingFont(p, m_points, false);
     const double bold = p->AVGCHARWIDTH();
-    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double h = rowHeight(p);
     const double y = p->PROW();
     double x = 0;
     for (const QVariantList& entry : aFelder) {
@@ -140,7 +138,7 @@ int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
 int RPTDBFDATEN::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 {
     p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
-    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double h = rowHeight(p);
     const double cw = p->AVGCHARWIDTH();
     int k = 0;
     // A row is begun while PROW has not passed the end; it may reach below it.

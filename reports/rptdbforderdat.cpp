@@ -114,10 +114,8 @@ void RPTDBFORDERDAT::fitToPage(RPPRINTER* p)
 
 RPTDBFORDERDAT& RPTDBFORDERDAT::PRINTHEADERKOPFZEILE(RPPRINTER* p, bool draw)
 {
-    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
-    const double w = p->AVGCHARWIDTH();
-    p->SETFONT(QStringLiteral("Arial"), m_points, true, true, false);
-    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double w = headingFont(p, m_points, true);
+    const double h = rowHeight(p);
     const double r = p->PROW();
     if (draw) {
         const double d = p->AVGCHARWIDTH() / 2;
