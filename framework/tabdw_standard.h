@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "framework/shellhost.h"
@@ -98,6 +99,8 @@ protected:
     // Runs after every RESIZE, the base's zoom done; a window adds what it
     // keeps current with its size.
     virtual void RESIZED() {}
+    // Runs `activate` whenever `host`'s workspace activates this window's frame.
+    void followFrameActivation(ShellHost* host, std::function<void()> activate);
 
     TABSTANDARD* m_tabControl = nullptr;
 

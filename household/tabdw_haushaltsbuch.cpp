@@ -72,11 +72,7 @@ TABDW_HAUSHALTSBUCH::TABDW_HAUSHALTSBUCH(ShellHost* oWindow) : TABDW_STANDARD(oW
     registerHouseholdPages();
     APPENDTABS(tabs());
     addOperation(QStringLiteral("KONTOAENDERN"), [this] { KONTOAENDERN(); });
-    if (oWindow && oWindow->mdiArea())
-        connect(oWindow->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-            if (w && w == frame())
-                ACTIVATE();
-        });
+    followFrameActivation(oWindow, [this] { ACTIVATE(); });
 }
 
 void TABDW_HAUSHALTSBUCH::ACTIVATE()
