@@ -91,32 +91,32 @@ void TAB_TERMINBUCH::SHOW()
     show();
 }
 
-void TAB_TERMINBUCH::PB_BUCHEN()
+void TAB_TERMINBUCH::run(bool (ScheduledBookings::*button)(table::DBSERVER&), bool noDataWarns)
 {
     if (!m_termin) {
-        ui::Dialogs::instance().info(this, ScheduledBookings::noDataText(), gcAchtung);
+        if (noDataWarns)
+            ui::Dialogs::instance().warning(this, ScheduledBookings::noDataText(), gcAchtung);
+        else
+            ui::Dialogs::instance().info(this, ScheduledBookings::noDataText(), gcAchtung);
         return;
     }
     {
         BusyGuard busy(this);
-        ScheduledBookings(service(), this).PB_BUCHEN(*m_termin);
+        ScheduledBookings bookings(service(), this);
+        (bookings.*button)(*m_termin);
         oDCBB_BUCHDAT->REFRESH();
     }
     FILLBUCHUNGSDATEN();
 }
 
+void TAB_TERMINBUCH::PB_BUCHEN()
+{
+    run(&ScheduledBookings::PB_BUCHEN, false);
+}
+
 void TAB_TERMINBUCH::PB_ANDERS()
 {
-    if (!m_termin) {
-        ui::Dialogs::instance().warning(this, ScheduledBookings::noDataText(), gcAchtung);
-        return;
-    }
-    {
-        BusyGuard busy(this);
-        ScheduledBookings(service(), this).PB_ANDERS(*m_termin);
-        oDCBB_BUCHDAT->REFRESH();
-    }
-    FILLBUCHUNGSDATEN();
+    run(&ScheduledBookings::PB_ANDERS, true);
 }
 
 void TAB_TERMINBUCH::FILEREPORT(bool lPreview)
