@@ -37,7 +37,6 @@ void registerAnalysisPages()
 
 TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
-    setObjectName(kWindow);
     setClassKey(kWindow);
     registerAnalysisPages();
     APPENDTABS({

@@ -329,6 +329,7 @@ void TABDW_STANDARD::APPENDTABS(const QList<QPair<QString, QString>>& symbolsAnd
 
 void TABDW_STANDARD::setClassKey(const QString& key)
 {
+    setObjectName(key);
     setWindowClassKey(this, key);
 }
 

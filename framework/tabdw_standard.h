@@ -84,7 +84,7 @@ public:
     // Appends the tabs in order; a tab whose page is not registered yet gets
     // an empty page.
     void APPENDTABS(const QList<QPair<QString, QString>>& symbolsAndCaptions);
-    // The key the shell finds this kind of window by.
+    // The key the shell finds this kind of window by, also the window's name.
     void setClassKey(const QString& key);
     QString GETCAPTION() const { return windowTitle(); }
     // Zoom values for a new window size, then the page zoom.

@@ -66,7 +66,6 @@ void registerHouseholdPages()
 
 TABDW_HAUSHALTSBUCH::TABDW_HAUSHALTSBUCH(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
-    setObjectName(kWindow);
     setClassKey(kWindow);
     setWindowTitle(QStringLiteral("Haushaltsbuch"));
     registerHouseholdPages();

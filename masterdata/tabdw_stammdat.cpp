@@ -47,7 +47,6 @@ void openMasterData(ShellHost& shell, const QString& page)
 
 TABDW_STAMMDAT::TABDW_STAMMDAT(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
-    setObjectName(kWindow);
     setClassKey(kWindow);
     registerMasterDataPages();
     followFrameActivation(shell(), [this] { ACTIVATE(); });

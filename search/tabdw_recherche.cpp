@@ -35,7 +35,6 @@ void registerSearchPages()
 
 TABDW_RECHERCHE::TABDW_RECHERCHE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
-    setObjectName(kWindow);
     setClassKey(kWindow);
     setWindowTitle(QStringLiteral("Recherche"));
     registerSearchPages();

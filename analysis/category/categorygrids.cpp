@@ -152,6 +152,22 @@ Tabelle comparisonBlocks(Grid grid, const CategoryTable& actual, const CategoryT
     return grid.t;
 }
 
+// The rows of one list, plan or actual as the choices say, those the
+// choices take, each with a blank row after it where they ask for one.
+Tabelle selectedRows(Grid grid, const CategoryTable& actual, const CategoryTable& plan, const GridChoices& g,
+                     const std::function<QVariantList(const QString&, const CategoryRow&)>& row)
+{
+    const Selection sel{g};
+    for (const CategoryRow& r : g.listenart == QLatin1String("P") ? plan : actual) {
+        if (!sel.takes(r, !r.sum.isZero()))
+            continue;
+        grid.add(row(sel.label(r), r), r.key);
+        if (sel.blankAfter(r))
+            grid.blank();
+    }
+    return grid.t;
+}
+
 } // namespace
 
 int monthCell(int m, int lastMonth)
@@ -165,16 +181,8 @@ Tabelle FILL_BBDATENMONAT(const CategoryTables& t, const GridChoices& g)
 {
     const int last = lastMonthOf(g);
     const Cells cells(g.nachkomma);
-    const Selection sel{g};
-    Grid grid(FILLCOLUMNMONAT(g.nachkomma, last % 12 + 1), 2, 15);
-    for (const CategoryRow& r : g.listenart == QLatin1String("P") ? t.aPlan : t.aErgebnis) {
-        if (!sel.takes(r, !r.sum.isZero()))
-            continue;
-        grid.add(monthRow(cells, sel.label(r), r, last), r.key);
-        if (sel.blankAfter(r))
-            grid.blank();
-    }
-    return grid.t;
+    return selectedRows(Grid(FILLCOLUMNMONAT(g.nachkomma, last % 12 + 1), 2, 15), t.aErgebnis, t.aPlan, g,
+                        [&](const QString& label, const CategoryRow& r) { return monthRow(cells, label, r, last); });
 }
 
 Tabelle FILL_BBDATENMONAT2(const CategoryTables& t, const GridChoices& g)
@@ -259,16 +267,9 @@ Tabelle FILL_BBDATENJAHR(const CategoryTables& t, const GridChoices& g)
 {
     const int n = yearCount(g);
     const Cells cells(g.nachkomma);
-    const Selection sel{g};
-    Grid grid(FILLCOLUMNJAHR(g.period.abJahr, g.period.bisJahr, g.nachkomma), 2, 23);
-    for (const CategoryRow& r : g.listenart == QLatin1String("P") ? t.aPlanJahr : t.aErgebnisJahr) {
-        if (!sel.takes(r, !r.sum.isZero()))
-            continue;
-        grid.add(cells.row(sel.label(r), r, n), r.key);
-        if (sel.blankAfter(r))
-            grid.blank();
-    }
-    return grid.t;
+    return selectedRows(Grid(FILLCOLUMNJAHR(g.period.abJahr, g.period.bisJahr, g.nachkomma), 2, 23), t.aErgebnisJahr,
+                        t.aPlanJahr, g,
+                        [&](const QString& label, const CategoryRow& r) { return cells.row(label, r, n); });
 }
 
 Tabelle FILL_BBDATENJAHR2(const CategoryTables& t, const GridChoices& g)
