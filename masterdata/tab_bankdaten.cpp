@@ -293,34 +293,30 @@ BankService TAB_BANKDATEN::service()
     return svc;
 }
 
-void TAB_BANKDATEN::showSavedBank(std::optional<std::uint32_t> rec)
+void TAB_BANKDATEN::showSaved(BBROWSER* grid, std::optional<std::uint32_t> rec)
 {
     if (!rec)
         return;
-    FILL_BBBANKEN();
-    SELECT_BBBANKEN(*rec);
-    CELLSELECT(BB_BANKEN);
-}
-
-void TAB_BANKDATEN::showSavedFreistellung(std::optional<std::uint32_t> rec)
-{
-    if (!rec)
-        return;
-    FILL_BBFREISTELLUNG();
-    SELECT_BBFREISTELLUNG(*rec);
-    CELLSELECT(BB_FREISTELLUNG);
+    if (grid == BB_BANKEN) {
+        FILL_BBBANKEN();
+        SELECT_BBBANKEN(*rec);
+    } else {
+        FILL_BBFREISTELLUNG();
+        SELECT_BBFREISTELLUNG(*rec);
+    }
+    CELLSELECT(grid);
 }
 
 void TAB_BANKDATEN::PB_NEUBANK()
 {
     BankService svc = service();
-    showSavedBank(svc.PB_NEUBANK());
+    showSaved(BB_BANKEN, svc.PB_NEUBANK());
 }
 
 void TAB_BANKDATEN::PB_ANDERSBANK()
 {
     BankService svc = service();
-    showSavedBank(svc.PB_ANDERSBANK());
+    showSaved(BB_BANKEN, svc.PB_ANDERSBANK());
 }
 
 void TAB_BANKDATEN::PB_DELETEBANK()
@@ -334,13 +330,13 @@ void TAB_BANKDATEN::PB_DELETEBANK()
 void TAB_BANKDATEN::PB_NEUFREISTELL()
 {
     BankService svc = service();
-    showSavedFreistellung(svc.PB_NEUFREISTELL());
+    showSaved(BB_FREISTELLUNG, svc.PB_NEUFREISTELL());
 }
 
 void TAB_BANKDATEN::PB_ANDERSFREISTELL()
 {
     BankService svc = service();
-    showSavedFreistellung(svc.PB_ANDERSFREISTELL());
+    showSaved(BB_FREISTELLUNG, svc.PB_ANDERSFREISTELL());
 }
 
 void TAB_BANKDATEN::PB_DELETEFREISTELL()

@@ -63,9 +63,8 @@ private:
     BankService service();
     // Certificate state (true) or order state of the document fields.
     void belegZustand(bool nvb);
-    // A bank or an order the service saved: the grid is filled anew and stands on it.
-    void showSavedBank(std::optional<std::uint32_t> rec);
-    void showSavedFreistellung(std::optional<std::uint32_t> rec);
+    // A bank or an order the service saved: its grid is filled anew and stands on it.
+    void showSaved(BBROWSER* grid, std::optional<std::uint32_t> rec);
 
     QList<BARRAYCOLUMN> m_bankStruktur;
     QList<BARRAYCOLUMN> m_fsaStruktur;
