@@ -2,6 +2,7 @@
 // An analysis window on a client and a printer that records what each report
 // printed; for the tests of the statement and vehicle pages.
 #include "analysis/tabdw_analyse.h"
+#include "analysis/tests/analysiswindow.h"
 #include "analysis/tests/comboboxes.h"
 
 #include "core/tests/ledgerfixture.h"
@@ -30,8 +31,7 @@ protected:
         LedgerTest::SetUp();
         registerAnalysisCommands();
         shell = std::make_unique<RecordingShell>();
-        (*ShellHost::registeredOperation(QStringLiteral("OPENANALYSE")))(*shell, {});
-        window = qobject_cast<TABDW_ANALYSE*>(findWorkArea(*shell, QStringLiteral("TABDW_ANALYSE")));
+        window = analysistest::openAnalysisWindow(*shell);
         gcExportPfad = root + "export/";
         QDir().mkpath(gcExportPfad);
         print::setPrinterDeviceFactory([this](QWidget*, print::PrintCallbacks* client) {
