@@ -13,17 +13,7 @@
 
 namespace {
 
-// Counts the computations of the page.
-class CountingPage : public TAB_ANALYSEEÜRECHNUNG {
-public:
-    using TAB_ANALYSEEÜRECHNUNG::TAB_ANALYSEEÜRECHNUNG;
-    TAB_ANALYSEEÜRECHNUNG& BERECHNUNG() override
-    {
-        ++berechnet;
-        return TAB_ANALYSEEÜRECHNUNG::BERECHNUNG();
-    }
-    int berechnet = 0;
-};
+using CountingPage = Counting<TAB_ANALYSEEÜRECHNUNG>;
 
 // A business expense group "Büro", an income group "Honorare", a household
 // group and VAT accounts of 19 %; an expense of 119,00 with its VAT in 2023.

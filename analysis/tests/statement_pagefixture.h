@@ -24,6 +24,19 @@ struct PrintedReport {
     QStringList texts; // of the first page
 };
 
+// A page that counts its computations.
+template <class Page>
+class Counting : public Page {
+public:
+    using Page::Page;
+    Page& BERECHNUNG() override
+    {
+        ++berechnet;
+        return Page::BERECHNUNG();
+    }
+    int berechnet = 0;
+};
+
 class AnalysisPageTest : public LedgerTest {
 protected:
     void SetUp() override

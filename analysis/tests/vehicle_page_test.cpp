@@ -72,17 +72,7 @@ TEST(VehicleChartTest, FuelSeriesStartAtTheirFirstFillUpAndLeaveTheSummaryOut)
     EXPECT_EQ(DATACOLUMNBV(log(2), QStringLiteral("BP")).first().label, "01.05.2024");
 }
 
-// Counts the computations of the page.
-class CountingPage : public TAB_ANALYSEKFZ {
-public:
-    using TAB_ANALYSEKFZ::TAB_ANALYSEKFZ;
-    TAB_ANALYSEKFZ& BERECHNUNG() override
-    {
-        ++berechnet;
-        return TAB_ANALYSEKFZ::BERECHNUNG();
-    }
-    int berechnet = 0;
-};
+using CountingPage = Counting<TAB_ANALYSEKFZ>;
 
 // Vehicle "VW Golf 1.6 TDI" (group "05", fuel "01") with four fill-ups, tax
 // and insurance; a second vehicle without bookings.
