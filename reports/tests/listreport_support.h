@@ -55,6 +55,11 @@ protected:
     }
 };
 
+// With these metrics a list's heading row is 0.3 in high and its body rows
+// follow every 0.3 in from 1.1 in, below the title block.
+constexpr double firstRow = 1.1;
+constexpr double rowHeight = 0.3;
+
 // Printable area of A4 with the report base's margins, inches.
 constexpr double portraitWidth = 210.0 / 25.4 - 240.0 / 254.0;
 constexpr double portraitLength = 297.0 / 25.4 - 220.0 / 254.0;
