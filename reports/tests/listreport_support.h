@@ -4,6 +4,7 @@
 // fixture that installs it with a client name, print switches and today.
 #include "reports/rptstandard.h"
 
+#include "data/opendbglobal.h"
 #include "platform/print/fakeprinterdevice.h"
 #include "platform/print/qtprinterdevice.h"
 #include "platform/testing/pdftext.h"
@@ -59,6 +60,15 @@ protected:
 // follow every 0.3 in from 1.1 in, below the title block.
 constexpr double firstRow = 1.1;
 constexpr double rowHeight = 0.3;
+
+// The open client's account tables in the orders a booking list's
+// relations seek in.
+inline void orderAccountTables()
+{
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+}
 
 // Printable area of A4 with the report base's margins, inches.
 constexpr double portraitWidth = 210.0 / 25.4 - 240.0 / 254.0;
