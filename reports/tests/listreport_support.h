@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <gtest/gtest.h>
 
 namespace listreport {
 
@@ -68,6 +69,15 @@ inline void orderAccountTables()
     goHGDB->SETORDER(QStringLiteral("SaHG"));
     goUGDB->SETORDER(QStringLiteral("SaUG"));
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+}
+
+// A report of no rows counts no page, yet prints one.
+template <class Report>
+void expectNoPageCounted(const Report& report, const print::FakePrinterDevice& device)
+{
+    EXPECT_EQ(report.nSeiten, 0u);
+    EXPECT_TRUE(report.aSeiten.isEmpty());
+    ASSERT_EQ(device.pages.size(), 1);
 }
 
 // Printable area of A4 with the report base's margins, inches.

@@ -175,9 +175,7 @@ TEST_F(TableListTest, EmptyTableCountsNoPage)
     makeTable(0);
     RPTDBFDATEN report(nullptr, true, server.get(), QStringLiteral("Leer"), fields());
     report.run();
-    EXPECT_EQ(report.nSeiten, 0u);
-    EXPECT_TRUE(report.aSeiten.isEmpty());
-    ASSERT_EQ(device->pages.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectNoPageCounted(report, *device));
     EXPECT_TRUE(objectRows(device->pages[0]).isEmpty());
     EXPECT_TRUE(device->pages[0].hasText(QStringLiteral("Benennung")));
 }
