@@ -293,20 +293,7 @@ TEST_F(HouseholdShellTest, ActivatingTheWindowSetsTheNavigationCommandsByTab)
         {"TAB_BUDGETPLAN", "CHILDMENULISTVIEW"},
         {"TAB_TERMINBUCH", "CHILDMENUBROWSE"},
     };
-    for (const auto& [tab, menu] : cases) {
-        SCOPED_TRACE(tab);
-        w->SELECTTAB(QString::fromLatin1(tab));
-        shell->log.clear();
-        w->ACTIVATE();
-        EXPECT_EQ(shell->log, QStringList{QString::fromLatin1(menu)});
-    }
-    // The shell's MDI area activating the window's frame runs the same.
-    shell->window.show();
-    w->SELECTTAB(QStringLiteral("TAB_BUDGETPLAN"));
-    shell->area->setActiveSubWindow(nullptr);
-    shell->log.clear();
-    shell->area->setActiveSubWindow(w->frame());
-    EXPECT_EQ(shell->log, QStringList{"CHILDMENULISTVIEW"});
+    expectCommandsByTab(*shell, w, cases, "TAB_BUDGETPLAN", "CHILDMENULISTVIEW");
 }
 
 TEST_F(HouseholdShellTest, OpeningABookingShowsItInTheOpenWindow)
