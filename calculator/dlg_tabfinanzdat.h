@@ -7,13 +7,19 @@
 #include "calculator/anzeige.h"
 #include "calculator/finanzmathe.h"
 #include "calculator/zahlungsliste.h"
-#include "framework/controlsfwd.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/listview.h"
 #include "reports/rptlistview.h"
 
 #include <QBrush>
 #include <QFont>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class SLESTANDARD;
 
 // Colours of the fields: 1 a field the user types into, 0 one the page
 // fills, 4 the value just solved.
