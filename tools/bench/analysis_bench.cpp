@@ -220,9 +220,7 @@ BENCHMARK(BM_Vat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11
 int main(int argc, char** argv)
 {
     return runBenchmarks(argc, argv, [] {
-        client().use(recordCount()); // generated before any timing
-        registerAnalysisCommands();
-        OPENDBGLOBAL();
+        openGeneratedClient(registerAnalysisCommands);
         benchmark::AddCustomContext("busiest_year", std::to_string(busiestYear()));
     });
 }

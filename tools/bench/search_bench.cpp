@@ -250,9 +250,6 @@ BENCHMARK(BM_ExportAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char** argv)
 {
-    return runBenchmarks(argc, argv, [] {
-        client().use(recordCount()); // generated before any timing
-        registerSearchCommands();
-        OPENDBGLOBAL();
-    }, [] { delete &search(); });
+    return runBenchmarks(
+        argc, argv, [] { openGeneratedClient(registerSearchCommands); }, [] { delete &search(); });
 }
