@@ -219,6 +219,20 @@ void TAB_ZUORDNUNG::GOBOTTOM() { BB_DATEN->GOBOTTOM(); }
 void TAB_ZUORDNUNG::SKIPNEXT() { skipWithin(BB_DATEN, 1); }
 void TAB_ZUORDNUNG::SKIPPREVIOUS() { skipWithin(BB_DATEN, -1); }
 
+void TAB_ZUORDNUNG::ZOOMFONT()
+{
+    zoomPage({{BB_DATEN, BB_ZUORDNUNG},
+              controlsNamed(
+                  {QStringLiteral("SE_BENENNUNG"),   QStringLiteral("FT_EAKNR"),       QStringLiteral("CB_BA"),
+                   QStringLiteral("CB_SACHKONTOUG"), QStringLiteral("CB_SACHKONTOHG"), QStringLiteral("PB_DELETE"),
+                   QStringLiteral("PB_NEU"),         QStringLiteral("PB_ANDERS"),      QStringLiteral("PB_DELETEZUORD"),
+                   QStringLiteral("PB_NEUZUORD"),    QStringLiteral("PB_ANDERSZUORD"), QStringLiteral("FT_BENENNUNGHG"),
+                   QStringLiteral("FT_EAK"),         QStringLiteral("FT_SACHKONTO"),   QStringLiteral("FT_BA"),
+                   QStringLiteral("FT_UG"),          QStringLiteral("FT_HG1"),         QStringLiteral("FT_ZUORDNUNG"),
+                   QStringLiteral("RB_BA"),          QStringLiteral("RB_HG"),          QStringLiteral("RB_UG")}),
+              {GB_DATEN, GB_ZUORDNUNG}});
+}
+
 void TAB_ZUORDNUNG::SELECT_BBDATEN(std::uint32_t n)
 {
     const int before = m_svc->datenZeile;
