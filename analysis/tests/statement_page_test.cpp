@@ -22,9 +22,7 @@ protected:
     void SetUp() override
     {
         AnalysisPageTest::SetUp();
-        gcBasisWE = QStringLiteral("EUR");
-        clock.setToday(QDate(2024, 1, 15));
-        account("101");
+        euroClientOn(QDate(2024, 1, 15));
         gruppe("A", "10", "F", "Büro", "01", "Material");
         gruppe("A", "30", "H", "Haushalt", "01", "Essen");
         gruppe("E", "20", "F", "Honorare", "01", "Beratung");

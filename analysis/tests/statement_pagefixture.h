@@ -51,6 +51,13 @@ protected:
             return std::make_unique<Device>(client, &printed);
         });
     }
+    // The client books in EUR, today is `today`, and it has finance account 101.
+    void euroClientOn(const QDate& today)
+    {
+        gcBasisWE = QStringLiteral("EUR");
+        clock.setToday(today);
+        account("101");
+    }
     void TearDown() override
     {
         print::setPrinterDeviceFactory({});

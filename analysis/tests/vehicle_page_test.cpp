@@ -81,9 +81,7 @@ protected:
     void SetUp() override
     {
         AnalysisPageTest::SetUp();
-        gcBasisWE = QStringLiteral("EUR");
-        clock.setToday(QDate(2024, 7, 1));
-        account("101");
+        euroClientOn(QDate(2024, 7, 1));
         for (const auto& [ug, name] : QList<QPair<const char*, const char*>>{
                  {"01", "Tanken"}, {"02", "Steuer"}, {"03", "Versicherung"}, {"09", "Kauf"}})
             addRow(*goUGDB, {{"BA", "A"}, {"HG", "05"}, {"UG", ug}, {"Benennung", name}});

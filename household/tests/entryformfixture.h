@@ -18,9 +18,13 @@
 #include <memory>
 
 // Keeps the list reports handed to the printer and the row their server
-// stood on then.
+// stood on then; it is the pages' printer while it lives.
 class RecordingListPrinter : public JournalReportPrinter {
 public:
+    RecordingListPrinter() { JournalReportPrinter::setInstance(this); }
+    ~RecordingListPrinter() override { JournalReportPrinter::setInstance(nullptr); }
+    RecordingListPrinter(const RecordingListPrinter&) = delete;
+    RecordingListPrinter& operator=(const RecordingListPrinter&) = delete;
     void RPTRECHERCHE(const JournalReportRequest& r) override
     {
         requests.append(r);

@@ -65,7 +65,6 @@ TEST_F(EntryFormTest, PostingAnExpenseMovesTheGridAndMarksItPosted)
 TEST_F(EntryFormTest, PrintingHandsTheJournalToTheReport)
 {
     RecordingListPrinter printer;
-    JournalReportPrinter::setInstance(&printer);
     TAB_BUCHUNGEN& p = open();
     p.FILEREPORT(true);
     click(p.oDCRB_UMBUCHUNG);
@@ -224,7 +223,6 @@ TEST_F(EntryFormTest, WhileAPostingOrChangeRunsTheGridsRowChangeLoadsNothing)
 TEST_F(EntryFormTest, JournalTitleFollowsTheKindFilter)
 {
     RecordingListPrinter printer;
-    JournalReportPrinter::setInstance(&printer);
     TAB_BUCHUNGEN& p = open();
     auto filter = [&](bool on) {
         if (p.oDCCHB_BUCHART->isChecked() != on)

@@ -386,7 +386,6 @@ TEST_F(AutoPageTest, PrintingHandsTheListToTheReportFromTheCurrentRow)
     income(400.0, 2);
     TAB_AUTOBUCH& p = openAuto();
     RecordingListPrinter printer;
-    JournalReportPrinter::setInstance(&printer);
     goEmpfangDB->SETORDER(0);
     p.SKIPNEXT();
     const std::uint32_t current = p.gridServer()->RECNO();

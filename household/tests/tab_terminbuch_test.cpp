@@ -73,7 +73,6 @@ TEST_F(TerminPageTest, PrintingHandsTheListToTheReportFromTheCurrentRow)
     scheduled(200.0, 9);
     TAB_TERMINBUCH& p = showTermin();
     RecordingListPrinter printer;
-    JournalReportPrinter::setInstance(&printer);
     p.SKIPNEXT();
     const std::uint32_t current = p.gridServer()->RECNO();
     ASSERT_EQ(current, 2u);
