@@ -7,6 +7,7 @@
 // the value display of the column chart.
 #include "analysis/buchungsspanne.h"
 #include "analysis/spalten.h"
+#include "framework/controlsfwd.h"
 #include "reports/chartwindow.h"
 #include "platform/ui/bbrowser.h"
 
@@ -14,16 +15,6 @@
 #include <QPointer>
 #include <QString>
 
-class CMBSTANDARD;
-class QAbstractButton;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class STDBBROWSER;
 class TABDW_ANALYSE;
 
 class TAB_ANALYSE_FRM : public STD_GRAPHIKWIN {

@@ -37,7 +37,6 @@ void registerAnalysisPages()
 
 TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
-    setObjectName(kWindow);
     setClassKey(kWindow);
     registerAnalysisPages();
     APPENDTABS({
@@ -58,11 +57,7 @@ TABDW_ANALYSE::TABDW_ANALYSE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
     // at every step above.
     if (windowTitle().isEmpty())
         setWindowTitle(QStringLiteral("Auswertung"));
-    if (oWindow && oWindow->mdiArea())
-        connect(oWindow->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-            if (w && w == frame())
-                ACTIVATE();
-        });
+    followFrameActivation(oWindow, [this] { ACTIVATE(); });
 }
 
 void TABDW_ANALYSE::ACTIVATE()
@@ -81,15 +76,11 @@ void TABDW_ANALYSE::ACTIVATE()
 
 void registerAnalysisCommands()
 {
-    ShellHost::registerOperation(QStringLiteral("OPENANALYSE"), [](ShellHost& shell, const QVariantList& args) {
-        openAnalysis(shell, pageSymbolArgument(args));
-    });
-    const QList<QPair<QString, QString>> pages{
-        {QStringLiteral("OPENANALYSESK"), QStringLiteral("TAB_ANALYSESACHKONTO")},
-        {QStringLiteral("OPENANALYSESTK"), QStringLiteral("TAB_ANALYSESTEUER")},
-        {QStringLiteral("OPENANALYSEKFZ"), QStringLiteral("TAB_ANALYSEKFZ")},
-        {QStringLiteral("OPENANALYSEEÜR"), QStringLiteral("TAB_ANALYSEEÜRECHNUNG")},
-    };
-    for (const auto& [op, page] : pages)
-        ShellHost::registerOperation(op, [page](ShellHost& shell, const QVariantList&) { openAnalysis(shell, page); });
+    registerPageCommands(QStringLiteral("OPENANALYSE"), openAnalysis,
+                         {
+                             {QStringLiteral("OPENANALYSESK"), QStringLiteral("TAB_ANALYSESACHKONTO")},
+                             {QStringLiteral("OPENANALYSESTK"), QStringLiteral("TAB_ANALYSESTEUER")},
+                             {QStringLiteral("OPENANALYSEKFZ"), QStringLiteral("TAB_ANALYSEKFZ")},
+                             {QStringLiteral("OPENANALYSEEÜR"), QStringLiteral("TAB_ANALYSEEÜRECHNUNG")},
+                         });
 }

@@ -4,6 +4,7 @@
 // date, amount, depreciation) and writes it back with the running balances,
 // the voucher totals and the payee and remark assignments. The search
 // window opens it; transfers and currency change-overs never come here.
+#include "framework/controlsfwd.h"
 #include "platform/table/fields.h"
 #include "platform/ui/forms.h"
 
@@ -11,15 +12,6 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
-
-class CMBSTANDARD;
-class SLESTANDARD;
-class QAbstractButton;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPushButton;
 
 class DLG_EADATENANDERS_FRM : public DIALOGWINDOW {
     Q_OBJECT

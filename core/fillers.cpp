@@ -7,6 +7,7 @@
 #include "platform/rt/strings.h"
 
 #include <QComboBox>
+#include <functional>
 
 namespace {
 
@@ -141,39 +142,42 @@ ComboList steuerUG(const QString& cBA, const QString& cHG, bool lAlle)
     return lAlle ? withTop(list, QStringLiteral("alle"), QString()) : list;
 }
 
-ComboList empfang(const QString& cBA, const QString& cHG, const QString& cUG, const QString& cEAK)
+namespace {
+
+// The payees of kind `cBA` by name that `takes` accepts by kind and key,
+// below the blank entry.
+ComboList payees(const QString& cBA, const std::function<bool(const QString& ba, const QString& eak)>& takes)
 {
     ComboList list;
     if (goEmpfangDB) {
         goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
-        if (goEmpZuordDB)
-            goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
         const QString ba = rt::PadR(cBA, 1);
-        // An empty sub-account matches every assignment within the group.
-        const QString category = rt::PadR(cHG, 2) + rt::Trim(cUG);
         walk(*goEmpfangDB, ba, [&] { return text(*goEmpfangDB, fld::Empf::BA) == ba; }, [&] {
             const QString eak = text(*goEmpfangDB, fld::Empf::EAK);
-            const bool current = !rt::Empty(cEAK) && eak == rt::PadR(cEAK, 3);
-            if (current || (goEmpZuordDB && goEmpZuordDB->SEEK(ba + eak + category)))
+            if (takes(ba, eak))
                 list.entries << ComboEntry{rt::Trim(text(*goEmpfangDB, fld::Empf::Benennung)), eak};
         });
     }
     return withTop(list, QString(), QStringLiteral("   "));
 }
 
+} // namespace
+
+ComboList empfang(const QString& cBA, const QString& cHG, const QString& cUG, const QString& cEAK)
+{
+    if (goEmpfangDB && goEmpZuordDB)
+        goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
+    // An empty sub-account matches every assignment within the group.
+    const QString category = rt::PadR(cHG, 2) + rt::Trim(cUG);
+    return payees(cBA, [&](const QString& ba, const QString& eak) {
+        const bool current = !rt::Empty(cEAK) && eak == rt::PadR(cEAK, 3);
+        return current || (goEmpZuordDB && goEmpZuordDB->SEEK(ba + eak + category));
+    });
+}
+
 ComboList empfangAll(const QString& cBA)
 {
-    ComboList list;
-    if (goEmpfangDB) {
-        goEmpfangDB->SETORDER(QStringLiteral("BABenenn"));
-        const QString ba = rt::PadR(cBA, 1);
-        walk(*goEmpfangDB, ba, [&] { return text(*goEmpfangDB, fld::Empf::BA) == ba; },
-             [&] {
-                 list.entries << ComboEntry{rt::Trim(text(*goEmpfangDB, fld::Empf::Benennung)),
-                                            text(*goEmpfangDB, fld::Empf::EAK)};
-             });
-    }
-    return withTop(list, QString(), QStringLiteral("   "));
+    return payees(cBA, [](const QString&, const QString&) { return true; });
 }
 
 ComboList bemerkAll(const QString& cBA)

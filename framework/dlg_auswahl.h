@@ -1,9 +1,8 @@
 #pragma once
 // The list-choice dialog: one of up to three lists, shown ("Ansicht", 1-3)
 // or printed ("Drucken", 4-6); 0 for "Abbrechen" and the close box.
+#include "framework/controlsfwd.h"
 #include "platform/ui/forms.h"
-
-class QRadioButton;
 
 class DLG_AUSWAHL_FRM : public DIALOGWINDOW {
     Q_OBJECT

@@ -1,9 +1,8 @@
 #pragma once
 // The export dialog: the full name of the booking export file and the choice
 // between appending (5) and writing it afresh (10); 0 for "Abbrechen".
+#include "framework/controlsfwd.h"
 #include "platform/ui/forms.h"
-
-class QLabel;
 
 class DLG_EXPORT_FRM : public DIALOGWINDOW {
     Q_OBJECT

@@ -2,14 +2,11 @@
 // "Buchungsdaten Betrag suchen": all bookings of the client in a grid ordered
 // by booking kind and amount; the dialog jumps to the first or last booking of
 // a kind and amount and hands the chosen record number back in gnFindRecNo.
+#include "framework/controlsfwd.h"
 #include "platform/ui/bbrowser.h"
 #include "platform/ui/forms.h"
 
 #include <memory>
-
-class CMBSTANDARD;
-class SLESTANDARD;
-class STDBBROWSER;
 
 class DLG_FIND_FRM : public DIALOGWINDOW {
     Q_OBJECT

@@ -4,14 +4,12 @@
 // (painting, its own cancel) when the shown percentage changes and otherwise
 // at most every 50 ms, while input to all other windows of the program stays
 // blocked, so nothing can close a table under the loop.
+#include "framework/controlsfwd.h"
 #include "platform/ui/forms.h"
 
 #include <QElapsedTimer>
 
 class ANIMATIONCONTROL;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 
 class DLG_PROGRESS_FRM : public DIALOGWINDOW {
     Q_OBJECT

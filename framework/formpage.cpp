@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <algorithm>
 
 FormPage::FormPage(TABDW_STANDARD* oOwner) : STDDTAWINDOW(oOwner) {}
 
@@ -88,6 +89,53 @@ void FormPage::oneUp(BBROWSER* grid)
     if (grid->SERVER() ? (grid->SERVER()->BOF() || grid->SERVER()->EoF())
                        : (grid->ARRAYSERVER() && (grid->ARRAYSERVER()->BOF() || grid->ARRAYSERVER()->EoF())))
         grid->GOTOP();
+}
+
+void FormPage::skipWithin(BBROWSER* grid, int step)
+{
+    grid->SKIP(step);
+    const auto outside = [step](const auto* s) { return s && (step > 0 ? s->EoF() : s->BOF()); };
+    if (outside(grid->ARRAYSERVER()) || outside(grid->SERVER())) {
+        if (step > 0)
+            grid->GOBOTTOM();
+        else
+            grid->GOTOP();
+    }
+}
+
+void FormPage::bindArray(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<BARRAYCOLUMN>& columns,
+                         const QList<QVariantList>& rows, const QStringList& shown, std::optional<unsigned> captions,
+                         std::uint32_t row)
+{
+    QPointer<BARRAYSERVER> old = server;
+    m_binding = true;
+    server = new BARRAYSERVER(columns, rows, this);
+    grid->USE(server.data(), shown);
+    if (captions)
+        static_cast<STDBBROWSER*>(grid)->SETCOLUMN(*captions, *captions, false);
+    if (row > 0)
+        server->GOTO(row);
+    m_binding = false;
+    if (old)
+        old->deleteLater();
+}
+
+bool FormPage::bindWithoutRow(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<BARRAYCOLUMN>& columns,
+                              QList<QVariantList>& rows, const QStringList& shown, int row)
+{
+    rows.removeAt(row - 1);
+    bindArray(grid, server, columns, rows, shown);
+    if (server->LASTREC() == 0)
+        return false;
+    server->GOTO(std::uint32_t(std::min<int>(row, int(server->LASTREC()))));
+    return true;
+}
+
+void FormPage::gotoQuietly(BARRAYSERVER* server, std::uint32_t row)
+{
+    m_binding = true;
+    server->GOTO(row);
+    m_binding = false;
 }
 
 void FormPage::showSortMark(BBROWSER* grid, const QString& field, bool descending)

@@ -3,20 +3,18 @@
 // its control table with the controls following the page's size, the window
 // caption and navigation on showing, the combo boxes' values and the
 // handlers of combo-box selections and button clicks.
+#include "framework/controlsfwd.h"
 #include "framework/tabstandard.h"
 #include "platform/ui/bbrowser.h"
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
-class STDBBROWSER;
-
-class QAbstractButton;
-class QComboBox;
-class QDateEdit;
 class QFont;
 
 class FormPage : public STDDTAWINDOW, public BROWSEROWNER {
@@ -48,6 +46,25 @@ protected:
     // Re-reads a grid and moves its selection one row up (to the first row
     // when there is none above).
     static void oneUp(BBROWSER* grid);
+    // One row down (step 1) or up (-1) in a grid; run past the last or the
+    // first row, the grid stands on that row again.
+    static void skipWithin(BBROWSER* grid, int step);
+    // Binds `grid` to a new array server of `columns` and `rows`, kept in
+    // `server`, showing the columns `shown`, their captions set up with
+    // SETCOLUMN(captions, captions, false) when `captions` is given, standing
+    // on row `row` (from 1; 0: where the server starts). The page's notices
+    // wait meanwhile (m_binding); the old server goes once pending events have
+    // run, as a show may be walking this page's children.
+    void bindArray(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<BARRAYCOLUMN>& columns,
+                   const QList<QVariantList>& rows, const QStringList& shown,
+                   std::optional<unsigned> captions = 3u, std::uint32_t row = 0);
+    // After the grid's row `row` (from 1) was deleted: `rows` loses it, the
+    // grid is bound anew (as bindArray) and stands on the row now at that
+    // place, the last when it was the last. False when no row is left.
+    bool bindWithoutRow(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<BARRAYCOLUMN>& columns,
+                        QList<QVariantList>& rows, const QStringList& shown, int row);
+    // Stands an array server on `row` while the page's notices wait.
+    void gotoQuietly(BARRAYSERVER* server, std::uint32_t row);
     // The sort marks of a grid: `field` ascending ("5") or descending ("6"),
     // the other columns none.
     static void showSortMark(BBROWSER* grid, const QString& field, bool descending);
@@ -66,6 +83,9 @@ protected:
     // Zooms the page when the window's font size differs from the one
     // applied last.
     void zoomPage(const PageZoom& zoom);
+
+    // Set while the page itself moves a grid: its selection notices are not the user's.
+    bool m_binding = false;
 
 private:
     struct Placed {

@@ -1,11 +1,10 @@
 #pragma once
 // Notice box: one bold, centred line while an operation that cannot be
 // cancelled runs; the operation closes it.
+#include "framework/controlsfwd.h"
 #include "platform/ui/forms.h"
 
 #include <QElapsedTimer>
-
-class QLabel;
 
 class HINWEISBOX_FRM : public DIALOGWINDOW {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "framework/stdlistview.h"
 
 #include "framework/dlgprogress.h"
+#include "platform/rt/numerictype.h"
 
 #include <QDate>
 #include <QHeaderView>
@@ -77,20 +78,7 @@ QString chooseSort(ListColumns& lv, QString& sortName, bool& ascending, const QS
 
 int compareListValues(const QVariant& a, const QVariant& b)
 {
-    const auto isNumber = [](const QVariant& v) {
-        switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (isNumber(a) && isNumber(b)) {
+    if (rt::isNumber(a) && rt::isNumber(b)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x == y ? 0 : (x < y ? -1 : 1);
     }

@@ -197,6 +197,17 @@ void TABDW_STANDARD::PRINTSCREEN()
         shell()->runOperation(QStringLiteral("PRINTSCREEN"), {QVariant::fromValue<QObject*>(this)});
 }
 
+void TABDW_STANDARD::followFrameActivation(ShellHost* host, std::function<void()> activate)
+{
+    if (!host || !host->mdiArea())
+        return;
+    connect(host->mdiArea(), &QMdiArea::subWindowActivated, this,
+            [this, activate = std::move(activate)](QMdiSubWindow* w) {
+                if (w && w == frame())
+                    activate();
+            });
+}
+
 void TABDW_STANDARD::GOBOTTOM() { forward<PageNavigation>([](PageNavigation* p) { p->GOBOTTOM(); }); }
 void TABDW_STANDARD::GOTOP() { forward<PageNavigation>([](PageNavigation* p) { p->GOTOP(); }); }
 void TABDW_STANDARD::SKIPNEXT() { forward<PageNavigation>([](PageNavigation* p) { p->SKIPNEXT(); }); }
@@ -318,6 +329,7 @@ void TABDW_STANDARD::APPENDTABS(const QList<QPair<QString, QString>>& symbolsAnd
 
 void TABDW_STANDARD::setClassKey(const QString& key)
 {
+    setObjectName(key);
     setWindowClassKey(this, key);
 }
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "framework/shellhost.h"
@@ -83,7 +84,7 @@ public:
     // Appends the tabs in order; a tab whose page is not registered yet gets
     // an empty page.
     void APPENDTABS(const QList<QPair<QString, QString>>& symbolsAndCaptions);
-    // The key the shell finds this kind of window by.
+    // The key the shell finds this kind of window by, also the window's name.
     void setClassKey(const QString& key);
     QString GETCAPTION() const { return windowTitle(); }
     // Zoom values for a new window size, then the page zoom.
@@ -98,6 +99,8 @@ protected:
     // Runs after every RESIZE, the base's zoom done; a window adds what it
     // keeps current with its size.
     virtual void RESIZED() {}
+    // Runs `activate` whenever `host`'s workspace activates this window's frame.
+    void followFrameActivation(ShellHost* host, std::function<void()> activate);
 
     TABSTANDARD* m_tabControl = nullptr;
 

@@ -35,6 +35,16 @@ QString pageSymbolArgument(const QVariantList& args)
     return args.first().toString();
 }
 
+void registerPageCommands(const QString& command, const std::function<void(ShellHost&, const QString&)>& open,
+                          const QList<QPair<QString, QString>>& pages)
+{
+    ShellHost::registerOperation(command, [open](ShellHost& shell, const QVariantList& args) {
+        open(shell, pageSymbolArgument(args));
+    });
+    for (const auto& [op, page] : pages)
+        ShellHost::registerOperation(op, [open, page](ShellHost& shell, const QVariantList&) { open(shell, page); });
+}
+
 void registerPlaceholderPages(const QStringList& symbols)
 {
     for (const QString& sym : symbols)

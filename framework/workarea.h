@@ -3,6 +3,8 @@
 // a second command brings it to the front and changes its page.
 #include "framework/shellhost.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +26,12 @@ TABDW_STANDARD* findWorkArea(ShellHost& shell, const QString& classKey);
 
 // The page symbol of a command's first argument; empty when it is no symbol.
 QString pageSymbolArgument(const QVariantList& args);
+
+// Registers `command`, which opens a work area through `open` on the page its
+// first argument names (empty when none), and for each (operation, page)
+// pair an operation that opens it on that page.
+void registerPageCommands(const QString& command, const std::function<void(ShellHost&, const QString&)>& open,
+                          const QList<QPair<QString, QString>>& pages);
 
 // A blank page under each symbol that no page is registered for yet, so a tab
 // whose page comes later shows an empty page instead of nothing.

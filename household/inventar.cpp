@@ -42,35 +42,35 @@ class CategoryCache {
 public:
     QString kind(const QString& hg)
     {
-        auto it = m_kinds.constFind(hg);
-        if (it != m_kinds.constEnd())
-            return *it;
-        QString ka;
-        if (goHGDB) {
-            goHGDB->SETORDER(QStringLiteral("SaHG"));
-            if (goHGDB->SEEK(QStringLiteral("A") + hg))
-                ka = goHGDB->FIELDGET(fld::HGDB::KA).toString();
-        }
-        m_kinds.insert(hg, ka);
-        return ka;
+        return lookUp(m_kinds, goHGDB.get(), QStringLiteral("SaHG"), hg,
+                      [] { return goHGDB->FIELDGET(fld::HGDB::KA).toString(); });
     }
     QString name(const QString& hg, const QString& ug)
     {
-        const QString key = hg + ug;
-        auto it = m_names.constFind(key);
-        if (it != m_names.constEnd())
-            return *it;
-        QString name;
-        if (goUGDB) {
-            goUGDB->SETORDER(QStringLiteral("SaUG"));
-            if (goUGDB->SEEK(QStringLiteral("A") + key))
-                name = rt::Trim(goUGDB->FIELDGET(fld::UGDB::Benennung).toString());
-        }
-        m_names.insert(key, name);
-        return name;
+        return lookUp(m_names, goUGDB.get(), QStringLiteral("SaUG"), hg + ug,
+                      [] { return rt::Trim(goUGDB->FIELDGET(fld::UGDB::Benennung).toString()); });
     }
 
 private:
+    // The value `read` gives at the expense row of `key` in `order`, empty
+    // when there is none; each key is sought once.
+    template <class Read>
+    static QString lookUp(QHash<QString, QString>& known, table::DBSERVER* server, const QString& order,
+                          const QString& key, Read read)
+    {
+        auto it = known.constFind(key);
+        if (it != known.constEnd())
+            return *it;
+        QString value;
+        if (server) {
+            server->SETORDER(order);
+            if (server->SEEK(QStringLiteral("A") + key))
+                value = read();
+        }
+        known.insert(key, value);
+        return value;
+    }
+
     QHash<QString, QString> m_kinds;
     QHash<QString, QString> m_names;
 };

@@ -9,17 +9,6 @@
 #include <QPointer>
 #include <memory>
 
-class CMBSTANDARD;
-class QCheckBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class SLESTANDARD;
-class STDBBROWSER;
-
 class TAB_ABSCHREIBOBJEKT_FRM : public FormPage {
     Q_OBJECT
 public:

@@ -54,14 +54,9 @@ TAB_AUTOBUCH::~TAB_AUTOBUCH()
 
 void TAB_AUTOBUCH::closeGrid()
 {
-    oDCBB_BUCHDAT->UNUSE();
-    if (m_autoEA)
-        m_autoEA->CLEARRELATION();
+    closeGridServers(oDCBB_BUCHDAT, m_autoEA, {&m_finug, &m_hgdb, &m_ugdb, &m_stug});
     for (auto* s : {&m_autoEA, &m_finug, &m_hgdb, &m_ugdb, &m_stug})
-        if (*s) {
-            (*s)->CLOSE();
-            s->reset();
-        }
+        s->reset();
 }
 
 AutoBookingGenerator::Result TAB_AUTOBUCH::FILLAUTOEADB()
@@ -103,17 +98,11 @@ void TAB_AUTOBUCH::openGrid()
     m_autoEA->SETORDER(QStringLiteral("EADatum"));
     oDCBB_BUCHDAT->SUSPENDUPDATE();
     oDCBB_BUCHDAT->USE(m_autoEA.get(), {fld::AutoEA::BA, fld::AutoEA::Datum, fld::AutoEA::Betrag, fld::AutoEA::WE});
-    openRelated(*m_autoEA, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {fld::AutoEA::KTO},
-                QStringLiteral("Finanzkonto"));
-    openRelated(*m_autoEA, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {fld::AutoEA::BA, fld::AutoEA::HG},
-                QStringLiteral("Sachkonto HG"));
-    openRelated(*m_autoEA, m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
-                {fld::AutoEA::BA, fld::AutoEA::HG, fld::AutoEA::UG}, QStringLiteral("Sachkonto UG"));
-    for (table::Field f : {fld::AutoEA::Bemerkung, fld::AutoEA::Menge, fld::AutoEA::ME})
-        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(f));
-    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(fld::AutoEA::EAName, QStringLiteral("Empfänger/Absender")));
-    openRelated(*m_autoEA, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"),
-                {fld::AutoEA::BA, fld::AutoEA::STKZ}, QStringLiteral("Steuerkonto"));
+    namespace ae = fld::AutoEA;
+    openBookingColumns(oDCBB_BUCHDAT, *m_autoEA,
+                       {ae::KTO, ae::BA, ae::HG, ae::UG, ae::STKZ, ae::EAName, {ae::Bemerkung, ae::Menge, ae::ME},
+                        QStringLiteral("Finanzkonto"), QStringLiteral("Steuerkonto")},
+                       m_finug, m_hgdb, m_ugdb, m_stug);
     oDCBB_BUCHDAT->SETCOLUMN(3, 3, false);
     oDCBB_BUCHDAT->RESTOREUPDATE();
     // The earliest row is selected and loaded.
@@ -123,16 +112,8 @@ void TAB_AUTOBUCH::openGrid()
 
 void TAB_AUTOBUCH::SHOW()
 {
-    TABDW_STANDARD* window = owner();
     // Nothing is regenerated while the page stays on screen.
-    if (!window || window->GETCAPTION() != kCaption) {
-        if (window) {
-            window->setWindowTitle(kCaption);
-            if (glFensterToolbar)
-                window->CHILDMENUBROWSE();
-            else if (ShellHost* shell = window->shell())
-                shell->CHILDMENUBROWSE();
-        }
+    if (setPageCaption(kCaption) || !owner()) {
         const bool rebuilt = FILLAUTOEADB().ok;
         resetForm();
         openGrid();

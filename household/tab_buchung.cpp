@@ -712,13 +712,6 @@ void TAB_BUCHUNG::CHBAFATEXT()
 
 // ======================================================================= voucher numbers
 
-void TAB_BUCHUNG::openRelated(table::DBSERVER& main, std::unique_ptr<table::DBSERVER>& server,
-                              const QString& serverClass, const QString& order, const QStringList& relationFields,
-                              const QString& caption)
-{
-    openRelatedColumn(oDCBB_BUCHDAT, main, server, serverClass, order, relationFields, caption);
-}
-
 void openRelatedColumn(BBROWSER* grid, table::DBSERVER& main, std::unique_ptr<table::DBSERVER>& server,
                        const QString& serverClass, const QString& order, const QStringList& relationFields,
                        const QString& caption)
@@ -731,6 +724,35 @@ void openRelatedColumn(BBROWSER* grid, table::DBSERVER& main, std::unique_ptr<ta
     server->SETORDER(order);
     main.SETRELATION(server.get(), relationFields);
     grid->OPENCOLUMN(grid->ADDCOLUMN(server.get(), QStringLiteral("Benennung"), caption));
+}
+
+void openBookingColumns(BBROWSER* grid, table::DBSERVER& main, const BookingColumns& c,
+                        std::unique_ptr<table::DBSERVER>& finug, std::unique_ptr<table::DBSERVER>& hgdb,
+                        std::unique_ptr<table::DBSERVER>& ugdb, std::unique_ptr<table::DBSERVER>& stug)
+{
+    openRelatedColumn(grid, main, finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {c.kto}, c.finCaption);
+    openRelatedColumn(grid, main, hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {c.ba, c.hg},
+                      QStringLiteral("Sachkonto HG"));
+    openRelatedColumn(grid, main, ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"), {c.ba, c.hg, c.ug},
+                      QStringLiteral("Sachkonto UG"));
+    for (table::Field f : c.plain)
+        grid->OPENCOLUMN(grid->ADDCOLUMN(f));
+    grid->OPENCOLUMN(grid->ADDCOLUMN(c.eaName, QStringLiteral("Empfänger/Absender")));
+    openRelatedColumn(grid, main, stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"), {c.ba, c.stkz},
+                      c.taxCaption);
+}
+
+void closeGridServers(BBROWSER* grid, const std::unique_ptr<table::DBSERVER>& main,
+                      std::initializer_list<const std::unique_ptr<table::DBSERVER>*> related)
+{
+    grid->UNUSE();
+    if (main) {
+        main->CLEARRELATION();
+        main->CLOSE();
+    }
+    for (const auto* s : related)
+        if (*s)
+            (*s)->CLOSE();
 }
 
 void TAB_BUCHUNG::SETNEUBELEG(bool lVomKonto, bool lMeldung)

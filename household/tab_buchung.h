@@ -4,6 +4,7 @@
 // pages; each binds the grid to its own table and brings its own "Buchen"
 // and "Ändern". The rules of posting and changing live in BookingService;
 // the page hands it a BookingDraft read from its controls (DRAFT()).
+#include "framework/controlsfwd.h"
 #include "framework/tabstandard.h"
 #include "household/bookingservice.h"
 #include "platform/ui/bbrowser.h"
@@ -14,19 +15,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
-
-class CMBSTANDARD;
-class SLESTANDARD;
-class STDBBROWSER;
-class QAbstractButton;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 
 // The generated form: the 66 controls of the dialog resource, one member each.
 class TAB_BUCHUNG_FRM : public STDDTAWINDOW {
@@ -230,9 +221,6 @@ protected:
     // Sets the date without it counting as the user's change.
     void setDate(const QDate& date);
     void fillFromHalf(table::DBSERVER& s, bool outgoing, bool transfer, QString& we);
-    // openRelatedColumn on the page's grid.
-    void openRelated(table::DBSERVER& main, std::unique_ptr<table::DBSERVER>& server, const QString& serverClass,
-                     const QString& order, const QStringList& relationFields, const QString& caption);
 
 private:
     void wireEvents();
@@ -263,3 +251,18 @@ inline constexpr char kFS_C24[] = "FS_C24";
 void openRelatedColumn(BBROWSER* grid, table::DBSERVER& main, std::unique_ptr<table::DBSERVER>& server,
                        const QString& serverClass, const QString& order, const QStringList& relationFields,
                        const QString& caption);
+// The columns a bookings grid shows after its own: finance account, account
+// group and sub-group from their tables, the `plain` fields, the payee, then
+// the tax account; the fields are those of the grid's table.
+struct BookingColumns {
+    table::Field kto, ba, hg, ug, stkz, eaName;
+    QList<table::Field> plain;
+    QString finCaption, taxCaption;
+};
+void openBookingColumns(BBROWSER* grid, table::DBSERVER& main, const BookingColumns& columns,
+                        std::unique_ptr<table::DBSERVER>& finug, std::unique_ptr<table::DBSERVER>& hgdb,
+                        std::unique_ptr<table::DBSERVER>& ugdb, std::unique_ptr<table::DBSERVER>& stug);
+// Takes `grid` off its servers: `main` drops its relations, then it and the
+// related servers close.
+void closeGridServers(BBROWSER* grid, const std::unique_ptr<table::DBSERVER>& main,
+                      std::initializer_list<const std::unique_ptr<table::DBSERVER>*> related);

@@ -90,19 +90,12 @@ TAB_BUCHUNGEN::TAB_BUCHUNGEN(TABDW_STANDARD* oOwner, QWidget* parent) : TAB_BUCH
     if (BDATACOLUMN* beleg = oDCBB_BUCHDAT->GETCOLUMN(fld::EADB::Beleg))
         beleg->WIDTH(beleg->WIDTH() + 10);
     // 9.
-    openRelated(*m_eadb, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {fld::EADB::KTO},
-                QStringLiteral("Finanzkonto UG"));
-    openRelated(*m_eadb, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {fld::EADB::BA, fld::EADB::HG},
-                QStringLiteral("Sachkonto HG"));
-    openRelated(*m_eadb, m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
-                {fld::EADB::BA, fld::EADB::HG, fld::EADB::UG}, QStringLiteral("Sachkonto UG"));
-    // 10.
-    for (table::Field f : {fld::EADB::Bemerkung, fld::EADB::Menge, fld::EADB::ME})
-        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(f));
-    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(fld::EADB::EAName, QStringLiteral("Empfänger/Absender")));
-    // 11.
-    openRelated(*m_eadb, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"), {fld::EADB::BA, fld::EADB::STKZ},
-                QStringLiteral("Steuerkonto UG"));
+    // 10. and 11.
+    namespace ea = fld::EADB;
+    openBookingColumns(oDCBB_BUCHDAT, *m_eadb,
+                       {ea::KTO, ea::BA, ea::HG, ea::UG, ea::STKZ, ea::EAName, {ea::Bemerkung, ea::Menge, ea::ME},
+                        QStringLiteral("Finanzkonto UG"), QStringLiteral("Steuerkonto UG")},
+                       m_finug, m_hgdb, m_ugdb, m_stug);
     // 12.
     for (table::Field f : {fld::EADB::ND, fld::EADB::InvNr, fld::EADB::ErfDatum, fld::EADB::AndDatum})
         oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(f));
@@ -118,25 +111,13 @@ TAB_BUCHUNGEN::TAB_BUCHUNGEN(TABDW_STANDARD* oOwner, QWidget* parent) : TAB_BUCH
 
 TAB_BUCHUNGEN::~TAB_BUCHUNGEN()
 {
-    oDCBB_BUCHDAT->UNUSE();
-    if (m_eadb)
-        m_eadb->CLEARRELATION();
-    for (auto* s : {&m_eadb, &m_finug, &m_hgdb, &m_ugdb, &m_stug})
-        if (*s)
-            (*s)->CLOSE();
+    closeGridServers(oDCBB_BUCHDAT, m_eadb, {&m_finug, &m_hgdb, &m_ugdb, &m_stug});
 }
 
 void TAB_BUCHUNGEN::SHOW()
 {
-    TABDW_STANDARD* window = owner();
-    if (window && window->GETCAPTION() != QLatin1String("Haushaltsbuch Buchungen")) {
-        window->setWindowTitle(QStringLiteral("Haushaltsbuch Buchungen"));
+    if (setPageCaption(QStringLiteral("Haushaltsbuch Buchungen")))
         oDCBB_BUCHDAT->REFRESH();
-        if (glFensterToolbar)
-            window->CHILDMENUBROWSE();
-        else if (ShellHost* shell = window->shell())
-            shell->CHILDMENUBROWSE();
-    }
     show();
 }
 

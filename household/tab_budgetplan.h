@@ -7,16 +7,6 @@
 #include <QPointer>
 #include <optional>
 
-class CMBSTANDARD;
-class QCheckBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class SLESTANDARD;
-class STDBBROWSER;
-
 class TAB_BUDGETPLAN_FRM : public FormPage {
     Q_OBJECT
 public:

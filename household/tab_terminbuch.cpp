@@ -59,19 +59,12 @@ TAB_TERMINBUCH::TAB_TERMINBUCH(TABDW_STANDARD* oOwner, QWidget* parent) : TAB_BU
     oDCBB_BUCHDAT->USE(m_termin.get(),
                        {fld::Termin::BA, fld::Termin::Datum, fld::Termin::Beleg, fld::Termin::Betrag, fld::Termin::WE});
     // 7.
-    openRelated(*m_termin, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {fld::Termin::KTO},
-                QStringLiteral("Finanzkonto"));
-    openRelated(*m_termin, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {fld::Termin::BA, fld::Termin::HG},
-                QStringLiteral("Sachkonto HG"));
-    openRelated(*m_termin, m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
-                {fld::Termin::BA, fld::Termin::HG, fld::Termin::UG}, QStringLiteral("Sachkonto UG"));
-    // 8.
-    for (table::Field f : {fld::Termin::Bemerkung, fld::Termin::Menge, fld::Termin::ME})
-        oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(f));
-    oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(fld::Termin::EAName, QStringLiteral("Empfänger/Absender")));
-    // 9.
-    openRelated(*m_termin, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"),
-                {fld::Termin::BA, fld::Termin::STKZ}, QStringLiteral("Steuerkonto"));
+    // 8. and 9.
+    namespace tb = fld::Termin;
+    openBookingColumns(oDCBB_BUCHDAT, *m_termin,
+                       {tb::KTO, tb::BA, tb::HG, tb::UG, tb::STKZ, tb::EAName, {tb::Bemerkung, tb::Menge, tb::ME},
+                        QStringLiteral("Finanzkonto"), QStringLiteral("Steuerkonto")},
+                       m_finug, m_hgdb, m_ugdb, m_stug);
     // 10.
     for (table::Field f : {fld::Termin::ND, fld::Termin::ErfDatum})
         oDCBB_BUCHDAT->OPENCOLUMN(oDCBB_BUCHDAT->ADDCOLUMN(f));
@@ -84,23 +77,12 @@ TAB_TERMINBUCH::TAB_TERMINBUCH(TABDW_STANDARD* oOwner, QWidget* parent) : TAB_BU
 
 TAB_TERMINBUCH::~TAB_TERMINBUCH()
 {
-    oDCBB_BUCHDAT->UNUSE();
-    if (m_termin)
-        m_termin->CLEARRELATION();
-    for (auto* s : {&m_termin, &m_finug, &m_hgdb, &m_ugdb, &m_stug})
-        if (*s)
-            (*s)->CLOSE();
+    closeGridServers(oDCBB_BUCHDAT, m_termin, {&m_finug, &m_hgdb, &m_ugdb, &m_stug});
 }
 
 void TAB_TERMINBUCH::SHOW()
 {
-    TABDW_STANDARD* window = owner();
-    if (window && window->GETCAPTION() != kCaption) {
-        window->setWindowTitle(kCaption);
-        if (glFensterToolbar)
-            window->CHILDMENUBROWSE();
-        else if (ShellHost* shell = window->shell())
-            shell->CHILDMENUBROWSE();
+    if (setPageCaption(kCaption)) {
         if (!m_termin || bookingrows::isEmpty(*m_termin))
             ui::Dialogs::instance().info(this, ScheduledBookings::noDataText(), gcAchtung);
         else
@@ -109,32 +91,32 @@ void TAB_TERMINBUCH::SHOW()
     show();
 }
 
-void TAB_TERMINBUCH::PB_BUCHEN()
+void TAB_TERMINBUCH::run(bool (ScheduledBookings::*button)(table::DBSERVER&), bool noDataWarns)
 {
     if (!m_termin) {
-        ui::Dialogs::instance().info(this, ScheduledBookings::noDataText(), gcAchtung);
+        if (noDataWarns)
+            ui::Dialogs::instance().warning(this, ScheduledBookings::noDataText(), gcAchtung);
+        else
+            ui::Dialogs::instance().info(this, ScheduledBookings::noDataText(), gcAchtung);
         return;
     }
     {
         BusyGuard busy(this);
-        ScheduledBookings(service(), this).PB_BUCHEN(*m_termin);
+        ScheduledBookings bookings(service(), this);
+        (bookings.*button)(*m_termin);
         oDCBB_BUCHDAT->REFRESH();
     }
     FILLBUCHUNGSDATEN();
 }
 
+void TAB_TERMINBUCH::PB_BUCHEN()
+{
+    run(&ScheduledBookings::PB_BUCHEN, false);
+}
+
 void TAB_TERMINBUCH::PB_ANDERS()
 {
-    if (!m_termin) {
-        ui::Dialogs::instance().warning(this, ScheduledBookings::noDataText(), gcAchtung);
-        return;
-    }
-    {
-        BusyGuard busy(this);
-        ScheduledBookings(service(), this).PB_ANDERS(*m_termin);
-        oDCBB_BUCHDAT->REFRESH();
-    }
-    FILLBUCHUNGSDATEN();
+    run(&ScheduledBookings::PB_ANDERS, true);
 }
 
 void TAB_TERMINBUCH::FILEREPORT(bool lPreview)

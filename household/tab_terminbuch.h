@@ -19,6 +19,11 @@ public:
     void PB_ANDERS();
 
 private:
+    // Runs a button of the scheduled bookings on the page's rows under the
+    // busy cursor and refills the form; without rows a box says there are
+    // none (a warning when `noDataWarns`, else a notice).
+    void run(bool (ScheduledBookings::*button)(table::DBSERVER&), bool noDataWarns);
+
     std::unique_ptr<table::DBSERVER> m_termin;
     std::unique_ptr<table::DBSERVER> m_finug;
     std::unique_ptr<table::DBSERVER> m_hgdb;

@@ -66,17 +66,12 @@ void registerHouseholdPages()
 
 TABDW_HAUSHALTSBUCH::TABDW_HAUSHALTSBUCH(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
-    setObjectName(kWindow);
     setClassKey(kWindow);
     setWindowTitle(QStringLiteral("Haushaltsbuch"));
     registerHouseholdPages();
     APPENDTABS(tabs());
     addOperation(QStringLiteral("KONTOAENDERN"), [this] { KONTOAENDERN(); });
-    if (oWindow && oWindow->mdiArea())
-        connect(oWindow->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-            if (w && w == frame())
-                ACTIVATE();
-        });
+    followFrameActivation(oWindow, [this] { ACTIVATE(); });
 }
 
 void TABDW_HAUSHALTSBUCH::ACTIVATE()

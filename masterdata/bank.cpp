@@ -42,21 +42,6 @@ bool storeBank(const QString& blz, const QString& name, const BankEntwurf& entwu
 
 } // namespace
 
-bool BankService::refused()
-{
-    return !md::refusedRight(m_owner, ErlaubnisStammdaten).isEmpty();
-}
-
-void BankService::warn(const QString& text, const QString& title)
-{
-    ui::Dialogs::instance().warning(m_owner, text, title.isEmpty() ? gcAchtung : title);
-}
-
-bool BankService::ask(const QString& text, const QString& title)
-{
-    return ui::Dialogs::instance().question(m_owner, text, title);
-}
-
 QList<QVariantList> BankService::FILL_BBBANKEN()
 {
     QList<QVariantList> out;

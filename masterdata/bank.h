@@ -2,6 +2,7 @@
 // The banks page without its widgets: banks with their code carried into
 // the finance accounts and exemption documents, and the two kinds of
 // exemption documents.
+#include "masterdata/stammhelfer.h"
 #include "masterdata/zuordnung.h"
 
 #include <QDate>
@@ -32,9 +33,9 @@ struct BankAuswahl {
     std::uint32_t fsa = 0;  // BB_FREISTELLUNG's current row
 };
 
-class BankService {
+class BankService : public md::StammService {
 public:
-    explicit BankService(QWidget* owner = nullptr) : m_owner(owner) {}
+    explicit BankService(QWidget* owner = nullptr) : StammService(owner) {}
 
     BankEntwurf entwurf;
     BankAuswahl auswahl;
@@ -52,11 +53,6 @@ public:
     static ArrayDruck FILEREPORT();
 
 private:
-    bool refused();
-    void warn(const QString& text, const QString& title = {});
-    bool ask(const QString& text, const QString& title);
     bool betragPasst();
     void schreibeBeleg();
-
-    QWidget* m_owner;
 };

@@ -13,6 +13,7 @@
 #include "framework/setglobalwerte.h"
 #include "framework/shellhost.h"
 #include "framework/testerlaubt.h"
+#include "masterdata/stammhelfer.h"
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
@@ -422,13 +423,8 @@ void ClientService::FILL_BBMANDANT()
 
 void ClientService::SELECT_BBMANDANT(quint32 recNo)
 {
-    if (recNo == 0)
-        return;
-    for (int i = 0; i < AMANDANT.size(); ++i)
-        if (AMANDANT[i].recNo == recNo) {
-            m_current = i;
-            return;
-        }
+    if (const int i = md::rowOfRecord(AMANDANT, recNo); i >= 0)
+        m_current = i;
 }
 
 void ClientService::CELLSELECT(ClientDraft& draft)
@@ -802,24 +798,36 @@ void MandantOpenDialog::BUTTONCLICK(OpenChoice choice)
     SETPB();
 }
 
+QString MandantOpenDialog::refusal() const
+{
+    const QString message = TESTERLAUBT(ErlaubnisRuecksicherung);
+    if (message.isEmpty() && m_value.isEmpty())
+        return QStringLiteral("Es wurde kein Mandant ausgewählt!");
+    return message;
+}
+
+bool MandantOpenDialog::closeWindows(const QString& question, const QString& title)
+{
+    if (m_shell && m_shell->ANZAHLCHILD() > 0) {
+        if (!boxes().question(m_owner, question, title))
+            return false;
+        m_shell->runOperation(QStringLiteral("CLOSEALL"));
+    }
+    return true;
+}
+
 int MandantOpenDialog::PB_OK()
 {
-    QString message = TESTERLAUBT(ErlaubnisRuecksicherung);
-    if (message.isEmpty() && m_value.isEmpty())
-        message = QStringLiteral("Es wurde kein Mandant ausgewählt!");
+    const QString message = refusal();
     if (!message.isEmpty()) {
         boxes().warning(m_owner, message, gcAchtung);
         return 0;
     }
-    if (m_shell && m_shell->ANZAHLCHILD() > 0) {
-        if (!boxes().question(m_owner,
-                              QStringLiteral("Beim Öffnen eines anderen Mandanten") + kCrLf
-                                  + QStringLiteral("werden alle Fenster geschlossen") + kCrLf + kCrLf
-                                  + QStringLiteral("Mandant wirklich öffnen ?"),
-                              kMandantOeffnen))
-            return 0;
-        m_shell->runOperation(QStringLiteral("CLOSEALL"));
-    }
+    if (!closeWindows(QStringLiteral("Beim Öffnen eines anderen Mandanten") + kCrLf
+                          + QStringLiteral("werden alle Fenster geschlossen") + kCrLf + kCrLf
+                          + QStringLiteral("Mandant wirklich öffnen ?"),
+                      kMandantOeffnen))
+        return 0;
     if (m_choice == OpenChoice::NewCopy && !askNewCopy(m_owner))
         return 0;
     const OpenChoice choice = m_choice == OpenChoice::None ? OpenChoice::Original : m_choice;
@@ -831,9 +839,7 @@ int MandantOpenDialog::PB_OK()
 
 int MandantOpenDialog::PB_KOPIE()
 {
-    QString message = TESTERLAUBT(ErlaubnisRuecksicherung);
-    if (message.isEmpty() && m_value.isEmpty())
-        message = QStringLiteral("Es wurde kein Mandant ausgewählt!");
+    QString message = refusal();
     if (message.isEmpty() && m_choice != OpenChoice::Original)
         message = QStringLiteral("Übernahme nur, wenn Orginal ausgewählt wurde!");
     if (message.isEmpty() && !gcMandant.startsWith(QLatin1Char('K')))
@@ -846,14 +852,10 @@ int MandantOpenDialog::PB_KOPIE()
         boxes().warning(m_owner, message, gcAchtung);
         return 0;
     }
-    if (m_shell && m_shell->ANZAHLCHILD() > 0) {
-        if (!boxes().question(m_owner,
-                              QStringLiteral("Bei der Datenübernahme werden alle Fenster geschlossen") + kCrLf + kCrLf
-                                  + QStringLiteral("Funktion trotzdem ausführen ?"),
-                              kKopiedaten))
-            return 0;
-        m_shell->runOperation(QStringLiteral("CLOSEALL"));
-    }
+    if (!closeWindows(QStringLiteral("Bei der Datenübernahme werden alle Fenster geschlossen") + kCrLf + kCrLf
+                          + QStringLiteral("Funktion trotzdem ausführen ?"),
+                      kKopiedaten))
+        return 0;
     if (!boxes().question(m_owner,
                           QStringLiteral("Die Orginaldaten werden von") + kCrLf
                               + QStringLiteral("den Kopiedaten überschrieben.") + kCrLf + kCrLf

@@ -137,6 +137,12 @@ public:
     int result() const { return m_result; }
 
 private:
+    // The refusal of the restore right, or that no client is chosen; empty when neither.
+    QString refusal() const;
+    // With windows open: asks `question` under `title` and closes them all;
+    // false when the user said No.
+    bool closeWindows(const QString& question, const QString& title);
+
     ShellHost* m_shell;
     QWidget* m_owner;
     QList<Entry> m_entries;

@@ -2,13 +2,9 @@
 // The shell's "Mandant Öffnen": choose a client and its original data, a new
 // or the old training copy, or copy the open training copy back. The shell
 // runs it through the operation "DLG_MANDANTOPEN".
+#include "framework/controlsfwd.h"
 #include "masterdata/clients.h"
 #include "platform/ui/forms.h"
-
-class QLabel;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
 
 class DLG_MANDANTOPEN_FRM : public DIALOGWINDOW {
     Q_OBJECT

@@ -2,17 +2,13 @@
 // Backup and restore of the open client: the tables into one ZIP archive with
 // the log "Sicherung.txt" in the client folder, or the tables back from such
 // an archive. The shell opens it through the operation "DLG_SICHERUNG".
+#include "framework/controlsfwd.h"
 #include "platform/ui/forms.h"
 #include "platform/zip/ziparchive.h"
 
 #include <QDate>
 #include <functional>
 #include <vector>
-
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 
 class DLG_SICHERUNG_FRM : public DIALOGWINDOW {
     Q_OBJECT

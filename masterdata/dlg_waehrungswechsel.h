@@ -2,14 +2,11 @@
 // The currency change-over of a finance account: shows the last
 // reconciliation, proposes the change-over date and the balance in the new
 // currency, and on "Übernahme" books the old balance out and the new one in.
+#include "framework/controlsfwd.h"
 #include "platform/rt/money.h"
 #include "platform/ui/forms.h"
 
 #include <cstdint>
-
-class QLabel;
-class QPushButton;
-class SLESTANDARD;
 
 class DLG_WAEHRUNGSWECHSEL_FRM : public DIALOGWINDOW {
     Q_OBJECT

@@ -41,21 +41,6 @@ bool passt(double x, int width, int decimals)
 }
 } // namespace
 
-bool FinanzkontoService::refused()
-{
-    return !md::refusedRight(m_owner, ErlaubnisStammdaten).isEmpty();
-}
-
-void FinanzkontoService::warn(const QString& text, const QString& title)
-{
-    ui::Dialogs::instance().warning(m_owner, text, title.isEmpty() ? gcAchtung : title);
-}
-
-bool FinanzkontoService::ask(const QString& text, const QString& title)
-{
-    return ui::Dialogs::instance().question(m_owner, text, title);
-}
-
 std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
 {
     if (refused())

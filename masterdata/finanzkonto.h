@@ -4,6 +4,7 @@
 // the draft from its fields and names the record numbers of the grids'
 // current rows; the service checks, asks and writes through the global
 // servers, and answers the record the grid moves to.
+#include "masterdata/stammhelfer.h"
 #include "reports/accountplanprint.h"
 
 #include <QDate>
@@ -47,9 +48,9 @@ struct KontoAenderung {
     QString betrag;
 };
 
-class FinanzkontoService {
+class FinanzkontoService : public md::StammService {
 public:
-    explicit FinanzkontoService(QWidget* owner = nullptr) : m_owner(owner) {}
+    explicit FinanzkontoService(QWidget* owner = nullptr) : StammService(owner) {}
 
     FinanzkontoEntwurf entwurf;
     FinanzkontoAuswahl auswahl;
@@ -82,10 +83,5 @@ public:
     static KontenplanDruck FILEREPORT(const QString& symSortHG, const QString& symSortUG);
 
 private:
-    bool refused();
-    void warn(const QString& text, const QString& title = {});
-    bool ask(const QString& text, const QString& title);
     std::optional<double> zinsWert();
-
-    QWidget* m_owner;
 };

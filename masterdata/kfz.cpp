@@ -37,11 +37,6 @@ QString namensKonflikt(const QString& name)
 
 } // namespace
 
-void KfzService::warn(const QString& text)
-{
-    ui::Dialogs::instance().warning(m_owner, text, gcAchtung);
-}
-
 void KfzService::FILL_BBDATEN()
 {
     const std::uint32_t remembered = auswahl;

@@ -2,6 +2,7 @@
 // The vehicles page without its widgets: saving, adding (with a copy of the
 // expense group another vehicle holds), changing and deleting a vehicle, the
 // order of the two date pickers and the estimated current value.
+#include "masterdata/stammhelfer.h"
 #include "masterdata/zuordnung.h"
 
 #include <QDate>
@@ -49,9 +50,9 @@ struct ZeitwertModell {
 };
 ZeitwertModell zeitwertModell(double neuWert, double kmJeJahr, double tage);
 
-class KfzService {
+class KfzService : public md::StammService {
 public:
-    explicit KfzService(QWidget* owner = nullptr) : m_owner(owner) {}
+    explicit KfzService(QWidget* owner = nullptr) : StammService(owner) {}
 
     KfzEntwurf entwurf;
     std::uint32_t auswahl = 0; // record of the list's current row, 0 when empty
@@ -87,7 +88,4 @@ public:
 
 private:
     QString pruefeZahlen() const;
-    void warn(const QString& text);
-
-    QWidget* m_owner;
 };

@@ -113,21 +113,6 @@ void planDrucken(const KontenPlan& p, KontenplanDruck& d, const QString& ba, con
 
 } // namespace
 
-bool KontenService::refused()
-{
-    return !md::refusedRight(m_owner, ErlaubnisStammdaten).isEmpty();
-}
-
-void KontenService::warn(const QString& text)
-{
-    ui::Dialogs::instance().warning(m_owner, text, gcAchtung);
-}
-
-bool KontenService::ask(const QString& text, const QString& title)
-{
-    return ui::Dialogs::instance().question(m_owner, text, title);
-}
-
 std::optional<KontenZeile> KontenService::gewaehlteHG()
 {
     if (refused() || auswahl.hg == 0)

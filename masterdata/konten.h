@@ -4,6 +4,7 @@
 // The page fills the draft from its fields and names the record numbers of
 // the two grids' current rows; each button answers the record the grid moves
 // to, or nothing when it wrote nothing.
+#include "masterdata/stammhelfer.h"
 #include "reports/accountplanprint.h"
 
 #include <QString>
@@ -42,9 +43,9 @@ struct KontenZeile {
     QString ka; // groups only
 };
 
-class KontenService {
+class KontenService : public md::StammService {
 public:
-    explicit KontenService(QWidget* owner) : m_owner(owner) {}
+    explicit KontenService(QWidget* owner) : StammService(owner) {}
     virtual ~KontenService() = default;
 
     KontenEntwurf entwurf;
@@ -62,9 +63,6 @@ protected:
     // The tables, texts and checks of the plan.
     virtual KontenPlan plan() const = 0;
 
-    bool refused();
-    void warn(const QString& text);
-    bool ask(const QString& text, const QString& title);
 
     // Steps both plans take alike on their own tables. `neueUG` checks the
     // name and the free number, then asks `pruefen` (false stops) before its
@@ -87,8 +85,6 @@ protected:
                        const QString& name, const QString& alt);
     // The question about a row already booked: what it is, its name, the question.
     static QString schonGebucht(const QString& was, const QString& name, const QString& frage);
-
-    QWidget* m_owner;
 };
 
 class SachkontoService : public KontenService {

@@ -37,6 +37,21 @@ QString refusedRight(QWidget* owner, int right)
     return refusal;
 }
 
+bool StammService::refused() const
+{
+    return !refusedRight(m_owner, ErlaubnisStammdaten).isEmpty();
+}
+
+void StammService::warn(const QString& text, const QString& title) const
+{
+    ui::Dialogs::instance().warning(m_owner, text, title.isEmpty() ? gcAchtung : title);
+}
+
+bool StammService::ask(const QString& text, const QString& title) const
+{
+    return ui::Dialogs::instance().question(m_owner, text, title);
+}
+
 std::uint32_t takeRecord(table::DBSERVER& server, const QStringList& keyFields)
 {
     const std::uint32_t frei = firstDeletedBy(server, [&] {

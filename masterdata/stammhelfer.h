@@ -4,6 +4,7 @@
 // its warning box, and taking a record for a new master-data row.
 #include "platform/rt/money.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -27,6 +28,33 @@ double readNumber(const QString& text);
 // Empty when the user has right `right`; otherwise the refusal is shown in a
 // warning box titled gcAchtung and the refusal text answered.
 QString refusedRight(QWidget* owner, int right);
+
+// The index of the row of `rows` whose record is `recNo`; -1 when none
+// is (and for record 0).
+template <class Row>
+int rowOfRecord(const QList<Row>& rows, quint32 recNo)
+{
+    for (int i = 0; recNo != 0 && i < rows.size(); ++i)
+        if (rows[i].recNo == recNo)
+            return i;
+    return -1;
+}
+
+// What the master-data services share: the window their boxes go to, the
+// master-data rights check, the warning and the question.
+class StammService {
+public:
+    explicit StammService(QWidget* owner) : m_owner(owner) {}
+
+protected:
+    // The user lacks the master-data right; the refusal has been shown.
+    bool refused() const;
+    // A warning box titled `title`, gcAchtung when it is empty.
+    void warn(const QString& text, const QString& title = {}) const;
+    bool ask(const QString& text, const QString& title) const;
+
+    QWidget* m_owner;
+};
 
 // Takes a record for a new master-data row: the deleted record that comes
 // first in the order whose key is made of `keyFields`, recalled and cleared,

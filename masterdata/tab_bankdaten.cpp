@@ -25,6 +25,16 @@ using namespace form;
 
 namespace {
 const QColor kSeite(176, 196, 222);
+
+QStringList bankSpalten()
+{
+    return {u("BLZ"), u("BANKNAME"), u("VERTRETER"), u("TELEFON")};
+}
+
+QStringList freistellungSpalten()
+{
+    return {u("BELEG"), u("BETRAG"), u("GÜLTIG_AB"), u("GÜLTIG_BIS"), u("ERTEILT_AM")};
+}
 } // namespace
 
 // ---------------------------------------------------------------- form
@@ -158,25 +168,11 @@ void TAB_BANKDATEN::SHOW()
     setPageCaption(u("Stammdaten Bankdaten"));
 }
 
-void TAB_BANKDATEN::bind(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<BARRAYCOLUMN>& columns,
-                         const QList<QVariantList>& rows, const QStringList& shown)
-{
-    QPointer<BARRAYSERVER> old = server;
-    m_binding = true;
-    server = new BARRAYSERVER(columns, rows, this);
-    grid->USE(server.data(), shown);
-    static_cast<STDBBROWSER*>(grid)->SETCOLUMN(3, 3, false);
-    m_binding = false;
-    if (old)
-        old->deleteLater(); // not now: a show may be walking this page's children
-}
-
 void TAB_BANKDATEN::FILL_BBBANKEN()
 {
     const std::uint32_t remembered = m_banken ? currentRecord(BB_BANKEN) ? m_banken->FIELDGET(5).toUInt() : 0 : 0;
     m_bankListe = BankService::FILL_BBBANKEN();
-    bind(BB_BANKEN, m_banken, m_bankStruktur, m_bankListe,
-         {u("BLZ"), u("BANKNAME"), u("VERTRETER"), u("TELEFON")});
+    bindArray(BB_BANKEN, m_banken, m_bankStruktur, m_bankListe, bankSpalten());
     if (remembered > 0)
         SELECT_BBBANKEN(remembered);
     if (m_banken->LASTREC() > 0)
@@ -199,8 +195,7 @@ void TAB_BANKDATEN::FILL_BBFREISTELLUNG()
                                rt::DTOC(goFsaDB->FIELDGET(fld::FSA::Ert_Datum).toDate()), goFsaDB->RECNO()});
         }
     }
-    bind(BB_FREISTELLUNG, m_fsa, m_fsaStruktur, m_fsaListe,
-         {u("BELEG"), u("BETRAG"), u("GÜLTIG_AB"), u("GÜLTIG_BIS"), u("ERTEILT_AM")});
+    bindArray(BB_FREISTELLUNG, m_fsa, m_fsaStruktur, m_fsaListe, freistellungSpalten());
     if (remembered > 0)
         SELECT_BBFREISTELLUNG(remembered);
     if (m_fsa->LASTREC() > 0)
@@ -213,9 +208,7 @@ void TAB_BANKDATEN::SELECT_BBBANKEN(std::uint32_t n)
         return;
     for (int i = 0; i < m_bankListe.size(); ++i)
         if (m_bankListe[i].value(4).toUInt() == n) {
-            m_binding = true;
-            m_banken->GOTO(std::uint32_t(i + 1));
-            m_binding = false;
+            gotoQuietly(m_banken, std::uint32_t(i + 1));
             return;
         }
 }
@@ -226,9 +219,7 @@ void TAB_BANKDATEN::SELECT_BBFREISTELLUNG(std::uint32_t n)
         return;
     for (int i = 0; i < m_fsaListe.size(); ++i)
         if (m_fsaListe[i].value(5).toUInt() == n) {
-            m_binding = true;
-            m_fsa->GOTO(std::uint32_t(i + 1));
-            m_binding = false;
+            gotoQuietly(m_fsa, std::uint32_t(i + 1));
             return;
         }
 }
@@ -302,74 +293,59 @@ BankService TAB_BANKDATEN::service()
     return svc;
 }
 
+void TAB_BANKDATEN::showSaved(BBROWSER* grid, std::optional<std::uint32_t> rec)
+{
+    if (!rec)
+        return;
+    if (grid == BB_BANKEN) {
+        FILL_BBBANKEN();
+        SELECT_BBBANKEN(*rec);
+    } else {
+        FILL_BBFREISTELLUNG();
+        SELECT_BBFREISTELLUNG(*rec);
+    }
+    CELLSELECT(grid);
+}
+
 void TAB_BANKDATEN::PB_NEUBANK()
 {
     BankService svc = service();
-    if (auto rec = svc.PB_NEUBANK()) {
-        FILL_BBBANKEN();
-        SELECT_BBBANKEN(*rec);
-        CELLSELECT(BB_BANKEN);
-    }
+    showSaved(BB_BANKEN, svc.PB_NEUBANK());
 }
 
 void TAB_BANKDATEN::PB_ANDERSBANK()
 {
     BankService svc = service();
-    if (auto rec = svc.PB_ANDERSBANK()) {
-        FILL_BBBANKEN();
-        SELECT_BBBANKEN(*rec);
-        CELLSELECT(BB_BANKEN);
-    }
+    showSaved(BB_BANKEN, svc.PB_ANDERSBANK());
 }
 
 void TAB_BANKDATEN::PB_DELETEBANK()
 {
     BankService svc = service();
     const int row = m_banken ? int(m_banken->RECNO()) : 0;
-    if (!svc.PB_DELETEBANK())
-        return;
-    m_bankListe.removeAt(row - 1);
-    bind(BB_BANKEN, m_banken, m_bankStruktur, m_bankListe,
-         {u("BLZ"), u("BANKNAME"), u("VERTRETER"), u("TELEFON")});
-    if (m_banken->LASTREC() > 0) {
-        m_banken->GOTO(std::uint32_t(std::min<int>(row, int(m_banken->LASTREC()))));
+    if (svc.PB_DELETEBANK() && bindWithoutRow(BB_BANKEN, m_banken, m_bankStruktur, m_bankListe, bankSpalten(), row))
         CELLSELECT(BB_BANKEN);
-    }
 }
 
 void TAB_BANKDATEN::PB_NEUFREISTELL()
 {
     BankService svc = service();
-    if (auto rec = svc.PB_NEUFREISTELL()) {
-        FILL_BBFREISTELLUNG();
-        SELECT_BBFREISTELLUNG(*rec);
-        CELLSELECT(BB_FREISTELLUNG);
-    }
+    showSaved(BB_FREISTELLUNG, svc.PB_NEUFREISTELL());
 }
 
 void TAB_BANKDATEN::PB_ANDERSFREISTELL()
 {
     BankService svc = service();
-    if (auto rec = svc.PB_ANDERSFREISTELL()) {
-        FILL_BBFREISTELLUNG();
-        SELECT_BBFREISTELLUNG(*rec);
-        CELLSELECT(BB_FREISTELLUNG);
-    }
+    showSaved(BB_FREISTELLUNG, svc.PB_ANDERSFREISTELL());
 }
 
 void TAB_BANKDATEN::PB_DELETEFREISTELL()
 {
     BankService svc = service();
     const int row = m_fsa ? int(m_fsa->RECNO()) : 0;
-    if (!svc.PB_DELETEFREISTELL())
-        return;
-    m_fsaListe.removeAt(row - 1);
-    bind(BB_FREISTELLUNG, m_fsa, m_fsaStruktur, m_fsaListe,
-         {u("BELEG"), u("BETRAG"), u("GÜLTIG_AB"), u("GÜLTIG_BIS"), u("ERTEILT_AM")});
-    if (m_fsa->LASTREC() > 0) {
-        m_fsa->GOTO(std::uint32_t(std::min<int>(row, int(m_fsa->LASTREC()))));
+    if (svc.PB_DELETEFREISTELL()
+        && bindWithoutRow(BB_FREISTELLUNG, m_fsa, m_fsaStruktur, m_fsaListe, freistellungSpalten(), row))
         CELLSELECT(BB_FREISTELLUNG);
-    }
 }
 
 void TAB_BANKDATEN::ZOOMFONT()
@@ -379,20 +355,8 @@ void TAB_BANKDATEN::ZOOMFONT()
 
 void TAB_BANKDATEN::GOBOTTOM() { BB_BANKEN->GOBOTTOM(); }
 void TAB_BANKDATEN::GOTOP() { BB_BANKEN->GOTOP(); }
-
-void TAB_BANKDATEN::SKIPNEXT()
-{
-    BB_BANKEN->SKIPNEXT();
-    if (m_banken && m_banken->EoF())
-        m_banken->GOBOTTOM();
-}
-
-void TAB_BANKDATEN::SKIPPREVIOUS()
-{
-    BB_BANKEN->SKIPPREVIOUS();
-    if (m_banken && m_banken->BOF())
-        m_banken->GOTOP();
-}
+void TAB_BANKDATEN::SKIPNEXT() { skipWithin(BB_BANKEN, 1); }
+void TAB_BANKDATEN::SKIPPREVIOUS() { skipWithin(BB_BANKEN, -1); }
 
 void TAB_BANKDATEN::FILEREPORT(bool lPreview)
 {

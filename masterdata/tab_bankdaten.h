@@ -4,14 +4,6 @@
 #include "framework/formpage.h"
 #include "masterdata/bank.h"
 
-class CMBSTANDARD;
-class QCheckBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class SLESTANDARD;
-class STDBBROWSER;
-
 class TAB_BANKDATEN_FRM : public FormPage {
     Q_OBJECT
 public:
@@ -71,8 +63,8 @@ private:
     BankService service();
     // Certificate state (true) or order state of the document fields.
     void belegZustand(bool nvb);
-    void bind(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<BARRAYCOLUMN>& columns,
-              const QList<QVariantList>& rows, const QStringList& shown);
+    // A bank or an order the service saved: its grid is filled anew and stands on it.
+    void showSaved(BBROWSER* grid, std::optional<std::uint32_t> rec);
 
     QList<BARRAYCOLUMN> m_bankStruktur;
     QList<BARRAYCOLUMN> m_fsaStruktur;
@@ -80,5 +72,4 @@ private:
     QList<QVariantList> m_fsaListe;
     QPointer<BARRAYSERVER> m_banken;
     QPointer<BARRAYSERVER> m_fsa;
-    bool m_binding = false;
 };

@@ -313,39 +313,43 @@ FinanzkontoService TAB_FINANZKONTO::service()
     return svc;
 }
 
-void TAB_FINANZKONTO::PB_NEUHG()
+void TAB_FINANZKONTO::save(std::optional<std::uint32_t> (FinanzkontoService::*button)(), BBROWSER* grid)
 {
     FinanzkontoService svc = service();
-    if (auto rec = svc.PB_NEUHG())
-        moveTo(BB_FINKONTOHG, *rec);
+    if (auto rec = (svc.*button)())
+        moveTo(grid, *rec);
+}
+
+void TAB_FINANZKONTO::remove(bool (FinanzkontoService::*button)(), BBROWSER* grid)
+{
+    FinanzkontoService svc = service();
+    if ((svc.*button)())
+        oneUp(grid);
+}
+
+void TAB_FINANZKONTO::PB_NEUHG()
+{
+    save(&FinanzkontoService::PB_NEUHG, BB_FINKONTOHG);
 }
 
 void TAB_FINANZKONTO::PB_ANDERSHG()
 {
-    FinanzkontoService svc = service();
-    if (auto rec = svc.PB_ANDERSHG())
-        moveTo(BB_FINKONTOHG, *rec);
+    save(&FinanzkontoService::PB_ANDERSHG, BB_FINKONTOHG);
 }
 
 void TAB_FINANZKONTO::PB_DELETEHG()
 {
-    FinanzkontoService svc = service();
-    if (svc.PB_DELETEHG())
-        oneUp(BB_FINKONTOHG);
+    remove(&FinanzkontoService::PB_DELETEHG, BB_FINKONTOHG);
 }
 
 void TAB_FINANZKONTO::PB_NEUUG()
 {
-    FinanzkontoService svc = service();
-    if (auto rec = svc.PB_NEUUG())
-        moveTo(BB_FINKONTOUG, *rec);
+    save(&FinanzkontoService::PB_NEUUG, BB_FINKONTOUG);
 }
 
 void TAB_FINANZKONTO::PB_DELETEUG()
 {
-    FinanzkontoService svc = service();
-    if (svc.PB_DELETEUG())
-        oneUp(BB_FINKONTOUG);
+    remove(&FinanzkontoService::PB_DELETEUG, BB_FINKONTOUG);
 }
 
 void TAB_FINANZKONTO::PB_ANDERSUG()
@@ -362,23 +366,17 @@ void TAB_FINANZKONTO::PB_ANDERSUG()
 
 void TAB_FINANZKONTO::PB_NEUZINS()
 {
-    FinanzkontoService svc = service();
-    if (auto rec = svc.PB_NEUZINS())
-        moveTo(BB_ZINSEN, *rec);
+    save(&FinanzkontoService::PB_NEUZINS, BB_ZINSEN);
 }
 
 void TAB_FINANZKONTO::PB_ANDERSZINS()
 {
-    FinanzkontoService svc = service();
-    if (auto rec = svc.PB_ANDERSZINS())
-        moveTo(BB_ZINSEN, *rec);
+    save(&FinanzkontoService::PB_ANDERSZINS, BB_ZINSEN);
 }
 
 void TAB_FINANZKONTO::PB_DELETEZINS()
 {
-    FinanzkontoService svc = service();
-    if (svc.PB_DELETEZINS())
-        oneUp(BB_ZINSEN);
+    remove(&FinanzkontoService::PB_DELETEZINS, BB_ZINSEN);
 }
 
 void TAB_FINANZKONTO::LISTBOXSELECT(QComboBox* control)

@@ -6,14 +6,6 @@
 
 #include <memory>
 
-class CMBSTANDARD;
-class QCheckBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QRadioButton;
-class SLESTANDARD;
-class STDBBROWSER;
 namespace table {
 class DBSERVER;
 }
@@ -104,6 +96,10 @@ public:
     QString symSortUG() const { return m_sortUG; }
 
 private:
+    // Runs a button of the service that writes a record; `grid` moves to it.
+    void save(std::optional<std::uint32_t> (FinanzkontoService::*button)(), BBROWSER* grid);
+    // Runs a button of the service that deletes; `grid` moves one row up.
+    void remove(bool (FinanzkontoService::*button)(), BBROWSER* grid);
     // The service with the fields and the grids' current records.
     FinanzkontoService service();
 

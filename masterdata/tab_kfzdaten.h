@@ -4,14 +4,6 @@
 #include "framework/formpage.h"
 #include "masterdata/kfz.h"
 
-class CMBSTANDARD;
-class QCheckBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class SLESTANDARD;
-class STDBBROWSER;
-
 class TAB_KFZDATEN_FRM : public FormPage {
     Q_OBJECT
 public:

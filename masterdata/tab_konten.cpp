@@ -140,29 +140,10 @@ void TAB_KONTEN::bindGrid(STDBBROWSER* grid, std::unique_ptr<table::DBSERVER>& s
     grid->SETSORTZEICHEN(sortField);
 }
 
-void TAB_KONTEN::SKIPNEXT()
-{
-    BB_KONTOHG->SKIPNEXT();
-    if (table::DBSERVER* s = BB_KONTOHG->SERVER(); s && s->EoF())
-        s->GOBOTTOM();
-}
-
-void TAB_KONTEN::SKIPPREVIOUS()
-{
-    BB_KONTOHG->SKIPPREVIOUS();
-    if (table::DBSERVER* s = BB_KONTOHG->SERVER(); s && s->BOF())
-        s->GOTOP();
-}
-
-void TAB_KONTEN::GOBOTTOM()
-{
-    BB_KONTOHG->GOBOTTOM();
-}
-
-void TAB_KONTEN::GOTOP()
-{
-    BB_KONTOHG->GOTOP();
-}
+void TAB_KONTEN::SKIPNEXT() { skipWithin(BB_KONTOHG, 1); }
+void TAB_KONTEN::SKIPPREVIOUS() { skipWithin(BB_KONTOHG, -1); }
+void TAB_KONTEN::GOBOTTOM() { BB_KONTOHG->GOBOTTOM(); }
+void TAB_KONTEN::GOTOP() { BB_KONTOHG->GOTOP(); }
 
 void TAB_KONTEN::ZOOMFONT()
 {

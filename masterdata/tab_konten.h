@@ -6,12 +6,6 @@
 
 #include <memory>
 
-class CMBSTANDARD;
-class QGroupBox;
-class QLabel;
-class QRadioButton;
-class SLESTANDARD;
-class STDBBROWSER;
 namespace table {
 class DBSERVER;
 }

@@ -1,19 +1,11 @@
 #pragma once
 // The page " Mandant/Nutzer " of the master-data window: the clients with
 // their actions on the left, the users with their rights on the right.
+#include "framework/controlsfwd.h"
 #include "framework/tabstandard.h"
 #include "masterdata/clients.h"
 #include "masterdata/users.h"
 #include "platform/ui/bbrowser.h"
-
-class CMBSTANDARD;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class SLESTANDARD;
-class STDBBROWSER;
 
 class TAB_MANDANTDATEN_FRM : public STDDTAWINDOW {
     Q_OBJECT

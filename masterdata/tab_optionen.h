@@ -2,16 +2,10 @@
 // The page " Optionen " of the master-data window: window and toolbar
 // settings, fonts and print switches, the data folders and the password of
 // the logged-in user; every group stores itself with its own "Speichern".
+#include "framework/controlsfwd.h"
 #include "framework/tabstandard.h"
 #include "masterdata/datafolders.h"
 #include "masterdata/password.h"
-
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QScrollBar;
-class SLESTANDARD;
 
 class TAB_OPTIONEN_FRM : public STDDTAWINDOW {
     Q_OBJECT

@@ -166,28 +166,12 @@ void TAB_WAEHRUNG::SETBASISWE()
     FT_BWE2->setText(gcBasisWE);
 }
 
-void TAB_WAEHRUNG::bind(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<ArraySpalte>& columns,
-                        const QList<QVariantList>& rows, const QStringList& shown)
-{
-    QList<BARRAYCOLUMN> cols;
-    for (const ArraySpalte& s : columns)
-        cols.append({s.name, s.type, s.width, s.decimals});
-    QPointer<BARRAYSERVER> old = server;
-    m_binding = true;
-    server = new BARRAYSERVER(cols, rows, this);
-    grid->USE(server.data(), shown);
-    static_cast<STDBBROWSER*>(grid)->SETCOLUMN(3, 3, false);
-    m_binding = false;
-    if (old)
-        old->deleteLater(); // not now: a show may be walking this page's children
-}
-
 void TAB_WAEHRUNG::FILL_BBWE()
 {
     const std::uint32_t remembered = currentRecord(BB_WE) ? m_we->FIELDGET(3).toUInt() : 0;
     const ArrayDruck d = WaehrungService::FILEREPORT(1);
     m_zeilenWE = d.rows;
-    bind(BB_WE, m_we, d.columns, m_zeilenWE, {u("WE"), u("BENENNUNG")});
+    bindArray(BB_WE, m_we, gridSpalten(d.columns), m_zeilenWE, {u("WE"), u("BENENNUNG")});
     SELECT_BBWE(remembered);
 }
 
@@ -196,7 +180,7 @@ void TAB_WAEHRUNG::FILL_BBME()
     const std::uint32_t remembered = currentRecord(BB_ME) ? m_me->FIELDGET(2).toUInt() : 0;
     const ArrayDruck d = WaehrungService::FILEREPORT(2);
     m_zeilenME = d.rows;
-    bind(BB_ME, m_me, d.columns, m_zeilenME, {u("BENENNUNG")});
+    bindArray(BB_ME, m_me, gridSpalten(d.columns), m_zeilenME, {u("BENENNUNG")});
     SELECT_BBME(remembered);
 }
 
@@ -320,12 +304,9 @@ void TAB_WAEHRUNG::PB_DELETEWE()
 {
     readDraft();
     const int row = m_we ? int(m_we->RECNO()) : 0;
-    if (!m_svc.PB_DELETEWE())
-        return;
-    m_zeilenWE.removeAt(row - 1);
-    bind(BB_WE, m_we, WaehrungService::FILEREPORT(1).columns, m_zeilenWE, {u("WE"), u("BENENNUNG")});
-    if (m_we->LASTREC() > 0)
-        m_we->GOTO(std::uint32_t(std::min<int>(row, int(m_we->LASTREC()))));
+    if (m_svc.PB_DELETEWE())
+        bindWithoutRow(BB_WE, m_we, gridSpalten(WaehrungService::FILEREPORT(1).columns), m_zeilenWE,
+                       {u("WE"), u("BENENNUNG")}, row);
 }
 
 void TAB_WAEHRUNG::PB_NEUME()
@@ -351,30 +332,16 @@ void TAB_WAEHRUNG::PB_DELETEME()
 {
     readDraft();
     const int row = m_me ? int(m_me->RECNO()) : 0;
-    if (!m_svc.PB_DELETEME())
-        return;
-    m_zeilenME.removeAt(row - 1);
-    bind(BB_ME, m_me, WaehrungService::FILEREPORT(2).columns, m_zeilenME, {u("BENENNUNG")});
-    if (m_me->LASTREC() > 0)
-        m_me->GOTO(std::uint32_t(std::min<int>(row, int(m_me->LASTREC()))));
+    if (m_svc.PB_DELETEME())
+        bindWithoutRow(BB_ME, m_me, gridSpalten(WaehrungService::FILEREPORT(2).columns), m_zeilenME,
+                       {u("BENENNUNG")}, row);
 }
 
 void TAB_WAEHRUNG::GOTOP() { BB_WE->GOTOP(); }
 void TAB_WAEHRUNG::GOBOTTOM() { BB_WE->GOBOTTOM(); }
 
-void TAB_WAEHRUNG::SKIPNEXT()
-{
-    BB_WE->SKIPNEXT();
-    if (m_we && m_we->EoF())
-        m_we->GOBOTTOM();
-}
-
-void TAB_WAEHRUNG::SKIPPREVIOUS()
-{
-    BB_WE->SKIPPREVIOUS();
-    if (m_we && m_we->BOF())
-        m_we->GOTOP();
-}
+void TAB_WAEHRUNG::SKIPNEXT() { skipWithin(BB_WE, 1); }
+void TAB_WAEHRUNG::SKIPPREVIOUS() { skipWithin(BB_WE, -1); }
 
 void TAB_WAEHRUNG::FILEREPORT(bool lPreview)
 {

@@ -4,12 +4,6 @@
 #include "framework/formpage.h"
 #include "masterdata/waehrung.h"
 
-class CMBSTANDARD;
-class QGroupBox;
-class QLabel;
-class SLESTANDARD;
-class STDBBROWSER;
-
 class TAB_WAEHRUNG_FRM : public FormPage {
     Q_OBJECT
 public:
@@ -73,8 +67,6 @@ protected:
 private:
     void readDraft();
     void showDraft();
-    void bind(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<ArraySpalte>& columns,
-              const QList<QVariantList>& rows, const QStringList& shown);
 
     WaehrungService m_svc;
     QString m_basisMandant;
@@ -82,5 +74,4 @@ private:
     QList<QVariantList> m_zeilenME;
     QPointer<BARRAYSERVER> m_we;
     QPointer<BARRAYSERVER> m_me;
-    bool m_binding = false;
 };

@@ -22,14 +22,6 @@ namespace {
 
 const QColor kSeite(176, 196, 222);
 
-QList<BARRAYCOLUMN> arrayColumns(const QList<ArraySpalte>& spalten)
-{
-    QList<BARRAYCOLUMN> out;
-    for (const ArraySpalte& s : spalten)
-        out.append({s.name, s.type, s.width, s.decimals});
-    return out;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- form
@@ -168,34 +160,20 @@ void TAB_ZUORDNUNG::setLevel(QRadioButton* pressed)
     pressed->setChecked(true);
 }
 
-void TAB_ZUORDNUNG::bindArray(STDBBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<ArraySpalte>& kopf,
-                              const QList<QVariantList>& rows, const QStringList& spalten, int zeile)
-{
-    QPointer<BARRAYSERVER> old = server;
-    m_binding = true;
-    server = new BARRAYSERVER(arrayColumns(kopf), rows, this);
-    grid->USE(server.data(), spalten);
-    grid->SETCOLUMN(3, 3, false);
-    if (zeile >= 0)
-        server->GOTO(std::uint32_t(zeile + 1));
-    m_binding = false;
-    if (old)
-        old->deleteLater(); // not now: a show may be walking this page's children
-}
-
 void TAB_ZUORDNUNG::bindDaten()
 {
-    bindArray(BB_DATEN, m_daten, m_svc->aKopfDaten, m_svc->aDaten, datenSpalten(), m_svc->datenZeile);
+    bindArray(BB_DATEN, m_daten, gridSpalten(m_svc->aKopfDaten), m_svc->aDaten, datenSpalten(), 3u,
+              std::uint32_t(m_svc->datenZeile + 1));
     if (m_svc->datenZeile >= 0)
         datenGewaehlt();
 }
 
 void TAB_ZUORDNUNG::bindZuord()
 {
-    bindArray(BB_ZUORDNUNG, m_zuord, m_svc->aKopfZuord, m_svc->aZuord,
+    bindArray(BB_ZUORDNUNG, m_zuord, gridSpalten(m_svc->aKopfZuord), m_svc->aZuord,
               {QStringLiteral("BA"), QStringLiteral("HG"), QStringLiteral("UG"), QStringLiteral("HAUPTGRUPPE"),
                QStringLiteral("UNTERGRUPPE")},
-              m_svc->zuordZeile);
+              3u, std::uint32_t(m_svc->zuordZeile + 1));
 }
 
 void TAB_ZUORDNUNG::FILL_BBDATEN()
@@ -236,29 +214,10 @@ void TAB_ZUORDNUNG::BUTTONCLICK(QAbstractButton* control)
         FILL_BBDATEN();
 }
 
-void TAB_ZUORDNUNG::GOTOP()
-{
-    BB_DATEN->GOTOP();
-}
-
-void TAB_ZUORDNUNG::GOBOTTOM()
-{
-    BB_DATEN->GOBOTTOM();
-}
-
-void TAB_ZUORDNUNG::SKIPNEXT()
-{
-    BB_DATEN->SKIPNEXT();
-    if (m_daten && m_daten->EoF())
-        m_daten->GOBOTTOM();
-}
-
-void TAB_ZUORDNUNG::SKIPPREVIOUS()
-{
-    BB_DATEN->SKIPPREVIOUS();
-    if (m_daten && m_daten->BOF())
-        m_daten->GOTOP();
-}
+void TAB_ZUORDNUNG::GOTOP() { BB_DATEN->GOTOP(); }
+void TAB_ZUORDNUNG::GOBOTTOM() { BB_DATEN->GOBOTTOM(); }
+void TAB_ZUORDNUNG::SKIPNEXT() { skipWithin(BB_DATEN, 1); }
+void TAB_ZUORDNUNG::SKIPPREVIOUS() { skipWithin(BB_DATEN, -1); }
 
 void TAB_ZUORDNUNG::ZOOMFONT()
 {
@@ -279,9 +238,7 @@ void TAB_ZUORDNUNG::SELECT_BBDATEN(std::uint32_t n)
     const int before = m_svc->datenZeile;
     m_svc->SELECT_BBDATEN(n);
     if (m_svc->datenZeile != before && m_daten && m_svc->datenZeile >= 0) {
-        m_binding = true;
-        m_daten->GOTO(std::uint32_t(m_svc->datenZeile + 1));
-        m_binding = false;
+        gotoQuietly(m_daten, std::uint32_t(m_svc->datenZeile + 1));
         datenGewaehlt();
     }
 }

@@ -6,13 +6,6 @@
 
 #include <memory>
 
-class CMBSTANDARD;
-class QGroupBox;
-class QLabel;
-class QRadioButton;
-class SLESTANDARD;
-class STDBBROWSER;
-
 class TAB_ZUORDNUNG_FRM : public FormPage {
     Q_OBJECT
 public:
@@ -101,12 +94,9 @@ protected:
 private:
     void run(void (ZuordnungService::*op)(), const QList<QVariantList>& rows, const int& row,
              void (TAB_ZUORDNUNG::*bind)());
-    void bindArray(STDBBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<ArraySpalte>& kopf,
-                   const QList<QVariantList>& rows, const QStringList& spalten, int zeile);
 
     QPointer<BARRAYSERVER> m_daten;
     QPointer<BARRAYSERVER> m_zuord;
-    bool m_binding = false;
 };
 
 class TAB_EMPFANG : public TAB_ZUORDNUNG {

@@ -47,14 +47,9 @@ void openMasterData(ShellHost& shell, const QString& page)
 
 TABDW_STAMMDAT::TABDW_STAMMDAT(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
-    setObjectName(kWindow);
     setClassKey(kWindow);
     registerMasterDataPages();
-    if (shell() && shell()->mdiArea())
-        connect(shell()->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-            if (w && w == frame())
-                ACTIVATE();
-        });
+    followFrameActivation(shell(), [this] { ACTIVATE(); });
     APPENDTABS({
         {QStringLiteral("TAB_FINANZKONTO"), QStringLiteral(" Finanzkonten ")},
         {QStringLiteral("TAB_SACHKONTO"), QStringLiteral(" Sachkonten ")},
@@ -119,20 +114,16 @@ void registerMasterDataPages()
 void registerMasterDataCommands()
 {
     registerMasterDataPages();
-    ShellHost::registerOperation(QStringLiteral("OPENSTAMMDAT"), [](ShellHost& shell, const QVariantList& args) {
-        openMasterData(shell, pageSymbolArgument(args));
-    });
-    const QList<QPair<QString, QString>> pages{
-        {QStringLiteral("OPENSTAMMDATSK"), QStringLiteral("TAB_SACHKONTO")},
-        {QStringLiteral("OPENSTAMMDATSTK"), QStringLiteral("TAB_STEUERKONTO")},
-        {QStringLiteral("OPENSTAMMDATEMP"), QStringLiteral("TAB_EMPFANG")},
-        {QStringLiteral("OPENSTAMMDATBEM"), QStringLiteral("TAB_BEMERKUNG")},
-        {QStringLiteral("OPENSTAMMDATKFZ"), QStringLiteral("TAB_KFZDATEN")},
-        {QStringLiteral("OPENSTAMMDATBANK"), QStringLiteral("TAB_BANKDATEN")},
-        {QStringLiteral("OPENSTAMMDATWE"), QStringLiteral("TAB_WAEHRUNG")},
-        {QStringLiteral("OPENSTAMMDATMANDANT"), QStringLiteral("TAB_MANDANTDATEN")},
-        {QStringLiteral("OPENSTAMMOPTION"), QStringLiteral("TAB_OPTIONEN")},
-    };
-    for (const auto& [op, page] : pages)
-        ShellHost::registerOperation(op, [page](ShellHost& shell, const QVariantList&) { openMasterData(shell, page); });
+    registerPageCommands(QStringLiteral("OPENSTAMMDAT"), openMasterData,
+                         {
+                             {QStringLiteral("OPENSTAMMDATSK"), QStringLiteral("TAB_SACHKONTO")},
+                             {QStringLiteral("OPENSTAMMDATSTK"), QStringLiteral("TAB_STEUERKONTO")},
+                             {QStringLiteral("OPENSTAMMDATEMP"), QStringLiteral("TAB_EMPFANG")},
+                             {QStringLiteral("OPENSTAMMDATBEM"), QStringLiteral("TAB_BEMERKUNG")},
+                             {QStringLiteral("OPENSTAMMDATKFZ"), QStringLiteral("TAB_KFZDATEN")},
+                             {QStringLiteral("OPENSTAMMDATBANK"), QStringLiteral("TAB_BANKDATEN")},
+                             {QStringLiteral("OPENSTAMMDATWE"), QStringLiteral("TAB_WAEHRUNG")},
+                             {QStringLiteral("OPENSTAMMDATMANDANT"), QStringLiteral("TAB_MANDANTDATEN")},
+                             {QStringLiteral("OPENSTAMMOPTION"), QStringLiteral("TAB_OPTIONEN")},
+                         });
 }

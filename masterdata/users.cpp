@@ -6,6 +6,7 @@
 #include "data/usercrypt.h"
 #include "framework/globals.h"
 #include "framework/testerlaubt.h"
+#include "masterdata/stammhelfer.h"
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
 #include "platform/ui/dialogs.h"
@@ -67,13 +68,8 @@ void UserService::FILL_BBNUTZER()
 
 void UserService::SELECT_BBNUTZER(quint32 recNo)
 {
-    if (recNo == 0)
-        return;
-    for (int i = 0; i < ANUTZER.size(); ++i)
-        if (ANUTZER[i].recNo == recNo) {
-            m_current = i;
-            return;
-        }
+    if (const int i = md::rowOfRecord(ANUTZER, recNo); i >= 0)
+        m_current = i;
 }
 
 std::array<bool, 6> UserService::FILL_NUTZERDAT(qint64 recNo)

@@ -51,22 +51,12 @@ bool kuerzelVergeben(const QString& we, std::uint32_t ausser)
 
 } // namespace
 
-WaehrungService::WaehrungService(QWidget* owner) : m_owner(owner) {}
+WaehrungService::WaehrungService(QWidget* owner) : StammService(owner) {}
 
 QString WaehrungService::kursText(double x)
 {
     const QString t = rt::formatNumber(x, 6, false);
     return t.left(x > 1 ? 7 : 8);
-}
-
-void WaehrungService::warn(const QString& text, const QString& title)
-{
-    ui::Dialogs::instance().warning(m_owner, text, title.isEmpty() ? gcAchtung : title);
-}
-
-bool WaehrungService::ask(const QString& text, const QString& title)
-{
-    return ui::Dialogs::instance().question(m_owner, text, title);
 }
 
 bool WaehrungService::refused(int right, const QString& title)

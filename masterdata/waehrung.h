@@ -2,6 +2,7 @@
 // The currencies-and-units page without its widgets: the shown form of a
 // rate, the coupling of the two rate fields, and adding, changing and
 // deleting currencies and units.
+#include "masterdata/stammhelfer.h"
 #include "masterdata/zuordnung.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ struct WaehrungEntwurf {
     QString me;         // SE_ME
 };
 
-class WaehrungService {
+class WaehrungService : public md::StammService {
 public:
     explicit WaehrungService(QWidget* owner = nullptr);
 
@@ -65,10 +66,6 @@ public:
     bool PB_DELETEME();
 
 private:
-    void warn(const QString& text, const QString& title = {});
-    bool ask(const QString& text, const QString& title);
     bool refused(int right, const QString& title = {});
     bool schreibe(std::uint32_t recno);
-
-    QWidget* m_owner;
 };

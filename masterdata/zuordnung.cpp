@@ -6,7 +6,7 @@
 #include "masterdata/stammhelfer.h"
 #include "platform/ui/dialogs.h"
 
-ZuordnungService::ZuordnungService(QWidget* owner) : m_owner(owner)
+ZuordnungService::ZuordnungService(QWidget* owner) : StammService(owner)
 {
     aKopfZuord = {{QStringLiteral("BA"), QStringLiteral("C"), 3, 0},
                   {QStringLiteral("HG"), QStringLiteral("C"), 4, 0},
@@ -70,21 +70,6 @@ ArrayDruck ZuordnungService::FILEREPORT() const
     case Ebene::Keine: break;
     }
     return d;
-}
-
-void ZuordnungService::warn(const QString& text)
-{
-    ui::Dialogs::instance().warning(m_owner, text, gcAchtung);
-}
-
-bool ZuordnungService::ask(const QString& text, const QString& title)
-{
-    return ui::Dialogs::instance().question(m_owner, text, title);
-}
-
-bool ZuordnungService::refused()
-{
-    return !md::refusedRight(m_owner, ErlaubnisStammdaten).isEmpty();
 }
 
 void ZuordnungService::bindDaten(std::uint32_t remembered)

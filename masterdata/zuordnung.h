@@ -3,6 +3,7 @@
 // remarks) without widgets: the page arrays behind the names grid and the
 // assignment grid, their current rows, and the buttons. The page fills the
 // draft from its combo boxes, radio buttons and name field.
+#include "masterdata/stammhelfer.h"
 #include "platform/table/fields.h"
 #include "reports/arrayprint.h"
 
@@ -35,7 +36,7 @@ struct ZuordnungSchluessel {
     QString ug;
 };
 
-class ZuordnungService {
+class ZuordnungService : public md::StammService {
 public:
     // Sets the assignment grid's columns, which both pages share.
     explicit ZuordnungService(QWidget* owner = nullptr);
@@ -76,9 +77,6 @@ public:
 protected:
     virtual int satzSpalte() const = 0; // 1-based column of "DBSatz" in aDaten
     virtual QString titel() const = 0;  // text of GB_DATEN
-    void warn(const QString& text);
-    bool ask(const QString& text, const QString& title);
-    bool refused();
     // The names grid was rebuilt: back to the remembered record, else row 1.
     void bindDaten(std::uint32_t remembered);
     void bindZuord();
@@ -100,8 +98,6 @@ protected:
     void zuordnungLoeschen(table::DBSERVER& server);
     // A grid's row is gone: its current row stays, or moves to the last.
     static void zeileEntfernen(QList<QVariantList>& rows, int& current);
-
-    QWidget* m_owner;
 };
 
 class EmpfangService : public ZuordnungService {

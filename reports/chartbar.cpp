@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace chart {
 
@@ -48,6 +49,12 @@ Sums sumsOf(const QList<ChartRow>& rows, int mode, bool two)
 double ratio(double sum, double divisor)
 {
     return divisor != 0 ? sum / divisor : 0.0;
+}
+
+// The shares of two sums' bars: the smaller sum's ratio to the larger, 1 for the larger.
+std::pair<double, double> sumShares(double s1, double s2)
+{
+    return s1 < s2 ? std::pair{ratio(s1, s2), 1.0} : std::pair{1.0, ratio(s2, s1)};
 }
 
 // The whole number of slots, cut; halved for two series.
@@ -153,8 +160,7 @@ Drawing barChart(const Canvas& c, const QList<ChartRow>& rows, int mode,
         if (s1 >= max || s2 >= max) {
             if (range > 0) {
                 if (two) {
-                    const double rho1 = s1 < s2 ? ratio(s1, s2) : 1.0;
-                    const double rho2 = s1 < s2 ? 1.0 : ratio(s2, s1);
+                    const auto [rho1, rho2] = sumShares(s1, s2);
                     const double P1 = 0.8 * A * max * rho1 / range;
                     d.rect(QPointF(zx, J), QSizeF(P1, 1.5 * u), 1);
                     d.rect(QPointF(zx + 2 + P1, J),
@@ -297,8 +303,7 @@ void printBarChart(print::PrinterDevice* p, bool draw, const QList<ChartRow>& ro
             if (s1 >= max || s2 >= max) {
                 if (range > 0) {
                     if (two) {
-                        const double rho1 = s1 < s2 ? ratio(s1, s2) : 1.0;
-                        const double rho2 = s1 < s2 ? 1.0 : ratio(s2, s1);
+                        const auto [rho1, rho2] = sumShares(s1, s2);
                         auto piece = [&](double from, double to, double rho, int colour) {
                             const double P = 0.8 * A * max * rho / range;
                             box(from, to, zx, zx + P, colour);

@@ -58,29 +58,29 @@ QString tickText(double value, int decimals)
     return rt::formatNumber(rt::Round(value, decimals), decimals, false);
 }
 
+Item& Drawing::add(Item::Kind kind, QPointF origin)
+{
+    Item& i = items.emplaceBack();
+    i.kind = kind;
+    i.origin = origin;
+    return i;
+}
+
 void Drawing::rect(QPointF origin, QSizeF size, int brush)
 {
-    // Built in place: a chart holds thousands of items.
-    Item& i = items.emplaceBack();
-    i.kind = Item::Rect;
-    i.origin = origin;
+    Item& i = add(Item::Rect, origin);
     i.size = size;
     i.brush = brush;
 }
 
 void Drawing::text(QPointF origin, const QString& t)
 {
-    Item& i = items.emplaceBack();
-    i.kind = Item::Text;
-    i.origin = origin;
-    i.text = t;
+    add(Item::Text, origin).text = t;
 }
 
 void Drawing::line(QPointF from, QPointF to, Pen pen)
 {
-    Item& i = items.emplaceBack();
-    i.kind = Item::Line;
-    i.origin = from;
+    Item& i = add(Item::Line, from);
     i.to = to;
     i.pen = pen;
 }

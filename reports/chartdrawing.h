@@ -79,6 +79,10 @@ struct Drawing {
     QList<Item> lines() const;
     // The first text item of that text, or nullptr.
     const Item* findText(const QString& text) const;
+
+private:
+    // A new item of that kind at `origin`, built in place: a chart holds thousands.
+    Item& add(Item::Kind kind, QPointF origin);
 };
 
 // What a window drawer needs of its window.

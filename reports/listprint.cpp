@@ -19,6 +19,14 @@ QList<QVariantList> arraySpalten(const QList<ArraySpalte>& spalten)
     return out;
 }
 
+QList<BARRAYCOLUMN> gridSpalten(const QList<ArraySpalte>& spalten)
+{
+    QList<BARRAYCOLUMN> out;
+    for (const ArraySpalte& s : spalten)
+        out.append({s.name, s.type, s.width, s.decimals});
+    return out;
+}
+
 void druckeKontenplan(QWidget* owner, bool lPreview, const KontenplanDruck& d)
 {
     RPTKONTENPLAN report(owner, lPreview, kontenplanSpalten(d), d.rows, d.title, d.landscape);

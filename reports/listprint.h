@@ -3,6 +3,7 @@
 // or print after the printer dialog.
 #include "reports/accountplanprint.h"
 #include "reports/arrayprint.h"
+#include "platform/ui/bbrowser.h"
 
 #include <QVariantList>
 
@@ -12,6 +13,8 @@ class QWidget;
 QList<QVariantList> kontenplanSpalten(const KontenplanDruck& d);
 // The array columns as the array list report takes them.
 QList<QVariantList> arraySpalten(const QList<ArraySpalte>& spalten);
+// The array columns as an array grid's server takes them.
+QList<BARRAYCOLUMN> gridSpalten(const QList<ArraySpalte>& spalten);
 
 void druckeKontenplan(QWidget* owner, bool lPreview, const KontenplanDruck& d);
 void druckeArray(QWidget* owner, bool lPreview, const ArrayDruck& d);

@@ -3,6 +3,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/numerictype.h"
 #include "platform/rt/strings.h"
 #include "platform/table/fields.h"
 
@@ -19,13 +20,9 @@ CellKind kindOf(const QVariant& value)
     // A number kept for its text: shown as that text.
     if (value.metaType() == QMetaType::fromType<rt::GroupedValue>())
         return CellKind::Text;
+    if (rt::isNumber(value))
+        return CellKind::Number;
     switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:

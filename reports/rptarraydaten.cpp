@@ -42,7 +42,7 @@ int RPTARRAYDATEN::PRINTSTART(RPPRINTER* p)
 int RPTARRAYDATEN::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 {
     p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
-    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double h = rowHeight(p);
     const double cw = p->AVGCHARWIDTH();
     int k = 0;
     for (; nZeile <= aDaten.size(); ++nZeile) {
@@ -69,11 +69,9 @@ int RPTARRAYDATEN::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 
 RPTARRAYDATEN& RPTARRAYDATEN::PRINTHEADERKOPFZEILE(RPPRINTER* p, bool draw)
 {
-    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
-    const double unit = p->AVGCHARWIDTH();
-    p->SETFONT(QStringLiteral("Arial"), m_points, true, false, false);
+    const double unit = headingFont(p, m_points, false);
     const double half = p->AVGCHARWIDTH() / 2;
-    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double h = rowHeight(p);
     const double y = p->PROW();
     double x = 0;
     for (const QVariantList& column : aSpalten) {

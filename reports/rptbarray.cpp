@@ -163,10 +163,8 @@ int RPTBARRAY::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
 
 RPTBARRAY& RPTBARRAY::PRINTHEADERKOPFZEILE(RPPRINTER* p, bool draw)
 {
-    p->SETFONT(QStringLiteral("Arial"), nFont, false, false, false);
-    const double w = p->AVGCHARWIDTH();
-    p->SETFONT(QStringLiteral("Arial"), nFont, true, true, false);
-    const double rh = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double w = headingFont(p, nFont, true);
+    const double rh = rowHeight(p);
     const double y = p->PROW();
     double x = 0;
     for (int j = 0; j < aBreite.size(); ++j) {
@@ -184,7 +182,7 @@ RPTBARRAY& RPTBARRAY::PRINTHEADERKOPFZEILE(RPPRINTER* p, bool draw)
 int RPTBARRAY::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 {
     p->SETFONT(QStringLiteral("Arial"), nFont, false, false, false);
-    const double rh = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double rh = rowHeight(p);
     const double w = p->AVGCHARWIDTH();
     int k = 0;
     while (nZeile <= quint32(aDaten.size())) {

@@ -59,7 +59,7 @@ int RPTBELEG::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
     if (nSeite == 1) {
         const QString line = voucherLine();
         if (!line.isNull()) {
-            const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+            const double h = rowHeight(p);
             if (draw)
                 p->DRAWTEXT(y, 0, line, h);
             y += h;

@@ -11,7 +11,7 @@ namespace colors = print::colors;
 RPTDBFDATEN::RPTDBFDATEN(QWidget* owner, bool lPreview, table::DBSERVER* server,
                          const std::optional<QString>& title, const QList<QVariantList>& fields,
                          bool lLandscape)
-    : RPTSTANDARD(owner, lPreview, lLandscape), oServer(server)
+    : ServerListReport(owner, lPreview, lLandscape, server)
 {
     cTitel = title ? *title : (oServer ? oServer->NAME() : QString());
     aFelder = fields.isEmpty() ? QList<QVariantList>{{1, QString(), 0}} : fields;
@@ -82,38 +82,6 @@ void RPTDBFDATEN::fitToPage(RPPRINTER* p)
         aFelder[j][2] = widths.at(j);
 }
 
-int RPTDBFDATEN::PRINTEND(RPPRINTER*)
-{
-    if (!oServer)
-        return -1;
-    oServer->GOTO(quint32(nStartSatz));
-    oServer->RESETNOTIFICATION();
-    return -1;
-}
-
-void RPTDBFDATEN::countStart()
-{
-    if (oServer)
-        m_countStart = qint32(oServer->RECNO());
-}
-
-bool RPTDBFDATEN::dataRemain() const
-{
-    return oServer && !oServer->EoF();
-}
-
-void RPTDBFDATEN::countEnd()
-{
-    if (oServer)
-        oServer->GOTO(quint32(m_countStart));
-}
-
-void RPTDBFDATEN::gotoPageStart(const QVariantList& entry)
-{
-    if (oServer)
-        oServer->GOTO(entry.value(0).toUInt());
-}
-
 int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
 {
     recordPageStart({oServer ? oServer->RECNO() : 0u});
@@ -126,7 +94,7 @@ int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
     const QString client = nameOf ? nameOf() : QString();
     p->SETFONT(QStringLiteral("Arial"), 10, true, false, false);
     if (draw)
-        p->DRAWTEXT(0, 0, client, p->AVGCHARHEIGHT() * nZeilenFaktor);
+        p->DRAWTEXT(0, 0, client, rowHeight(p));
     // Room for the client at the left and the date at the right; measured only.
     const double reserve = p->GETTEXTLENGTH(client + QStringLiteral("Reserve  Datum: 31.12.2005"));
 
@@ -138,7 +106,7 @@ int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
             break;
     }
     if (draw)
-        p->DRAWTEXT(0, (width - titleWidth) / 2, cTitel, p->AVGCHARHEIGHT() * nZeilenFaktor);
+        p->DRAWTEXT(0, (width - titleWidth) / 2, cTitel, rowHeight(p));
 
     p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
     const QString date = QStringLiteral("Datum: ") + rt::DTOC(rt::Today());
@@ -147,11 +115,9 @@ int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
     p->PROW(3 * p->AVGCHARHEIGHT());
 
     // Column heads: always framed grey boxes.
-    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
-    const double unit = p->AVGCHARWIDTH();
-    p->SETFONT(QStringLiteral("Arial"), m_points, true, false, false);
+    const double unit = headingFont(p, m_points, false);
     const double bold = p->AVGCHARWIDTH();
-    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double h = rowHeight(p);
     const double y = p->PROW();
     double x = 0;
     for (const QVariantList& entry : aFelder) {
@@ -172,7 +138,7 @@ int RPTDBFDATEN::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
 int RPTDBFDATEN::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 {
     p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
-    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double h = rowHeight(p);
     const double cw = p->AVGCHARWIDTH();
     int k = 0;
     // A row is begun while PROW has not passed the end; it may reach below it.

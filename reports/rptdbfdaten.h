@@ -1,7 +1,7 @@
 #pragma once
 // The records of an open table server as a paged list, from its first record
 // in the current order to the end, one column per entry of a field list.
-#include "reports/rptstandard.h"
+#include "reports/serverlistreport.h"
 
 #include <QList>
 #include <QString>
@@ -13,7 +13,7 @@ namespace table {
 class DBSERVER;
 }
 
-class RPTDBFDATEN : public RPTSTANDARD {
+class RPTDBFDATEN : public ServerListReport {
 public:
     // A field entry: {position in the table (from 1), caption ("" the field's
     // name), width in characters (0: from the data), further elements ignored}.
@@ -28,18 +28,9 @@ public:
     int PRINTSTART(RPPRINTER* printer) override;
     int PRINTPAGEHEADER(RPPRINTER* printer, bool draw) override;
     int PRINTPAGEBODY(RPPRINTER* printer, bool draw) override;
-    int PRINTEND(RPPRINTER* printer) override;
 
-    table::DBSERVER* oServer = nullptr;
-    qint32 nStartSatz = 0;
     QString cTitel;
     QList<QVariantList> aFelder;
-
-protected:
-    void countStart() override;
-    bool dataRemain() const override;
-    void countEnd() override;
-    void gotoPageStart(const QVariantList& entry) override;
 
 private:
     // The value of field `position` of the current record without a picture;
@@ -48,6 +39,5 @@ private:
     // Columns as wide as their widest values from the current record to the
     // end; the font that fits them.
     void fitToPage(RPPRINTER* printer);
-    qint32 m_countStart = 0;
     double m_points = 10;
 };

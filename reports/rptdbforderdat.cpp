@@ -9,7 +9,7 @@ RPTDBFORDERDAT::RPTDBFORDERDAT(QWidget* owner, bool lPreview, table::DBSERVER* s
                                const std::optional<QString>& title,
                                const QList<OrderedColumn>& columns, bool lLandscape,
                                quint32 sumField, bool startAtCurrent)
-    : RPTSTANDARD(owner, lPreview, lLandscape), oServer(server), aRelationen(relations),
+    : ServerListReport(owner, lPreview, lLandscape, server), aRelationen(relations),
       nSummenFeld(sumField), lAbAktuell(startAtCurrent)
 {
     table::DBSERVER** relationSlots[] = {&oRelation1, &oRelation2, &oRelation3, &oRelation4};
@@ -112,47 +112,10 @@ void RPTDBFORDERDAT::fitToPage(RPPRINTER* p)
         aSpalten[j].width = widths.at(j);
 }
 
-int RPTDBFORDERDAT::PRINTEND(RPPRINTER*)
-{
-    if (!oServer)
-        return -1;
-    oServer->GOTO(quint32(nStartSatz));
-    oServer->RESETNOTIFICATION();
-    return -1;
-}
-
-void RPTDBFORDERDAT::countStart()
-{
-    if (!oServer)
-        return;
-    m_countStart = qint32(oServer->RECNO());
-}
-
-bool RPTDBFORDERDAT::dataRemain() const
-{
-    return oServer && !oServer->EoF();
-}
-
-void RPTDBFORDERDAT::countEnd()
-{
-    if (!oServer)
-        return;
-    oServer->GOTO(quint32(m_countStart));
-}
-
-void RPTDBFORDERDAT::gotoPageStart(const QVariantList& entry)
-{
-    if (!oServer)
-        return;
-    oServer->GOTO(entry.value(0).toUInt());
-}
-
 RPTDBFORDERDAT& RPTDBFORDERDAT::PRINTHEADERKOPFZEILE(RPPRINTER* p, bool draw)
 {
-    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
-    const double w = p->AVGCHARWIDTH();
-    p->SETFONT(QStringLiteral("Arial"), m_points, true, true, false);
-    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double w = headingFont(p, m_points, true);
+    const double h = rowHeight(p);
     const double r = p->PROW();
     if (draw) {
         const double d = p->AVGCHARWIDTH() / 2;

@@ -3,7 +3,7 @@
 // scope, filter), from the first or from the current record, with columns
 // from the server itself or from up to four related servers searched afresh
 // for every cell. Subclasses draw the page header and body.
-#include "reports/rptstandard.h"
+#include "reports/serverlistreport.h"
 
 #include "platform/rt/money.h"
 
@@ -35,7 +35,7 @@ struct OrderedColumn {
     int source = 0;
 };
 
-class RPTDBFORDERDAT : public RPTSTANDARD {
+class RPTDBFORDERDAT : public ServerListReport {
 public:
     // title: unset gives the printed server's name; columns: empty gives the
     // one column {1, "Feld1", 20, 0}.
@@ -46,15 +46,12 @@ public:
                    quint32 nSummenFeld = 0, bool lAbAktuell = false);
 
     int PRINTSTART(RPPRINTER* printer) override;
-    int PRINTEND(RPPRINTER* printer) override;
     RPTDBFORDERDAT& PRINTHEADERKOPFZEILE(RPPRINTER* printer, bool draw);
 
-    table::DBSERVER* oServer = nullptr;
     table::DBSERVER* oRelation1 = nullptr;
     table::DBSERVER* oRelation2 = nullptr;
     table::DBSERVER* oRelation3 = nullptr;
     table::DBSERVER* oRelation4 = nullptr;
-    qint32 nStartSatz = 0;
     QString cTitel;
     QList<OrderedColumn> aSpalten;
     QList<RelatedTable> aRelationen;
@@ -83,14 +80,9 @@ protected:
     // smaller one to fit the page.
     double m_points = 10;
 
-    void countStart() override;
-    bool dataRemain() const override;
-    void countEnd() override;
-    void gotoPageStart(const QVariantList& entry) override;
 
 private:
     // Columns as wide as their widest texts from the first printed row to
     // the end; the font that fits them.
     void fitToPage(RPPRINTER* printer);
-    qint32 m_countStart = 0;
 };

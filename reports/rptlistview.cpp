@@ -113,10 +113,8 @@ int RPTLISTVIEW::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
     if (draw && !calculatorStyle())
         p->TEXTOUT(0, 0, QStringLiteral(" "));
     DRAWLISTENKOPF(p, draw, cTitel, cUntertitel);
-    p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
-    const double w = p->AVGCHARWIDTH();
-    p->SETFONT(QStringLiteral("Arial"), m_points, true, true, false);
-    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double w = headingFont(p, m_points, true);
+    const double h = rowHeight(p);
     const double r = p->PROW();
     if (draw) {
         const double bold = p->AVGCHARWIDTH();
@@ -140,7 +138,7 @@ int RPTLISTVIEW::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
 int RPTLISTVIEW::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 {
     p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
-    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double h = rowHeight(p);
     const double w = p->AVGCHARWIDTH();
     const quint32 n = quint32(itemCount());
     int k = 0;

@@ -30,7 +30,7 @@ int RPTRECHERCHE::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
                             + reportcells::amountText(carriedSum(nSeite).toDouble())
                             + QStringLiteral(" in ") + gcBasisWE + QStringLiteral(" von Seite: ")
                             + QString::number(nSeite - 1));
-        r += p->AVGCHARHEIGHT() * nZeilenFaktor;
+        r += rowHeight(p);
     }
     p->PROW(r);
     PRINTHEADERKOPFZEILE(p, draw);
@@ -66,7 +66,7 @@ int RPTRECHERCHE::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 {
     nSumme = carriedSum(nSeite);
     p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
-    const double h = p->AVGCHARHEIGHT() * nZeilenFaktor;
+    const double h = rowHeight(p);
     const double w = p->AVGCHARWIDTH();
     int k = 0;
     while (oServer && !oServer->EoF() && p->PROW() + h <= p->PRINTAREALENGTH()) {

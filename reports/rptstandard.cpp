@@ -340,13 +340,24 @@ double RPTSTANDARD::cellTextWidth(const RPPRINTER* p, const QString& text, int a
     return p->GETTEXTLENGTH(text);
 }
 
+double RPTSTANDARD::rowHeight(const RPPRINTER* p) const
+{
+    return p->AVGCHARHEIGHT() * nZeilenFaktor;
+}
+
+double RPTSTANDARD::headingFont(RPPRINTER* p, double points, bool italic)
+{
+    p->SETFONT(QStringLiteral("Arial"), points, false, false, false);
+    const double width = p->AVGCHARWIDTH();
+    p->SETFONT(QStringLiteral("Arial"), points, true, italic, false);
+    return width;
+}
+
 double RPTSTANDARD::fitColumns(RPPRINTER* p, QList<double>& widths, const QList<double>& widest,
                                const QStringList& captions, double points, bool italicHeading) const
 {
     const print::FontSpec before = p->font();
-    p->SETFONT(QStringLiteral("Arial"), points, false, false, false);
-    const double unit = p->AVGCHARWIDTH();
-    p->SETFONT(QStringLiteral("Arial"), points, true, italicHeading, false);
+    const double unit = headingFont(p, points, italicHeading);
     QList<double> needed;
     for (int j = 0; j < widths.size(); ++j)
         needed.append(std::max(widest.value(j), p->GETTEXTLENGTH(captions.value(j))) / unit);

@@ -105,6 +105,12 @@ protected:
     void setDocumentTitle(const QString& title) { m_documentTitle = title; }
     // The title a PDF file of the printout is named after.
     virtual QString fileTitle() const { return m_documentTitle; }
+    // The height of a list row in the printer's current font.
+    double rowHeight(const RPPRINTER* p) const;
+    // Sets a list's heading font (Arial of `points`, bold, italic as asked)
+    // and answers the character width of the plain font of that size, which
+    // spaces the columns.
+    static double headingFont(RPPRINTER* p, double points, bool italic);
     // The smallest font a list shrinks to so that its columns fit the page.
     static constexpr double smallestPoints = 5;
     // What a cell's text takes in the current font: the blanks at the side

@@ -151,17 +151,11 @@ TAB_RECHERCHE::TAB_RECHERCHE(TABDW_STANDARD* oOwner, recherche::PageKind kind)
     if (BDATACOLUMN* saldo = BB_BUCHDAT->GETCOLUMN(ea::Saldo))
         saldo->ADDCOLORCONDITION([](const BROWSERROW& row) { return row.FIELDGET(ea::Saldo).toDouble() < 0; },
                                  QColor(255, 0, 0));
-    openRelatedColumn(BB_BUCHDAT, *m_eadb, m_finug, QStringLiteral("FINUGDB"), QStringLiteral("FinHGUG"), {ea::KTO},
-                      QStringLiteral("Finanzkonto UG"));
-    openRelatedColumn(BB_BUCHDAT, *m_eadb, m_hgdb, QStringLiteral("HGDB"), QStringLiteral("SaHG"), {ea::BA, ea::HG},
-                      QStringLiteral("Sachkonto HG"));
-    openRelatedColumn(BB_BUCHDAT, *m_eadb, m_ugdb, QStringLiteral("UGDB"), QStringLiteral("SaUG"),
-                      {ea::BA, ea::HG, ea::UG}, QStringLiteral("Sachkonto UG"));
-    for (table::Field f : {ea::Bemerkung, ea::Menge, ea::ME, ea::EAK})
-        BB_BUCHDAT->OPENCOLUMN(BB_BUCHDAT->ADDCOLUMN(f));
-    BB_BUCHDAT->OPENCOLUMN(BB_BUCHDAT->ADDCOLUMN(ea::EAName, QStringLiteral("Empfänger/Absender")));
-    openRelatedColumn(BB_BUCHDAT, *m_eadb, m_stug, QStringLiteral("STEUERUGDB"), QStringLiteral("StUG"),
-                      {ea::BA, ea::STKZ}, QStringLiteral("Steuerkonto UG"));
+    openBookingColumns(BB_BUCHDAT, *m_eadb,
+                       {ea::KTO, ea::BA, ea::HG, ea::UG, ea::STKZ, ea::EAName,
+                        {ea::Bemerkung, ea::Menge, ea::ME, ea::EAK}, QStringLiteral("Finanzkonto UG"),
+                        QStringLiteral("Steuerkonto UG")},
+                       m_finug, m_hgdb, m_ugdb, m_stug);
     for (table::Field f : {ea::ND, ea::InvNr, ea::Betrag_BW, ea::ErfDatum, ea::AndDatum})
         BB_BUCHDAT->OPENCOLUMN(BB_BUCHDAT->ADDCOLUMN(f));
     SETCOLUMN();
@@ -172,12 +166,7 @@ TAB_RECHERCHE::TAB_RECHERCHE(TABDW_STANDARD* oOwner, recherche::PageKind kind)
 
 TAB_RECHERCHE::~TAB_RECHERCHE()
 {
-    BB_BUCHDAT->UNUSE();
-    if (m_eadb)
-        m_eadb->CLEARRELATION();
-    for (auto* s : {&m_eadb, &m_finug, &m_hgdb, &m_ugdb, &m_stug})
-        if (*s)
-            (*s)->CLOSE();
+    closeGridServers(BB_BUCHDAT, m_eadb, {&m_finug, &m_hgdb, &m_ugdb, &m_stug});
 }
 
 void TAB_RECHERCHE::rememberEarliest()

@@ -8,13 +8,6 @@
 
 #include <memory>
 
-class CMBSTANDARD;
-class SLESTANDARD;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-
 class TAB_RECHERCHE_FRM : public FormPage {
     Q_OBJECT
 public:

@@ -6,11 +6,6 @@
 
 #include <memory>
 
-class CMBSTANDARD;
-class SLESTANDARD;
-class QLabel;
-class QPushButton;
-
 class TAB_RECHERCHE_BELEG_FRM : public FormPage {
     Q_OBJECT
 public:

@@ -35,15 +35,10 @@ void registerSearchPages()
 
 TABDW_RECHERCHE::TABDW_RECHERCHE(ShellHost* oWindow) : TABDW_STANDARD(oWindow)
 {
-    setObjectName(kWindow);
     setClassKey(kWindow);
     setWindowTitle(QStringLiteral("Recherche"));
     registerSearchPages();
-    if (oWindow && oWindow->mdiArea())
-        connect(oWindow->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-            if (w && w == frame())
-                ACTIVATE();
-        });
+    followFrameActivation(oWindow, [this] { ACTIVATE(); });
     APPENDTABS({
         {QStringLiteral("TAB_RECHERCHE_FINKONTO"), QStringLiteral(" Finanzkonten ")},
         {QStringLiteral("TAB_RECHERCHE_SACHKONTO"), QStringLiteral(" Sachkonten ")},
@@ -102,18 +97,15 @@ void TABDW_RECHERCHE::VORGABEWERTFK(const QVariantList& values)
 
 void registerSearchCommands()
 {
-    ShellHost::registerOperation(QStringLiteral("OPENRECHERCHE"), [](ShellHost& shell, const QVariantList& args) {
-        openSearch(shell, pageSymbolArgument(args));
-    });
-    const QList<QPair<QString, QString>> pages{
-        {QStringLiteral("OPENRECHERCHESK"), QStringLiteral("TAB_RECHERCHE_SACHKONTO")},
-        {QStringLiteral("OPENRECHERCHESTK"), QStringLiteral("TAB_RECHERCHE_STEUERKONTO")},
-        {QStringLiteral("OPENRECHERCHEBELEG"), QStringLiteral("TAB_RECHERCHE_BELEG")},
-        {QStringLiteral("OPENRECHERCHEEMP"), QStringLiteral("TAB_RECHERCHE_EMPABS")},
-        {QStringLiteral("OPENRECHERCHEBEM"), QStringLiteral("TAB_RECHERCHE_BEMERKUNG")},
-    };
-    for (const auto& [op, page] : pages)
-        ShellHost::registerOperation(op, [page](ShellHost& shell, const QVariantList&) { openSearch(shell, page); });
+    registerPageCommands(
+        QStringLiteral("OPENRECHERCHE"), [](ShellHost& shell, const QString& page) { openSearch(shell, page); },
+        {
+            {QStringLiteral("OPENRECHERCHESK"), QStringLiteral("TAB_RECHERCHE_SACHKONTO")},
+            {QStringLiteral("OPENRECHERCHESTK"), QStringLiteral("TAB_RECHERCHE_STEUERKONTO")},
+            {QStringLiteral("OPENRECHERCHEBELEG"), QStringLiteral("TAB_RECHERCHE_BELEG")},
+            {QStringLiteral("OPENRECHERCHEEMP"), QStringLiteral("TAB_RECHERCHE_EMPABS")},
+            {QStringLiteral("OPENRECHERCHEBEM"), QStringLiteral("TAB_RECHERCHE_BEMERKUNG")},
+        });
 
     // The analyses' presets: the window on the page, then the values in order.
     using Preset = void (TABDW_RECHERCHE::*)(const QVariantList&);

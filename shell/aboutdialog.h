@@ -1,9 +1,8 @@
 #pragma once
 // The program information "Programminfo": name, icon, description, version,
 // a further line and the links to the web site and the mail address.
+#include "framework/controlsfwd.h"
 #include "platform/ui/forms.h"
-
-class QLabel;
 
 class ABOUTDIALOG_FRM : public DIALOGWINDOW {
     Q_OBJECT

@@ -2,11 +2,9 @@
 // The login dialog of the program start: login name and password, four
 // tries. On success gcNutzerNr and gcErlaubnis hold the user's number and
 // rights; on failure or cancel gcNutzerNr stays empty.
+#include "framework/controlsfwd.h"
 #include "platform/ui/forms.h"
 
-class QLabel;
-class QPushButton;
-class SLESTANDARD;
 class STDSHELLWINDOW;
 namespace table {
 class DBSERVER;

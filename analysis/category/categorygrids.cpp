@@ -152,6 +152,36 @@ Tabelle comparisonBlocks(Grid grid, const CategoryTable& actual, const CategoryT
     return grid.t;
 }
 
+// The rows of one list, plan or actual as the choices say, those the
+// choices take, each with a blank row after it where they ask for one.
+Tabelle selectedRows(Grid grid, const CategoryTable& actual, const CategoryTable& plan, const GridChoices& g,
+                     const std::function<QVariantList(const QString&, const CategoryRow&)>& row)
+{
+    const Selection sel{g};
+    for (const CategoryRow& r : g.listenart == QLatin1String("P") ? plan : actual) {
+        if (!sel.takes(r, !r.sum.isZero()))
+            continue;
+        grid.add(row(sel.label(r), r), r.key);
+        if (sel.blankAfter(r))
+            grid.blank();
+    }
+    return grid.t;
+}
+
+// Each actual row with its plan row, kind by kind as the choices take the
+// kinds, a blank row between two kinds.
+template <class Each>
+void eachWithPlan(const CategoryTables& t, const GridChoices& g, Grid& grid, Each each)
+{
+    const QStringList kinds = passes(g);
+    for (const QString& letter : kinds) {
+        if (letter != kinds.first())
+            grid.blank();
+        for (qsizetype i = 0; i < t.aErgebnis.size(); ++i)
+            each(letter, t.aErgebnis[i], rowAt(t.aPlan, i));
+    }
+}
+
 } // namespace
 
 int monthCell(int m, int lastMonth)
@@ -165,16 +195,8 @@ Tabelle FILL_BBDATENMONAT(const CategoryTables& t, const GridChoices& g)
 {
     const int last = lastMonthOf(g);
     const Cells cells(g.nachkomma);
-    const Selection sel{g};
-    Grid grid(FILLCOLUMNMONAT(g.nachkomma, last % 12 + 1), 2, 15);
-    for (const CategoryRow& r : g.listenart == QLatin1String("P") ? t.aPlan : t.aErgebnis) {
-        if (!sel.takes(r, !r.sum.isZero()))
-            continue;
-        grid.add(monthRow(cells, sel.label(r), r, last), r.key);
-        if (sel.blankAfter(r))
-            grid.blank();
-    }
-    return grid.t;
+    return selectedRows(Grid(FILLCOLUMNMONAT(g.nachkomma, last % 12 + 1), 2, 15), t.aErgebnis, t.aPlan, g,
+                        [&](const QString& label, const CategoryRow& r) { return monthRow(cells, label, r, last); });
 }
 
 Tabelle FILL_BBDATENMONAT2(const CategoryTables& t, const GridChoices& g)
@@ -259,16 +281,9 @@ Tabelle FILL_BBDATENJAHR(const CategoryTables& t, const GridChoices& g)
 {
     const int n = yearCount(g);
     const Cells cells(g.nachkomma);
-    const Selection sel{g};
-    Grid grid(FILLCOLUMNJAHR(g.period.abJahr, g.period.bisJahr, g.nachkomma), 2, 23);
-    for (const CategoryRow& r : g.listenart == QLatin1String("P") ? t.aPlanJahr : t.aErgebnisJahr) {
-        if (!sel.takes(r, !r.sum.isZero()))
-            continue;
-        grid.add(cells.row(sel.label(r), r, n), r.key);
-        if (sel.blankAfter(r))
-            grid.blank();
-    }
-    return grid.t;
+    return selectedRows(Grid(FILLCOLUMNJAHR(g.period.abJahr, g.period.bisJahr, g.nachkomma), 2, 23), t.aErgebnisJahr,
+                        t.aPlanJahr, g,
+                        [&](const QString& label, const CategoryRow& r) { return cells.row(label, r, n); });
 }
 
 Tabelle FILL_BBDATENJAHR2(const CategoryTables& t, const GridChoices& g)
@@ -367,33 +382,26 @@ Tabelle FILL_BBDATENVERGLEICHHG(const CategoryTables& t, const GridChoices& g)
     const Cells cells(g.nachkomma);
     Grid grid(FILLCOLUMNJEJAHR(g.nachkomma), 4, 6);
     Money planExpenses, actualExpenses;
-    const QStringList kinds = passes(g);
-    for (const QString& letter : kinds) {
-        if (letter != kinds.first())
+    eachWithPlan(t, g, grid, [&](const QString& letter, const CategoryRow& a, const CategoryRow& p) {
+        if (!isGroupOrTotal(a) || !a.key.startsWith(letter) || (a.sum.isZero() && p.sum.isZero()))
+            return;
+        const bool total = a.kind == QLatin1String("G");
+        grid.add({total ? kSumme : QString(), a.name, a.key, cells(p.sum), cells(a.sum), cells(p.sum - a.sum)},
+                 a.key);
+        if (!total)
+            return;
+        if (letter == QLatin1String("A")) {
+            planExpenses = p.sum;
+            actualExpenses = a.sum;
+        } else if (g.kind.isEmpty()) {
+            const Money plan = p.sum - planExpenses;
+            const Money actual = a.sum - actualExpenses;
             grid.blank();
-        for (qsizetype i = 0; i < t.aErgebnis.size(); ++i) {
-            const CategoryRow& a = t.aErgebnis[i];
-            const CategoryRow& p = rowAt(t.aPlan, i);
-            if (!isGroupOrTotal(a) || !a.key.startsWith(letter) || (a.sum.isZero() && p.sum.isZero()))
-                continue;
-            const bool total = a.kind == QLatin1String("G");
-            grid.add({total ? kSumme : QString(), a.name, a.key, cells(p.sum), cells(a.sum), cells(p.sum - a.sum)},
-                     a.key);
-            if (!total)
-                continue;
-            if (letter == QLatin1String("A")) {
-                planExpenses = p.sum;
-                actualExpenses = a.sum;
-            } else if (g.kind.isEmpty()) {
-                const Money plan = p.sum - planExpenses;
-                const Money actual = a.sum - actualExpenses;
-                grid.blank();
-                grid.add({kSumme, QStringLiteral("SPARBETRAG"), QString(), cells(plan), cells(actual),
-                          cells(plan - actual)},
-                         QString());
-            }
+            grid.add({kSumme, QStringLiteral("SPARBETRAG"), QString(), cells(plan), cells(actual),
+                      cells(plan - actual)},
+                     QString());
         }
-    }
+    });
     return grid.t;
 }
 
@@ -401,27 +409,20 @@ Tabelle FILL_BBDATENVERGLEICHUG(const CategoryTables& t, const GridChoices& g)
 {
     const Cells cells(g.nachkomma);
     Grid grid(FILLCOLUMNJEJAHR(g.nachkomma), 4, 6);
-    const QStringList kinds = passes(g);
     auto line = [&](const QString& label, const QString& name, const QString& key, const CategoryRow& a,
                     const CategoryRow& p) {
         return QVariantList{label, name, key, cells(p.sum), cells(a.sum), cells(p.sum - a.sum)};
     };
-    for (const QString& letter : kinds) {
-        if (letter != kinds.first())
+    eachWithPlan(t, g, grid, [&](const QString& letter, const CategoryRow& a, const CategoryRow& p) {
+        if (!a.key.startsWith(letter + g.hg) || (a.sum.isZero() && p.sum.isZero()))
+            return;
+        const QString label = a.kind == QLatin1String("S")   ? kSumme
+                              : a.kind == QLatin1String("G") ? QStringLiteral("Gesamt")
+                                                             : QString();
+        grid.add(line(label, a.name, a.key, a, p), a.key);
+        if (a.key.size() == 3)
             grid.blank();
-        for (qsizetype i = 0; i < t.aErgebnis.size(); ++i) {
-            const CategoryRow& a = t.aErgebnis[i];
-            const CategoryRow& p = rowAt(t.aPlan, i);
-            if (!a.key.startsWith(letter + g.hg) || (a.sum.isZero() && p.sum.isZero()))
-                continue;
-            const QString label = a.kind == QLatin1String("S")   ? kSumme
-                                  : a.kind == QLatin1String("G") ? QStringLiteral("Gesamt")
-                                                                 : QString();
-            grid.add(line(label, a.name, a.key, a, p), a.key);
-            if (a.key.size() == 3)
-                grid.blank();
-        }
-    }
+    });
     // Without tables there is no last row to close with.
     if (g.kind.isEmpty() && !t.aErgebnis.isEmpty()) {
         grid.blank();

@@ -89,16 +89,28 @@ Zeitraum zeitraumVon(int jahr, const QString& code)
     return {QDate(jahr, 1, 1), QDate(jahr, 12, 31)};
 }
 
+namespace {
+
+// Shows the notice of a tax computation; false, the notice ended, when the
+// tax tables or the journal are not open.
+bool beginTaxComputation(HINWEISBOX& box)
+{
+    box.SHOW();
+    box.TEXTZEILE(QStringLiteral("Berechnung der Steuerwerte ..."));
+    if (goSteuerUGDB && goSteuerHGDB && goEADB)
+        return true;
+    box.ENDHINWEIS();
+    return false;
+}
+
+} // namespace
+
 QList<EstZeile> BERECHNUNGEST(const SteuerWahl& wahl, QWidget* owner)
 {
     HINWEISBOX box(owner);
-    box.SHOW();
-    box.TEXTZEILE(QStringLiteral("Berechnung der Steuerwerte ..."));
     QList<EstZeile> liste;
-    if (!goSteuerUGDB || !goSteuerHGDB || !goEADB) {
-        box.ENDHINWEIS();
+    if (!beginTaxComputation(box))
         return liste;
-    }
     const Zeitraum jahr{QDate(wahl.jahr, 1, 1), QDate(wahl.jahr, 12, 31)};
     table::DBSERVER& st = *goSteuerUGDB;
     goEADB->SETORDER(QStringLiteral("EABASTKZ"));
@@ -204,13 +216,9 @@ Tabelle FILL_BBDATENEST(const QList<EstZeile>& liste, const SteuerWahl& wahl)
 QList<MwstZeile> BERECHNUNGMWST(const SteuerWahl& wahl, QWidget* owner)
 {
     HINWEISBOX box(owner);
-    box.SHOW();
-    box.TEXTZEILE(QStringLiteral("Berechnung der Steuerwerte ..."));
     QList<MwstZeile> liste;
-    if (!goSteuerUGDB || !goSteuerHGDB || !goEADB) {
-        box.ENDHINWEIS();
+    if (!beginTaxComputation(box))
         return liste;
-    }
     const Zeitraum z = zeitraumVon(wahl.jahr, wahl.zeitraum);
     goEADB->SETORDER(QStringLiteral("EABASTKZ"));
     goSteuerHGDB->SETORDER(QStringLiteral("StHG"));

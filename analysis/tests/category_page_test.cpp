@@ -5,6 +5,7 @@
 
 #include "analysis/category/tab_analysesachkonto.h"
 #include "analysis/tabdw_analyse.h"
+#include "analysis/tests/analysiswindow.h"
 #include "analysis/tests/comboboxes.h"
 
 #include "framework/cmbstandard.h"
@@ -96,8 +97,7 @@ protected:
 
     TABDW_ANALYSE* openWindow()
     {
-        (*ShellHost::registeredOperation(QStringLiteral("OPENANALYSE")))(*shell, {});
-        return qobject_cast<TABDW_ANALYSE*>(findWorkArea(*shell, QStringLiteral("TABDW_ANALYSE")));
+        return analysistest::openAnalysisWindow(*shell);
     }
     // The window with the booking span given.
     TABDW_ANALYSE* openWindow(int nja, int nje, int nme)

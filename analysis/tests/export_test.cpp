@@ -4,7 +4,7 @@
 #include "analysis/spalten.h"
 #include "analysis/tab_analyse.h"
 #include "analysis/tabdw_analyse.h"
-
+#include "analysis/tests/analysiswindow.h"
 #include "core/tests/ledgerfixture.h"
 #include "framework/stdbbrowser.h"
 #include "framework/tests/recordingshell.h"
@@ -23,9 +23,7 @@ protected:
         ui::Dialogs::setInstance(&files);
         registerAnalysisCommands();
         shell = std::make_unique<RecordingShell>();
-        (*ShellHost::registeredOperation(QStringLiteral("OPENANALYSE")))(*shell, {});
-        auto* window = qobject_cast<TABDW_ANALYSE*>(findWorkArea(*shell, QStringLiteral("TABDW_ANALYSE")));
-        page = std::make_unique<TAB_ANALYSE>(window, QStringLiteral("TAB_TEST"));
+        page = std::make_unique<TAB_ANALYSE>(analysistest::openAnalysisWindow(*shell), QStringLiteral("TAB_TEST"));
         gcExportPfad = root + "export/";
         QDir().mkpath(gcExportPfad);
         const QList<BARRAYCOLUMN> columns{{"Finanzkonto", "C", 22, 0}, {"März", "C", 10, 0}, {"2015", "C", 10, 0},

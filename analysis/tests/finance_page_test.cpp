@@ -3,7 +3,7 @@
 // and redraws without computing.
 #include "analysis/tab_analysefinkonto.h"
 #include "analysis/tabdw_analyse.h"
-#include "analysis/tests/comboboxes.h"
+#include "analysis/tests/analysiswindow.h"
 
 #include "core/tests/ledgerfixture.h"
 #include "framework/cmbstandard.h"
@@ -24,6 +24,7 @@
 
 namespace {
 
+using analysistest::choose;
 using analysistest::items;
 
 class FinancePageTest : public LedgerTest {
@@ -60,18 +61,8 @@ protected:
     }
     TAB_ANALYSEFINKONTO* open()
     {
-        (*ShellHost::registeredOperation(QStringLiteral("OPENANALYSE")))(*shell, {});
-        window = qobject_cast<TABDW_ANALYSE*>(findWorkArea(*shell, QStringLiteral("TABDW_ANALYSE")));
-        return window ? dynamic_cast<TAB_ANALYSEFINKONTO*>(window->TABCONTROL()->GETPAGESYM(
-                            QStringLiteral("TAB_ANALYSEFINKONTO")))
-                      : nullptr;
-    }
-    static void choose(TAB_ANALYSEFINKONTO* p, QComboBox* box, const QString& valueOrText)
-    {
-        const int i = analysistest::itemIndex(box, valueOrText);
-        ASSERT_GE(i, 0) << valueOrText.toStdString();
-        box->setCurrentIndex(i);
-        p->LISTBOXSELECT(box);
+        window = analysistest::openAnalysisWindow(*shell);
+        return analysistest::pageOf<TAB_ANALYSEFINKONTO>(window, QStringLiteral("TAB_ANALYSEFINKONTO"));
     }
     // The grid's row whose "Konto" cell holds `key`, 0 when none.
     static int rowOf(TAB_ANALYSEFINKONTO* p, const QString& key)

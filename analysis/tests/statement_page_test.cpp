@@ -13,17 +13,7 @@
 
 namespace {
 
-// Counts the computations of the page.
-class CountingPage : public TAB_ANALYSEEÜRECHNUNG {
-public:
-    using TAB_ANALYSEEÜRECHNUNG::TAB_ANALYSEEÜRECHNUNG;
-    TAB_ANALYSEEÜRECHNUNG& BERECHNUNG() override
-    {
-        ++berechnet;
-        return TAB_ANALYSEEÜRECHNUNG::BERECHNUNG();
-    }
-    int berechnet = 0;
-};
+using CountingPage = Counting<TAB_ANALYSEEÜRECHNUNG>;
 
 // A business expense group "Büro", an income group "Honorare", a household
 // group and VAT accounts of 19 %; an expense of 119,00 with its VAT in 2023.
@@ -32,9 +22,7 @@ protected:
     void SetUp() override
     {
         AnalysisPageTest::SetUp();
-        gcBasisWE = QStringLiteral("EUR");
-        clock.setToday(QDate(2024, 1, 15));
-        account("101");
+        euroClientOn(QDate(2024, 1, 15));
         gruppe("A", "10", "F", "Büro", "01", "Material");
         gruppe("A", "30", "H", "Haushalt", "01", "Essen");
         gruppe("E", "20", "F", "Honorare", "01", "Beratung");

@@ -2,6 +2,7 @@
 // An analysis window on a client and a printer that records what each report
 // printed; for the tests of the statement and vehicle pages.
 #include "analysis/tabdw_analyse.h"
+#include "analysis/tests/analysiswindow.h"
 #include "analysis/tests/comboboxes.h"
 
 #include "core/tests/ledgerfixture.h"
@@ -23,6 +24,19 @@ struct PrintedReport {
     QStringList texts; // of the first page
 };
 
+// A page that counts its computations.
+template <class Page>
+class Counting : public Page {
+public:
+    using Page::Page;
+    Page& BERECHNUNG() override
+    {
+        ++berechnet;
+        return Page::BERECHNUNG();
+    }
+    int berechnet = 0;
+};
+
 class AnalysisPageTest : public LedgerTest {
 protected:
     void SetUp() override
@@ -30,13 +44,19 @@ protected:
         LedgerTest::SetUp();
         registerAnalysisCommands();
         shell = std::make_unique<RecordingShell>();
-        (*ShellHost::registeredOperation(QStringLiteral("OPENANALYSE")))(*shell, {});
-        window = qobject_cast<TABDW_ANALYSE*>(findWorkArea(*shell, QStringLiteral("TABDW_ANALYSE")));
+        window = analysistest::openAnalysisWindow(*shell);
         gcExportPfad = root + "export/";
         QDir().mkpath(gcExportPfad);
         print::setPrinterDeviceFactory([this](QWidget*, print::PrintCallbacks* client) {
             return std::make_unique<Device>(client, &printed);
         });
+    }
+    // The client books in EUR, today is `today`, and it has finance account 101.
+    void euroClientOn(const QDate& today)
+    {
+        gcBasisWE = QStringLiteral("EUR");
+        clock.setToday(today);
+        account("101");
     }
     void TearDown() override
     {

@@ -4,7 +4,7 @@
 
 #include "analysis/tab_analysesteuer.h"
 #include "analysis/tabdw_analyse.h"
-#include "analysis/tests/comboboxes.h"
+#include "analysis/tests/analysiswindow.h"
 
 #include "framework/cmbstandard.h"
 #include "framework/stdbbrowser.h"
@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+
+using analysistest::choose;
 
 namespace {
 
@@ -54,18 +56,8 @@ protected:
     }
     TAB_ANALYSESTEUER* open()
     {
-        (*ShellHost::registeredOperation(QStringLiteral("OPENANALYSESTK")))(*shell, {});
-        window = qobject_cast<TABDW_ANALYSE*>(findWorkArea(*shell, QStringLiteral("TABDW_ANALYSE")));
-        return window ? dynamic_cast<TAB_ANALYSESTEUER*>(
-                            window->TABCONTROL()->GETPAGESYM(QStringLiteral("TAB_ANALYSESTEUER")))
-                      : nullptr;
-    }
-    static void choose(TAB_ANALYSESTEUER* p, QComboBox* box, const QString& valueOrText)
-    {
-        const int i = analysistest::itemIndex(box, valueOrText);
-        ASSERT_GE(i, 0) << valueOrText.toStdString();
-        box->setCurrentIndex(i);
-        p->LISTBOXSELECT(box);
+        window = analysistest::openAnalysisWindow(*shell, QStringLiteral("OPENANALYSESTK"));
+        return analysistest::pageOf<TAB_ANALYSESTEUER>(window, QStringLiteral("TAB_ANALYSESTEUER"));
     }
     // The first grid row whose first cell begins with `text`, 0 when none.
     static int rowOf(TAB_ANALYSESTEUER* p, const QString& text)

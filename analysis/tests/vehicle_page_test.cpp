@@ -72,17 +72,7 @@ TEST(VehicleChartTest, FuelSeriesStartAtTheirFirstFillUpAndLeaveTheSummaryOut)
     EXPECT_EQ(DATACOLUMNBV(log(2), QStringLiteral("BP")).first().label, "01.05.2024");
 }
 
-// Counts the computations of the page.
-class CountingPage : public TAB_ANALYSEKFZ {
-public:
-    using TAB_ANALYSEKFZ::TAB_ANALYSEKFZ;
-    TAB_ANALYSEKFZ& BERECHNUNG() override
-    {
-        ++berechnet;
-        return TAB_ANALYSEKFZ::BERECHNUNG();
-    }
-    int berechnet = 0;
-};
+using CountingPage = Counting<TAB_ANALYSEKFZ>;
 
 // Vehicle "VW Golf 1.6 TDI" (group "05", fuel "01") with four fill-ups, tax
 // and insurance; a second vehicle without bookings.
@@ -91,9 +81,7 @@ protected:
     void SetUp() override
     {
         AnalysisPageTest::SetUp();
-        gcBasisWE = QStringLiteral("EUR");
-        clock.setToday(QDate(2024, 7, 1));
-        account("101");
+        euroClientOn(QDate(2024, 7, 1));
         for (const auto& [ug, name] : QList<QPair<const char*, const char*>>{
                  {"01", "Tanken"}, {"02", "Steuer"}, {"03", "Versicherung"}, {"09", "Kauf"}})
             addRow(*goUGDB, {{"BA", "A"}, {"HG", "05"}, {"UG", ug}, {"Benennung", name}});

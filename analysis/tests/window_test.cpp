@@ -259,19 +259,7 @@ TEST_F(AnalyseTest, ActivationSetsTheShellsNavigationByTab)
         {"TAB_ANALYSEFINKONTO", "CHILDMENUBROWSE"},
         {"TAB_ANALYSEKFZ", "CHILDMENUBROWSE"},
     };
-    for (const auto& [tab, menu] : cases) {
-        SCOPED_TRACE(tab);
-        w->SELECTTAB(QString::fromUtf8(tab));
-        shell->log.clear();
-        w->ACTIVATE();
-        EXPECT_EQ(shell->log, QStringList{QString::fromLatin1(menu)});
-    }
-    shell->window.show();
-    w->SELECTTAB(QStringLiteral("TAB_ANALYSEEÜRECHNUNG"));
-    shell->area->setActiveSubWindow(nullptr);
-    shell->log.clear();
-    shell->area->setActiveSubWindow(w->frame());
-    EXPECT_EQ(shell->log, QStringList{"CHILDMENULISTVIEW"});
+    expectCommandsByTab(*shell, w, cases, "TAB_ANALYSEEÜRECHNUNG", "CHILDMENULISTVIEW");
     // A tab switch inside the active window leaves the items alone.
     shell->log.clear();
     w->SELECTTAB(QStringLiteral("TAB_ANALYSEFINKONTO"));

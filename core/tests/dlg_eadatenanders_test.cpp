@@ -410,22 +410,21 @@ TEST_F(ChangeDialogTest, AnAmountTheEvaluatorRefusesSavesNothing)
 TEST_F(ChangeDialogTest, PayeeTypedByName)
 {
     const quint32 r = expense("101", today, "-10");
-    EXPECT_EQ(run(r, [](DLG_EADATENANDERS& d) {
-                  type(d.CB_EMPFANG, "Tankstelle");
-                  d.PB_ANDERS();
-              }),
-              1);
+    // The booking changed with the payee typed as `name`; the dialog's result.
+    const auto retyped = [&](const char* name) {
+        return run(r, [name](DLG_EADATENANDERS& d) {
+            type(d.CB_EMPFANG, name);
+            d.PB_ANDERS();
+        });
+    };
+    EXPECT_EQ(retyped("Tankstelle"), 1);
     EXPECT_EQ(fieldOf(r, "EAK"), "002");
     EXPECT_EQ(fieldOf(r, "EAName"), "Tankstelle");
     goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
     EXPECT_TRUE(goEmpZuordDB->SEEK("A0020601"));
 
     const std::uint32_t assignments = goEmpZuordDB->LASTREC();
-    EXPECT_EQ(run(r, [](DLG_EADATENANDERS& d) {
-                  type(d.CB_EMPFANG, "tankstelle");
-                  d.PB_ANDERS();
-              }),
-              1);
+    EXPECT_EQ(retyped("tankstelle"), 1);
     EXPECT_EQ(fieldOf(r, "EAK"), "");
     EXPECT_EQ(fieldOf(r, "EAName"), "tankstelle");
     EXPECT_EQ(goEmpZuordDB->LASTREC(), assignments);

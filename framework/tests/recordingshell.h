@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 class RecordingShell : public ShellHost {
 public:
@@ -54,3 +55,25 @@ public:
     QList<QPointer<QWidget>> children;
     QStringList log;
 };
+
+// Selecting each tab of `cases` (tab symbol, command) and activating the
+// window runs that tab's command on the shell; so does the MDI area
+// activating the window's frame while tab `frameTab` is selected.
+template <class Window>
+void expectCommandsByTab(RecordingShell& shell, Window* window, const QList<QPair<const char*, const char*>>& cases,
+                         const char* frameTab, const char* frameCommand)
+{
+    for (const auto& [tab, command] : cases) {
+        SCOPED_TRACE(tab);
+        window->SELECTTAB(QString::fromUtf8(tab));
+        shell.log.clear();
+        window->ACTIVATE();
+        EXPECT_EQ(shell.log, QStringList{QString::fromLatin1(command)});
+    }
+    shell.window.show();
+    window->SELECTTAB(QString::fromUtf8(frameTab));
+    shell.area->setActiveSubWindow(nullptr);
+    shell.log.clear();
+    shell.area->setActiveSubWindow(window->frame());
+    EXPECT_EQ(shell.log, QStringList{QString::fromLatin1(frameCommand)});
+}

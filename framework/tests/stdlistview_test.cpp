@@ -167,21 +167,20 @@ TEST_F(StdListViewTest, NavigationAndCurrentItem)
 {
     auto lv = list(5);
     EXPECT_EQ(lv->CURRENTITEMNO(), 0);
-    lv->SKIPPREVIOUS(); // nothing selected: nothing happens
-    EXPECT_EQ(lv->CURRENTITEMNO(), 0);
-    lv->GOTOP();
-    EXPECT_EQ(lv->CURRENTITEMNO(), 1);
-    lv->SKIPPREVIOUS();
-    EXPECT_EQ(lv->CURRENTITEMNO(), 1);
-    lv->SKIPNEXT();
-    lv->SKIPNEXT();
-    EXPECT_EQ(lv->CURRENTITEMNO(), 3);
-    lv->GOBOTTOM();
-    EXPECT_EQ(lv->CURRENTITEMNO(), 5);
-    lv->SKIPNEXT();
-    EXPECT_EQ(lv->CURRENTITEMNO(), 5);
-    lv->SKIPPREVIOUS();
-    EXPECT_EQ(lv->CURRENTITEMNO(), 4);
+    // Each step and the item it leaves current.
+    const struct {
+        void (STDLISTVIEW::*step)();
+        int current;
+    } steps[] = {
+        {&STDLISTVIEW::SKIPPREVIOUS, 0}, // nothing selected: nothing happens
+        {&STDLISTVIEW::GOTOP, 1},        {&STDLISTVIEW::SKIPPREVIOUS, 1}, {&STDLISTVIEW::SKIPNEXT, 2},
+        {&STDLISTVIEW::SKIPNEXT, 3},     {&STDLISTVIEW::GOBOTTOM, 5},     {&STDLISTVIEW::SKIPNEXT, 5},
+        {&STDLISTVIEW::SKIPPREVIOUS, 4},
+    };
+    for (const auto& s : steps) {
+        ((*lv).*s.step)();
+        EXPECT_EQ(lv->CURRENTITEMNO(), s.current);
+    }
 }
 
 TEST_F(StdListViewTest, DataListViewKeepsTheSortStateForItsOwner)

@@ -18,9 +18,13 @@
 #include <memory>
 
 // Keeps the list reports handed to the printer and the row their server
-// stood on then.
+// stood on then; it is the pages' printer while it lives.
 class RecordingListPrinter : public JournalReportPrinter {
 public:
+    RecordingListPrinter() { JournalReportPrinter::setInstance(this); }
+    ~RecordingListPrinter() override { JournalReportPrinter::setInstance(nullptr); }
+    RecordingListPrinter(const RecordingListPrinter&) = delete;
+    RecordingListPrinter& operator=(const RecordingListPrinter&) = delete;
     void RPTRECHERCHE(const JournalReportRequest& r) override
     {
         requests.append(r);
@@ -85,12 +89,27 @@ protected:
         window.reset();
         BookingTest::TearDown();
     }
-    // Creates the window and its journal page.
-    TAB_BUCHUNGEN& open()
+    // Creates the window and a page of its own on it, kept in `kept`.
+    template <class Page>
+    Page& openOn(std::unique_ptr<Page>& kept)
     {
         window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
-        page = std::make_unique<TAB_BUCHUNGEN>(window.get());
-        return *page;
+        kept = std::make_unique<Page>(window.get());
+        return *kept;
+    }
+    // Creates the window and its journal page.
+    TAB_BUCHUNGEN& open() { return openOn(page); }
+    // The household book (a new one when asked or when there is none)
+    // switched to the tab `symbol`; the window's page there.
+    template <class Page>
+    Page& showTab(const QString& symbol, bool newWindow)
+    {
+        if (newWindow || !window)
+            window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
+        window->SHOW(symbol, QVariant());
+        auto* p = dynamic_cast<Page*>(window->TABCONTROL()->GETPAGESYM(symbol));
+        EXPECT_NE(p, nullptr);
+        return *p;
     }
     // A user's click on a radio button or check box.
     static void click(QAbstractButton* b) { b->click(); }

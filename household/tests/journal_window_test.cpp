@@ -65,7 +65,6 @@ TEST_F(EntryFormTest, PostingAnExpenseMovesTheGridAndMarksItPosted)
 TEST_F(EntryFormTest, PrintingHandsTheJournalToTheReport)
 {
     RecordingListPrinter printer;
-    JournalReportPrinter::setInstance(&printer);
     TAB_BUCHUNGEN& p = open();
     p.FILEREPORT(true);
     click(p.oDCRB_UMBUCHUNG);
@@ -224,7 +223,6 @@ TEST_F(EntryFormTest, WhileAPostingOrChangeRunsTheGridsRowChangeLoadsNothing)
 TEST_F(EntryFormTest, JournalTitleFollowsTheKindFilter)
 {
     RecordingListPrinter printer;
-    JournalReportPrinter::setInstance(&printer);
     TAB_BUCHUNGEN& p = open();
     auto filter = [&](bool on) {
         if (p.oDCCHB_BUCHART->isChecked() != on)
@@ -293,20 +291,7 @@ TEST_F(HouseholdShellTest, ActivatingTheWindowSetsTheNavigationCommandsByTab)
         {"TAB_BUDGETPLAN", "CHILDMENULISTVIEW"},
         {"TAB_TERMINBUCH", "CHILDMENUBROWSE"},
     };
-    for (const auto& [tab, menu] : cases) {
-        SCOPED_TRACE(tab);
-        w->SELECTTAB(QString::fromLatin1(tab));
-        shell->log.clear();
-        w->ACTIVATE();
-        EXPECT_EQ(shell->log, QStringList{QString::fromLatin1(menu)});
-    }
-    // The shell's MDI area activating the window's frame runs the same.
-    shell->window.show();
-    w->SELECTTAB(QStringLiteral("TAB_BUDGETPLAN"));
-    shell->area->setActiveSubWindow(nullptr);
-    shell->log.clear();
-    shell->area->setActiveSubWindow(w->frame());
-    EXPECT_EQ(shell->log, QStringList{"CHILDMENULISTVIEW"});
+    expectCommandsByTab(*shell, w, cases, "TAB_BUDGETPLAN", "CHILDMENULISTVIEW");
 }
 
 TEST_F(HouseholdShellTest, OpeningABookingShowsItInTheOpenWindow)

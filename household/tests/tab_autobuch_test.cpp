@@ -62,14 +62,7 @@ protected:
         transferPlan("102", "201", 70.0, 1);
     }
     // The household book opened on the automatic-bookings tab.
-    TAB_AUTOBUCH& openAuto()
-    {
-        window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
-        window->SHOW(QStringLiteral("TAB_AUTOBUCH"), QVariant());
-        auto* p = dynamic_cast<TAB_AUTOBUCH*>(window->TABCONTROL()->GETPAGESYM(QStringLiteral("TAB_AUTOBUCH")));
-        EXPECT_NE(p, nullptr);
-        return *p;
-    }
+    TAB_AUTOBUCH& openAuto() { return showTab<TAB_AUTOBUCH>(QStringLiteral("TAB_AUTOBUCH"), true); }
     // Rows the list shows.
     int listed(TAB_AUTOBUCH& p) { return p.oDCBB_BUCHDAT->ROWCOUNT(); }
     // Kind, account and amount of journal records from..to.
@@ -393,7 +386,6 @@ TEST_F(AutoPageTest, PrintingHandsTheListToTheReportFromTheCurrentRow)
     income(400.0, 2);
     TAB_AUTOBUCH& p = openAuto();
     RecordingListPrinter printer;
-    JournalReportPrinter::setInstance(&printer);
     goEmpfangDB->SETORDER(0);
     p.SKIPNEXT();
     const std::uint32_t current = p.gridServer()->RECNO();

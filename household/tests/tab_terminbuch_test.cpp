@@ -11,23 +11,9 @@ protected:
         termin.reset();
         EntryFormTest::TearDown();
     }
-    TAB_TERMINBUCH& openTermin()
-    {
-        window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
-        termin = std::make_unique<TAB_TERMINBUCH>(window.get());
-        return *termin;
-    }
+    TAB_TERMINBUCH& openTermin() { return openOn(termin); }
     // The household book switched to the scheduled-bookings tab.
-    TAB_TERMINBUCH& showTermin()
-    {
-        if (!window)
-            window = std::make_unique<TABDW_HAUSHALTSBUCH>(nullptr);
-        window->SHOW(QStringLiteral("TAB_TERMINBUCH"), QVariant());
-        auto* p =
-            dynamic_cast<TAB_TERMINBUCH*>(window->TABCONTROL()->GETPAGESYM(QStringLiteral("TAB_TERMINBUCH")));
-        EXPECT_NE(p, nullptr);
-        return *p;
-    }
+    TAB_TERMINBUCH& showTermin() { return showTab<TAB_TERMINBUCH>(QStringLiteral("TAB_TERMINBUCH"), false); }
     void scheduled(double betrag, int daysAhead)
     {
         addRow(*goTerminEADB, {{"BA", "E"}, {"Datum", today.addDays(daysAhead)}, {"HG", "01"}, {"UG", "01"},
@@ -87,7 +73,6 @@ TEST_F(TerminPageTest, PrintingHandsTheListToTheReportFromTheCurrentRow)
     scheduled(200.0, 9);
     TAB_TERMINBUCH& p = showTermin();
     RecordingListPrinter printer;
-    JournalReportPrinter::setInstance(&printer);
     p.SKIPNEXT();
     const std::uint32_t current = p.gridServer()->RECNO();
     ASSERT_EQ(current, 2u);

@@ -3,6 +3,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "platform/ui/sectionheader.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -688,9 +689,9 @@ private:
 };
 
 // The row selector: a narrow margin that marks the current row.
-class SelectorHeader : public QHeaderView {
+class SelectorHeader : public ui::SectionHeader {
 public:
-    SelectorHeader(BBROWSER* grid, QWidget* parent) : QHeaderView(Qt::Vertical, parent), m_grid(grid)
+    SelectorHeader(BBROWSER* grid, QWidget* parent) : SectionHeader(Qt::Vertical, parent), m_grid(grid)
     {
         setSectionResizeMode(QHeaderView::Fixed);
     }
@@ -701,20 +702,11 @@ public:
 protected:
     void paintSection(QPainter* p, const QRect& rect, int logical) const override
     {
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.rect = rect;
-        opt.section = logical;
-        style()->drawControl(QStyle::CE_HeaderSection, &opt, p, this);
+        paintFrame(p, rect, logical, QStyle::CE_HeaderSection);
         if (logical == m_grid->currentIndex().row()) {
             p->save();
-            p->setRenderHint(QPainter::Antialiasing);
-            p->setBrush(palette().color(QPalette::ButtonText));
-            p->setPen(Qt::NoPen);
             const QPointF c = QRectF(rect).center();
-            QPolygonF tri;
-            tri << QPointF(c.x() - 2.5, c.y() - 4) << QPointF(c.x() - 2.5, c.y() + 4) << QPointF(c.x() + 2.5, c.y());
-            p->drawPolygon(tri);
+            paintMark(p, QPolygonF{{c.x() - 2.5, c.y() - 4}, {c.x() - 2.5, c.y() + 4}, {c.x() + 2.5, c.y()}});
             p->restore();
         }
     }

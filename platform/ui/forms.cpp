@@ -428,7 +428,7 @@ void nextDialogControl(QWidget* target, QWidget* from, bool previous)
 
 // ---- DIALOGWINDOW ----
 
-DIALOGWINDOW::DIALOGWINDOW(QWidget* owner, bool modal) : QDialog(owner), m_modalForm(modal)
+DIALOGWINDOW::DIALOGWINDOW(QWidget* owner, bool modal) : FormWindow(owner), m_modalForm(modal)
 {
     setModal(modal);
 }
@@ -484,7 +484,7 @@ void DIALOGWINDOW::ENDDIALOG(int result)
 
 // ---- DATAWINDOW ----
 
-DATAWINDOW::DATAWINDOW(QWidget* owner) : QWidget(owner) {}
+DATAWINDOW::DATAWINDOW(QWidget* owner) : FormWindow(owner) {}
 
 void DATAWINDOW::buildForm(const ui::FormSpec& spec)
 {

@@ -173,11 +173,29 @@ void showPainted(QWidget* window, int timeoutMs = 1000);
 // the focus, starting from `from`, wrapping around (the dialog's "next control").
 void nextDialogControl(QWidget* target, QWidget* from, bool previous);
 
+// What the library's dialog and data windows share: the form's methods by
+// name, its controls by name and the empty hooks (a form with hooks of its
+// own hides them).
+template <class Window>
+class FormWindow : public Window, public FormHost {
+public:
+    using Window::Window;
+
+    void PREINIT(QWidget*, const QVariant&) {}
+    void POSTINIT(QWidget*, const QVariant&) {}
+
+    template <class T = QWidget>
+    T* control(const QString& name) const
+    {
+        return this->template findChild<T*>(name);
+    }
+};
+
 } // namespace ui
 
 // The class library's dialog window: modal or modeless; a modal one answers
 // a whole number through ENDDIALOG, read as RESULT (0 = cancelled).
-class DIALOGWINDOW : public QDialog, public ui::FormHost {
+class DIALOGWINDOW : public ui::FormWindow<QDialog> {
     Q_OBJECT
 public:
     explicit DIALOGWINDOW(QWidget* owner = nullptr, bool modal = true);
@@ -191,16 +209,6 @@ public:
     QString CAPTION() const { return windowTitle(); }
     bool isModalForm() const { return m_modalForm; }
 
-    // Empty hooks of the library; a form with hooks of its own hides them.
-    void PREINIT(QWidget*, const QVariant&) {}
-    void POSTINIT(QWidget*, const QVariant&) {}
-
-    template <class T = QWidget>
-    T* control(const QString& name) const
-    {
-        return findChild<T*>(name);
-    }
-
 protected:
     // Builds the resource's controls, caption, size and position.
     void buildForm(const ui::FormSpec& spec);
@@ -213,19 +221,10 @@ private:
 };
 
 // The class library's data window: a page surface holding controls.
-class DATAWINDOW : public QWidget, public ui::FormHost {
+class DATAWINDOW : public ui::FormWindow<QWidget> {
     Q_OBJECT
 public:
     explicit DATAWINDOW(QWidget* owner = nullptr);
-
-    void PREINIT(QWidget*, const QVariant&) {}
-    void POSTINIT(QWidget*, const QVariant&) {}
-
-    template <class T = QWidget>
-    T* control(const QString& name) const
-    {
-        return findChild<T*>(name);
-    }
 
 protected:
     void buildForm(const ui::FormSpec& spec);

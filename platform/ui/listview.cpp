@@ -3,6 +3,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "platform/ui/sectionheader.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -36,10 +37,10 @@ Qt::Alignment alignmentOf(int format)
 }
 
 // Caption in the column's alignment, the image (if any) at its right.
-class ListHeader : public QHeaderView {
+class ListHeader : public ui::SectionHeader {
 public:
     ListHeader(QWidget* parent, std::function<LISTVIEWCOLUMN*(int)> column, std::function<QIcon(int)> image)
-        : QHeaderView(Qt::Horizontal, parent), m_column(std::move(column)), m_image(std::move(image))
+        : SectionHeader(Qt::Horizontal, parent), m_column(std::move(column)), m_image(std::move(image))
     {
         setSectionsClickable(true);
         setStretchLastSection(false);
@@ -49,11 +50,7 @@ public:
 protected:
     void paintSection(QPainter* p, const QRect& rect, int logical) const override
     {
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.rect = rect;
-        opt.section = logical;
-        style()->drawControl(QStyle::CE_Header, &opt, p, this);
+        paintFrame(p, rect, logical, QStyle::CE_Header);
         LISTVIEWCOLUMN* c = m_column(logical);
         if (!c)
             return;
@@ -67,16 +64,10 @@ protected:
                 icon.paint(p, box);
             } else {
                 // Without an image list: image 4 is the upward, 5 the downward mark.
-                p->setRenderHint(QPainter::Antialiasing);
-                p->setBrush(palette().color(QPalette::ButtonText));
-                p->setPen(Qt::NoPen);
                 const QPointF m = QRectF(box).center();
-                QPolygonF tri;
-                if (c->IMAGE() == 5)
-                    tri << QPointF(m.x() - 4, m.y() - 2) << QPointF(m.x() + 4, m.y() - 2) << QPointF(m.x(), m.y() + 3);
-                else
-                    tri << QPointF(m.x() - 4, m.y() + 2) << QPointF(m.x() + 4, m.y() + 2) << QPointF(m.x(), m.y() - 3);
-                p->drawPolygon(tri);
+                const double down = c->IMAGE() == 5 ? 1 : -1;
+                paintMark(p, QPolygonF{{m.x() - 4, m.y() - 2 * down}, {m.x() + 4, m.y() - 2 * down},
+                                       {m.x(), m.y() + 3 * down}});
             }
             text.setRight(box.left() - 3);
         }

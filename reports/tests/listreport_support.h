@@ -4,6 +4,7 @@
 // fixture that installs it with a client name, print switches and today.
 #include "reports/rptstandard.h"
 
+#include "data/opendbglobal.h"
 #include "platform/print/fakeprinterdevice.h"
 #include "platform/print/qtprinterdevice.h"
 #include "platform/testing/pdftext.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <gtest/gtest.h>
 
 namespace listreport {
 
@@ -55,6 +57,29 @@ protected:
         return text.size() * charWidth;
     }
 };
+
+// With these metrics a list's heading row is 0.3 in high and its body rows
+// follow every 0.3 in from 1.1 in, below the title block.
+constexpr double firstRow = 1.1;
+constexpr double rowHeight = 0.3;
+
+// The open client's account tables in the orders a booking list's
+// relations seek in.
+inline void orderAccountTables()
+{
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+}
+
+// A report of no rows counts no page, yet prints one.
+template <class Report>
+void expectNoPageCounted(const Report& report, const print::FakePrinterDevice& device)
+{
+    EXPECT_EQ(report.nSeiten, 0u);
+    EXPECT_TRUE(report.aSeiten.isEmpty());
+    ASSERT_EQ(device.pages.size(), 1);
+}
 
 // Printable area of A4 with the report base's margins, inches.
 constexpr double portraitWidth = 210.0 / 25.4 - 240.0 / 254.0;

@@ -27,9 +27,7 @@ TEST_F(PrintWidthsTest, BookingListOfTheWidestPage)
     addRow(*goFinUGDB, {{"HG", "1"}, {"UG", "01"}, {"Benennung", "Girokonto Volksbank Nord"}, {"WE", "EUR"}});
     addRow(*goHGDB, {{"BA", "A"}, {"HG", "01"}, {"Benennung", "Wohnungsmiete Haupts"}});
     addRow(*goUGDB, {{"BA", "A"}, {"HG", "01"}, {"UG", "02"}, {"Benennung", "Nebenkostenabrechnun"}});
-    goHGDB->SETORDER(QStringLiteral("SaHG"));
-    goUGDB->SETORDER(QStringLiteral("SaUG"));
-    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    orderAccountTables();
     EADB bookings;
     ASSERT_TRUE(bookings.USED());
     // Field widths: Beleg 8, Bemerkung 24, Betrag and Saldo N(12,2), WE 3.

@@ -24,10 +24,7 @@ QList<QStringList> accountRows(int n)
     return out;
 }
 
-// Fixed metrics: title block to 0.8 in, heads 0.3 high, rows every 0.3 in
-// from 1.1 while a row begins a character height (0.25) above the end.
-constexpr double firstRow = 1.1;
-constexpr double rowHeight = 0.3;
+// A row begins while it starts a character height (0.25) above the end.
 
 class AccountPlanTest : public ListReportTest {};
 

@@ -29,10 +29,7 @@ QList<QVariantList> numberedRows(int n, int columns)
     return out;
 }
 
-// Fixed metrics: the title block ends at 0.3 + 2 x 0.25, the heading row is
-// 0.3 high, so body rows start at 1.1 and follow every 0.3 in.
-constexpr double firstRow = 1.1;
-constexpr double rowHeight = 0.3;
+// The title block ends at 0.3 + 2 x 0.25, so body rows start at 1.1 in.
 
 class ArrayGridTest : public ListReportTest {};
 

@@ -10,10 +10,9 @@ using table::FieldType;
 
 namespace {
 
-// Fixed metrics: the header ends at 3 x 0.25 = 0.75 in, the heads are 0.3
-// high, rows every 0.3 in from 1.05 while a row's top has not passed the end.
-constexpr double firstRow = 1.05;
-constexpr double rowHeight = 0.3;
+// The header ends at 3 x 0.25 = 0.75 in: rows every 0.3 in from 1.05 while a
+// row's top has not passed the end.
+constexpr double tableFirstRow = 1.05;
 
 class TableListTest : public ListReportTest {
 protected:
@@ -72,7 +71,7 @@ TEST_F(TableListTest, SeventyRecordsOnThreePages)
     // The 33rd row of a page starts inside the print area and ends below it.
     const Op* last = findTrimmed(pages[0], QStringLiteral("I038"));
     ASSERT_NE(last, nullptr);
-    EXPECT_NEAR(last->box.top(), firstRow + 32 * rowHeight, 1e-9);
+    EXPECT_NEAR(last->box.top(), tableFirstRow + 32 * rowHeight, 1e-9);
     EXPECT_LE(last->box.top(), portraitLength);
     EXPECT_GT(last->box.top() + rowHeight, portraitLength);
     EXPECT_TRUE(pages[2].hasText(QStringLiteral("Seite: 3 von 3")));
@@ -176,9 +175,7 @@ TEST_F(TableListTest, EmptyTableCountsNoPage)
     makeTable(0);
     RPTDBFDATEN report(nullptr, true, server.get(), QStringLiteral("Leer"), fields());
     report.run();
-    EXPECT_EQ(report.nSeiten, 0u);
-    EXPECT_TRUE(report.aSeiten.isEmpty());
-    ASSERT_EQ(device->pages.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectNoPageCounted(report, *device));
     EXPECT_TRUE(objectRows(device->pages[0]).isEmpty());
     EXPECT_TRUE(device->pages[0].hasText(QStringLiteral("Benennung")));
 }

@@ -10,10 +10,7 @@ using namespace listreport;
 
 namespace {
 
-// Fixed metrics, portrait: title block to 0.8 in, captions 0.3 high, rows
-// every 0.3 in from 1.1 while two more rows fit above 10.83 in: 31 a page.
-constexpr double firstRow = 1.1;
-constexpr double rowHeight = 0.3;
+// Portrait, rows while two more fit above 10.83 in: 31 a page.
 
 class ListViewReportTest : public ListReportTest {
 protected:

@@ -34,9 +34,7 @@ protected:
         addRow(*goFinUGDB, {{"HG", "2"}, {"UG", "05"}, {"Benennung", "Sparbuch"}, {"WE", "EUR"}});
         addRow(*goHGDB, {{"BA", "A"}, {"HG", "01"}, {"Benennung", "Haushalt"}});
         addRow(*goUGDB, {{"BA", "A"}, {"HG", "01"}, {"UG", "02"}, {"Benennung", "Bäcker"}});
-        goHGDB->SETORDER(QStringLiteral("SaHG"));
-        goUGDB->SETORDER(QStringLiteral("SaUG"));
-        goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+        orderAccountTables();
         grid = std::make_unique<EADB>();
         ASSERT_TRUE(grid->USED());
     }

@@ -346,9 +346,7 @@ TEST_F(ReportTest, EmptyListShowsOnePage)
 {
     TestList list(0);
     list.run();
-    EXPECT_EQ(list.nSeiten, 0u);
-    EXPECT_TRUE(list.aSeiten.isEmpty());
-    ASSERT_EQ(device->pages.size(), 1);
+    ASSERT_NO_FATAL_FAILURE(listreport::expectNoPageCounted(list, *device));
     EXPECT_TRUE(dataRows(device->pages[0]).isEmpty());
     EXPECT_TRUE(device->pages[0].hasText(QStringLiteral("Seite: 1 von 1")));
 }

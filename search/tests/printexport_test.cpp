@@ -88,7 +88,6 @@ protected:
 TEST_F(PrintExportTest, PagesHandTheirListsToThePrinter)
 {
     RecordingListPrinter printer;
-    JournalReportPrinter::setInstance(&printer);
     TABDW_RECHERCHE* w = command("SELECTRECHERCHEFK", {"A", "1", "", QDate(2024, 1, 1), QDate(2024, 3, 31)});
     auto* fin = page(w, "TAB_RECHERCHE_FINKONTO");
     fin->FILEREPORT(true);

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <utility>
 
 namespace {
 
@@ -78,24 +79,20 @@ TEST_F(ShellPrintTest, ScreenPrintOnAPdfPrinterIsOneLandscapePage)
     STDSHELLWINDOW shell;
     shell.resize(800, 600);
     shell.show();
-    dialogs.answers = {true};
-    shell.executeCommand(QStringLiteral("PRINTSCREEN"));
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Fensterdruck"));
-    const QList<QSizeF> pages = pdfPages(pdf);
-    ASSERT_EQ(pages.size(), 1);
-    EXPECT_GT(pages[0].width(), pages[0].height());
-
-    // "&Drucken" on a page without printed list, answered "Ja": the program window, in landscape too.
-    QFile::remove(pdf);
-    dialogs.clear();
-    dialogs.answers = {true};
-    shell.executeCommand(QStringLiteral("FILEPRINT"));
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Fenster drucken"));
-    const QList<QSizeF> again = pdfPages(pdf);
-    ASSERT_EQ(again.size(), 1);
-    EXPECT_GT(again[0].width(), again[0].height());
+    // Then "&Drucken" on a page without printed list, answered "Ja": the
+    // program window, in landscape too.
+    for (const auto& [command, title] : {std::pair{"PRINTSCREEN", "Fensterdruck"}, {"FILEPRINT", "Fenster drucken"}}) {
+        SCOPED_TRACE(command);
+        QFile::remove(pdf);
+        dialogs.clear();
+        dialogs.answers = {true};
+        shell.executeCommand(QString::fromLatin1(command));
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown[0].title, QString::fromLatin1(title));
+        const QList<QSizeF> pages = pdfPages(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_GT(pages[0].width(), pages[0].height());
+    }
 }
 
 TEST_F(ShellPrintTest, FallbackPrintBeforeAnyScreenPrintIsPortrait)

@@ -102,38 +102,41 @@ FinanzWahl finanzWahl(const QString& listenart, const QString& zeitraum)
     return w;
 }
 
+// A table computed in each run (the run's number given), its rows counted.
+template <class Compute>
+void measureRows(benchmark::State& state, Compute compute)
+{
+    double n = 0;
+    measure(state, plainReadPass, [&](int run) { n = compute(run); });
+    state.counters["rows"] = n;
+}
+
 void BM_BalanceAtDate(benchmark::State& state)
 {
     const FinanzWahl w = finanzWahl(QStringLiteral("KS"), QStringLiteral("DB"));
-    double n = 0;
-    measure(state, plainReadPass, [&](int run) {
+    measureRows(state, [&](int run) {
         FinanzWahl d = w;
         d.datum = w.datum.addDays(run);
-        n = rows(analysis::finance::FILL_BBDATENSALDODATUM(analysis::finance::BERECHNUNGSALDODATUM(d), d));
+        return rows(analysis::finance::FILL_BBDATENSALDODATUM(analysis::finance::BERECHNUNGSALDODATUM(d), d));
     });
-    state.counters["rows"] = n;
 }
 BENCHMARK(BM_BalanceAtDate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_BalanceByMonths(benchmark::State& state)
 {
     const FinanzWahl w = finanzWahl(QStringLiteral("KS"), QStringLiteral("MC"));
-    double n = 0;
-    measure(state, plainReadPass, [&](int) {
-        n = rows(analysis::finance::FILL_BBDATENSALDOMONAT(analysis::finance::BERECHNUNGSALDOMONAT(w), w));
+    measureRows(state, [&](int) {
+        return rows(analysis::finance::FILL_BBDATENSALDOMONAT(analysis::finance::BERECHNUNGSALDOMONAT(w), w));
     });
-    state.counters["rows"] = n;
 }
 BENCHMARK(BM_BalanceByMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_BalanceByYears(benchmark::State& state)
 {
     const FinanzWahl w = finanzWahl(QStringLiteral("KS"), QStringLiteral("JC"));
-    double n = 0;
-    measure(state, plainReadPass, [&](int) {
-        n = rows(analysis::finance::FILL_BBDATENSALDOJAHR(analysis::finance::BERECHNUNGSALDOJAHR(w), w));
+    measureRows(state, [&](int) {
+        return rows(analysis::finance::FILL_BBDATENSALDOJAHR(analysis::finance::BERECHNUNGSALDOJAHR(w), w));
     });
-    state.counters["rows"] = n;
 }
 BENCHMARK(BM_BalanceByYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
@@ -142,24 +145,20 @@ BENCHMARK(BM_BalanceByYears)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 void BM_IncomeExpensesByMonths(benchmark::State& state)
 {
     const FinanzWahl w = finanzWahl(QStringLiteral("AK"), QStringLiteral("MC"));
-    double n = 0;
-    measure(state, plainReadPass, [&](int) {
+    measureRows(state, [&](int) {
         const auto liste = analysis::finance::BERECHNUNGAEMONAT(w);
-        n = rows(analysis::finance::FILL_BBDATENAEMONAT(liste, w));
+        return rows(analysis::finance::FILL_BBDATENAEMONAT(liste, w));
     });
-    state.counters["rows"] = n;
 }
 BENCHMARK(BM_IncomeExpensesByMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_IncomeExpensesByYears(benchmark::State& state)
 {
     const FinanzWahl w = finanzWahl(QStringLiteral("AK"), QStringLiteral("JC"));
-    double n = 0;
-    measure(state, plainReadPass, [&](int) {
+    measureRows(state, [&](int) {
         const auto liste = analysis::finance::BERECHNUNGAEJAHR(w);
-        n = rows(analysis::finance::FILL_BBDATENAEJAHR(liste, w));
+        return rows(analysis::finance::FILL_BBDATENAEJAHR(liste, w));
     });
-    state.counters["rows"] = n;
     state.counters["years"] = w.bisJahr - w.abJahr + 1;
 }
 BENCHMARK(BM_IncomeExpensesByYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
@@ -169,11 +168,9 @@ BENCHMARK(BM_IncomeExpensesByYears)->UseManualTime()->Unit(benchmark::kMilliseco
 void BM_InterestAndExemption(benchmark::State& state)
 {
     const FinanzWahl w = finanzWahl(QStringLiteral("ZF"), QStringLiteral("JB"));
-    double n = 0;
-    measure(state, plainReadPass, [&](int) {
-        n = rows(analysis::finance::FILL_BBDATENZINSEN(analysis::finance::BERECHNUNGZINSEN(w), w));
+    measureRows(state, [&](int) {
+        return rows(analysis::finance::FILL_BBDATENZINSEN(analysis::finance::BERECHNUNGZINSEN(w), w));
     });
-    state.counters["rows"] = n;
 }
 BENCHMARK(BM_InterestAndExemption)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
@@ -181,13 +178,11 @@ BENCHMARK(BM_InterestAndExemption)->UseManualTime()->Unit(benchmark::kMillisecon
 void BM_InterestPerAccount(benchmark::State& state)
 {
     FinanzWahl w = finanzWahl(QStringLiteral("ZK"), QStringLiteral("JB"));
-    double n = 0;
-    measure(state, plainReadPass, [&](int run) {
+    measureRows(state, [&](int run) {
         const FinanceAccount& a = financeAccounts()[run % 12];
         w.konto = a.hg + a.ug;
-        n = rows(analysis::finance::BERECHNUNGZINSKONTO(w));
+        return rows(analysis::finance::BERECHNUNGZINSKONTO(w));
     });
-    state.counters["rows"] = n;
 }
 BENCHMARK(BM_InterestPerAccount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(24);
 
@@ -205,9 +200,7 @@ SteuerWahl steuerWahl(const QString& art)
 void BM_IncomeTax(benchmark::State& state)
 {
     const SteuerWahl w = steuerWahl(QStringLiteral("A"));
-    double n = 0;
-    measure(state, plainReadPass, [&](int) { n = rows(analysis::tax::FILL_BBDATENEST(analysis::tax::BERECHNUNGEST(w), w)); });
-    state.counters["rows"] = n;
+    measureRows(state, [&](int) { return rows(analysis::tax::FILL_BBDATENEST(analysis::tax::BERECHNUNGEST(w), w)); });
 }
 BENCHMARK(BM_IncomeTax)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
@@ -215,12 +208,10 @@ BENCHMARK(BM_IncomeTax)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 void BM_Vat(benchmark::State& state)
 {
     const SteuerWahl w = steuerWahl({});
-    double n = 0;
-    measure(state, plainReadPass, [&](int) {
+    measureRows(state, [&](int) {
         goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-        n = rows(analysis::tax::FILL_BBDATENMWST(analysis::tax::BERECHNUNGMWST(w)));
+        return rows(analysis::tax::FILL_BBDATENMWST(analysis::tax::BERECHNUNGMWST(w)));
     });
-    state.counters["rows"] = n;
 }
 BENCHMARK(BM_Vat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
@@ -229,9 +220,7 @@ BENCHMARK(BM_Vat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11
 int main(int argc, char** argv)
 {
     return runBenchmarks(argc, argv, [] {
-        client().use(recordCount()); // generated before any timing
-        registerAnalysisCommands();
-        OPENDBGLOBAL();
+        openGeneratedClient(registerAnalysisCommands);
         benchmark::AddCustomContext("busiest_year", std::to_string(busiestYear()));
     });
 }

@@ -413,6 +413,13 @@ double plainReadPass()
     return took;
 }
 
+void openGeneratedClient(const std::function<void()>& registerCommands)
+{
+    client().use(recordCount()); // generated before any timing
+    registerCommands();
+    OPENDBGLOBAL();
+}
+
 int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare, const std::function<void()>& finish)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -133,5 +133,8 @@ int busiestYear();
 // `finish` and the program's globals cleared. 1 for unknown flags.
 int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare,
                   const std::function<void()>& finish = {});
+// A `prepare` of runBenchmarks: the client of recordCount() bookings
+// generated, `registerCommands` run and the client's tables opened.
+void openGeneratedClient(const std::function<void()>& registerCommands);
 
 } // namespace benchclient

@@ -27,33 +27,44 @@ CategoryChoices choices(const char* zeitraum)
     return c;
 }
 
-// "Monate eines Jahres": reads only the year's bookings.
-void BM_MonthActualOneYear(benchmark::State& state)
+// One table for the choices of `zeitraum`, its rows counted.
+template <class Compute>
+void measureTable(benchmark::State& state, const char* zeitraum, Compute compute)
 {
     CategoryChoices c;
     CategoryTable t;
-    measure(state, [&] { t = BERECHNUNGMONATIST(c); }, [&] { c = choices("MC"); });
+    measure(state, [&] { t = compute(c); }, [&] { c = choices(zeitraum); });
     state.counters["rows"] = double(t.size());
+}
+
+// The tables of each of the 20 years of "Monate alle Jahre", the first one's rows counted.
+template <class Compute>
+void measureAllYears(benchmark::State& state, Compute compute)
+{
+    CategoryChoices c;
+    auto years = std::make_unique<CategoryTableSlots>();
+    measure(state, [&] { compute(c, *years); }, [&] { c = choices("MJ"); });
+    state.counters["rows"] = double((*years)[0].size());
+}
+
+// "Monate eines Jahres": reads only the year's bookings.
+void BM_MonthActualOneYear(benchmark::State& state)
+{
+    measureTable(state, "MC", [](const CategoryChoices& c) { return BERECHNUNGMONATIST(c); });
 }
 BENCHMARK(BM_MonthActualOneYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // "Summen alle Jahre" over 20 years under the progress dialog.
 void BM_YearActual20Years(benchmark::State& state)
 {
-    CategoryChoices c;
-    CategoryTable t;
-    measure(state, [&] { t = BERECHNUNGJAHRIST(c, nullptr); }, [&] { c = choices("JC"); });
-    state.counters["rows"] = double(t.size());
+    measureTable(state, "JC", [](const CategoryChoices& c) { return BERECHNUNGJAHRIST(c, nullptr); });
 }
 BENCHMARK(BM_YearActual20Years)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // "Monate alle Jahre": the month table of each of the 20 years.
 void BM_MonthActualAllYears(benchmark::State& state)
 {
-    CategoryChoices c;
-    auto years = std::make_unique<CategoryTableSlots>();
-    measure(state, [&] { BERECHNUNGMONATISTXJ(c, *years); }, [&] { c = choices("MJ"); });
-    state.counters["rows"] = double((*years)[0].size());
+    measureAllYears(state, [](const CategoryChoices& c, CategoryTableSlots& years) { BERECHNUNGMONATISTXJ(c, years); });
 }
 BENCHMARK(BM_MonthActualAllYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
@@ -61,10 +72,8 @@ BENCHMARK(BM_MonthActualAllYears)->UseManualTime()->Unit(benchmark::kMillisecond
 // begun in 1990 among the 1,000 plans.
 void BM_MonthPlanAllYears(benchmark::State& state)
 {
-    CategoryChoices c;
-    auto years = std::make_unique<CategoryTableSlots>();
-    measure(state, [&] { BERECHNUNGMONATPLANXJ(c, *years); }, [&] { c = choices("MJ"); });
-    state.counters["rows"] = double((*years)[0].size());
+    measureAllYears(state,
+                    [](const CategoryChoices& c, CategoryTableSlots& years) { BERECHNUNGMONATPLANXJ(c, years); });
 }
 BENCHMARK(BM_MonthPlanAllYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 

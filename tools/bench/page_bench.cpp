@@ -140,21 +140,34 @@ bool allYears(TAB_ANALYSESACHKONTO* p, const char* period, benchmark::State& sta
     return true;
 }
 
-// The category page created on the window: the month tables of one year.
-void BM_CategoryPageCreate(benchmark::State& state)
+// A page of type `Page` created on the window in each run, then `prepared`
+// (shown, say); the rows of its table counted.
+template <class Page>
+void measurePageCreate(benchmark::State& state, void (*prepared)(Page&))
 {
     Opened o(int(state.range(0)));
     RecordingShell shell;
     TABDW_ANALYSE* window = openWindow(shell);
-    std::unique_ptr<TAB_ANALYSESACHKONTO> page;
+    std::unique_ptr<Page> page;
     int rows = 0;
     measure(
-        state, plainReadPass, [&](int) { page = std::make_unique<TAB_ANALYSESACHKONTO>(window); }, {},
+        state, plainReadPass,
+        [&](int) {
+            page = std::make_unique<Page>(window);
+            prepared(*page);
+        },
+        {},
         [&](int) {
             rows = int(page->ADATEN.size());
             page.reset();
         });
     state.counters["rows"] = rows;
+}
+
+// The category page created on the window: the month tables of one year.
+void BM_CategoryPageCreate(benchmark::State& state)
+{
+    measurePageCreate<TAB_ANALYSESACHKONTO>(state, [](TAB_ANALYSESACHKONTO&) {});
 }
 BENCHMARK(BM_CategoryPageCreate)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
@@ -343,23 +356,7 @@ BENCHMARK(BM_FinancePageListType)->Apply(withFinanceViews)->UseManualTime()->Uni
 // The tax page's first show on the window: income-tax accounts of a year.
 void BM_TaxPageFirstShow(benchmark::State& state)
 {
-    Opened o(int(state.range(0)));
-    RecordingShell shell;
-    TABDW_ANALYSE* window = openWindow(shell);
-    std::unique_ptr<TAB_ANALYSESTEUER> page;
-    int rows = 0;
-    measure(
-        state, plainReadPass,
-        [&](int) {
-            page = std::make_unique<TAB_ANALYSESTEUER>(window);
-            page->SHOW();
-        },
-        {},
-        [&](int) {
-            rows = int(page->ADATEN.size());
-            page.reset();
-        });
-    state.counters["rows"] = rows;
+    measurePageCreate<TAB_ANALYSESTEUER>(state, [](TAB_ANALYSESTEUER& page) { page.SHOW(); });
 }
 BENCHMARK(BM_TaxPageFirstShow)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 

@@ -90,6 +90,15 @@ void choose(TAB_RECHERCHE* page, const char* name, const QString& value)
     page->LISTBOXSELECT(c);
 }
 
+// The counter "listed": the rows of the server's scope.
+void countListed(benchmark::State& state, table::DBSERVER& server)
+{
+    double listed = 0;
+    for (server.GOTOP(); !server.EoF(); server.SKIP())
+        ++listed;
+    state.counters["listed"] = listed;
+}
+
 // The marking pass of the remark page over every booking. Two search texts
 // take turns, so each run takes back the marks of the one before and sets
 // its own: a few hundred changed, as the counter "changed" says.
@@ -116,13 +125,10 @@ void BM_SumOfKind(benchmark::State& state)
     const auto scope = recherche::scopeFor(
         {recherche::PageKind::Sachkonto, QStringLiteral("A"), {}, {}, {}, QDate(2000, 1, 1), QDate(2024, 6, 15)});
     recherche::applyScope(*server, *scope);
-    double listed = 0;
     measure(state, plainReadPass, [&](int) {
         benchmark::DoNotOptimize(recherche::sumText(recherche::listSum(*server, QStringLiteral("A"))));
     });
-    for (server->GOTOP(); !server->EoF(); server->SKIP())
-        ++listed;
-    state.counters["listed"] = listed;
+    countListed(state, *server);
 }
 BENCHMARK(BM_SumOfKind)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
@@ -131,7 +137,6 @@ BENCHMARK(BM_SumOfKind)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 void BM_AccountMonth(benchmark::State& state)
 {
     auto server = data::newServer(QStringLiteral("EADB"));
-    double listed = 0;
     measure(state, plainReadPass, [&](int run) {
         const QDate from(2005 + run % 18, 1 + run % 12, 1);
         const auto scope = recherche::scopeFor({recherche::PageKind::Finanzkonto, {}, QStringLiteral("1"),
@@ -140,9 +145,7 @@ void BM_AccountMonth(benchmark::State& state)
         benchmark::DoNotOptimize(recherche::sumText(recherche::listSum(*server, {})));
         benchmark::DoNotOptimize(recherche::voucherDisplay(server->RECNO()));
     });
-    for (server->GOTOP(); !server->EoF(); server->SKIP())
-        ++listed;
-    state.counters["listed"] = listed;
+    countListed(state, *server);
 }
 BENCHMARK(BM_AccountMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -176,11 +179,7 @@ void BM_RescopeAccountYear(benchmark::State& state)
         to->setDate(QDate(2015, 12, 30 + run % 2));
         QApplication::processEvents();
     });
-    double listed = 0;
-    table::DBSERVER* s = page->server();
-    for (s->GOTOP(); !s->EoF(); s->SKIP())
-        ++listed;
-    state.counters["listed"] = listed;
+    countListed(state, *page->server());
 }
 BENCHMARK(BM_RescopeAccountYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -199,11 +198,7 @@ void BM_RemarkFind(benchmark::State& state)
             QApplication::processEvents();
         },
         [&](int run) { text->setText(texts[run % 2]); });
-    double listed = 0;
-    table::DBSERVER* s = page->server();
-    for (s->GOTOP(); !s->EoF(); s->SKIP())
-        ++listed;
-    state.counters["listed"] = listed;
+    countListed(state, *page->server());
 }
 BENCHMARK(BM_RemarkFind)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
@@ -255,9 +250,6 @@ BENCHMARK(BM_ExportAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char** argv)
 {
-    return runBenchmarks(argc, argv, [] {
-        client().use(recordCount()); // generated before any timing
-        registerSearchCommands();
-        OPENDBGLOBAL();
-    }, [] { delete &search(); });
+    return runBenchmarks(
+        argc, argv, [] { openGeneratedClient(registerSearchCommands); }, [] { delete &search(); });
 }

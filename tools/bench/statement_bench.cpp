@@ -42,23 +42,27 @@ GuvAuswahl statement(int company)
     return a;
 }
 
-void BM_StatementMonthsLastYear(benchmark::State& state)
+// One statement of the kind of the benchmark's argument (0 household, 1
+// company), its rows counted.
+template <class Compute>
+void measureStatement(benchmark::State& state, Compute compute)
 {
     const GuvAuswahl a = statement(int(state.range(0)));
     qsizetype rows = 0;
-    measure(state, [&] { rows = BERECHNE_GUVMONAT(nullptr, a).size(); });
+    measure(state, [&] { rows = compute(a).size(); });
     state.SetLabel(a.ka.toStdString());
     state.counters["rows"] = double(rows);
+}
+
+void BM_StatementMonthsLastYear(benchmark::State& state)
+{
+    measureStatement(state, [](const GuvAuswahl& a) { return BERECHNE_GUVMONAT(nullptr, a); });
 }
 BENCHMARK(BM_StatementMonthsLastYear)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 void BM_StatementYears20(benchmark::State& state)
 {
-    const GuvAuswahl a = statement(int(state.range(0)));
-    qsizetype rows = 0;
-    measure(state, [&] { rows = BERECHNE_GUVJAHRE(nullptr, a).size(); });
-    state.SetLabel(a.ka.toStdString());
-    state.counters["rows"] = double(rows);
+    measureStatement(state, [](const GuvAuswahl& a) { return BERECHNE_GUVJAHRE(nullptr, a); });
 }
 BENCHMARK(BM_StatementYears20)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
