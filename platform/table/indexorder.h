@@ -49,6 +49,9 @@ public:
     // False when the tree cannot be read or written (see failed()).
     bool insert(const QByteArray& key, std::uint32_t recno);
     bool remove(const QByteArray& key, std::uint32_t recno);
+    // Adds `count` entries of entryWidth() bytes, ascending: those that go
+    // to the same leaf go in with one descent and one merge.
+    bool insertSorted(const char* entries, std::size_t count);
     void clear();
 
     Pos first() const;
@@ -149,7 +152,10 @@ private:
     bool descend(const char* entry, std::vector<Step>& path) const;
     bool fits(const Node& n) const;
     void recount(Node& n) const;
-    bool splitNode(quint32 off, std::vector<quint32>& pieces);
+    // A node too large for its page cut into pieces (the first stays at
+    // `off`): a leaf in two halves when they fit, else in pieces of up to
+    // `fill` bytes.
+    bool splitNode(quint32 off, std::vector<quint32>& pieces, int fill = CdxPageSize);
     bool unlink(quint32 off);
     bool mergeLeaf(std::vector<Step>& path);
     // An insert or removal in the tree: the entry of key and recno, the path
