@@ -858,8 +858,9 @@ bool SharedTable::endWrite(QString* error)
     // The records and index pages on the disk before the journal goes:
     // both at once, as the file system may take them in one go.
     auto synced = [&] {
-        if (!m_pages || !m_pages->writable())
-            return m_file.sync();
+        // A thread for syncs left out (benchmarks) would be all the cost.
+        if (!m_pages || !m_pages->writable() || os::syncsLeftOut())
+            return m_file.sync() && (!m_pages || m_pages->flush());
         auto pages = std::async(std::launch::async, [p = m_pages] { return p->flush(); });
         const bool table = m_file.sync();
         const int saved = errno;
