@@ -610,17 +610,6 @@ IndexOrder::Pos IndexOrder::upperBound(const char* probe, int len) const
     return partition([&](const char* e) { return std::memcmp(e, probe, size_t(len)) > 0; });
 }
 
-IndexOrder::Pos IndexOrder::find(const QByteArray& key, std::uint32_t recno) const
-{
-    if (!isPaged())
-        return fromMemory(m_memory.find(key, recno));
-    const QByteArray e = MemoryOrder::makeEntry(key, recno, m_keyLength);
-    Pos p = lowerBound(e.constData(), m_width);
-    if (p.valid() && std::memcmp(entry(p), e.constData(), size_t(m_width)) == 0)
-        return p;
-    return {};
-}
-
 IndexOrder::Pos IndexOrder::edge(bool last) const
 {
     quint32 off = m_root;
@@ -705,16 +694,6 @@ const char* IndexOrder::entry(Pos p) const
     return n->data.data() + std::size_t(p.index) * m_width;
 }
 
-QByteArray IndexOrder::key(Pos p) const
-{
-    return QByteArray(entry(p), m_keyLength);
-}
-
-std::uint32_t IndexOrder::recno(Pos p) const
-{
-    return get32be(entry(p) + m_keyLength);
-}
-
 std::uint32_t IndexOrder::recnoIfCached(Pos p) const
 {
     if (!isPaged() || !p.valid())
@@ -727,18 +706,6 @@ std::uint32_t IndexOrder::recnoIfCached(Pos p) const
     if (!n || !n->leaf() || p.index < 0 || p.index >= n->count)
         return 0;
     return get32be(n->data.data() + std::size_t(p.index) * m_width + m_keyLength);
-}
-
-void IndexOrder::forEach(const std::function<void(const char*, std::uint32_t)>& fn) const
-{
-    if (!isPaged()) {
-        m_memory.forEach(fn);
-        return;
-    }
-    for (Pos p = first(); p.valid(); p = next(p)) {
-        const char* e = entry(p);
-        fn(e, get32be(e + m_keyLength));
-    }
 }
 
 void IndexOrder::appendEntries(std::vector<char>& out) const

@@ -17,7 +17,7 @@
 
 namespace table {
 
-class IndexOrder {
+class IndexOrder : public OrderEntries<IndexOrder> {
 public:
     explicit IndexOrder(int keyLength = 0);
     // The tree of the tag whose header is at `header`; `pad` is the trailing byte of its keys.
@@ -60,14 +60,10 @@ public:
     Pos prev(Pos p) const;
     Pos lowerBound(const char* probe, int len) const;
     Pos upperBound(const char* probe, int len) const;
-    Pos find(const QByteArray& key, std::uint32_t recno) const;
 
     const char* entry(Pos p) const;
-    QByteArray key(Pos p) const;
-    std::uint32_t recno(Pos p) const;
     // The record number at p when p lies in a page held in memory (0 otherwise): reads nothing.
     std::uint32_t recnoIfCached(Pos p) const;
-    void forEach(const std::function<void(const char* key, std::uint32_t recno)>& fn) const;
     // Every entry in order, appended to `out` as key and big-endian record
     // number (entryWidth() bytes each).
     void appendEntries(std::vector<char>& out) const;
