@@ -1069,7 +1069,8 @@ bool IndexOrder::insertSorted(const char* entries, std::size_t count)
         }
         out = std::copy(a, aEnd, out);
         std::copy(b, bEnd, out);
-        leaf->data.swap(merged);
+        // Copied back, so the leaf keeps its buffer and the room it has.
+        leaf->data.assign(merged.begin(), merged.end());
         leaf->count += int(j - i);
         recount(*leaf);
         leafChanged(s, leaf);
