@@ -610,17 +610,6 @@ IndexOrder::Pos IndexOrder::upperBound(const char* probe, int len) const
     return partition([&](const char* e) { return std::memcmp(e, probe, size_t(len)) > 0; });
 }
 
-IndexOrder::Pos IndexOrder::find(const QByteArray& key, std::uint32_t recno) const
-{
-    if (!isPaged())
-        return fromMemory(m_memory.find(key, recno));
-    const QByteArray e = MemoryOrder::makeEntry(key, recno, m_keyLength);
-    Pos p = lowerBound(e.constData(), m_width);
-    if (p.valid() && std::memcmp(entry(p), e.constData(), size_t(m_width)) == 0)
-        return p;
-    return {};
-}
-
 IndexOrder::Pos IndexOrder::edge(bool last) const
 {
     quint32 off = m_root;
@@ -705,16 +694,6 @@ const char* IndexOrder::entry(Pos p) const
     return n->data.data() + std::size_t(p.index) * m_width;
 }
 
-QByteArray IndexOrder::key(Pos p) const
-{
-    return QByteArray(entry(p), m_keyLength);
-}
-
-std::uint32_t IndexOrder::recno(Pos p) const
-{
-    return get32be(entry(p) + m_keyLength);
-}
-
 std::uint32_t IndexOrder::recnoIfCached(Pos p) const
 {
     if (!isPaged() || !p.valid())
@@ -727,18 +706,6 @@ std::uint32_t IndexOrder::recnoIfCached(Pos p) const
     if (!n || !n->leaf() || p.index < 0 || p.index >= n->count)
         return 0;
     return get32be(n->data.data() + std::size_t(p.index) * m_width + m_keyLength);
-}
-
-void IndexOrder::forEach(const std::function<void(const char*, std::uint32_t)>& fn) const
-{
-    if (!isPaged()) {
-        m_memory.forEach(fn);
-        return;
-    }
-    for (Pos p = first(); p.valid(); p = next(p)) {
-        const char* e = entry(p);
-        fn(e, get32be(e + m_keyLength));
-    }
 }
 
 void IndexOrder::appendEntries(std::vector<char>& out) const
@@ -803,7 +770,7 @@ void IndexOrder::recount(Node& n) const
     n.counted = true;
 }
 
-bool IndexOrder::splitNode(quint32 off, std::vector<quint32>& pieces)
+bool IndexOrder::splitNode(quint32 off, std::vector<quint32>& pieces, int fill)
 {
     Node* n = node(off);
     if (!n)
@@ -818,10 +785,20 @@ bool IndexOrder::splitNode(quint32 off, std::vector<quint32>& pieces)
         if (mid > 0 && fitsRange(0, mid) && fitsRange(mid, n->count)) {
             ranges = {{0, mid}, {mid, n->count}};
         } else {
+            // Pieces from the left, each as full as `fill` allows (one
+            // entry at least), its size counted on entry by entry.
             for (int b = 0; b < n->count;) {
-                int e = b + 1;
-                while (e < n->count && fitsRange(b, e + 1))
-                    ++e;
+                int e = b, stored = 0;
+                quint32 maxRecno = 0;
+                for (; e < n->count; ++e) {
+                    const char* at = n->data.data() + std::size_t(e) * s;
+                    const int more = leafKeyBytes(e > b ? at - s : nullptr, at, m_keyLength, m_pad);
+                    const quint32 r = std::max(maxRecno, get32be(at + m_keyLength));
+                    if (e > b && leafBytesFrom(stored + more, e - b + 1, r, m_keyLength) > fill)
+                        break;
+                    stored += more;
+                    maxRecno = r;
+                }
                 ranges.push_back({b, e});
                 b = e;
             }
@@ -1033,6 +1010,82 @@ bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
             return false;
         return propagate(path, int(path.size()) - 1, pieces);
     });
+}
+
+bool IndexOrder::insertSorted(const char* entries, std::size_t count)
+{
+    const std::size_t w = std::size_t(m_width);
+    if (!isPaged()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const char* e = entries + i * w;
+            m_memory.insert(QByteArray::fromRawData(e, m_keyLength), get32be(e + m_keyLength));
+        }
+        if (count > 0)
+            changed();
+        return true;
+    }
+    if (count == 0)
+        return true;
+    if (failed())
+        return false;
+    trim();
+    Holding hold(m_holding);
+    std::vector<Step> path;
+    std::vector<char> merged;
+    for (std::size_t i = 0; i < count;) {
+        const char* e = entries + i * w;
+        if (!descend(e, path))
+            return false;
+        // Every later entry up to the lowest key that bounded the descent
+        // takes the same way down (past a level's last key, all do).
+        const char* bound = nullptr;
+        for (std::size_t level = 0; level + 1 < path.size(); ++level) {
+            const Node* up = node(path[level].node);
+            if (!up)
+                return false;
+            const char* key = up->data.data() + std::size_t(path[level].index) * (w + 4);
+            if (std::memcmp(e, key, w) <= 0 && (!bound || std::memcmp(key, bound, w) < 0))
+                bound = key;
+        }
+        std::size_t j = i + 1;
+        while (j < count && (!bound || std::memcmp(entries + j * w, bound, w) <= 0))
+            ++j;
+        const Step s = path.back();
+        Node* leaf = node(s.node);
+        if (!leaf)
+            return false;
+        // The leaf's entries and the new ones merged, both ascending.
+        merged.resize((std::size_t(leaf->count) + (j - i)) * w);
+        const char* a = leaf->data.data();
+        const char* aEnd = a + std::size_t(leaf->count) * w;
+        const char* b = e;
+        const char* bEnd = entries + j * w;
+        char* out = merged.data();
+        while (a < aEnd && b < bEnd) {
+            const bool fromNew = std::memcmp(b, a, w) < 0;
+            std::memcpy(out, fromNew ? b : a, w);
+            (fromNew ? b : a) += w;
+            out += w;
+        }
+        out = std::copy(a, aEnd, out);
+        std::copy(b, bEnd, out);
+        // Copied back, so the leaf keeps its buffer and the room it has.
+        leaf->data.assign(merged.begin(), merged.end());
+        leaf->count += int(j - i);
+        recount(*leaf);
+        leafChanged(s, leaf);
+        if (m_size >= 0)
+            m_size += qint64(j - i);
+        std::vector<quint32> pieces{s.node};
+        // Pieces half full, as splits one key at a time leave them, so the
+        // next keys find room.
+        if (!fits(*leaf) && !splitNode(s.node, pieces, CdxPageSize / 2))
+            return false;
+        if (!propagate(path, int(path.size()) - 1, pieces))
+            return false;
+        i = j;
+    }
+    return true;
 }
 
 bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)

@@ -17,7 +17,7 @@
 
 namespace table {
 
-class IndexOrder {
+class IndexOrder : public OrderEntries<IndexOrder> {
 public:
     explicit IndexOrder(int keyLength = 0);
     // The tree of the tag whose header is at `header`; `pad` is the trailing byte of its keys.
@@ -49,6 +49,9 @@ public:
     // False when the tree cannot be read or written (see failed()).
     bool insert(const QByteArray& key, std::uint32_t recno);
     bool remove(const QByteArray& key, std::uint32_t recno);
+    // Adds `count` entries of entryWidth() bytes, ascending: those that go
+    // to the same leaf go in with one descent and one merge.
+    bool insertSorted(const char* entries, std::size_t count);
     void clear();
 
     Pos first() const;
@@ -57,14 +60,10 @@ public:
     Pos prev(Pos p) const;
     Pos lowerBound(const char* probe, int len) const;
     Pos upperBound(const char* probe, int len) const;
-    Pos find(const QByteArray& key, std::uint32_t recno) const;
 
     const char* entry(Pos p) const;
-    QByteArray key(Pos p) const;
-    std::uint32_t recno(Pos p) const;
     // The record number at p when p lies in a page held in memory (0 otherwise): reads nothing.
     std::uint32_t recnoIfCached(Pos p) const;
-    void forEach(const std::function<void(const char* key, std::uint32_t recno)>& fn) const;
     // Every entry in order, appended to `out` as key and big-endian record
     // number (entryWidth() bytes each).
     void appendEntries(std::vector<char>& out) const;
@@ -149,7 +148,10 @@ private:
     bool descend(const char* entry, std::vector<Step>& path) const;
     bool fits(const Node& n) const;
     void recount(Node& n) const;
-    bool splitNode(quint32 off, std::vector<quint32>& pieces);
+    // A node too large for its page cut into pieces (the first stays at
+    // `off`): a leaf in two halves when they fit, else in pieces of up to
+    // `fill` bytes.
+    bool splitNode(quint32 off, std::vector<quint32>& pieces, int fill = CdxPageSize);
     bool unlink(quint32 off);
     bool mergeLeaf(std::vector<Step>& path);
     // An insert or removal in the tree: the entry of key and recno, the path

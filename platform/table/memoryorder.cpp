@@ -143,20 +143,6 @@ std::vector<char> MemoryOrder::buffer(std::size_t bytes)
     return v;
 }
 
-QByteArray MemoryOrder::makeEntry(const QByteArray& key, std::uint32_t recno, int keyLength)
-{
-    QByteArray e(keyLength + 4, '\0');
-    std::memcpy(e.data(), key.constData(), size_t(qMin(int(key.size()), keyLength)));
-    if (key.size() < keyLength)
-        std::memset(e.data() + key.size(), ' ', size_t(keyLength - key.size()));
-    char* r = e.data() + keyLength;
-    r[0] = char(recno >> 24);
-    r[1] = char(recno >> 16);
-    r[2] = char(recno >> 8);
-    r[3] = char(recno);
-    return e;
-}
-
 void MemoryOrder::clear()
 {
     letGo();
@@ -241,15 +227,6 @@ MemoryOrder::Pos MemoryOrder::upperBound(const char* probe, int len) const
     return partition([&](const char* e) { return std::memcmp(e, probe, size_t(len)) > 0; });
 }
 
-MemoryOrder::Pos MemoryOrder::find(const QByteArray& key, std::uint32_t recno) const
-{
-    QByteArray e = makeEntry(key, recno, m_keyLength);
-    Pos p = lowerBound(e.constData(), m_width);
-    if (p.valid() && std::memcmp(entry(p), e.constData(), size_t(m_width)) == 0)
-        return p;
-    return {};
-}
-
 void MemoryOrder::insert(const QByteArray& key, std::uint32_t recno)
 {
     if (m_flat)
@@ -330,23 +307,6 @@ MemoryOrder::Pos MemoryOrder::prev(Pos p) const
 const char* MemoryOrder::entry(Pos p) const
 {
     return m_blocks[p.block].data() + std::size_t(p.index) * m_width;
-}
-
-QByteArray MemoryOrder::key(Pos p) const
-{
-    return QByteArray(entry(p), m_keyLength);
-}
-
-std::uint32_t MemoryOrder::recno(Pos p) const
-{
-    const auto* r = reinterpret_cast<const unsigned char*>(entry(p) + m_keyLength);
-    return (std::uint32_t(r[0]) << 24) | (std::uint32_t(r[1]) << 16) | (std::uint32_t(r[2]) << 8) | r[3];
-}
-
-void MemoryOrder::forEach(const std::function<void(const char*, std::uint32_t)>& fn) const
-{
-    for (Pos p = first(); p.valid(); p = next(p))
-        fn(entry(p), recno(p));
 }
 
 void MemoryOrder::appendEntries(std::vector<char>& out) const

@@ -5,6 +5,8 @@
 // comparison of whole entries gives the order. Entries live in blocks of a
 // few hundred, so an insert or removal moves little; entries assigned in
 // order stay in the one buffer given until the first change.
+#include "platform/table/orderentries.h"
+
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
@@ -12,7 +14,7 @@
 
 namespace table {
 
-class MemoryOrder {
+class MemoryOrder : public OrderEntries<MemoryOrder> {
 public:
     explicit MemoryOrder(int keyLength = 0);
     // The buffer of an assign is kept for buffer() when the order lets it go.
@@ -52,21 +54,11 @@ public:
     // (upperBound); invalid when none.
     Pos lowerBound(const char* probe, int len) const;
     Pos upperBound(const char* probe, int len) const;
-    // The entry itself; invalid when absent.
-    Pos find(const QByteArray& key, std::uint32_t recno) const;
 
     const char* entry(Pos p) const;
-    QByteArray key(Pos p) const;
-    std::uint32_t recno(Pos p) const;
-
-    // Every entry in order.
-    void forEach(const std::function<void(const char* key, std::uint32_t recno)>& fn) const;
     // Every entry in order, appended to `out` as its entryWidth() bytes.
     void appendEntries(std::vector<char>& out) const;
 
-    // One entry as both orders keep it: the key cut or padded with blanks to
-    // `keyLength`, then the record number big-endian.
-    static QByteArray makeEntry(const QByteArray& key, std::uint32_t recno, int keyLength);
 
 private:
     template <class Pred> Pos partition(Pred pred) const;

@@ -858,8 +858,9 @@ bool SharedTable::endWrite(QString* error)
     // The records and index pages on the disk before the journal goes:
     // both at once, as the file system may take them in one go.
     auto synced = [&] {
-        if (!m_pages || !m_pages->writable())
-            return m_file.sync();
+        // A thread for syncs left out (benchmarks) would be all the cost.
+        if (!m_pages || !m_pages->writable() || os::syncsLeftOut())
+            return m_file.sync() && (!m_pages || m_pages->flush());
         auto pages = std::async(std::launch::async, [p = m_pages] { return p->flush(); });
         const bool table = m_file.sync();
         const int saved = errno;
@@ -1169,33 +1170,46 @@ void SharedTable::syncKeys()
         return;
     }
     QByteArray now;
-    // In record order: the same changes always give the same pages.
+    // In record order: the same changes always give the same pages. Old
+    // keys go at once; the new ones of each tag are gathered, sorted and
+    // merged in, a leaf at a time (a batch of appends reaches most leaves
+    // of a tag again and again).
     std::vector<std::uint32_t> recnos(m_indexed.keyBegin(), m_indexed.keyEnd());
     std::sort(recnos.begin(), recnos.end());
+    std::vector<std::vector<char>> added(m_tags.size());
     for (const std::uint32_t recno : recnos) {
         const auto it = m_indexed.constFind(recno);
         if (!readRecord(recno, now))
             continue;
         const quint64 changed = it->size() == now.size() ? changedFields(it->constData(), now.constData()) : ~quint64(0);
-        for (auto& tag : m_tags) {
+        for (std::size_t t = 0; t < m_tags.size(); ++t) {
+            IndexTag& tag = *m_tags[t];
             // Most writes (balances, amounts in base currency) touch no key field.
-            if (!it->isEmpty() && !(changed & tag->fieldMask))
+            if (!it->isEmpty() && !(changed & tag.fieldMask))
                 continue;
-            const QByteArray newKey = tag->expression.evaluate(now.constData());
-            if (it->isEmpty()) {
-                tag->order.insert(newKey, recno);
-                m_indexDirty = true;
-                continue;
+            const QByteArray newKey = tag.expression.evaluate(now.constData());
+            if (!it->isEmpty()) {
+                const QByteArray oldKey = tag.expression.evaluate(it->constData());
+                if (oldKey == newKey)
+                    continue;
+                tag.order.remove(oldKey, recno);
             }
-            const QByteArray oldKey = tag->expression.evaluate(it->constData());
-            if (oldKey != newKey) {
-                tag->order.remove(oldKey, recno);
-                tag->order.insert(newKey, recno);
-                m_indexDirty = true;
-            }
+            const QByteArray e = MemoryOrder::makeEntry(newKey, recno, tag.order.keyLength());
+            added[t].insert(added[t].end(), e.constBegin(), e.constEnd());
+            m_indexDirty = true;
         }
     }
     m_indexed.clear();
+    std::vector<SortItem> items, spare;
+    std::vector<char> sorted;
+    for (std::size_t t = 0; t < m_tags.size(); ++t) {
+        IndexOrder& order = m_tags[t]->order;
+        const std::size_t w = std::size_t(order.entryWidth());
+        const std::size_t n = added[t].size() / w;
+        sorted.resize(added[t].size());
+        sortEntriesInto(added[t].data(), n, int(w), items, spare, sorted.data());
+        order.insertSorted(sorted.data(), n);
+    }
     // A page that could not be read: that tag is built again from the records.
     repairFailedTags();
 }

@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -328,6 +329,65 @@ TEST_F(IndexPagesTest, RandomChangesSplitAndEmptyPagesOnEveryLevel)
         order = std::move(again);
     }
     EXPECT_GE(depth(file), 3);
+}
+
+// Sorted batches go into a tree a leaf at a time: spread over every leaf,
+// crowded into one leaf (many pieces, a new level), past the last entry as
+// appends are, in front of the first, and into an empty tree. The tree
+// holds exactly the entries and reads back the same from the file alone.
+TEST_F(IndexPagesTest, SortedBatchesGoInALeafAtATime)
+{
+    struct Case {
+        const char* what;
+        std::size_t start; // entries written whole first
+        int added;
+        std::function<std::string(int)> entry; // the i-th new entry
+    };
+    auto spread = [&](int) { return entryOf(randomKey(), 1 + rng.bounded(70000u)); };
+    auto crowded = [&](int i) { return entryOf(QByteArray("A017b").leftJustified(KeyLen, ' '), quint32(80000 + i)); };
+    auto appended = [&](int i) { return entryOf(QByteArray("Z").leftJustified(KeyLen, ' '), quint32(90000 + i)); };
+    auto inFront = [&](int i) {
+        return entryOf(QByteArray("0") + QByteArray::number(i).rightJustified(5, '0').leftJustified(KeyLen - 1, ' '),
+                       quint32(i + 1));
+    };
+    const Case cases[] = {
+        {"spread", 4000, 3000, spread},     {"crowded", 4000, 2500, crowded}, {"appended", 4000, 1000, appended},
+        {"in front", 4000, 800, inFront}, {"empty tree", 0, 1500, spread},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("batch%1.cdx").arg(&c - cases));
+        std::set<std::string> want;
+        writeRandomTree(file, want, c.start);
+        if (HasFatalFailure())
+            return;
+        std::set<std::string> batch;
+        while (batch.size() < std::size_t(c.added)) {
+            const std::string e = c.entry(int(batch.size()));
+            if (!want.count(e))
+                batch.insert(e);
+        }
+        std::vector<char> flat;
+        for (const std::string& e : batch)
+            flat.insert(flat.end(), e.begin(), e.end());
+        want.insert(batch.begin(), batch.end());
+        auto order = openTag(file);
+        ASSERT_TRUE(order.insertSorted(flat.data(), batch.size()));
+        EXPECT_FALSE(order.failed()) << qPrintable(order.error());
+        EXPECT_EQ(order.size(), want.size());
+        EXPECT_EQ(walkOrder(order), std::vector<std::string>(want.begin(), want.end()));
+        ASSERT_TRUE(order.flush(nullptr));
+        expectFileHolds(file, want, "after flush");
+        EXPECT_EQ(leavesUnlikeTheirEncoding(file), 0);
+        EXPECT_GE(freePagesBesideTree(file), 0);
+        auto again = openTag(file);
+        ASSERT_EQ(walkOrder(again), std::vector<std::string>(want.begin(), want.end()));
+        EXPECT_EQ(walkOrder(again, true), std::vector<std::string>(want.begin(), want.end()));
+        for (const std::string& e : batch) {
+            const auto p = again.find(keyOf(e), recnoOf(e));
+            ASSERT_TRUE(p.valid()) << "entry " << recnoOf(e);
+        }
+    }
 }
 
 // Pages read in file order come from a window read at once; a write
