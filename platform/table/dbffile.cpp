@@ -433,10 +433,18 @@ bool checkFieldList(QList<FieldDef>& fields, QString* error)
 
 namespace {
 
-// Journal layout (little-endian). Head (48 bytes): "VLKJRNL3", a salt new
+// Journal layout (little-endian). Head (48 bytes): "VLKJRNL4", a salt new
 // with each commit (8), the table's old length (8), its old record count
 // (4), its record length (4), a hash of its layout: the header from byte 8
 // on with the field descriptors (8), a hash of the 40 bytes before (8).
+// Then the outcome (56 bytes, zero until the commit's writes are done):
+// "VLKENDE1", the table's new length (8) and record count (4, then 4 zero),
+// where the journal's entries end (8), a hash of what the table holds
+// where the entries lie and from its old end on (8), the salt (8), a hash
+// of the 48 bytes before (8). The outcome
+// is synced with the table, so an open that finds it beside a table
+// holding what it names keeps the commit: the journal's retirement needs
+// no sync of its own.
 // Then entries: offset (8), width (4), count (4), stride (4), kind (4), and
 // a hash (8) chained from the one before (from the salt for the first) over
 // the head and the count times width old bytes that follow, the k-th from
@@ -448,15 +456,21 @@ namespace {
 // before the table was touched, what comes after it never reached the
 // table. Zeros over the magic retire the journal; the file stays for the
 // next commit and goes when the table is closed.
-// Journals of the layouts before ("VLKJRNL2": a head of 24 bytes, entries
+// Journals of the layouts before ("VLKJRNL3": the same without the
+// outcome, entries from byte 48; "VLKJRNL2": a head of 24 bytes, entries
 // of offset, width, count, stride and a check of the three; "VLKJRNL1":
-// offset, length, length inverted, bytes) carry no hashes and name no table
-// state: they are put back only where the table fits them.
-constexpr char JournalMagic[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '3'};
+// offset, length, length inverted, bytes) are still put back; the last two
+// carry no hashes and name no table state: they are put back only where
+// the table fits them.
+constexpr char JournalMagic[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '4'};
+constexpr char JournalMagicV3[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '3'};
+constexpr char OutcomeMagic[8] = {'V', 'L', 'K', 'E', 'N', 'D', 'E', '1'};
 constexpr char JournalMagicV2[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '2'};
 constexpr char JournalMagicV1[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '1'};
 constexpr char RetiredMagic[8] = {};
 constexpr std::size_t JournalHead = 48;
+constexpr std::size_t OutcomeSize = 56;
+constexpr std::size_t EntriesFrom = JournalHead + OutcomeSize;
 constexpr std::size_t JournalHeadV2 = 24;
 constexpr std::size_t EntryHead = 32;
 constexpr std::size_t EntryHeadV2 = 24;
@@ -544,16 +558,44 @@ std::uint64_t entryHash(std::uint64_t previous, const char* head, const char* by
     return hashBytes(hashBytes(previous, head, 24), bytes, size);
 }
 
-// Sets the hashes of the entries in `buffer`, chained on from `*chain`.
-void chainEntries(std::vector<char>& buffer, std::uint64_t* chain)
+// Sets the hashes of the entries in `buffer`, chained on from `*chain`;
+// the places of those that keep bytes go to `spans`.
+void chainEntries(std::vector<char>& buffer, std::uint64_t* chain, std::vector<JournalSpan>& spans)
 {
     for (std::size_t at = 0; at + EntryHead <= buffer.size();) {
         char* e = buffer.data() + at;
         const std::size_t bytes = std::size_t(getLe32(e + 8)) * getLe32(e + 12);
         *chain = entryHash(*chain, e, e + EntryHead, bytes);
         putLe64(e + 24, *chain);
+        if (getLe32(e + 20) == KindKeep)
+            spans.push_back({getLe64(e), getLe32(e + 8), getLe32(e + 12), getLe32(e + 16)});
         at += EntryHead + bytes;
     }
+}
+
+// A hash of what the table `fd` holds at the spans and from `from` to
+// `to`: the places a commit wrote, so that its outcome can be recognised.
+bool hashWritten(int fd, const std::vector<JournalSpan>& spans, std::uint64_t from, std::uint64_t to,
+                 std::uint64_t* hash)
+{
+    std::uint64_t h = 0;
+    std::vector<char> region;
+    for (const JournalSpan& s : spans) {
+        region.resize(std::size_t(s.count - 1) * s.stride + s.width);
+        if (!preadAll(fd, region.data(), region.size(), off_t(s.offset)))
+            return false;
+        for (std::uint32_t k = 0; k < s.count; ++k)
+            h = hashBytes(h, region.data() + std::size_t(k) * s.stride, s.width);
+    }
+    constexpr std::uint64_t Piece = std::uint64_t(1) << 20;
+    for (std::uint64_t at = from; at < to; at += Piece) {
+        region.resize(std::size_t(std::min(Piece, to - at)));
+        if (!preadAll(fd, region.data(), region.size(), off_t(at)))
+            return false;
+        h = hashBytes(h, region.data(), region.size());
+    }
+    *hash = h;
+    return true;
 }
 
 // What a table file holds in its header and how long it is.
@@ -588,6 +630,7 @@ bool readTableState(int fd, TableState& s)
 enum class Replay {
     Untouched, // retired, or stopped before the table was touched: nothing to put back
     Restored,  // the table put back as it was
+    Kept,      // the commit was whole: the table holds its outcome and stays
     Foreign,   // belongs to another table or another state of it: left alone
     Damaged,   // fails its hashes: left alone
     Failed,    // the table could not be read or written (errno)
@@ -595,8 +638,11 @@ enum class Replay {
 
 // Puts back into the table `fd` what journal `jfd` keeps, last entry
 // first (a place kept twice gets its oldest bytes), cuts the table to its
-// old length and syncs it.
-Replay restoreJournal(int fd, int jfd)
+// old length and syncs it. With `keepOutcome`, a table that holds the
+// outcome the journal names stays as it is (a commit that went through,
+// whose retirement the disk lost); a roll-back of one's own commit puts
+// the table back even then.
+Replay restoreJournal(int fd, int jfd, bool keepOutcome)
 {
     struct stat st {};
     if (::fstat(jfd, &st) != 0)
@@ -605,7 +651,8 @@ Replay restoreJournal(int fd, int jfd)
     char head[JournalHead] = {};
     if (size < 8 || !preadAll(jfd, head, 8, 0) || std::memcmp(head, RetiredMagic, 8) == 0)
         return Replay::Untouched;
-    const bool v3 = std::memcmp(head, JournalMagic, 8) == 0;
+    const bool v4 = std::memcmp(head, JournalMagic, 8) == 0;
+    const bool v3 = v4 || std::memcmp(head, JournalMagicV3, 8) == 0; // hashed
     const bool v2 = std::memcmp(head, JournalMagicV2, 8) == 0;
     const bool v1 = std::memcmp(head, JournalMagicV1, 8) == 0;
     if (!v3 && !v2 && !v1)
@@ -613,9 +660,18 @@ Replay restoreJournal(int fd, int jfd)
     TableState table;
     if (!readTableState(fd, table))
         return Replay::Failed;
-    const std::size_t journalHead = v3 ? JournalHead : JournalHeadV2;
-    if (size < journalHead || !preadAll(jfd, head, journalHead, 0))
+    const std::size_t journalHead = v4 ? EntriesFrom : v3 ? JournalHead : JournalHeadV2;
+    if (size < journalHead || !preadAll(jfd, head, v3 ? JournalHead : journalHead, 0))
         return v3 ? Replay::Untouched : Replay::Damaged; // a new journal cut in its head
+    char outcome[OutcomeSize] = {};
+    if (v4 && !preadAll(jfd, outcome, OutcomeSize, off_t(JournalHead)))
+        return Replay::Failed;
+    const bool finished = v4 && std::memcmp(outcome, OutcomeMagic, 8) == 0
+        && getLe64(outcome + 48) == hashBytes(0, outcome, 48) && std::memcmp(outcome + 40, head + 8, 8) == 0;
+    // Written over zeros, its check last: one cut short still has a zero
+    // check and counts as not written; one with a check that fails is damage.
+    if (v4 && !finished && getLe64(outcome + 48) != 0)
+        return Replay::Damaged;
     const std::uint64_t oldLength = getLe64(head + (v3 ? 16 : 8));
     const std::uint32_t oldCount = getLe32(head + (v3 ? 24 : 16));
     const std::uint32_t recordLength = getLe32(head + (v3 ? 28 : 20));
@@ -681,6 +737,27 @@ Replay restoreJournal(int fd, int jfd)
         }
         entries.push_back(entry);
         pos += entryHead + width;
+    }
+    if (finished && keepOutcome) {
+        const std::uint64_t newLength = getLe64(outcome + 8), end = getLe64(outcome + 24);
+        const std::uint32_t newCount = getLe32(outcome + 16);
+        const bool clobbered = broken && pos < end;
+        if (table.length == newLength && table.count == newCount) {
+            // Its entries overwritten by the next commit's journal: that one
+            // began only after this one was whole.
+            if (clobbered)
+                return Replay::Kept;
+            std::vector<JournalSpan> spans;
+            for (const Entry& e : entries)
+                spans.push_back({e.offset, e.width, e.count, e.stride});
+            const std::uint64_t oldEnd =
+                std::uint64_t(table.headerLength) + std::uint64_t(oldCount) * std::uint64_t(table.recordLength);
+            std::uint64_t h = 0;
+            if (hashWritten(fd, spans, oldEnd, table.length, &h) && h == getLe64(outcome + 32))
+                return Replay::Kept;
+        } else if (clobbered) {
+            return Replay::Damaged;
+        }
     }
     if (!v3) {
         // No seal and no hash: only a table in a state the journal could
@@ -849,7 +926,9 @@ bool DbfFile::beginJournal(QString* error)
     };
     // Left by a process that stopped while this one had the table open too:
     // its changes go first.
-    const Replay found = restoreJournal(m_fd, jfd);
+    // One running here is this process's own or a stopped one's, never a
+    // commit that was reported whole: it goes back even with its outcome.
+    const Replay found = restoreJournal(m_fd, jfd, false);
     if (found == Replay::Foreign || found == Replay::Damaged) {
         ::flock(jfd, LOCK_UN);
         setError(error, refusal(found, journalPath(m_path), m_path));
@@ -870,7 +949,7 @@ bool DbfFile::beginJournal(QString* error)
     m_fileLength = std::size_t(table.length);
     m_journalSalt = newSalt();
     const std::uint64_t dataEnd = std::uint64_t(m_headerLength) + std::uint64_t(m_count) * std::uint64_t(m_recordLength);
-    std::vector<char> b(JournalHead);
+    std::vector<char> b(EntriesFrom); // the outcome zero
     std::memcpy(b.data(), JournalMagic, 8);
     putLe64(b.data() + 8, m_journalSalt);
     putLe64(b.data() + 16, table.length);
@@ -900,6 +979,9 @@ bool DbfFile::beginJournal(QString* error)
     m_reachCount = m_count;
     m_journalSynced = false;
     m_journalNew = created || m_journalNew;
+    m_tableTouched = false;
+    m_outcomeWritten = false;
+    m_journalSpans.clear();
     return true;
 }
 
@@ -985,7 +1067,7 @@ bool DbfFile::flushJournal()
     if (!m_journaling || m_journalBuffer.empty())
         return true;
     m_journalSynced = false;
-    chainEntries(m_journalBuffer, &m_journalChain);
+    chainEntries(m_journalBuffer, &m_journalChain, m_journalSpans);
     if (!pwriteAll(m_journalFd, m_journalBuffer.data(), m_journalBuffer.size(), off_t(m_journalEnd)))
         return false;
     m_journalEnd += m_journalBuffer.size();
@@ -1000,7 +1082,10 @@ bool DbfFile::beforeOverwrite(std::uint32_t reach)
     m_reachCount = std::max(m_reachCount, reach);
     if (m_journalSynced && m_journalBuffer.empty() && m_reachCount <= m_sealedCount)
         return true;
-    return syncJournal();
+    if (!syncJournal())
+        return false;
+    m_tableTouched = true;
+    return true;
 }
 
 bool DbfFile::syncJournal()
@@ -1025,6 +1110,39 @@ bool DbfFile::syncJournal()
     return true;
 }
 
+bool DbfFile::writeOutcome()
+{
+    m_outcomeWritten = false;
+    if (!m_journaling || !m_tableTouched)
+        return true;
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return false;
+    const std::uint64_t length = std::uint64_t(st.st_size);
+    const std::uint64_t oldEnd =
+        std::uint64_t(m_headerLength) + std::uint64_t(m_journalCount) * std::uint64_t(m_recordLength);
+    std::uint64_t h = 0;
+    if (!hashWritten(m_fd, m_journalSpans, oldEnd, length, &h))
+        return false;
+    char b[OutcomeSize] = {};
+    std::memcpy(b, OutcomeMagic, 8);
+    putLe64(b + 8, length);
+    putLe32(b + 16, m_headerCount);
+    putLe64(b + 24, m_journalEnd);
+    putLe64(b + 32, h);
+    putLe64(b + 40, m_journalSalt);
+    putLe64(b + 48, hashBytes(0, b, 48));
+    if (!pwriteAll(m_journalFd, b, OutcomeSize, off_t(JournalHead)))
+        return false;
+    m_outcomeWritten = true;
+    return true;
+}
+
+bool DbfFile::syncOutcome()
+{
+    return !m_outcomeWritten || os::syncData(m_journalFd);
+}
+
 bool DbfFile::endJournal()
 {
     if (m_restored && !m_journaling) {
@@ -1040,9 +1158,9 @@ bool DbfFile::endJournal()
     if (!m_journaling)
         return true;
     m_journalBuffer.clear();
-    // Retired on the disk before the changes count as saved; the file
-    // stays for the next commit.
-    if (!pwriteAll(m_journalFd, RetiredMagic, 8, 0) || !os::syncData(m_journalFd)) {
+    // The file stays for the next commit. Unsynced: until the disk has the
+    // retirement, the synced outcome tells an open to keep the table.
+    if (!pwriteAll(m_journalFd, RetiredMagic, 8, 0)) {
         // Still running: a roll-back or the next open can put the table back.
         const int saved = errno;
         pwriteAll(m_journalFd, JournalMagic, 8, 0);
@@ -1071,7 +1189,7 @@ bool DbfFile::rollBack()
     unmap();
     char head[8];
     struct stat st {};
-    const Replay r = restoreJournal(m_fd, m_journalFd);
+    const Replay r = restoreJournal(m_fd, m_journalFd, false);
     if ((r != Replay::Restored && r != Replay::Untouched) || !preadAll(m_fd, head, 8, 0) || ::fstat(m_fd, &st) != 0
         || !endJournal()) {
         // The journal stays: the next start of one, or the next open, tries again.
@@ -1200,7 +1318,7 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     bool restored = false;
     if (journalFound && alone) {
         const int jfd = ::open(journal.constData(), O_RDWR | O_CLOEXEC);
-        const Replay result = jfd >= 0 ? restoreJournal(fd, jfd) : Replay::Untouched;
+        const Replay result = jfd >= 0 ? restoreJournal(fd, jfd, true) : Replay::Untouched;
         const int saved = errno;
         if (jfd >= 0)
             ::close(jfd);
@@ -1221,7 +1339,9 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
                                           .arg(path, QString::fromLocal8Bit(std::strerror(saved))));
             return false;
         }
-        restored = result == Replay::Restored;
+        // Kept: the commit was whole, but the index written beside it may
+        // not have reached the disk.
+        restored = result == Replay::Restored || result == Replay::Kept;
         removeIndexLeftovers(path);
     }
     auto fail = [&](const QString& why) {

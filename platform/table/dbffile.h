@@ -31,6 +31,13 @@ QVariant blankValue(const FieldDef& field);
 // Checks a field list for a new table and lays it out; false with a message.
 bool checkFieldList(QList<FieldDef>& fields, QString* error);
 
+// Where a journal entry keeps old bytes: `count` spans of `width` bytes,
+// `stride` apart from `offset` on.
+struct JournalSpan {
+    std::uint64_t offset = 0;
+    std::uint32_t width = 0, count = 0, stride = 0;
+};
+
 class DbfFile {
 public:
     DbfFile() = default;
@@ -111,9 +118,18 @@ public:
     // What the journal holds on the disk (and its folder entry when it is
     // new); every write to the table waits for it, and an index file must.
     bool syncJournal();
-    // The changes are whole and synced: the journal goes, durably. False
-    // when it cannot (it then stays, and the next open would put its old
-    // bytes back: the caller rolls back).
+    // The commit's writes are done: the journal names the table's state
+    // after them (its outcome), and syncOutcome() puts that on the disk
+    // beside the table's own sync. Nothing to do when the table was not
+    // touched under the journal.
+    bool writeOutcome();
+    bool outcomeWritten() const { return m_outcomeWritten; }
+    bool syncOutcome();
+    // The changes are whole and synced, with the outcome: the journal is
+    // retired. Its retirement needs no sync: an open that finds it still
+    // running keeps the table that holds its outcome. False when it cannot
+    // be retired (it then stays, and the next open could put its old bytes
+    // back: the caller rolls back).
     bool endJournal();
     // Puts the file back as it was when the journal began and ends it;
     // false (the journal stays for the next open) when that fails.
@@ -162,6 +178,9 @@ private:
     std::uint32_t m_journalCount = 0; // record count when it began
     std::vector<char> m_journalBuffer; // entries not yet written
     bool m_journalSynced = false;      // everything written to it is on the disk
+    bool m_tableTouched = false;       // the table was written under it
+    bool m_outcomeWritten = false;
+    std::vector<JournalSpan> m_journalSpans; // where its entries keep old bytes
     bool m_journalNew = false;         // created by this journal: its folder entry needs a sync
     std::vector<char> m_oldBytes;      // records compared with a write where the mapping misses them
     bool m_restored = false;

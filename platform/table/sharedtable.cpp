@@ -855,19 +855,30 @@ bool SharedTable::beginWrite(QString* error)
 
 bool SharedTable::endWrite(QString* error)
 {
-    // The records and index pages on the disk before the journal goes:
-    // both at once, as the file system may take them in one go.
+    // The records, the index pages and the journal's outcome on the disk
+    // before the journal is retired: all at once, as the file system may
+    // take them in one go. With the outcome synced, the retirement needs
+    // no sync of its own.
     auto synced = [&] {
+        if (!m_file.writeOutcome())
+            return false;
+        const bool paged = m_pages && m_pages->writable();
         // A thread for syncs left out (benchmarks) would be all the cost.
-        if (!m_pages || !m_pages->writable() || os::syncsLeftOut())
-            return m_file.sync() && (!m_pages || m_pages->flush());
-        auto pages = std::async(std::launch::async, [p = m_pages] { return p->flush(); });
+        if (os::syncsLeftOut())
+            return m_file.sync() && m_file.syncOutcome() && (!paged || m_pages->flush());
+        std::future<bool> pages, outcome;
+        if (paged)
+            pages = std::async(std::launch::async, [p = m_pages] { return p->flush(); });
+        if (m_file.outcomeWritten())
+            outcome = std::async(std::launch::async, [this] { return m_file.syncOutcome(); });
         const bool table = m_file.sync();
-        const int saved = errno;
-        const bool index = pages.get();
-        if (!table)
+        const int saved = table ? EIO : errno; // the others' errno stays in their threads
+        bool ok = table;
+        for (std::future<bool>* f : {&pages, &outcome})
+            ok = (!f->valid() || f->get()) && ok;
+        if (!ok)
             errno = saved;
-        return table && index;
+        return ok;
     };
     if (m_file.journalRunning() && (!synced() || !m_file.endJournal())) {
         setError(error, QStringLiteral("Die Änderungen an %1 können nicht abgeschlossen werden (Journal %2): %3")

@@ -337,8 +337,13 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
     const std::vector<Op>& ops = disk.ops;
     const std::size_t steps = ops.size();
 
-    // The points where no commit is under way for a table: after a sync
-    // (and at both ends) while its journal is absent or retired.
+    // The points where no commit is under way for a table: after a sync,
+    // after a journal's retirement (its commit's outcome was synced before
+    // it), and at both ends, while its journal is absent or retired.
+    auto retirement = [](const Op& op) {
+        return op.kind == Op::Write && op.offset == 0 && op.path.endsWith(QStringLiteral("-journal"))
+            && op.bytes.startsWith(QByteArray(8, '\0'));
+    };
     std::map<QString, std::vector<std::pair<std::size_t, QByteArray>>> quiet;
     {
         std::set<QString> tables;
@@ -349,7 +354,8 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
             if (isTable(op.path) || isTable(op.to))
                 tables.insert((isTable(op.to) ? op.to : op.path).mid(root.size() + 1));
         for (std::size_t p = 0; p <= steps; ++p) {
-            if (p == 0 || p == steps || ops[p - 1].kind == Op::SyncFile || ops[p - 1].kind == Op::SyncFolder) {
+            if (p == 0 || p == steps || ops[p - 1].kind == Op::SyncFile || ops[p - 1].kind == Op::SyncFolder
+                || retirement(ops[p - 1])) {
                 const std::map<QString, QByteArray> now = replay.written();
                 for (const QString& t : tables) {
                     const auto journal = now.find(root + QLatin1Char('/') + t + QStringLiteral("-journal"));

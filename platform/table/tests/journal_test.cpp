@@ -1,6 +1,7 @@
 // The journal beside a table: put back only onto the table and state it
 // belongs to, refused when cut or damaged where that matters, kept from
 // commit to commit, and a commit whose journal cannot be retired fails.
+#include "platform/os/diskio.h"
 #include "platform/os/filesync.h"
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
@@ -167,7 +168,8 @@ TEST_F(JournalTest, ADamagedJournalIsRefusedAndLeftAlone)
     const Case cases[] = {
         {"magic", flipped(3)},
         {"old record count in the head", flipped(24)},
-        {"old bytes of the header", flipped(48 + 32 + 5)},
+        {"old bytes of the header", flipped(104 + 32 + 5)}, // entries after the head (48) and outcome (56)
+        {"the check of its outcome", flipped(48 + 50)},
         {"old bytes of a record of the first step", flipped(s.firstSealEnd - 60)},
         {"seal of the first step", flipped(s.firstSealEnd - 4)},
         {"old bytes of a record of the second step", flipped(s.firstSealEnd + 40)},
@@ -228,6 +230,81 @@ TEST_F(JournalTest, AJournalOfAnotherTableOrStateIsNeverPutBack)
     }
 }
 
+// A commit that went through, its outcome synced, its retirement lost with
+// the power: the open keeps a table that holds the outcome (the index is
+// built again), and puts back one that does not. Entries overwritten by
+// the next commit's journal behind a whole outcome are no reason to undo it.
+TEST_F(JournalTest, AnOutcomeTheTableHoldsKeepsTheCommit)
+{
+    const QString file = makeTable("DONE", 60);
+    const QString journal = DbfFile::journalPath(file);
+    const QByteArray before = fileBytes(file);
+    QByteArray after, finished;
+    {
+        DbfFile f;
+        QString error;
+        ASSERT_TRUE(f.open(file, false, true, &error)) << qPrintable(error);
+        ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
+        QByteArray rec;
+        for (int r = 2; r <= 60; r += 7) {
+            putRecord(f, rec, r, QStringLiteral("geändert %1").arg(r));
+            ASSERT_TRUE(f.writeRecord(std::uint32_t(r), rec.constData()));
+        }
+        for (int k = 1; k <= 3; ++k) {
+            putRecord(f, rec, 60 + k, QStringLiteral("angehängt %1").arg(k));
+            ASSERT_TRUE(f.writeRecords(f.recordCount() + 1, 1, rec.constData()));
+        }
+        ASSERT_TRUE(f.commit());
+        ASSERT_TRUE(f.writeOutcome());
+        ASSERT_TRUE(f.syncOutcome());
+        after = fileBytes(file);
+        finished = fileBytes(journal);
+        f.close(); // never retired: the journal stays
+    }
+    qsizetype changed = 32;
+    while (before[changed] == after[changed])
+        ++changed;
+    QByteArray lost = after; // one record's write did not reach the disk
+    lost.replace(changed, 10, before.mid(changed, 10));
+    QByteArray clobbered = finished; // the next commit's entries over its own
+    clobbered[200] = char(clobbered[200] ^ 0x55);
+    struct Case {
+        const char* what;
+        QByteArray table, journal;
+        QByteArray expected; // empty: refused, both left as they are
+    };
+    const Case cases[] = {
+        {"the table holds the outcome", after, finished, after},
+        {"a write lost", lost, finished, before},
+        {"every write lost", before, finished, before},
+        {"its outcome's check damaged", after, [&] {
+             QByteArray b = finished;
+             b[48 + 50] = char(b[48 + 50] ^ 0x10);
+             return b;
+         }(), {}},
+        {"entries overwritten, the table holds the outcome", after, clobbered, after},
+        // Not what one cut leaves (the next commit begins after this one's
+        // writes are synced): with its entries gone, nothing is put back.
+        {"entries overwritten, a write lost", lost, clobbered, lost},
+    };
+    for (const Case& c : cases) {
+        writeFile(file, c.table);
+        writeFile(journal, c.journal);
+        bool restored = false;
+        const QString said = openSays(file, &restored);
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(said.contains(QStringLiteral("beschädigt"))) << c.what << ": " << qPrintable(said);
+            EXPECT_EQ(fileBytes(file), c.table) << c.what;
+            EXPECT_EQ(fileBytes(journal), c.journal) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(said.isEmpty()) << c.what << ": " << qPrintable(said);
+        EXPECT_TRUE(restored) << c.what; // the index follows the table anew
+        EXPECT_EQ(fileBytes(file), c.expected) << c.what;
+        EXPECT_FALSE(QFile::exists(journal)) << c.what;
+    }
+}
+
 // One journal file serves commit after commit (no commit creates or removes
 // a file), retired between them, and goes with the close.
 TEST_F(JournalTest, TheJournalFileIsKeptBetweenCommitsAndGoesAtTheClose)
@@ -254,16 +331,21 @@ TEST_F(JournalTest, TheJournalFileIsKeptBetweenCommitsAndGoesAtTheClose)
     EXPECT_EQ(again.LASTREC(), 15u);
 }
 
-// Syncs of the journal that fail once its head is zeroed: its retirement.
-bool failRetirement(int fd)
-{
-    char link[512] = {};
-    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-    if (::readlink(proc.constData(), link, sizeof link - 1) <= 0 || !QByteArray(link).endsWith("-journal"))
-        return true;
-    char magic[8];
-    return !(::pread(fd, magic, 8, 0) == 8 && QByteArray(magic, 8) == QByteArray(8, '\0'));
-}
+// A disk that refuses the journal's retirement: zeros over its magic.
+class RefusingRetirement : public os::DiskIo {
+public:
+    ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) override
+    {
+        char link[512] = {};
+        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+        if (offset == 0 && size >= 8 && QByteArray(static_cast<const char*>(buffer), 8) == QByteArray(8, '\0')
+            && ::readlink(proc.constData(), link, sizeof link - 1) > 0 && QByteArray(link).endsWith("-journal")) {
+            errno = EIO;
+            return -1;
+        }
+        return os::DiskIo::pwrite(fd, buffer, size, offset);
+    }
+};
 
 // A journal that cannot be retired fails the commit: the table is put back,
 // the close writes nothing of it, and no later open or commit undoes what
@@ -277,14 +359,15 @@ TEST_F(JournalTest, ACommitWhoseJournalCannotBeRetiredFailsAndStaysUndone)
         ASSERT_TRUE(db.FIELDPUT("TEXT", "vorher gespeichert"));
         ASSERT_TRUE(db.COMMIT());
         const QByteArray committed = fileBytes(file);
-        os::setSyncHook(failRetirement);
+        RefusingRetirement refusing;
+        os::setDiskIo(&refusing);
         db.GOTO(5);
         ASSERT_TRUE(db.FIELDPUT("TEXT", "nicht gespeichert"));
         ASSERT_TRUE(db.APPEND());
         ASSERT_TRUE(db.FIELDPUT("NR", 21));
         EXPECT_FALSE(db.COMMIT());
         EXPECT_TRUE(db.lastError().contains(DbfFile::journalPath(file))) << qPrintable(db.lastError());
-        os::setSyncHook(nullptr);
+        os::setDiskIo(nullptr);
         EXPECT_EQ(fileBytes(file), committed);
         db.CLOSE();
         EXPECT_EQ(fileBytes(file), committed);
