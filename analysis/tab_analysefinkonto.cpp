@@ -460,16 +460,21 @@ void TAB_ANALYSEFINKONTO::SALDO_ABGLEICH(const QString& cKey, const QDate& dDatu
     s.SETORDER(QStringLiteral("FinHGUG"));
     s.SEEK(cKey);
     const int hg = s.FIELDPOS(fld::FinUG::HG), abgleich = s.FIELDPOS(fld::FinUG::Abgleich);
+    bool stored = true;
     if (s.FOUND())
         for (; !s.EoF() && s.FIELDGET(hg).toString() == group; s.SKIP()) {
             if (!s.FIELDPUT(abgleich, dDatum)) {
-                reportRefusal(s);
+                stored = false;
                 break;
             }
             if (!whole)
                 break;
         }
-    s.COMMIT();
+    // A refusal midway keeps nothing of the pass: the group is reconciled whole or not at all.
+    if (!stored || !s.COMMIT()) {
+        reportRefusal(s);
+        s.discardChanges();
+    }
     BERECHNUNGSALDODATUM();
     FILL_BBDATENSALDODATUM();
 }

@@ -10,6 +10,7 @@
 #include "framework/stdbbrowser.h"
 #include "framework/tests/recordingshell.h"
 #include "household/tests/printedpages.h"
+#include "platform/os/filesync.h"
 #include "platform/print/qtprinterdevice.h"
 #include "platform/table/dbserver.h"
 
@@ -226,6 +227,27 @@ TEST_F(FinancePageTest, ReconciliationWritesTheDateOfAnAccountOrAWholeGroup)
     p->BB_DATEN->ARRAYSERVER()->GOBOTTOM();
     p->PB_ABGLEICH();
     EXPECT_EQ(dialogs.texts(), QStringList{"Es wurde kein Konto ausgewählt!"});
+}
+
+// A disk that refuses the commit: the group keeps its old dates, in the
+// table and on the disk, and the refusal is told.
+TEST_F(FinancePageTest, AReconciliationTheDiskRefusesKeepsNothing)
+{
+    expense("101", QDate(2024, 3, 1), "-10,00", "90,00");
+    expense("102", QDate(2021, 3, 1), "-10,00", "-10,00");
+    TAB_ANALYSEFINKONTO* p = open();
+    ASSERT_NE(p, nullptr);
+    os::setSyncHook([](int) { return false; });
+    dialogs.clear();
+    p->SALDO_ABGLEICH(QStringLiteral("1"), QDate(2024, 6, 15));
+    os::setSyncHook(nullptr);
+    EXPECT_TRUE(dialogs.texts().value(0).startsWith("Die Daten konnten nicht gespeichert werden")) << dialogs.texts().join('|').toStdString();
+    EXPECT_FALSE(abgleich("101").isValid());
+    EXPECT_FALSE(abgleich("102").isValid());
+    // The next commit writes nothing of it either.
+    ASSERT_TRUE(goFinUGDB->COMMIT());
+    EXPECT_FALSE(abgleich("101").isValid());
+    EXPECT_FALSE(abgleich("102").isValid());
 }
 
 // The date view shows its dates as the grid's dates; an export copies only

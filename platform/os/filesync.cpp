@@ -68,6 +68,32 @@ bool syncTree(const QString& folder)
     return syncFolder(folder) && ok;
 }
 
+namespace {
+QByteArray pretendedBoot;
+}
+
+QByteArray bootId()
+{
+    if (!pretendedBoot.isEmpty())
+        return pretendedBoot;
+    static const QByteArray id = [] {
+        QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        QByteArray hex = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+        hex.replace('-', QByteArray());
+        QByteArray raw = QByteArray::fromHex(hex).leftJustified(16, '\0', true);
+        // Never zero: zero stands for "nothing waits for a sync".
+        if (raw == QByteArray(16, '\0'))
+            raw = QByteArray(16, '\1');
+        return raw;
+    }();
+    return id;
+}
+
+void setBootId(const QByteArray& id)
+{
+    pretendedBoot = id.isEmpty() ? QByteArray() : id.leftJustified(16, '\0', true);
+}
+
 void setSyncsLeftOut(bool value)
 {
     leftOut = value;

@@ -1,6 +1,7 @@
 #pragma once
 // Making written bytes and folder entries durable: a write or a rename the
 // kernel has taken is lost in a power cut until it is synced.
+#include <QByteArray>
 #include <QString>
 
 namespace os {
@@ -17,6 +18,12 @@ bool syncFile(const QString& path);
 // Every file under `folder` and the folders themselves: for files put in
 // place by someone else (an archive unpacked, a copy), before they count.
 bool syncTree(const QString& folder);
+
+// The running system's boot (16 bytes): writes a process made and did not
+// sync are lost only with the boot they were made in, in a power cut.
+QByteArray bootId();
+// For tests: pretends another boot (empty: the system's own again).
+void setBootId(const QByteArray& id);
 
 // For benchmarks only: leaves every sync out, to measure what they cost.
 void setSyncsLeftOut(bool leftOut);

@@ -401,6 +401,7 @@ bool CdxPageFile::write(quint32 offset, const char* data, int size)
     const char* p = data;
     size_t left = size_t(size);
     off_t at = off_t(offset);
+    m_unsynced = true;
     while (left > 0) {
         const ssize_t n = os::diskIo().pwrite(m_file.handle(), p, hookedWriteSize(left), at);
         if (n < 0 && errno == EINTR)
@@ -426,7 +427,12 @@ bool CdxPageFile::write(quint32 offset, const char* data, int size)
 
 bool CdxPageFile::flush()
 {
-    return !m_writable || !m_file.isOpen() || os::syncData(m_file.handle());
+    if (!m_writable || !m_file.isOpen() || !m_unsynced.exchange(false))
+        return true;
+    if (os::syncData(m_file.handle()))
+        return true;
+    m_unsynced = true;
+    return false;
 }
 
 bool CdxPageFile::takeFromDisk(quint32* offset)

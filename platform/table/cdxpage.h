@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,6 +66,8 @@ public:
     bool write(quint32 offset, const char* data, int size = CdxPageSize);
     // What was written, on the disk.
     bool flush();
+    // Written since the last flush().
+    bool unsynced() const { return m_unsynced; }
     // A new page: a freed one when there is one, else one past the end.
     quint32 allocate();
     // A page no tree references any more; it joins the free list.
@@ -143,6 +146,7 @@ private:
     QFile m_file;
     QString m_path;
     bool m_writable = false;
+    std::atomic<bool> m_unsynced{false};
     quint64 m_device = 0, m_inode = 0;
     quint64 m_size = 0; // bytes in the file
     quint64 m_end = 0;  // where the next new page goes

@@ -433,10 +433,12 @@ bool checkFieldList(QList<FieldDef>& fields, QString* error)
 
 namespace {
 
-// Journal layout (little-endian). Head (48 bytes): "VLKJRNL4", a salt new
+// Journal layout (little-endian). Head (56 bytes): "VLKJRNL4", a salt new
 // with each commit (8), the table's old length (8), its old record count
 // (4), its record length (4), a hash of its layout: the header from byte 8
-// on with the field descriptors (8), a hash of the 40 bytes before (8).
+// on with the field descriptors (8), the boot (16) in which the index
+// beside the table got writes not on the disk yet (zero when it has none),
+// a hash of the 56 bytes before (8).
 // Then the outcome (56 bytes, zero until the commit's writes are done):
 // "VLKENDE1", the table's new length (8) and record count (4, then 4 zero),
 // where the journal's entries end (8), a hash of what the table holds
@@ -454,10 +456,12 @@ namespace {
 // stride the length and record count the table may reach meanwhile, its
 // bytes the salt): what comes before the last whole seal was on the disk
 // before the table was touched, what comes after it never reached the
-// table. Zeros over the magic retire the journal; the file stays for the
-// next commit and goes when the table is closed.
-// Journals of the layouts before ("VLKJRNL3": the same without the
-// outcome, entries from byte 48; "VLKJRNL2": a head of 24 bytes, entries
+// table. Zeros over the magic retire the journal, or "VLKINDEX" and the
+// boot (16) while the index beside the table holds writes not synced yet:
+// an open in a later boot (after a power cut) then builds it again. The
+// file stays for the next commit and goes when the table is closed.
+// Journals of the layouts before ("VLKJRNL3": a head of 48 bytes without
+// the boot, its hash over 40, no outcome, entries from byte 48; "VLKJRNL2": a head of 24 bytes, entries
 // of offset, width, count, stride and a check of the three; "VLKJRNL1":
 // offset, length, length inverted, bytes) are still put back; the last two
 // carry no hashes and name no table state: they are put back only where
@@ -468,7 +472,10 @@ constexpr char OutcomeMagic[8] = {'V', 'L', 'K', 'E', 'N', 'D', 'E', '1'};
 constexpr char JournalMagicV2[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '2'};
 constexpr char JournalMagicV1[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '1'};
 constexpr char RetiredMagic[8] = {};
-constexpr std::size_t JournalHead = 48;
+constexpr char IndexBehindMagic[8] = {'V', 'L', 'K', 'I', 'N', 'D', 'E', 'X'};
+constexpr std::size_t BootSize = 16;
+constexpr std::size_t JournalHead = 64;
+constexpr std::size_t JournalHeadV3 = 48;
 constexpr std::size_t OutcomeSize = 56;
 constexpr std::size_t EntriesFrom = JournalHead + OutcomeSize;
 constexpr std::size_t JournalHeadV2 = 24;
@@ -641,8 +648,9 @@ enum class Replay {
 // old length and syncs it. With `keepOutcome`, a table that holds the
 // outcome the journal names stays as it is (a commit that went through,
 // whose retirement the disk lost); a roll-back of one's own commit puts
-// the table back even then.
-Replay restoreJournal(int fd, int jfd, bool keepOutcome)
+// the table back even then. `behind` gets the boot in which the index
+// beside the table got writes not synced, if the journal names one.
+Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nullptr)
 {
     struct stat st {};
     if (::fstat(jfd, &st) != 0)
@@ -651,6 +659,11 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome)
     char head[JournalHead] = {};
     if (size < 8 || !preadAll(jfd, head, 8, 0) || std::memcmp(head, RetiredMagic, 8) == 0)
         return Replay::Untouched;
+    if (std::memcmp(head, IndexBehindMagic, 8) == 0) {
+        if (behind && preadAll(jfd, head, 8 + BootSize, 0))
+            *behind = QByteArray(head + 8, int(BootSize));
+        return Replay::Untouched;
+    }
     const bool v4 = std::memcmp(head, JournalMagic, 8) == 0;
     const bool v3 = v4 || std::memcmp(head, JournalMagicV3, 8) == 0; // hashed
     const bool v2 = std::memcmp(head, JournalMagicV2, 8) == 0;
@@ -660,8 +673,8 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome)
     TableState table;
     if (!readTableState(fd, table))
         return Replay::Failed;
-    const std::size_t journalHead = v4 ? EntriesFrom : v3 ? JournalHead : JournalHeadV2;
-    if (size < journalHead || !preadAll(jfd, head, v3 ? JournalHead : journalHead, 0))
+    const std::size_t journalHead = v4 ? EntriesFrom : v3 ? JournalHeadV3 : JournalHeadV2;
+    if (size < journalHead || !preadAll(jfd, head, v4 ? JournalHead : journalHead, 0))
         return v3 ? Replay::Untouched : Replay::Damaged; // a new journal cut in its head
     char outcome[OutcomeSize] = {};
     if (v4 && !preadAll(jfd, outcome, OutcomeSize, off_t(JournalHead)))
@@ -675,8 +688,10 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome)
     const std::uint64_t oldLength = getLe64(head + (v3 ? 16 : 8));
     const std::uint32_t oldCount = getLe32(head + (v3 ? 24 : 16));
     const std::uint32_t recordLength = getLe32(head + (v3 ? 28 : 20));
-    if (v3 && getLe64(head + 40) != hashBytes(0, head, 40))
+    if (v4 ? getLe64(head + 56) != hashBytes(0, head, 56) : v3 && getLe64(head + 40) != hashBytes(0, head, 40))
         return Replay::Damaged;
+    if (behind && v4 && QByteArray(head + 40, int(BootSize)) != QByteArray(int(BootSize), '\0'))
+        *behind = QByteArray(head + 40, int(BootSize));
     if (recordLength != std::uint32_t(table.recordLength) || (v3 && getLe64(head + 32) != table.layout))
         return Replay::Foreign;
     const std::size_t entryHead = v3 ? EntryHead : v2 ? EntryHeadV2 : EntryHeadV1;
@@ -857,7 +872,8 @@ bool journalLive(const QByteArray& path)
     if (fd < 0)
         return false;
     char magic[8];
-    const bool live = preadAll(fd, magic, 8, 0) && std::memcmp(magic, RetiredMagic, 8) != 0;
+    const bool live = preadAll(fd, magic, 8, 0) && std::memcmp(magic, RetiredMagic, 8) != 0
+        && std::memcmp(magic, IndexBehindMagic, 8) != 0;
     ::close(fd);
     return live;
 }
@@ -928,7 +944,8 @@ bool DbfFile::beginJournal(QString* error)
     // its changes go first.
     // One running here is this process's own or a stopped one's, never a
     // commit that was reported whole: it goes back even with its outcome.
-    const Replay found = restoreJournal(m_fd, jfd, false);
+    QByteArray behind;
+    const Replay found = restoreJournal(m_fd, jfd, false, &behind);
     if (found == Replay::Foreign || found == Replay::Damaged) {
         ::flock(jfd, LOCK_UN);
         setError(error, refusal(found, journalPath(m_path), m_path));
@@ -936,6 +953,8 @@ bool DbfFile::beginJournal(QString* error)
     }
     if (found == Replay::Failed)
         return failed(QStringLiteral("Die Änderungen aus %1 können nicht zurückgenommen werden: %2"));
+    // Index writes of another process not on the disk yet: the mark stays.
+    m_indexBehind = m_indexBehind || !behind.isEmpty();
     if (found == Replay::Restored) {
         unmap();
         char head[8];
@@ -956,7 +975,9 @@ bool DbfFile::beginJournal(QString* error)
     putLe32(b.data() + 24, m_count);
     putLe32(b.data() + 28, std::uint32_t(m_recordLength));
     putLe64(b.data() + 32, table.layout);
-    putLe64(b.data() + 40, hashBytes(0, b.data(), 40));
+    if (m_indexBehind)
+        std::memcpy(b.data() + 40, os::bootId().constData(), BootSize);
+    putLe64(b.data() + 56, hashBytes(0, b.data(), 56));
     // The header with the count and date, and whatever follows the last
     // record (the end mark), which an append overwrites.
     m_journalBuffer.clear();
@@ -1160,7 +1181,8 @@ bool DbfFile::endJournal()
     m_journalBuffer.clear();
     // The file stays for the next commit. Unsynced: until the disk has the
     // retirement, the synced outcome tells an open to keep the table.
-    if (!pwriteAll(m_journalFd, RetiredMagic, 8, 0)) {
+    const QByteArray retired = m_indexBehind ? QByteArray(IndexBehindMagic, 8) + os::bootId() : QByteArray(8, '\0');
+    if (!pwriteAll(m_journalFd, retired.constData(), std::size_t(retired.size()), 0)) {
         // Still running: a roll-back or the next open can put the table back.
         const int saved = errno;
         pwriteAll(m_journalFd, JournalMagic, 8, 0);
@@ -1318,11 +1340,15 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     bool restored = false;
     if (journalFound && alone) {
         const int jfd = ::open(journal.constData(), O_RDWR | O_CLOEXEC);
-        const Replay result = jfd >= 0 ? restoreJournal(fd, jfd, true) : Replay::Untouched;
+        QByteArray behind;
+        const Replay result = jfd >= 0 ? restoreJournal(fd, jfd, true, &behind) : Replay::Untouched;
         const int saved = errno;
         if (jfd >= 0)
             ::close(jfd);
-        if (result == Replay::Untouched)
+        // Index writes made in an earlier boot and never synced: a power cut
+        // may have lost them (in this boot they are all there).
+        const bool indexLost = !behind.isEmpty() && behind != os::bootId();
+        if (result == Replay::Untouched && !indexLost)
             os::diskIo().unlink(journal.constData());
         if (result == Replay::Foreign || result == Replay::Damaged) {
             // Never put onto the wrong file: both stay as they are.
@@ -1341,7 +1367,7 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
         }
         // Kept: the commit was whole, but the index written beside it may
         // not have reached the disk.
-        restored = result == Replay::Restored || result == Replay::Kept;
+        restored = result == Replay::Restored || result == Replay::Kept || indexLost;
         removeIndexLeftovers(path);
     }
     auto fail = [&](const QString& why) {
@@ -1434,11 +1460,12 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
 void DbfFile::close()
 {
     unmap();
-    // A journal still running stays on disk: the next open undoes it. A
+    // A journal still running stays on disk: the next open undoes it, as
+    // does one that marks the index behind (the next open builds it). A
     // retired one goes when no one else has the table open (who has it may
     // be using the file), durably: a retired journal is harmless, but a
     // table closed must leave nothing behind.
-    if (m_fd >= 0 && m_writable && !m_journaling && (m_journalFd >= 0 || m_restored)) {
+    if (m_fd >= 0 && m_writable && !m_journaling && !m_indexBehind && (m_journalFd >= 0 || m_restored)) {
         const QByteArray journal = QFile::encodeName(journalPath(m_path));
         if (!journalLive(journal) && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0
             && os::diskIo().unlink(journal.constData()) == 0)
@@ -1446,6 +1473,7 @@ void DbfFile::close()
     }
     dropJournalFile();
     m_restored = false;
+    m_indexBehind = false;
     if (m_fd >= 0) {
         // A kept mapping holds the open file, and with it the lock, beyond the close.
         ::flock(m_fd, LOCK_UN);

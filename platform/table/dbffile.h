@@ -131,6 +131,11 @@ public:
     // be retired (it then stays, and the next open could put its old bytes
     // back: the caller rolls back).
     bool endJournal();
+    // The index beside the table holds writes not synced yet (true), or
+    // they are on the disk now (false). While it does, journals and their
+    // retirement say so, the journal stays at the close, and an open that
+    // finds it has the caller build the index again (restoredAtOpen()).
+    void setIndexBehind(bool behind) { m_indexBehind = behind; }
     // Puts the file back as it was when the journal began and ends it;
     // false (the journal stays for the next open) when that fails.
     bool rollBack();
@@ -180,6 +185,7 @@ private:
     bool m_journalSynced = false;      // everything written to it is on the disk
     bool m_tableTouched = false;       // the table was written under it
     bool m_outcomeWritten = false;
+    bool m_indexBehind = false;
     std::vector<JournalSpan> m_journalSpans; // where its entries keep old bytes
     bool m_journalNew = false;         // created by this journal: its folder entry needs a sync
     std::vector<char> m_oldBytes;      // records compared with a write where the mapping misses them

@@ -583,6 +583,9 @@ SharedTable::~SharedTable()
         m_file.rollBack();
     else
         commitAll(nullptr);
+    // The index pages on the disk before the journal that marks them goes.
+    if (syncIndexPages(m_pages))
+        m_file.setIndexBehind(false);
     m_pages.reset();
     m_file.close();
     auto it = registry().find(m_key);
@@ -855,29 +858,27 @@ bool SharedTable::beginWrite(QString* error)
 
 bool SharedTable::endWrite(QString* error)
 {
-    // The records, the index pages and the journal's outcome on the disk
-    // before the journal is retired: all at once, as the file system may
-    // take them in one go. With the outcome synced, the retirement needs
-    // no sync of its own.
+    // The records and the journal's outcome on the disk before the journal
+    // is retired, side by side. The index pages wait for the close: until
+    // then the journal says so, and an open after a power cut builds the
+    // index again. With the outcome synced, the retirement needs no sync
+    // of its own.
     auto synced = [&] {
         if (!m_file.writeOutcome())
             return false;
-        const bool paged = m_pages && m_pages->writable();
+        bool ok = false;
         // A thread for syncs left out (benchmarks) would be all the cost.
-        if (os::syncsLeftOut())
-            return m_file.sync() && m_file.syncOutcome() && (!paged || m_pages->flush());
-        std::future<bool> pages, outcome;
-        if (paged)
-            pages = std::async(std::launch::async, [p = m_pages] { return p->flush(); });
-        if (m_file.outcomeWritten())
-            outcome = std::async(std::launch::async, [this] { return m_file.syncOutcome(); });
-        const bool table = m_file.sync();
-        const int saved = table ? EIO : errno; // the others' errno stays in their threads
-        bool ok = table;
-        for (std::future<bool>* f : {&pages, &outcome})
-            ok = (!f->valid() || f->get()) && ok;
-        if (!ok)
+        if (os::syncsLeftOut() || !m_file.outcomeWritten()) {
+            ok = m_file.sync() && m_file.syncOutcome();
+        } else {
+            auto outcome = std::async(std::launch::async, [this] { return m_file.syncOutcome(); });
+            const bool table = m_file.sync();
+            const int saved = table ? EIO : errno; // the other's errno stays in its thread
+            ok = outcome.get() && table;
             errno = saved;
+        }
+        if (m_pages && m_pages->unsynced())
+            m_file.setIndexBehind(true);
         return ok;
     };
     if (m_file.journalRunning() && (!synced() || !m_file.endJournal())) {
@@ -899,6 +900,14 @@ bool SharedTable::endWrite(QString* error)
     }
     m_file.endJournal(); // one left from the open
     return true;
+}
+
+bool SharedTable::syncIndexPages(const std::shared_ptr<CdxPageFile>& pages)
+{
+    // One that fails keeps the index marked behind to the end.
+    if (pages && !pages->flush())
+        m_indexSyncLost = true;
+    return !m_indexSyncLost;
 }
 
 void SharedTable::discardChanges()
@@ -1562,6 +1571,7 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     m_indexPath = cdxPath;
     if (cdxPath == siblingIndex())
         m_siblingMarked = false; // in step again once saved
+    syncIndexPages(m_pages);
     m_pages = pages;
     m_indexed.clear();
     m_indexDirty = false;
@@ -1946,6 +1956,7 @@ bool SharedTable::reopenPages(QString* error)
                                     t.expression.isNumeric() ? '\0' : ' ');
         t.checked = true; // just written from these entries
     }
+    syncIndexPages(m_pages);
     m_pages = pages;
     return true;
 }

@@ -184,6 +184,9 @@ private:
     // Syncs what was written and retires the journal; false (undone, with
     // the reason) when that fails.
     bool endWrite(QString* error);
+    // Syncs what was written to an index file's pages; false once any such
+    // sync of this table failed.
+    bool syncIndexPages(const std::shared_ptr<CdxPageFile>& pages);
     void undoWrite();
     // Each tag built again from the records on disk and held ones.
     void rebuildTags();
@@ -247,6 +250,7 @@ private:
     bool m_refused = false;       // the last commit failed: a close writes nothing of it
     int m_holds = 0;              // commits held (holdCommits)
     std::shared_ptr<CdxPageFile> m_pages; // the loaded index file's pages
+    bool m_indexSyncLost = false;         // a sync of index pages failed
     QHash<std::uint32_t, QByteArray> m_indexed; // bytes the tags still hold keys of ("" = none)
     QString m_indexPath;
     std::vector<std::unique_ptr<IndexTag>> m_tags; // creation order

@@ -1,4 +1,5 @@
 #include "platform/testing/powercut.h"
+#include "platform/os/filesync.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -342,7 +343,7 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
     // it), and at both ends, while its journal is absent or retired.
     auto retirement = [](const Op& op) {
         return op.kind == Op::Write && op.offset == 0 && op.path.endsWith(QStringLiteral("-journal"))
-            && op.bytes.startsWith(QByteArray(8, '\0'));
+            && (op.bytes.startsWith(QByteArray(8, '\0')) || op.bytes.startsWith("VLKINDEX"));
     };
     std::map<QString, std::vector<std::pair<std::size_t, QByteArray>>> quiet;
     {
@@ -360,7 +361,7 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
                 for (const QString& t : tables) {
                     const auto journal = now.find(root + QLatin1Char('/') + t + QStringLiteral("-journal"));
                     if (p != steps && journal != now.end() && journal->second.size() >= 8
-                        && journal->second.left(8) != QByteArray(8, '\0'))
+                        && journal->second.left(8) != QByteArray(8, '\0') && !journal->second.startsWith("VLKINDEX"))
                         continue;
                     const auto table = now.find(root + QLatin1Char('/') + t);
                     quiet[t].push_back({p, table == now.end() ? Absent : tableRecords(table->second)});
@@ -394,7 +395,10 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
                 cut.image = images + QStringLiteral("image%1/").arg(images_++);
                 QDir().mkpath(cut.image);
                 model.cut(rng, cut.image);
+                // The image is opened as after a restart: another boot.
+                os::setBootId("power cut");
                 check(cut);
+                os::setBootId({});
                 QDir(cut.image).removeRecursively();
                 if (::testing::Test::HasFatalFailure())
                     return steps;

@@ -1,6 +1,7 @@
 // A process killed while it posts, a disk that refuses a write, a table
 // opened and closed without a change, and index pages freed and taken
 // again: what the files hold afterwards.
+#include "platform/os/filesync.h"
 #include "platform/rt/settings.h"
 #include "platform/table/cdxfile.h"
 #include "platform/table/cdxpage.h"
@@ -126,6 +127,46 @@ protected:
         (void)!::write(out, b.constData(), size_t(b.size()));
     }
 };
+
+// A commit leaves its index pages to the kernel until the close, and its
+// journal says so. A process that stops before the close loses none of
+// them in this boot: the next open trusts the index. After a power cut
+// (another boot) the open builds it again and says so. The close syncs
+// the index and leaves no journal behind.
+TEST_F(CrashTest, IndexWritesNotSyncedAreBuiltAgainOnlyAfterAPowerCut)
+{
+    const QString file = makeTable("M9EADB", 300, 6);
+    const QString journal = DbfFile::journalPath(file + ".DBF");
+    for (const bool powerCut : {false, true}) {
+        SCOPED_TRACE(powerCut);
+        const int status = inChild([&](int) {
+            DBSERVER db(file); // stops without its close
+            db.SETINDEX(file);
+            for (int n = 1; n <= 2; ++n) {
+                db.APPEND();
+                putBooking(db, db.LASTREC());
+                db.COMMIT();
+            }
+            ::_exit(0);
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        ASSERT_TRUE(fileBytes(journal).startsWith("VLKINDEX"));
+        if (powerCut)
+            os::setBootId("after the cut");
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file));
+            EXPECT_EQ(db.lastError().contains("neu aufgebaut"), powerCut) << qPrintable(db.lastError());
+            EXPECT_EQ(db.LASTREC(), powerCut ? 304u : 302u);
+            db.GOTO(db.LASTREC());
+            ASSERT_TRUE(db.FIELDPUT("Bemerkung", "geschlossen"));
+            ASSERT_TRUE(db.COMMIT());
+        }
+        os::setBootId({});
+        EXPECT_FALSE(QFile::exists(journal)); // the close synced the index
+        EXPECT_EQ(tagsDisagree(file), QString());
+    }
+}
 
 // Appends with a commit each, killed inside an APPEND, between the record's
 // bytes and the count, and after a whole commit.

@@ -168,8 +168,8 @@ TEST_F(JournalTest, ADamagedJournalIsRefusedAndLeftAlone)
     const Case cases[] = {
         {"magic", flipped(3)},
         {"old record count in the head", flipped(24)},
-        {"old bytes of the header", flipped(104 + 32 + 5)}, // entries after the head (48) and outcome (56)
-        {"the check of its outcome", flipped(48 + 50)},
+        {"old bytes of the header", flipped(120 + 32 + 5)}, // entries after the head (64) and outcome (56)
+        {"the check of its outcome", flipped(64 + 50)},
         {"old bytes of a record of the first step", flipped(s.firstSealEnd - 60)},
         {"seal of the first step", flipped(s.firstSealEnd - 4)},
         {"old bytes of a record of the second step", flipped(s.firstSealEnd + 40)},
@@ -279,7 +279,7 @@ TEST_F(JournalTest, AnOutcomeTheTableHoldsKeepsTheCommit)
         {"every write lost", before, finished, before},
         {"its outcome's check damaged", after, [&] {
              QByteArray b = finished;
-             b[48 + 50] = char(b[48 + 50] ^ 0x10);
+             b[64 + 50] = char(b[64 + 50] ^ 0x10);
              return b;
          }(), {}},
         {"entries overwritten, the table holds the outcome", after, clobbered, after},
