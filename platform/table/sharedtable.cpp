@@ -871,10 +871,16 @@ bool SharedTable::endWrite(QString* error)
         if (os::syncsLeftOut() || !m_file.outcomeWritten()) {
             ok = m_file.sync() && m_file.syncOutcome();
         } else {
-            auto outcome = std::async(std::launch::async, [this] { return m_file.syncOutcome(); });
-            const bool table = m_file.sync();
-            const int saved = table ? EIO : errno; // the other's errno stays in its thread
-            ok = outcome.get() && table;
+            bool table = false, outcome = false;
+            int saved = EIO;
+            sideBySide(2, [&](std::size_t k) {
+                if (k == 1) {
+                    outcome = m_file.syncOutcome();
+                } else if (!(table = m_file.sync())) {
+                    saved = errno;
+                }
+            });
+            ok = table && outcome;
             errno = saved;
         }
         if (m_pages && m_pages->unsynced())
