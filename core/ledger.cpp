@@ -419,11 +419,11 @@ bool BookingCommit::end(bool stored)
     if (stored && m_bookingGroup.commit()) {
         // The bookings are safe; voucher totals are derived from them.
         if (!m_voucherGroup.commit())
-            reportRefusal(*m_vouchers);
+            reportRefusal(*m_voucherGroup.server());
         return true;
     }
     if (stored)
-        reportRefusal(*m_bookings);
+        reportRefusal(*m_bookingGroup.server());
     m_voucherGroup.discard();
     m_bookingGroup.discard();
     return false;

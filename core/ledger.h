@@ -123,15 +123,13 @@ bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& 
 class BookingCommit {
 public:
     BookingCommit(table::DBSERVER* bookings, table::DBSERVER* vouchers)
-        : m_bookings(bookings), m_vouchers(vouchers), m_bookingGroup(bookings), m_voucherGroup(vouchers)
+        : m_bookingGroup(bookings), m_voucherGroup(vouchers)
     {
     }
     // `stored`: every write went through. Answers whether the work is kept.
     bool end(bool stored);
 
 private:
-    table::DBSERVER* m_bookings;
-    table::DBSERVER* m_vouchers;
     table::CommitGroup m_bookingGroup, m_voucherGroup;
 };
 

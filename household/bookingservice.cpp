@@ -589,14 +589,12 @@ std::uint32_t BookingService::BUCHENEADB(const QString& cBA, Money nBetrag, bool
     goEADB->SETORDER(0);
     goEADB->GOTO(nRecno);
     // Everything was checked before: a refusal here is a fault of its own,
-    // told as it is, and a new record is not left half written.
+    // told as it is; the caller's commit group drops the work and, on
+    // success, commits it.
     if (!goEADB->putFields(values)) {
         reportRefusal(*goEADB);
-        if (lNeu && goEADB->DELETE())
-            goEADB->COMMIT();
         return 0;
     }
-    goEADB->COMMIT();
     if (!half) {
         if (!rt::Empty(eak))
             EMPABSZUORD(eak, cBA.left(1), value(draft.hgruppe), value(draft.ugruppe));
@@ -654,13 +652,11 @@ std::uint32_t BookingService::BUCHENTERMINDB(const QString& cBA, Money nBetrag, 
                << std::pair{fld::Termin::EAName, QVariant(name)};
     }
     goTerminEADB->GOTO(r);
+    // As above: the caller's commit group keeps or drops the record.
     if (!goTerminEADB->putFields(values)) {
         reportRefusal(*goTerminEADB);
-        if (goTerminEADB->DELETE())
-            goTerminEADB->COMMIT();
         return 0;
     }
-    goTerminEADB->COMMIT();
     return r;
 }
 

@@ -80,12 +80,6 @@ public:
     // the checks of a new booking with the due test, the fuel test under
     // "Eingabefehler", then one journal record or a transfer pair.
     BookingOutcome BUCHENTERMIN(const QString& cBA);
-    // Writes one journal record ("A", "E", "UA", "UE"); lNeu false rewrites
-    // the current record of goEADB. Answers its record number (0 on failure).
-    std::uint32_t BUCHENEADB(const QString& cBA, Money nBetrag, bool lNeu);
-    // Stores one scheduled record in a free row; "UA" takes two adjacent
-    // rows and the following "UE" the second of them.
-    std::uint32_t BUCHENTERMINDB(const QString& cBA, Money nBetrag, bool lNeu = true);
 
     // ---- changing ----
     BookingOutcome PB_ANDERS();
@@ -126,6 +120,13 @@ public:
     static QString missingRateText(const QString& currency);
 
 private:
+    // Writes one journal record ("A", "E", "UA", "UE"); lNeu false rewrites
+    // the current record of goEADB. Answers its record number (0 on
+    // failure). Called under a BookingCommit, which commits or drops it.
+    std::uint32_t BUCHENEADB(const QString& cBA, Money nBetrag, bool lNeu);
+    // Stores one scheduled record in a free row; "UA" takes two adjacent
+    // rows and the following "UE" the second of them. Under a BookingCommit too.
+    std::uint32_t BUCHENTERMINDB(const QString& cBA, Money nBetrag, bool lNeu = true);
     struct Planned {
         QString kto;
         Money betrag;

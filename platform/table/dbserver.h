@@ -325,6 +325,7 @@ public:
             server->holdCommits();
     }
     ~CommitGroup() { commit(); }
+    DBSERVER* server() const { return m_server; }
     CommitGroup(const CommitGroup&) = delete;
     CommitGroup& operator=(const CommitGroup&) = delete;
     bool commit()

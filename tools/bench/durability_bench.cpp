@@ -25,15 +25,6 @@ namespace {
 constexpr int TableRecords = 20000;
 constexpr int Postings = 5000;
 
-bool noSyncRun()
-{
-    static const bool set = [] {
-        const char* v = std::getenv("VELKARO_NO_SYNC");
-        return v && std::string(v) == "1";
-    }();
-    return set;
-}
-
 struct Folder {
     QTemporaryDir dir;
     QString root = dir.path() + QLatin1Char('/');
@@ -90,7 +81,7 @@ BENCHMARK(BM_BareSync)->Unit(benchmark::kMicrosecond)->Iterations(500);
 // of the first and the last thousand beside the whole.
 void postings(benchmark::State& state, bool synced)
 {
-    os::setSyncsLeftOut(!synced || noSyncRun());
+    os::setSyncsLeftOut(!synced || benchtiming::noSyncRun());
     const QString file = freshTable(synced ? "SYNCED" : "UNSYNCED", TableRecords);
     DBSERVER db(file);
     db.SETINDEX(file);
@@ -113,7 +104,7 @@ void postings(benchmark::State& state, bool synced)
     state.counters["first1000_us"] = mean(0, k);
     state.counters["last1000_us"] = mean(seconds.size() - k, seconds.size());
     db.CLOSE();
-    os::setSyncsLeftOut(noSyncRun());
+    os::setSyncsLeftOut(benchtiming::noSyncRun());
 }
 
 void BM_PostingSynced(benchmark::State& state)
@@ -145,13 +136,13 @@ void BM_PostingSyncCost(benchmark::State& state)
     int n = TableRecords;
     constexpr int Each = 200;
     auto post = [&](DBSERVER& db, bool withSyncs) {
-        os::setSyncsLeftOut(!withSyncs || noSyncRun());
+        os::setSyncsLeftOut(!withSyncs || benchtiming::noSyncRun());
         const double t = benchtiming::timeOf([&] {
             for (int k = 0; k < Each; ++k)
                 if (!db.APPEND() || !putBooking(db, ++n) || !db.COMMIT())
                     state.SkipWithError("posting refused");
         });
-        os::setSyncsLeftOut(noSyncRun());
+        os::setSyncsLeftOut(benchtiming::noSyncRun());
         return t / Each;
     };
     const benchtiming::Samples s = benchtiming::repeat(state, {}, [&](benchtiming::Samples& parts, int) {
@@ -177,7 +168,7 @@ BENCHMARK(BM_PostingSyncCost)->UseManualTime()->Unit(benchmark::kMicrosecond)->I
 // CLOSE of a table holding 1,000 appended bookings not yet committed.
 void closeAfterAppends(benchmark::State& state, bool synced)
 {
-    os::setSyncsLeftOut(!synced || noSyncRun());
+    os::setSyncsLeftOut(!synced || benchtiming::noSyncRun());
     const QString file = freshTable(synced ? "CLOSESYN" : "CLOSE", TableRecords);
     int n = TableRecords;
     for (auto _ : state) {
@@ -194,7 +185,7 @@ void closeAfterAppends(benchmark::State& state, bool synced)
         db.reset();
         state.ResumeTiming();
     }
-    os::setSyncsLeftOut(noSyncRun());
+    os::setSyncsLeftOut(benchtiming::noSyncRun());
 }
 
 void BM_CloseAfter1000AppendsUnsynced(benchmark::State& state)

@@ -359,7 +359,7 @@ void BM_CloseAfterAppends(benchmark::State& state)
         if (first < 0)
             first = t;
     });
-    os::setSyncsLeftOut(false);
+    os::setSyncsLeftOut(benchtiming::noSyncRun());
     state.counters["ms"] = s.median("close") * 1000;
     state.counters["first_ms"] = first * 1000;
 }
@@ -548,6 +548,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    os::setSyncsLeftOut(benchtiming::noSyncRun());
     for (int n : sizes())
         books(n); // generated before any timing
     benchmark::RunSpecifiedBenchmarks();

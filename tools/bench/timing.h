@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +17,17 @@
 #include <vector>
 
 namespace benchtiming {
+
+// VELKARO_NO_SYNC=1: the run leaves every sync out, to compare with a
+// build that made none.
+inline bool noSyncRun()
+{
+    static const bool set = [] {
+        const char* v = std::getenv("VELKARO_NO_SYNC");
+        return v && std::string(v) == "1";
+    }();
+    return set;
+}
 
 inline double secondsSince(std::chrono::steady_clock::time_point since)
 {
