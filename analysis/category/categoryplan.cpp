@@ -181,9 +181,9 @@ struct BudgetEntry {
     QString bemerkung;
 };
 
-// The budget entries by category key (BA, HG, UG as stored: 1, 2 and 2
-// bytes), each category's in order "BAHGUGBeg".
-using BudgetEntries = QHash<QByteArray, QList<BudgetEntry>>;
+// The budget entries by packed category key, each category's in order
+// "BAHGUGBeg".
+using BudgetEntries = QHash<std::uint64_t, QList<BudgetEntry>>;
 
 BudgetEntries readBudget()
 {
@@ -194,16 +194,22 @@ BudgetEntries readBudget()
                           ende = def(b::Ende), hk = def(b::HK), betrag = def(b::PlanBetrag), autobuch = def(b::Auto),
                           bemerkung = def(b::Bemerkung);
     auto stored = [](const char* r, const table::FieldDef& f) { return QByteArrayView(r + f.offset, f.width); };
+    auto code = [](const char* r, const table::FieldDef& f) { return trimmedText(r, f, true); };
+    ShortTexts codes;
     db.SETORDER(QStringLiteral("BAHGUGBeg"));
     BudgetEntries out;
+    std::uint64_t runKey = 0;
+    QList<BudgetEntry>* run = nullptr;
     forEachRecord(db, [&](std::uint32_t, const char* r) {
-        QByteArray key;
-        for (const auto& [f, width] : {std::pair{&ba, 1}, std::pair{&hg, 2}, std::pair{&ug, 2}})
-            key.append(r + f->offset, std::min(width, f->width));
-        out[key] << BudgetEntry{rt::storedDate(stored(r, beginn)), rt::storedDate(stored(r, ende)),
-                                rt::AllTrim(table::decodeField(hk, r).toString()),
-                                Money::fromCents(table::decodeCents(betrag, r)), table::decodeField(autobuch, r).toBool(),
-                                rt::Trim(table::decodeField(bemerkung, r).toString())};
+        // The order keeps a category's entries together.
+        const std::uint64_t key = packedKey(r + ba.offset, r + hg.offset, r + ug.offset);
+        if (!run || key != runKey) {
+            runKey = key;
+            run = &out[key];
+        }
+        run->append(BudgetEntry{rt::storedDate(stored(r, beginn)), rt::storedDate(stored(r, ende)),
+                                codes.of(r, hk, code), Money::fromCents(table::decodeCents(betrag, r)),
+                                table::decodeField(autobuch, r).toBool(), trimmedText(r, bemerkung)});
     });
     return out;
 }
@@ -229,7 +235,7 @@ public:
     template <class Take>
     void run(const CategorySubAccount& sub, Take take) const
     {
-        const auto found = m_entries.constFind(sub.keyBytes.left(5));
+        const auto found = m_entries.constFind(packedKey(sub.keyBytes));
         if (found != m_entries.cend())
             for (const BudgetEntry& e : *found)
                 take(e);

@@ -8,10 +8,12 @@
 #include "platform/table/dbserver.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <array>
+#include <cstring>
 #include <functional>
 
 class QWidget;
@@ -91,6 +93,31 @@ inline const table::FieldDef& fieldDef(const table::DBSERVER& db, table::Field f
     return db.fields()[db.FIELDPOS(f) - 1];
 }
 
+// Stored text of field `f` without trailing blanks (with `leading`, without
+// leading ones too), converted once.
+QString trimmedText(const char* record, const table::FieldDef& f, bool leading = false);
+
+// Texts of a short field (up to 7 bytes) converted once per stored value:
+// the records that repeat a code share its string.
+class ShortTexts {
+public:
+    template <class Convert>
+    QString of(const char* record, const table::FieldDef& f, Convert convert)
+    {
+        if (f.width > 7)
+            return convert(record, f);
+        std::uint64_t key = std::uint64_t(f.width) << 56;
+        std::memcpy(&key, record + f.offset, size_t(f.width));
+        auto it = m_known.constFind(key);
+        if (it == m_known.cend())
+            it = m_known.insert(key, convert(record, f));
+        return *it;
+    }
+
+private:
+    QHash<std::uint64_t, QString> m_known;
+};
+
 // ---- the walk over the category accounts ----
 
 // goHGDB stands on the group while acceptGroup and beginGroup run, so a
@@ -107,6 +134,12 @@ struct CategorySubAccount {
     QString fullKey;     // kind + hg + ug, made once
     const QString& key() const { return fullKey; }
 };
+
+// The category key as stored, BA (1 byte), HG and UG (2 bytes each), packed
+// into one number; from a sub-account's keyBytes, a number no stored key
+// gives when they are shorter.
+std::uint64_t packedKey(const char* ba, const char* hg, const char* ug);
+std::uint64_t packedKey(const QByteArray& keyBytes);
 
 // Callbacks of walkCategoryAccounts; every one may be left empty.
 struct CategoryWalk {
