@@ -92,7 +92,15 @@ public:
             values[at] += Money::fromCents(table::decodeCents(betrag, p));
         };
         const auto records = from.isEmpty() ? std::nullopt : bookingsBetween(ea, from, to);
-        if (records)
+        if (records && records->size() < ea.LASTREC() / 4) {
+            // A short range's bookings lie scattered over the file: each is
+            // taken from the file's mapping instead of reading every block
+            // it touches, which comes to most of the file.
+            QByteArray record;
+            for (const std::uint32_t r : *records)
+                if (ea.readRecordAt(r, record))
+                    add(r, record.constData());
+        } else if (records)
             ea.readRecordsAt(*records, add);
         else
             ea.readRecordsAt(1, ea.LASTREC(), add);
