@@ -96,10 +96,19 @@ public:
             // A short range's bookings lie scattered over the file: each is
             // taken from the file's mapping instead of reading every block
             // it touches, which comes to most of the file.
+            // A few records ahead are asked for early, so their pages
+            // need not be waited for one by one.
+            constexpr std::size_t Ahead = 16;
+            const std::vector<std::uint32_t>& rs = *records;
+            for (std::size_t i = 0; i < std::min(Ahead, rs.size()); ++i)
+                ea.prefetchRecord(rs[i]);
             QByteArray record;
-            for (const std::uint32_t r : *records)
-                if (ea.readRecordAt(r, record))
-                    add(r, record.constData());
+            for (std::size_t i = 0; i < rs.size(); ++i) {
+                if (i + Ahead < rs.size())
+                    ea.prefetchRecord(rs[i + Ahead]);
+                if (ea.readRecordAt(rs[i], record))
+                    add(rs[i], record.constData());
+            }
         } else if (records)
             ea.readRecordsAt(*records, add);
         else

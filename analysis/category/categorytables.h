@@ -12,9 +12,11 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -75,15 +77,29 @@ int nMonate(int year, const QDate& latest);
 
 // The live records of `db` in its current order and scope, each handed to
 // `take`(record number, stored bytes): the cursor stays where it is and no
-// field is read through a QVariant.
+// field is read through a QVariant. For the small tables it serves: the
+// whole table is copied in one pass of block reads, since a record read on
+// its own costs a read of the file wherever the file's mapping does not
+// reach.
 template <class Take>
 void forEachRecord(table::DBSERVER& db, Take take)
 {
     const bool hideDeleted = rt::settings().deleted;
-    QByteArray record;
-    for (std::uint32_t r : db.orderRecords())
-        if (db.readRecordAt(r, record) && !(hideDeleted && record.constData()[0] == '*'))
-            take(r, record.constData());
+    const std::vector<std::uint32_t> order = db.orderRecords();
+    std::size_t len = 1;
+    for (const table::FieldDef& f : db.fields())
+        len = std::max(len, std::size_t(f.offset + f.width));
+    std::vector<char> all(std::size_t(db.LASTREC()) * len);
+    db.readRecordsAt(1, db.LASTREC(), [&](std::uint32_t r, const char* p) {
+        std::memcpy(all.data() + std::size_t(r - 1) * len, p, len);
+    });
+    for (const std::uint32_t r : order) {
+        if (r < 1 || r > db.LASTREC())
+            continue;
+        const char* p = all.data() + std::size_t(r - 1) * len;
+        if (!(hideDeleted && p[0] == '*'))
+            take(r, p);
+    }
 }
 
 // The layout of field `f` of `db`, for reading it from the stored bytes
