@@ -481,9 +481,12 @@ void splitYears(const CategoryTable& wide, int count, CategoryTableSlots& years)
         for (qsizetype k = 0; k < wide.size(); ++k) {
             const CategoryRow& w = wide[k];
             CategoryRow& row = table[k];
-            row.kind = w.kind;
-            row.key = w.key;
-            row.name = w.name;
+            // A slot refilled for the same accounts keeps its equal texts:
+            // taking the new ones would free the old ones row by row.
+            for (auto [to, from] : {std::pair{&row.kind, &w.kind}, std::pair{&row.key, &w.key},
+                                    std::pair{&row.name, &w.name}})
+                if (*to != *from)
+                    *to = *from;
             const qsizetype n = std::clamp<qsizetype>(w.values.size() - from, 0, kMonths);
             row.values.resize(n);
             std::copy_n(w.values.constBegin() + std::min(from, w.values.size()), n, row.values.begin());
