@@ -131,6 +131,47 @@ void forEachOccurrence(const QString& code, const QDate& beginn, const QDate& en
         take(d);
 }
 
+// Calls `take`(year, month, count, lastDay) for each month, in order, in
+// which forEachOccurrence would take dates: `count` of them, `lastDay` when
+// the month's last day is one. A day or week step is counted per month
+// instead of walked date by date.
+template <class Take>
+void forEachOccurrenceMonth(const QString& code, const QDate& beginn, const QDate& ende, const Period& window,
+                            Take take)
+{
+    const Step step = stepOf(code);
+    const QDate lastDate = ende.isValid() ? std::min(ende, window.end) : window.end;
+    if (!step.valid() || !beginn.isValid() || beginn > window.end || lastDate < window.start)
+        return;
+    const Day last = Day::of(lastDate);
+    Day d = advance(beginn, step, window.start);
+    if (step.days == 0) {
+        for (; d < last; d = next(d, step))
+            take(d.y, d.m, 1, d.d == monthLength(d.y, d.m));
+        return;
+    }
+    if (!(d < last))
+        return;
+    // Julian day numbers: the dates are first + k·s before `end`.
+    const qint64 s = step.days;
+    const qint64 first = d.date().toJulianDay();
+    const qint64 end = lastDate.toJulianDay();
+    int y = d.y, m = d.m;
+    for (qint64 monthStart = first - (d.d - 1); monthStart < end;) {
+        const int length = monthLength(y, m);
+        const qint64 monthEnd = monthStart + length - 1;
+        const qint64 from = (std::max(monthStart, first) - first + s - 1) / s;
+        const qint64 to = (std::min(monthEnd, end - 1) - first) / s;
+        if (to >= from)
+            take(y, m, int(to - from + 1), monthEnd < end && (monthEnd - first) % s == 0);
+        monthStart += length;
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+}
+
 // The budget entries of one category in order "BAHGUGBeg".
 struct BudgetEntry {
     QDate beginn, ende;
@@ -140,9 +181,9 @@ struct BudgetEntry {
     QString bemerkung;
 };
 
-// The budget entries by category key (BA, HG, UG as stored: 1, 2 and 2
-// bytes), each category's in order "BAHGUGBeg".
-using BudgetEntries = QHash<QByteArray, QList<BudgetEntry>>;
+// The budget entries by packed category key, each category's in order
+// "BAHGUGBeg".
+using BudgetEntries = QHash<std::uint64_t, QList<BudgetEntry>>;
 
 BudgetEntries readBudget()
 {
@@ -153,16 +194,22 @@ BudgetEntries readBudget()
                           ende = def(b::Ende), hk = def(b::HK), betrag = def(b::PlanBetrag), autobuch = def(b::Auto),
                           bemerkung = def(b::Bemerkung);
     auto stored = [](const char* r, const table::FieldDef& f) { return QByteArrayView(r + f.offset, f.width); };
+    auto code = [](const char* r, const table::FieldDef& f) { return trimmedText(r, f, true); };
+    ShortTexts codes;
     db.SETORDER(QStringLiteral("BAHGUGBeg"));
     BudgetEntries out;
+    std::uint64_t runKey = 0;
+    QList<BudgetEntry>* run = nullptr;
     forEachRecord(db, [&](std::uint32_t, const char* r) {
-        QByteArray key;
-        for (const auto& [f, width] : {std::pair{&ba, 1}, std::pair{&hg, 2}, std::pair{&ug, 2}})
-            key.append(r + f->offset, std::min(width, f->width));
-        out[key] << BudgetEntry{rt::storedDate(stored(r, beginn)), rt::storedDate(stored(r, ende)),
-                                rt::AllTrim(table::decodeField(hk, r).toString()),
-                                Money::fromCents(table::decodeCents(betrag, r)), table::decodeField(autobuch, r).toBool(),
-                                rt::Trim(table::decodeField(bemerkung, r).toString())};
+        // The order keeps a category's entries together.
+        const std::uint64_t key = packedKey(r + ba.offset, r + hg.offset, r + ug.offset);
+        if (!run || key != runKey) {
+            runKey = key;
+            run = &out[key];
+        }
+        run->append(BudgetEntry{rt::storedDate(stored(r, beginn)), rt::storedDate(stored(r, ende)),
+                                codes.of(r, hk, code), Money::fromCents(table::decodeCents(betrag, r)),
+                                table::decodeField(autobuch, r).toBool(), trimmedText(r, bemerkung)});
     });
     return out;
 }
@@ -188,7 +235,7 @@ public:
     template <class Take>
     void run(const CategorySubAccount& sub, Take take) const
     {
-        const auto found = m_entries.constFind(sub.keyBytes.left(5));
+        const auto found = m_entries.constFind(packedKey(sub.keyBytes));
         if (found != m_entries.cend())
             for (const BudgetEntry& e : *found)
                 take(e);
@@ -206,7 +253,8 @@ CategoryTable monthPlan(const Period& window)
     shape.incomeTotal = QStringLiteral("Summe Einnahmen");
     return buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
         budget.run(sub, [&](const BudgetEntry& e) {
-            forEachOccurrence(e.code, e.beginn, e.ende, window, [&](const Day& d) { values[d.m - 1] += e.betrag; });
+            forEachOccurrenceMonth(e.code, e.beginn, e.ende, window,
+                                   [&](int, int m, int count, bool) { values[m - 1] += e.betrag * count; });
         });
         return true;
     });
@@ -218,6 +266,14 @@ QList<QDate> planOccurrences(const QString& code, const QDate& beginn, const QDa
 {
     QList<QDate> out;
     forEachOccurrence(code, beginn, ende, window, [&](const Day& d) { out << d.date(); });
+    return out;
+}
+
+QList<MonthOccurrences> planMonths(const QString& code, const QDate& beginn, const QDate& ende, const Period& window)
+{
+    QList<MonthOccurrences> out;
+    forEachOccurrenceMonth(code, beginn, ende, window,
+                           [&](int y, int m, int count, bool lastDay) { out.append({y, m, count, lastDay}); });
     return out;
 }
 
@@ -248,11 +304,12 @@ void BERECHNUNGMONATPLANXJ(const CategoryChoices& c, CategoryTableSlots& years)
         budget.run(sub, [&](const BudgetEntry& e) {
             // One walk over the whole range: a year's window ends before its
             // 31 December, so that day counts in no year.
-            forEachOccurrence(e.code, e.beginn, e.ende, {QDate(a, 1, 1), QDate(a + count - 1, 12, 31), false},
-                              [&](const Day& d) {
-                                  if (d.m != 12 || d.d != 31)
-                                      values[(d.y - a) * kMonths + d.m - 1] += e.betrag;
-                              });
+            forEachOccurrenceMonth(e.code, e.beginn, e.ende, {QDate(a, 1, 1), QDate(a + count - 1, 12, 31), false},
+                                   [&](int y, int m, int n, bool lastDay) {
+                                       if (m == 12 && lastDay)
+                                           --n;
+                                       values[(y - a) * kMonths + m - 1] += e.betrag * n;
+                                   });
         });
         return true;
     });

@@ -13,6 +13,18 @@ namespace analysis::category {
 // or a weekly or monthly code without a step of 1 to 9.
 QList<QDate> planOccurrences(const QString& code, const QDate& beginn, const QDate& ende, const Period& window);
 
+// The dates of planOccurrences counted per month, months in order and only
+// those with dates; `lastDay` when the month's last day is one of them.
+struct MonthOccurrences {
+    int year = 0;
+    int month = 0;
+    int count = 0;
+    bool lastDay = false;
+
+    bool operator==(const MonthOccurrences&) const = default;
+};
+QList<MonthOccurrences> planMonths(const QString& code, const QDate& beginn, const QDate& ende, const Period& window);
+
 // The month plan table of the period of the year item (divisor 12).
 CategoryTable BERECHNUNGMONATPLAN(const CategoryChoices& c);
 // The calendar year of "bis Jahr".

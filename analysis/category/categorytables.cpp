@@ -37,14 +37,6 @@ Money total(const QList<Money>& values)
 
 double averageOf(Money sum, double divisor) { return divisor > 0 ? sum.toDouble() / divisor : 0.0; }
 
-// The category key of a booking or sub-account as stored: BA (1 byte), HG
-// and UG (2 bytes each) packed into one number.
-std::uint64_t packedKey(const char* ba, const char* hg, const char* ug)
-{
-    auto b = [](char c) { return std::uint64_t(static_cast<unsigned char>(c)); };
-    return b(ba[0]) | b(hg[0]) << 8 | b(hg[1]) << 16 | b(ug[0]) << 24 | b(ug[1]) << 32;
-}
-
 // Record numbers of the bookings dated from `from` to `to` (DTOS bytes) in
 // record order, found through the date index; none without that index.
 std::optional<std::vector<std::uint32_t>> bookingsBetween(table::DBSERVER& ea, const QByteArray& from,
@@ -100,7 +92,24 @@ public:
             values[at] += Money::fromCents(table::decodeCents(betrag, p));
         };
         const auto records = from.isEmpty() ? std::nullopt : bookingsBetween(ea, from, to);
-        if (records)
+        if (records && records->size() < ea.LASTREC() / 4) {
+            // A short range's bookings lie scattered over the file: each is
+            // taken from the file's mapping instead of reading every block
+            // it touches, which comes to most of the file.
+            // A few records ahead are asked for early, so their pages
+            // need not be waited for one by one.
+            constexpr std::size_t Ahead = 16;
+            const std::vector<std::uint32_t>& rs = *records;
+            for (std::size_t i = 0; i < std::min(Ahead, rs.size()); ++i)
+                ea.prefetchRecord(rs[i]);
+            QByteArray record;
+            for (std::size_t i = 0; i < rs.size(); ++i) {
+                if (i + Ahead < rs.size())
+                    ea.prefetchRecord(rs[i + Ahead]);
+                if (ea.readRecordAt(rs[i], record))
+                    add(rs[i], record.constData());
+            }
+        } else if (records)
             ea.readRecordsAt(*records, add);
         else
             ea.readRecordsAt(1, ea.LASTREC(), add);
@@ -109,10 +118,7 @@ public:
     // Fills `values` with the sums of the sub-account (zeros without bookings).
     void fill(const CategorySubAccount& sub, QList<Money>& values) const
     {
-        const char* k = sub.keyBytes.constData();
-        if (sub.keyBytes.size() < 5)
-            return;
-        const auto found = m_sums.find(packedKey(k, k + 1, k + 3));
+        const auto found = m_sums.find(packedKey(sub.keyBytes));
         if (found != m_sums.end() && found->second.size() == values.size())
             values = found->second;
     }
@@ -166,6 +172,29 @@ void setOrders()
 }
 
 } // namespace
+
+std::uint64_t packedKey(const char* ba, const char* hg, const char* ug)
+{
+    auto b = [](char c) { return std::uint64_t(static_cast<unsigned char>(c)); };
+    return b(ba[0]) | b(hg[0]) << 8 | b(hg[1]) << 16 | b(ug[0]) << 24 | b(ug[1]) << 32;
+}
+
+std::uint64_t packedKey(const QByteArray& keyBytes)
+{
+    const char* k = keyBytes.constData();
+    return keyBytes.size() < 5 ? ~std::uint64_t(0) : packedKey(k, k + 1, k + 3);
+}
+
+QString trimmedText(const char* record, const table::FieldDef& f, bool leading)
+{
+    const char* p = record + f.offset;
+    const char* end = p + f.width;
+    while (end > p && end[-1] == ' ')
+        --end;
+    while (leading && p < end && *p == ' ')
+        ++p;
+    return rt::fromCp1252(p, int(end - p));
+}
 
 int itemYear(const QString& itemText) { return int(rt::Val(itemText)); }
 
@@ -236,6 +265,7 @@ HeldAccounts readAccounts()
     QByteArray runKey;
     QString kind, hg;
     QList<CategorySubAccount>* run = nullptr;
+    ShortTexts ugTexts;
     forEachRecord(ugdb, [&](std::uint32_t, const char* r) {
         const QByteArrayView ba(r + uf[0].offset, uf[0].width), h(r + uf[1].offset, uf[1].width);
         if (!run || QByteArrayView(runKey).first(ba.size()) != ba || QByteArrayView(runKey).sliced(ba.size()) != h) {
@@ -244,16 +274,17 @@ HeldAccounts readAccounts()
             hg = text(r, uf[1]);
             run = &subs[runKey];
         }
-        CategorySubAccount sub{kind, hg, text(r, uf[2]), rt::Trim(text(r, uf[3])), {}, {}};
-        sub.keyBytes.reserve(runKey.size() + uf[2].width);
-        sub.keyBytes.append(runKey).append(r + uf[2].offset, uf[2].width);
+        CategorySubAccount sub{kind, hg, ugTexts.of(r, uf[2], text), trimmedText(r, uf[3]), {}, {}};
+        sub.keyBytes.resize(runKey.size() + uf[2].width);
+        std::memcpy(sub.keyBytes.data(), runKey.constData(), size_t(runKey.size()));
+        std::memcpy(sub.keyBytes.data() + runKey.size(), r + uf[2].offset, size_t(uf[2].width));
         // kind + hg + ug in one conversion: joining three texts costs more.
         sub.fullKey = rt::fromCp1252(sub.keyBytes.constData(), int(sub.keyBytes.size()));
-        run->append(sub);
+        run->append(std::move(sub));
     });
     HeldAccounts out;
     forEachRecord(hgdb, [&](std::uint32_t recno, const char* r) {
-        HeldGroup g{{text(r, hf[0]), text(r, hf[1]), rt::Trim(text(r, hf[2]))}, recno, {}};
+        HeldGroup g{{text(r, hf[0]), text(r, hf[1]), trimmedText(r, hf[2])}, recno, {}};
         g.subs = subs.value(raw(r, hf[0]) + raw(r, hf[1]));
         out << g;
     });
@@ -450,9 +481,12 @@ void splitYears(const CategoryTable& wide, int count, CategoryTableSlots& years)
         for (qsizetype k = 0; k < wide.size(); ++k) {
             const CategoryRow& w = wide[k];
             CategoryRow& row = table[k];
-            row.kind = w.kind;
-            row.key = w.key;
-            row.name = w.name;
+            // A slot refilled for the same accounts keeps its equal texts:
+            // taking the new ones would free the old ones row by row.
+            for (auto [to, from] : {std::pair{&row.kind, &w.kind}, std::pair{&row.key, &w.key},
+                                    std::pair{&row.name, &w.name}})
+                if (*to != *from)
+                    *to = *from;
             const qsizetype n = std::clamp<qsizetype>(w.values.size() - from, 0, kMonths);
             row.values.resize(n);
             std::copy_n(w.values.constBegin() + std::min(from, w.values.size()), n, row.values.begin());

@@ -8,11 +8,15 @@
 #include "platform/table/dbserver.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -73,15 +77,29 @@ int nMonate(int year, const QDate& latest);
 
 // The live records of `db` in its current order and scope, each handed to
 // `take`(record number, stored bytes): the cursor stays where it is and no
-// field is read through a QVariant.
+// field is read through a QVariant. For the small tables it serves: the
+// whole table is copied in one pass of block reads, since a record read on
+// its own costs a read of the file wherever the file's mapping does not
+// reach.
 template <class Take>
 void forEachRecord(table::DBSERVER& db, Take take)
 {
     const bool hideDeleted = rt::settings().deleted;
-    QByteArray record;
-    for (std::uint32_t r : db.orderRecords())
-        if (db.readRecordAt(r, record) && !(hideDeleted && record.constData()[0] == '*'))
-            take(r, record.constData());
+    const std::vector<std::uint32_t> order = db.orderRecords();
+    std::size_t len = 1;
+    for (const table::FieldDef& f : db.fields())
+        len = std::max(len, std::size_t(f.offset + f.width));
+    std::vector<char> all(std::size_t(db.LASTREC()) * len);
+    db.readRecordsAt(1, db.LASTREC(), [&](std::uint32_t r, const char* p) {
+        std::memcpy(all.data() + std::size_t(r - 1) * len, p, len);
+    });
+    for (const std::uint32_t r : order) {
+        if (r < 1 || r > db.LASTREC())
+            continue;
+        const char* p = all.data() + std::size_t(r - 1) * len;
+        if (!(hideDeleted && p[0] == '*'))
+            take(r, p);
+    }
 }
 
 // The layout of field `f` of `db`, for reading it from the stored bytes
@@ -90,6 +108,31 @@ inline const table::FieldDef& fieldDef(const table::DBSERVER& db, table::Field f
 {
     return db.fields()[db.FIELDPOS(f) - 1];
 }
+
+// Stored text of field `f` without trailing blanks (with `leading`, without
+// leading ones too), converted once.
+QString trimmedText(const char* record, const table::FieldDef& f, bool leading = false);
+
+// Texts of a short field (up to 7 bytes) converted once per stored value:
+// the records that repeat a code share its string.
+class ShortTexts {
+public:
+    template <class Convert>
+    QString of(const char* record, const table::FieldDef& f, Convert convert)
+    {
+        if (f.width > 7)
+            return convert(record, f);
+        std::uint64_t key = std::uint64_t(f.width) << 56;
+        std::memcpy(&key, record + f.offset, size_t(f.width));
+        auto it = m_known.constFind(key);
+        if (it == m_known.cend())
+            it = m_known.insert(key, convert(record, f));
+        return *it;
+    }
+
+private:
+    QHash<std::uint64_t, QString> m_known;
+};
 
 // ---- the walk over the category accounts ----
 
@@ -107,6 +150,12 @@ struct CategorySubAccount {
     QString fullKey;     // kind + hg + ug, made once
     const QString& key() const { return fullKey; }
 };
+
+// The category key as stored, BA (1 byte), HG and UG (2 bytes each), packed
+// into one number; from a sub-account's keyBytes, a number no stored key
+// gives when they are shorter.
+std::uint64_t packedKey(const char* ba, const char* hg, const char* ug);
+std::uint64_t packedKey(const QByteArray& keyBytes);
 
 // Callbacks of walkCategoryAccounts; every one may be left empty.
 struct CategoryWalk {

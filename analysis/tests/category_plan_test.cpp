@@ -115,6 +115,35 @@ TEST(CategoryPlanExpansion, JumpGivesTheDatesOfStepping)
                     << qPrintable(code) << " " << qPrintable(start.toString()) << " " << qPrintable(w.start.toString());
 }
 
+// The per-month counts must be the dates of planOccurrences grouped by month.
+TEST(CategoryPlanExpansion, MonthCountsGroupTheDates)
+{
+    auto grouped = [](const QList<QDate>& dates) {
+        QList<MonthOccurrences> out;
+        for (const QDate& d : dates) {
+            if (out.isEmpty() || out.last().year != d.year() || out.last().month != d.month())
+                out.append({d.year(), d.month(), 0, false});
+            ++out.last().count;
+            out.last().lastDay = out.last().lastDay || d.day() == d.daysInMonth();
+        }
+        return out;
+    };
+    const QStringList codes{"T1", "W1", "W2", "W9", "M1", "M2", "M3", "M6", "J1", "W0", ""};
+    const QDate starts[] = {{1990, 1, 31}, {1992, 2, 29}, {2003, 12, 31}, {2004, 1, 1}, {2010, 6, 30}, {2024, 1, 1}};
+    const QDate endes[] = {{}, {2004, 1, 31}, {2008, 2, 29}, {2012, 12, 31}, {2013, 1, 1}, {2023, 12, 31}};
+    const QList<Period> windows{{{2004, 1, 1}, {2023, 12, 31}, false},
+                                {{2008, 1, 1}, {2008, 12, 31}, false},
+                                periodOf("2023/24", 2024, 9),
+                                {{2012, 12, 31}, {2013, 1, 1}, false}};
+    for (const QString& code : codes)
+        for (const QDate& start : starts)
+            for (const QDate& ende : endes)
+                for (const Period& w : windows)
+                    EXPECT_EQ(planMonths(code, start, ende, w), grouped(planOccurrences(code, start, ende, w)))
+                        << qPrintable(code) << " " << qPrintable(start.toString()) << " "
+                        << qPrintable(ende.toString()) << " " << qPrintable(w.start.toString());
+}
+
 TEST_F(CategoryTest, MonthPlanHasTheRowsOfTheActualTable)
 {
     chart({"A02 Haushalt", "A01 Auto", "E01 Lohn", "U01 Umbuchung", "A0101 Benzin", "A0201 Essen", "E0101 Gehalt",
