@@ -15,7 +15,9 @@ struct Kept {
     char* map;
     std::size_t length;
 };
-constexpr std::size_t MaxKept = 16;
+// A client open uses some 50 table and index files: each of them keeps its
+// mapping until the next open, which then faults in no page again.
+constexpr std::size_t MaxKept = 64;
 
 std::vector<Kept>& kept()
 {
