@@ -78,7 +78,8 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     }
     order.erase(std::remove_if(order.begin(), order.end(), [&](std::uint32_t r) { return ea.isHidden(r); }),
                 order.end());
-    dlg.COUNT(all ? qint64(ea.LASTREC()) : qint64(order.size()));
+    const qint64 barCount = all ? qint64(ea.LASTREC()) : qint64(order.size());
+    dlg.COUNT(barCount);
 
     // Field positions once: the loop below runs over every booking.
     const QList<table::FieldDef>& defs = ea.fields();
@@ -145,6 +146,7 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
         auto label = [&] {
             return QStringLiteral("Der Kontostand von ") + rt::AllTrim(account) + QStringLiteral(" am ") + date();
         };
+        qint64 barShare = -1;
         constexpr std::size_t Ahead = 16;
         for (std::size_t i = 0; i < std::min(Ahead, order.size()); ++i)
             ea.prefetchRecord(order[i]);
@@ -202,8 +204,15 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
             }
             if (differs)
                 changes[recno] = change;
-            if (i % 10 == 0)
-                dlg.UPDATEBAR(qint64(i) + 1);
+            // The bar shows whole percents: it is told when its percent
+            // changes, and every few hundred bookings so events go through.
+            if (i % 10 == 0) {
+                const qint64 share = (qint64(i) + 1) * 100 / std::max<qint64>(barCount, 1);
+                if (share != barShare || i % 500 == 0) {
+                    barShare = share;
+                    dlg.UPDATEBAR(qint64(i) + 1);
+                }
+            }
         }
         return {};
     };

@@ -1,4 +1,5 @@
 #include "platform/table/cdxpage.h"
+#include <QFile>
 #include "platform/os/diskio.h"
 #include "platform/os/filesync.h"
 #include "platform/table/cdxbytes.h"
@@ -9,6 +10,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -297,14 +299,22 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
 CdxPageFile::~CdxPageFile()
 {
     releaseMapping();
+    closeFile();
 }
 
 void CdxPageFile::releaseMapping()
 {
     if (m_map)
-        keepMapping(m_file.handle(), m_map, m_mapLength);
+        keepMapping(m_fd, m_map, m_mapLength);
     m_map = nullptr;
     m_mapLength = 0;
+}
+
+void CdxPageFile::closeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 bool CdxPageFile::open(const QString& path, bool writable, QString* error)
@@ -312,8 +322,7 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
     releaseMapping();
     m_windowLength = 0;
     m_lastRead = CdxNoPage;
-    m_file.close();
-    m_file.setFileName(path);
+    closeFile();
     m_path = path;
     m_writable = writable;
     m_free.clear();
@@ -323,21 +332,25 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
     m_pieces.clear();
     m_stageBytes.clear();
     m_stageErrno = 0;
-    // A write-protected index can still be read.
-    if (writable && !m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    // A write-protected index can still be read. The file itself, not a
+    // QFile: an open asks the system for its size and identity once.
+    const QByteArray name = QFile::encodeName(path);
+    if (writable)
+        m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0) {
         m_writable = false;
-    if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        setError(error, QStringLiteral("Indexdatei %1 kann nicht geöffnet werden: %2").arg(path, m_file.errorString()));
+        m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
+        setError(error, QStringLiteral("Indexdatei %1 kann nicht geöffnet werden: %2").arg(path, qt_error_string(errno)));
+        closeFile();
         return false;
     }
-    m_size = quint64(m_file.size());
-    m_device = m_inode = 0;
-    struct stat st {};
-    if (::fstat(m_file.handle(), &st) == 0) {
-        m_device = quint64(st.st_dev);
-        m_inode = quint64(st.st_ino);
-    }
-    if (m_size > 0 && (m_map = takeMapping(m_file.handle(), std::size_t(m_size))))
+    m_size = quint64(st.st_size);
+    m_device = quint64(st.st_dev);
+    m_inode = quint64(st.st_ino);
+    if (m_size > 0 && (m_map = takeMapping(m_fd, std::size_t(m_size), m_device, m_inode)))
         m_mapLength = std::size_t(m_size);
     m_end = m_size;
     // A file cut inside a page: new pages go behind the last whole one.
@@ -357,7 +370,7 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
 
 bool CdxPageFile::read(quint32 offset, char* out, int size)
 {
-    if (!m_file.isOpen() || quint64(offset) + quint64(size) > m_size)
+    if (m_fd < 0 || quint64(offset) + quint64(size) > m_size)
         return false;
     if (quint64(offset) + quint64(size) <= m_mapLength) {
         std::memcpy(out, m_map + offset, size_t(size));
@@ -374,7 +387,7 @@ bool CdxPageFile::read(quint32 offset, char* out, int size)
         if (!m_window)
             m_window.reset(new char[std::size_t(WindowPages) * CdxPageSize]);
         const quint64 want = std::min<quint64>(quint64(WindowPages) * CdxPageSize, m_size - offset);
-        const ssize_t got = ::pread(m_file.handle(), m_window.get(), std::size_t(want), off_t(offset));
+        const ssize_t got = ::pread(m_fd, m_window.get(), std::size_t(want), off_t(offset));
         if (got >= size) {
             m_windowStart = offset;
             m_windowLength = std::size_t(got);
@@ -383,12 +396,12 @@ bool CdxPageFile::read(quint32 offset, char* out, int size)
         }
         m_windowLength = 0;
     }
-    return ::pread(m_file.handle(), out, size_t(size), off_t(offset)) == size;
+    return ::pread(m_fd, out, size_t(size), off_t(offset)) == size;
 }
 
 bool CdxPageFile::write(quint32 offset, const char* data, int size)
 {
-    if (!m_writable || !m_file.isOpen()) {
+    if (!m_writable || m_fd < 0) {
         errno = EBADF;
         return false;
     }
@@ -403,7 +416,7 @@ bool CdxPageFile::write(quint32 offset, const char* data, int size)
     off_t at = off_t(offset);
     m_unsynced = true;
     while (left > 0) {
-        const ssize_t n = os::diskIo().pwrite(m_file.handle(), p, hookedWriteSize(left), at);
+        const ssize_t n = os::diskIo().pwrite(m_fd, p, hookedWriteSize(left), at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -427,9 +440,9 @@ bool CdxPageFile::write(quint32 offset, const char* data, int size)
 
 bool CdxPageFile::flush()
 {
-    if (!m_writable || !m_file.isOpen() || !m_unsynced.exchange(false))
+    if (!m_writable || m_fd < 0 || !m_unsynced.exchange(false))
         return true;
-    if (os::syncData(m_file.handle()))
+    if (os::syncData(m_fd))
         return true;
     m_unsynced = true;
     return false;

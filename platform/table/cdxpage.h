@@ -3,7 +3,6 @@
 // open file with page reads and writes, and the tag directory read page by
 // page (so opening an index reads its headers only).
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -131,6 +130,7 @@ private:
     bool takeFromDisk(quint32* offset);
     bool writePieces();
     void releaseMapping();
+    void closeFile();
     // Pages come from the file's mapping, kept from a close to the next
     // open (a first touch costs more than a read, a page touched before
     // nothing); past it, with one call each.
@@ -143,7 +143,7 @@ private:
     std::size_t m_windowLength = 0;  // bytes of it that hold the file's
     quint32 m_lastRead = CdxNoPage; // page read last, for telling a walk in file order
     static constexpr int WindowPages = 32;
-    QFile m_file;
+    int m_fd = -1;
     QString m_path;
     bool m_writable = false;
     std::atomic<bool> m_unsynced{false};

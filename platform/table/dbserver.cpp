@@ -11,9 +11,11 @@
 #include "platform/table/sharedtable.h"
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <utility>
 
 namespace table {
@@ -28,6 +30,22 @@ constexpr int PrefetchAhead = 4;
 quint64 fieldBit(int position)
 {
     return position <= 64 ? quint64(1) << (position - 1) : ~quint64(0);
+}
+
+// The resolved name of an existing file (os::resolve) and whether it is
+// one (os::fileExists): a name that stands as written, as at every open,
+// costs one stat instead of the resolver's probe and a second one.
+QString existingFile(QString path, bool* exists)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    struct stat st {};
+    if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        *exists = true;
+        return path;
+    }
+    path = os::resolve(path);
+    *exists = os::fileExists(path);
+    return path;
 }
 
 QString& globalError()
@@ -152,10 +170,11 @@ void DBSERVER::checkTag(IndexTag* tag)
 bool DBSERVER::open(const QString& file, std::optional<bool> shared, bool readOnly)
 {
     CLOSE();
-    const QString path = os::resolve(withExtension(file, QStringLiteral(".DBF")));
+    bool exists = false;
+    const QString path = existingFile(withExtension(file, QStringLiteral(".DBF")), &exists);
     m_path = path;
     m_name = QFileInfo(path).completeBaseName();
-    if (!os::fileExists(path))
+    if (!exists)
         return fail(QStringLiteral("Die Datei %1 gibt es nicht").arg(path));
     const bool exclusive = shared.has_value() ? !*shared : rt::settings().exclusive;
     QString error;
@@ -889,8 +908,9 @@ bool DBSERVER::APPENDDB(const QString& file, const QStringList& fieldNames)
         return false;
     if (m_readOnly)
         return fail(QStringLiteral("%1 ist nur zum Lesen geöffnet").arg(m_name));
-    const QString path = os::resolve(withExtension(file, QStringLiteral(".DBF")));
-    if (!os::fileExists(path))
+    bool exists = false;
+    const QString path = existingFile(withExtension(file, QStringLiteral(".DBF")), &exists);
+    if (!exists)
         return fail(QStringLiteral("Die Datei %1 gibt es nicht").arg(path));
     if (QFileInfo(path).canonicalFilePath() == QFileInfo(m_path).canonicalFilePath())
         return fail(QStringLiteral("Eine Tabelle kann nicht an sich selbst angehängt werden"));
@@ -951,8 +971,9 @@ bool DBSERVER::SETINDEX(const QString& file)
 {
     if (!needTable())
         return false;
-    const QString path = os::resolve(withExtension(file, QStringLiteral(".CDX")));
-    if (!os::fileExists(path))
+    bool exists = false;
+    const QString path = existingFile(withExtension(file, QStringLiteral(".CDX")), &exists);
+    if (!exists)
         return fail(QStringLiteral("Die Indexdatei %1 gibt es nicht").arg(path));
     leaveRecord();
     QString error, report;

@@ -15,7 +15,9 @@ struct Kept {
     char* map;
     std::size_t length;
 };
-constexpr std::size_t MaxKept = 16;
+// A client open uses some 50 table and index files: each of them keeps its
+// mapping until the next open, which then faults in no page again.
+constexpr std::size_t MaxKept = 64;
 
 std::vector<Kept>& kept()
 {
@@ -34,33 +36,46 @@ bool identify(int fd, struct stat& st)
     return fd >= 0 && ::fstat(fd, &st) == 0;
 }
 
+// A new mapping of the first `length` bytes; null when it fails.
+char* mapNew(int fd, std::size_t length)
+{
+    if (length == 0)
+        return nullptr;
+    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+}
+
 } // namespace
 
 char* takeMapping(int fd, std::size_t length)
 {
+    struct stat st {};
+    if (length == 0 || kept().empty() || !identify(fd, st))
+        return mapNew(fd, length);
+    return takeMapping(fd, length, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
+}
+
+char* takeMapping(int fd, std::size_t length, std::uint64_t device, std::uint64_t inode)
+{
     if (length == 0)
         return nullptr;
     auto& list = kept();
-    struct stat st {};
-    if (!list.empty() && identify(fd, st)) {
-        for (auto it = list.begin(); it != list.end(); ++it) {
-            if (it->dev != st.st_dev || it->ino != st.st_ino)
-                continue;
-            const Kept k = *it;
-            list.erase(it);
-            if (k.length >= length) {
-                // Pages past `length` may lie past a file that shrank since.
-                const std::size_t keep = pageRound(length);
-                if (k.length > keep)
-                    ::munmap(k.map + keep, k.length - keep);
-                return k.map;
-            }
-            ::munmap(k.map, k.length);
-            break;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (std::uint64_t(it->dev) != device || std::uint64_t(it->ino) != inode)
+            continue;
+        const Kept k = *it;
+        list.erase(it);
+        if (k.length >= length) {
+            // Pages past `length` may lie past a file that shrank since.
+            const std::size_t keep = pageRound(length);
+            if (k.length > keep)
+                ::munmap(k.map + keep, k.length - keep);
+            return k.map;
         }
+        ::munmap(k.map, k.length);
+        break;
     }
-    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+    return mapNew(fd, length);
 }
 
 bool hasKeptMapping(int fd)

@@ -6,6 +6,7 @@
 // under the same name never matches the old one's; being shared, it shows
 // every write made since.
 #include <cstddef>
+#include <cstdint>
 
 namespace table {
 
@@ -13,6 +14,8 @@ namespace table {
 // of the file when one covers them, else a new one; null when mapping fails.
 // The file must hold `length` bytes now.
 char* takeMapping(int fd, std::size_t length);
+// The same for a file whose device and inode the caller asked for already.
+char* takeMapping(int fd, std::size_t length, std::uint64_t device, std::uint64_t inode);
 // Whether a mapping of the file is kept.
 bool hasKeptMapping(int fd);
 // Gives back a mapping of `fd` made by takeMapping (`length` as taken), to

@@ -2,11 +2,14 @@
 // file, and only while it shows that file as it is now.
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
+#include "platform/table/mapcache.h"
 #include "platform/testing/testenv.h"
 #include "tabletestdata.h"
 
 #include <QFile>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace table;
@@ -130,6 +133,34 @@ TEST_F(MapCacheTest, AReopenedIndexHasThePagesWrittenSinceItsClose)
     }
     std::sort(want.begin(), want.end());
     EXPECT_EQ(walked(), want);
+}
+
+// Every file of a client's open (its tables and index files and the
+// common ones) keeps its mapping until the next open of the client.
+TEST_F(MapCacheTest, TheFilesOfAClientOpenAreAllKept)
+{
+    constexpr int Files = 50;
+    std::vector<int> fds;
+    for (int i = 0; i < Files; ++i) {
+        QFile f(root + QStringLiteral("F%1.DBF").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, char('a' + i % 26)));
+        f.close();
+        const int fd = ::open(QFile::encodeName(f.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        char* map = takeMapping(fd, 4096);
+        ASSERT_NE(map, nullptr);
+        ASSERT_EQ(map[0], char('a' + i % 26));
+        keepMapping(fd, map, 4096);
+        fds.push_back(fd);
+    }
+    for (int i = 0; i < Files; ++i)
+        EXPECT_TRUE(hasKeptMapping(fds[std::size_t(i)])) << i;
+    for (int fd : fds) {
+        // Taken back and unmapped, so later tests find none of them.
+        ::munmap(takeMapping(fd, 4096), 4096);
+        ::close(fd);
+    }
 }
 
 } // namespace
