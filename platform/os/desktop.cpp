@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -44,6 +45,17 @@ KeyboardState Desktop::keyboardState() const
 
 bool Desktop::openDocument(const QString& path)
 {
+    // xdg-open starts whether or not a program takes the file, and fails
+    // later out of sight: ask first which program would.
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!query.isEmpty()) {
+        QProcess ask;
+        ask.start(query, {QStringLiteral("query"), QStringLiteral("default"),
+                          QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name()});
+        if (ask.waitForFinished(3000) && ask.exitStatus() == QProcess::NormalExit
+            && ask.readAllStandardOutput().trimmed().isEmpty())
+            return false;
+    }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

@@ -2,11 +2,13 @@
 #include "platform/os/desktop.h"
 #include "platform/testing/testenv.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 
 class OsTest : public VelkaroTest {};
 
@@ -66,3 +68,45 @@ TEST_F(OsTest, TrackedProgramIsRunningUntilItEnds)
     EXPECT_FALSE(real.startTracked(QStringLiteral("x"), root + QStringLiteral("missing-program")));
     EXPECT_FALSE(real.isRunning(QStringLiteral("x")));
 }
+
+// Takes what QDesktopServices is asked to open, in place of the desktop.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// With xdg-open on the path but no program for PDF files, the manual is not
+// handed on (xdg-open would fail out of sight): the caller says so.
+TEST_F(OsTest, ADocumentNoProgramTakesIsNotHandedOn)
+{
+    OpenedUrls handed;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &handed, "open");
+    const QString bin = root + QStringLiteral("bin/");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString marker = root + QStringLiteral("opened");
+    auto script = [&](const QString& name, const QString& body) {
+        QFile f(bin + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    script(QStringLiteral("xdg-mime"), QStringLiteral("exit 0"));
+    script(QStringLiteral("xdg-open"), QStringLiteral("touch '%1'").arg(marker));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    const QString manual = root + QStringLiteral("Velkaro.pdf");
+    QFile(manual).open(QIODevice::WriteOnly);
+    const bool opened = os::Desktop().openDocument(manual);
+    QThread::msleep(300);
+    qputenv("PATH", path);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(handed.urls.isEmpty());
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+#include "os_test.moc"
