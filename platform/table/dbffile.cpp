@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -469,6 +470,7 @@ namespace {
 constexpr char JournalMagic[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '4'};
 constexpr char JournalMagicV3[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '3'};
 constexpr char OutcomeMagic[8] = {'V', 'L', 'K', 'E', 'N', 'D', 'E', '1'};
+constexpr char OutcomeAheadMagic[8] = {'V', 'L', 'K', 'E', 'N', 'D', 'E', '2'}; // named before the table was touched
 constexpr char JournalMagicV2[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '2'};
 constexpr char JournalMagicV1[8] = {'V', 'L', 'K', 'J', 'R', 'N', 'L', '1'};
 constexpr char RetiredMagic[8] = {};
@@ -580,16 +582,19 @@ void chainEntries(std::vector<char>& buffer, std::uint64_t* chain, std::vector<J
     }
 }
 
-// A hash of what the table `fd` holds at the spans and from `from` to
-// `to`: the places a commit wrote, so that its outcome can be recognised.
-bool hashWritten(int fd, const std::vector<JournalSpan>& spans, std::uint64_t from, std::uint64_t to,
-                 std::uint64_t* hash)
+// A hash of what a table holds at the spans and from `from` to `to`: the
+// places a commit wrote, so that its outcome can be recognised. `read`
+// fills a buffer from the table (the file, or the file as the commit will
+// leave it).
+using TableReader = std::function<bool(char* buffer, std::size_t size, std::uint64_t offset)>;
+bool hashWritten(const TableReader& read, const std::vector<JournalSpan>& spans, std::uint64_t from,
+                 std::uint64_t to, std::uint64_t* hash)
 {
     std::uint64_t h = 0;
     std::vector<char> region;
     for (const JournalSpan& s : spans) {
         region.resize(std::size_t(s.count - 1) * s.stride + s.width);
-        if (!preadAll(fd, region.data(), region.size(), off_t(s.offset)))
+        if (!read(region.data(), region.size(), s.offset))
             return false;
         for (std::uint32_t k = 0; k < s.count; ++k)
             h = hashBytes(h, region.data() + std::size_t(k) * s.stride, s.width);
@@ -597,12 +602,36 @@ bool hashWritten(int fd, const std::vector<JournalSpan>& spans, std::uint64_t fr
     constexpr std::uint64_t Piece = std::uint64_t(1) << 20;
     for (std::uint64_t at = from; at < to; at += Piece) {
         region.resize(std::size_t(std::min(Piece, to - at)));
-        if (!preadAll(fd, region.data(), region.size(), off_t(at)))
+        if (!read(region.data(), region.size(), at))
             return false;
         h = hashBytes(h, region.data(), region.size());
     }
     *hash = h;
     return true;
+}
+
+bool hashWritten(int fd, const std::vector<JournalSpan>& spans, std::uint64_t from, std::uint64_t to,
+                 std::uint64_t* hash)
+{
+    return hashWritten([fd](char* b, std::size_t n, std::uint64_t at) { return preadAll(fd, b, n, off_t(at)); },
+                       spans, from, to, hash);
+}
+
+// The outcome a journal names: the table's length and count after the
+// commit, where the journal's entries end, the hash of what the commit
+// wrote, the journal's salt, and a check over all of it. `magic` tells
+// one written after the table from one written ahead of it.
+void putOutcome(char* b, const char* magic, std::uint64_t length, std::uint32_t count, std::uint64_t end,
+                std::uint64_t hash, std::uint64_t salt)
+{
+    std::memset(b, 0, OutcomeSize);
+    std::memcpy(b, magic, 8);
+    putLe64(b + 8, length);
+    putLe32(b + 16, count);
+    putLe64(b + 24, end);
+    putLe64(b + 32, hash);
+    putLe64(b + 40, salt);
+    putLe64(b + 48, hashBytes(0, b, 48));
 }
 
 // What a table file holds in its header and how long it is.
@@ -679,7 +708,8 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     char outcome[OutcomeSize] = {};
     if (v4 && !preadAll(jfd, outcome, OutcomeSize, off_t(JournalHead)))
         return Replay::Failed;
-    const bool finished = v4 && std::memcmp(outcome, OutcomeMagic, 8) == 0
+    const bool ahead = std::memcmp(outcome, OutcomeAheadMagic, 8) == 0;
+    const bool finished = v4 && (ahead || std::memcmp(outcome, OutcomeMagic, 8) == 0)
         && getLe64(outcome + 48) == hashBytes(0, outcome, 48) && std::memcmp(outcome + 40, head + 8, 8) == 0;
     // Written over zeros, its check last: one cut short still has a zero
     // check and counts as not written; one with a check that fails is damage.
@@ -771,6 +801,11 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
             if (hashWritten(fd, spans, oldEnd, table.length, &h) && h == getLe64(outcome + 32))
                 return Replay::Kept;
         } else if (clobbered) {
+            // An outcome named ahead went to the disk with the entries: a
+            // cut in that sync can keep it and lose them, the table not
+            // yet touched.
+            if (ahead && table.length == oldLength && table.count == oldCount)
+                return Replay::Kept;
             return Replay::Damaged;
         }
     }
@@ -1002,6 +1037,10 @@ bool DbfFile::beginJournal(QString* error)
     m_journalNew = created || m_journalNew;
     m_tableTouched = false;
     m_outcomeWritten = false;
+    m_journalSyncs = 0;
+    m_plannedOutcome.reset();
+    m_plannedHeader.reset();
+    m_outcomeAhead = false;
     m_journalSpans.clear();
     return true;
 }
@@ -1101,10 +1140,9 @@ bool DbfFile::beforeOverwrite(std::uint32_t reach)
     if (!m_journaling)
         return true;
     m_reachCount = std::max(m_reachCount, reach);
-    if (m_journalSynced && m_journalBuffer.empty() && m_reachCount <= m_sealedCount)
-        return true;
-    if (!syncJournal())
+    if ((!m_journalSynced || !m_journalBuffer.empty() || m_reachCount > m_sealedCount) && !syncJournal())
         return false;
+    // Every write counts, also one after a sync called for elsewhere.
     m_tableTouched = true;
     return true;
 }
@@ -1121,6 +1159,25 @@ bool DbfFile::syncJournal()
         m_journalOldLength, std::uint64_t(m_headerLength) + std::uint64_t(reach) * std::uint64_t(m_recordLength) + 1);
     char* salt = addEntry(m_journalBuffer, length, 8, 1, reach, KindSeal);
     putLe64(salt, m_journalSalt);
+    // A planned outcome goes with the first sync, the entries' end now
+    // known; a second sync means the plan did not hold, and it goes again.
+    char outcome[OutcomeSize] = {};
+    const bool ahead = m_plannedOutcome && m_journalSyncs == 0;
+    if (ahead) {
+        std::memcpy(outcome, m_plannedOutcome->data(), OutcomeSize);
+        putLe64(outcome + 24, m_journalEnd + m_journalBuffer.size());
+        putLe64(outcome + 48, hashBytes(0, outcome, 48));
+        m_plannedOutcome.emplace();
+        std::memcpy(m_plannedOutcome->data(), outcome, OutcomeSize);
+    }
+    if ((ahead || m_outcomeAhead) && !pwriteAll(m_journalFd, outcome, OutcomeSize, off_t(JournalHead)))
+        return false;
+    m_outcomeAhead = ahead;
+    if (!ahead) {
+        m_plannedOutcome.reset();
+        m_plannedHeader.reset();
+    }
+    ++m_journalSyncs;
     if (!flushJournal() || !os::syncData(m_journalFd)
         || (m_journalNew && !os::syncFolderOf(journalPath(m_path))))
         return false;
@@ -1145,18 +1202,62 @@ bool DbfFile::writeOutcome()
     std::uint64_t h = 0;
     if (!hashWritten(m_fd, m_journalSpans, oldEnd, length, &h))
         return false;
-    char b[OutcomeSize] = {};
-    std::memcpy(b, OutcomeMagic, 8);
-    putLe64(b + 8, length);
-    putLe32(b + 16, m_headerCount);
-    putLe64(b + 24, m_journalEnd);
-    putLe64(b + 32, h);
-    putLe64(b + 40, m_journalSalt);
-    putLe64(b + 48, hashBytes(0, b, 48));
+    char b[OutcomeSize];
+    if (m_outcomeAhead) {
+        // Named with the journal, on the disk already: nothing to write
+        // when the table holds it.
+        putOutcome(b, OutcomeAheadMagic, length, m_headerCount, m_journalEnd, h, m_journalSalt);
+        if (std::memcmp(b, m_plannedOutcome->data(), OutcomeSize) == 0)
+            return true;
+    }
+    putOutcome(b, OutcomeMagic, length, m_headerCount, m_journalEnd, h, m_journalSalt);
     if (!pwriteAll(m_journalFd, b, OutcomeSize, off_t(JournalHead)))
         return false;
     m_outcomeWritten = true;
     return true;
+}
+
+void DbfFile::planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count)
+{
+    m_plannedOutcome.reset();
+    m_plannedHeader.reset();
+    if (!m_journaling || m_journalSyncs > 0 || m_tableTouched || count < m_count || !flushJournal())
+        return;
+    // The header as the commit's end writes it: its date fixed now.
+    char header[8];
+    putDate(header + 1);
+    putLe32(header + 4, count);
+    writes.push_back({1, QByteArray(header + 1, 7)});
+    std::uint64_t length = m_fileLength;
+    const std::uint64_t oldEnd =
+        std::uint64_t(m_headerLength) + std::uint64_t(m_journalCount) * std::uint64_t(m_recordLength);
+    if (count > m_count) {
+        const std::uint64_t end = std::uint64_t(m_headerLength) + std::uint64_t(count) * std::uint64_t(m_recordLength);
+        writes.push_back({end, QByteArray(1, char(0x1A))});
+        length = std::max(length, end + 1);
+    }
+    // The file's bytes with the writes laid over them, later ones last.
+    auto after = [&](char* b, std::size_t n, std::uint64_t at) {
+        const std::uint64_t held = m_fileLength > at ? std::min<std::uint64_t>(n, m_fileLength - at) : 0;
+        if (held > 0 && !preadAll(m_fd, b, std::size_t(held), off_t(at)))
+            return false;
+        std::memset(b + held, 0, std::size_t(n - held));
+        for (const PlannedWrite& w : writes) {
+            const std::uint64_t from = std::max(at, w.offset),
+                                to = std::min(at + n, w.offset + std::uint64_t(w.bytes.size()));
+            if (from < to)
+                std::memcpy(b + (from - at), w.bytes.constData() + (from - w.offset), std::size_t(to - from));
+        }
+        return true;
+    };
+    std::uint64_t h = 0;
+    if (!hashWritten(after, m_journalSpans, oldEnd, length, &h))
+        return;
+    std::array<char, OutcomeSize> b{};
+    putOutcome(b.data(), OutcomeAheadMagic, length, count, 0, h, m_journalSalt);
+    m_plannedOutcome = b;
+    m_plannedHeader.emplace();
+    std::memcpy(m_plannedHeader->data(), header + 1, 7);
 }
 
 bool DbfFile::syncOutcome()
@@ -1190,6 +1291,9 @@ bool DbfFile::endJournal()
         return false;
     }
     m_journaling = false;
+    m_plannedOutcome.reset();
+    m_plannedHeader.reset();
+    m_outcomeAhead = false;
     ::flock(m_journalFd, LOCK_UN);
     return true;
 }
@@ -1209,6 +1313,13 @@ bool DbfFile::rollBack()
         return true;
     m_journalBuffer.clear(); // kept bytes of records not yet written
     unmap();
+    // An outcome named ahead goes first: a stop in the middle of this must
+    // not find the refused commit whole and keep it.
+    if (m_outcomeAhead) {
+        const char none[OutcomeSize] = {};
+        if (pwriteAll(m_journalFd, none, OutcomeSize, off_t(JournalHead)) && os::syncData(m_journalFd))
+            m_outcomeAhead = false;
+    }
     char head[8];
     struct stat st {};
     const Replay r = restoreJournal(m_fd, m_journalFd, false);
@@ -1612,6 +1723,9 @@ bool DbfFile::writeHeaderCount()
     char b[8];
     putDate(b + 1);
     putLe32(b + 4, m_count);
+    // As planned, so that the outcome named ahead holds past midnight too.
+    if (m_plannedHeader && getLe32(m_plannedHeader->data() + 3) == m_count)
+        std::memcpy(b + 1, m_plannedHeader->data(), 7);
     if (!beforeOverwrite(m_count) || !pwriteAll(m_fd, b + 1, 7, 1))
         return false;
     m_headerCount = m_count;

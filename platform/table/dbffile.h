@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace table {
@@ -123,6 +125,16 @@ public:
     // beside the table's own sync. Nothing to do when the table was not
     // touched under the journal.
     bool writeOutcome();
+    // The commit's writes, all known before the first of them: with
+    // `count` records after it, the journal can name its outcome before
+    // the table is touched, so the outcome needs no sync of its own
+    // (writeOutcome() finds it already there). Only before the journal's
+    // first sync; a commit that then writes anything else falls back.
+    struct PlannedWrite {
+        std::uint64_t offset = 0;
+        QByteArray bytes;
+    };
+    void planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count);
     bool outcomeWritten() const { return m_outcomeWritten; }
     bool syncOutcome();
     // The changes are whole and synced, with the outcome: the journal is
@@ -185,6 +197,10 @@ private:
     bool m_journalSynced = false;      // everything written to it is on the disk
     bool m_tableTouched = false;       // the table was written under it
     bool m_outcomeWritten = false;
+    int m_journalSyncs = 0;            // of the running journal
+    std::optional<std::array<char, 56>> m_plannedOutcome; // without its journal end (see planOutcome)
+    std::optional<std::array<char, 7>> m_plannedHeader;   // date and count the commit writes
+    bool m_outcomeAhead = false;       // the planned outcome went with the journal's first sync
     bool m_indexBehind = false;
     std::vector<JournalSpan> m_journalSpans; // where its entries keep old bytes
     bool m_journalNew = false;         // created by this journal: its folder entry needs a sync

@@ -958,6 +958,9 @@ void SharedTable::undoWrite()
     rebuildTags();
 }
 
+// A commit writing no more than this is planned ahead (see writeRecords).
+constexpr std::size_t PlanLimit = std::size_t(64) << 10;
+
 bool SharedTable::writeRecords(bool withAppended, QString* error)
 {
     if (m_written)
@@ -1016,6 +1019,31 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
         if (!fill(r) || !m_file.keepRecords(r.first, r.last - r.first + 1, run.data(), &changed[k].first,
                                             &changed[k].second))
             return refused(r.first);
+    }
+    // A small commit's writes are all known here: the journal can name
+    // their outcome before its sync, which spares the outcome's own sync.
+    if (withAppended) {
+        std::vector<DbfFile::PlannedWrite> plan;
+        std::size_t planned = std::size_t(order.size() - i) * len;
+        for (std::size_t k = 0; k < runs.size() && planned <= PlanLimit; ++k) {
+            const auto [from, to] = changed[k];
+            if (from == 0)
+                continue;
+            if (!fill(runs[k]))
+                return refused(runs[k].first);
+            const std::size_t at = std::size_t(from - runs[k].first) * len, size = std::size_t(to - from + 1) * len;
+            plan.push_back({std::uint64_t(m_file.headerLength()) + std::uint64_t(from - 1) * len,
+                            QByteArray(run.data() + at, qsizetype(size))});
+            planned += size;
+        }
+        for (std::size_t k = i; k < order.size() && planned <= PlanLimit;) {
+            const std::uint32_t n = m_pool.contiguous(order[k], std::uint32_t(order.size() - k));
+            plan.push_back({std::uint64_t(m_file.headerLength()) + std::uint64_t(order[k] - 1) * len,
+                            QByteArray(m_pool.find(order[k]), qsizetype(std::size_t(n) * len))});
+            k += n;
+        }
+        if (planned <= PlanLimit)
+            m_file.planOutcome(std::move(plan), recordCount());
     }
     for (std::size_t k = 0; k < runs.size(); ++k) {
         const Run& r = runs[k];

@@ -544,6 +544,8 @@ TEST_F(CrashTest, OpenWaitsForALingeringLockAndPutsTheTableBack)
             db.GOTO(quint32(n));
             EXPECT_TRUE(db.FIELDPUT("KTO", "999"));
         }
+        // Killed before the new count is written: the commit is not whole.
+        EXPECT_TRUE(db.APPEND());
         db.COMMIT();
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
@@ -563,6 +565,7 @@ TEST_F(CrashTest, OpenWaitsForALingeringLockAndPutsTheTableBack)
     ASSERT_EQ(::read(ready[0], &signal, 1), 1);
     DBSERVER db(file);
     ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+    EXPECT_EQ(db.LASTREC(), 200u);
     for (int n = 1; n <= 50; ++n) {
         db.GOTO(quint32(n));
         EXPECT_TRUE(isBooking(db, n)) << "record " << n;

@@ -305,6 +305,79 @@ TEST_F(JournalTest, AnOutcomeTheTableHoldsKeepsTheCommit)
     }
 }
 
+// A commit whose writes are known before the first names its outcome with
+// the journal's first sync and needs no sync of it afterwards. An open
+// keeps the table only when it holds that outcome whole; a cut in that
+// first sync, which may keep the outcome and lose the entries, leaves the
+// untouched table as it is. A commit that writes other than it planned
+// writes its outcome after all.
+TEST_F(JournalTest, AnOutcomeNamedAheadKeepsOnlyAWholeTable)
+{
+    const QString file = makeTable("AHEAD", 40);
+    const QString journal = DbfFile::journalPath(file);
+    const QByteArray before = fileBytes(file);
+    QByteArray after, ahead;
+    for (const bool asPlanned : {true, false}) {
+        writeFile(file, before);
+        DbfFile f;
+        QString error;
+        ASSERT_TRUE(f.open(file, false, true, &error)) << qPrintable(error);
+        ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
+        QByteArray planned, written, appended;
+        putRecord(f, planned, 7, QStringLiteral("geändert"));
+        putRecord(f, written, 7, asPlanned ? QStringLiteral("geändert") : QStringLiteral("anders"));
+        putRecord(f, appended, 41, QStringLiteral("angehängt"));
+        const auto at = [&](int r) { return std::uint64_t(f.headerLength()) + std::uint64_t(r - 1) * f.recordLength(); };
+        std::uint32_t from = 0, to = 0;
+        ASSERT_TRUE(f.keepRecords(7, 1, written.constData(), &from, &to));
+        f.expectRecords(41);
+        f.planOutcome({{at(7), planned}, {at(41), appended}}, 41);
+        ASSERT_TRUE(f.syncJournal());
+        if (asPlanned)
+            ahead = fileBytes(journal);
+        ASSERT_TRUE(f.writeRecords(7, 1, written.constData(), true));
+        ASSERT_TRUE(f.writeRecords(41, 1, appended.constData()));
+        ASSERT_TRUE(f.commit());
+        ASSERT_TRUE(f.writeOutcome());
+        EXPECT_EQ(f.outcomeWritten(), !asPlanned);
+        ASSERT_TRUE(f.syncOutcome());
+        const QByteArray table = fileBytes(file), outcome = fileBytes(journal);
+        if (asPlanned)
+            after = table;
+        f.close(); // never retired: the journal stays
+        writeFile(journal, outcome);
+        bool restored = false;
+        EXPECT_TRUE(openSays(file, &restored).isEmpty());
+        EXPECT_TRUE(restored);
+        EXPECT_EQ(fileBytes(file), table) << "as planned: " << asPlanned;
+    }
+    // Record 7 changed, the appended record and the new count lost.
+    QByteArray lost = after.left(before.size());
+    lost.replace(0, 32, before.left(32));
+    lost[lost.size() - 1] = before[before.size() - 1];
+    // The head with its outcome kept, the entries after it lost.
+    QByteArray entriesLost = ahead.left(120) + QByteArray(ahead.size() - 120, '\0');
+    struct Case {
+        const char* what;
+        QByteArray table, journal;
+    };
+    const Case cases[] = {
+        {"the table holds the outcome", after, ahead},
+        {"the appended record and the count lost", lost, ahead},
+        {"every write lost", before, ahead},
+        {"the first sync cut, its head kept", before, entriesLost},
+    };
+    for (const Case& c : cases) {
+        writeFile(file, c.table);
+        writeFile(journal, c.journal);
+        bool restored = false;
+        const QString said = openSays(file, &restored);
+        EXPECT_TRUE(said.isEmpty()) << c.what << ": " << qPrintable(said);
+        EXPECT_EQ(fileBytes(file), c.table == after ? after : before) << c.what;
+        EXPECT_FALSE(QFile::exists(journal)) << c.what;
+    }
+}
+
 // One journal file serves commit after commit (no commit creates or removes
 // a file), retired between them, and goes with the close.
 TEST_F(JournalTest, TheJournalFileIsKeptBetweenCommitsAndGoesAtTheClose)
