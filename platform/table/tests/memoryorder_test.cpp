@@ -64,6 +64,11 @@ TEST(MemoryOrder, AnOrderGivenSortedTakesChangesAndLeavesItsBufferForTheNext)
         e[keyLen + 3] = char(recno);
         return e;
     };
+    // Buffers that earlier tests of this process left for reuse would be
+    // handed out before this one's: held aside while it runs.
+    std::vector<std::vector<char>> held;
+    for (int k = 0; k < 64; ++k)
+        held.push_back(MemoryOrder::buffer(std::size_t(count) * width));
     std::set<std::string> want;
     std::vector<char> flat = MemoryOrder::buffer(std::size_t(count) * width);
     for (int i = 0; i < count; ++i) {
