@@ -10,6 +10,7 @@
 #include "platform/rt/strings.h"
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
+#include "platform/table/memoryorder.h"
 #include "platform/ui/dialogs.h"
 #include "framework/dlgprogress.h"
 
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -63,10 +66,7 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
 
     table::DBSERVER& ea = *goEADB;
     const QString g = rt::Left(arg, 1);
-    // The bookings in EAKTO order, of one group through a scope on it, read
-    // straight from the table without moving the cursor: a pass knows the
-    // records ahead and has them fetched early. Hidden ones are passed over
-    // as a walk would.
+    // The bookings in EAKTO order, of one group through a scope on it.
     std::vector<std::uint32_t> order;
     if (all) {
         order = ea.orderRecords();
@@ -76,34 +76,90 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
         ea.ORDERSCOPE(table::TOPSCOPE, top);
         ea.ORDERSCOPE(table::BOTTOMSCOPE, bottom);
     }
-    order.erase(std::remove_if(order.begin(), order.end(), [&](std::uint32_t r) { return ea.isHidden(r); }),
+
+    // What the walk needs of each booking, read once in file order into a
+    // small record of its own by record number: the walk in index order
+    // then jumps through memory instead of through the table, and the
+    // writes go through those records in file order. Such a record holds
+    // the fields the walk reads (in their order in the table, so neighbours
+    // are copied at once) and the three values it computes; its first byte,
+    // the deletion flag's place, names the fields whose stored bytes these
+    // values change (bit k: values[k]).
+    enum Part { Kto, We, Bwe, Datum, Betrag, Saldo, BetragBW, SaldoBW, Parts };
+    const QList<table::FieldDef>& defs = ea.fields();
+    const int positions[Parts] = {ea.FIELDPOS(fld::EADB::KTO),    ea.FIELDPOS(fld::EADB::WE),
+                                  ea.FIELDPOS(fld::EADB::BWE),    ea.FIELDPOS(fld::EADB::Datum),
+                                  ea.FIELDPOS(fld::EADB::Betrag), ea.FIELDPOS(fld::EADB::Saldo),
+                                  ea.FIELDPOS(fld::EADB::Betrag_BW), ea.FIELDPOS(fld::EADB::Saldo_BW)};
+    int byOffset[Parts];
+    std::iota(std::begin(byOffset), std::end(byOffset), 0);
+    std::sort(std::begin(byOffset), std::end(byOffset),
+              [&](int x, int y) { return defs[positions[x] - 1].offset < defs[positions[y] - 1].offset; });
+    QList<table::FieldDef> laidOut;
+    for (const int k : byOffset)
+        laidOut << defs[positions[k] - 1];
+    table::layoutFields(laidOut);
+    table::FieldDef parts[Parts];
+    struct Run {
+        int from, to, width;
+    };
+    std::vector<Run> runs; // spans of the booking copied as they are
+    for (int j = 0; j < Parts; ++j) {
+        const table::FieldDef& from = defs[positions[byOffset[j]] - 1];
+        parts[byOffset[j]] = laidOut[j];
+        if (!runs.empty() && runs.back().from + runs.back().width == from.offset)
+            runs.back().width += from.width;
+        else
+            runs.push_back({from.offset, laidOut[j].offset, from.width});
+    }
+    const std::size_t valuesAt = (std::size_t(laidOut.back().offset + laidOut.back().width) + 7) / 8 * 8;
+    const std::size_t length = valuesAt + 3 * sizeof(std::int64_t);
+    // A large table's buffer costs more to make (fresh pages) than to
+    // fill: one is kept between passes, and a new one has huge pages.
+    const std::uint32_t lastRec = ea.LASTREC();
+    std::vector<char> booked = table::MemoryOrder::buffer(std::size_t(lastRec) * length);
+    auto bookedAt = [&](std::uint32_t recno) { return booked.data() + std::size_t(recno - 1) * length; };
+    // The walk's bookings by record number: 1 read, 2 hidden and passed
+    // over as a walk would.
+    std::vector<char> inWalk(std::size_t(lastRec) + 1, 0);
+    for (const std::uint32_t r : order)
+        inWalk[r] = 1;
+    std::vector<std::uint32_t> inFileOrder;
+    inFileOrder.reserve(order.size());
+    for (std::uint32_t r = 1; r <= lastRec; ++r)
+        if (inWalk[r] != 0)
+            inFileOrder.push_back(r);
+    ea.readRecordsAt(inFileOrder, [&](std::uint32_t recno, const char* record) {
+        char* to = bookedAt(recno);
+        to[0] = 0; // nothing to write yet
+        // Only a deleted booking can be hidden.
+        if (record[0] == '*' && ea.isHidden(recno)) {
+            inWalk[recno] = 2;
+            return;
+        }
+        for (const Run& run : runs)
+            std::memcpy(to + run.to, record + run.from, std::size_t(run.width));
+    });
+    order.erase(std::remove_if(order.begin(), order.end(), [&](std::uint32_t r) { return inWalk[r] == 2; }),
                 order.end());
-    const qint64 barCount = all ? qint64(ea.LASTREC()) : qint64(order.size());
+    const qint64 barCount = all ? qint64(lastRec) : qint64(order.size());
     dlg.COUNT(barCount);
 
-    // Field positions once: the loop below runs over every booking.
-    const QList<table::FieldDef>& defs = ea.fields();
-    const int fKto = ea.FIELDPOS(fld::EADB::KTO), fWe = ea.FIELDPOS(fld::EADB::WE),
-              fBwe = ea.FIELDPOS(fld::EADB::BWE), fBetrag = ea.FIELDPOS(fld::EADB::Betrag),
-              fSaldo = ea.FIELDPOS(fld::EADB::Saldo), fBetragBW = ea.FIELDPOS(fld::EADB::Betrag_BW),
-              fSaldoBW = ea.FIELDPOS(fld::EADB::Saldo_BW), fDatum = ea.FIELDPOS(fld::EADB::Datum);
-    const table::FieldDef* fields[] = {data::numericField(ea, fld::EADB::Saldo),
-                                       data::numericField(ea, fld::EADB::Betrag_BW),
-                                       data::numericField(ea, fld::EADB::Saldo_BW)};
+    const table::FieldDef* const fields[] = {&parts[Saldo], &parts[BetragBW], &parts[SaldoBW]};
+    const bool balancesAlike = parts[Saldo].width == parts[SaldoBW].width
+                               && parts[Saldo].decimals == parts[SaldoBW].decimals;
     const table::FieldDef* openingField = data::numericField(*goFinUGDB, fld::FinUG::Anf_BetrBW);
-    QByteArray rec; // the booking at hand
-    auto bytes = [&](int position) {
-        const table::FieldDef& f = defs[position - 1];
-        return QByteArrayView(rec.constData() + f.offset, f.width);
+    char* rec = nullptr; // the booking at hand
+    auto bytes = [&](Part part) {
+        const table::FieldDef& f = parts[part];
+        return QByteArrayView(rec + f.offset, f.width);
     };
-    auto text = [&](int position) { return table::decodeField(defs[position - 1], rec.constData()).toString(); };
-    auto money = [&](int position) {
-        return Money::fromCents(table::decodeCents(defs[position - 1], rec.constData()));
-    };
+    auto text = [&](Part part) { return table::decodeField(parts[part], rec).toString(); };
+    auto money = [&](Part part) { return Money::fromCents(table::decodeCents(parts[part], rec)); };
     // The currency as stored, without its trailing blanks: compared as
     // bytes, turned into text only when it changes.
     auto currencyBytes = [&] {
-        QByteArrayView we = bytes(fWe);
+        QByteArrayView we = bytes(We);
         while (!we.isEmpty() && we.back() == ' ')
             we.chop(1);
         return we;
@@ -112,24 +168,15 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     QStringList missing; // currencies without a row, told once each
     // The walk computes every value first and answers the first that would
     // not fit (nothing is written then); the values are written afterwards
-    // in record order, a sequential pass over the file instead of a second
-    // walk through the index. A booking whose fields already hold its
-    // values is left as it is.
-    struct Change {
-        std::uint32_t recno;
-        Money values[3];
-    };
+    // in record order, a sequential pass over the file. Only the fields
+    // whose stored bytes change are written.
     struct Opening {
         std::uint32_t recno;
         Money value;
     };
-    // By record number (recno 0: nothing to write), kept from call to
-    // call: a large table's vector costs more to make than to fill.
-    static std::vector<Change> changes;
-    changes.assign(std::size_t(ea.LASTREC()) + 1, Change{});
     std::vector<Opening> openings;
     auto walk = [&]() -> QString {
-        QByteArray encoded; // the values as the fields would hold them
+        std::vector<char> encoded(length); // the values as the fields would hold them
         QByteArray accountBytes;
         QString account, b, c;
         Money balance;
@@ -142,29 +189,35 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
             if (!f && !missing.contains(c))
                 missing << c;
         };
-        auto date = [&] { return rt::DTOC(table::decodeField(defs[fDatum - 1], rec.constData()).toDate()); };
+        auto date = [&] { return rt::DTOC(table::decodeField(parts[Datum], rec).toDate()); };
         auto label = [&] {
             return QStringLiteral("Der Kontostand von ") + rt::AllTrim(account) + QStringLiteral(" am ") + date();
         };
         qint64 barShare = -1;
+        // Each booking's record is asked for a few ahead, as the walk
+        // jumps through them.
         constexpr std::size_t Ahead = 16;
+        auto fetch = [&](std::size_t i) {
+            const char* at = bookedAt(order[i]);
+            __builtin_prefetch(at);
+            __builtin_prefetch(at + length - 1);
+        };
         for (std::size_t i = 0; i < std::min(Ahead, order.size()); ++i)
-            ea.prefetchRecord(order[i]);
+            fetch(i);
         for (std::size_t i = 0; i < order.size(); ++i) {
             if (i + Ahead < order.size())
-                ea.prefetchRecord(order[i + Ahead]);
-            const std::uint32_t recno = order[i];
-            ea.readRecordAt(recno, rec);
-            if (i == 0 || bytes(fKto) != accountBytes) {
+                fetch(i + Ahead);
+            rec = bookedAt(order[i]);
+            if (i == 0 || bytes(Kto) != accountBytes) {
                 // The first booking of an account.
-                account = text(fKto);
-                accountBytes = bytes(fKto).toByteArray();
+                account = text(Kto);
+                accountBytes = bytes(Kto).toByteArray();
                 balance = Money();
                 const bool hasAccount = goFinUGDB->SEEK(account);
                 if (hasAccount)
                     balance = amount(*goFinUGDB, fld::FinUG::Anf_Betrag);
-                b = rt::Trim(text(fBwe));
-                c = rt::Trim(text(fWe));
+                b = rt::Trim(text(Bwe));
+                c = rt::Trim(text(We));
                 lookUp();
                 cBytes = currencyBytes().toByteArray();
                 if (convert && f && hasAccount) {
@@ -176,34 +229,38 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                     openings.push_back({goFinUGDB->RECNO(), opening});
                 }
             }
-            const Money betrag = money(fBetrag);
+            const Money betrag = money(Betrag);
             balance += betrag;
             if (const QByteArrayView we = currencyBytes(); we != cBytes) {
                 cBytes = we.toByteArray();
-                c = rt::Trim(text(fWe));
+                c = rt::Trim(text(We));
                 lookUp();
             }
             // Without a rate the base amounts keep their values.
-            const Change change{recno,
-                                {balance, !convert ? betrag : f ? f->convert(betrag) : money(fBetragBW),
-                                 !convert ? balance : f ? f->convert(balance) : money(fSaldoBW)}};
-            if (encoded.size() != rec.size())
-                encoded = rec;
-            bool differs = false;
+            const Money values[3] = {balance, !convert ? betrag : f ? f->convert(betrag) : money(BetragBW),
+                                     !convert ? balance : f ? f->convert(balance) : money(SaldoBW)};
+            char differs = 0;
             for (int k = 0; k < 3; ++k) {
                 const table::FieldDef* field = fields[k];
-                // The encoder the table writes with decides what fits.
-                if (!table::encodeCents(*field, change.values[k].cents(), encoded.data(), nullptr))
+                // The encoder the table writes with decides what fits. The
+                // balance in base currency is mostly the balance: its text
+                // is taken over.
+                if (k == 2 && balancesAlike && values[2] == values[0])
+                    std::memcpy(encoded.data() + field->offset, encoded.data() + fields[0]->offset,
+                                std::size_t(field->width));
+                else if (!table::encodeCents(*field, values[k].cents(), encoded.data(), nullptr))
                     return data::tooLargeText(k == 1 ? QStringLiteral("Der Betrag in Basiswährung einer Buchung von ")
                                                            + rt::AllTrim(account) + QStringLiteral(" am ") + date()
                                                      : label() + (k == 2 ? QStringLiteral(" in Basiswährung") : QString()),
-                                              change.values[k], *field);
-                differs = differs
-                          || std::memcmp(encoded.constData() + field->offset, rec.constData() + field->offset,
-                                         std::size_t(field->width)) != 0;
+                                              values[k], *field);
+                if (std::memcmp(encoded.data() + field->offset, rec + field->offset, std::size_t(field->width)) != 0)
+                    differs |= char(1 << k);
             }
-            if (differs)
-                changes[recno] = change;
+            rec[0] = differs;
+            for (int k = 0; k < 3; ++k) {
+                const std::int64_t cents = values[k].cents();
+                std::memcpy(rec + valuesAt + std::size_t(k) * sizeof cents, &cents, sizeof cents);
+            }
             // The bar shows whole percents: it is told when its percent
             // changes, and every few hundred bookings so events go through.
             if (i % 10 == 0) {
@@ -236,11 +293,24 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
         if (!refused.isEmpty())
             return refused;
         ea.SUSPENDNOTIFICATION();
-        for (const Change& c : changes) {
-            if (c.recno == 0)
+        for (const std::uint32_t recno : inFileOrder) {
+            const char* r = bookedAt(recno);
+            if (r[0] == 0)
                 continue;
-            ea.GOTO(c.recno);
-            if (!ea.putMoney({{fSaldo, c.values[0]}, {fBetragBW, c.values[1]}, {fSaldoBW, c.values[2]}})) {
+            // The fields that change; the others would be written as they are.
+            std::pair<int, Money> put[3];
+            int n = 0;
+            for (int k = 0; k < 3; ++k)
+                if (r[0] & (1 << k)) {
+                    std::int64_t cents = 0;
+                    std::memcpy(&cents, r + valuesAt + std::size_t(k) * sizeof cents, sizeof cents);
+                    put[n++] = {positions[Saldo + k], Money::fromCents(cents)};
+                }
+            ea.GOTO(recno);
+            const bool written = n == 1   ? ea.putMoney(put[0].first, put[0].second)
+                                 : n == 2 ? ea.putMoney({put[0], put[1]})
+                                          : ea.putMoney({put[0], put[1], put[2]});
+            if (!written) {
                 refused = ea.lastError();
                 break;
             }
@@ -277,6 +347,7 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
         ea.GOTO(order.back());
         ea.SKIP();
     }
+    table::MemoryOrder::giveBack(std::move(booked));
     dlg.ENDDIALOG();
 
     if (!refusal.isEmpty())

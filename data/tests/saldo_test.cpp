@@ -260,6 +260,71 @@ TEST_F(SaldoTest, GeneratedBooksMatchSumsOfCentsPerAccountInDateOrder)
     EXPECT_TRUE(dialogs.shown.isEmpty()) << qPrintable(dialogs.texts().join('\n'));
 }
 
+TEST_F(SaldoTest, WritesEachFieldWhoseValueChanges)
+{
+    // One account per set of stale fields (bit 0 Saldo, 1 Betrag_BW, 2
+    // Saldo_BW): whichever of them are stale, all three end right.
+    for (int stale = 0; stale < 8; ++stale) {
+        SCOPED_TRACE(stale);
+        const QByteArray ug = QByteArray::number(stale + 1).rightJustified(2, '0');
+        account("1", ug.constData(), 5.0);
+        addRow(*goEADB, {{"KTO", QByteArray("1" + ug)},
+                         {"Datum", QDate(2024, 1, 1)},
+                         {"Betrag", 10.0},
+                         {"WE", "EUR"},
+                         {"BWE", "EUR"},
+                         {"Saldo", stale & 1 ? 999.0 : 15.0},
+                         {"Betrag_BW", stale & 2 ? 999.0 : 10.0},
+                         {"Saldo_BW", stale & 4 ? 999.0 : 15.0}});
+    }
+    SALDO_NEURECHNEN();
+    for (quint32 rec = 1; rec <= 8; ++rec) {
+        at(rec);
+        EXPECT_EQ(money(*goEADB, "Saldo"), eur("15,00")) << rec;
+        EXPECT_EQ(money(*goEADB, "Betrag_BW"), eur("10,00")) << rec;
+        EXPECT_EQ(money(*goEADB, "Saldo_BW"), eur("15,00")) << rec;
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(SaldoTest, DeletedBookingsCountUnlessHidden)
+{
+    // A deleted booking between two of its account and after another
+    // account's: passed over while the run time hides deleted records,
+    // counted like any other while it shows them. Each case has a group
+    // of its own.
+    struct Case {
+        bool hide;
+        const char *hg, *first, *deleted, *last;
+    };
+    const Case cases[] = {{true, "1", "110,00", "999,00", "140,00"}, {false, "2", "110,00", "130,00", "160,00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hide);
+        const bool before = table::SetDeleted(c.hide);
+        account(c.hg, "01", 100.0);
+        account(c.hg, "02", 0.0);
+        const QByteArray kto = c.hg + QByteArray("01"), other = c.hg + QByteArray("02");
+        const quint32 first = booking(kto.constData(), QDate(2024, 1, 1), 10.0);
+        const quint32 last = booking(kto.constData(), QDate(2024, 1, 3), 30.0);
+        const quint32 deleted = booking(kto.constData(), QDate(2024, 1, 2), 20.0);
+        const quint32 next = booking(other.constData(), QDate(2024, 1, 1), 1.0);
+        at(deleted);
+        ASSERT_TRUE(goEADB->DELETE());
+        ASSERT_TRUE(goEADB->COMMIT());
+
+        SALDO_NEURECHNEN();
+
+        for (const auto& [rec, saldo] : {std::pair{first, c.first}, std::pair{deleted, c.deleted},
+                                         std::pair{last, c.last}, std::pair{next, "1,00"}}) {
+            at(rec);
+            EXPECT_EQ(money(*goEADB, "Saldo"), eur(saldo)) << rec;
+            EXPECT_EQ(money(*goEADB, "Saldo_BW"), eur(saldo)) << rec;
+        }
+        table::SetDeleted(before);
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 // Run only as the child of the test below, in a process of its own (a fork of
 // a process with Qt's threads can deadlock).
 TEST_F(SaldoTest, DISABLED_RecomputeKilledAtAWrite)
