@@ -207,16 +207,21 @@ int leafBytes(const char* entries, int count, int kl, char pad)
 
 namespace {
 
-// Where the keys of the first `count` entries of the leaf `old` end (they
-// fill the page from its end down), when `old` is a leaf laid out with the
-// header `p` has now; 0 otherwise. Its entries are then taken as they stand.
-int keptKeyPos(const char* old, const char* p, int count, int kl)
+// The key bytes the old leaf `old` stores for its first `head` and its last
+// `tail` entries and for all of them, when it is a leaf laid out with the
+// header `p` has now, holding both apart; false otherwise. Its entries are
+// then taken as they stand.
+bool keptKeyBytes(const char* old, const char* p, int head, int tail, int kl, int* headBytes, int* tailBytes,
+                  int* allBytes)
 {
     const int n = quint8(p[23]), recBits = quint8(p[20]), dupBits = quint8(p[21]);
-    if (!(get16(old) & 2) || get16(old + 2) < count || std::memcmp(old + 14, p + 14, 10) != 0)
-        return 0;
+    const int count = get16(old + 2);
+    if (!(get16(old) & 2) || head + tail > count || std::memcmp(old + 14, p + 14, 10) != 0)
+        return false;
     const quint64 dupMask = (quint64(1) << dupBits) - 1;
-    int keyPos = CdxPageSize;
+    int stored = 0;
+    *headBytes = 0;
+    int beforeTail = -1;
     const char* q = old + LeafHeader;
     for (int i = 0; i < count; ++i, q += n) {
         quint64 v;
@@ -229,16 +234,24 @@ int keptKeyPos(const char* old, const char* p, int count, int kl)
         }
         const int dup = int((v >> recBits) & dupMask), trail = int((v >> (recBits + dupBits)) & dupMask);
         if (dup + trail > kl)
-            return 0;
-        keyPos -= kl - dup - trail;
+            return false;
+        if (i == head)
+            *headBytes = stored;
+        if (i == count - tail)
+            beforeTail = stored;
+        stored += kl - dup - trail;
     }
-    return keyPos >= LeafHeader + count * n && keyPos <= CdxPageSize ? keyPos : 0;
+    if (head == count)
+        *headBytes = stored;
+    *tailBytes = beforeTail < 0 ? 0 : stored - beforeTail;
+    *allBytes = stored;
+    return LeafHeader + count * n + stored <= CdxPageSize;
 }
 
 } // namespace
 
 bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attributes, quint32 left, quint32 right,
-                char* p, const char* old, int unchanged)
+                char* p, const char* old, int unchanged, int unchangedTail)
 {
     const int w = kl + 4;
     const int dupBits = bitsFor(quint64(kl));
@@ -253,15 +266,29 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
         return false;
     putLeafHeader(p, attributes, count, left, right, n, dupBits);
     int keyPos = CdxPageSize;
-    int from = 0;
-    // Entries in front of the first change stand in the old page as they
-    // would be written: taken from there (only a leaf with the same layout).
-    if (old && unchanged > 0 && unchanged <= count) {
-        if (const int at = keptKeyPos(old, p, unchanged, kl); at >= floor) {
+    int from = 0, to = count;
+    // Entries in front of the first change and behind the last one stand
+    // in the old page as they would be written: taken from there (only a
+    // leaf with the same layout). A key's bytes depend on the one before
+    // it, so the entries behind count only from the second after a change.
+    int oldCount = 0, tailBytes = 0, oldBytes = 0;
+    if (unchanged < 0 || unchanged > count)
+        unchanged = 0;
+    if (unchangedTail < 0 || unchanged + unchangedTail > count)
+        unchangedTail = 0;
+    if (old && (unchanged > 0 || unchangedTail > 0)) {
+        int headBytes = 0;
+        oldCount = get16(old + 2);
+        // The first entry behind the change has one in front of it in both pages or in neither.
+        if ((unchangedTail == count) != (unchangedTail == oldCount))
+            unchangedTail = 0;
+        if (keptKeyBytes(old, p, unchanged, unchangedTail, kl, &headBytes, &tailBytes, &oldBytes)
+            && floor + headBytes + tailBytes <= CdxPageSize) {
             std::memcpy(p + LeafHeader, old + LeafHeader, std::size_t(unchanged) * std::size_t(n));
-            std::memcpy(p + at, old + at, std::size_t(CdxPageSize - at));
-            keyPos = at;
+            keyPos = CdxPageSize - headBytes;
+            std::memcpy(p + keyPos, old + keyPos, std::size_t(headBytes));
             from = unchanged;
+            to = count - unchangedTail;
         }
     }
     // Every changed leaf of a commit comes through here: an entry goes in
@@ -269,7 +296,7 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
     // is cleared at the end or overwritten by the next one).
     char* q = p + LeafHeader + from * n;
     int prevTrail = from ? trailing(entries + std::size_t(from - 1) * w, kl, pad) : 0;
-    for (int i = from; i < count; ++i) {
+    for (int i = from; i < to; ++i) {
         const char* e = entries + std::size_t(i) * w;
         const int trail = trailing(e, kl, pad);
         const int dup = i ? duplicate(e - w, e, kl, prevTrail, trail) : 0;
@@ -288,6 +315,16 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
         }
         q += n;
         prevTrail = trail;
+    }
+    if (to < count) {
+        // Written last: they cover what the moves above left past their entries.
+        if (keyPos - tailBytes < floor)
+            return false;
+        keyPos -= tailBytes;
+        std::memcpy(q, old + LeafHeader + std::size_t(oldCount - (count - to)) * std::size_t(n),
+                    std::size_t(count - to) * std::size_t(n));
+        std::memcpy(p + keyPos, old + (CdxPageSize - oldBytes), std::size_t(tailBytes));
+        q += std::size_t(count - to) * std::size_t(n);
     }
     std::memset(p + floor, 0, size_t(keyPos - floor));
     put16(p + 12, quint16(keyPos - (q - p)));

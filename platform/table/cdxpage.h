@@ -31,11 +31,13 @@ int leafStoredBytes(const char* entries, int count, int keyLength, char pad, qui
 // Bytes a leaf needs from its stored key bytes, count and largest record number.
 int leafBytesFrom(int stored, int count, quint32 maxRecno, int keyLength);
 // Writes a leaf page; false when the entries do not fit. `old` (not
-// `page`), when given, is the page as the file holds it and its first
-// `unchanged` entries are the first of `entries`: they are taken from it
-// instead of being encoded again (where its layout is the one chosen now).
+// `page`), when given, is the page as the file holds it; its first
+// `unchanged` entries are the first of `entries` and its last
+// `unchangedTail` the last, each after the same entry as in `entries`:
+// they are taken from it instead of being encoded again (where its layout
+// is the one chosen now).
 bool encodeLeaf(const char* entries, int count, int keyLength, char pad, quint16 attributes, quint32 left,
-                quint32 right, char* page, const char* old = nullptr, int unchanged = 0);
+                quint32 right, char* page, const char* old = nullptr, int unchanged = 0, int unchangedTail = 0);
 
 // An index file open for page access. New pages come from the file's list
 // of freed pages (its head in the directory header, offset 4; each free

@@ -381,6 +381,7 @@ std::unique_ptr<IndexOrder::Node> IndexOrder::spareNode(bool roomy) const
     n->forChange = false;
     n->fresh = false;
     n->unchanged = 0;
+    n->unchangedTail = 0;
     return n;
 }
 
@@ -439,7 +440,7 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         if (bool(k->attr & 1) == (off == m_root)) {
             k->forChange = m_holding;
             k->counted = false;
-            k->unchanged = k->leaf() ? k->count : 0;
+            k->unchanged = k->unchangedTail = k->leaf() ? k->count : 0;
             m_nodes.insert(std::move(kept));
             m_lastOff = off;
             m_lastNode = k;
@@ -472,7 +473,7 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
             return nullptr;
         }
         n->counted = false; // counted when a change first needs it
-        n->unchanged = n->count;
+        n->unchanged = n->unchangedTail = n->count;
     } else {
         const int stride = m_width + 4;
         if (n->count < 1 || InteriorHeader + n->count * stride > CdxPageSize) {
@@ -832,6 +833,7 @@ bool IndexOrder::splitNode(quint32 off, std::vector<quint32>& pieces, int fill)
     n->attr = attr;
     n->count = ranges[0].second;
     n->unchanged = std::min(n->unchanged, n->count);
+    n->unchangedTail = 0; // its last entries went to the next piece
     n->data.resize(std::size_t(n->count) * s);
     markDirty(off, n);
     for (quint32 piece : pieces)
@@ -929,7 +931,7 @@ bool IndexOrder::propagate(std::vector<Step>& path, int level, const std::vector
             // Every entry is gone: the root becomes an empty leaf.
             p->attr = 3;
             p->data.clear();
-            p->unchanged = 0;
+            p->unchanged = p->unchangedTail = 0;
             recount(*p);
             return true;
         }
@@ -973,9 +975,10 @@ const char* IndexOrder::entryAt(const Node& leaf, int i) const
     return i >= 0 && i < leaf.count ? leaf.data.data() + std::size_t(i) * m_width : nullptr;
 }
 
-void IndexOrder::leafChanged(const Step& s, Node* leaf)
+void IndexOrder::leafChanged(const Step& s, Node* leaf, int after)
 {
     leaf->unchanged = std::min(leaf->unchanged, s.index);
+    leaf->unchangedTail = std::max(0, std::min(leaf->unchangedTail, after - 1));
     markDirty(s.node, leaf);
     changed();
 }
@@ -1002,7 +1005,7 @@ bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
         }
         leaf->data.insert(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width, e.constBegin(), e.constEnd());
         ++leaf->count;
-        leafChanged(s, leaf);
+        leafChanged(s, leaf, leaf->count - s.index - 1);
         if (m_size >= 0)
             ++m_size;
         std::vector<quint32> pieces{s.node};
@@ -1067,13 +1070,15 @@ bool IndexOrder::insertSorted(const char* entries, std::size_t count)
             (fromNew ? b : a) += w;
             out += w;
         }
+        // The leaf's entries behind the last new one.
+        const int behind = int((aEnd - a) / std::ptrdiff_t(w));
         out = std::copy(a, aEnd, out);
         std::copy(b, bEnd, out);
         // Copied back, so the leaf keeps its buffer and the room it has.
         leaf->data.assign(merged.begin(), merged.end());
         leaf->count += int(j - i);
         recount(*leaf);
-        leafChanged(s, leaf);
+        leafChanged(s, leaf, behind);
         if (m_size >= 0)
             m_size += qint64(j - i);
         std::vector<quint32> pieces{s.node};
@@ -1114,7 +1119,7 @@ bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
         leaf->data.erase(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width,
                          leaf->data.begin() + std::ptrdiff_t(s.index + 1) * m_width);
         --leaf->count;
-        leafChanged(s, leaf);
+        leafChanged(s, leaf, leaf->count - s.index);
         if (m_size > 0)
             --m_size;
         if (leaf->count == 0 && path.size() > 1) {
@@ -1163,6 +1168,7 @@ bool IndexOrder::mergeLeaf(std::vector<Step>& path)
         // The right one's entries move into the left one; the right page is freed.
         l->data.insert(l->data.end(), r->data.begin(), r->data.end());
         l->count = count;
+        l->unchangedTail = 0;
         recount(*l);
         markDirty(lo, l);
         if (!unlink(ro))
@@ -1227,9 +1233,9 @@ void IndexOrder::stageChanges()
             // Pages grow by one key at a time and split when full, so a
             // changed leaf always fits its page.
             // Only the entries from the first change on are encoded again.
-            const char* before = n.unchanged > 0 ? m_file->mapped(off) : nullptr;
+            const char* before = n.unchanged > 0 || n.unchangedTail > 0 ? m_file->mapped(off) : nullptr;
             if (!encodeLeaf(n.data.data(), n.count, m_keyLength, m_pad, n.attr, n.left, n.right, page, before,
-                            n.unchanged)) {
+                            n.unchanged, n.unchangedTail)) {
                 fail(QStringLiteral("Blatt an Position %1 passt nicht in seine Seite").arg(off));
                 written[i] = m_nodes.end();
                 continue;
@@ -1252,7 +1258,7 @@ void IndexOrder::stageChanges()
         // A page cut short holds neither bytes: encoded whole next time.
         for (quint32 off : m_dirty)
             if (auto it = m_nodes.find(off); it != m_nodes.end())
-                it->second->unchanged = 0;
+                it->second->unchanged = it->second->unchangedTail = 0;
         return;
     }
     // Room for the buffers coming back in one step, not grown one by one.
@@ -1263,7 +1269,7 @@ void IndexOrder::stageChanges()
             continue;
         Node& n = *it->second;
         n.dirty = false;
-        n.unchanged = n.leaf() ? n.count : 0;
+        n.unchanged = n.unchangedTail = n.leaf() ? n.count : 0;
         // A leaf only a change needed goes back to the spare buffers: a
         // session of postings, each reaching other leaves, then keeps
         // reusing the same memory instead of growing the cache (fresh

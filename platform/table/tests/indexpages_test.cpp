@@ -808,8 +808,9 @@ TEST_F(IndexPagesTest, LeafEncoderGivesTheBytesOfThePlainLayout)
 }
 
 // A changed leaf is encoded from its first changed entry on, the entries in
-// front taken from the page as the file holds it: the page must come out as
-// the whole encoding of its entries, or the whole encoding is used.
+// front taken from the page as the file holds it, and up to its last changed
+// entry, those behind but the first taken from there too: the page must come
+// out as the whole encoding of its entries, or the whole encoding is used.
 TEST_F(IndexPagesTest, LeafEncodedFromItsFirstChangeEqualsTheWholeEncoding)
 {
     struct Change {
@@ -882,11 +883,19 @@ TEST_F(IndexPagesTest, LeafEncodedFromItsFirstChangeEqualsTheWholeEncoding)
                 std::memset(whole, 0x5A, sizeof whole);
                 std::memset(part, 0xA5, sizeof part);
                 const bool fits = encodeLeaf(entries.data(), count, kl, pad, 2, 1024, 4096, whole);
-                ASSERT_EQ(fits, encodeLeaf(entries.data(), count, kl, pad, 2, 1024, 4096, part, oldPage, at))
-                    << c.what << ", key length " << kl;
                 EXPECT_EQ(fits, std::string(c.what) != "too full for the page") << c.what << ", key length " << kl;
-                if (fits) {
-                    EXPECT_EQ(0, std::memcmp(whole, part, CdxPageSize)) << c.what << ", key length " << kl;
+                // The entries behind the change, but the first of them.
+                const int tail = std::max(0, count - (at + c.added) - 1);
+                for (const auto& [head, behind] : {std::pair{at, 0}, std::pair{0, tail}, std::pair{at, tail}}) {
+                    std::memset(part, 0xA5, sizeof part);
+                    ASSERT_EQ(fits, encodeLeaf(entries.data(), count, kl, pad, 2, 1024, 4096, part, oldPage, head,
+                                               behind))
+                        << c.what << ", key length " << kl << ", " << head << " in front, " << behind << " behind";
+                    if (fits) {
+                        EXPECT_EQ(0, std::memcmp(whole, part, CdxPageSize))
+                            << c.what << ", key length " << kl << ", " << head << " in front, " << behind
+                            << " behind";
+                    }
                 }
             }
         }
