@@ -251,12 +251,12 @@ bool keptKeyBytes(const char* old, const char* p, int head, int tail, int kl, in
 } // namespace
 
 bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attributes, quint32 left, quint32 right,
-                char* p, const char* old, int unchanged, int unchangedTail)
+                char* p, const char* old, int unchanged, int unchangedTail, quint32 maxRecno)
 {
     const int w = kl + 4;
     const int dupBits = bitsFor(quint64(kl));
-    quint32 maxRec = 0;
-    for (int i = 0; i < count; ++i)
+    quint32 maxRec = maxRecno;
+    for (int i = 0; maxRecno == 0 && i < count; ++i)
         maxRec = std::max(maxRec, recnoOf(entries + std::size_t(i) * w, kl));
     const int n = leafEntryBytes(maxRec, dupBits);
     const int recBits = 8 * n - 2 * dupBits;

@@ -35,9 +35,11 @@ int leafBytesFrom(int stored, int count, quint32 maxRecno, int keyLength);
 // `unchanged` entries are the first of `entries` and its last
 // `unchangedTail` the last, each after the same entry as in `entries`:
 // they are taken from it instead of being encoded again (where its layout
-// is the one chosen now).
+// is the one chosen now). `maxRecno`: the largest record number of
+// `entries` when known (0: they are read for it).
 bool encodeLeaf(const char* entries, int count, int keyLength, char pad, quint16 attributes, quint32 left,
-                quint32 right, char* page, const char* old = nullptr, int unchanged = 0, int unchangedTail = 0);
+                quint32 right, char* page, const char* old = nullptr, int unchanged = 0, int unchangedTail = 0,
+                quint32 maxRecno = 0);
 
 // An index file open for page access. New pages come from the file's list
 // of freed pages (its head in the directory header, offset 4; each free

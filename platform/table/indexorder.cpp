@@ -1119,6 +1119,9 @@ bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
         leaf->data.erase(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width,
                          leaf->data.begin() + std::ptrdiff_t(s.index + 1) * m_width);
         --leaf->count;
+        // The largest record number gone: counted again when needed.
+        if (recno >= leaf->maxRecno)
+            leaf->counted = false;
         leafChanged(s, leaf, leaf->count - s.index);
         if (m_size > 0)
             --m_size;
@@ -1234,8 +1237,9 @@ void IndexOrder::stageChanges()
             // changed leaf always fits its page.
             // Only the entries from the first change on are encoded again.
             const char* before = n.unchanged > 0 || n.unchangedTail > 0 ? m_file->mapped(off) : nullptr;
+            // A counted leaf knows its largest record number: its entries are not all read again.
             if (!encodeLeaf(n.data.data(), n.count, m_keyLength, m_pad, n.attr, n.left, n.right, page, before,
-                            n.unchanged, n.unchangedTail)) {
+                            n.unchanged, n.unchangedTail, n.counted ? n.maxRecno : 0)) {
                 fail(QStringLiteral("Blatt an Position %1 passt nicht in seine Seite").arg(off));
                 written[i] = m_nodes.end();
                 continue;

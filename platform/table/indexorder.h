@@ -98,7 +98,7 @@ private:
         std::vector<char> data; // leaf: count entries; interior: count (entry, child big-endian)
         bool dirty = false; // listed in m_dirty
         int stored = 0;        // leaf: key bytes its page stores
-        quint32 maxRecno = 0;  // leaf: at least the largest record number
+        quint32 maxRecno = 0;  // leaf: the largest record number
         bool counted = false;  // leaf: the two above are known (a walk never needs them)
         bool forChange = false; // read by a change and by no walk since: dropped once written
         bool fresh = false;     // `page` holds the bytes it was read from, unchanged since

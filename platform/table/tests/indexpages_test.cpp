@@ -884,17 +884,24 @@ TEST_F(IndexPagesTest, LeafEncodedFromItsFirstChangeEqualsTheWholeEncoding)
                 std::memset(part, 0xA5, sizeof part);
                 const bool fits = encodeLeaf(entries.data(), count, kl, pad, 2, 1024, 4096, whole);
                 EXPECT_EQ(fits, std::string(c.what) != "too full for the page") << c.what << ", key length " << kl;
-                // The entries behind the change, but the first of them.
+                // The entries behind the change, but the first of them; the
+                // largest record number read by the encoder or told.
                 const int tail = std::max(0, count - (at + c.added) - 1);
+                quint32 maxRecno = 0;
+                for (const auto& e : after)
+                    maxRecno = std::max(maxRecno, table::cdx::get32be(e.data() + kl));
                 for (const auto& [head, behind] : {std::pair{at, 0}, std::pair{0, tail}, std::pair{at, tail}}) {
-                    std::memset(part, 0xA5, sizeof part);
-                    ASSERT_EQ(fits, encodeLeaf(entries.data(), count, kl, pad, 2, 1024, 4096, part, oldPage, head,
-                                               behind))
-                        << c.what << ", key length " << kl << ", " << head << " in front, " << behind << " behind";
-                    if (fits) {
-                        EXPECT_EQ(0, std::memcmp(whole, part, CdxPageSize))
+                    for (const quint32 told : {quint32(0), maxRecno}) {
+                        std::memset(part, 0xA5, sizeof part);
+                        ASSERT_EQ(fits, encodeLeaf(entries.data(), count, kl, pad, 2, 1024, 4096, part, oldPage,
+                                                   head, behind, told))
                             << c.what << ", key length " << kl << ", " << head << " in front, " << behind
                             << " behind";
+                        if (fits) {
+                            EXPECT_EQ(0, std::memcmp(whole, part, CdxPageSize))
+                                << c.what << ", key length " << kl << ", " << head << " in front, " << behind
+                                << " behind, largest record number told " << told;
+                        }
                     }
                 }
             }
