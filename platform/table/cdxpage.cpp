@@ -116,7 +116,8 @@ void setError(QString* error, const QString& text)
 
 } // namespace
 
-bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* countOut)
+bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* countOut, int* storedOut,
+                quint32* maxRecnoOut)
 {
     const int count = get16(p + 2);
     const int recBits = quint8(p[20]), dupBits = quint8(p[21]), trailBits = quint8(p[22]), n = quint8(p[23]);
@@ -133,6 +134,13 @@ bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* co
     // Every leaf a walk or a seek reaches comes through here: an entry in
     // one eight-byte read while the page holds eight bytes from it.
     const quint64 entryMask = n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
+    // Whether each key is stored as our encoder stores it: all its pad
+    // bytes trailing, all bytes it shares with the one before (short of
+    // either one's pad) duplicated. Then the page's key bytes are those
+    // leafStoredBytes() counts.
+    bool ours = true;
+    int prevTrail = 0;
+    quint32 maxRecno = 0;
     for (int i = 0; i < count; ++i) {
         const char* q = p + LeafHeader + i * n;
         quint64 v = 0;
@@ -154,8 +162,19 @@ bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* co
         copyExact(e + dup, p + keyPos, stored);
         fillExact(e + dup + stored, pad, kl - dup - stored);
         put32be(e + kl, recno);
+        maxRecno = std::max(maxRecno, recno);
+        if (i > 0) {
+            const int limit = kl - std::max(prevTrail, trail);
+            ours = ours && dup <= limit && (dup == limit || e[dup] != e[dup - w]);
+        }
+        ours = ours && (trail == kl || e[kl - 1 - trail] != pad);
+        prevTrail = trail;
     }
     *countOut = count;
+    if (storedOut)
+        *storedOut = ours ? CdxPageSize - keyPos : -1;
+    if (maxRecnoOut)
+        *maxRecnoOut = maxRecno;
     return true;
 }
 

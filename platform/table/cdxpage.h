@@ -20,8 +20,12 @@ constexpr quint32 CdxNoPage = 0xFFFFFFFF;
 // Entries of a decoded leaf: key bytes, then the record number big-endian,
 // keyLength + 4 bytes each, so byte order is index order.
 
-// Decodes the leaf at `page` into `out` (replaced); false when the page is damaged.
-bool decodeLeaf(const char* page, int keyLength, char pad, std::vector<char>& out, int* count);
+// Decodes the leaf at `page` into `out` (replaced); false when the page is
+// damaged. `stored` gets what leafStoredBytes() gives for its entries when
+// the page stores them as encodeLeaf() does (-1 otherwise), `maxRecno` the
+// largest record number.
+bool decodeLeaf(const char* page, int keyLength, char pad, std::vector<char>& out, int* count,
+                int* stored = nullptr, quint32* maxRecno = nullptr);
 // Bytes a leaf of these entries needs (header included).
 int leafBytes(const char* entries, int count, int keyLength, char pad);
 // Key bytes a leaf stores for entry `e` after `prev` (null for the first).

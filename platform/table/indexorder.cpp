@@ -468,11 +468,13 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         const bool roomy = m_holding && m_dirty.size() < RoomyKept;
         n->data.reserve(roomy ? std::max(roomBytes(), std::size_t(n->count) * std::size_t(m_width))
                               : std::size_t(n->count + 16) * std::size_t(m_width));
-        if (!decodeLeaf(page, m_keyLength, m_pad, n->data, &n->count) || (n->count == 0 && off != m_root)) {
+        if (!decodeLeaf(page, m_keyLength, m_pad, n->data, &n->count, &n->stored, &n->maxRecno)
+            || (n->count == 0 && off != m_root)) {
             fail(QStringLiteral("Blatt an Position %1 ist beschädigt").arg(off));
             return nullptr;
         }
-        n->counted = false; // counted when a change first needs it
+        // Counted by the decoder for a page in our layout; others when a change first needs it.
+        n->counted = n->stored >= 0;
         n->unchanged = n->unchangedTail = n->count;
     } else {
         const int stride = m_width + 4;
@@ -1034,7 +1036,8 @@ bool IndexOrder::insertSorted(const char* entries, std::size_t count)
     trim();
     Holding hold(m_holding);
     std::vector<Step> path;
-    std::vector<char> merged;
+    std::vector<std::size_t> at;
+    std::vector<quint32> pieces;
     for (std::size_t i = 0; i < count;) {
         const char* e = entries + i * w;
         if (!descend(e, path))
@@ -1057,31 +1060,57 @@ bool IndexOrder::insertSorted(const char* entries, std::size_t count)
         Node* leaf = node(s.node);
         if (!leaf)
             return false;
-        // The leaf's entries and the new ones merged, both ascending.
-        merged.resize((std::size_t(leaf->count) + (j - i)) * w);
-        const char* a = leaf->data.data();
-        const char* aEnd = a + std::size_t(leaf->count) * w;
-        const char* b = e;
-        const char* bEnd = entries + j * w;
-        char* out = merged.data();
-        while (a < aEnd && b < bEnd) {
-            const bool fromNew = std::memcmp(b, a, w) < 0;
-            std::memcpy(out, fromNew ? b : a, w);
-            (fromNew ? b : a) += w;
-            out += w;
+        if (!leaf->counted)
+            recount(*leaf);
+        // The new entries merged into the leaf's, both ascending, each
+        // behind the leaf's entries not greater than it: a few new ones
+        // among many, so each one's place is searched for and the leaf's
+        // entries move in runs, from the back.
+        const std::size_t added = j - i, old = std::size_t(leaf->count);
+        at.resize(added);
+        std::size_t lo = std::size_t(s.index);
+        for (std::size_t q = 0; q < added; ++q) {
+            const char* b = entries + (i + q) * w;
+            std::size_t hi = old;
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                if (std::memcmp(leaf->data.data() + mid * w, b, w) > 0)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            at[q] = lo;
         }
+        leaf->data.resize((old + added) * w);
+        char* d = leaf->data.data();
+        for (std::size_t q = added, rest = old; q-- > 0;) {
+            std::memmove(d + (at[q] + q + 1) * w, d + at[q] * w, (rest - at[q]) * w);
+            std::memcpy(d + (at[q] + q) * w, entries + (i + q) * w, w);
+            rest = at[q];
+        }
+        // The key bytes it stores change where an entry follows another
+        // one than before: each new one, and the old one behind a run of them.
+        auto entryAt = [&](std::size_t k) { return k < old + added ? d + k * w : nullptr; };
+        for (std::size_t q = 0, run = 0; q < added; ++q) {
+            if (q > 0 && at[q] != at[q - 1])
+                run = q;
+            const std::size_t pos = at[q] + q;
+            const char* e = d + pos * w;
+            leaf->stored += leafKeyBytes(pos ? e - w : nullptr, e, m_keyLength, m_pad);
+            leaf->maxRecno = std::max(leaf->maxRecno, get32be(e + m_keyLength));
+            const char* next = q + 1 == added || at[q + 1] != at[q] ? entryAt(pos + 1) : nullptr;
+            if (next) {
+                const std::size_t first = at[run] + run;
+                leaf->stored += leafKeyBytes(e, next, m_keyLength, m_pad)
+                    - leafKeyBytes(first ? d + (first - 1) * w : nullptr, next, m_keyLength, m_pad);
+            }
+        }
+        leaf->count += int(added);
         // The leaf's entries behind the last new one.
-        const int behind = int((aEnd - a) / std::ptrdiff_t(w));
-        out = std::copy(a, aEnd, out);
-        std::copy(b, bEnd, out);
-        // Copied back, so the leaf keeps its buffer and the room it has.
-        leaf->data.assign(merged.begin(), merged.end());
-        leaf->count += int(j - i);
-        recount(*leaf);
-        leafChanged(s, leaf, behind);
+        leafChanged(s, leaf, int(old - at[added - 1]));
         if (m_size >= 0)
-            m_size += qint64(j - i);
-        std::vector<quint32> pieces{s.node};
+            m_size += qint64(added);
+        pieces.assign(1, s.node);
         // Pieces half full, as splits one key at a time leave them, so the
         // next keys find room.
         if (!fits(*leaf) && !splitNode(s.node, pieces, CdxPageSize / 2))
