@@ -807,6 +807,76 @@ TEST_F(IndexPagesTest, LeafEncoderGivesTheBytesOfThePlainLayout)
     }
 }
 
+// The decoder counts the key bytes a leaf stores when the page holds its
+// keys as our encoder does (the count a change then goes on from), and
+// only then: a page of another writer that stores a pad byte or a shared
+// byte anew gives no count.
+TEST_F(IndexPagesTest, DecoderCountsTheKeyBytesOfPagesInOurLayoutOnly)
+{
+    constexpr int kl = 6;
+    const std::vector<std::string> keys = {"ab    ", "abc   ", "abd   ", "b     ", "bbbbbb"};
+    std::string entries;
+    quint32 maxRecno = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const quint32 recno = quint32(7 + 300 * ((i * 3) % 5));
+        maxRecno = std::max(maxRecno, recno);
+        entries += keys[i];
+        for (int b = 3; b >= 0; --b)
+            entries.push_back(char(recno >> (8 * b)));
+    }
+    const int count = int(keys.size());
+    char page[CdxPageSize];
+    ASSERT_TRUE(encodeLeaf(entries.data(), count, kl, ' ', 2, CdxNoPage, CdxNoPage, page));
+    // Entry i of the page rewritten with `dup` shared and `trail` pad bytes,
+    // its stored bytes taken from the key: as another writer may lay it out.
+    auto relaid = [&](int i, int dup, int trail) {
+        std::vector<char> p(page, page + CdxPageSize);
+        const int n = quint8(p[23]), recBits = quint8(p[20]), dupBits = quint8(p[21]);
+        int keyPos = CdxPageSize;
+        for (int k = 0; k < count; ++k) {
+            quint64 v = 0;
+            for (int b = n - 1; b >= 0; --b)
+                v = (v << 8) | quint8(p[std::size_t(table::cdx::LeafHeader + k * n + b)]);
+            int d = int((v >> recBits) & ((1u << dupBits) - 1)), t = int((v >> (recBits + dupBits)) & ((1u << dupBits) - 1));
+            if (k == i) {
+                d = dup;
+                t = trail;
+                v = (v & ((quint64(1) << recBits) - 1)) | quint64(d) << recBits | quint64(t) << (recBits + dupBits);
+                for (int b = 0; b < n; ++b)
+                    p[std::size_t(table::cdx::LeafHeader + k * n + b)] = char(v >> (8 * b));
+            }
+            keyPos -= kl - d - t;
+            std::memcpy(p.data() + keyPos, keys[std::size_t(k)].data() + d, std::size_t(kl - d - t));
+        }
+        return p;
+    };
+    struct Case {
+        const char* what;
+        int entry, dup, trail;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"as our encoder lays it out", -1, 0, 0, true},
+        {"a pad byte stored", 1, 2, 2, false},      // "abc   ": 3 pad bytes, 2 of them trailing
+        {"a shared byte stored", 2, 1, 3, false},   // "abd   " shares "ab" with "abc   "
+        {"the first one's pad byte stored", 0, 0, 3, false}, // "ab    ": 4 pad bytes
+        {"shared and pad bytes as ours", 4, 1, 0, true},  // "bbbbbb" shares "b" up to the pad of "b     "
+    };
+    for (const Case& c : cases) {
+        const std::vector<char> p = c.entry < 0 ? std::vector<char>(page, page + CdxPageSize)
+                                                : relaid(c.entry, c.dup, c.trail);
+        std::vector<char> out;
+        int n = 0, stored = -2;
+        quint32 max = 0;
+        ASSERT_TRUE(decodeLeaf(p.data(), kl, ' ', out, &n, &stored, &max)) << c.what;
+        ASSERT_EQ(n, count) << c.what;
+        EXPECT_EQ(0, std::memcmp(out.data(), entries.data(), entries.size())) << c.what;
+        EXPECT_EQ(max, maxRecno) << c.what;
+        quint32 ignored = 0;
+        EXPECT_EQ(stored, c.ours ? leafStoredBytes(entries.data(), count, kl, ' ', &ignored) : -1) << c.what;
+    }
+}
+
 // A changed leaf is encoded from its first changed entry on, the entries in
 // front taken from the page as the file holds it, and up to its last changed
 // entry, those behind but the first taken from there too: the page must come
