@@ -116,7 +116,8 @@ void setError(QString* error, const QString& text)
 
 } // namespace
 
-bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* countOut)
+bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* countOut, int* storedOut,
+                quint32* maxRecnoOut)
 {
     const int count = get16(p + 2);
     const int recBits = quint8(p[20]), dupBits = quint8(p[21]), trailBits = quint8(p[22]), n = quint8(p[23]);
@@ -133,6 +134,13 @@ bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* co
     // Every leaf a walk or a seek reaches comes through here: an entry in
     // one eight-byte read while the page holds eight bytes from it.
     const quint64 entryMask = n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
+    // Whether each key is stored as our encoder stores it: all its pad
+    // bytes trailing, all bytes it shares with the one before (short of
+    // either one's pad) duplicated. Then the page's key bytes are those
+    // leafStoredBytes() counts.
+    bool ours = true;
+    int prevTrail = 0;
+    quint32 maxRecno = 0;
     for (int i = 0; i < count; ++i) {
         const char* q = p + LeafHeader + i * n;
         quint64 v = 0;
@@ -154,8 +162,19 @@ bool decodeLeaf(const char* p, int kl, char pad, std::vector<char>& out, int* co
         copyExact(e + dup, p + keyPos, stored);
         fillExact(e + dup + stored, pad, kl - dup - stored);
         put32be(e + kl, recno);
+        maxRecno = std::max(maxRecno, recno);
+        if (i > 0) {
+            const int limit = kl - std::max(prevTrail, trail);
+            ours = ours && dup <= limit && (dup == limit || e[dup] != e[dup - w]);
+        }
+        ours = ours && (trail == kl || e[kl - 1 - trail] != pad);
+        prevTrail = trail;
     }
     *countOut = count;
+    if (storedOut)
+        *storedOut = ours ? CdxPageSize - keyPos : -1;
+    if (maxRecnoOut)
+        *maxRecnoOut = maxRecno;
     return true;
 }
 
@@ -207,16 +226,21 @@ int leafBytes(const char* entries, int count, int kl, char pad)
 
 namespace {
 
-// Where the keys of the first `count` entries of the leaf `old` end (they
-// fill the page from its end down), when `old` is a leaf laid out with the
-// header `p` has now; 0 otherwise. Its entries are then taken as they stand.
-int keptKeyPos(const char* old, const char* p, int count, int kl)
+// The key bytes the old leaf `old` stores for its first `head` and its last
+// `tail` entries and for all of them, when it is a leaf laid out with the
+// header `p` has now, holding both apart; false otherwise. Its entries are
+// then taken as they stand.
+bool keptKeyBytes(const char* old, const char* p, int head, int tail, int kl, int* headBytes, int* tailBytes,
+                  int* allBytes)
 {
     const int n = quint8(p[23]), recBits = quint8(p[20]), dupBits = quint8(p[21]);
-    if (!(get16(old) & 2) || get16(old + 2) < count || std::memcmp(old + 14, p + 14, 10) != 0)
-        return 0;
+    const int count = get16(old + 2);
+    if (!(get16(old) & 2) || head + tail > count || std::memcmp(old + 14, p + 14, 10) != 0)
+        return false;
     const quint64 dupMask = (quint64(1) << dupBits) - 1;
-    int keyPos = CdxPageSize;
+    int stored = 0;
+    *headBytes = 0;
+    int beforeTail = -1;
     const char* q = old + LeafHeader;
     for (int i = 0; i < count; ++i, q += n) {
         quint64 v;
@@ -229,21 +253,29 @@ int keptKeyPos(const char* old, const char* p, int count, int kl)
         }
         const int dup = int((v >> recBits) & dupMask), trail = int((v >> (recBits + dupBits)) & dupMask);
         if (dup + trail > kl)
-            return 0;
-        keyPos -= kl - dup - trail;
+            return false;
+        if (i == head)
+            *headBytes = stored;
+        if (i == count - tail)
+            beforeTail = stored;
+        stored += kl - dup - trail;
     }
-    return keyPos >= LeafHeader + count * n && keyPos <= CdxPageSize ? keyPos : 0;
+    if (head == count)
+        *headBytes = stored;
+    *tailBytes = beforeTail < 0 ? 0 : stored - beforeTail;
+    *allBytes = stored;
+    return LeafHeader + count * n + stored <= CdxPageSize;
 }
 
 } // namespace
 
 bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attributes, quint32 left, quint32 right,
-                char* p, const char* old, int unchanged)
+                char* p, const char* old, int unchanged, int unchangedTail, quint32 maxRecno)
 {
     const int w = kl + 4;
     const int dupBits = bitsFor(quint64(kl));
-    quint32 maxRec = 0;
-    for (int i = 0; i < count; ++i)
+    quint32 maxRec = maxRecno;
+    for (int i = 0; maxRecno == 0 && i < count; ++i)
         maxRec = std::max(maxRec, recnoOf(entries + std::size_t(i) * w, kl));
     const int n = leafEntryBytes(maxRec, dupBits);
     const int recBits = 8 * n - 2 * dupBits;
@@ -253,15 +285,29 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
         return false;
     putLeafHeader(p, attributes, count, left, right, n, dupBits);
     int keyPos = CdxPageSize;
-    int from = 0;
-    // Entries in front of the first change stand in the old page as they
-    // would be written: taken from there (only a leaf with the same layout).
-    if (old && unchanged > 0 && unchanged <= count) {
-        if (const int at = keptKeyPos(old, p, unchanged, kl); at >= floor) {
+    int from = 0, to = count;
+    // Entries in front of the first change and behind the last one stand
+    // in the old page as they would be written: taken from there (only a
+    // leaf with the same layout). A key's bytes depend on the one before
+    // it, so the entries behind count only from the second after a change.
+    int oldCount = 0, tailBytes = 0, oldBytes = 0;
+    if (unchanged < 0 || unchanged > count)
+        unchanged = 0;
+    if (unchangedTail < 0 || unchanged + unchangedTail > count)
+        unchangedTail = 0;
+    if (old && (unchanged > 0 || unchangedTail > 0)) {
+        int headBytes = 0;
+        oldCount = get16(old + 2);
+        // The first entry behind the change has one in front of it in both pages or in neither.
+        if ((unchangedTail == count) != (unchangedTail == oldCount))
+            unchangedTail = 0;
+        if (keptKeyBytes(old, p, unchanged, unchangedTail, kl, &headBytes, &tailBytes, &oldBytes)
+            && floor + headBytes + tailBytes <= CdxPageSize) {
             std::memcpy(p + LeafHeader, old + LeafHeader, std::size_t(unchanged) * std::size_t(n));
-            std::memcpy(p + at, old + at, std::size_t(CdxPageSize - at));
-            keyPos = at;
+            keyPos = CdxPageSize - headBytes;
+            std::memcpy(p + keyPos, old + keyPos, std::size_t(headBytes));
             from = unchanged;
+            to = count - unchangedTail;
         }
     }
     // Every changed leaf of a commit comes through here: an entry goes in
@@ -269,7 +315,7 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
     // is cleared at the end or overwritten by the next one).
     char* q = p + LeafHeader + from * n;
     int prevTrail = from ? trailing(entries + std::size_t(from - 1) * w, kl, pad) : 0;
-    for (int i = from; i < count; ++i) {
+    for (int i = from; i < to; ++i) {
         const char* e = entries + std::size_t(i) * w;
         const int trail = trailing(e, kl, pad);
         const int dup = i ? duplicate(e - w, e, kl, prevTrail, trail) : 0;
@@ -288,6 +334,16 @@ bool encodeLeaf(const char* entries, int count, int kl, char pad, quint16 attrib
         }
         q += n;
         prevTrail = trail;
+    }
+    if (to < count) {
+        // Written last: they cover what the moves above left past their entries.
+        if (keyPos - tailBytes < floor)
+            return false;
+        keyPos -= tailBytes;
+        std::memcpy(q, old + LeafHeader + std::size_t(oldCount - (count - to)) * std::size_t(n),
+                    std::size_t(count - to) * std::size_t(n));
+        std::memcpy(p + keyPos, old + (CdxPageSize - oldBytes), std::size_t(tailBytes));
+        q += std::size_t(count - to) * std::size_t(n);
     }
     std::memset(p + floor, 0, size_t(keyPos - floor));
     put16(p + 12, quint16(keyPos - (q - p)));

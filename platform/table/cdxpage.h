@@ -20,8 +20,12 @@ constexpr quint32 CdxNoPage = 0xFFFFFFFF;
 // Entries of a decoded leaf: key bytes, then the record number big-endian,
 // keyLength + 4 bytes each, so byte order is index order.
 
-// Decodes the leaf at `page` into `out` (replaced); false when the page is damaged.
-bool decodeLeaf(const char* page, int keyLength, char pad, std::vector<char>& out, int* count);
+// Decodes the leaf at `page` into `out` (replaced); false when the page is
+// damaged. `stored` gets what leafStoredBytes() gives for its entries when
+// the page stores them as encodeLeaf() does (-1 otherwise), `maxRecno` the
+// largest record number.
+bool decodeLeaf(const char* page, int keyLength, char pad, std::vector<char>& out, int* count,
+                int* stored = nullptr, quint32* maxRecno = nullptr);
 // Bytes a leaf of these entries needs (header included).
 int leafBytes(const char* entries, int count, int keyLength, char pad);
 // Key bytes a leaf stores for entry `e` after `prev` (null for the first).
@@ -31,11 +35,15 @@ int leafStoredBytes(const char* entries, int count, int keyLength, char pad, qui
 // Bytes a leaf needs from its stored key bytes, count and largest record number.
 int leafBytesFrom(int stored, int count, quint32 maxRecno, int keyLength);
 // Writes a leaf page; false when the entries do not fit. `old` (not
-// `page`), when given, is the page as the file holds it and its first
-// `unchanged` entries are the first of `entries`: they are taken from it
-// instead of being encoded again (where its layout is the one chosen now).
+// `page`), when given, is the page as the file holds it; its first
+// `unchanged` entries are the first of `entries` and its last
+// `unchangedTail` the last, each after the same entry as in `entries`:
+// they are taken from it instead of being encoded again (where its layout
+// is the one chosen now). `maxRecno`: the largest record number of
+// `entries` when known (0: they are read for it).
 bool encodeLeaf(const char* entries, int count, int keyLength, char pad, quint16 attributes, quint32 left,
-                quint32 right, char* page, const char* old = nullptr, int unchanged = 0);
+                quint32 right, char* page, const char* old = nullptr, int unchanged = 0, int unchangedTail = 0,
+                quint32 maxRecno = 0);
 
 // An index file open for page access. New pages come from the file's list
 // of freed pages (its head in the directory header, offset 4; each free

@@ -381,6 +381,7 @@ std::unique_ptr<IndexOrder::Node> IndexOrder::spareNode(bool roomy) const
     n->forChange = false;
     n->fresh = false;
     n->unchanged = 0;
+    n->unchangedTail = 0;
     return n;
 }
 
@@ -439,7 +440,7 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         if (bool(k->attr & 1) == (off == m_root)) {
             k->forChange = m_holding;
             k->counted = false;
-            k->unchanged = k->leaf() ? k->count : 0;
+            k->unchanged = k->unchangedTail = k->leaf() ? k->count : 0;
             m_nodes.insert(std::move(kept));
             m_lastOff = off;
             m_lastNode = k;
@@ -467,12 +468,14 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         const bool roomy = m_holding && m_dirty.size() < RoomyKept;
         n->data.reserve(roomy ? std::max(roomBytes(), std::size_t(n->count) * std::size_t(m_width))
                               : std::size_t(n->count + 16) * std::size_t(m_width));
-        if (!decodeLeaf(page, m_keyLength, m_pad, n->data, &n->count) || (n->count == 0 && off != m_root)) {
+        if (!decodeLeaf(page, m_keyLength, m_pad, n->data, &n->count, &n->stored, &n->maxRecno)
+            || (n->count == 0 && off != m_root)) {
             fail(QStringLiteral("Blatt an Position %1 ist beschädigt").arg(off));
             return nullptr;
         }
-        n->counted = false; // counted when a change first needs it
-        n->unchanged = n->count;
+        // Counted by the decoder for a page in our layout; others when a change first needs it.
+        n->counted = n->stored >= 0;
+        n->unchanged = n->unchangedTail = n->count;
     } else {
         const int stride = m_width + 4;
         if (n->count < 1 || InteriorHeader + n->count * stride > CdxPageSize) {
@@ -832,6 +835,7 @@ bool IndexOrder::splitNode(quint32 off, std::vector<quint32>& pieces, int fill)
     n->attr = attr;
     n->count = ranges[0].second;
     n->unchanged = std::min(n->unchanged, n->count);
+    n->unchangedTail = 0; // its last entries went to the next piece
     n->data.resize(std::size_t(n->count) * s);
     markDirty(off, n);
     for (quint32 piece : pieces)
@@ -929,7 +933,7 @@ bool IndexOrder::propagate(std::vector<Step>& path, int level, const std::vector
             // Every entry is gone: the root becomes an empty leaf.
             p->attr = 3;
             p->data.clear();
-            p->unchanged = 0;
+            p->unchanged = p->unchangedTail = 0;
             recount(*p);
             return true;
         }
@@ -973,9 +977,10 @@ const char* IndexOrder::entryAt(const Node& leaf, int i) const
     return i >= 0 && i < leaf.count ? leaf.data.data() + std::size_t(i) * m_width : nullptr;
 }
 
-void IndexOrder::leafChanged(const Step& s, Node* leaf)
+void IndexOrder::leafChanged(const Step& s, Node* leaf, int after)
 {
     leaf->unchanged = std::min(leaf->unchanged, s.index);
+    leaf->unchangedTail = std::max(0, std::min(leaf->unchangedTail, after - 1));
     markDirty(s.node, leaf);
     changed();
 }
@@ -1002,7 +1007,7 @@ bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
         }
         leaf->data.insert(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width, e.constBegin(), e.constEnd());
         ++leaf->count;
-        leafChanged(s, leaf);
+        leafChanged(s, leaf, leaf->count - s.index - 1);
         if (m_size >= 0)
             ++m_size;
         std::vector<quint32> pieces{s.node};
@@ -1031,7 +1036,8 @@ bool IndexOrder::insertSorted(const char* entries, std::size_t count)
     trim();
     Holding hold(m_holding);
     std::vector<Step> path;
-    std::vector<char> merged;
+    std::vector<std::size_t> at;
+    std::vector<quint32> pieces;
     for (std::size_t i = 0; i < count;) {
         const char* e = entries + i * w;
         if (!descend(e, path))
@@ -1054,29 +1060,57 @@ bool IndexOrder::insertSorted(const char* entries, std::size_t count)
         Node* leaf = node(s.node);
         if (!leaf)
             return false;
-        // The leaf's entries and the new ones merged, both ascending.
-        merged.resize((std::size_t(leaf->count) + (j - i)) * w);
-        const char* a = leaf->data.data();
-        const char* aEnd = a + std::size_t(leaf->count) * w;
-        const char* b = e;
-        const char* bEnd = entries + j * w;
-        char* out = merged.data();
-        while (a < aEnd && b < bEnd) {
-            const bool fromNew = std::memcmp(b, a, w) < 0;
-            std::memcpy(out, fromNew ? b : a, w);
-            (fromNew ? b : a) += w;
-            out += w;
+        if (!leaf->counted)
+            recount(*leaf);
+        // The new entries merged into the leaf's, both ascending, each
+        // behind the leaf's entries not greater than it: a few new ones
+        // among many, so each one's place is searched for and the leaf's
+        // entries move in runs, from the back.
+        const std::size_t added = j - i, old = std::size_t(leaf->count);
+        at.resize(added);
+        std::size_t lo = std::size_t(s.index);
+        for (std::size_t q = 0; q < added; ++q) {
+            const char* b = entries + (i + q) * w;
+            std::size_t hi = old;
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                if (std::memcmp(leaf->data.data() + mid * w, b, w) > 0)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            at[q] = lo;
         }
-        out = std::copy(a, aEnd, out);
-        std::copy(b, bEnd, out);
-        // Copied back, so the leaf keeps its buffer and the room it has.
-        leaf->data.assign(merged.begin(), merged.end());
-        leaf->count += int(j - i);
-        recount(*leaf);
-        leafChanged(s, leaf);
+        leaf->data.resize((old + added) * w);
+        char* d = leaf->data.data();
+        for (std::size_t q = added, rest = old; q-- > 0;) {
+            std::memmove(d + (at[q] + q + 1) * w, d + at[q] * w, (rest - at[q]) * w);
+            std::memcpy(d + (at[q] + q) * w, entries + (i + q) * w, w);
+            rest = at[q];
+        }
+        // The key bytes it stores change where an entry follows another
+        // one than before: each new one, and the old one behind a run of them.
+        auto entryAt = [&](std::size_t k) { return k < old + added ? d + k * w : nullptr; };
+        for (std::size_t q = 0, run = 0; q < added; ++q) {
+            if (q > 0 && at[q] != at[q - 1])
+                run = q;
+            const std::size_t pos = at[q] + q;
+            const char* e = d + pos * w;
+            leaf->stored += leafKeyBytes(pos ? e - w : nullptr, e, m_keyLength, m_pad);
+            leaf->maxRecno = std::max(leaf->maxRecno, get32be(e + m_keyLength));
+            const char* next = q + 1 == added || at[q + 1] != at[q] ? entryAt(pos + 1) : nullptr;
+            if (next) {
+                const std::size_t first = at[run] + run;
+                leaf->stored += leafKeyBytes(e, next, m_keyLength, m_pad)
+                    - leafKeyBytes(first ? d + (first - 1) * w : nullptr, next, m_keyLength, m_pad);
+            }
+        }
+        leaf->count += int(added);
+        // The leaf's entries behind the last new one.
+        leafChanged(s, leaf, int(old - at[added - 1]));
         if (m_size >= 0)
-            m_size += qint64(j - i);
-        std::vector<quint32> pieces{s.node};
+            m_size += qint64(added);
+        pieces.assign(1, s.node);
         // Pieces half full, as splits one key at a time leave them, so the
         // next keys find room.
         if (!fits(*leaf) && !splitNode(s.node, pieces, CdxPageSize / 2))
@@ -1114,7 +1148,10 @@ bool IndexOrder::remove(const QByteArray& key, std::uint32_t recno)
         leaf->data.erase(leaf->data.begin() + std::ptrdiff_t(s.index) * m_width,
                          leaf->data.begin() + std::ptrdiff_t(s.index + 1) * m_width);
         --leaf->count;
-        leafChanged(s, leaf);
+        // The largest record number gone: counted again when needed.
+        if (recno >= leaf->maxRecno)
+            leaf->counted = false;
+        leafChanged(s, leaf, leaf->count - s.index);
         if (m_size > 0)
             --m_size;
         if (leaf->count == 0 && path.size() > 1) {
@@ -1163,6 +1200,7 @@ bool IndexOrder::mergeLeaf(std::vector<Step>& path)
         // The right one's entries move into the left one; the right page is freed.
         l->data.insert(l->data.end(), r->data.begin(), r->data.end());
         l->count = count;
+        l->unchangedTail = 0;
         recount(*l);
         markDirty(lo, l);
         if (!unlink(ro))
@@ -1227,9 +1265,10 @@ void IndexOrder::stageChanges()
             // Pages grow by one key at a time and split when full, so a
             // changed leaf always fits its page.
             // Only the entries from the first change on are encoded again.
-            const char* before = n.unchanged > 0 ? m_file->mapped(off) : nullptr;
+            const char* before = n.unchanged > 0 || n.unchangedTail > 0 ? m_file->mapped(off) : nullptr;
+            // A counted leaf knows its largest record number: its entries are not all read again.
             if (!encodeLeaf(n.data.data(), n.count, m_keyLength, m_pad, n.attr, n.left, n.right, page, before,
-                            n.unchanged)) {
+                            n.unchanged, n.unchangedTail, n.counted ? n.maxRecno : 0)) {
                 fail(QStringLiteral("Blatt an Position %1 passt nicht in seine Seite").arg(off));
                 written[i] = m_nodes.end();
                 continue;
@@ -1252,7 +1291,7 @@ void IndexOrder::stageChanges()
         // A page cut short holds neither bytes: encoded whole next time.
         for (quint32 off : m_dirty)
             if (auto it = m_nodes.find(off); it != m_nodes.end())
-                it->second->unchanged = 0;
+                it->second->unchanged = it->second->unchangedTail = 0;
         return;
     }
     // Room for the buffers coming back in one step, not grown one by one.
@@ -1263,7 +1302,7 @@ void IndexOrder::stageChanges()
             continue;
         Node& n = *it->second;
         n.dirty = false;
-        n.unchanged = n.leaf() ? n.count : 0;
+        n.unchanged = n.unchangedTail = n.leaf() ? n.count : 0;
         // A leaf only a change needed goes back to the spare buffers: a
         // session of postings, each reaching other leaves, then keeps
         // reusing the same memory instead of growing the cache (fresh

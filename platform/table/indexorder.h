@@ -98,12 +98,13 @@ private:
         std::vector<char> data; // leaf: count entries; interior: count (entry, child big-endian)
         bool dirty = false; // listed in m_dirty
         int stored = 0;        // leaf: key bytes its page stores
-        quint32 maxRecno = 0;  // leaf: at least the largest record number
+        quint32 maxRecno = 0;  // leaf: the largest record number
         bool counted = false;  // leaf: the two above are known (a walk never needs them)
         bool forChange = false; // read by a change and by no walk since: dropped once written
         bool fresh = false;     // `page` holds the bytes it was read from, unchanged since
         char page[CdxPageSize];
         int unchanged = 0;      // leaf: leading entries as the file's page holds them
+        int unchangedTail = 0;  // leaf: trailing ones so, each after the same entry as there
         bool leaf() const { return attr & 2; }
     };
     using Nodes = std::unordered_map<quint32, std::unique_ptr<Node>>; // by page offset
@@ -161,8 +162,10 @@ private:
     bool changeLeaf(const QByteArray& key, std::uint32_t recno, Change change);
     // The entry at i of a leaf, or nothing when i lies outside it.
     const char* entryAt(const Node& leaf, int i) const;
-    // A leaf changed from entry i on.
-    void leafChanged(const Step& s, Node* leaf);
+    // A leaf changed from entry s.index on, up to `after` entries before
+    // its end: those behind keep their bytes in the file's page but for
+    // the first of them.
+    void leafChanged(const Step& s, Node* leaf, int after);
     bool propagate(std::vector<Step>& path, int level, const std::vector<quint32>& pieces);
     void trim() const;
 

@@ -807,9 +807,80 @@ TEST_F(IndexPagesTest, LeafEncoderGivesTheBytesOfThePlainLayout)
     }
 }
 
+// The decoder counts the key bytes a leaf stores when the page holds its
+// keys as our encoder does (the count a change then goes on from), and
+// only then: a page of another writer that stores a pad byte or a shared
+// byte anew gives no count.
+TEST_F(IndexPagesTest, DecoderCountsTheKeyBytesOfPagesInOurLayoutOnly)
+{
+    constexpr int kl = 6;
+    const std::vector<std::string> keys = {"ab    ", "abc   ", "abd   ", "b     ", "bbbbbb"};
+    std::string entries;
+    quint32 maxRecno = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const quint32 recno = quint32(7 + 300 * ((i * 3) % 5));
+        maxRecno = std::max(maxRecno, recno);
+        entries += keys[i];
+        for (int b = 3; b >= 0; --b)
+            entries.push_back(char(recno >> (8 * b)));
+    }
+    const int count = int(keys.size());
+    char page[CdxPageSize];
+    ASSERT_TRUE(encodeLeaf(entries.data(), count, kl, ' ', 2, CdxNoPage, CdxNoPage, page));
+    // Entry i of the page rewritten with `dup` shared and `trail` pad bytes,
+    // its stored bytes taken from the key: as another writer may lay it out.
+    auto relaid = [&](int i, int dup, int trail) {
+        std::vector<char> p(page, page + CdxPageSize);
+        const int n = quint8(p[23]), recBits = quint8(p[20]), dupBits = quint8(p[21]);
+        int keyPos = CdxPageSize;
+        for (int k = 0; k < count; ++k) {
+            quint64 v = 0;
+            for (int b = n - 1; b >= 0; --b)
+                v = (v << 8) | quint8(p[std::size_t(table::cdx::LeafHeader + k * n + b)]);
+            int d = int((v >> recBits) & ((1u << dupBits) - 1)), t = int((v >> (recBits + dupBits)) & ((1u << dupBits) - 1));
+            if (k == i) {
+                d = dup;
+                t = trail;
+                v = (v & ((quint64(1) << recBits) - 1)) | quint64(d) << recBits | quint64(t) << (recBits + dupBits);
+                for (int b = 0; b < n; ++b)
+                    p[std::size_t(table::cdx::LeafHeader + k * n + b)] = char(v >> (8 * b));
+            }
+            keyPos -= kl - d - t;
+            std::memcpy(p.data() + keyPos, keys[std::size_t(k)].data() + d, std::size_t(kl - d - t));
+        }
+        return p;
+    };
+    struct Case {
+        const char* what;
+        int entry, dup, trail;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"as our encoder lays it out", -1, 0, 0, true},
+        {"a pad byte stored", 1, 2, 2, false},      // "abc   ": 3 pad bytes, 2 of them trailing
+        {"a shared byte stored", 2, 1, 3, false},   // "abd   " shares "ab" with "abc   "
+        {"the first one's pad byte stored", 0, 0, 3, false}, // "ab    ": 4 pad bytes
+        {"shared and pad bytes as ours", 4, 1, 0, true},  // "bbbbbb" shares "b" up to the pad of "b     "
+    };
+    for (const Case& c : cases) {
+        const std::vector<char> p = c.entry < 0 ? std::vector<char>(page, page + CdxPageSize)
+                                                : relaid(c.entry, c.dup, c.trail);
+        std::vector<char> out;
+        int n = 0, stored = -2;
+        quint32 max = 0;
+        ASSERT_TRUE(decodeLeaf(p.data(), kl, ' ', out, &n, &stored, &max)) << c.what;
+        ASSERT_EQ(n, count) << c.what;
+        EXPECT_EQ(0, std::memcmp(out.data(), entries.data(), entries.size())) << c.what;
+        EXPECT_EQ(max, maxRecno) << c.what;
+        quint32 ignored = 0;
+        EXPECT_EQ(stored, c.ours ? leafStoredBytes(entries.data(), count, kl, ' ', &ignored) : -1) << c.what;
+    }
+}
+
 // A changed leaf is encoded from its first changed entry on, the entries in
-// front taken from the page as the file holds it: the page must come out as
-// the whole encoding of its entries, or the whole encoding is used.
+// front taken from the page as the file holds it, and up to its last changed
+// entry, those behind but the first taken from there too: the page must come
+// out as the whole encoding of its entries, or the whole encoding is used.
 TEST_F(IndexPagesTest, LeafEncodedFromItsFirstChangeEqualsTheWholeEncoding)
 {
     struct Change {
@@ -882,11 +953,26 @@ TEST_F(IndexPagesTest, LeafEncodedFromItsFirstChangeEqualsTheWholeEncoding)
                 std::memset(whole, 0x5A, sizeof whole);
                 std::memset(part, 0xA5, sizeof part);
                 const bool fits = encodeLeaf(entries.data(), count, kl, pad, 2, 1024, 4096, whole);
-                ASSERT_EQ(fits, encodeLeaf(entries.data(), count, kl, pad, 2, 1024, 4096, part, oldPage, at))
-                    << c.what << ", key length " << kl;
                 EXPECT_EQ(fits, std::string(c.what) != "too full for the page") << c.what << ", key length " << kl;
-                if (fits) {
-                    EXPECT_EQ(0, std::memcmp(whole, part, CdxPageSize)) << c.what << ", key length " << kl;
+                // The entries behind the change, but the first of them; the
+                // largest record number read by the encoder or told.
+                const int tail = std::max(0, count - (at + c.added) - 1);
+                quint32 maxRecno = 0;
+                for (const auto& e : after)
+                    maxRecno = std::max(maxRecno, table::cdx::get32be(e.data() + kl));
+                for (const auto& [head, behind] : {std::pair{at, 0}, std::pair{0, tail}, std::pair{at, tail}}) {
+                    for (const quint32 told : {quint32(0), maxRecno}) {
+                        std::memset(part, 0xA5, sizeof part);
+                        ASSERT_EQ(fits, encodeLeaf(entries.data(), count, kl, pad, 2, 1024, 4096, part, oldPage,
+                                                   head, behind, told))
+                            << c.what << ", key length " << kl << ", " << head << " in front, " << behind
+                            << " behind";
+                        if (fits) {
+                            EXPECT_EQ(0, std::memcmp(whole, part, CdxPageSize))
+                                << c.what << ", key length " << kl << ", " << head << " in front, " << behind
+                                << " behind, largest record number told " << told;
+                        }
+                    }
                 }
             }
         }
