@@ -900,15 +900,17 @@ QString refusal(Replay r, const QString& journal, const QString& table)
     return QStringLiteral("Das Journal %1 der Tabelle %2 ist beschädigt und wird nicht eingespielt").arg(journal, table);
 }
 
-// Whether a journal holds a commit under way (not retired, not empty).
+// Whether a journal may hold a commit under way (it is not retired).
 bool journalLive(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    // One too short to name itself was cut off as it began: its writer
+    // may still hold the table's lock a moment, as any other live one.
     char magic[8];
-    const bool live = preadAll(fd, magic, 8, 0) && std::memcmp(magic, RetiredMagic, 8) != 0
-        && std::memcmp(magic, IndexBehindMagic, 8) != 0;
+    const bool live = !preadAll(fd, magic, 8, 0)
+        || (std::memcmp(magic, RetiredMagic, 8) != 0 && std::memcmp(magic, IndexBehindMagic, 8) != 0);
     ::close(fd);
     return live;
 }

@@ -531,10 +531,37 @@ TEST_F(CrashTest, IndexRefusedOnceIsWrittenByTheNextCommit)
 
 // A process killed in a commit may hold its lock a moment after it is
 // gone: an open that finds the journal then waits for the lock to go and
-// puts the table back, instead of reading the half-written records.
+// puts the table back, instead of reading the half-written records. So it
+// does for a journal cut off as it began, too short to name itself.
 TEST_F(CrashTest, OpenWaitsForALingeringLockAndPutsTheTableBack)
 {
     const QString file = makeTable("M0EADB", 200, 1);
+    const QByteArray dbfPath = QFile::encodeName(file + ".DBF");
+    // Opens the table while another process holds it for 300 ms.
+    auto openBesideHolder = [&](const std::function<void(DBSERVER&)>& check) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            const int fd = ::open(dbfPath.constData(), O_RDONLY);
+            ::flock(fd, LOCK_SH);
+            (void)!::write(ready[1], "x", 1);
+            ::usleep(300000);
+            ::_exit(0);
+        }
+        char signal = 0;
+        ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+            check(db);
+            db.CLOSE();
+        }
+        ::waitpid(holder, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+    };
+
     const int status = inChild([&](int) {
         killAt = SharedTable::HookPoint::RecordsWritten;
         killCountdown = 1;
@@ -550,31 +577,26 @@ TEST_F(CrashTest, OpenWaitsForALingeringLockAndPutsTheTableBack)
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     ASSERT_TRUE(QFile::exists(file + ".DBF-journal"));
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const QByteArray dbfPath = QFile::encodeName(file + ".DBF");
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int fd = ::open(dbfPath.constData(), O_RDONLY);
-        ::flock(fd, LOCK_SH);
-        (void)!::write(ready[1], "x", 1);
-        ::usleep(300000);
-        ::_exit(0);
-    }
-    char signal = 0;
-    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
-    DBSERVER db(file);
-    ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
-    EXPECT_EQ(db.LASTREC(), 200u);
-    for (int n = 1; n <= 50; ++n) {
-        db.GOTO(quint32(n));
-        EXPECT_TRUE(isBooking(db, n)) << "record " << n;
-    }
-    db.CLOSE();
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    openBesideHolder([&](DBSERVER& db) {
+        EXPECT_EQ(db.LASTREC(), 200u);
+        for (int n = 1; n <= 50; ++n) {
+            db.GOTO(quint32(n));
+            EXPECT_TRUE(isBooking(db, n)) << "record " << n;
+        }
+    });
     EXPECT_FALSE(QFile::exists(file + ".DBF-journal"));
+
+    for (const QByteArray& begun : {QByteArray(), QByteArray("VLK")}) {
+        SCOPED_TRACE(begun.size());
+        QFile journal(file + ".DBF-journal");
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(begun);
+        journal.close();
+        openBesideHolder([&](DBSERVER& db) {
+            EXPECT_FALSE(QFile::exists(file + ".DBF-journal")) << "the open did not wait for the lock";
+            EXPECT_EQ(db.LASTREC(), 200u);
+        });
+    }
 }
 
 TEST_F(CrashTest, OpeningAndClosingWithoutAChangeWritesNothing)
