@@ -431,6 +431,8 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
     // A kept page is compared with the mapping as it stands; a page to
     // decode is copied first, so its bytes cannot change under the decoder.
     const char* mapped = m_file->mapped(off);
+    if (m_preloading && !mapped)
+        return nullptr; // read() shares a window between callers; the insert reads it
     if (off < CdxHeaderSize || off % CdxPageSize != 0 || (!mapped && !m_file->read(off, page))) {
         fail(QStringLiteral("Knoten an ungültiger Position %1").arg(off));
         return nullptr;
@@ -465,7 +467,7 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         // any leaf of the tag the next time.
         // (Not for a batch of many changes before a commit: its leaves stay
         // in memory until then, and they are more than will be reused.)
-        const bool roomy = m_holding && m_dirty.size() < RoomyKept;
+        const bool roomy = m_holding && !m_preloading && m_dirty.size() < RoomyKept;
         n->data.reserve(roomy ? std::max(roomBytes(), std::size_t(n->count) * std::size_t(m_width))
                               : std::size_t(n->count + 16) * std::size_t(m_width));
         if (!decodeLeaf(page, m_keyLength, m_pad, n->data, &n->count, &n->stored, &n->maxRecno)
@@ -1017,6 +1019,47 @@ bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
     });
 }
 
+std::size_t IndexOrder::sameWayEnd(const std::vector<Step>& path, const char* entries, std::size_t i,
+                                   std::size_t count) const
+{
+    // Every later entry up to the lowest key that bounded the descent
+    // takes the same way down (past a level's last key, all do).
+    const std::size_t w = std::size_t(m_width);
+    const char* e = entries + i * w;
+    const char* bound = nullptr;
+    for (std::size_t level = 0; level + 1 < path.size(); ++level) {
+        const Node* up = node(path[level].node);
+        if (!up)
+            return 0;
+        const char* key = up->data.data() + std::size_t(path[level].index) * (w + 4);
+        if (std::memcmp(e, key, w) <= 0 && (!bound || std::memcmp(key, bound, w) < 0))
+            bound = key;
+    }
+    std::size_t j = i + 1;
+    while (j < count && (!bound || std::memcmp(entries + j * w, bound, w) <= 0))
+        ++j;
+    return j;
+}
+
+void IndexOrder::preload(const char* entries, std::size_t count)
+{
+    if (!isPaged() || count == 0 || failed())
+        return;
+    trim();
+    // Held as insertSorted holds them, so the pages come in as it takes them.
+    Holding hold(m_holding);
+    m_preloading = true;
+    std::vector<Step> path;
+    for (std::size_t i = 0; i < count;) {
+        if (!descend(entries + i * std::size_t(m_width), path))
+            break;
+        i = sameWayEnd(path, entries, i, count);
+        if (i == 0)
+            break;
+    }
+    m_preloading = false;
+}
+
 bool IndexOrder::insertSorted(const char* entries, std::size_t count)
 {
     const std::size_t w = std::size_t(m_width);
@@ -1039,23 +1082,11 @@ bool IndexOrder::insertSorted(const char* entries, std::size_t count)
     std::vector<std::size_t> at;
     std::vector<quint32> pieces;
     for (std::size_t i = 0; i < count;) {
-        const char* e = entries + i * w;
-        if (!descend(e, path))
+        if (!descend(entries + i * w, path))
             return false;
-        // Every later entry up to the lowest key that bounded the descent
-        // takes the same way down (past a level's last key, all do).
-        const char* bound = nullptr;
-        for (std::size_t level = 0; level + 1 < path.size(); ++level) {
-            const Node* up = node(path[level].node);
-            if (!up)
-                return false;
-            const char* key = up->data.data() + std::size_t(path[level].index) * (w + 4);
-            if (std::memcmp(e, key, w) <= 0 && (!bound || std::memcmp(key, bound, w) < 0))
-                bound = key;
-        }
-        std::size_t j = i + 1;
-        while (j < count && (!bound || std::memcmp(entries + j * w, bound, w) <= 0))
-            ++j;
+        const std::size_t j = sameWayEnd(path, entries, i, count);
+        if (j == 0)
+            return false;
         const Step s = path.back();
         Node* leaf = node(s.node);
         if (!leaf)

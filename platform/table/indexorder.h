@@ -52,6 +52,10 @@ public:
     // Adds `count` entries of entryWidth() bytes, ascending: those that go
     // to the same leaf go in with one descent and one merge.
     bool insertSorted(const char* entries, std::size_t count);
+    // Reads the pages insertSorted() of the same entries goes down first,
+    // changing nothing, so several tags can read side by side before they
+    // insert one after another. Stops at a page outside the file's mapping.
+    void preload(const char* entries, std::size_t count);
     void clear();
 
     Pos first() const;
@@ -147,6 +151,10 @@ private:
     template <class Pred> Pos partition(Pred pred) const;
     Pos edge(bool last) const;
     bool descend(const char* entry, std::vector<Step>& path) const;
+    // Past entry i of `entries`, the first that takes another way down than
+    // the one `path` took (0 when a page on it cannot be read).
+    std::size_t sameWayEnd(const std::vector<Step>& path, const char* entries, std::size_t i,
+                           std::size_t count) const;
     bool fits(const Node& n) const;
     void recount(Node& n) const;
     // A node too large for its page cut into pieces (the first stays at
@@ -192,6 +200,7 @@ private:
     quint64 m_version = 0;
     mutable QString m_error;
     bool m_holding = false; // pages referenced during a change stay in the cache
+    bool m_preloading = false; // reads only what the mapping holds, on a thread of its own
 };
 
 } // namespace table

@@ -1215,6 +1215,10 @@ IndexTag* SharedTable::tagAt(int oneBased) const
     return m_tags[std::size_t(oneBased - 1)].get();
 }
 
+// New keys (their bytes, all tags) from which the tags read their pages side
+// by side: below it, waking the threads costs more than it saves.
+constexpr std::size_t PreloadBytes = std::size_t(32) << 10;
+
 void SharedTable::syncKeys()
 {
     if (m_indexed.isEmpty())
@@ -1254,15 +1258,33 @@ void SharedTable::syncKeys()
         }
     }
     m_indexed.clear();
-    std::vector<SortItem> items, spare;
-    std::vector<char> sorted;
+    // Sorting and reading the pages each tag's keys go to, tags side by
+    // side; the inserts stay one tag after another, so new pages are taken
+    // in the same order as ever.
+    std::size_t total = 0;
+    for (const auto& a : added)
+        total += a.size();
+    const std::size_t threads = total >= PreloadBytes && m_tags.size() > 1
+        ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u), m_tags.size())
+        : 1;
+    std::vector<std::vector<char>> sorted(m_tags.size());
+    std::atomic<std::size_t> next{0};
+    auto prepare = [&](std::size_t) {
+        std::vector<SortItem> items, spare;
+        for (std::size_t t; (t = next++) < m_tags.size();) {
+            IndexOrder& order = m_tags[t]->order;
+            const std::size_t w = std::size_t(order.entryWidth());
+            const std::size_t n = added[t].size() / w;
+            sorted[t].resize(added[t].size());
+            sortEntriesInto(added[t].data(), n, int(w), items, spare, sorted[t].data());
+            if (threads > 1)
+                order.preload(sorted[t].data(), n);
+        }
+    };
+    sideBySide(threads, prepare);
     for (std::size_t t = 0; t < m_tags.size(); ++t) {
         IndexOrder& order = m_tags[t]->order;
-        const std::size_t w = std::size_t(order.entryWidth());
-        const std::size_t n = added[t].size() / w;
-        sorted.resize(added[t].size());
-        sortEntriesInto(added[t].data(), n, int(w), items, spare, sorted.data());
-        order.insertSorted(sorted.data(), n);
+        order.insertSorted(sorted[t].data(), sorted[t].size() / std::size_t(order.entryWidth()));
     }
     // A page that could not be read: that tag is built again from the records.
     repairFailedTags();

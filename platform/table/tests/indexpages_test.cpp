@@ -335,6 +335,7 @@ TEST_F(IndexPagesTest, RandomChangesSplitAndEmptyPagesOnEveryLevel)
 // crowded into one leaf (many pieces, a new level), past the last entry as
 // appends are, in front of the first, and into an empty tree. The tree
 // holds exactly the entries and reads back the same from the file alone.
+// Its pages read ahead first, the same batch writes the same bytes.
 TEST_F(IndexPagesTest, SortedBatchesGoInALeafAtATime)
 {
     struct Case {
@@ -371,6 +372,15 @@ TEST_F(IndexPagesTest, SortedBatchesGoInALeafAtATime)
         for (const std::string& e : batch)
             flat.insert(flat.end(), e.begin(), e.end());
         want.insert(batch.begin(), batch.end());
+        const QString ahead = file + QStringLiteral(".ahead");
+        ASSERT_TRUE(QFile::copy(file, ahead));
+        {
+            auto order = openTag(ahead);
+            order.preload(flat.data(), batch.size());
+            EXPECT_FALSE(order.hasChanges());
+            ASSERT_TRUE(order.insertSorted(flat.data(), batch.size()));
+            ASSERT_TRUE(order.flush(nullptr));
+        }
         auto order = openTag(file);
         ASSERT_TRUE(order.insertSorted(flat.data(), batch.size()));
         EXPECT_FALSE(order.failed()) << qPrintable(order.error());
@@ -378,6 +388,7 @@ TEST_F(IndexPagesTest, SortedBatchesGoInALeafAtATime)
         EXPECT_EQ(walkOrder(order), std::vector<std::string>(want.begin(), want.end()));
         ASSERT_TRUE(order.flush(nullptr));
         expectFileHolds(file, want, "after flush");
+        EXPECT_TRUE(fileBytes(ahead) == fileBytes(file)) << "pages read ahead changed what was written";
         EXPECT_EQ(leavesUnlikeTheirEncoding(file), 0);
         EXPECT_GE(freePagesBesideTree(file), 0);
         auto again = openTag(file);
