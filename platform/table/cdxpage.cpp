@@ -432,6 +432,8 @@ bool CdxPageFile::read(quint32 offset, char* out, int size)
         std::memcpy(out, m_map + offset, size_t(size));
         return true;
     }
+    // Orders of the file may read side by side (see IndexOrder::deferPages).
+    const std::lock_guard guard(m_writeLock);
     const bool sequential = size == CdxPageSize && m_lastRead != CdxNoPage && offset == m_lastRead + CdxPageSize;
     if (size == CdxPageSize)
         m_lastRead = offset;

@@ -182,7 +182,7 @@ private:
     // Pages of this commit's writers, a bit each (see Writer).
     std::vector<quint64> m_pending;
     bool pendingBetween(quint64 from, quint64 to) const;
-    std::mutex m_writeLock; // the window and the size, for writers side by side
+    std::mutex m_writeLock; // the window and the size, for writers and readers side by side
 };
 
 } // namespace table

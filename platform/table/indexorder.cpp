@@ -50,7 +50,7 @@ IndexOrder::IndexOrder(int keyLength)
 quint64 IndexOrder::nextVersion()
 {
     // Across all orders, so a tag replaced by a new order never repeats a version.
-    static quint64 counter = 0;
+    static std::atomic<quint64> counter{0};
     return ++counter;
 }
 
@@ -79,7 +79,10 @@ struct IndexOrder::KeptPages {
         char pad;
         std::list<Key>::iterator age;
     };
-    static constexpr std::size_t MaxPages = 4096;
+    // In shards by page, each with its own lock: the tags of a file take
+    // their pages side by side.
+    static constexpr std::size_t Shards = 16;
+    static constexpr std::size_t MaxPages = 4096 / Shards;
 
     using Pages = std::unordered_map<Key, Kept, KeyHash>;
     std::mutex lock;
@@ -120,10 +123,10 @@ struct IndexOrder::KeptPages {
         pages.insert(std::move(spare));
     }
 
-    static KeptPages& instance()
+    static KeptPages& shardOf(const Key& key)
     {
-        static auto* kept = new KeptPages; // never destroyed: orders may close during exit
-        return *kept;
+        static auto* kept = new KeptPages[Shards]; // never destroyed: orders may close during exit
+        return kept[KeyHash{}(key) % Shards];
     }
 };
 
@@ -282,14 +285,14 @@ void IndexOrder::keepPages(quint64 device, quint64 inode, int keyLength, char pa
                            Nodes& nodes,
                            std::vector<std::unique_ptr<Node>>& gone)
 {
-    auto& kept = KeptPages::instance();
-    const std::lock_guard guard(kept.lock);
     for (auto at = nodes.begin(); at != nodes.end();) {
         if (!at->second->fresh || at->second->dirty) {
             ++at;
             continue;
         }
         const KeptPages::Key key{device, inode, at->first};
+        auto& kept = KeptPages::shardOf(key);
+        const std::lock_guard guard(kept.lock);
         auto it = kept.pages.find(key);
         if (it == kept.pages.end() && kept.pages.size() >= KeptPages::MaxPages)
             it = kept.pages.find(kept.ages.front());
@@ -304,14 +307,18 @@ IndexOrder::Nodes::node_type IndexOrder::takeKept(quint32 off, const char* page)
     if (m_file->inode() == 0)
         return {};
     Reaper::instance().waitKept(m_file->device(), m_file->inode());
-    auto& kept = KeptPages::instance();
-    const std::lock_guard guard(kept.lock);
-    if (kept.pages.empty())
-        return {};
-    auto it = kept.pages.find({m_file->device(), m_file->inode(), off});
-    if (it == kept.pages.end())
-        return {};
-    KeptPages::Kept k = kept.take(it);
+    const KeptPages::Key key{m_file->device(), m_file->inode(), off};
+    auto& kept = KeptPages::shardOf(key);
+    KeptPages::Kept k;
+    {
+        const std::lock_guard guard(kept.lock);
+        if (kept.pages.empty())
+            return {};
+        auto it = kept.pages.find(key);
+        if (it == kept.pages.end())
+            return {};
+        k = kept.take(it);
+    }
     if (k.keyLength != m_keyLength || k.pad != m_pad || std::memcmp(k.entry.mapped()->page, page, CdxPageSize) != 0)
         return {}; // written since: decoded anew
     return std::move(k.entry);
@@ -431,8 +438,6 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
     // A kept page is compared with the mapping as it stands; a page to
     // decode is copied first, so its bytes cannot change under the decoder.
     const char* mapped = m_file->mapped(off);
-    if (m_preloading && !mapped)
-        return nullptr; // read() shares a window between callers; the insert reads it
     if (off < CdxHeaderSize || off % CdxPageSize != 0 || (!mapped && !m_file->read(off, page))) {
         fail(QStringLiteral("Knoten an ungültiger Position %1").arg(off));
         return nullptr;
@@ -467,7 +472,7 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         // any leaf of the tag the next time.
         // (Not for a batch of many changes before a commit: its leaves stay
         // in memory until then, and they are more than will be reused.)
-        const bool roomy = m_holding && !m_preloading && m_dirty.size() < RoomyKept;
+        const bool roomy = m_holding && m_dirty.size() < RoomyKept;
         n->data.reserve(roomy ? std::max(roomBytes(), std::size_t(n->count) * std::size_t(m_width))
                               : std::size_t(n->count + 16) * std::size_t(m_width));
         if (!decodeLeaf(page, m_keyLength, m_pad, n->data, &n->count, &n->stored, &n->maxRecno)
@@ -510,13 +515,64 @@ IndexOrder::Node* IndexOrder::adopt(quint32 off, std::unique_ptr<Node> n) const
 
 IndexOrder::Node* IndexOrder::newNode(quint32* off)
 {
-    *off = m_file->allocate();
-    dropNode(*off); // a freed page of ours taken again
+    if (m_deferring) {
+        *off = 2 * m_deferred++ + 1;
+    } else {
+        *off = m_file->allocate();
+        dropNode(*off); // a freed page of ours taken again
+    }
     auto n = spareNode(true);
     Node* raw = n.get();
     m_nodes[*off] = std::move(n);
     markDirty(*off, raw);
     return raw;
+}
+
+void IndexOrder::takeDeferredPages()
+{
+    m_deferring = false;
+    if (m_deferred == 0)
+        return;
+    std::vector<quint32> real(m_deferred);
+    for (quint32& at : real) {
+        at = m_file->allocate();
+        dropNode(at); // a freed page of ours taken again
+    }
+    auto fix = [&](quint32& off) {
+        if (off != CdxNoPage && (off & 1))
+            off = real[off / 2];
+    };
+    // Only changed pages can point at new ones.
+    const int s = m_width + 4;
+    for (quint32& off : m_dirty) {
+        auto it = m_nodes.find(off);
+        if (it == m_nodes.end())
+            continue;
+        Node& n = *it->second;
+        fix(n.left);
+        fix(n.right);
+        if (!n.leaf())
+            for (int i = 0; i < n.count; ++i) {
+                char* child = n.data.data() + std::size_t(i) * std::size_t(s) + std::size_t(m_width);
+                quint32 c = get32be(child);
+                fix(c);
+                put32be(child, c);
+            }
+    }
+    for (quint32& off : m_dirty) {
+        if (off == CdxNoPage || !(off & 1))
+            continue;
+        auto handle = m_nodes.extract(off);
+        fix(off);
+        if (handle) {
+            handle.key() = off;
+            m_nodes.insert(std::move(handle));
+        }
+    }
+    fix(m_root);
+    m_lastOff = CdxNoPage;
+    m_deferred = 0;
+    changed();
 }
 
 const char* IndexOrder::lastEntry(const Node& n) const
@@ -1039,25 +1095,6 @@ std::size_t IndexOrder::sameWayEnd(const std::vector<Step>& path, const char* en
     while (j < count && (!bound || std::memcmp(entries + j * w, bound, w) <= 0))
         ++j;
     return j;
-}
-
-void IndexOrder::preload(const char* entries, std::size_t count)
-{
-    if (!isPaged() || count == 0 || failed())
-        return;
-    trim();
-    // Held as insertSorted holds them, so the pages come in as it takes them.
-    Holding hold(m_holding);
-    m_preloading = true;
-    std::vector<Step> path;
-    for (std::size_t i = 0; i < count;) {
-        if (!descend(entries + i * std::size_t(m_width), path))
-            break;
-        i = sameWayEnd(path, entries, i, count);
-        if (i == 0)
-            break;
-    }
-    m_preloading = false;
 }
 
 bool IndexOrder::insertSorted(const char* entries, std::size_t count)

@@ -52,10 +52,12 @@ public:
     // Adds `count` entries of entryWidth() bytes, ascending: those that go
     // to the same leaf go in with one descent and one merge.
     bool insertSorted(const char* entries, std::size_t count);
-    // Reads the pages insertSorted() of the same entries goes down first,
-    // changing nothing, so several tags can read side by side before they
-    // insert one after another. Stops at a page outside the file's mapping.
-    void preload(const char* entries, std::size_t count);
+    // From here on new pages get stand-ins and the file is asked for none,
+    // so orders of one file may change side by side. takeDeferredPages(),
+    // order after order, then takes the file's pages for them in the order
+    // they were asked for: the same pages as if taken at once.
+    void deferPages() { m_deferring = isPaged(); }
+    void takeDeferredPages();
     void clear();
 
     Pos first() const;
@@ -200,7 +202,8 @@ private:
     quint64 m_version = 0;
     mutable QString m_error;
     bool m_holding = false; // pages referenced during a change stay in the cache
-    bool m_preloading = false; // reads only what the mapping holds, on a thread of its own
+    bool m_deferring = false;
+    quint32 m_deferred = 0; // stand-ins given out: 1, 3, 5, ... (a page's offset is even)
 };
 
 } // namespace table

@@ -17,6 +17,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <atomic>
+#include <numeric>
 #include <barrier>
 #include <condition_variable>
 #include <deque>
@@ -1215,9 +1216,9 @@ IndexTag* SharedTable::tagAt(int oneBased) const
     return m_tags[std::size_t(oneBased - 1)].get();
 }
 
-// New keys (their bytes, all tags) from which the tags read their pages side
-// by side: below it, waking the threads costs more than it saves.
-constexpr std::size_t PreloadBytes = std::size_t(32) << 10;
+// New keys (their bytes, all tags) from which the tags take them in side by
+// side: below it, waking the threads costs more than it saves.
+constexpr std::size_t SideBySideBytes = std::size_t(32) << 10;
 
 void SharedTable::syncKeys()
 {
@@ -1258,34 +1259,40 @@ void SharedTable::syncKeys()
         }
     }
     m_indexed.clear();
-    // Sorting and reading the pages each tag's keys go to, tags side by
-    // side; the inserts stay one tag after another, so new pages are taken
-    // in the same order as ever.
+    // Tags side by side, each sorting its new keys and merging them in; the
+    // pages they need are then taken one tag after another, so the file
+    // gets the same pages as ever.
     std::size_t total = 0;
     for (const auto& a : added)
         total += a.size();
-    const std::size_t threads = total >= PreloadBytes && m_tags.size() > 1
+    const std::size_t threads = total >= SideBySideBytes && m_tags.size() > 1
         ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u), m_tags.size())
         : 1;
-    std::vector<std::vector<char>> sorted(m_tags.size());
+    // The largest first, so no thread is left alone with one at the end.
+    std::vector<std::size_t> byWork(m_tags.size());
+    std::iota(byWork.begin(), byWork.end(), std::size_t(0));
+    if (threads > 1)
+        std::stable_sort(byWork.begin(), byWork.end(),
+                         [&](std::size_t a, std::size_t b) { return added[a].size() > added[b].size(); });
     std::atomic<std::size_t> next{0};
-    auto prepare = [&](std::size_t) {
+    sideBySide(threads, [&](std::size_t) {
         std::vector<SortItem> items, spare;
-        for (std::size_t t; (t = next++) < m_tags.size();) {
-            IndexOrder& order = m_tags[t]->order;
+        std::vector<char> sorted;
+        for (std::size_t i; (i = next++) < byWork.size();) {
+            IndexOrder& order = m_tags[byWork[i]]->order;
+            const std::vector<char>& keys = added[byWork[i]];
             const std::size_t w = std::size_t(order.entryWidth());
-            const std::size_t n = added[t].size() / w;
-            sorted[t].resize(added[t].size());
-            sortEntriesInto(added[t].data(), n, int(w), items, spare, sorted[t].data());
+            const std::size_t n = keys.size() / w;
+            sorted.resize(keys.size());
+            sortEntriesInto(keys.data(), n, int(w), items, spare, sorted.data());
             if (threads > 1)
-                order.preload(sorted[t].data(), n);
+                order.deferPages();
+            order.insertSorted(sorted.data(), n);
         }
-    };
-    sideBySide(threads, prepare);
-    for (std::size_t t = 0; t < m_tags.size(); ++t) {
-        IndexOrder& order = m_tags[t]->order;
-        order.insertSorted(sorted[t].data(), sorted[t].size() / std::size_t(order.entryWidth()));
-    }
+    });
+    if (threads > 1)
+        for (const auto& t : m_tags)
+            t->order.takeDeferredPages();
     // A page that could not be read: that tag is built again from the records.
     repairFailedTags();
 }

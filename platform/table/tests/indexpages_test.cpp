@@ -335,7 +335,6 @@ TEST_F(IndexPagesTest, RandomChangesSplitAndEmptyPagesOnEveryLevel)
 // crowded into one leaf (many pieces, a new level), past the last entry as
 // appends are, in front of the first, and into an empty tree. The tree
 // holds exactly the entries and reads back the same from the file alone.
-// Its pages read ahead first, the same batch writes the same bytes.
 TEST_F(IndexPagesTest, SortedBatchesGoInALeafAtATime)
 {
     struct Case {
@@ -372,15 +371,6 @@ TEST_F(IndexPagesTest, SortedBatchesGoInALeafAtATime)
         for (const std::string& e : batch)
             flat.insert(flat.end(), e.begin(), e.end());
         want.insert(batch.begin(), batch.end());
-        const QString ahead = file + QStringLiteral(".ahead");
-        ASSERT_TRUE(QFile::copy(file, ahead));
-        {
-            auto order = openTag(ahead);
-            order.preload(flat.data(), batch.size());
-            EXPECT_FALSE(order.hasChanges());
-            ASSERT_TRUE(order.insertSorted(flat.data(), batch.size()));
-            ASSERT_TRUE(order.flush(nullptr));
-        }
         auto order = openTag(file);
         ASSERT_TRUE(order.insertSorted(flat.data(), batch.size()));
         EXPECT_FALSE(order.failed()) << qPrintable(order.error());
@@ -388,7 +378,6 @@ TEST_F(IndexPagesTest, SortedBatchesGoInALeafAtATime)
         EXPECT_EQ(walkOrder(order), std::vector<std::string>(want.begin(), want.end()));
         ASSERT_TRUE(order.flush(nullptr));
         expectFileHolds(file, want, "after flush");
-        EXPECT_TRUE(fileBytes(ahead) == fileBytes(file)) << "pages read ahead changed what was written";
         EXPECT_EQ(leavesUnlikeTheirEncoding(file), 0);
         EXPECT_GE(freePagesBesideTree(file), 0);
         auto again = openTag(file);
@@ -399,6 +388,69 @@ TEST_F(IndexPagesTest, SortedBatchesGoInALeafAtATime)
             ASSERT_TRUE(p.valid()) << "entry " << recnoOf(e);
         }
     }
+}
+
+// The tags of one file take in their batches side by side, new pages
+// stood in for, and take the file's pages afterwards, one tag after
+// another: the file ends as when each took its pages at once, whichever
+// tag ran first.
+TEST_F(IndexPagesTest, PagesTakenAfterInsertsSideBySideAreThoseTakenAtOnce)
+{
+    const QString file = root + "M0EADB";
+    ASSERT_TRUE(DBCREATE(file, bookingFields()));
+    {
+        DBSERVER db(file);
+        for (int i = 0; i < 6000; ++i) {
+            db.APPEND();
+            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + rng.bounded(400))));
+            EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Notiz %1").arg(rng.bounded(100000))));
+            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2000, 1, 1).addDays(rng.bounded(9000))));
+        }
+        for (const auto& [name, expression] : bookingTags)
+            ASSERT_TRUE(db.CREATEORDER(QString::fromLatin1(name), file, QString::fromLatin1(expression)));
+    }
+    const QString atOnce = file + ".CDX", later = path("later.cdx");
+    ASSERT_TRUE(QFile::copy(atOnce, later));
+    const qint64 before = QFileInfo(atOnce).size();
+    auto insertAll = [&](const QString& cdx, bool deferred) {
+        auto pages = std::make_shared<CdxPageFile>();
+        ASSERT_TRUE(pages->open(cdx, true, nullptr));
+        const auto heads = pages->readTags(nullptr, nullptr);
+        ASSERT_TRUE(heads && heads->size() > 2);
+        std::vector<IndexOrder> orders;
+        std::vector<std::vector<char>> batches;
+        QRandomGenerator keys(7);
+        for (const auto& h : *heads) {
+            orders.push_back(IndexOrder::paged(pages, h.header, h.root, h.keyLength, ' '));
+            std::set<std::string> batch; // spread over the tag, so its leaves split
+            for (quint32 r = 6001; r <= 7500; ++r) {
+                std::string e(std::size_t(h.keyLength), ' ');
+                for (char& c : e)
+                    c = char('A' + keys.bounded(26));
+                e += std::string{char(r >> 24), char(r >> 16), char(r >> 8), char(r)};
+                batch.insert(e);
+            }
+            batches.emplace_back();
+            for (const std::string& e : batch)
+                batches.back().insert(batches.back().end(), e.begin(), e.end());
+        }
+        for (std::size_t k = 0; k < orders.size(); ++k) {
+            const std::size_t t = deferred ? orders.size() - 1 - k : k;
+            if (deferred)
+                orders[t].deferPages();
+            ASSERT_TRUE(orders[t].insertSorted(batches[t].data(), 1500));
+        }
+        for (IndexOrder& o : orders) {
+            if (deferred)
+                o.takeDeferredPages();
+            ASSERT_TRUE(o.flush(nullptr));
+            EXPECT_EQ(o.size(), 7500u);
+        }
+    };
+    insertAll(atOnce, false);
+    insertAll(later, true);
+    EXPECT_GT(QFileInfo(atOnce).size(), before); // new pages were taken
+    EXPECT_TRUE(fileBytes(later) == fileBytes(atOnce)) << "pages taken later differ";
 }
 
 // Pages read in file order come from a window read at once; a write
