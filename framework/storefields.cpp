@@ -17,12 +17,23 @@ bool storeFields(table::DBSERVER& server, const table::FieldValues& values)
     return false;
 }
 
+bool commitWhole(table::DBSERVER& server, bool written)
+{
+    if (written && server.COMMIT())
+        return true;
+    reportRefusal(server);
+    server.discardChanges();
+    return false;
+}
+
 void storeWhileFound(table::DBSERVER& server, const QString& order, const QString& key, const QString& fieldName,
                      const QString& value)
 {
     server.SETORDER(order);
     while (server.SEEK(key))
-        if (!storeFields(server, {{fieldName, value}}))
-            break;
-    server.COMMIT();
+        if (!storeFields(server, {{fieldName, value}})) {
+            server.discardChanges();
+            return;
+        }
+    (void)commitWhole(server);
 }

@@ -10,6 +10,11 @@ void reportRefusal(const table::DBSERVER& server);
 // nothing of them is written, the box tells why, and the answer is false.
 [[nodiscard]] bool storeFields(table::DBSERVER& server, const table::FieldValues& values);
 
+// Commits the changes the table holds. When a write before was refused
+// (`written` false) or the disk refuses the commit, nothing of them stays,
+// in the file or in memory for a later commit; the box tells why.
+[[nodiscard]] bool commitWhole(table::DBSERVER& server, bool written = true);
+
 // Writes `value` into `fieldName` of every row `key` finds in `order`, each
 // row sought afresh (the write may move it out of the key), and commits; a
 // refused write ends the loop, which would else find that row for ever.

@@ -6,6 +6,7 @@
 #include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/globals.h"
+#include "framework/storefields.h"
 #include "framework/testerlaubt.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/storeddate.h"
@@ -252,7 +253,8 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     put(o, fld::AFAObj::Benennung, draft.benennung);
     put(o, fld::AFAObj::Art, method);
     put(o, fld::AFAObj::AusBuchDat, end);
-    o.COMMIT();
+    if (!commitWhole(o, ok))
+        return 0;
 
     table::DBSERVER& e = *goEADB;
     const BookingFields f(e);
@@ -267,9 +269,9 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
             ok = e.FIELDPUT(f.nd, n) && ok;
         ok = e.FIELDPUT(f.ausbuch, end) && ok;
     }
-    e.COMMIT();
-    if (!ok)
-        warn(o.lastError().isEmpty() ? e.lastError() : o.lastError(), gcAchtung);
+    // The object stays as committed; its bookings keep what they had.
+    if (!commitWhole(e, ok))
+        return 0;
     return recno;
 }
 
@@ -315,17 +317,13 @@ bool InventoryService::PB_DELETE()
     for (const std::uint32_t r : bookingsOf(number))
         if (goEADB->GOTO(r))
             ok = goEADB->FIELDPUT(pos, QStringLiteral(" ")) && ok;
-    goEADB->COMMIT();
-    if (!ok) {
-        warn(goEADB->lastError(), gcAchtung);
+    if (!commitWhole(*goEADB, ok))
         return false;
-    }
     if (!goAfaObj->GOTO(draft.gridRecno) || !goAfaObj->DELETE()) {
         warn(goAfaObj->lastError(), gcAchtung);
         return false;
     }
-    goAfaObj->COMMIT();
-    return true;
+    return commitWhole(*goAfaObj);
 }
 
 // ---- bookings ----
@@ -412,16 +410,11 @@ bool InventoryService::writeBooking(QString error, std::uint32_t recno, table::F
 {
     if (error.isEmpty() && (recno == 0 || !goEADB || !goEADB->GOTO(recno) || goEADB->EoF()))
         error = kNoBooking;
-    if (error.isEmpty()) {
-        if (!goEADB->FIELDPUT(field, value))
-            error = goEADB->lastError();
-        goEADB->COMMIT();
-    }
     if (!error.isEmpty()) {
         warn(error, QStringLiteral("Achtung"));
         return false;
     }
-    return true;
+    return commitWhole(*goEADB, goEADB->FIELDPUT(field, value));
 }
 
 QString InventoryService::PB_SUMME() const

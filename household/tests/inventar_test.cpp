@@ -2,7 +2,10 @@
 
 #include "core/tests/ledgerfixture.h"
 #include "framework/slestandard.h"
+#include "platform/os/filesync.h"
 #include "platform/testing/collect.h"
+
+#include <functional>
 
 namespace {
 QDate d(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
@@ -242,6 +245,51 @@ TEST_F(InventoryTest, RenumberCopyAndDelete)
     }
     goAfaObj->SETORDER("InvNr");
     EXPECT_FALSE(goAfaObj->SEEK("250020"));
+}
+
+// A save, a delete or a booking's disposal whose commit the disk refuses
+// says so and keeps nothing, neither in the files nor in memory for the
+// next commit: the object keeps its number, its bookings theirs.
+TEST_F(InventoryTest, ARefusedCommitKeepsNothing)
+{
+    const std::uint32_t obj = save(form("250010", 4), true);
+    ASSERT_NE(obj, 0u);
+    const quint32 a = purchase("-300,00", 3, "20", "250010");
+    const quint32 free = purchase("-50,00", 3);
+    ObjectDraft renumbered = form("250020", 6);
+    renumbered.gridRecno = obj;
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"renumbering", [&] { return save(renumbered, false) != 0; }},
+        {"new object", [&] { return save(form("250030", 4), true) != 0; }},
+        {"delete",
+         [&] {
+             service.draft.gridRecno = obj;
+             dialogs.answers = {true};
+             return service.PB_DELETE();
+         }},
+        {"disposing of a booking", [&] { return service.PB_AUSBUCH(InventoryView::Zugeordnet, a, d("30.06.2026")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<QVariantList> objects = fieldValues(*goAfaObj), bookings = fieldValues(*goEADB);
+        dialogs.clear();
+        os::setSyncHook([](int) { return false; });
+        const bool done = c.run();
+        os::setSyncHook(nullptr);
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(dialogs.texts().join("|").contains("Die Daten konnten nicht gespeichert werden"))
+            << dialogs.texts().join("|").toStdString();
+        EXPECT_TRUE(goAfaObj->COMMIT());
+        EXPECT_TRUE(goEADB->COMMIT());
+        EXPECT_EQ(fieldValues(*goAfaObj), objects);
+        EXPECT_EQ(fieldValues(*goEADB), bookings);
+    }
+    EXPECT_EQ(bookingField(a, "InvNr"), "250010");
+    EXPECT_TRUE(rt::Empty(bookingField(free, "InvNr")));
 }
 
 TEST_F(InventoryTest, BlankNumberTouchesNoBooking)
