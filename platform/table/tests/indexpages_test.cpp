@@ -88,6 +88,31 @@ protected:
         return k.leftJustified(KeyLen, ' ', true);
     }
 
+    // `count` random bookings appended.
+    void appendBookings(DBSERVER& db, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            db.APPEND();
+            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + rng.bounded(400))));
+            EXPECT_TRUE(db.FIELDPUT("BA", QString(QChar("AEUW"[rng.bounded(4)]))));
+            EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Notiz %1").arg(rng.bounded(100000))));
+            EXPECT_TRUE(db.FIELDPUT("EAName", QStringLiteral("Empfänger %1").arg(rng.bounded(5000))));
+            EXPECT_TRUE(db.FIELDPUT("Betrag", double(rng.bounded(1000000)) / 100));
+            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2000, 1, 1).addDays(rng.bounded(9000))));
+        }
+    }
+    // A bookings table of `count` random bookings with every tag; its path without extension.
+    QString taggedBookings(int count)
+    {
+        const QString file = root + "M0EADB";
+        EXPECT_TRUE(DBCREATE(file, bookingFields()));
+        DBSERVER db(file);
+        appendBookings(db, count);
+        for (const auto& [name, expression] : bookingTags)
+            EXPECT_TRUE(db.CREATEORDER(QString::fromLatin1(name), file, QString::fromLatin1(expression)));
+        return file;
+    }
+
     // `entries` written whole as the one tag of `file`.
     static void writeTree(const QString& file, const std::set<std::string>& entries)
     {
@@ -396,19 +421,7 @@ TEST_F(IndexPagesTest, SortedBatchesGoInALeafAtATime)
 // tag ran first.
 TEST_F(IndexPagesTest, PagesTakenAfterInsertsSideBySideAreThoseTakenAtOnce)
 {
-    const QString file = root + "M0EADB";
-    ASSERT_TRUE(DBCREATE(file, bookingFields()));
-    {
-        DBSERVER db(file);
-        for (int i = 0; i < 6000; ++i) {
-            db.APPEND();
-            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + rng.bounded(400))));
-            EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Notiz %1").arg(rng.bounded(100000))));
-            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2000, 1, 1).addDays(rng.bounded(9000))));
-        }
-        for (const auto& [name, expression] : bookingTags)
-            ASSERT_TRUE(db.CREATEORDER(QString::fromLatin1(name), file, QString::fromLatin1(expression)));
-    }
+    const QString file = taggedBookings(6000);
     const QString atOnce = file + ".CDX", later = path("later.cdx");
     ASSERT_TRUE(QFile::copy(atOnce, later));
     const qint64 before = QFileInfo(atOnce).size();
@@ -1047,29 +1060,11 @@ TEST_F(IndexPagesTest, LeafEncodedFromItsFirstChangeEqualsTheWholeEncoding)
 // with the records and carries the clean stamp.
 TEST_F(IndexPagesTest, LargeBatchOfAppendsWrittenAtCloseMatchesTheRecords)
 {
-    const QString file = root + "M0EADB";
-    ASSERT_TRUE(DBCREATE(file, bookingFields()));
-    auto fill = [&](DBSERVER& db, int count) {
-        for (int i = 0; i < count; ++i) {
-            db.APPEND();
-            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + rng.bounded(400))));
-            EXPECT_TRUE(db.FIELDPUT("BA", QString(QChar("AEUW"[rng.bounded(4)]))));
-            EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Notiz %1").arg(rng.bounded(100000))));
-            EXPECT_TRUE(db.FIELDPUT("EAName", QStringLiteral("Empfänger %1").arg(rng.bounded(5000))));
-            EXPECT_TRUE(db.FIELDPUT("Betrag", double(rng.bounded(1000000)) / 100));
-            EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2000, 1, 1).addDays(rng.bounded(9000))));
-        }
-    };
-    {
-        DBSERVER db(file);
-        fill(db, 6000);
-        for (const auto& [name, expression] : bookingTags)
-            ASSERT_TRUE(db.CREATEORDER(QString::fromLatin1(name), file, QString::fromLatin1(expression)));
-    }
+    const QString file = taggedBookings(6000);
     {
         DBSERVER db(file);
         ASSERT_TRUE(db.SETINDEX(file));
-        fill(db, 1500);
+        appendBookings(db, 1500);
         ASSERT_TRUE(db.CLOSE());
     }
     expectTagsMatchRecords(file);
