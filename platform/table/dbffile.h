@@ -164,6 +164,8 @@ private:
     bool keepChanged(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
                      std::uint32_t* to);
     bool flushJournal();
+    // The disk starts writing what a commit wrote once enough gathered.
+    void startWriteBack(std::uint64_t offset, std::size_t bytes);
     // The journal on the disk, naming a table of up to `reach` records.
     bool beforeOverwrite(std::uint32_t reach);
     void dropJournalFile();
@@ -203,6 +205,8 @@ private:
     bool m_outcomeAhead = false;       // the planned outcome went with the journal's first sync
     bool m_indexBehind = false;
     std::vector<JournalSpan> m_journalSpans; // where its entries keep old bytes
+    std::uint64_t m_writeBackFrom = 0, m_writeBackEnd = 0; // written, the disk not told yet (end 0: none)
+    static constexpr std::uint64_t WriteBackStep = std::uint64_t(4) << 20;
     bool m_journalNew = false;         // created by this journal: its folder entry needs a sync
     std::vector<char> m_oldBytes;      // records compared with a write where the mapping misses them
     bool m_restored = false;

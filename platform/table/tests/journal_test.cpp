@@ -305,6 +305,66 @@ TEST_F(JournalTest, AnOutcomeTheTableHoldsKeepsTheCommit)
     }
 }
 
+// A table read often enough to be mapped: the outcome of a commit over
+// it, hashed where the mapping shows the writes, is the one an open finds
+// in the file, so the open keeps the commit; one record's write lost, it
+// puts the table back.
+TEST_F(JournalTest, AnOutcomeOfAMappedTableKeepsTheCommit)
+{
+    const int records = 700;
+    const QString file = makeTable("MAPPED", records);
+    const QString journal = DbfFile::journalPath(file);
+    const QByteArray before = fileBytes(file);
+    QByteArray after, finished;
+    {
+        DbfFile f;
+        QString error;
+        ASSERT_TRUE(f.open(file, false, true, &error)) << qPrintable(error);
+        QByteArray rec(f.recordLength(), '\0');
+        for (int r = 1; r <= records; ++r)
+            ASSERT_TRUE(f.readRecord(std::uint32_t(r), rec.data()));
+        ASSERT_NE(f.mappedRecord(std::uint32_t(records)), nullptr);
+        ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
+        f.expectRecords(std::uint32_t(records) + 2);
+        for (int r = 3; r <= records; r += 11) {
+            putRecord(f, rec, r, QStringLiteral("neu %1").arg(r));
+            ASSERT_TRUE(f.writeRecord(std::uint32_t(r), rec.constData()));
+        }
+        for (int k = 1; k <= 2; ++k) {
+            putRecord(f, rec, records + k, QStringLiteral("angehängt %1").arg(k));
+            ASSERT_TRUE(f.writeRecords(f.recordCount() + 1, 1, rec.constData()));
+        }
+        ASSERT_TRUE(f.commit());
+        ASSERT_TRUE(f.writeOutcome());
+        ASSERT_TRUE(f.syncOutcome());
+        after = fileBytes(file);
+        finished = fileBytes(journal);
+        f.close(); // never retired: the journal stays
+    }
+    ASSERT_NE(after, before);
+    const qsizetype last = before.size() - 2; // in the last record changed, before the end mark
+    qsizetype changed = last;
+    while (before[changed] == after[changed])
+        --changed;
+    QByteArray lost = after;
+    lost[changed] = before[changed];
+    struct Case {
+        const char* what;
+        QByteArray table, expected;
+    };
+    const Case cases[] = {
+        {"the table holds the outcome", after, after},
+        {"the last change lost", lost, before},
+    };
+    for (const Case& c : cases) {
+        writeFile(file, c.table);
+        writeFile(journal, finished);
+        EXPECT_TRUE(openSays(file).isEmpty()) << c.what;
+        EXPECT_EQ(fileBytes(file), c.expected) << c.what;
+        EXPECT_FALSE(QFile::exists(journal)) << c.what;
+    }
+}
+
 // A commit whose writes are known before the first names its outcome with
 // the journal's first sync and needs no sync of it afterwards. An open
 // keeps the table only when it holds that outcome whole; a cut in that
