@@ -142,15 +142,19 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
             std::memcpy(to + run.to, record + run.from, std::size_t(run.width));
     });
     // What the walk leaves for a booking: the values and which to write
-    // (bit k: values[k]).
+    // (bit k: values[k]). The walk leaves them by place, one after the
+    // other; those that change anything are then put by record number in
+    // a loop of their own (stores out of order would hold up the walk's).
     struct Outcome {
         std::int64_t values[3];
         char differs;
     };
+    std::vector<char> byPlace = table::MemoryOrder::buffer(order.size() * sizeof(Outcome));
     std::vector<char> outcomes = table::MemoryOrder::buffer((std::size_t(lastRec) + 1) * sizeof(Outcome));
-    auto outcomeOf = [&](std::uint32_t recno) {
-        return reinterpret_cast<Outcome*>(outcomes.data() + std::size_t(recno) * sizeof(Outcome));
+    auto outcomeAt = [](std::vector<char>& in, std::size_t k) {
+        return reinterpret_cast<Outcome*>(in.data() + k * sizeof(Outcome));
     };
+    auto outcomeOf = [&](std::uint32_t recno) { return outcomeAt(outcomes, recno); };
     const qint64 walked = qint64(std::count(hidden.begin(), hidden.end(), char(0)));
     const qint64 barCount = all ? qint64(lastRec) : walked;
     dlg.COUNT(barCount);
@@ -257,7 +261,7 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                 if (std::memcmp(encoded.data() + field->offset, rec + field->offset, std::size_t(field->width)) != 0)
                     differs |= char(1 << k);
             }
-            Outcome& o = *outcomeOf(order[at]);
+            Outcome& o = *outcomeAt(byPlace, at);
             for (int k = 0; k < 3; ++k)
                 o.values[k] = values[k].cents();
             o.differs = differs;
@@ -272,6 +276,9 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
             }
             ++i;
         }
+        for (std::size_t at = 0; at < order.size(); ++at)
+            if (const Outcome* o = outcomeAt(byPlace, at); o->differs != 0)
+                *outcomeOf(order[at]) = *o;
         return {};
     };
     // The values into the records, in file order; the cursors end where
@@ -296,7 +303,7 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
         ea.SUSPENDNOTIFICATION();
         for (const std::uint32_t recno : inFileOrder) {
             const Outcome& o = *outcomeOf(recno);
-            if (place[recno] == 0 || o.differs == 0)
+            if (o.differs == 0)
                 continue;
             // The fields that change; the others would be written as they are.
             std::pair<int, Money> put[3];
@@ -350,6 +357,7 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     }
     table::MemoryOrder::giveBack(std::move(booked));
     table::MemoryOrder::giveBack(std::move(outcomes));
+    table::MemoryOrder::giveBack(std::move(byPlace));
     dlg.ENDDIALOG();
 
     if (!refusal.isEmpty())
