@@ -1059,6 +1059,14 @@ bool DbfFile::beginJournal(QString* error)
 bool DbfFile::keepRecords(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
                           std::uint32_t* to)
 {
+    const std::size_t len = std::size_t(m_recordLength);
+    return keepRecords(first, count, [&](std::uint32_t recno) { return buffer + std::size_t(recno - first) * len; },
+                       from, to);
+}
+
+bool DbfFile::keepRecords(std::uint32_t first, std::uint32_t count, const RecordBytes& bytesOf, std::uint32_t* from,
+                          std::uint32_t* to)
+{
     *from = *to = 0;
     if (!m_journaling || first < 1 || count == 0 || first > m_journalCount) {
         // Nothing the journal covers: every record counts as changed.
@@ -1067,7 +1075,7 @@ bool DbfFile::keepRecords(std::uint32_t first, std::uint32_t count, const char* 
         return true;
     }
     const std::uint32_t covered = std::min(first + count - 1, m_journalCount) - first + 1;
-    if (!keepChanged(first, covered, buffer, from, to))
+    if (!keepChanged(first, covered, bytesOf, from, to))
         return false;
     if (covered < count) {
         if (*from == 0)
@@ -1082,7 +1090,7 @@ void DbfFile::expectRecords(std::uint32_t count)
     m_reachCount = std::max(m_reachCount, count);
 }
 
-bool DbfFile::keepChanged(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
+bool DbfFile::keepChanged(std::uint32_t first, std::uint32_t count, const RecordBytes& bytesOf, std::uint32_t* from,
                           std::uint32_t* to)
 {
     *from = *to = 0;
@@ -1101,8 +1109,8 @@ bool DbfFile::keepChanged(std::uint32_t first, std::uint32_t count, const char* 
     std::size_t lo = len, hi = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const char* a = old + std::size_t(i) * len;
-        const char* b = buffer + std::size_t(i) * len;
-        if (std::memcmp(a, b, len) == 0)
+        const char* b = bytesOf(first + i);
+        if (!b || std::memcmp(a, b, len) == 0)
             continue;
         if (*from == 0)
             *from = first + i;
@@ -1703,7 +1711,9 @@ bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char*
         // what the file holds (records past its count need nothing); those
         // that differ in nothing need no write.
         std::uint32_t from = 0, to = 0;
-        if (!keepChanged(first, std::min(last, m_journalCount) - first + 1, buffer, &from, &to))
+        const std::size_t len = std::size_t(m_recordLength);
+        const auto bytesOf = [&](std::uint32_t recno) { return buffer + std::size_t(recno - first) * len; };
+        if (!keepChanged(first, std::min(last, m_journalCount) - first + 1, bytesOf, &from, &to))
             return false;
         if (last <= m_journalCount) {
             if (from == 0)

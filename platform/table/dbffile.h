@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -90,6 +91,11 @@ public:
     // record that change in *from and *to (0 when none does).
     bool keepRecords(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
                      std::uint32_t* to);
+    // The same with the records' new bytes one by one: `bytesOf`(recno),
+    // null for a record that stays as the file holds it.
+    using RecordBytes = std::function<const char*(std::uint32_t recno)>;
+    bool keepRecords(std::uint32_t first, std::uint32_t count, const RecordBytes& bytesOf, std::uint32_t* from,
+                     std::uint32_t* to);
     // Appends after the last record, then the end mark and the new count.
     bool appendRecord(const char* buffer);
     // Writes the update date and the record count into the header when
@@ -161,7 +167,7 @@ private:
     // Keeps in the journal the span of the `count` records from `first` on
     // that `buffer` changes; the first and last record that change in
     // *from and *to (0 when none does).
-    bool keepChanged(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
+    bool keepChanged(std::uint32_t first, std::uint32_t count, const RecordBytes& bytesOf, std::uint32_t* from,
                      std::uint32_t* to);
     bool flushJournal();
     // The disk starts writing what a commit wrote once enough gathered.

@@ -1014,10 +1014,11 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
     // The journal names the count the table reaches before it is touched.
     m_file.expectRecords(appendNow ? recordCount() : fileCount);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> changed(runs.size()); // first and last that change
+    // Compared where they are held: the records between them stay.
+    const auto held = [this](std::uint32_t recno) { return m_pool.find(recno); };
     for (std::size_t k = 0; k < runs.size(); ++k) {
         const Run& r = runs[k];
-        if (!fill(r) || !m_file.keepRecords(r.first, r.last - r.first + 1, run.data(), &changed[k].first,
-                                            &changed[k].second))
+        if (!m_file.keepRecords(r.first, r.last - r.first + 1, held, &changed[k].first, &changed[k].second))
             return refused(r.first);
     }
     // A small commit's writes are all known here: the journal can name
@@ -1050,8 +1051,15 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
         const auto [from, to] = changed[k];
         if (from == 0)
             continue;
-        if (!fill(r)
-            || !m_file.writeRecords(from, to - from + 1, run.data() + std::size_t(from - r.first) * len, true))
+        // Held one after the other (a pass that changed each in file
+        // order): written from where they are held.
+        const std::uint32_t n = to - from + 1;
+        if (m_pool.find(from) && m_pool.contiguous(from, n) == n) {
+            if (!m_file.writeRecords(from, n, m_pool.find(from), true))
+                return refused(from);
+            continue;
+        }
+        if (!fill(r) || !m_file.writeRecords(from, n, run.data() + std::size_t(from - r.first) * len, true))
             return refused(from);
     }
     // The appended records follow the file's last one without a gap: each
