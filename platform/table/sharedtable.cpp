@@ -1030,12 +1030,15 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
             const auto [from, to] = changed[k];
             if (from == 0)
                 continue;
+            // Sized first: a commit too large for a plan copies nothing for one.
+            const std::size_t at = std::size_t(from - runs[k].first) * len, size = std::size_t(to - from + 1) * len;
+            planned += size;
+            if (planned > PlanLimit)
+                break;
             if (!fill(runs[k]))
                 return refused(runs[k].first);
-            const std::size_t at = std::size_t(from - runs[k].first) * len, size = std::size_t(to - from + 1) * len;
             plan.push_back({std::uint64_t(m_file.headerLength()) + std::uint64_t(from - 1) * len,
                             QByteArray(run.data() + at, qsizetype(size))});
-            planned += size;
         }
         for (std::size_t k = i; k < order.size() && planned <= PlanLimit;) {
             const std::uint32_t n = m_pool.contiguous(order[k], std::uint32_t(order.size() - k));
