@@ -78,13 +78,14 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     }
 
     // What the walk needs of each booking, read once in file order into a
-    // small record of its own by record number: the walk in index order
-    // then jumps through memory instead of through the table, and the
-    // writes go through those records in file order. Such a record holds
-    // the fields the walk reads (in their order in the table, so neighbours
-    // are copied at once) and the three values it computes; its first byte,
-    // the deletion flag's place, names the fields whose stored bytes these
-    // values change (bit k: values[k]).
+    // small record of its own at the booking's place in the walk: the walk
+    // then goes through memory one record after the other, and only the
+    // copies land out of order (a store need not be waited for, a read
+    // does). Such a record holds the fields the walk reads (in their order
+    // in the table, so neighbours are copied at once). The walk leaves
+    // each booking's values and the fields whose stored bytes they change
+    // in a second array by record number, which the writes go through in
+    // file order.
     enum Part { Kto, We, Bwe, Datum, Betrag, Saldo, BetragBW, SaldoBW, Parts };
     const QList<table::FieldDef>& defs = ea.fields();
     const int positions[Parts] = {ea.FIELDPOS(fld::EADB::KTO),    ea.FIELDPOS(fld::EADB::WE),
@@ -112,37 +113,50 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
         else
             runs.push_back({from.offset, laidOut[j].offset, from.width});
     }
-    const std::size_t valuesAt = (std::size_t(laidOut.back().offset + laidOut.back().width) + 7) / 8 * 8;
-    const std::size_t length = valuesAt + 3 * sizeof(std::int64_t);
-    // A large table's buffer costs more to make (fresh pages) than to
-    // fill: one is kept between passes, and a new one has huge pages.
+    const std::size_t length = std::size_t(laidOut.back().offset + laidOut.back().width);
+    // A large table's buffers cost more to make (fresh pages) than to
+    // fill: they are kept between passes, and new ones have huge pages.
     const std::uint32_t lastRec = ea.LASTREC();
-    std::vector<char> booked = table::MemoryOrder::buffer(std::size_t(lastRec) * length);
-    auto bookedAt = [&](std::uint32_t recno) { return booked.data() + std::size_t(recno - 1) * length; };
-    // The walk's bookings by record number: 1 read, 2 hidden and passed
-    // over as a walk would.
-    std::vector<char> inWalk(std::size_t(lastRec) + 1, 0);
-    for (const std::uint32_t r : order)
-        inWalk[r] = 1;
+    std::vector<char> booked = table::MemoryOrder::buffer(order.size() * length);
+    // The walk's bookings by record number: their place in the walk + 1,
+    // 0 for none.
+    std::vector<std::uint32_t> place(std::size_t(lastRec) + 1, 0);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        place[order[i]] = std::uint32_t(i + 1);
     std::vector<std::uint32_t> inFileOrder;
     inFileOrder.reserve(order.size());
     for (std::uint32_t r = 1; r <= lastRec; ++r)
-        if (inWalk[r] != 0)
+        if (place[r] != 0)
             inFileOrder.push_back(r);
+    std::vector<char> hidden(order.size(), 0); // by place: passed over as a walk would
     ea.readRecordsAt(inFileOrder, [&](std::uint32_t recno, const char* record) {
-        char* to = bookedAt(recno);
-        to[0] = 0; // nothing to write yet
+        const std::size_t at = place[recno] - 1;
         // Only a deleted booking can be hidden.
         if (record[0] == '*' && ea.isHidden(recno)) {
-            inWalk[recno] = 2;
+            hidden[at] = 1;
+            place[recno] = 0;
             return;
         }
+        char* to = booked.data() + at * length;
         for (const Run& run : runs)
             std::memcpy(to + run.to, record + run.from, std::size_t(run.width));
     });
-    order.erase(std::remove_if(order.begin(), order.end(), [&](std::uint32_t r) { return inWalk[r] == 2; }),
-                order.end());
-    const qint64 barCount = all ? qint64(lastRec) : qint64(order.size());
+    // What the walk leaves for a booking: the values and which to write
+    // (bit k: values[k]). The walk leaves them by place, one after the
+    // other; those that change anything are then put by record number in
+    // a loop of their own (stores out of order would hold up the walk's).
+    struct Outcome {
+        std::int64_t values[3];
+        char differs;
+    };
+    std::vector<char> byPlace = table::MemoryOrder::buffer(order.size() * sizeof(Outcome));
+    std::vector<char> outcomes = table::MemoryOrder::buffer((std::size_t(lastRec) + 1) * sizeof(Outcome));
+    auto outcomeAt = [](std::vector<char>& in, std::size_t k) {
+        return reinterpret_cast<Outcome*>(in.data() + k * sizeof(Outcome));
+    };
+    auto outcomeOf = [&](std::uint32_t recno) { return outcomeAt(outcomes, recno); };
+    const qint64 walked = qint64(std::count(hidden.begin(), hidden.end(), char(0)));
+    const qint64 barCount = all ? qint64(lastRec) : walked;
     dlg.COUNT(barCount);
 
     const table::FieldDef* const fields[] = {&parts[Saldo], &parts[BetragBW], &parts[SaldoBW]};
@@ -194,20 +208,11 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
             return QStringLiteral("Der Kontostand von ") + rt::AllTrim(account) + QStringLiteral(" am ") + date();
         };
         qint64 barShare = -1;
-        // Each booking's record is asked for a few ahead, as the walk
-        // jumps through them.
-        constexpr std::size_t Ahead = 16;
-        auto fetch = [&](std::size_t i) {
-            const char* at = bookedAt(order[i]);
-            __builtin_prefetch(at);
-            __builtin_prefetch(at + length - 1);
-        };
-        for (std::size_t i = 0; i < std::min(Ahead, order.size()); ++i)
-            fetch(i);
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            if (i + Ahead < order.size())
-                fetch(i + Ahead);
-            rec = bookedAt(order[i]);
+        std::size_t i = 0; // bookings walked
+        for (std::size_t at = 0; at < order.size(); ++at) {
+            if (hidden[at] != 0)
+                continue;
+            rec = booked.data() + at * length;
             if (i == 0 || bytes(Kto) != accountBytes) {
                 // The first booking of an account.
                 account = text(Kto);
@@ -256,11 +261,10 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                 if (std::memcmp(encoded.data() + field->offset, rec + field->offset, std::size_t(field->width)) != 0)
                     differs |= char(1 << k);
             }
-            rec[0] = differs;
-            for (int k = 0; k < 3; ++k) {
-                const std::int64_t cents = values[k].cents();
-                std::memcpy(rec + valuesAt + std::size_t(k) * sizeof cents, &cents, sizeof cents);
-            }
+            Outcome& o = *outcomeAt(byPlace, at);
+            for (int k = 0; k < 3; ++k)
+                o.values[k] = values[k].cents();
+            o.differs = differs;
             // The bar shows whole percents: it is told when its percent
             // changes, and every few hundred bookings so events go through.
             if (i % 10 == 0) {
@@ -270,7 +274,11 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                     dlg.UPDATEBAR(qint64(i) + 1);
                 }
             }
+            ++i;
         }
+        for (std::size_t at = 0; at < order.size(); ++at)
+            if (const Outcome* o = outcomeAt(byPlace, at); o->differs != 0)
+                *outcomeOf(order[at]) = *o;
         return {};
     };
     // The values into the records, in file order; the cursors end where
@@ -294,18 +302,15 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
             return refused;
         ea.SUSPENDNOTIFICATION();
         for (const std::uint32_t recno : inFileOrder) {
-            const char* r = bookedAt(recno);
-            if (r[0] == 0)
+            const Outcome& o = *outcomeOf(recno);
+            if (o.differs == 0)
                 continue;
             // The fields that change; the others would be written as they are.
             std::pair<int, Money> put[3];
             int n = 0;
             for (int k = 0; k < 3; ++k)
-                if (r[0] & (1 << k)) {
-                    std::int64_t cents = 0;
-                    std::memcpy(&cents, r + valuesAt + std::size_t(k) * sizeof cents, sizeof cents);
-                    put[n++] = {positions[Saldo + k], Money::fromCents(cents)};
-                }
+                if (o.differs & (1 << k))
+                    put[n++] = {positions[Saldo + k], Money::fromCents(o.values[k])};
             ea.GOTO(recno);
             const bool written = n == 1   ? ea.putMoney(put[0].first, put[0].second)
                                  : n == 2 ? ea.putMoney({put[0], put[1]})
@@ -338,16 +343,21 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     }
     // The cursor where a walk would have ended: past the last booking of
     // the pass, or where the seek of a group without bookings left it.
-    if (order.empty()) {
+    std::size_t end = order.size();
+    while (end > 0 && hidden[end - 1] != 0)
+        --end;
+    if (end == 0) {
         if (all)
             ea.GOTOP();
         else
             ea.SEEK(g);
     } else {
-        ea.GOTO(order.back());
+        ea.GOTO(order[end - 1]);
         ea.SKIP();
     }
     table::MemoryOrder::giveBack(std::move(booked));
+    table::MemoryOrder::giveBack(std::move(outcomes));
+    table::MemoryOrder::giveBack(std::move(byPlace));
     dlg.ENDDIALOG();
 
     if (!refusal.isEmpty())

@@ -583,38 +583,48 @@ void chainEntries(std::vector<char>& buffer, std::uint64_t* chain, std::vector<J
 }
 
 // A hash of what a table holds at the spans and from `from` to `to`: the
-// places a commit wrote, so that its outcome can be recognised. `read`
-// fills a buffer from the table (the file, or the file as the commit will
-// leave it).
-using TableReader = std::function<bool(char* buffer, std::size_t size, std::uint64_t offset)>;
-bool hashWritten(const TableReader& read, const std::vector<JournalSpan>& spans, std::uint64_t from,
+// places a commit wrote, so that its outcome can be recognised. `view`
+// gives `size` bytes of the table from `offset` on (the file, or the file
+// as the commit will leave it): where it holds them already, or read into
+// `scratch`; null when they cannot be read.
+using TableView = std::function<const char*(std::size_t size, std::uint64_t offset, std::vector<char>& scratch)>;
+bool hashWritten(const TableView& view, const std::vector<JournalSpan>& spans, std::uint64_t from,
                  std::uint64_t to, std::uint64_t* hash)
 {
     std::uint64_t h = 0;
-    std::vector<char> region;
+    std::vector<char> scratch;
     for (const JournalSpan& s : spans) {
-        region.resize(std::size_t(s.count - 1) * s.stride + s.width);
-        if (!read(region.data(), region.size(), s.offset))
+        const char* region = view(std::size_t(s.count - 1) * s.stride + s.width, s.offset, scratch);
+        if (!region)
             return false;
         for (std::uint32_t k = 0; k < s.count; ++k)
-            h = hashBytes(h, region.data() + std::size_t(k) * s.stride, s.width);
+            h = hashBytes(h, region + std::size_t(k) * s.stride, s.width);
     }
     constexpr std::uint64_t Piece = std::uint64_t(1) << 20;
     for (std::uint64_t at = from; at < to; at += Piece) {
-        region.resize(std::size_t(std::min(Piece, to - at)));
-        if (!read(region.data(), region.size(), at))
+        const std::size_t n = std::size_t(std::min(Piece, to - at));
+        const char* piece = view(n, at, scratch);
+        if (!piece)
             return false;
-        h = hashBytes(h, region.data(), region.size());
+        h = hashBytes(h, piece, n);
     }
     *hash = h;
     return true;
 }
 
+// `size` bytes of the file from `offset` on, read into `scratch`.
+const char* readInto(int fd, std::size_t size, std::uint64_t offset, std::vector<char>& scratch)
+{
+    scratch.resize(size);
+    return preadAll(fd, scratch.data(), size, off_t(offset)) ? scratch.data() : nullptr;
+}
+
 bool hashWritten(int fd, const std::vector<JournalSpan>& spans, std::uint64_t from, std::uint64_t to,
                  std::uint64_t* hash)
 {
-    return hashWritten([fd](char* b, std::size_t n, std::uint64_t at) { return preadAll(fd, b, n, off_t(at)); },
-                       spans, from, to, hash);
+    return hashWritten([fd](std::size_t n, std::uint64_t at, std::vector<char>& scratch) {
+        return readInto(fd, n, at, scratch);
+    }, spans, from, to, hash);
 }
 
 // The outcome a journal names: the table's length and count after the
@@ -1044,10 +1054,19 @@ bool DbfFile::beginJournal(QString* error)
     m_plannedHeader.reset();
     m_outcomeAhead = false;
     m_journalSpans.clear();
+    m_writeBackEnd = 0;
     return true;
 }
 
 bool DbfFile::keepRecords(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
+                          std::uint32_t* to)
+{
+    const std::size_t len = std::size_t(m_recordLength);
+    return keepRecords(first, count, [&](std::uint32_t recno) { return buffer + std::size_t(recno - first) * len; },
+                       from, to);
+}
+
+bool DbfFile::keepRecords(std::uint32_t first, std::uint32_t count, const RecordBytes& bytesOf, std::uint32_t* from,
                           std::uint32_t* to)
 {
     *from = *to = 0;
@@ -1058,7 +1077,7 @@ bool DbfFile::keepRecords(std::uint32_t first, std::uint32_t count, const char* 
         return true;
     }
     const std::uint32_t covered = std::min(first + count - 1, m_journalCount) - first + 1;
-    if (!keepChanged(first, covered, buffer, from, to))
+    if (!keepChanged(first, covered, bytesOf, from, to))
         return false;
     if (covered < count) {
         if (*from == 0)
@@ -1073,7 +1092,7 @@ void DbfFile::expectRecords(std::uint32_t count)
     m_reachCount = std::max(m_reachCount, count);
 }
 
-bool DbfFile::keepChanged(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
+bool DbfFile::keepChanged(std::uint32_t first, std::uint32_t count, const RecordBytes& bytesOf, std::uint32_t* from,
                           std::uint32_t* to)
 {
     *from = *to = 0;
@@ -1092,8 +1111,8 @@ bool DbfFile::keepChanged(std::uint32_t first, std::uint32_t count, const char* 
     std::size_t lo = len, hi = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const char* a = old + std::size_t(i) * len;
-        const char* b = buffer + std::size_t(i) * len;
-        if (std::memcmp(a, b, len) == 0)
+        const char* b = bytesOf(first + i);
+        if (!b || std::memcmp(a, b, len) == 0)
             continue;
         if (*from == 0)
             *from = first + i;
@@ -1201,8 +1220,13 @@ bool DbfFile::writeOutcome()
     const std::uint64_t length = std::uint64_t(st.st_size);
     const std::uint64_t oldEnd =
         std::uint64_t(m_headerLength) + std::uint64_t(m_journalCount) * std::uint64_t(m_recordLength);
+    // The mapping shows what the writes left (they went to the same pages):
+    // hashed where it lies, with no copy.
     std::uint64_t h = 0;
-    if (!hashWritten(m_fd, m_journalSpans, oldEnd, length, &h))
+    const auto view = [this](std::size_t n, std::uint64_t at, std::vector<char>& scratch) {
+        return at + n <= m_mapLength ? m_map + at : readInto(m_fd, n, at, scratch);
+    };
+    if (!hashWritten(view, m_journalSpans, oldEnd, length, &h))
         return false;
     char b[OutcomeSize];
     if (m_outcomeAhead) {
@@ -1239,10 +1263,12 @@ void DbfFile::planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count)
         length = std::max(length, end + 1);
     }
     // The file's bytes with the writes laid over them, later ones last.
-    auto after = [&](char* b, std::size_t n, std::uint64_t at) {
+    auto after = [&](std::size_t n, std::uint64_t at, std::vector<char>& scratch) -> const char* {
+        scratch.resize(n);
+        char* b = scratch.data();
         const std::uint64_t held = m_fileLength > at ? std::min<std::uint64_t>(n, m_fileLength - at) : 0;
         if (held > 0 && !preadAll(m_fd, b, std::size_t(held), off_t(at)))
-            return false;
+            return nullptr;
         std::memset(b + held, 0, std::size_t(n - held));
         for (const PlannedWrite& w : writes) {
             const std::uint64_t from = std::max(at, w.offset),
@@ -1250,7 +1276,7 @@ void DbfFile::planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count)
             if (from < to)
                 std::memcpy(b + (from - at), w.bytes.constData() + (from - w.offset), std::size_t(to - from));
         }
-        return true;
+        return b;
     };
     std::uint64_t h = 0;
     if (!hashWritten(after, m_journalSpans, oldEnd, length, &h))
@@ -1687,7 +1713,9 @@ bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char*
         // what the file holds (records past its count need nothing); those
         // that differ in nothing need no write.
         std::uint32_t from = 0, to = 0;
-        if (!keepChanged(first, std::min(last, m_journalCount) - first + 1, buffer, &from, &to))
+        const std::size_t len = std::size_t(m_recordLength);
+        const auto bytesOf = [&](std::uint32_t recno) { return buffer + std::size_t(recno - first) * len; };
+        if (!keepChanged(first, std::min(last, m_journalCount) - first + 1, bytesOf, &from, &to))
             return false;
         if (last <= m_journalCount) {
             if (from == 0)
@@ -1703,14 +1731,36 @@ bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char*
     if (!beforeOverwrite(last))
         return false;
     m_modified = true;
-    if (last <= m_count)
-        return pwriteAll(m_fd, buffer, bytes, off);
+    if (last <= m_count) {
+        if (!pwriteAll(m_fd, buffer, bytes, off))
+            return false;
+        startWriteBack(std::uint64_t(off), bytes);
+        return true;
+    }
     // Past the end: the records and the end mark in one write.
     if (!pwriteAllWithMark(m_fd, buffer, bytes, char(0x1A), off))
         return false;
     m_count = last;
     m_fileLength = std::max(m_fileLength, size_t(off) + bytes + 1);
     return true;
+}
+
+void DbfFile::startWriteBack(std::uint64_t offset, std::size_t bytes)
+{
+    // A large commit's sync would wait for all of its writes at once: the
+    // disk is handed them while later ones are still being made.
+    if (!m_journaling || os::syncsLeftOut())
+        return;
+    if (m_writeBackEnd == 0) {
+        m_writeBackFrom = offset;
+    } else {
+        m_writeBackFrom = std::min(m_writeBackFrom, offset);
+    }
+    m_writeBackEnd = std::max(m_writeBackEnd, offset + bytes);
+    if (m_writeBackEnd - m_writeBackFrom < WriteBackStep)
+        return;
+    ::sync_file_range(m_fd, off_t(m_writeBackFrom), off_t(m_writeBackEnd - m_writeBackFrom), SYNC_FILE_RANGE_WRITE);
+    m_writeBackEnd = 0;
 }
 
 bool DbfFile::appendRecord(const char* buffer)

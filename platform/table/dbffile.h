@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -90,6 +91,11 @@ public:
     // record that change in *from and *to (0 when none does).
     bool keepRecords(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
                      std::uint32_t* to);
+    // The same with the records' new bytes one by one: `bytesOf`(recno),
+    // null for a record that stays as the file holds it.
+    using RecordBytes = std::function<const char*(std::uint32_t recno)>;
+    bool keepRecords(std::uint32_t first, std::uint32_t count, const RecordBytes& bytesOf, std::uint32_t* from,
+                     std::uint32_t* to);
     // Appends after the last record, then the end mark and the new count.
     bool appendRecord(const char* buffer);
     // Writes the update date and the record count into the header when
@@ -161,9 +167,11 @@ private:
     // Keeps in the journal the span of the `count` records from `first` on
     // that `buffer` changes; the first and last record that change in
     // *from and *to (0 when none does).
-    bool keepChanged(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
+    bool keepChanged(std::uint32_t first, std::uint32_t count, const RecordBytes& bytesOf, std::uint32_t* from,
                      std::uint32_t* to);
     bool flushJournal();
+    // The disk starts writing what a commit wrote once enough gathered.
+    void startWriteBack(std::uint64_t offset, std::size_t bytes);
     // The journal on the disk, naming a table of up to `reach` records.
     bool beforeOverwrite(std::uint32_t reach);
     void dropJournalFile();
@@ -203,6 +211,8 @@ private:
     bool m_outcomeAhead = false;       // the planned outcome went with the journal's first sync
     bool m_indexBehind = false;
     std::vector<JournalSpan> m_journalSpans; // where its entries keep old bytes
+    std::uint64_t m_writeBackFrom = 0, m_writeBackEnd = 0; // written, the disk not told yet (end 0: none)
+    static constexpr std::uint64_t WriteBackStep = std::uint64_t(4) << 20;
     bool m_journalNew = false;         // created by this journal: its folder entry needs a sync
     std::vector<char> m_oldBytes;      // records compared with a write where the mapping misses them
     bool m_restored = false;

@@ -1015,10 +1015,11 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
     // The journal names the count the table reaches before it is touched.
     m_file.expectRecords(appendNow ? recordCount() : fileCount);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> changed(runs.size()); // first and last that change
+    // Compared where they are held: the records between them stay.
+    const auto held = [this](std::uint32_t recno) { return m_pool.find(recno); };
     for (std::size_t k = 0; k < runs.size(); ++k) {
         const Run& r = runs[k];
-        if (!fill(r) || !m_file.keepRecords(r.first, r.last - r.first + 1, run.data(), &changed[k].first,
-                                            &changed[k].second))
+        if (!m_file.keepRecords(r.first, r.last - r.first + 1, held, &changed[k].first, &changed[k].second))
             return refused(r.first);
     }
     // A small commit's writes are all known here: the journal can name
@@ -1030,12 +1031,15 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
             const auto [from, to] = changed[k];
             if (from == 0)
                 continue;
+            // Sized first: a commit too large for a plan copies nothing for one.
+            const std::size_t at = std::size_t(from - runs[k].first) * len, size = std::size_t(to - from + 1) * len;
+            planned += size;
+            if (planned > PlanLimit)
+                break;
             if (!fill(runs[k]))
                 return refused(runs[k].first);
-            const std::size_t at = std::size_t(from - runs[k].first) * len, size = std::size_t(to - from + 1) * len;
             plan.push_back({std::uint64_t(m_file.headerLength()) + std::uint64_t(from - 1) * len,
                             QByteArray(run.data() + at, qsizetype(size))});
-            planned += size;
         }
         for (std::size_t k = i; k < order.size() && planned <= PlanLimit;) {
             const std::uint32_t n = m_pool.contiguous(order[k], std::uint32_t(order.size() - k));
@@ -1051,8 +1055,15 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
         const auto [from, to] = changed[k];
         if (from == 0)
             continue;
-        if (!fill(r)
-            || !m_file.writeRecords(from, to - from + 1, run.data() + std::size_t(from - r.first) * len, true))
+        // Held one after the other (a pass that changed each in file
+        // order): written from where they are held.
+        const std::uint32_t n = to - from + 1;
+        if (m_pool.find(from) && m_pool.contiguous(from, n) == n) {
+            if (!m_file.writeRecords(from, n, m_pool.find(from), true))
+                return refused(from);
+            continue;
+        }
+        if (!fill(r) || !m_file.writeRecords(from, n, run.data() + std::size_t(from - r.first) * len, true))
             return refused(from);
     }
     // The appended records follow the file's last one without a gap: each

@@ -102,6 +102,42 @@ protected:
         return s;
     }
 
+    // Opens `file` (read through first with `mapped`, so that the mapping
+    // serves it), then under a journal every `step`-th record from `first`
+    // on changed to `text` and its number, `appends` records appended, the
+    // commit and its outcome written. The table and the journal as it
+    // leaves them; the journal is never retired.
+    static void commitWithOutcome(const QString& file, bool mapped, int first, int step, const QString& text,
+                                  int appends, QByteArray* table, QByteArray* journal)
+    {
+        DbfFile f;
+        QString error;
+        ASSERT_TRUE(f.open(file, false, true, &error)) << qPrintable(error);
+        const int count = int(f.recordCount());
+        QByteArray rec(f.recordLength(), '\0');
+        for (int r = 1; mapped && r <= count; ++r)
+            ASSERT_TRUE(f.readRecord(std::uint32_t(r), rec.data()));
+        if (mapped) {
+            ASSERT_NE(f.mappedRecord(std::uint32_t(count)), nullptr);
+        }
+        ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
+        f.expectRecords(std::uint32_t(count + appends));
+        for (int r = first; r <= count; r += step) {
+            putRecord(f, rec, r, text.arg(r));
+            ASSERT_TRUE(f.writeRecord(std::uint32_t(r), rec.constData()));
+        }
+        for (int k = 1; k <= appends; ++k) {
+            putRecord(f, rec, count + k, QStringLiteral("angehängt %1").arg(k));
+            ASSERT_TRUE(f.writeRecords(f.recordCount() + 1, 1, rec.constData()));
+        }
+        ASSERT_TRUE(f.commit());
+        ASSERT_TRUE(f.writeOutcome());
+        ASSERT_TRUE(f.syncOutcome());
+        *table = fileBytes(file);
+        *journal = fileBytes(DbfFile::journalPath(file));
+        f.close(); // never retired: the journal stays
+    }
+
     // Opens for writing; the error when refused.
     static QString openSays(const QString& file, bool* restored = nullptr)
     {
@@ -240,27 +276,8 @@ TEST_F(JournalTest, AnOutcomeTheTableHoldsKeepsTheCommit)
     const QString journal = DbfFile::journalPath(file);
     const QByteArray before = fileBytes(file);
     QByteArray after, finished;
-    {
-        DbfFile f;
-        QString error;
-        ASSERT_TRUE(f.open(file, false, true, &error)) << qPrintable(error);
-        ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
-        QByteArray rec;
-        for (int r = 2; r <= 60; r += 7) {
-            putRecord(f, rec, r, QStringLiteral("geändert %1").arg(r));
-            ASSERT_TRUE(f.writeRecord(std::uint32_t(r), rec.constData()));
-        }
-        for (int k = 1; k <= 3; ++k) {
-            putRecord(f, rec, 60 + k, QStringLiteral("angehängt %1").arg(k));
-            ASSERT_TRUE(f.writeRecords(f.recordCount() + 1, 1, rec.constData()));
-        }
-        ASSERT_TRUE(f.commit());
-        ASSERT_TRUE(f.writeOutcome());
-        ASSERT_TRUE(f.syncOutcome());
-        after = fileBytes(file);
-        finished = fileBytes(journal);
-        f.close(); // never retired: the journal stays
-    }
+    commitWithOutcome(file, false, 2, 7, QStringLiteral("geändert %1"), 3, &after, &finished);
+    ASSERT_FALSE(HasFatalFailure());
     qsizetype changed = 32;
     while (before[changed] == after[changed])
         ++changed;
@@ -300,6 +317,43 @@ TEST_F(JournalTest, AnOutcomeTheTableHoldsKeepsTheCommit)
         }
         EXPECT_TRUE(said.isEmpty()) << c.what << ": " << qPrintable(said);
         EXPECT_TRUE(restored) << c.what; // the index follows the table anew
+        EXPECT_EQ(fileBytes(file), c.expected) << c.what;
+        EXPECT_FALSE(QFile::exists(journal)) << c.what;
+    }
+}
+
+// A table read often enough to be mapped: the outcome of a commit over
+// it, hashed where the mapping shows the writes, is the one an open finds
+// in the file, so the open keeps the commit; one record's write lost, it
+// puts the table back.
+TEST_F(JournalTest, AnOutcomeOfAMappedTableKeepsTheCommit)
+{
+    const int records = 700;
+    const QString file = makeTable("MAPPED", records);
+    const QString journal = DbfFile::journalPath(file);
+    const QByteArray before = fileBytes(file);
+    QByteArray after, finished;
+    commitWithOutcome(file, true, 3, 11, QStringLiteral("neu %1"), 2, &after, &finished);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(after, before);
+    const qsizetype last = before.size() - 2; // in the last record changed, before the end mark
+    qsizetype changed = last;
+    while (before[changed] == after[changed])
+        --changed;
+    QByteArray lost = after;
+    lost[changed] = before[changed];
+    struct Case {
+        const char* what;
+        QByteArray table, expected;
+    };
+    const Case cases[] = {
+        {"the table holds the outcome", after, after},
+        {"the last change lost", lost, before},
+    };
+    for (const Case& c : cases) {
+        writeFile(file, c.table);
+        writeFile(journal, finished);
+        EXPECT_TRUE(openSays(file).isEmpty()) << c.what;
         EXPECT_EQ(fileBytes(file), c.expected) << c.what;
         EXPECT_FALSE(QFile::exists(journal)) << c.what;
     }
