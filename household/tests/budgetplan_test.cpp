@@ -2,6 +2,7 @@
 
 #include "core/ledger.h"
 #include "core/tests/ledgerfixture.h"
+#include "platform/os/filesync.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -123,6 +124,57 @@ TEST_F(BudgetPlanTest, RefusalsWriteNothing)
         EXPECT_EQ(dialogs.shown[0].text, c.text) << c.name;
         EXPECT_EQ(digest(), before) << c.name;
     }
+}
+
+// A plan added, changed or deleted, or a unit added, whose commit the disk
+// refuses is told, answers "not saved" and keeps nothing, neither in the
+// files nor in memory for the next commit.
+TEST_F(BudgetPlanTest, ARefusedCommitKeepsNothing)
+{
+    const std::uint32_t plan = add(rent("01.01.2023"));
+    ASSERT_NE(plan, 0u);
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"new plan", [&] { return add(rent("01.07.2024")) != 0; }},
+        {"changed plan",
+         [&] {
+             service.draft = rent("01.01.2023");
+             service.draft.planBetrag = "650,00";
+             service.draft.gridRecno = plan;
+             return service.PB_ANDERS();
+         }},
+        {"deleted plan",
+         [&] {
+             service.draft.gridRecno = plan;
+             dialogs.answers = {true};
+             return service.PB_DELETE();
+         }},
+        {"new unit",
+         [&] {
+             service.draft.me = "Karton";
+             dialogs.answers = {true};
+             return service.PB_NEUME().has_value();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<QVariantList> plans = fieldValues(*goBudgetDB), units = fieldValues(*goMeDB);
+        dialogs.clear();
+        os::setSyncHook([](int) { return false; });
+        const bool saved = c.run();
+        os::setSyncHook(nullptr);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(dialogs.texts().join("|").contains("Die Daten konnten nicht gespeichert werden"))
+            << dialogs.texts().join("|").toStdString();
+        EXPECT_TRUE(goBudgetDB->COMMIT());
+        EXPECT_TRUE(goMeDB->COMMIT());
+        EXPECT_EQ(fieldValues(*goBudgetDB), plans);
+        EXPECT_EQ(fieldValues(*goMeDB), units);
+    }
+    EXPECT_EQ(amount(plan, "PlanBetrag"), eur("500,00"));
 }
 
 TEST_F(BudgetPlanTest, AcceptedEdges)
