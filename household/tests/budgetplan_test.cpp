@@ -2,7 +2,6 @@
 
 #include "core/ledger.h"
 #include "core/tests/ledgerfixture.h"
-#include "platform/os/filesync.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -161,18 +160,7 @@ TEST_F(BudgetPlanTest, ARefusedCommitKeepsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QList<QVariantList> plans = fieldValues(*goBudgetDB), units = fieldValues(*goMeDB);
-        dialogs.clear();
-        os::setSyncHook([](int) { return false; });
-        const bool saved = c.run();
-        os::setSyncHook(nullptr);
-        EXPECT_FALSE(saved);
-        EXPECT_TRUE(dialogs.texts().join("|").contains("Die Daten konnten nicht gespeichert werden"))
-            << dialogs.texts().join("|").toStdString();
-        EXPECT_TRUE(goBudgetDB->COMMIT());
-        EXPECT_TRUE(goMeDB->COMMIT());
-        EXPECT_EQ(fieldValues(*goBudgetDB), plans);
-        EXPECT_EQ(fieldValues(*goMeDB), units);
+        expectRefusedSaveKeepsNothing(c.run, {goBudgetDB.get(), goMeDB.get()});
     }
     EXPECT_EQ(amount(plan, "PlanBetrag"), eur("500,00"));
 }

@@ -4,20 +4,12 @@
 #include "masterdata/bank.h"
 #include "masterdata/konten.h"
 #include "masterdata/waehrung.h"
-#include "platform/os/filesync.h"
 
 #include <functional>
 
 namespace {
 
-class RefusedSaveTest : public StammTest {
-protected:
-    void TearDown() override
-    {
-        os::setSyncHook(nullptr);
-        StammTest::TearDown();
-    }
-};
+using RefusedSaveTest = StammTest;
 
 // A new row, a rename or a delete the disk refuses is told, answers "not
 // saved", and keeps nothing: not in the files, not in memory for the next
@@ -101,25 +93,11 @@ TEST_F(RefusedSaveTest, ARefusedCommitKeepsNothing)
              return einheiten.PB_DELETEME();
          }},
     };
-    table::DBSERVER* const tables[] = {goHGDB.get(), goUGDB.get(), goBankDB.get(),
-                                       goFsaDB.get(), goMeDB.get(),  goEADB.get()};
+    dialogs.defaultAnswer = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QList<QList<QVariantList>> before;
-        for (table::DBSERVER* t : tables)
-            before << fieldValues(*t);
-        dialogs.clear();
-        dialogs.defaultAnswer = true;
-        os::setSyncHook([](int) { return false; });
-        const bool saved = c.run();
-        os::setSyncHook(nullptr);
-        EXPECT_FALSE(saved);
-        EXPECT_TRUE(dialogs.texts().join("|").contains("Die Daten konnten nicht gespeichert werden"))
-            << dialogs.texts().join("|").toStdString();
-        for (int i = 0; i < int(std::size(tables)); ++i) {
-            EXPECT_TRUE(tables[i]->COMMIT());
-            EXPECT_EQ(fieldValues(*tables[i]), before[i]) << "table " << i;
-        }
+        expectRefusedSaveKeepsNothing(
+            c.run, {goHGDB.get(), goUGDB.get(), goBankDB.get(), goFsaDB.get(), goMeDB.get(), goEADB.get()});
     }
 }
 
