@@ -73,8 +73,11 @@ bool hashImportedPasswords(QString& reason)
         }
         changed = true;
     }
-    if (changed)
-        users.COMMIT();
+    if (changed && !users.COMMIT()) {
+        reason = users.lastError();
+        users.discardChanges();
+        return false;
+    }
     users.CLOSE();
     return true;
 }

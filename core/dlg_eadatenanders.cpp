@@ -10,6 +10,7 @@
 #include "framework/cmbstandard.h"
 #include "framework/globals.h"
 #include "framework/slestandard.h"
+#include "framework/storefields.h"
 #include "framework/testerlaubt.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
@@ -716,7 +717,10 @@ void DLG_EADATENANDERS::PB_ANDERS()
         return;
     }
     // 8.
-    goEADB->COMMIT();
+    if (!commitWhole(*goEADB)) {
+        work.end(false);
+        return;
+    }
 
     // 5. Assignments.
     if (!rt::Empty(key))

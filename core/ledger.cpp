@@ -447,7 +447,8 @@ bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& 
         reportRefusal(*goEADB);
         return false;
     }
-    goEADB->COMMIT();
+    if (!commitWhole(*goEADB))
+        return false;
     // Within the account only up to the new place: the recompute from there
     // follows once the booking is written, and until then the later balances
     // would lack its amount.
@@ -512,7 +513,11 @@ bool ledger::recomputeBalances(std::uint32_t nRecno, const std::optional<QDate>&
         ea.SKIP();
         box.keepPainted();
     }
-    ea.COMMIT();
+    // A refused commit keeps no balance for a later one to write.
+    if (!ea.COMMIT()) {
+        ea.discardChanges();
+        ok = false;
+    }
     box.ENDHINWEIS();
     ea.GOTO(nRecno);
     return ok;
@@ -562,7 +567,10 @@ bool BELEGDATEN(const QString& cBeleg)
                                   {fld::Beleg::Zugang, QVariant::fromValue(zugang)},
                                   {fld::Beleg::Abgang, QVariant::fromValue(abgang)},
                                   {fld::Beleg::BelSumme, QVariant::fromValue(zugang - abgang)}});
-    goBelegDB->COMMIT();
+    if (!goBelegDB->COMMIT()) {
+        goBelegDB->discardChanges();
+        return false;
+    }
     return ok;
 }
 
@@ -578,10 +586,9 @@ void EMPABSZUORD(const QString& cEAK, const QString& cBA, const QString& cHG, co
     if (!goEmpZuordDB->APPEND())
         return;
     // Padded and cut to their widths above: the row cannot be refused.
-    if (!goEmpZuordDB->putFields(
-            {{fld::EmpZu::BA, ba}, {fld::EmpZu::EAK, eak}, {fld::EmpZu::HG, hg}, {fld::EmpZu::UG, ug}}))
-        reportRefusal(*goEmpZuordDB);
-    goEmpZuordDB->COMMIT();
+    (void)commitWhole(*goEmpZuordDB,
+                      goEmpZuordDB->putFields(
+                          {{fld::EmpZu::BA, ba}, {fld::EmpZu::EAK, eak}, {fld::EmpZu::HG, hg}, {fld::EmpZu::UG, ug}}));
 }
 
 void BEMERKUNGZUORD(const QString& cBA, const QString& cHG, const QString& cUG, const QString& cBemerkung)
@@ -606,8 +613,8 @@ void BEMERKUNGZUORD(const QString& cBA, const QString& cHG, const QString& cUG, 
     };
     if (recallOrAppendBy(*goBemerkDB, key) == 0)
         return;
-    if (!goBemerkDB->putFields(
-            {{fld::Bemerk::Benennung, bemerkung}, {fld::Bemerk::BA, ba}, {fld::Bemerk::HG, hg}, {fld::Bemerk::UG, ug}}))
-        reportRefusal(*goBemerkDB);
-    goBemerkDB->COMMIT();
+    (void)commitWhole(*goBemerkDB, goBemerkDB->putFields({{fld::Bemerk::Benennung, bemerkung},
+                                                          {fld::Bemerk::BA, ba},
+                                                          {fld::Bemerk::HG, hg},
+                                                          {fld::Bemerk::UG, ug}}));
 }

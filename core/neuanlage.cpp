@@ -71,9 +71,12 @@ QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, co
         ui::Dialogs::instance().warning(nullptr, refusal + QStringLiteral("\r\n\r\nHinzufügen ist nicht möglich!"), gcAchtung);
         return none;
     }
-    if (!storeFields(*goEmpfangDB, {{fld::Empf::BA, ba}, {fld::Empf::EAK, key}, {fld::Empf::Benennung, name}}))
+    if (!storeFields(*goEmpfangDB, {{fld::Empf::BA, ba}, {fld::Empf::EAK, key}, {fld::Empf::Benennung, name}})) {
+        goEmpfangDB->discardChanges();
         return none;
-    goEmpfangDB->COMMIT();
+    }
+    if (!commitWhole(*goEmpfangDB))
+        return none;
     const QString hg = rt::PadR(cHG, 2).left(2), ug = rt::PadR(cUG, 2).left(2);
     goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
     // A payee that comes back may still have its old assignment.
@@ -83,7 +86,7 @@ QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, co
                          {{fld::EmpZu::BA, ba}, {fld::EmpZu::EAK, key}, {fld::EmpZu::HG, hg}, {fld::EmpZu::UG, ug}}))
             (void)goEmpZuordDB->DELETE();
     }
-    goEmpZuordDB->COMMIT();
+    (void)commitWhole(*goEmpZuordDB);
     goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
     return key;
 }
@@ -123,11 +126,14 @@ std::uint32_t BEMERKUNGNEU(const QString& cBA, const QString& cHG, const QString
             if (!storeFields(*goBemerkDB, {{fld::Bemerk::Benennung, bemerkung},
                                            {fld::Bemerk::BA, ba},
                                            {fld::Bemerk::HG, rt::PadR(cHG, 2).left(2)},
-                                           {fld::Bemerk::UG, rt::PadR(cUG, 2).left(2)}}))
+                                           {fld::Bemerk::UG, rt::PadR(cUG, 2).left(2)}})) {
+                goBemerkDB->discardChanges();
                 return 0;
+            }
         }
     }
-    goBemerkDB->COMMIT();
+    if (!commitWhole(*goBemerkDB))
+        recno = 0;
     goBemerkDB->SETORDER(QStringLiteral("BemerkBA"));
     return recno;
 }
@@ -182,9 +188,7 @@ std::optional<QString> storeNewUnit(QWidget* owner, const QString& typed)
         return std::nullopt;
     if (!goMeDB->APPEND())
         return std::nullopt;
-    const bool stored = goMeDB->FIELDPUT(fld::MEDB::ME, unit);
-    goMeDB->COMMIT();
-    if (!stored)
+    if (!commitWhole(*goMeDB, goMeDB->FIELDPUT(fld::MEDB::ME, unit)))
         return std::nullopt;
     return unit;
 }

@@ -26,14 +26,18 @@ bool commitWhole(table::DBSERVER& server, bool written)
     return false;
 }
 
-void storeWhileFound(table::DBSERVER& server, const QString& order, const QString& key, const QString& fieldName,
+bool dropUncommitted(table::DBSERVER& server)
+{
+    server.discardChanges();
+    return false;
+}
+
+bool storeWhileFound(table::DBSERVER& server, const QString& order, const QString& key, table::Field fieldName,
                      const QString& value)
 {
     server.SETORDER(order);
     while (server.SEEK(key))
-        if (!storeFields(server, {{fieldName, value}})) {
-            server.discardChanges();
-            return;
-        }
-    (void)commitWhole(server);
+        if (!storeFields(server, {{fieldName, value}}))
+            return dropUncommitted(server);
+    return commitWhole(server);
 }

@@ -15,8 +15,13 @@ void reportRefusal(const table::DBSERVER& server);
 // in the file or in memory for a later commit; the box tells why.
 [[nodiscard]] bool commitWhole(table::DBSERVER& server, bool written = true);
 
+// After a refusal the box has told: drops the changes the table holds, so
+// no later commit writes them; the answer is false, to be passed on.
+bool dropUncommitted(table::DBSERVER& server);
+
 // Writes `value` into `fieldName` of every row `key` finds in `order`, each
 // row sought afresh (the write may move it out of the key), and commits; a
-// refused write ends the loop, which would else find that row for ever.
-void storeWhileFound(table::DBSERVER& server, const QString& order, const QString& key, const QString& fieldName,
+// refused write ends the loop, which would else find that row for ever, and
+// keeps none of the rows; the answer is whether all of them were committed.
+bool storeWhileFound(table::DBSERVER& server, const QString& order, const QString& key, table::Field fieldName,
                      const QString& value);

@@ -128,7 +128,11 @@ AutoBookingGenerator::Result AutoBookingGenerator::FILLAUTOEADB()
         result.rows += rowsOfPlan(autoEA, eadb, earliest);
         goBudgetDB->GOTO(plan);
     }
-    autoEA.COMMIT();
+    if (!autoEA.COMMIT()) {
+        if (m_writeError.isEmpty())
+            m_writeError = autoEA.lastError();
+        autoEA.discardChanges();
+    }
     autoEA.CLOSE();
     eadb.CLOSE();
     result.leftOut = m_leftOut;
@@ -292,12 +296,17 @@ int AutoBookingGenerator::FILLAUTODATEN(table::DBSERVER& server, const QDate& dD
         // is kept for the page and the row taken back.
         if (!server.putFields(values)) {
             m_writeError = server.lastError();
-            if (server.DELETE())
-                server.COMMIT();
+            server.DELETE();
             break;
         }
         ++written;
     }
-    server.COMMIT();
+    if (!server.COMMIT()) {
+        // None of the plan's rows stays for a later commit to carry along.
+        if (m_writeError.isEmpty())
+            m_writeError = server.lastError();
+        server.discardChanges();
+        return 0;
+    }
     return written;
 }

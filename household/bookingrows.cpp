@@ -5,6 +5,7 @@
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
 #include "framework/globals.h"
+#include "framework/storefields.h"
 #include "framework/testerlaubt.h"
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
@@ -63,12 +64,13 @@ bool isEmpty(table::DBSERVER& rows)
     return rows.EoF();
 }
 
-void deleteRows(table::DBSERVER& rows, std::initializer_list<std::uint32_t> records)
+bool deleteRows(table::DBSERVER& rows, std::initializer_list<std::uint32_t> records)
 {
+    bool ok = true;
     for (std::uint32_t r : records)
         if (rows.GOTO(r))
-            rows.DELETE();
-    rows.COMMIT();
+            ok = rows.DELETE() && ok;
+    return commitWhole(rows, ok);
 }
 
 } // namespace bookingrows
@@ -116,12 +118,11 @@ bool ScheduledBookings::PB_BUCHEN(table::DBSERVER& rows)
         return false;
     }
     // The journal records exist: now the scheduled row(s) go.
-    std::uint32_t last = n;
-    if (pair) {
-        deleteRows(rows, {pair->outgoing, pair->incoming});
-        last = pair->incoming;
-    } else {
-        deleteRows(rows, {n});
+    // A refusal here leaves the posted booking and its row both standing.
+    const std::uint32_t last = pair ? pair->incoming : n;
+    if (!(pair ? deleteRows(rows, {pair->outgoing, pair->incoming}) : deleteRows(rows, {n}))) {
+        rows.GOTO(n);
+        return false;
     }
     rows.GOTO(last);
     rows.SKIP(1);
@@ -154,13 +155,9 @@ bool ScheduledBookings::PB_ANDERS(table::DBSERVER& rows)
             && dialogs.question(m_owner, QStringLiteral("Soll die ausgewählte Buchung wirklich gelöscht werden?"),
                                 QStringLiteral("Löschen"))) {
             table::DBSERVER& termin = goTerminEADB ? static_cast<table::DBSERVER&>(*goTerminEADB) : rows;
-            if (pair)
-                deleteRows(termin, {pair->outgoing, pair->incoming});
-            else
-                deleteRows(termin, {n});
-            deleted = true;
+            deleted = pair ? deleteRows(termin, {pair->outgoing, pair->incoming}) : deleteRows(termin, {n});
             rows.GOTOP();
-            if (rows.EoF())
+            if (deleted && rows.EoF())
                 msg = noMoreDataText();
         }
     }
@@ -202,12 +199,12 @@ int AutoBookings::bookCurrent(table::DBSERVER& rows, QString* kind)
     }
     if (kind)
         *kind = cBA;
-    if (pair) {
-        deleteRows(rows, {pair->outgoing, pair->incoming});
-        return 2;
+    // A refusal here leaves the posted booking and its row both standing.
+    if (!(pair ? deleteRows(rows, {pair->outgoing, pair->incoming}) : deleteRows(rows, {n}))) {
+        rows.GOTO(n);
+        return 0;
     }
-    deleteRows(rows, {n});
-    return 1;
+    return pair ? 2 : 1;
 }
 
 QString AutoBookings::PB_BUCHEN(table::DBSERVER& rows)

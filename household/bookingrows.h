@@ -40,8 +40,9 @@ QString missingPartnerText();
 // stays when it shows one.
 bool isEmpty(table::DBSERVER& rows);
 
-// Deletes the given records of `rows` and commits.
-void deleteRows(table::DBSERVER& rows, std::initializer_list<std::uint32_t> records);
+// Deletes the given records of `rows` and commits; on a refusal none of
+// them goes, the box tells why, and the answer is false.
+[[nodiscard]] bool deleteRows(table::DBSERVER& rows, std::initializer_list<std::uint32_t> records);
 
 } // namespace bookingrows
 

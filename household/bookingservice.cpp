@@ -834,14 +834,13 @@ QString BookingService::PB_EMPNEU()
         const QString ba = draft.kind.left(1);
         goEADB->SETORDER(QStringLiteral("BAEAName"));
         if (goEADB->SEEK(ba + name)) {
-            for (; !goEADB->EoF() && fieldText(*goEADB, fld::EADB::BA) == ba
+            bool ok = true;
+            for (; ok && !goEADB->EoF() && fieldText(*goEADB, fld::EADB::BA) == ba
                    && fieldText(*goEADB, fld::EADB::EAName) == name;
                  goEADB->SKIP())
-                if (!goEADB->FIELDPUT(fld::EADB::EAK, key)) {
-                    reportRefusal(*goEADB);
-                    break;
-                }
-            goEADB->COMMIT();
+                ok = goEADB->FIELDPUT(fld::EADB::EAK, key);
+            // The payee stays; its bookings keep the key they had.
+            (void)commitWhole(*goEADB, ok);
         }
     }
     return key;

@@ -8,6 +8,7 @@
 #include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
+#include "framework/storefields.h"
 #include "framework/testerlaubt.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
@@ -124,10 +125,7 @@ bool BudgetPlanService::writePlan(std::uint32_t nRecNo, Money amount)
         put(fld::Budget::EAK, rt::PadR(p.eak, 3));
         put(fld::Budget::EAName, p.name);
     }
-    b.COMMIT();
-    if (!ok)
-        warn(b.lastError(), gcAchtung);
-    return ok;
+    return commitWhole(b, ok);
 }
 
 std::uint32_t BudgetPlanService::PB_HINZU()
@@ -158,11 +156,13 @@ std::uint32_t BudgetPlanService::PB_HINZU()
     const std::uint32_t nRec = b.RECNO();
     if (!b.FIELDPUT(fld::Budget::BA, cBA) || !b.FIELDPUT(fld::Budget::HG, cHG)) {
         warn(b.lastError(), gcAchtung);
-        b.COMMIT();
-        return nRec;
+        b.discardChanges();
+        return 0;
     }
-    if (writePlan(nRec, *amount))
-        succeed(nRec, cBA, cHG, cUG, cBem);
+    // A refused plan takes its new row back with it.
+    if (!writePlan(nRec, *amount))
+        return 0;
+    succeed(nRec, cBA, cHG, cUG, cBem);
     return nRec;
 }
 
@@ -183,9 +183,12 @@ void BudgetPlanService::succeed(std::uint32_t nRec, const QString& cBA, const QS
         || fieldText(b, fld::Budget::UG) != cUG || fieldText(b, fld::Budget::Bemerkung) != cBem
         || b.FIELDGET(fld::Budget::Ende).toDate().isValid() || begin == draft.beginn)
         return;
-    if (!b.FIELDPUT(fld::Budget::Ende, draft.beginn.addDays(-1)))
+    if (!b.FIELDPUT(fld::Budget::Ende, draft.beginn.addDays(-1))) {
         warn(b.lastError(), gcAchtung);
-    b.COMMIT();
+        b.discardChanges();
+        return;
+    }
+    (void)commitWhole(b);
 }
 
 bool BudgetPlanService::PB_ANDERS()
@@ -218,8 +221,7 @@ bool BudgetPlanService::PB_DELETE()
         warn(goBudgetDB ? goBudgetDB->lastError() : kNoRow, QStringLiteral("Achtung Fehler"));
         return false;
     }
-    goBudgetDB->COMMIT();
-    return true;
+    return commitWhole(*goBudgetDB);
 }
 
 std::optional<QString> BudgetPlanService::PB_NEUME() { return storeNewUnit(m_owner, draft.me); }

@@ -17,19 +17,6 @@ using md::fit;
 
 namespace {
 
-// Writes `neu` into `fieldName` of every row found by `alt`; each write
-// moves the row out of the key, so the loop seeks afresh until none is left.
-void umschluesseln(table::DBSERVER& server, table::Field fieldName, const QString& order, const QString& alt,
-                   const QString& neu)
-{
-    server.SETORDER(order);
-    // A refused write would leave the row under the old key for ever.
-    while (server.SEEK(alt))
-        if (!storeFields(server, {{fieldName, neu}}))
-            break;
-    server.COMMIT();
-}
-
 // The bank row's fields from the form, at the current record.
 bool storeBank(const QString& blz, const QString& name, const BankEntwurf& entwurf)
 {
@@ -89,9 +76,12 @@ std::optional<std::uint32_t> BankService::PB_NEUBANK()
     const std::uint32_t rec = md::takeRecord(*goBankDB, {fld::BankDB::Bankname});
     if (rec == 0)
         return {};
-    if (!storeBank(blz, name, entwurf))
+    if (!storeBank(blz, name, entwurf)) {
+        goBankDB->discardChanges();
         return {};
-    goBankDB->COMMIT();
+    }
+    if (!commitWhole(*goBankDB))
+        return {};
     return rec;
 }
 
@@ -138,13 +128,14 @@ std::optional<std::uint32_t> BankService::PB_ANDERSBANK()
     if (!ask(frage, QStringLiteral("Bankdaten ändern")))
         return {};
     goBankDB->GOTO(auswahl.bank);
-    if (!storeBank(blz, name, entwurf))
+    if (!storeBank(blz, name, entwurf) || !commitWhole(*goBankDB))
         return {};
-    goBankDB->COMMIT();
-    if (blz != altBlz) {
-        umschluesseln(*goFsaDB, fld::FSA::BLZ, QStringLiteral("BLZ"), altBlz, blz);
-        umschluesseln(*goFinUGDB, fld::FinUG::BLZ, QStringLiteral("FinBLZ"), altBlz, blz);
-    }
+    // The rows under the old number move to the new one; a refusal stops
+    // with the bank (and what moved before) committed.
+    if (blz != altBlz
+        && (!storeWhileFound(*goFsaDB, QStringLiteral("BLZ"), altBlz, fld::FSA::BLZ, blz)
+            || !storeWhileFound(*goFinUGDB, QStringLiteral("FinBLZ"), altBlz, fld::FinUG::BLZ, blz)))
+        return {};
     return auswahl.bank;
 }
 
@@ -166,13 +157,13 @@ bool BankService::PB_DELETEBANK()
     if (!ask(QStringLiteral("Die Bank ") + name + CRLF + QStringLiteral("wirklich löschen?"), titel))
         return false;
     goBankDB->GOTO(auswahl.bank);
-    goBankDB->DELETE();
-    goBankDB->COMMIT();
+    if (!commitWhole(*goBankDB, goBankDB->DELETE()))
+        return false;
     goFsaDB->SETORDER(QStringLiteral("BLZ"));
-    while (goFsaDB->SEEK(blz) && field(*goFsaDB, fld::FSA::BLZ) == blz)
-        goFsaDB->DELETE();
-    goFsaDB->COMMIT();
-    return true;
+    bool ok = true;
+    while (ok && goFsaDB->SEEK(blz) && field(*goFsaDB, fld::FSA::BLZ) == blz)
+        ok = goFsaDB->DELETE();
+    return commitWhole(*goFsaDB, ok);
 }
 
 // Betrag holds whole units of the base currency in eight places.
@@ -187,18 +178,18 @@ bool BankService::betragPasst()
     return false;
 }
 
-void BankService::schreibeBeleg()
+bool BankService::schreibeBeleg()
 {
     const bool nvb = entwurf.belegart == QStringLiteral("NVB");
     if (!storeFields(*goFsaDB, {{fld::FSA::NVB, nvb}}))
-        return;
+        return dropUncommitted(*goFsaDB);
     // A typed amount with decimals is rounded to whole units.
     if (!storeFields(*goFsaDB, {{fld::FSA::Betrag, nvb ? 0.0 : rt::Round(md::readNumber(entwurf.betrag), 0)},
                                 {fld::FSA::Ert_Datum, entwurf.ertDatum},
                                 {fld::FSA::Ab_Datum, entwurf.abDatum},
                                 {fld::FSA::Bis_Datum, nvb || entwurf.befristet ? entwurf.bisDatum : QDate()}}))
-        return;
-    goFsaDB->COMMIT();
+        return dropUncommitted(*goFsaDB);
+    return commitWhole(*goFsaDB);
 }
 
 std::optional<std::uint32_t> BankService::PB_NEUFREISTELL()
@@ -215,9 +206,12 @@ std::optional<std::uint32_t> BankService::PB_NEUFREISTELL()
     const std::uint32_t rec = md::takeRecord(*goFsaDB, {fld::FSA::BLZ, fld::FSA::Ab_Datum});
     if (rec == 0)
         return {};
-    if (!storeFields(*goFsaDB, {{fld::FSA::BLZ, blz}}))
+    if (!storeFields(*goFsaDB, {{fld::FSA::BLZ, blz}})) {
+        goFsaDB->discardChanges();
         return {};
-    schreibeBeleg();
+    }
+    if (!schreibeBeleg())
+        return {};
     return rec;
 }
 
@@ -230,7 +224,8 @@ std::optional<std::uint32_t> BankService::PB_ANDERSFREISTELL()
     if (!ask(QStringLiteral("Soll der Freistellungsauftrag geändert werden?"), QStringLiteral("FSA änadern")))
         return {};
     goFsaDB->GOTO(auswahl.fsa);
-    schreibeBeleg();
+    if (!schreibeBeleg())
+        return {};
     return auswahl.fsa;
 }
 
@@ -241,7 +236,5 @@ bool BankService::PB_DELETEFREISTELL()
     if (!ask(QStringLiteral("Soll der Freistellungsauftrag wirklich gelöscht werden?"), QStringLiteral("FSA Löschen")))
         return false;
     goFsaDB->GOTO(auswahl.fsa);
-    goFsaDB->DELETE();
-    goFsaDB->COMMIT();
-    return true;
+    return commitWhole(*goFsaDB, goFsaDB->DELETE());
 }

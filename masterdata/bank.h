@@ -54,5 +54,6 @@ public:
 
 private:
     bool betragPasst();
-    void schreibeBeleg();
+    // The voucher fields of the current FSA row, committed; false when refused.
+    bool schreibeBeleg();
 };

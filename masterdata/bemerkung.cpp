@@ -143,9 +143,12 @@ void BemerkungService::PB_NEU()
     if (!storeFields(*goBemerkDB, {{fld::Bemerk::Benennung, text},
                                    {fld::Bemerk::BA, ba},
                                    {fld::Bemerk::HG, entwurf.hg},
-                                   {fld::Bemerk::UG, entwurf.ug}}))
+                                   {fld::Bemerk::UG, entwurf.ug}})) {
+        goBemerkDB->discardChanges();
         return;
-    goBemerkDB->COMMIT();
+    }
+    if (!commitWhole(*goBemerkDB))
+        return;
     FILL_BBDATEN();
     SELECT_BBDATEN(rec);
 }
@@ -181,9 +184,11 @@ void BemerkungService::PB_ANDERS()
                                                  : QStringLiteral("Die Bemerkung wirklich ändern ?");
     if (!ask(frage, QStringLiteral("Bemerkung")))
         return;
-    storeWhileFound(*goBemerkDB, QStringLiteral("BemerkBA"), alt + ba, fld::Bemerk::Benennung, neu);
-    storeWhileFound(*goEADB, QStringLiteral("BABemerk"), ba + alt, fld::EADB::Bemerkung, neu);
-    storeWhileFound(*goBudgetDB, QStringLiteral("BABemerk"), ba + alt, fld::Budget::Bemerkung, neu);
+    // A refusal stops with the tables before it renamed.
+    if (!storeWhileFound(*goBemerkDB, QStringLiteral("BemerkBA"), alt + ba, fld::Bemerk::Benennung, neu)
+        || !storeWhileFound(*goEADB, QStringLiteral("BABemerk"), ba + alt, fld::EADB::Bemerkung, neu)
+        || !storeWhileFound(*goBudgetDB, QStringLiteral("BABemerk"), ba + alt, fld::Budget::Bemerkung, neu))
+        return;
     aDaten[datenZeile][1] = neu;
 }
 
@@ -201,9 +206,11 @@ void BemerkungService::PB_DELETE()
     if (!ask(frage, QStringLiteral("Bemerkung löschen")))
         return;
     goBemerkDB->SETORDER(QStringLiteral("BemerkBA"));
-    while (goBemerkDB->SEEK(text + ba))
-        goBemerkDB->DELETE();
-    goBemerkDB->COMMIT();
+    bool ok = true;
+    while (ok && goBemerkDB->SEEK(text + ba))
+        ok = goBemerkDB->DELETE();
+    if (!commitWhole(*goBemerkDB, ok))
+        return;
     zeileEntfernen(aDaten, datenZeile);
 }
 

@@ -191,11 +191,14 @@ void resetCopiedAccounts(const QString& currency)
                                    {fld::FinUG::Abgleich, QDate()},
                                    {fld::FinUG::Anf_Betrag, 0},
                                    {fld::FinUG::Anf_BetrBW, 0},
-                                   {fld::FinUG::WE, currency}}))
+                                   {fld::FinUG::WE, currency}})) {
+                fin.discardChanges();
                 return;
+            }
             fin.SKIP(1);
         }
-        fin.COMMIT();
+        if (!commitWhole(fin))
+            return;
         fin.CLOSE();
     }
     KFZDB kfz;
@@ -209,11 +212,14 @@ void resetCopiedAccounts(const QString& currency)
             for (const table::Field f : {fld::KFZDB::UnBuchWert, fld::KFZDB::NeuWert, fld::KFZDB::RestWert,
                                          fld::KFZDB::KmAnfang, fld::KFZDB::KmEnde})
                 blank.append({f, 0});
-            if (!storeFields(kfz, blank))
+            if (!storeFields(kfz, blank)) {
+                kfz.discardChanges();
                 return;
+            }
             kfz.SKIP(1);
         }
-        kfz.COMMIT();
+        if (!commitWhole(kfz))
+            return;
         kfz.CLOSE();
     }
 }
@@ -299,10 +305,8 @@ void createClient(ShellHost* shell, const NewClient& c)
             QDir().rmdir(os::resolve(folder));
         {
             MANDANTDB clients;
-            if (clients.USED() && clients.GOTO(c.recNo)) {
-                clients.DELETE();
-                clients.COMMIT();
-            }
+            if (clients.USED() && clients.GOTO(c.recNo) && clients.DELETE())
+                (void)commitWhole(clients);
         }
         gcMandant = previous;
         shellOpenClient(shell);
@@ -535,9 +539,12 @@ void ClientService::PB_NEUMANDANT(ClientDraft& draft)
         return;
     }
     if (!storeFields(clients, {{fld::Mandant::ID, id},
-                               {fld::Mandant::Benennung, name}}))
+                               {fld::Mandant::Benennung, name}})) {
+        clients.discardChanges();
         return;
-    clients.COMMIT();
+    }
+    if (!commitWhole(clients))
+        return;
     c.recNo = clients.RECNO();
 
     // From here on the page's window may close: nothing of this object is used.
@@ -577,9 +584,8 @@ void ClientService::PB_ANDERSMANDANT(ClientDraft& draft)
         if (boxes().question(m_owner, QStringLiteral("Benennung des Mandanten wirklich ändern ?"),
                              QStringLiteral("Mandant ändern"))) {
             clients.GOTO(recNo);
-            if (!storeFields(clients, {{fld::Mandant::Benennung, name}}))
+            if (!storeFields(clients, {{fld::Mandant::Benennung, name}}) || !commitWhole(clients))
                 return;
-            clients.COMMIT();
             if (isOpen) {
                 if (QWidget* w = shellWidget(m_shell)) {
                     QString caption = shellTitleText() + rt::AllTrim(name);
@@ -636,8 +642,8 @@ void ClientService::PB_DELETEMANDANT()
                           title))
         return;
     clients.GOTO(recNo);
-    clients.DELETE();
-    clients.COMMIT();
+    if (!commitWhole(clients, clients.DELETE()))
+        return;
     MANDANTDELETE(id);
     AMANDANT.removeAt(m_current);
     if (m_current >= AMANDANT.size())

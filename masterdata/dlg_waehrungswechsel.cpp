@@ -200,10 +200,14 @@ void DLG_WAEHRUNGSWECHSEL::PB_OK()
                                    {fld::EADB::Saldo_BW, QVariant::fromValue(b.saldoBW)},
                                    {fld::EADB::BWE, gcBasisWE},
                                    {fld::EADB::ErfDatum, rt::Today()},
-                                   {fld::EADB::ID, gcNutzerNr}}))
+                                   {fld::EADB::ID, gcNutzerNr}})) {
+            // Neither half of the change stays; the dialog stays open.
+            goEADB->discardChanges();
             return;
+        }
     }
-    goEADB->COMMIT();
+    if (!commitWhole(*goEADB))
+        return;
     goEADB->GOTOP();
     Dialogs::instance().warning(this, QStringLiteral("Der WährungsWechsel wurde gebucht"), gcAchtung);
     ENDDIALOG(1);

@@ -30,7 +30,8 @@ QString kontoName(const QString& ba, const QString& hg, const QString& ug)
 }
 
 // Writes `value` into every row of the key; the write leaves the key alone.
-void ersetzenImSchluessel(table::DBSERVER& server, const QString& order, const QString& key, int keyLength,
+// A refusal keeps none of the rows.
+bool ersetzenImSchluessel(table::DBSERVER& server, const QString& order, const QString& key, int keyLength,
                           table::Field fieldName, const QString& value, std::initializer_list<table::Field> keyFields)
 {
     server.SETORDER(order);
@@ -42,10 +43,10 @@ void ersetzenImSchluessel(table::DBSERVER& server, const QString& order, const Q
         if (k.left(keyLength) != key)
             break;
         if (!storeFields(server, {{fieldName, value}}))
-            return;
+            return dropUncommitted(server);
         server.SKIP();
     }
-    server.COMMIT();
+    return commitWhole(server);
 }
 
 } // namespace
@@ -230,20 +231,27 @@ void EmpfangService::PB_NEU()
     const std::uint32_t rec = goEmpfangDB->RECNO();
     if (!storeFields(*goEmpfangDB, {{fld::Empf::BA, ba},
                                     {fld::Empf::EAK, eak},
-                                    {fld::Empf::Benennung, name}}))
+                                    {fld::Empf::Benennung, name}})) {
+        goEmpfangDB->discardChanges();
         return;
+    }
     goEmpZuordDB->APPEND();
     if (!storeFields(*goEmpZuordDB, {{fld::EmpZu::BA, ba},
                                      {fld::EmpZu::EAK, eak},
                                      {fld::EmpZu::HG, entwurf.hg},
-                                     {fld::EmpZu::UG, entwurf.ug}}))
+                                     {fld::EmpZu::UG, entwurf.ug}})
+        || !commitWhole(*goEmpfangDB)) {
+        goEmpfangDB->discardChanges();
+        goEmpZuordDB->discardChanges();
         return;
-    goEmpfangDB->COMMIT();
-    goEmpZuordDB->COMMIT();
+    }
+    if (!commitWhole(*goEmpZuordDB))
+        return;
 
     // Bookings of the kind that carry exactly this name take the key.
-    ersetzenImSchluessel(*goEADB, QStringLiteral("BAEAName"), ba + name, 21, fld::EADB::EAK, eak,
-                         {fld::EADB::BA, fld::EADB::EAName});
+    if (!ersetzenImSchluessel(*goEADB, QStringLiteral("BAEAName"), ba + name, 21, fld::EADB::EAK, eak,
+                              {fld::EADB::BA, fld::EADB::EAName}))
+        return;
 
     FILL_BBDATEN();
     SELECT_BBDATEN(rec);
@@ -282,16 +290,16 @@ void EmpfangService::PB_ANDERS()
     const std::uint32_t rec = datenSatz();
     goEmpfangDB->GOTO(rec);
     const QString eak = field(*goEmpfangDB, fld::Empf::EAK);
-    if (!storeFields(*goEmpfangDB, {{fld::Empf::Benennung, name}}))
+    if (!storeFields(*goEmpfangDB, {{fld::Empf::Benennung, name}}) || !commitWhole(*goEmpfangDB))
         return;
-    goEmpfangDB->COMMIT();
 
-    ersetzenImSchluessel(*goEADB, QStringLiteral("EABAEAK"), ba + eak, 4, fld::EADB::EAName, name,
-                         {fld::EADB::BA, fld::EADB::EAK});
-    ersetzenImSchluessel(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, 4, fld::Budget::EAName, name,
-                         {fld::Budget::BA, fld::Budget::EAK});
-    ersetzenImSchluessel(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, 4, fld::Termin::EAName, name,
-                         {fld::Termin::BA, fld::Termin::EAK});
+    if (!ersetzenImSchluessel(*goEADB, QStringLiteral("EABAEAK"), ba + eak, 4, fld::EADB::EAName, name,
+                              {fld::EADB::BA, fld::EADB::EAK})
+        || !ersetzenImSchluessel(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, 4, fld::Budget::EAName, name,
+                                 {fld::Budget::BA, fld::Budget::EAK})
+        || !ersetzenImSchluessel(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, 4, fld::Termin::EAName, name,
+                                 {fld::Termin::BA, fld::Termin::EAK}))
+        return;
     FILL_BBDATEN();
     SELECT_BBDATEN(rec);
 }
@@ -313,20 +321,22 @@ void EmpfangService::PB_DELETE()
     if (!ask(text, n + QStringLiteral("löschen")))
         return;
     goEmpfangDB->GOTO(rec);
-    goEmpfangDB->DELETE();
+    if (!commitWhole(*goEmpfangDB, goEmpfangDB->DELETE()))
+        return;
     goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
-    while (goEmpZuordDB->SEEK(ba + eak))
-        goEmpZuordDB->DELETE();
-    goEmpfangDB->COMMIT();
-    goEmpZuordDB->COMMIT();
+    bool ok = true;
+    while (ok && goEmpZuordDB->SEEK(ba + eak))
+        ok = goEmpZuordDB->DELETE();
+    if (!commitWhole(*goEmpZuordDB, ok))
+        return;
     zeileEntfernen(aDaten, datenZeile);
 
     // The copies lose the key, so a payee that later revives it owns none of
     // them: bookings, budget rows and scheduled bookings alike.
     const QString ohne = QStringLiteral("   ");
-    storeWhileFound(*goEADB, QStringLiteral("EABAEAK"), ba + eak, fld::EADB::EAK, ohne);
-    storeWhileFound(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, fld::Budget::EAK, ohne);
-    storeWhileFound(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, fld::Termin::EAK, ohne);
+    (void)(storeWhileFound(*goEADB, QStringLiteral("EABAEAK"), ba + eak, fld::EADB::EAK, ohne)
+           && storeWhileFound(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, fld::Budget::EAK, ohne)
+           && storeWhileFound(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, fld::Termin::EAK, ohne));
 }
 
 void EmpfangService::PB_NEUZUORD()

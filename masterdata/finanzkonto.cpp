@@ -15,6 +15,8 @@
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 
+#include <QScopeGuard>
+
 using md::CRLF;
 using data::field;
 using md::fit;
@@ -72,20 +74,26 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
     if (recHG == 0)
         return {};
     if (!storeFields(*goFinHGDB, {{fld::FinHG::HG, hg},
-                                  {fld::FinHG::Benennung, name}}))
+                                  {fld::FinHG::Benennung, name}})
+        || !commitWhole(*goFinHGDB)) {
+        goFinHGDB->discardChanges();
         return {};
-    goFinHGDB->COMMIT();
+    }
 
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     if (md::takeRecord(*goFinUGDB, {fld::FinUG::HG, fld::FinUG::UG}) != 0) {
         if (!storeFields(*goFinUGDB, {{fld::FinUG::HG, hg},
                                       {fld::FinUG::UG, QStringLiteral("01")},
                                       {fld::FinUG::Benennung, QStringLiteral("Sonstiges")},
-                                      {fld::FinUG::WE, gcBasisWE}}))
+                                      {fld::FinUG::WE, gcBasisWE}})) {
+            goFinUGDB->discardChanges();
             return {};
-        goFinUGDB->COMMIT();
+        }
+        if (!commitWhole(*goFinUGDB))
+            return {};
     }
-    FINKONTOHGNEU(hg);
+    if (!FINKONTOHGNEU(hg))
+        return {};
     return recHG;
 }
 
@@ -117,9 +125,8 @@ std::optional<std::uint32_t> FinanzkontoService::PB_ANDERSHG()
     if (!ask(text, kHGAendern))
         return {};
     goFinHGDB->GOTO(auswahl.hg);
-    if (!storeFields(*goFinHGDB, {{fld::FinHG::Benennung, name}}))
+    if (!storeFields(*goFinHGDB, {{fld::FinHG::Benennung, name}}) || !commitWhole(*goFinHGDB))
         return {};
-    goFinHGDB->COMMIT();
     return auswahl.hg;
 }
 
@@ -142,13 +149,13 @@ bool FinanzkontoService::PB_DELETEHG()
     if (!ask(text + CRLF + QStringLiteral("mit Untergruppen wirklich löschen?"), kHGLoeschen))
         return false;
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
-    while (goFinUGDB->SEEK(hg))
-        goFinUGDB->DELETE();
+    bool ok = true;
+    while (ok && goFinUGDB->SEEK(hg))
+        ok = goFinUGDB->DELETE();
+    if (!commitWhole(*goFinUGDB, ok))
+        return false;
     goFinHGDB->GOTO(auswahl.hg);
-    goFinHGDB->DELETE();
-    goFinUGDB->COMMIT();
-    goFinHGDB->COMMIT();
-    return true;
+    return commitWhole(*goFinHGDB, goFinHGDB->DELETE());
 }
 
 std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
@@ -203,10 +210,12 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
                                   {fld::FinUG::KontoNr, entwurf.kontoNr},
                                   {fld::FinUG::WE, entwurf.waehrung},
                                   {fld::FinUG::SperrDatum, entwurf.gesperrt ? entwurf.sperrDatum : QDate()},
-                                  {fld::FinUG::Anf_BetrBW, QVariant::fromValue(betragBW)}}))
+                                  {fld::FinUG::Anf_BetrBW, QVariant::fromValue(betragBW)}})) {
+        goFinUGDB->discardChanges();
         return {};
-    goFinUGDB->COMMIT();
-    FINKONTOUG(hg, ug);
+    }
+    if (!commitWhole(*goFinUGDB) || !FINKONTOUG(hg, ug))
+        return {};
     return rec;
 }
 
@@ -239,9 +248,7 @@ bool FinanzkontoService::PB_DELETEUG()
     if (!ask(text + CRLF + QStringLiteral("wirklich löschen?"), kUGLoeschen))
         return false;
     goFinUGDB->GOTO(auswahl.ug);
-    goFinUGDB->DELETE();
-    goFinUGDB->COMMIT();
-    return true;
+    return commitWhole(*goFinUGDB, goFinUGDB->DELETE());
 }
 
 KontoAenderung FinanzkontoService::PB_ANDERSUG()
@@ -279,6 +286,8 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             return r;
     }
 
+    // What this change wrote and did not commit never waits for a later commit.
+    const auto verwerfen = qScopeGuard([] { goFinUGDB->discardChanges(); });
     goFinUGDB->GOTO(rec);
     const QString altWE = field(*goFinUGDB, fld::FinUG::WE);
     const Money altBetrag = Money::fromDouble(data::number(*goFinUGDB, fld::FinUG::Anf_Betrag));
@@ -358,13 +367,13 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
                                   {fld::FinUG::KontoNr, entwurf.kontoNr},
                                   {fld::FinUG::SperrDatum, entwurf.gesperrt ? entwurf.sperrDatum : QDate()}}))
         return r;
-    goFinUGDB->COMMIT();
-    FINKONTOUG(hg, ug);
+    if (!commitWhole(*goFinUGDB) || !FINKONTOUG(hg, ug))
+        return r;
     r.gespeichert = true;
     return r;
 }
 
-void FinanzkontoService::FINKONTOHGNEU(const QString& h)
+bool FinanzkontoService::FINKONTOHGNEU(const QString& h)
 {
     goHGDB->SETORDER(QStringLiteral("SaHG"));
     const struct {
@@ -378,13 +387,12 @@ void FinanzkontoService::FINKONTOHGNEU(const QString& h)
         if (!storeFields(*goHGDB, {{fld::HGDB::BA, QStringLiteral("U")},
                                    {fld::HGDB::HG, hg},
                                    {fld::HGDB::Benennung, QString::fromUtf8(g.name)}}))
-            return;
+            return dropUncommitted(*goHGDB);
     }
-    goHGDB->COMMIT();
-    FINKONTOUG(h, QStringLiteral("01"));
+    return commitWhole(*goHGDB) && FINKONTOUG(h, QStringLiteral("01"));
 }
 
-void FinanzkontoService::FINKONTOUG(const QString& h, const QString& u)
+bool FinanzkontoService::FINKONTOUG(const QString& h, const QString& u)
 {
     const QString name = fit(field(*goFinUGDB, fld::FinUG::Benennung), 20);
     goUGDB->SETORDER(QStringLiteral("SaUG"));
@@ -396,9 +404,9 @@ void FinanzkontoService::FINKONTOUG(const QString& h, const QString& u)
                                    {fld::UGDB::HG, hg},
                                    {fld::UGDB::UG, u},
                                    {fld::UGDB::Benennung, name}}))
-            return;
+            return dropUncommitted(*goUGDB);
     }
-    goUGDB->COMMIT();
+    return commitWhole(*goUGDB);
 }
 
 std::optional<double> FinanzkontoService::zinsWert()
@@ -450,9 +458,7 @@ bool FinanzkontoService::PB_DELETEZINS()
     if (refused() || auswahl.zins == 0)
         return false;
     goZinsDB->GOTO(auswahl.zins);
-    goZinsDB->DELETE();
-    goZinsDB->COMMIT();
-    return true;
+    return commitWhole(*goZinsDB, goZinsDB->DELETE());
 }
 
 bool FinanzkontoService::SAVEZINS(std::uint32_t recno, const QString& kto)
@@ -470,12 +476,11 @@ bool FinanzkontoService::SAVEZINS(std::uint32_t recno, const QString& kto)
                                  {fld::ZinsDB::ZinsWert, *wert},
                                  {fld::ZinsDB::ZinsDatum, entwurf.zinsDatum},
                                  {fld::ZinsDB::Zahlung, entwurf.zahlung}}))
-        return {};
+        return dropUncommitted(*goZinsDB);
     const bool ju = rt::AllTrim(entwurf.zahlung) == QStringLiteral("JU");
     if (!storeFields(*goZinsDB, {{fld::ZinsDB::LZBeginn, ju ? entwurf.lzBeginn : QDate()}}))
-        return {};
-    goZinsDB->COMMIT();
-    return true;
+        return dropUncommitted(*goZinsDB);
+    return commitWhole(*goZinsDB);
 }
 
 KontenplanDruck FinanzkontoService::FILEREPORT(const QString& symSortHG, const QString& symSortUG)

@@ -72,11 +72,12 @@ public:
     // Writes the term fields of the draft into record `recno` of ZinsDB.
     bool SAVEZINS(std::uint32_t recno, const QString& kto);
 
-    // Transfer groups of group h and the categories of its account "01".
-    static void FINKONTOHGNEU(const QString& h);
+    // Transfer groups of group h and the categories of its account "01";
+    // false when a table refused (the box told why).
+    static bool FINKONTOHGNEU(const QString& h);
     // Transfer categories of account h/u, named like the current record of
     // goFinUGDB.
-    static void FINKONTOUG(const QString& h, const QString& u);
+    static bool FINKONTOUG(const QString& h, const QString& u);
 
     // The rows the finance-account plan prints; the sort fields are those of
     // the two grids ("HG"/"Benennung", "UG"/"Benennung").

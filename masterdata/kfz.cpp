@@ -85,7 +85,7 @@ ArrayDruck KfzService::FILEREPORT() const
     return d;
 }
 
-void KfzService::SAVEKFZDAT(std::uint32_t recno)
+bool KfzService::SAVEKFZDAT(std::uint32_t recno)
 {
     goKfzDB->GOTO(recno);
     if (!storeFields(*goKfzDB, {{fld::KFZDB::Benennung, rt::AllTrim(entwurf.benennung)},
@@ -97,19 +97,19 @@ void KfzService::SAVEKFZDAT(std::uint32_t recno)
                                 {fld::KFZDB::NeuWert, md::readNumber(entwurf.neuWert)},
                                 {fld::KFZDB::KmAnfang, std::trunc(md::readNumber(entwurf.kmAnfang))},
                                 {fld::KFZDB::ZulDatum, entwurf.zulDatum}}))
-        return;
+        return dropUncommitted(*goKfzDB);
     if (entwurf.verkauft) {
         if (!storeFields(*goKfzDB, {{fld::KFZDB::VerkDatum, entwurf.verkDatum},
                                     {fld::KFZDB::RestWert, md::readNumber(entwurf.restWert)},
                                     {fld::KFZDB::KmEnde, std::trunc(md::readNumber(entwurf.kmEnde))}}))
-            return;
+            return dropUncommitted(*goKfzDB);
     } else {
         if (!storeFields(*goKfzDB, {{fld::KFZDB::VerkDatum, QDate()},
                                     {fld::KFZDB::RestWert, 0},
                                     {fld::KFZDB::KmEnde, 0}}))
-            return;
+            return dropUncommitted(*goKfzDB);
     }
-    goKfzDB->COMMIT();
+    return commitWhole(*goKfzDB);
 }
 
 // The number fields are refused before anything is written when a value
@@ -165,10 +165,15 @@ QString KfzService::HGNEU(const QString& name, const QString& vorlage)
     if (!storeFields(*goHGDB, {{fld::HGDB::BA, a},
                                {fld::HGDB::HG, ng},
                                {fld::HGDB::KA, ka},
-                               {fld::HGDB::Benennung, name}}))
+                               {fld::HGDB::Benennung, name}})) {
+        goHGDB->discardChanges();
         return {};
-    goHGDB->COMMIT();
-    SachkontoService::kopiereUntergruppen(a, vorlage, ng);
+    }
+    if (!commitWhole(*goHGDB))
+        return {};
+    // A refused copy leaves the new group with the rows copied before.
+    if (!SachkontoService::kopiereUntergruppen(a, vorlage, ng))
+        return {};
     return ng;
 }
 
@@ -210,7 +215,8 @@ std::optional<std::uint32_t> KfzService::PB_NEUKFZ()
     const std::uint32_t rec = md::takeRecord(*goKfzDB, {fld::KFZDB::HG, fld::KFZDB::UG});
     if (rec == 0)
         return {};
-    SAVEKFZDAT(rec);
+    if (!SAVEKFZDAT(rec))
+        return {};
     auswahl = rec;
     FILL_BBDATEN();
     return rec;
@@ -241,7 +247,8 @@ std::optional<std::uint32_t> KfzService::PB_ANDERSKFZ()
                                               QStringLiteral("KFZ Daten ändern")))
             return {};
     }
-    SAVEKFZDAT(rec);
+    if (!SAVEKFZDAT(rec))
+        return {};
     FILL_BBDATEN();
     auswahl = rec;
     return rec;
@@ -258,8 +265,8 @@ bool KfzService::PB_DELETEKFZ()
                                           QStringLiteral("KFZ Daten löschen")))
         return false;
     goKfzDB->GOTO(auswahl);
-    goKfzDB->DELETE();
-    goKfzDB->COMMIT();
+    if (!commitWhole(*goKfzDB, goKfzDB->DELETE()))
+        return false;
     for (int i = 0; i < aDaten.size(); ++i) {
         if (aDaten[i].value(8).toUInt() == auswahl) {
             aDaten.removeAt(i);

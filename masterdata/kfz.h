@@ -63,7 +63,7 @@ public:
     // The vehicle list for the array list report: every column, landscape.
     ArrayDruck FILEREPORT() const;
 
-    void SAVEKFZDAT(std::uint32_t recno);
+    bool SAVEKFZDAT(std::uint32_t recno);
     std::optional<std::uint32_t> PB_NEUKFZ();
     std::optional<std::uint32_t> PB_ANDERSKFZ();
     bool PB_DELETEKFZ();

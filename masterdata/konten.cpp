@@ -80,8 +80,8 @@ struct KontenPlan {
     // Whether a booking (or a vehicle) uses the group, or the sub-account of `key`.
     std::function<bool(const QString& ba, const QString& hg)> gruppeGebucht;
     std::function<bool(const QString& key)> kontoGebucht;
-    // Drops group `rec` of `key` and its sub-accounts.
-    std::function<void(const QString& key, std::uint32_t rec)> loescheGruppe;
+    // Drops group `rec` of `key` and its sub-accounts; false when refused.
+    std::function<bool(const QString& key, std::uint32_t rec)> loescheGruppe;
 };
 
 namespace {
@@ -177,9 +177,12 @@ std::optional<std::pair<std::uint32_t, QString>> KontenService::neueHG(const Kon
     if (!storeFields(p.hg, {{fld::HGDB::BA, ba},
                             {fld::HGDB::HG, hg},
                             {fld::HGDB::KA, ka},
-                            {fld::HGDB::Benennung, name}}))
+                            {fld::HGDB::Benennung, name}})) {
+        p.hg.discardChanges();
         return {};
-    p.hg.COMMIT();
+    }
+    if (!commitWhole(p.hg))
+        return {};
     return std::make_pair(rec, hg);
 }
 
@@ -208,9 +211,13 @@ std::optional<std::uint32_t> KontenService::PB_NEUHG()
         if (!storeFields(p.ug, {{fld::UGDB::BA, ba},
                                 {fld::UGDB::HG, neu->second},
                                 {fld::UGDB::UG, QStringLiteral("01")},
-                                {fld::UGDB::Benennung, QStringLiteral("Sonstiges")}}))
+                                {fld::UGDB::Benennung, QStringLiteral("Sonstiges")}})) {
+            p.ug.discardChanges();
             return {};
-        p.ug.COMMIT();
+        }
+        // The group stays committed without its first sub-account.
+        if (!commitWhole(p.ug))
+            return {};
     }
     return neu->first;
 }
@@ -220,9 +227,9 @@ std::optional<std::uint32_t> KontenService::schreibeHG(const QString& ka, const 
     const KontenPlan p = plan();
     p.hg.GOTO(auswahl.hg);
     if (!storeFields(p.hg, {{fld::HGDB::KA, ka},
-                            {fld::HGDB::Benennung, name}}))
+                            {fld::HGDB::Benennung, name}})
+        || !commitWhole(p.hg))
         return {};
-    p.hg.COMMIT();
     return auswahl.hg;
 }
 
@@ -240,17 +247,16 @@ bool KontenService::PB_DELETEHG()
     if (!ask(QStringLiteral("Die Hauptgruppe ") + z->name + CRLF + QStringLiteral("mit Untergruppen wirklich löschen?"),
              p.konten + QStringLiteral(" Hauptgruppe löschen")))
         return false;
-    p.loescheGruppe(z->ba + z->hg, auswahl.hg);
-    return true;
+    return p.loescheGruppe(z->ba + z->hg, auswahl.hg);
 }
 
 std::optional<std::uint32_t> KontenService::PB_NEUUG()
 {
-    return neueUG([] { return true; }, [] {});
+    return neueUG([] { return true; }, [] { return true; });
 }
 
 std::optional<std::uint32_t> KontenService::neueUG(const std::function<bool()>& pruefen,
-                                                   const std::function<void()>& ergaenzen)
+                                                   const std::function<bool()>& ergaenzen)
 {
     if (refused() || auswahl.hg == 0)
         return {};
@@ -282,10 +288,13 @@ std::optional<std::uint32_t> KontenService::neueUG(const std::function<bool()>& 
     if (!storeFields(p.ug, {{fld::UGDB::BA, ba},
                             {fld::UGDB::HG, hg},
                             {fld::UGDB::UG, zweistellig(n)},
-                            {fld::UGDB::Benennung, name}}))
+                            {fld::UGDB::Benennung, name}})
+        || !ergaenzen()) {
+        p.ug.discardChanges();
         return {};
-    ergaenzen();
-    p.ug.COMMIT();
+    }
+    if (!commitWhole(p.ug))
+        return {};
     return rec;
 }
 
@@ -312,9 +321,7 @@ bool KontenService::PB_DELETEUG()
              p.konten + QStringLiteral(" Untergruppe löschen")))
         return false;
     p.ug.GOTO(auswahl.ug);
-    p.ug.DELETE();
-    p.ug.COMMIT();
-    return true;
+    return commitWhole(p.ug, p.ug.DELETE());
 }
 
 // ---- category accounts ------------------------------------------------------
@@ -341,12 +348,15 @@ KontenPlan SachkontoService::plan() const
     };
     const auto loescheGruppe = [](const QString& key, std::uint32_t rec) {
         goUGDB->SETORDER(QStringLiteral("SaUG"));
-        while (goUGDB->SEEK(key))
-            goUGDB->DELETE();
+        bool ok = true;
+        while (ok && goUGDB->SEEK(key))
+            ok = goUGDB->DELETE();
+        if (!ok)
+            return commitWhole(*goUGDB, false);
         goHGDB->GOTO(rec);
-        goHGDB->DELETE();
-        goHGDB->COMMIT();
-        goUGDB->COMMIT();
+        if (!commitWhole(*goHGDB, goHGDB->DELETE()))
+            return dropUncommitted(*goUGDB);
+        return commitWhole(*goUGDB);
     };
     return {*goHGDB,
             *goUGDB,
@@ -405,9 +415,8 @@ std::optional<std::uint32_t> SachkontoService::PB_ANDERSUG()
             return {};
     }
     goUGDB->GOTO(auswahl.ug);
-    if (!storeFields(*goUGDB, {{fld::UGDB::Benennung, name}}))
+    if (!storeFields(*goUGDB, {{fld::UGDB::Benennung, name}}) || !commitWhole(*goUGDB))
         return {};
-    goUGDB->COMMIT();
     return auswahl.ug;
 }
 
@@ -433,11 +442,13 @@ std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
         QStringLiteral("Neue Sachkonten Hauptgruppe"));
     if (!neu)
         return {};
-    kopiereUntergruppen(ba, quelleHG, neu->second);
+    // A refused copy leaves the new group with the rows copied before.
+    if (!kopiereUntergruppen(ba, quelleHG, neu->second))
+        return {};
     return neu->first;
 }
 
-void SachkontoService::kopiereUntergruppen(const QString& ba, const QString& quelle, const QString& ziel)
+bool SachkontoService::kopiereUntergruppen(const QString& ba, const QString& quelle, const QString& ziel)
 {
     goUGDB->SETORDER(QStringLiteral("SaUG"));
     goUGDB->SEEK(ba + quelle);
@@ -450,12 +461,14 @@ void SachkontoService::kopiereUntergruppen(const QString& ba, const QString& que
                                    {fld::UGDB::HG, ziel},
                                    {fld::UGDB::UG, ug},
                                    {fld::UGDB::Benennung, benennung}}))
-            return;
-        goUGDB->COMMIT();
+            return dropUncommitted(*goUGDB);
+        if (!commitWhole(*goUGDB))
+            return false;
         // The copy sorts under its own group: go on from the template row.
         goUGDB->GOTO(vorlage);
         goUGDB->SKIP();
     }
+    return true;
 }
 
 KontenplanDruck SachkontoService::FILEREPORT(const QString& ba, const QString& symSortHG, const QString& symSortUG)
@@ -510,13 +523,13 @@ KontenPlan SteuerkontoService::plan() const
     const auto gruppeGebucht = [](const QString& ba, const QString& hg) { return steuerGebucht(ba + hg); };
     const auto loescheGruppe = [](const QString& key, std::uint32_t) {
         goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
-        if (goSteuerHGDB->SEEK(key))
-            goSteuerHGDB->DELETE();
-        goSteuerHGDB->COMMIT();
+        if (!commitWhole(*goSteuerHGDB, !goSteuerHGDB->SEEK(key) || goSteuerHGDB->DELETE()))
+            return false;
         goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-        while (goSteuerUGDB->SEEK(key))
-            goSteuerUGDB->DELETE();
-        goSteuerUGDB->COMMIT();
+        bool ok = true;
+        while (ok && goSteuerUGDB->SEEK(key))
+            ok = goSteuerUGDB->DELETE();
+        return commitWhole(*goSteuerUGDB, ok);
     };
     // The spelling of the question is the program's own.
     return {*goSteuerHGDB,
@@ -568,10 +581,7 @@ std::optional<std::uint32_t> SteuerkontoService::PB_NEUUG()
     std::optional<double> rate = 0.0;
     return neueUG(
         [&] { return !entwurf.art2 || (rate = satz()).has_value(); },
-        [&] {
-            if (entwurf.art2 && !storeFields(*goSteuerUGDB, {{fld::StUG::StSatz, *rate}}))
-                return;
-        });
+        [&] { return !entwurf.art2 || storeFields(*goSteuerUGDB, {{fld::StUG::StSatz, *rate}}); });
 }
 
 std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
@@ -600,9 +610,9 @@ std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
         return {};
     goSteuerUGDB->GOTO(auswahl.ug);
     if (!storeFields(*goSteuerUGDB, {{fld::StUG::Benennung, name},
-                                     {fld::StUG::StSatz, *rate}}))
+                                     {fld::StUG::StSatz, *rate}})
+        || !commitWhole(*goSteuerUGDB))
         return {};
-    goSteuerUGDB->COMMIT();
     return auswahl.ug;
 }
 

@@ -66,8 +66,9 @@ protected:
 
     // Steps both plans take alike on their own tables. `neueUG` checks the
     // name and the free number, then asks `pruefen` (false stops) before its
-    // question and lets `ergaenzen` set further fields of the new row.
-    std::optional<std::uint32_t> neueUG(const std::function<bool()>& pruefen, const std::function<void()>& ergaenzen);
+    // question and lets `ergaenzen` set further fields of the new row (false
+    // when refused: the row goes).
+    std::optional<std::uint32_t> neueUG(const std::function<bool()>& pruefen, const std::function<bool()>& ergaenzen);
     // A new group named `name` of kind `ka`: `vergeben` follows the name when
     // it is taken, `unmoeglich` heads the warning when no number is free;
     // answers its record and number.
@@ -102,8 +103,8 @@ public:
     // be 100).
     static int ersteFreieHG(const QString& ba);
     // Appends a copy of every sub-account of group ba/quelle under group ziel,
-    // in key order, each committed.
-    static void kopiereUntergruppen(const QString& ba, const QString& quelle, const QString& ziel);
+    // in key order, each committed; false at the first refusal.
+    static bool kopiereUntergruppen(const QString& ba, const QString& quelle, const QString& ziel);
 
 protected:
     KontenPlan plan() const override;

@@ -82,9 +82,9 @@ bool PasswordSection::PB_SAVEPASSWORT(const QString& current, const QString& new
     if (!m_view.checked) {
         if (!hasPassword)
             return false;
-        if (!storeFields(*goNutzerDB, {{fld::Nutzer::PassWort, data::storedPassword(QString())}}))
+        if (!storeFields(*goNutzerDB, {{fld::Nutzer::PassWort, data::storedPassword(QString())}})
+            || !commitWhole(*goNutzerDB))
             return {};
-        goNutzerDB->COMMIT();
         return true;
     }
 
@@ -103,9 +103,8 @@ bool PasswordSection::PB_SAVEPASSWORT(const QString& current, const QString& new
         ui::Dialogs::instance().info(m_owner, message, gcAchtung);
         return false;
     }
-    if (!storeFields(*goNutzerDB, {{fld::Nutzer::PassWort, data::storedPassword(neu)}}))
+    if (!storeFields(*goNutzerDB, {{fld::Nutzer::PassWort, data::storedPassword(neu)}}) || !commitWhole(*goNutzerDB))
         return {};
-    goNutzerDB->COMMIT();
     return true;
 }
 

@@ -159,9 +159,12 @@ bool UserService::PB_NEUNUTZER(UserDraft& draft)
     if (!storeFields(users, {{fld::Nutzer::Nr, nr},
                              {fld::Nutzer::LoginName, encName},
                              {fld::Nutzer::PassWort, data::storedPassword(QString())},
-                             {fld::Nutzer::Erlaubnis, encRights}}))
-        return {};
-    users.COMMIT();
+                             {fld::Nutzer::Erlaubnis, encRights}})) {
+        users.discardChanges();
+        return false;
+    }
+    if (!commitWhole(users))
+        return false;
     FILL_BBNUTZER();
     SELECT_BBNUTZER(recNo);
     return true;
@@ -201,9 +204,9 @@ bool UserService::PB_ANDERSNUTZER(UserDraft& draft)
     const QString rights = rightsText(draft.rights);
     users.GOTO(recNo);
     if (!storeFields(users, {{fld::Nutzer::LoginName, encName},
-                             {fld::Nutzer::Erlaubnis, data::encipher(rights)}}))
-        return {};
-    users.COMMIT();
+                             {fld::Nutzer::Erlaubnis, data::encipher(rights)}})
+        || !commitWhole(users))
+        return false;
     if (data::decipher(users.FIELDGET(fld::Nutzer::Nr).toString()) == gcNutzerNr)
         gcErlaubnis = rights;
     FILL_BBNUTZER();
@@ -238,8 +241,8 @@ bool UserService::PB_DELETENUTZER()
                           title))
         return false;
     users.GOTO(recNo);
-    users.DELETE();
-    users.COMMIT();
+    if (!commitWhole(users, users.DELETE()))
+        return false;
     ANUTZER.removeAt(m_current);
     if (m_current >= ANUTZER.size())
         m_current = ANUTZER.size() - 1;

@@ -192,8 +192,8 @@ bool WaehrungService::schreibe(std::uint32_t recno)
                                      {fld::WKurs::KursB, md::readNumber(entwurf.kurs1)},
                                      {fld::WKurs::KursF, md::readNumber(entwurf.kurs2) / nMWBasis},
                                      {fld::WKurs::Datum, rt::Today()}}))
-        return {};
-    return goWaehrungDB->COMMIT();
+        return dropUncommitted(*goWaehrungDB);
+    return commitWhole(*goWaehrungDB);
 }
 
 bool WaehrungService::PB_NEUWE()
@@ -304,8 +304,8 @@ bool WaehrungService::PB_DELETEWE()
              QStringLiteral("Währung löschen")))
         return false;
     goWaehrungDB->GOTO(auswahlWE);
-    goWaehrungDB->DELETE();
-    goWaehrungDB->COMMIT();
+    if (!commitWhole(*goWaehrungDB, goWaehrungDB->DELETE()))
+        return false;
     auswahlWE = 0;
     return true;
 }
@@ -340,9 +340,8 @@ bool WaehrungService::PB_NEUME()
         return false;
     auswahlME = goMeDB->RECNO();
     if (!storeFields(*goMeDB, {{fld::MEDB::ME, name}}))
-        return {};
-    goMeDB->COMMIT();
-    return true;
+        return dropUncommitted(*goMeDB);
+    return commitWhole(*goMeDB);
 }
 
 bool WaehrungService::PB_ANDERSME()
@@ -370,14 +369,13 @@ bool WaehrungService::PB_ANDERSME()
         goEADB->SETORDER(0);
         for (goEADB->GOTOP(); !goEADB->EoF(); goEADB->SKIP())
             if (field(*goEADB, fld::EADB::ME) == alt && !storeFields(*goEADB, {{fld::EADB::ME, name}}))
-                break;
-        goEADB->COMMIT();
+                return dropUncommitted(*goEADB);
+        if (!commitWhole(*goEADB))
+            return false;
     }
+    // A refusal here leaves the bookings with the new unit committed.
     goMeDB->GOTO(auswahlME);
-    if (!storeFields(*goMeDB, {{fld::MEDB::ME, name}}))
-        return {};
-    goMeDB->COMMIT();
-    return true;
+    return storeFields(*goMeDB, {{fld::MEDB::ME, name}}) && commitWhole(*goMeDB);
 }
 
 bool WaehrungService::PB_DELETEME()
@@ -394,8 +392,8 @@ bool WaehrungService::PB_DELETEME()
              QStringLiteral("ME löschen")))
         return false;
     goMeDB->GOTO(auswahlME);
-    goMeDB->DELETE();
-    goMeDB->COMMIT();
+    if (!commitWhole(*goMeDB, goMeDB->DELETE()))
+        return false;
     auswahlME = 0;
     return true;
 }

@@ -94,9 +94,12 @@ void ZuordnungService::zuordnungAnlegen(table::DBSERVER& server, const table::Fi
     if (!server.APPEND())
         return;
     const std::uint32_t rec = server.RECNO();
-    if (!storeFields(server, values))
+    if (!storeFields(server, values)) {
+        server.discardChanges();
         return;
-    server.COMMIT();
+    }
+    if (!commitWhole(server))
+        return;
     FILL_BBZUORD();
     SELECT_BBZUORD(rec);
 }
@@ -136,9 +139,9 @@ void ZuordnungService::zuordnungUmhaengen(table::DBSERVER& server, std::uint32_t
 {
     server.GOTO(rec);
     if (!storeFields(server, {{hg, entwurf.hg},
-                              {ug, entwurf.ug}}))
+                              {ug, entwurf.ug}})
+        || !commitWhole(server))
         return;
-    server.COMMIT();
     FILL_BBZUORD();
     SELECT_BBZUORD(rec);
 }
@@ -148,8 +151,8 @@ void ZuordnungService::zuordnungLoeschen(table::DBSERVER& server)
     if (!ask(QStringLiteral("Zuordnung wirklich löschen?"), QStringLiteral("Zuordnung löschen")))
         return;
     server.GOTO(zuordSatz());
-    server.DELETE();
-    server.COMMIT();
+    if (!commitWhole(server, server.DELETE()))
+        return;
     zeileEntfernen(aZuord, zuordZeile);
 }
 

@@ -4,11 +4,14 @@
 #include "data/tests/clientfixture.h"
 
 #include "framework/tests/noticewatcher.h"
+#include "platform/os/filesync.h"
 #include "platform/rt/money.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+
+#include <functional>
 
 inline Money eur(const char* text) { return *Money::parse(QString::fromUtf8(text)); }
 
@@ -19,6 +22,26 @@ protected:
     {
         ClientTest::SetUp();
         open(QStringLiteral("M1"));
+    }
+    // Runs `save` while the disk refuses every commit and checks what a
+    // refused save owes the user: it answers "not saved", tells why, and
+    // leaves `tables` as they were, even after a following commit.
+    void expectRefusedSaveKeepsNothing(const std::function<bool()>& save, const QList<table::DBSERVER*>& tables)
+    {
+        QList<QList<QVariantList>> before;
+        for (table::DBSERVER* t : tables)
+            before << fieldValues(*t);
+        dialogs.clear();
+        os::setSyncHook([](int) { return false; });
+        const bool saved = save();
+        os::setSyncHook(nullptr);
+        EXPECT_FALSE(saved);
+        const QString told = dialogs.texts().join(QLatin1Char('|'));
+        EXPECT_TRUE(told.contains(QStringLiteral("Die Daten konnten nicht gespeichert werden"))) << told.toStdString();
+        for (int i = 0; i < tables.size(); ++i) {
+            EXPECT_TRUE(tables[i]->COMMIT()) << "table " << i;
+            EXPECT_EQ(fieldValues(*tables[i]), before[i]) << "table " << i;
+        }
     }
     // A finance account "HUU" with its opening balances.
     void account(const QString& kto, const char* opening = "0,00", const char* we = "EUR",

@@ -125,6 +125,46 @@ TEST_F(BudgetPlanTest, RefusalsWriteNothing)
     }
 }
 
+// A plan added, changed or deleted, or a unit added, whose commit the disk
+// refuses is told, answers "not saved" and keeps nothing, neither in the
+// files nor in memory for the next commit.
+TEST_F(BudgetPlanTest, ARefusedCommitKeepsNothing)
+{
+    const std::uint32_t plan = add(rent("01.01.2023"));
+    ASSERT_NE(plan, 0u);
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"new plan", [&] { return add(rent("01.07.2024")) != 0; }},
+        {"changed plan",
+         [&] {
+             service.draft = rent("01.01.2023");
+             service.draft.planBetrag = "650,00";
+             service.draft.gridRecno = plan;
+             return service.PB_ANDERS();
+         }},
+        {"deleted plan",
+         [&] {
+             service.draft.gridRecno = plan;
+             dialogs.answers = {true};
+             return service.PB_DELETE();
+         }},
+        {"new unit",
+         [&] {
+             service.draft.me = "Karton";
+             dialogs.answers = {true};
+             return service.PB_NEUME().has_value();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRefusedSaveKeepsNothing(c.run, {goBudgetDB.get(), goMeDB.get()});
+    }
+    EXPECT_EQ(amount(plan, "PlanBetrag"), eur("500,00"));
+}
+
 TEST_F(BudgetPlanTest, AcceptedEdges)
 {
     PlanDraft p = rent("01.01.2024");
