@@ -195,6 +195,31 @@ void sideBySide(std::size_t count, const std::function<void(std::size_t)>& job)
         t.join();
 }
 
+// Threads for work over `tags` tags: up to six when there is enough of it
+// (`worth`), never more than the tags.
+std::size_t tagThreads(std::size_t tags, bool worth)
+{
+    return worth && tags > 1 ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u), tags)
+                             : 1;
+}
+
+// `job(t, k)` for each of `tags` tags on `threads` threads (k the thread),
+// the tags with the most `work(t)` first, so no thread is left alone with a
+// large one at the end.
+void eachTag(std::size_t tags, std::size_t threads, const std::function<std::size_t(std::size_t)>& work,
+             const std::function<void(std::size_t, std::size_t)>& job)
+{
+    std::vector<std::size_t> byWork(tags);
+    std::iota(byWork.begin(), byWork.end(), std::size_t(0));
+    if (threads > 1)
+        std::stable_sort(byWork.begin(), byWork.end(), [&](std::size_t a, std::size_t b) { return work(a) > work(b); });
+    std::atomic<std::size_t> next{0};
+    sideBySide(threads, [&](std::size_t k) {
+        for (std::size_t i; (i = next++) < byWork.size();)
+            job(byWork[i], k);
+    });
+}
+
 // Keys of the `count` records from `first` on, whose bytes (`len` each)
 // lie at `records`, into `out` in record order: each as the key and the
 // record number big-endian.
@@ -1276,31 +1301,24 @@ void SharedTable::syncKeys()
     std::size_t total = 0;
     for (const auto& a : added)
         total += a.size();
-    const std::size_t threads = total >= SideBySideBytes && m_tags.size() > 1
-        ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u), m_tags.size())
-        : 1;
-    // The largest first, so no thread is left alone with one at the end.
-    std::vector<std::size_t> byWork(m_tags.size());
-    std::iota(byWork.begin(), byWork.end(), std::size_t(0));
-    if (threads > 1)
-        std::stable_sort(byWork.begin(), byWork.end(),
-                         [&](std::size_t a, std::size_t b) { return added[a].size() > added[b].size(); });
-    std::atomic<std::size_t> next{0};
-    sideBySide(threads, [&](std::size_t) {
+    const std::size_t threads = tagThreads(m_tags.size(), total >= SideBySideBytes);
+    struct Scratch {
         std::vector<SortItem> items, spare;
         std::vector<char> sorted;
-        for (std::size_t i; (i = next++) < byWork.size();) {
-            IndexOrder& order = m_tags[byWork[i]]->order;
-            const std::vector<char>& keys = added[byWork[i]];
-            const std::size_t w = std::size_t(order.entryWidth());
-            const std::size_t n = keys.size() / w;
-            sorted.resize(keys.size());
-            sortEntriesInto(keys.data(), n, int(w), items, spare, sorted.data());
-            if (threads > 1)
-                order.deferPages();
-            order.insertSorted(sorted.data(), n);
-        }
-    });
+    };
+    std::vector<Scratch> scratch(threads);
+    eachTag(m_tags.size(), threads, [&](std::size_t t) { return added[t].size(); },
+            [&](std::size_t t, std::size_t k) {
+                IndexOrder& order = m_tags[t]->order;
+                Scratch& s = scratch[k];
+                const std::size_t w = std::size_t(order.entryWidth());
+                const std::size_t n = added[t].size() / w;
+                s.sorted.resize(added[t].size());
+                sortEntriesInto(added[t].data(), n, int(w), s.items, s.spare, s.sorted.data());
+                if (threads > 1)
+                    order.deferPages();
+                order.insertSorted(s.sorted.data(), n);
+            });
     if (threads > 1)
         for (const auto& t : m_tags)
             t->order.takeDeferredPages();
@@ -1958,32 +1976,15 @@ bool SharedTable::flushPages(QString* error)
     std::size_t changed = 0;
     for (const auto& t : m_tags)
         changed += t->order.changedPages();
-    const std::size_t threads = changed >= 2048 && m_tags.size() > 1
-        ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u), m_tags.size())
-        : 1;
-    // The largest first, so no thread is left alone with one at the end.
-    std::vector<IndexOrder*> orders;
-    orders.reserve(m_tags.size());
-    for (const auto& t : m_tags)
-        orders.push_back(&t->order);
+    const std::size_t threads = tagThreads(m_tags.size(), changed >= 2048);
+    // Side by side, no tag's write may carry another's page as it was.
     if (threads > 1)
-        std::stable_sort(orders.begin(), orders.end(),
-                         [](const IndexOrder* a, const IndexOrder* b) { return a->changedPages() > b->changedPages(); });
-    std::atomic<std::size_t> next{0};
-    auto stageTags = [&] {
-        for (std::size_t i; (i = next++) < orders.size();)
-            orders[i]->stageChanges();
-    };
-    if (threads > 1) {
-        // Side by side, no tag's write may carry another's page as it was.
-        for (const IndexOrder* o : orders)
-            o->markPending();
-        sideBySide(threads, [&](std::size_t) { stageTags(); });
-        if (m_pages)
-            m_pages->clearPending();
-    } else {
-        stageTags();
-    }
+        for (const auto& t : m_tags)
+            t->order.markPending();
+    eachTag(m_tags.size(), threads, [&](std::size_t t) { return m_tags[t]->order.changedPages(); },
+            [&](std::size_t t, std::size_t) { m_tags[t]->order.stageChanges(); });
+    if (threads > 1 && m_pages)
+        m_pages->clearPending();
     if (m_pages && !m_pages->writeStaged(error))
         return false;
     for (const auto& t : m_tags)
