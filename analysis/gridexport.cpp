@@ -28,9 +28,18 @@ table::FieldType fieldType(const QString& type)
 }
 
 // A number kept for its text (rt::GroupedValue) goes out as that text.
-QVariant exportValue(const QVariant& v)
+bool isGrouped(const QVariant& v)
 {
-    return v.metaType() == QMetaType::fromType<rt::GroupedValue>() ? QVariant(v.toString()) : v;
+    return v.metaType() == QMetaType::fromType<rt::GroupedValue>();
+}
+
+// The length of the text a cell goes out as (-1: not a text); a text is
+// measured where it lies, without a copy.
+qsizetype exportTextLength(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return static_cast<const QString*>(v.constData())->size();
+    return isGrouped(v) ? v.toString().size() : -1;
 }
 
 bool typesAgree(table::FieldType type, const QVariant& v)
@@ -98,8 +107,8 @@ bool writeGridExport(const QString& path, const QList<BARRAYCOLUMN>& columns, co
         else if (f.type == table::FieldType::Character) {
             f.decimals = 0;
             for (const QVariantList& row : rows)
-                if (const QVariant v = exportValue(row.value(i)); v.metaType().id() == QMetaType::QString)
-                    f.width = std::max<int>(f.width, int(v.toString().size()));
+                if (i < row.size())
+                    f.width = std::max<int>(f.width, int(exportTextLength(row.at(i))));
             if (f.width > kMaxText) {
                 if (error)
                     *error = QStringLiteral("Der Text der Spalte %1 ist länger als %2 Zeichen.")
@@ -130,9 +139,13 @@ bool writeGridExport(const QString& path, const QList<BARRAYCOLUMN>& columns, co
             continue;
         if (!out.APPEND())
             return fail(out.lastError());
-        for (int i = 0; i < fields.size() && i < row.size(); ++i)
-            if (const QVariant v = exportValue(row.at(i)); typesAgree(fields.at(i).type, v) && !out.FIELDPUT(i + 1, v))
+        for (int i = 0; i < fields.size() && i < row.size(); ++i) {
+            const QVariant& cell = row.at(i);
+            QVariant text;
+            const QVariant& v = isGrouped(cell) ? (text = cell.toString()) : cell;
+            if (typesAgree(fields.at(i).type, v) && !out.FIELDPUT(i + 1, v))
                 return fail(out.lastError());
+        }
     }
     if (!out.COMMIT())
         return fail(out.lastError());

@@ -1,6 +1,8 @@
 #include "platform/rt/cp1252.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace rt {
 
@@ -25,8 +27,9 @@ char16_t toUnicode(unsigned char b)
 QString fromCp1252(const char* data, int size)
 {
     QString s(size, Qt::Uninitialized);
+    QChar* out = s.data(); // once: indexing would check for a shared copy per character
     for (int i = 0; i < size; ++i)
-        s[i] = QChar(toUnicode(static_cast<unsigned char>(data[i])));
+        out[i] = QChar(toUnicode(static_cast<unsigned char>(data[i])));
     return s;
 }
 
@@ -53,16 +56,28 @@ bool isCp1252(QChar c)
     return cp1252Byte(c) >= 0;
 }
 
+bool toCp1252Into(const QString& text, char* out, int width)
+{
+    const QChar* in = text.constData();
+    const int n = int(text.size());
+    const int kept = std::min(n, width);
+    for (int i = 0; i < n; ++i) {
+        const char16_t u = in[i].unicode();
+        const int b = u < 0x80 ? int(u) : cp1252Byte(in[i]);
+        if (b < 0)
+            return false;
+        if (i < kept)
+            out[i] = char(b);
+    }
+    std::memset(out + kept, ' ', std::size_t(width - kept));
+    return true;
+}
+
 std::optional<QByteArray> toCp1252(const QString& text)
 {
-    QByteArray out;
-    out.resize(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        int b = cp1252Byte(text[i]);
-        if (b < 0)
-            return std::nullopt;
-        out[i] = char(b);
-    }
+    QByteArray out(text.size(), Qt::Uninitialized);
+    if (!toCp1252Into(text, out.data(), int(out.size())))
+        return std::nullopt;
     return out;
 }
 

@@ -217,16 +217,16 @@ bool encodeField(const FieldDef& f, const QVariant& value, char* record, QString
     char* out = record + f.offset;
     switch (f.type) {
     case FieldType::Character: {
-        QString text = value.typeId() == QMetaType::QString ? value.toString() : value.toString();
-        auto bytes = rt::toCp1252(text);
-        if (!bytes) {
+        // A text is encoded where it lies, without a copy.
+        QString converted;
+        const QString& text = value.typeId() == QMetaType::QString
+                                  ? *static_cast<const QString*>(value.constData())
+                                  : (converted = value.toString());
+        if (!rt::toCp1252Into(text, out, f.width)) {
             setError(error, QStringLiteral("Das Feld %1 kann das Zeichen nicht speichern: %2")
                                 .arg(fieldTitle(f), text));
             return false;
         }
-        int n = qMin(int(bytes->size()), f.width);
-        std::memcpy(out, bytes->constData(), size_t(n));
-        std::memset(out + n, ' ', size_t(f.width - n));
         return true;
     }
     case FieldType::Numeric: {

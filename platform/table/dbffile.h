@@ -17,7 +17,8 @@
 namespace table {
 
 // Text of a field value for the record bytes, or false with a message (a
-// number too wide for its field, a character outside Windows-1252, ...).
+// number too wide for its field, a character outside Windows-1252, ...);
+// after a refusal the field's bytes in `record` are undefined.
 bool encodeField(const FieldDef& field, const QVariant& value, char* record, QString* error);
 // An amount in cents into a numeric field, as encodeField stores a Money
 // value, without building a QVariant or a text.

@@ -57,3 +57,34 @@ TEST(EncodeField, NumericFieldsReadAsCentsLikeTheirText)
         }
     }
 }
+
+TEST(EncodeField, TextsAreCutToTheFieldAndFilledWithBlanks)
+{
+    struct Case {
+        QVariant value;
+        QByteArray stored; // empty: refused
+    };
+    const Case cases[] = {
+        {QStringLiteral("Stück €"), "St\xFC" "ck \x80 "},
+        {QStringLiteral("Lebensmittel"), "Lebensmi"},
+        {QString(), "        "},
+        {42, "42      "},
+        {QStringLiteral("Ω"), {}},
+        // A character with no byte refuses the text even where it is cut off.
+        {QStringLiteral("Kosten Ω"), {}},
+    };
+    const FieldDef f{"TEXT", FieldType::Character, 8, 0, 1};
+    for (const Case& c : cases) {
+        QByteArray rec(10, '#');
+        QString error;
+        const bool ok = encodeField(f, c.value, rec.data(), &error);
+        EXPECT_EQ(ok, !c.stored.isEmpty()) << c.value.toString().toStdString();
+        if (ok) {
+            EXPECT_EQ(rec.mid(1, 8), c.stored) << c.value.toString().toStdString();
+            EXPECT_EQ(rec.at(0), '#');
+            EXPECT_EQ(rec.at(9), '#'); // nothing written past the field
+        } else {
+            EXPECT_TRUE(error.contains(QStringLiteral("kann das Zeichen nicht speichern"))) << error.toStdString();
+        }
+    }
+}
