@@ -508,15 +508,28 @@ std::uint64_t getLe64(const char* p)
 
 // A 64-bit hash of `n` bytes, continuing from `h`: eight bytes a step, each
 // step a bijection, so a flipped bit or a torn span always shows.
-std::uint64_t hashBytes(std::uint64_t h, const char* p, std::size_t n)
+constexpr std::uint64_t HashMul = 0x9E3779B97F4A7C15ull;
+
+// The steps of hashBytes over `n` bytes, n a multiple of eight: a long
+// run is hashed in parts, and only its last part ends with the tail step.
+std::uint64_t hashWords(std::uint64_t h, const char* p, std::size_t n)
 {
-    constexpr std::uint64_t Mul = 0x9E3779B97F4A7C15ull;
     for (; n >= 8; p += 8, n -= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
-        h = (h ^ w) * Mul;
+        h = (h ^ w) * HashMul;
         h ^= h >> 29;
     }
+    return h;
+}
+
+std::uint64_t hashBytes(std::uint64_t h, const char* p, std::size_t n)
+{
+    constexpr std::uint64_t Mul = HashMul;
+    const std::size_t whole = n & ~std::size_t(7);
+    h = hashWords(h, p, whole);
+    p += whole;
+    n -= whole;
     std::uint64_t w = 0;
     std::memcpy(&w, p, n);
     h = (h ^ w ^ (std::uint64_t(n) << 56)) * Mul;
@@ -600,13 +613,21 @@ bool hashWritten(const TableView& view, const std::vector<JournalSpan>& spans, s
         for (std::uint32_t k = 0; k < s.count; ++k)
             h = hashBytes(h, region + std::size_t(k) * s.stride, s.width);
     }
-    constexpr std::uint64_t Piece = std::uint64_t(1) << 20;
+    // Hashed a piece of 1 MB after another (the journal's outcome names
+    // that hash), each read in parts of 64 KB.
+    // The parts' buffer stays with the thread: appended records are read
+    // into memory touched before, not into fresh pages at each commit.
+    constexpr std::uint64_t Piece = std::uint64_t(1) << 20, Part = std::uint64_t(1) << 16;
+    thread_local std::vector<char> parts;
     for (std::uint64_t at = from; at < to; at += Piece) {
-        const std::size_t n = std::size_t(std::min(Piece, to - at));
-        const char* piece = view(n, at, scratch);
-        if (!piece)
-            return false;
-        h = hashBytes(h, piece, n);
+        const std::uint64_t end = std::min(at + Piece, to);
+        for (std::uint64_t p = at; p < end; p += Part) {
+            const std::size_t n = std::size_t(std::min(Part, end - p));
+            const char* part = view(n, p, parts);
+            if (!part)
+                return false;
+            h = p + n < end ? hashWords(h, part, n) : hashBytes(h, part, n);
+        }
     }
     *hash = h;
     return true;

@@ -3,6 +3,7 @@
 #include "platform/os/filesync.h"
 
 #include "platform/os/paths.h"
+#include "platform/table/cdxbytes.h"
 #include "platform/table/cdxfile.h"
 #include "platform/table/cdxpage.h"
 #include "platform/table/entrysort.h"
@@ -230,10 +231,7 @@ void keysInto(const KeyExpression& expression, const char* records, std::size_t 
     for (std::uint32_t i = 0; i < count; ++i, out += keyLen + 4) {
         const std::uint32_t recno = first + i;
         expression.evaluateInto(records + std::size_t(i) * len, out);
-        out[keyLen] = char(recno >> 24);
-        out[keyLen + 1] = char(recno >> 16);
-        out[keyLen + 2] = char(recno >> 8);
-        out[keyLen + 3] = char(recno);
+        cdx::put32be(out + keyLen, recno);
     }
 }
 
@@ -1272,6 +1270,8 @@ void SharedTable::syncKeys()
     std::vector<std::uint32_t> recnos(m_indexed.keyBegin(), m_indexed.keyEnd());
     std::sort(recnos.begin(), recnos.end());
     std::vector<std::vector<char>> added(m_tags.size());
+    for (std::size_t t = 0; t < m_tags.size(); ++t)
+        added[t].reserve(recnos.size() * std::size_t(m_tags[t]->order.entryWidth()));
     for (const std::uint32_t recno : recnos) {
         const auto it = m_indexed.constFind(recno);
         if (!readRecord(recno, now))
@@ -1282,6 +1282,18 @@ void SharedTable::syncKeys()
             // Most writes (balances, amounts in base currency) touch no key field.
             if (!it->isEmpty() && !(changed & tag.fieldMask))
                 continue;
+            std::vector<char>& a = added[t];
+            const int keyLen = tag.order.keyLength();
+            if (it->isEmpty() && tag.expression.keyLength() == keyLen) {
+                // A new record: its entry is built where it goes.
+                const std::size_t at = a.size();
+                a.resize(at + std::size_t(keyLen) + 4);
+                char* e = a.data() + at;
+                tag.expression.evaluateInto(now.constData(), e);
+                cdx::put32be(e + keyLen, recno);
+                m_indexDirty = true;
+                continue;
+            }
             const QByteArray newKey = tag.expression.evaluate(now.constData());
             if (!it->isEmpty()) {
                 const QByteArray oldKey = tag.expression.evaluate(it->constData());
@@ -1289,8 +1301,8 @@ void SharedTable::syncKeys()
                     continue;
                 tag.order.remove(oldKey, recno);
             }
-            const QByteArray e = MemoryOrder::makeEntry(newKey, recno, tag.order.keyLength());
-            added[t].insert(added[t].end(), e.constBegin(), e.constEnd());
+            const QByteArray e = MemoryOrder::makeEntry(newKey, recno, keyLen);
+            a.insert(a.end(), e.constBegin(), e.constEnd());
             m_indexDirty = true;
         }
     }

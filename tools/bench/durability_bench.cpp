@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -166,11 +167,20 @@ void BM_PostingSyncCost(benchmark::State& state)
 BENCHMARK(BM_PostingSyncCost)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(9);
 
 // CLOSE of a table holding 1,000 appended bookings not yet committed.
+// CPU time of every thread of the process so far, in ms.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void closeAfterAppends(benchmark::State& state, bool synced)
 {
     os::setSyncsLeftOut(!synced || benchtiming::noSyncRun());
     const QString file = freshTable(synced ? "CLOSESYN" : "CLOSE", TableRecords);
     int n = TableRecords;
+    double cpu = 0; // of all threads: the CLOSE spreads its work over several
     for (auto _ : state) {
         state.PauseTiming();
         auto db = std::make_unique<DBSERVER>(file);
@@ -179,12 +189,15 @@ void closeAfterAppends(benchmark::State& state, bool synced)
             if (!db->APPEND() || !putBooking(*db, ++n))
                 state.SkipWithError("append refused");
         }
+        const double before = processCpuMs();
         state.ResumeTiming();
         db->CLOSE();
         state.PauseTiming();
+        cpu += processCpuMs() - before;
         db.reset();
         state.ResumeTiming();
     }
+    state.counters["cpu_all_ms"] = cpu / double(state.iterations());
     os::setSyncsLeftOut(benchtiming::noSyncRun());
 }
 
