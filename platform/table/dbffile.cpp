@@ -1288,7 +1288,10 @@ void DbfFile::planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count)
         scratch.resize(n);
         char* b = scratch.data();
         const std::uint64_t held = m_fileLength > at ? std::min<std::uint64_t>(n, m_fileLength - at) : 0;
-        if (held > 0 && !preadAll(m_fd, b, std::size_t(held), off_t(at)))
+        // Where the table is mapped, copied from there: no call into the system per span.
+        if (held > 0 && at + held <= m_mapLength)
+            std::memcpy(b, m_map + at, std::size_t(held));
+        else if (held > 0 && !preadAll(m_fd, b, std::size_t(held), off_t(at)))
             return nullptr;
         std::memset(b + held, 0, std::size_t(n - held));
         for (const PlannedWrite& w : writes) {
