@@ -4,6 +4,7 @@
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
 #include "framework/globals.h"
+#include "framework/storefields.h"
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/cp1252.h"
@@ -57,18 +58,24 @@ public:
             m_rows << row;
         }
     }
-    void restore()
+    // False when the disk refuses the commit: then the table keeps nothing
+    // of the values put back, in memory either, for a later commit to write.
+    bool restore()
     {
         if (!m_server)
-            return;
+            return true;
         for (std::uint32_t r = 1; r <= std::uint32_t(m_rows.size()); ++r) {
             m_server->GOTO(r);
             // The values were read from these very fields: they fit again.
             for (int i = 0; i < m_fields.size(); ++i)
                 (void)m_server->FIELDPUT(m_fields[i], m_rows[int(r) - 1][i]);
         }
-        m_server->COMMIT();
+        if (m_server->COMMIT())
+            return true;
+        m_server->discardChanges();
+        return false;
     }
+    const table::DBSERVER& server() const { return *m_server; }
 
 private:
     table::DBSERVER* m_server;
@@ -251,10 +258,15 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
     dlg.ENDDIALOG();
 
     if (!ok) {
+        // Every table is put back that can be; the first refusal is told.
+        const Snapshot* refused = nullptr;
         for (Snapshot& s : copies)
-            s.restore();
-        return refuse(QStringLiteral("Die Umstellung der Basiswährung ist fehlgeschlagen.\r\n")
-                      + QStringLiteral("Alle Daten wurden auf den vorherigen Stand zurückgesetzt."));
+            if (!s.restore() && !refused)
+                refused = &s;
+        const QString failed = QStringLiteral("Die Umstellung der Basiswährung ist fehlgeschlagen.\r\n");
+        if (refused)
+            return refuse(failed + refusalText(refused->server()));
+        return refuse(failed + QStringLiteral("Alle Daten wurden auf den vorherigen Stand zurückgesetzt."));
     }
     goWaehrungDB->COMMIT();
     return true;

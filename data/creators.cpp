@@ -59,7 +59,9 @@ bool createCommon(const QString& stem)
     notice.TEXTZEILE(QStringLiteral("Die Datei ") + stem + QStringLiteral(".DBF wird neu erstellt"));
     const qint64 start = rt::Clock::instance().ticks();
 
-    QString failure = QStringLiteral("Die Datei ") + stem + QStringLiteral(".DBF konnte nicht erstellt werden !");
+    const QString notCreated =
+        QStringLiteral("Die Datei ") + stem + QStringLiteral(".DBF konnte nicht erstellt werden !");
+    QString failure = notCreated;
     bool ok = create(base, def->fields);
     if (ok) {
         auto server = newServer(def->serverClass);
@@ -75,7 +77,11 @@ bool createCommon(const QString& stem)
         if (!def->seeds.isEmpty()) {
             if (ok)
                 appendSeeds(*server, *def);
-            server->COMMIT();
+            // Seed rows the disk refused: the table is not what was to be made.
+            if (!server->COMMIT() && ok) {
+                ok = false;
+                failure = notCreated;
+            }
         }
         server->CLOSE();
     }
@@ -116,7 +122,9 @@ bool createIfMissing(const QString& stem)
             if (!server.USED())
                 return false;
             appendSeeds(server, *def);
-            server.COMMIT();
+            // Refused seed rows: the table stays under its own name.
+            if (!server.COMMIT())
+                return false;
             server.CLOSE();
         }
         return table::renameFile(filling + QStringLiteral(".DBF"), base + QStringLiteral(".DBF"));
@@ -130,7 +138,13 @@ bool createIfMissing(const QString& stem)
         for (const TagDef& tag : def->tags)
             server->CREATEORDER(tag.name, base, tag.expression);
         appendSeeds(*server, *def);
-        server->COMMIT();
+        // Tags the disk refused: no table without them stays in place.
+        if (!server->COMMIT()) {
+            server->CLOSE();
+            table::eraseFile(base + QStringLiteral(".DBF"));
+            table::eraseFile(base + QStringLiteral(".CDX"));
+            return false;
+        }
         server->CLOSE();
     }
     return true;

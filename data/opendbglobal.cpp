@@ -203,7 +203,8 @@ QString GET_BASISWAEHRUNG()
                                          {fld::WKurs::BW, true},
                                          {fld::WKurs::Datum, rt::Today()}}))
             return result;
-        goWaehrungDB->COMMIT();
+        if (!commitWhole(*goWaehrungDB))
+            return result;
         result = QStringLiteral("EUR");
     }
     return result;

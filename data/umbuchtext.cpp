@@ -59,6 +59,10 @@ void UPDATE_UMBUCHTEXT()
             goFinUGDB->SKIP();
         }
     }
-    goHGDB->COMMIT();
-    goUGDB->COMMIT();
+    // The groups last: their row "UA1" marks the work as done, so a refusal
+    // leaves it to be done again at the next open.
+    if (!commitWhole(*goUGDB))
+        dropUncommitted(*goHGDB);
+    else
+        (void)commitWhole(*goHGDB);
 }

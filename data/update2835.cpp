@@ -148,10 +148,11 @@ QString recordCopy(const QString& stem, bool (*creator)(), int position, table::
         if (!neu->APPEND() || !copyFields(*old, *neu, fields) || (fill && !fill(*neu)))
             return NotCreated;
     }
-    neu->COMMIT();
+    // A new table whose rows the disk refused must not take the old one's place.
+    const bool written = neu->COMMIT();
     neu->CLOSE();
     old->CLOSE();
-    return UPDATE_RENAME(stem);
+    return written ? UPDATE_RENAME(stem) : NotCreated;
 }
 
 // The payee fields of a table that steps 4 to 6 convert.
@@ -194,7 +195,7 @@ QString appendStep(const QString& stem, bool (*creator)(), int position, PayeeFi
         goEmpfangDB->CLOSE();
         goEmpfangDB.reset();
     }
-    neu->COMMIT();
+    ok = neu->COMMIT() && ok;
     neu->CLOSE();
     return ok ? UPDATE_RENAME(stem) : NotCreated;
 }
@@ -447,9 +448,15 @@ QString UPDATE_UGDB2830()
             return NotCreated;
         }
     }
-    neu->COMMIT();
+    const bool written = neu->COMMIT();
     neu->CLOSE();
-    goBudgetDB->COMMIT();
+    // The budget rows stand for the old categories' defaults: without the
+    // new categories in place, none of them stays, not even for the close.
+    if (!written || !goBudgetDB->COMMIT()) {
+        goBudgetDB->discardChanges();
+        finish();
+        return NotCreated;
+    }
     finish();
     return UPDATE_RENAME(QStringLiteral("UGDB"));
 }

@@ -3,10 +3,14 @@
 #include "framework/globals.h"
 #include "platform/ui/dialogs.h"
 
+QString refusalText(const table::DBSERVER& server)
+{
+    return QStringLiteral("Die Daten konnten nicht gespeichert werden:\r\n") + server.lastError();
+}
+
 void reportRefusal(const table::DBSERVER& server)
 {
-    ui::Dialogs::instance().warning(
-        nullptr, QStringLiteral("Die Daten konnten nicht gespeichert werden:\r\n") + server.lastError(), gcAchtung);
+    ui::Dialogs::instance().warning(nullptr, refusalText(server), gcAchtung);
 }
 
 bool storeFields(table::DBSERVER& server, const table::FieldValues& values)

@@ -3,6 +3,8 @@
 // checks before could not see: the refusal is told in a box, never dropped.
 #include "platform/table/dbserver.h"
 
+// The text that tells the table refused a write, with its reason.
+QString refusalText(const table::DBSERVER& server);
 // Tells the user that the table refused a write (its reason), under gcAchtung.
 void reportRefusal(const table::DBSERVER& server);
 

@@ -30,6 +30,28 @@ protected:
     }
 };
 
+// From the moment the progress dialog ends, the disk refuses every commit.
+class RefuseAfterProgress : public QObject {
+public:
+    RefuseAfterProgress() { qApp->installEventFilter(this); }
+    ~RefuseAfterProgress() override
+    {
+        qApp->removeEventFilter(this);
+        os::setSyncHook(nullptr);
+    }
+    bool refusing = false;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && qobject_cast<DLGPROGRESS*>(o)) {
+            os::setSyncHook([](int) { return false; });
+            refusing = true;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class BaseCurrencyTest : public LedgerTest {
@@ -160,6 +182,28 @@ TEST_F(BaseCurrencyTest, AFailedWritePutsEverythingBack)
     EXPECT_FALSE(SET_BASISWAEHRUNG("USD", "EUR"));
     EXPECT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(tables(), before);
+}
+
+// The put-back after a failed write is refused too: the box does not say
+// that all was put back but that the data could not be saved, and the
+// tables hold what the files hold, nothing for a later commit to write.
+TEST_F(BaseCurrencyTest, ARefusedPutBackIsToldAndKeptNowhere)
+{
+    booking("101", QDate(2024, 1, 5), "-90,00");
+    addRow(*goBudgetDB, {{"BA", "A"}, {"PlanBetrag", 27.0}});
+    booking("101", QDate(2024, 1, 9), "1,00", {{"Betrag_BW", QVariant::fromValue(eur("999999990,00"))}});
+    {
+        RefuseAfterProgress refuse;
+        EXPECT_FALSE(SET_BASISWAEHRUNG("USD", "EUR"));
+        EXPECT_TRUE(refuse.refusing);
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().startsWith("Die Umstellung der Basiswährung ist fehlgeschlagen.\r\n"
+                                                   "Die Daten konnten nicht gespeichert werden:\r\n"))
+        << dialogs.texts().first().toStdString();
+    const auto held = tables();
+    open("M1");
+    EXPECT_EQ(tables(), held);
 }
 
 TEST_F(BaseCurrencyTest, LookupsOfOtherClients)

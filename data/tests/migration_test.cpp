@@ -1,5 +1,7 @@
 #include "clientfixture.h"
 
+#include "platform/testing/refusingdisk.h"
+
 namespace {
 
 using table::FieldDef;
@@ -354,4 +356,55 @@ TEST_F(MigrationTest, ReplacedTableLeavesNoStaleIndex)
     ASSERT_TRUE(goUGDB->SETORDER("SaUG"));
     ASSERT_TRUE(goUGDB->SEEK("A0102"));
     EXPECT_EQ(text(*goUGDB, "Benennung"), QString::fromUtf8("Getränke"));
+}
+
+// A commit the disk refuses while a step fills its new table, or the budget
+// rows of the old categories, fails that step: the sequence stops with the
+// step's message and the sample client, the step's tables stay as they
+// were and no new one takes their place; the next open converts the client
+// whole.
+TEST_F(MigrationTest, ARefusedCommitFailsTheStepAndKeepsTheOldTables)
+{
+    struct Case {
+        const char* refused; // a journal the disk refuses to sync: its table's commits fail
+        QStringList kept;    // the step's tables (the first one its own), as they were
+    };
+    const QList<Case> cases = {
+        {"M1NeuZinsDB.DBF-journal", {"ZinsDB"}},
+        {"M1NeuUGDB.DBF-journal", {"UGDB", "Budget", "EmpZu", "Bemerk"}},
+        {"/M1Budget.DBF-journal", {"UGDB", "Budget", "EmpZu", "Bemerk"}},
+        {"M1NeuEADB.DBF-journal", {"EADB"}},
+    };
+    auto contents = [&](const QStringList& stems) {
+        QList<QList<QVariantList>> out;
+        for (const QString& stem : stems) {
+            table::DBSERVER s(clientFile("M1", stem));
+            out << fieldValues(s);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        CLOSEDBGLOBAL();
+        QDir(dataRoot + "Mandant_M1").removeRecursively();
+        buildOldClient();
+        const auto before = contents(c.kept);
+        dialogs.clear();
+        {
+            RefusingDisk disk({QString::fromLatin1(c.refused)});
+            open("M1");
+            EXPECT_GT(disk.refused(), 0);
+        }
+        EXPECT_EQ(gcMandant, "M0");
+        ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.texts().join("\n").toStdString();
+        EXPECT_EQ(dialogs.shown[0].text, "Die Datei konnte nicht neu erstellt werden!");
+        EXPECT_EQ(dialogs.shown[1].text, fallbackText());
+        EXPECT_FALSE(QFileInfo::exists(clientFile("M1", c.kept.first() + "2835.DBF")));
+        CLOSEDBGLOBAL();
+        EXPECT_EQ(contents(c.kept), before);
+
+        retryFinishes();
+        EXPECT_EQ(rows(*goBudgetDB, {"BA", "HG", "UG", "KTO", "PlanBetrag"}),
+                  QStringList({"A|01|03||20", "A|01|01|101|50"}));
+    }
 }

@@ -1,6 +1,7 @@
 #include "clientfixture.h"
 
 #include "data/umbuchtext.h"
+#include "platform/testing/refusingdisk.h"
 
 #include <QDirIterator>
 
@@ -12,6 +13,20 @@ int filesWithSuffix(const QString& folder, const QString& suffix)
     for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files))
         n += fi.suffix().compare(suffix, Qt::CaseInsensitive) == 0;
     return n;
+}
+
+// Rows as "field|field|..." in record order.
+QStringList rows(table::DBSERVER& s, const QStringList& fields)
+{
+    QStringList out;
+    s.SETORDER(0);
+    for (s.GOTOP(); !s.EoF(); s.SKIP()) {
+        QStringList r;
+        for (const QString& f : fields)
+            r << rt::Trim(s.FIELDGET(f).toString());
+        out << r.join('|');
+    }
+    return out;
 }
 
 } // namespace
@@ -149,33 +164,41 @@ TEST_F(ClientTest, TrainingCopyUsesItsOwnFolderAndTheClientName)
     EXPECT_EQ(gcMandantName, "");
 }
 
-TEST_F(ClientTest, TransferCategories)
-{
-    open("M1");
-    addRow(*goFinHGDB, {{"HG", "1"}, {"Benennung", "Banken"}});
-    addRow(*goFinHGDB, {{"HG", "2"}, {"Benennung", "Bargeld"}});
-    addRow(*goFinUGDB, {{"HG", "1"}, {"UG", "01"}, {"Benennung", "Girokonto"}});
-    addRow(*goFinUGDB, {{"HG", "2"}, {"UG", "01"}, {"Benennung", "Geldbörse"}});
-    addRow(*goFinUGDB, {{"HG", "1"}, {"UG", "02"}, {"Benennung", "Tagesgeld"}});
+class TransferCategoryTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        makeClient();
+    }
+    // Client M1 anew with two finance account groups.
+    void makeClient()
+    {
+        CLOSEDBGLOBAL();
+        QDir(dataRoot + "Mandant_M1").removeRecursively();
+        open("M1");
+        addRow(*goFinHGDB, {{"HG", "1"}, {"Benennung", "Banken"}});
+        addRow(*goFinHGDB, {{"HG", "2"}, {"Benennung", "Bargeld"}});
+        addRow(*goFinUGDB, {{"HG", "1"}, {"UG", "01"}, {"Benennung", "Girokonto"}});
+        addRow(*goFinUGDB, {{"HG", "2"}, {"UG", "01"}, {"Benennung", "Geldbörse"}});
+        addRow(*goFinUGDB, {{"HG", "1"}, {"UG", "02"}, {"Benennung", "Tagesgeld"}});
+    }
+    // The groups and categories of the two finance account groups.
+    void expectMade()
+    {
+        const QStringList hg = rows(*goHGDB, {"BA", "HG", "Benennung"});
+        const QStringList ug = rows(*goUGDB, {"BA", "HG", "UG", "Benennung"});
+        EXPECT_EQ(hg, QStringList({"U|A1|zum Finanzkonto", "U|E1|vom Finanzkonto", "U|A2|zum Finanzkonto",
+                                   "U|E2|vom Finanzkonto"}));
+        EXPECT_EQ(ug, QStringList({"U|A1|01|Girokonto", "U|E1|01|Girokonto", "U|A1|02|Tagesgeld",
+                                   "U|E1|02|Tagesgeld", "U|A2|01|Geldbörse", "U|E2|01|Geldbörse"}));
+    }
+};
 
-    auto rows = [](table::DBSERVER& s, const QStringList& fields) {
-        QStringList out;
-        s.SETORDER(0);
-        for (s.GOTOP(); !s.EoF(); s.SKIP()) {
-            QStringList r;
-            for (const QString& f : fields)
-                r << rt::Trim(s.FIELDGET(f).toString());
-            out << r.join('|');
-        }
-        return out;
-    };
+TEST_F(TransferCategoryTest, TransferCategories)
+{
     UPDATE_UMBUCHTEXT();
-    const QStringList hg = rows(*goHGDB, {"BA", "HG", "Benennung"});
-    const QStringList ug = rows(*goUGDB, {"BA", "HG", "UG", "Benennung"});
-    EXPECT_EQ(hg, QStringList({"U|A1|zum Finanzkonto", "U|E1|vom Finanzkonto", "U|A2|zum Finanzkonto",
-                               "U|E2|vom Finanzkonto"}));
-    EXPECT_EQ(ug, QStringList({"U|A1|01|Girokonto", "U|E1|01|Girokonto", "U|A1|02|Tagesgeld",
-                               "U|E1|02|Tagesgeld", "U|A2|01|Geldbörse", "U|E2|01|Geldbörse"}));
+    expectMade();
 
     // With "UA1" present nothing is touched, not even a renamed category.
     goUGDB->GOTO(1);
@@ -205,4 +228,51 @@ TEST_F(ClientTest, TransferCategoriesWithoutGroupOneAreRewrittenEveryTime)
     EXPECT_EQ(text(*goUGDB, "Benennung"), "Wertpapierdepot Nord");
     EXPECT_EQ(goHGDB->LASTREC(), 4u);
     EXPECT_EQ(goUGDB->LASTREC(), 2u);
+}
+
+// A commit the disk refuses is told and keeps no group, in memory either,
+// for a later commit: without the marker "UA1" the next open makes them all.
+TEST_F(TransferCategoryTest, ARefusedCommitLeavesThemToTheNextOpen)
+{
+    for (const char* refused : {"M1UGDB.DBF", "M1HGDB.DBF"}) {
+        SCOPED_TRACE(refused);
+        makeClient();
+        const QList<QVariantList> groups = fieldValues(*goHGDB);
+        dialogs.clear();
+        {
+            RefusingDisk disk(RefusingDisk::table(QString::fromLatin1(refused)));
+            UPDATE_UMBUCHTEXT();
+        }
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_TRUE(dialogs.shown[0].text.startsWith("Die Daten konnten nicht gespeichert werden:"))
+            << dialogs.shown[0].text.toStdString();
+        EXPECT_TRUE(goHGDB->COMMIT());
+        EXPECT_TRUE(goUGDB->COMMIT());
+        EXPECT_EQ(fieldValues(*goHGDB), groups);
+
+        UPDATE_UMBUCHTEXT();
+        expectMade();
+    }
+}
+
+// The Euro row the disk refuses is told and kept nowhere: the base currency
+// stays unset, the next look seeds it.
+TEST_F(ClientTest, ARefusedBaseCurrencyRowIsKeptNowhere)
+{
+    open("M1");
+    goWaehrungDB->CLOSE();
+    goWaehrungDB.reset();
+    ASSERT_TRUE(table::DBCREATE(clientFile("M1", "WKurs"), data::tableDef("WKurs")->fields));
+    table::eraseFile(clientFile("M1", "WKurs.CDX"));
+    goWaehrungDB = std::make_unique<WAEHRUNGDB>();
+    {
+        RefusingDisk disk(RefusingDisk::table("M1WKurs.DBF"));
+        EXPECT_EQ(GET_BASISWAEHRUNG(), " ");
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith("Die Daten konnten nicht gespeichert werden:"));
+    EXPECT_TRUE(goWaehrungDB->COMMIT());
+    EXPECT_EQ(goWaehrungDB->LASTREC(), 0u);
+    EXPECT_EQ(GET_BASISWAEHRUNG(), "EUR");
+    EXPECT_EQ(goWaehrungDB->LASTREC(), 1u);
 }

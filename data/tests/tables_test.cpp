@@ -4,6 +4,7 @@
 #include "data/store.h"
 #include "data/usercrypt.h"
 #include "platform/rt/strings.h"
+#include "platform/testing/refusingdisk.h"
 #include "platform/testing/testenv.h"
 #include "framework/globals.h"
 #include "framework/hinweisbox.h"
@@ -149,6 +150,60 @@ TEST_F(DataStoreTest, AnExistingEmptyTableIsNeverReseeded)
     EXPECT_TRUE(MEDB_NEU());
     EXPECT_EQ(WAEHRUNGDB().LASTREC(), 0u);
     EXPECT_EQ(MEDB().LASTREC(), 0u);
+}
+
+// Seed rows or tags the disk refuses: the creator answers false and puts no
+// table without them in place; the next call makes the table whole.
+TEST_F(DataStoreTest, ARefusedCommitPutsNoTableInPlace)
+{
+    struct Case {
+        const char* refused;
+        bool (*creator)();
+        const char* stem;
+        QStringList seeds; // the first field of each seed row
+        QStringList tags;  // those the creator builds itself
+    };
+    const QList<Case> cases = {
+        {"M3MEDB_NEU.DBF", MEDB_NEU, "MEDB", {"Stück", "Liter"}, {}},
+        {"M3WKurs_NEU.DBF", WAEHRUNGDB_NEU, "WKurs", {"Euro", "Schweizer Franken"}, {}},
+        {"M3AutoEA.DBF", AUTOEADB_NEU, "AutoEA", {}, {"EADATUM", "EABA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const QString file = gcMandantPfad + "M3" + c.stem + ".DBF";
+        {
+            RefusingDisk disk(RefusingDisk::table(QString::fromLatin1(c.refused)));
+            EXPECT_FALSE(c.creator());
+            EXPECT_GT(disk.refused(), 0);
+        }
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_TRUE(dialogs.shown.isEmpty()); // creators show nothing
+
+        ASSERT_TRUE(c.creator());
+        const auto made = data::newServer(data::tableDef(c.stem)->serverClass);
+        ASSERT_TRUE(made && made->USED());
+        QStringList seeds;
+        made->SETORDER(0);
+        for (made->GOTOP(); !made->EoF(); made->SKIP())
+            seeds << rt::Trim(made->FIELDGET(1).toString());
+        EXPECT_EQ(seeds, c.seeds);
+        EXPECT_EQ(made->orderNames(), c.tags);
+    }
+}
+
+// The client table's seed row refused: told as a table not made, and the
+// answer says so.
+TEST_F(DataStoreTest, RefusedClientSeedRowIsTold)
+{
+    {
+        RefusingDisk disk(RefusingDisk::table("/Mandant.DBF"));
+        EXPECT_FALSE(MANDANTDB_NEU());
+        EXPECT_GT(disk.refused(), 0);
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].title, "Dateifehler");
+    EXPECT_EQ(dialogs.shown[0].text, "Die Datei Mandant.DBF konnte nicht erstellt werden !");
+    EXPECT_EQ(MANDANTDB().LASTREC(), 0u);
 }
 
 TEST_F(DataStoreTest, CreatorFailsWithoutClientFolder)

@@ -1079,14 +1079,6 @@ bool DbfFile::beginJournal(QString* error)
     return true;
 }
 
-bool DbfFile::keepRecords(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
-                          std::uint32_t* to)
-{
-    const std::size_t len = std::size_t(m_recordLength);
-    return keepRecords(first, count, [&](std::uint32_t recno) { return buffer + std::size_t(recno - first) * len; },
-                       from, to);
-}
-
 bool DbfFile::keepRecords(std::uint32_t first, std::uint32_t count, const RecordBytes& bytesOf, std::uint32_t* from,
                           std::uint32_t* to)
 {

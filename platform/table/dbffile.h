@@ -87,13 +87,11 @@ public:
     // With `kept`, keepRecords() has put the old bytes into the journal already.
     bool writeRecords(std::uint32_t first, std::uint32_t count, const char* buffer, bool kept = false);
     // Keeps in the journal the span of the records from `first` on that
-    // `buffer` would change, without writing them: a large commit keeps all
-    // its spans, syncs the journal once, then writes. The first and last
-    // record that change in *from and *to (0 when none does).
-    bool keepRecords(std::uint32_t first, std::uint32_t count, const char* buffer, std::uint32_t* from,
-                     std::uint32_t* to);
-    // The same with the records' new bytes one by one: `bytesOf`(recno),
-    // null for a record that stays as the file holds it.
+    // their new bytes would change, without writing them: a large commit
+    // keeps all its spans, syncs the journal once, then writes. The new
+    // bytes one by one: `bytesOf`(recno), null for a record that stays as
+    // the file holds it. The first and last record that change in *from
+    // and *to (0 when none does).
     using RecordBytes = std::function<const char*(std::uint32_t recno)>;
     bool keepRecords(std::uint32_t first, std::uint32_t count, const RecordBytes& bytesOf, std::uint32_t* from,
                      std::uint32_t* to);

@@ -1,5 +1,6 @@
 #include "platform/testing/powercut.h"
 #include "platform/os/filesync.h"
+#include "platform/testing/refusingdisk.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,14 +18,6 @@ namespace {
 QString absolute(const char* path)
 {
     return QFileInfo(QFile::decodeName(path)).absoluteFilePath();
-}
-
-QString pathOf(int fd)
-{
-    char link[1024] = {};
-    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-    const ssize_t n = ::readlink(proc.constData(), link, sizeof link - 1);
-    return n > 0 ? QFile::decodeName(QByteArray(link, int(n))) : QString();
 }
 
 QByteArray bytesOf(const QString& path)
@@ -56,7 +49,7 @@ ssize_t RecordingDisk::pwrite(int fd, const void* buffer, size_t size, off_t off
 {
     const ssize_t n = DiskIo::pwrite(fd, buffer, size, offset);
     if (n > 0)
-        note({Op::Write, pathOf(fd), {}, offset, QByteArray(static_cast<const char*>(buffer), int(n))});
+        note({Op::Write, openFilePath(fd), {}, offset, QByteArray(static_cast<const char*>(buffer), int(n))});
     return n;
 }
 
@@ -67,7 +60,7 @@ ssize_t RecordingDisk::pwritev(int fd, const iovec* parts, int count, off_t offs
     for (int i = 0; i < count && bytes.size() < n; ++i)
         bytes.append(static_cast<const char*>(parts[i].iov_base), int(parts[i].iov_len));
     if (n > 0)
-        note({Op::Write, pathOf(fd), {}, offset, bytes.left(int(n))});
+        note({Op::Write, openFilePath(fd), {}, offset, bytes.left(int(n))});
     return n;
 }
 
@@ -75,13 +68,13 @@ int RecordingDisk::ftruncate(int fd, off_t length)
 {
     const int r = DiskIo::ftruncate(fd, length);
     if (r == 0)
-        note({Op::Truncate, pathOf(fd), {}, length, {}});
+        note({Op::Truncate, openFilePath(fd), {}, length, {}});
     return r;
 }
 
 int RecordingDisk::syncData(int fd)
 {
-    note({Op::SyncFile, pathOf(fd), {}, 0, {}});
+    note({Op::SyncFile, openFilePath(fd), {}, 0, {}});
     return 0;
 }
 

@@ -383,7 +383,7 @@ TEST_F(JournalTest, AnOutcomeNamedAheadKeepsOnlyAWholeTable)
         putRecord(f, appended, 41, QStringLiteral("angehängt"));
         const auto at = [&](int r) { return std::uint64_t(f.headerLength()) + std::uint64_t(r - 1) * f.recordLength(); };
         std::uint32_t from = 0, to = 0;
-        ASSERT_TRUE(f.keepRecords(7, 1, written.constData(), &from, &to));
+        ASSERT_TRUE(f.keepRecords(7, 1, [&](std::uint32_t) { return written.constData(); }, &from, &to));
         f.expectRecords(41);
         f.planOutcome({{at(7), planned}, {at(41), appended}}, 41);
         ASSERT_TRUE(f.syncJournal());

@@ -1,0 +1,32 @@
+#pragma once
+// A disk that refuses to sync some files, as a failing disk does: commits
+// of their tables fail, every other file is written as usual. In use from
+// its construction to its end.
+#include "platform/os/diskio.h"
+
+#include <QString>
+#include <QStringList>
+
+// The path of an open file, by its descriptor (empty when unknown).
+QString openFilePath(int fd);
+
+class RefusingDisk : public os::DiskIo {
+public:
+    // Refuses the files whose path ends with one of `endings` (a table file
+    // and its journal: "EADB.DBF", "EADB.DBF-journal").
+    explicit RefusingDisk(QStringList endings);
+    ~RefusingDisk() override;
+    RefusingDisk(const RefusingDisk&) = delete;
+    RefusingDisk& operator=(const RefusingDisk&) = delete;
+
+    // The endings of a table file and its journal.
+    static QStringList table(const QString& fileName);
+
+    int syncData(int fd) override;
+    // The syncs refused so far.
+    int refused() const { return m_refused; }
+
+private:
+    QStringList m_endings;
+    int m_refused = 0;
+};
