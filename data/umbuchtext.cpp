@@ -27,6 +27,12 @@ void UPDATE_UMBUCHTEXT()
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     goFinHGDB->SETORDER(QStringLiteral("FinHG"));
 
+    // A refused row keeps none of them: a later commit would else write
+    // the rows made before it, the marking group among them.
+    const auto abandon = [] {
+        dropUncommitted(*goUGDB);
+        dropUncommitted(*goHGDB);
+    };
     const QString U = QStringLiteral("U");
     for (goFinHGDB->GOTOP(); !goFinHGDB->EoF(); goFinHGDB->SKIP()) {
         const QString h = goFinHGDB->FIELDGET(fld::FinHG::HG).toString();
@@ -35,13 +41,13 @@ void UPDATE_UMBUCHTEXT()
         if (!storeFields(*goHGDB, {{fld::HGDB::BA, U},
                                    {fld::HGDB::HG, QStringLiteral("A") + h},
                                    {fld::HGDB::Benennung, QStringLiteral("zum Finanzkonto")}}))
-            return;
+            return abandon();
 
         seekOrAppend(*goHGDB, U + QStringLiteral("E") + h);
         if (!storeFields(*goHGDB, {{fld::HGDB::BA, U},
                                    {fld::HGDB::HG, QStringLiteral("E") + h},
                                    {fld::HGDB::Benennung, QStringLiteral("vom Finanzkonto")}}))
-            return;
+            return abandon();
 
         goFinUGDB->SEEK(h);
         while (!goFinUGDB->EoF() && goFinUGDB->FIELDGET(fld::FinUG::HG).toString() == h) {
@@ -54,7 +60,7 @@ void UPDATE_UMBUCHTEXT()
                                            {fld::UGDB::HG, dir + h},
                                            {fld::UGDB::UG, u},
                                            {fld::UGDB::Benennung, name}}))
-                    return;
+                    return abandon();
             }
             goFinUGDB->SKIP();
         }

@@ -413,6 +413,14 @@ QString UPDATE_UGDB2830()
         finish();
         return NotCreated;
     }
+    // A copy that stops keeps none of the budget rows made so far: the
+    // close would else write them, and a retry would keep them.
+    auto failed = [&] {
+        neu->CLOSE();
+        goBudgetDB->discardChanges();
+        finish();
+        return NotCreated;
+    };
     auto text = [](table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toString(); };
     // Old versions kept different defaults: one the file lacks reads blank.
     auto oldValue = [&old](table::Field f) { return old->FIELDPOS(f) > 0 ? old->FIELDGET(f) : QVariant(); };
@@ -420,11 +428,8 @@ QString UPDATE_UGDB2830()
     for (old->GOTOP(); !old->EoF(); old->SKIP()) {
         dlg.UPDATEBAR(++i);
         if (!neu->APPEND()
-            || !copyFields(*old, *neu, {fld::UGDB::BA, fld::UGDB::HG, fld::UGDB::UG, fld::UGDB::Benennung})) {
-            neu->CLOSE();
-            finish();
-            return NotCreated;
-        }
+            || !copyFields(*old, *neu, {fld::UGDB::BA, fld::UGDB::HG, fld::UGDB::UG, fld::UGDB::Benennung}))
+            return failed();
         const QString kto = oldValue(oldUGDB::KTO).toString();
         const QString stkz = oldValue(oldUGDB::STKZ).toString();
         const QString eak = oldValue(oldUGDB::EAK).toString();
@@ -442,11 +447,8 @@ QString UPDATE_UGDB2830()
                                        {fld::Budget::KTO, kto},
                                        {fld::Budget::STK, stkz},
                                        {fld::Budget::EAK, eak},
-                                       {fld::Budget::PlanBetrag, oldValue(oldUGDB::Betrag)}})) {
-            neu->CLOSE();
-            finish();
-            return NotCreated;
-        }
+                                       {fld::Budget::PlanBetrag, oldValue(oldUGDB::Betrag)}}))
+            return failed();
     }
     const bool written = neu->COMMIT();
     neu->CLOSE();

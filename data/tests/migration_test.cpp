@@ -408,3 +408,29 @@ TEST_F(MigrationTest, ARefusedCommitFailsTheStepAndKeepsTheOldTables)
                   QStringList({"A|01|03||20", "A|01|01|101|50"}));
     }
 }
+
+// A category whose old default does not fit its budget row stops the step;
+// the budget rows made from the categories before it are not written by the
+// close that follows.
+TEST_F(MigrationTest, ADefaultThatDoesNotFitKeepsNoBudgetRow)
+{
+    QList<FieldDef> oldUg = data::tableDef("UGDB")->fields;
+    oldUg << FieldDef{"KTO", FieldType::Character, 3, 0} << FieldDef{"STKZ", FieldType::Character, 3, 0}
+          << FieldDef{"EAK", FieldType::Character, 3, 0} << FieldDef{"Betrag", FieldType::Numeric, 14, 2};
+    table::layoutFields(oldUg);
+    table("UGDB", oldUg,
+          {{{"BA", "A"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", "Lebensmittel"}, {"KTO", "101"}, {"Betrag", 50.0}},
+           {{"BA", "A"}, {"HG", "01"}, {"UG", "04"}, {"Benennung", "Urlaub"}, {"KTO", "101"}, {"Betrag", 123456789.0}}});
+    auto budgetRows = [&] {
+        table::DBSERVER budget(clientFile("M1", "Budget"));
+        return rows(budget, {"BA", "HG", "UG", "KTO", "PlanBetrag"});
+    };
+    const QStringList before = budgetRows();
+    ASSERT_EQ(before, QStringList({"A|01|03||20"}));
+    open("M1");
+    EXPECT_EQ(gcMandant, "M0");
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dialogs.shown[0].text, "Die Datei konnte nicht neu erstellt werden!");
+    CLOSEDBGLOBAL();
+    EXPECT_EQ(budgetRows(), before);
+}
