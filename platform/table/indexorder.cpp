@@ -1035,12 +1035,13 @@ const char* IndexOrder::entryAt(const Node& leaf, int i) const
     return i >= 0 && i < leaf.count ? leaf.data.data() + std::size_t(i) * m_width : nullptr;
 }
 
-void IndexOrder::leafChanged(const Step& s, Node* leaf, int after)
+void IndexOrder::leafChanged(const Step& s, Node* leaf, int after, bool bump)
 {
     leaf->unchanged = std::min(leaf->unchanged, s.index);
     leaf->unchangedTail = std::max(0, std::min(leaf->unchangedTail, after - 1));
     markDirty(s.node, leaf);
-    changed();
+    if (bump)
+        changed();
 }
 
 bool IndexOrder::insert(const QByteArray& key, std::uint32_t recno)
@@ -1115,6 +1116,12 @@ bool IndexOrder::insertSorted(const char* entries, std::size_t count)
         return false;
     trim();
     Holding hold(m_holding);
+    // One new version for the batch, also when it stops midway: the counter
+    // is shared by the tags that take their batches side by side.
+    struct Bump {
+        IndexOrder& order;
+        ~Bump() { order.changed(); }
+    } bump{*this};
     std::vector<Step> path;
     std::vector<std::size_t> at;
     std::vector<quint32> pieces;
@@ -1175,7 +1182,7 @@ bool IndexOrder::insertSorted(const char* entries, std::size_t count)
         }
         leaf->count += int(added);
         // The leaf's entries behind the last new one.
-        leafChanged(s, leaf, int(old - at[added - 1]));
+        leafChanged(s, leaf, int(old - at[added - 1]), false);
         if (m_size >= 0)
             m_size += qint64(added);
         pieces.assign(1, s.node);

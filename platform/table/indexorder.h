@@ -175,7 +175,8 @@ private:
     // A leaf changed from entry s.index on, up to `after` entries before
     // its end: those behind keep their bytes in the file's page but for
     // the first of them.
-    void leafChanged(const Step& s, Node* leaf, int after);
+    // (`bump`: a new version() now; a batch takes one at its end.)
+    void leafChanged(const Step& s, Node* leaf, int after, bool bump = true);
     bool propagate(std::vector<Step>& path, int level, const std::vector<quint32>& pieces);
     void trim() const;
 
