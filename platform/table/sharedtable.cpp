@@ -1288,9 +1288,7 @@ void SharedTable::syncKeys()
                 // A new record: its entry is built where it goes.
                 const std::size_t at = a.size();
                 a.resize(at + std::size_t(keyLen) + 4);
-                char* e = a.data() + at;
-                tag.expression.evaluateInto(now.constData(), e);
-                cdx::put32be(e + keyLen, recno);
+                keysInto(tag.expression, now.constData(), std::size_t(now.size()), recno, 1, a.data() + at);
                 m_indexDirty = true;
                 continue;
             }
