@@ -1045,32 +1045,34 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
         if (!m_file.keepRecords(r.first, r.last - r.first + 1, held, &changed[k].first, &changed[k].second))
             return refused(r.first);
     }
+    // The bytes a run writes, where the plan below made them already.
+    std::vector<QByteArray> planned(runs.size());
     // A small commit's writes are all known here: the journal can name
     // their outcome before its sync, which spares the outcome's own sync.
     if (withAppended) {
         std::vector<DbfFile::PlannedWrite> plan;
-        std::size_t planned = std::size_t(order.size() - i) * len;
-        for (std::size_t k = 0; k < runs.size() && planned <= PlanLimit; ++k) {
+        std::size_t plannedBytes = std::size_t(order.size() - i) * len;
+        for (std::size_t k = 0; k < runs.size() && plannedBytes <= PlanLimit; ++k) {
             const auto [from, to] = changed[k];
             if (from == 0)
                 continue;
             // Sized first: a commit too large for a plan copies nothing for one.
             const std::size_t at = std::size_t(from - runs[k].first) * len, size = std::size_t(to - from + 1) * len;
-            planned += size;
-            if (planned > PlanLimit)
+            plannedBytes += size;
+            if (plannedBytes > PlanLimit)
                 break;
             if (!fill(runs[k]))
                 return refused(runs[k].first);
-            plan.push_back({std::uint64_t(m_file.headerLength()) + std::uint64_t(from - 1) * len,
-                            QByteArray(run.data() + at, qsizetype(size))});
+            planned[k] = QByteArray(run.data() + at, qsizetype(size));
+            plan.push_back({std::uint64_t(m_file.headerLength()) + std::uint64_t(from - 1) * len, planned[k]});
         }
-        for (std::size_t k = i; k < order.size() && planned <= PlanLimit;) {
+        for (std::size_t k = i; k < order.size() && plannedBytes <= PlanLimit;) {
             const std::uint32_t n = m_pool.contiguous(order[k], std::uint32_t(order.size() - k));
             plan.push_back({std::uint64_t(m_file.headerLength()) + std::uint64_t(order[k] - 1) * len,
                             QByteArray(m_pool.find(order[k]), qsizetype(std::size_t(n) * len))});
             k += n;
         }
-        if (planned <= PlanLimit)
+        if (plannedBytes <= PlanLimit)
             m_file.planOutcome(std::move(plan), recordCount());
     }
     for (std::size_t k = 0; k < runs.size(); ++k) {
@@ -1083,6 +1085,11 @@ bool SharedTable::writeRecords(bool withAppended, QString* error)
         const std::uint32_t n = to - from + 1;
         if (m_pool.find(from) && m_pool.contiguous(from, n) == n) {
             if (!m_file.writeRecords(from, n, m_pool.find(from), true))
+                return refused(from);
+            continue;
+        }
+        if (!planned[k].isEmpty()) {
+            if (!m_file.writeRecords(from, n, planned[k].constData(), true))
                 return refused(from);
             continue;
         }
