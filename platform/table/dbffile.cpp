@@ -506,8 +506,6 @@ std::uint64_t getLe64(const char* p)
     return v;
 }
 
-// A 64-bit hash of `n` bytes, continuing from `h`: eight bytes a step, each
-// step a bijection, so a flipped bit or a torn span always shows.
 constexpr std::uint64_t HashMul = 0x9E3779B97F4A7C15ull;
 
 // The steps of hashBytes over `n` bytes, n a multiple of eight: a long
@@ -523,16 +521,17 @@ std::uint64_t hashWords(std::uint64_t h, const char* p, std::size_t n)
     return h;
 }
 
+// A 64-bit hash of `n` bytes, continuing from `h`: eight bytes a step, each
+// step a bijection, so a flipped bit or a torn span always shows.
 std::uint64_t hashBytes(std::uint64_t h, const char* p, std::size_t n)
 {
-    constexpr std::uint64_t Mul = HashMul;
     const std::size_t whole = n & ~std::size_t(7);
     h = hashWords(h, p, whole);
     p += whole;
     n -= whole;
     std::uint64_t w = 0;
     std::memcpy(&w, p, n);
-    h = (h ^ w ^ (std::uint64_t(n) << 56)) * Mul;
+    h = (h ^ w ^ (std::uint64_t(n) << 56)) * HashMul;
     return h ^ (h >> 32);
 }
 

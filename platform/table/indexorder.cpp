@@ -513,14 +513,16 @@ IndexOrder::Node* IndexOrder::adopt(quint32 off, std::unique_ptr<Node> n) const
     return raw;
 }
 
+quint32 IndexOrder::takeFilePage()
+{
+    const quint32 off = m_file->allocate();
+    dropNode(off); // a freed page of ours taken again
+    return off;
+}
+
 IndexOrder::Node* IndexOrder::newNode(quint32* off)
 {
-    if (m_deferring) {
-        *off = 2 * m_deferred++ + 1;
-    } else {
-        *off = m_file->allocate();
-        dropNode(*off); // a freed page of ours taken again
-    }
+    *off = m_deferring ? 2 * m_deferred++ + 1 : takeFilePage();
     auto n = spareNode(true);
     Node* raw = n.get();
     m_nodes[*off] = std::move(n);
@@ -534,10 +536,8 @@ void IndexOrder::takeDeferredPages()
     if (m_deferred == 0)
         return;
     std::vector<quint32> real(m_deferred);
-    for (quint32& at : real) {
-        at = m_file->allocate();
-        dropNode(at); // a freed page of ours taken again
-    }
+    for (quint32& at : real)
+        at = takeFilePage();
     auto fix = [&](quint32& off) {
         if (off != CdxNoPage && (off & 1))
             off = real[off / 2];

@@ -138,6 +138,8 @@ private:
                           Nodes& nodes,
                           std::vector<std::unique_ptr<Node>>& gone);
     Node* newNode(quint32* off);
+    // A page of the file for a new node (a stand-in while pages are put off).
+    quint32 takeFilePage();
     std::unique_ptr<Node> spareNode(bool roomy) const;
     void keepSpare(std::unique_ptr<Node> n) const;
     std::size_t roomBytes() const;
