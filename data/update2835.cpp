@@ -413,7 +413,7 @@ QString UPDATE_UGDB2830()
         finish();
         return NotCreated;
     }
-    // A copy that stops keeps none of the budget rows made so far: the
+    // A copy that stops or a refused commit keeps none of the budget rows: the
     // close would else write them, and a retry would keep them.
     auto failed = [&] {
         neu->CLOSE();
@@ -450,15 +450,11 @@ QString UPDATE_UGDB2830()
                                        {fld::Budget::PlanBetrag, oldValue(oldUGDB::Betrag)}}))
             return failed();
     }
-    const bool written = neu->COMMIT();
-    neu->CLOSE();
     // The budget rows stand for the old categories' defaults: without the
     // new categories in place, none of them stays, not even for the close.
-    if (!written || !goBudgetDB->COMMIT()) {
-        goBudgetDB->discardChanges();
-        finish();
-        return NotCreated;
-    }
+    if (!neu->COMMIT() || !goBudgetDB->COMMIT())
+        return failed();
+    neu->CLOSE();
     finish();
     return UPDATE_RENAME(QStringLiteral("UGDB"));
 }
