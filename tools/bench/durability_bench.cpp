@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <numeric>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -175,14 +176,15 @@ double processCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// "ms": the median CLOSE, so that one slow moment of a busy machine
+// decides nothing; "mean_ms" beside it; "cpu_all_ms": the CPU time of all
+// threads during a CLOSE, which spreads its work over several.
 void closeAfterAppends(benchmark::State& state, bool synced)
 {
     os::setSyncsLeftOut(!synced || benchtiming::noSyncRun());
     const QString file = freshTable(synced ? "CLOSESYN" : "CLOSE", TableRecords);
     int n = TableRecords;
-    double cpu = 0; // of all threads: the CLOSE spreads its work over several
-    for (auto _ : state) {
-        state.PauseTiming();
+    const benchtiming::Samples s = benchtiming::repeat(state, {}, [&](benchtiming::Samples& parts, int) {
         auto db = std::make_unique<DBSERVER>(file);
         db->SETINDEX(file);
         for (int k = 0; k < 1000; ++k) {
@@ -190,14 +192,14 @@ void closeAfterAppends(benchmark::State& state, bool synced)
                 state.SkipWithError("append refused");
         }
         const double before = processCpuMs();
-        state.ResumeTiming();
-        db->CLOSE();
-        state.PauseTiming();
-        cpu += processCpuMs() - before;
+        parts.time("close", [&] { db->CLOSE(); });
+        parts.keep("cpu", processCpuMs() - before);
         db.reset();
-        state.ResumeTiming();
-    }
-    state.counters["cpu_all_ms"] = cpu / double(state.iterations());
+    });
+    const std::vector<double>& all = s.of("close");
+    state.counters["ms"] = s.median("close") * 1e3;
+    state.counters["mean_ms"] = all.empty() ? 0.0 : std::accumulate(all.begin(), all.end(), 0.0) / double(all.size()) * 1e3;
+    state.counters["cpu_all_ms"] = s.median("cpu");
     os::setSyncsLeftOut(benchtiming::noSyncRun());
 }
 
@@ -205,13 +207,13 @@ void BM_CloseAfter1000AppendsUnsynced(benchmark::State& state)
 {
     closeAfterAppends(state, false);
 }
-BENCHMARK(BM_CloseAfter1000AppendsUnsynced)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CloseAfter1000AppendsUnsynced)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 void BM_CloseAfter1000AppendsSynced(benchmark::State& state)
 {
     closeAfterAppends(state, true);
 }
-BENCHMARK(BM_CloseAfter1000AppendsSynced)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CloseAfter1000AppendsSynced)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 } // namespace
 
