@@ -1,4 +1,5 @@
 #include "platform/table/dbffile.h"
+#include "platform/table/byteorder.h"
 #include "platform/table/mapcache.h"
 
 #include "platform/os/diskio.h"
@@ -89,25 +90,6 @@ bool pwriteAllWithMark(int fd, const char* buf, size_t size, char mark, off_t of
         offset += n;
     }
     return pwriteAll(fd, &mark, 1, offset);
-}
-
-void putLe32(char* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = char((v >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t getLe32(const char* p)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | std::uint8_t(p[i]);
-    return v;
-}
-
-int getLe16(const char* p)
-{
-    return std::uint8_t(p[0]) | (std::uint8_t(p[1]) << 8);
 }
 
 void putDate(char* p)
@@ -492,20 +474,6 @@ constexpr std::size_t JournalBatch = std::size_t(4) << 20;
 constexpr int JournalWaits = 100;
 constexpr useconds_t JournalWaitMicros = 10000;
 
-void putLe64(char* p, std::uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = char((v >> (8 * i)) & 0xFF);
-}
-
-std::uint64_t getLe64(const char* p)
-{
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | std::uint8_t(p[i]);
-    return v;
-}
-
 constexpr std::uint64_t HashMul = 0x9E3779B97F4A7C15ull;
 
 // The steps of hashBytes over `n` bytes, n a multiple of eight: a long
@@ -563,12 +531,12 @@ char* addEntry(std::vector<char>& out, std::uint64_t offset, std::uint32_t width
 {
     const std::size_t at = out.size();
     out.resize(at + EntryHead + std::size_t(width) * count);
-    putLe64(out.data() + at, offset);
-    putLe32(out.data() + at + 8, width);
-    putLe32(out.data() + at + 12, count);
-    putLe32(out.data() + at + 16, stride);
-    putLe32(out.data() + at + 20, kind);
-    putLe64(out.data() + at + 24, 0);
+    put64(out.data() + at, offset);
+    put32(out.data() + at + 8, width);
+    put32(out.data() + at + 12, count);
+    put32(out.data() + at + 16, stride);
+    put32(out.data() + at + 20, kind);
+    put64(out.data() + at + 24, 0);
     return out.data() + at + EntryHead;
 }
 
@@ -585,11 +553,11 @@ void chainEntries(std::vector<char>& buffer, std::uint64_t* chain, std::vector<J
 {
     for (std::size_t at = 0; at + EntryHead <= buffer.size();) {
         char* e = buffer.data() + at;
-        const std::size_t bytes = std::size_t(getLe32(e + 8)) * getLe32(e + 12);
+        const std::size_t bytes = std::size_t(get32(e + 8)) * get32(e + 12);
         *chain = entryHash(*chain, e, e + EntryHead, bytes);
-        putLe64(e + 24, *chain);
-        if (getLe32(e + 20) == KindKeep)
-            spans.push_back({getLe64(e), getLe32(e + 8), getLe32(e + 12), getLe32(e + 16)});
+        put64(e + 24, *chain);
+        if (get32(e + 20) == KindKeep)
+            spans.push_back({get64(e), get32(e + 8), get32(e + 12), get32(e + 16)});
         at += EntryHead + bytes;
     }
 }
@@ -656,12 +624,12 @@ void putOutcome(char* b, const char* magic, std::uint64_t length, std::uint32_t 
 {
     std::memset(b, 0, OutcomeSize);
     std::memcpy(b, magic, 8);
-    putLe64(b + 8, length);
-    putLe32(b + 16, count);
-    putLe64(b + 24, end);
-    putLe64(b + 32, hash);
-    putLe64(b + 40, salt);
-    putLe64(b + 48, hashBytes(0, b, 48));
+    put64(b + 8, length);
+    put32(b + 16, count);
+    put64(b + 24, end);
+    put64(b + 32, hash);
+    put64(b + 40, salt);
+    put64(b + 48, hashBytes(0, b, 48));
 }
 
 // What a table file holds in its header and how long it is.
@@ -680,9 +648,9 @@ bool readTableState(int fd, TableState& s)
     if (::fstat(fd, &st) != 0 || st.st_size < 32 || !preadAll(fd, head, 32, 0))
         return false;
     s.length = std::uint64_t(st.st_size);
-    s.count = getLe32(head + 4);
-    s.headerLength = getLe16(head + 8);
-    s.recordLength = getLe16(head + 10);
+    s.count = get32(head + 4);
+    s.headerLength = get16(head + 8);
+    s.recordLength = get16(head + 10);
     if (s.headerLength < 32 || std::uint64_t(s.headerLength) > s.length || s.recordLength < 1)
         return false;
     std::vector<char> rest(std::size_t(s.headerLength - 8));
@@ -740,19 +708,19 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
         return Replay::Failed;
     const bool ahead = std::memcmp(outcome, OutcomeAheadMagic, 8) == 0;
     const bool finished = v4 && (ahead || std::memcmp(outcome, OutcomeMagic, 8) == 0)
-        && getLe64(outcome + 48) == hashBytes(0, outcome, 48) && std::memcmp(outcome + 40, head + 8, 8) == 0;
+        && get64(outcome + 48) == hashBytes(0, outcome, 48) && std::memcmp(outcome + 40, head + 8, 8) == 0;
     // Written over zeros, its check last: one cut short still has a zero
     // check and counts as not written; one with a check that fails is damage.
-    if (v4 && !finished && getLe64(outcome + 48) != 0)
+    if (v4 && !finished && get64(outcome + 48) != 0)
         return Replay::Damaged;
-    const std::uint64_t oldLength = getLe64(head + (v3 ? 16 : 8));
-    const std::uint32_t oldCount = getLe32(head + (v3 ? 24 : 16));
-    const std::uint32_t recordLength = getLe32(head + (v3 ? 28 : 20));
-    if (v4 ? getLe64(head + 56) != hashBytes(0, head, 56) : v3 && getLe64(head + 40) != hashBytes(0, head, 40))
+    const std::uint64_t oldLength = get64(head + (v3 ? 16 : 8));
+    const std::uint32_t oldCount = get32(head + (v3 ? 24 : 16));
+    const std::uint32_t recordLength = get32(head + (v3 ? 28 : 20));
+    if (v4 ? get64(head + 56) != hashBytes(0, head, 56) : v3 && get64(head + 40) != hashBytes(0, head, 40))
         return Replay::Damaged;
     if (behind && v4 && QByteArray(head + 40, int(BootSize)) != QByteArray(int(BootSize), '\0'))
         *behind = QByteArray(head + 40, int(BootSize));
-    if (recordLength != std::uint32_t(table.recordLength) || (v3 && getLe64(head + 32) != table.layout))
+    if (recordLength != std::uint32_t(table.recordLength) || (v3 && get64(head + 32) != table.layout))
         return Replay::Foreign;
     const std::size_t entryHead = v3 ? EntryHead : v2 ? EntryHeadV2 : EntryHeadV1;
     struct Entry {
@@ -763,7 +731,7 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     std::size_t sealed = 0;           // entries before the last seal
     std::uint32_t reachCount = oldCount; // what the table may hold under the seals
     std::uint64_t reachLength = oldLength;
-    std::uint64_t chain = v3 ? getLe64(head + 8) : 0;
+    std::uint64_t chain = v3 ? get64(head + 8) : 0;
     std::uint64_t pos = journalHead;
     bool broken = false;
     std::vector<char> bytes;
@@ -771,14 +739,14 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
         char e[EntryHead];
         if (!preadAll(jfd, e, entryHead, off_t(pos)))
             return Replay::Failed;
-        Entry entry{pos + entryHead, getLe64(e), getLe32(e + 8), 1, 0};
+        Entry entry{pos + entryHead, get64(e), get32(e + 8), 1, 0};
         if (v1) {
-            if (getLe32(e + 12) != ~entry.width)
+            if (get32(e + 12) != ~entry.width)
                 break;
         } else {
-            entry.count = getLe32(e + 12);
-            entry.stride = getLe32(e + 16);
-            if (v2 && getLe32(e + 20) != entryCheckV2(entry.width, entry.count, entry.stride))
+            entry.count = get32(e + 12);
+            entry.stride = get32(e + 16);
+            if (v2 && get32(e + 20) != entryCheckV2(entry.width, entry.count, entry.stride))
                 break;
         }
         const std::uint64_t width = std::uint64_t(entry.width) * entry.count;
@@ -791,12 +759,12 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
             if (!preadAll(jfd, bytes.data(), bytes.size(), off_t(entry.at)))
                 return Replay::Failed;
             const std::uint64_t h = entryHash(chain, e, bytes.data(), bytes.size());
-            if (h != getLe64(e + 24)) {
+            if (h != get64(e + 24)) {
                 broken = true;
                 break;
             }
             chain = h;
-            if (getLe32(e + 20) == KindSeal) {
+            if (get32(e + 20) == KindSeal) {
                 sealed = entries.size();
                 reachLength = std::max(reachLength, entry.offset);
                 reachCount = std::max(reachCount, entry.stride);
@@ -814,8 +782,8 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
         pos += entryHead + width;
     }
     if (finished && keepOutcome) {
-        const std::uint64_t newLength = getLe64(outcome + 8), end = getLe64(outcome + 24);
-        const std::uint32_t newCount = getLe32(outcome + 16);
+        const std::uint64_t newLength = get64(outcome + 8), end = get64(outcome + 24);
+        const std::uint32_t newCount = get32(outcome + 16);
         const bool clobbered = broken && pos < end;
         if (table.length == newLength && table.count == newCount) {
             // Its entries overwritten by the next commit's journal: that one
@@ -828,7 +796,7 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
             const std::uint64_t oldEnd =
                 std::uint64_t(table.headerLength) + std::uint64_t(oldCount) * std::uint64_t(table.recordLength);
             std::uint64_t h = 0;
-            if (hashWritten(fd, spans, oldEnd, table.length, &h) && h == getLe64(outcome + 32))
+            if (hashWritten(fd, spans, oldEnd, table.length, &h) && h == get64(outcome + 32))
                 return Replay::Kept;
         } else if (clobbered) {
             // An outcome named ahead went to the disk with the entries: a
@@ -860,7 +828,7 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
             int seals = 0;
             for (std::size_t k = EntryHead; k + 8 <= rest.size(); ++k)
                 if (std::memcmp(rest.data() + k, salt, 8) == 0
-                    && getLe32(rest.data() + k - EntryHead + 20) == KindSeal && ++seals == 2)
+                    && get32(rest.data() + k - EntryHead + 20) == KindSeal && ++seals == 2)
                     return Replay::Damaged;
         }
         // What came after the last seal was never synced, so the table
@@ -1027,7 +995,7 @@ bool DbfFile::beginJournal(QString* error)
         char head[8];
         if (!preadAll(m_fd, head, 8, 0))
             return failed(QStringLiteral("Die Änderungen aus %1 können nicht zurückgenommen werden: %2"));
-        m_count = m_headerCount = getLe32(head + 4);
+        m_count = m_headerCount = get32(head + 4);
     }
     TableState table;
     if (!readTableState(m_fd, table))
@@ -1037,14 +1005,14 @@ bool DbfFile::beginJournal(QString* error)
     const std::uint64_t dataEnd = std::uint64_t(m_headerLength) + std::uint64_t(m_count) * std::uint64_t(m_recordLength);
     std::vector<char> b(EntriesFrom); // the outcome zero
     std::memcpy(b.data(), JournalMagic, 8);
-    putLe64(b.data() + 8, m_journalSalt);
-    putLe64(b.data() + 16, table.length);
-    putLe32(b.data() + 24, m_count);
-    putLe32(b.data() + 28, std::uint32_t(m_recordLength));
-    putLe64(b.data() + 32, table.layout);
+    put64(b.data() + 8, m_journalSalt);
+    put64(b.data() + 16, table.length);
+    put32(b.data() + 24, m_count);
+    put32(b.data() + 28, std::uint32_t(m_recordLength));
+    put64(b.data() + 32, table.layout);
     if (m_indexBehind)
         std::memcpy(b.data() + 40, os::bootId().constData(), BootSize);
-    putLe64(b.data() + 56, hashBytes(0, b.data(), 56));
+    put64(b.data() + 56, hashBytes(0, b.data(), 56));
     // The header with the count and date, and whatever follows the last
     // record (the end mark), which an append overwrites.
     m_journalBuffer.clear();
@@ -1191,15 +1159,15 @@ bool DbfFile::syncJournal()
     const std::uint64_t length = std::max<std::uint64_t>(
         m_journalOldLength, std::uint64_t(m_headerLength) + std::uint64_t(reach) * std::uint64_t(m_recordLength) + 1);
     char* salt = addEntry(m_journalBuffer, length, 8, 1, reach, KindSeal);
-    putLe64(salt, m_journalSalt);
+    put64(salt, m_journalSalt);
     // A planned outcome goes with the first sync, the entries' end now
     // known; a second sync means the plan did not hold, and it goes again.
     char outcome[OutcomeSize] = {};
     const bool ahead = m_plannedOutcome && m_journalSyncs == 0;
     if (ahead) {
         std::memcpy(outcome, m_plannedOutcome->data(), OutcomeSize);
-        putLe64(outcome + 24, m_journalEnd + m_journalBuffer.size());
-        putLe64(outcome + 48, hashBytes(0, outcome, 48));
+        put64(outcome + 24, m_journalEnd + m_journalBuffer.size());
+        put64(outcome + 48, hashBytes(0, outcome, 48));
         m_plannedOutcome.emplace();
         std::memcpy(m_plannedOutcome->data(), outcome, OutcomeSize);
     }
@@ -1264,7 +1232,7 @@ void DbfFile::planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count)
     // The header as the commit's end writes it: its date fixed now.
     char header[8];
     putDate(header + 1);
-    putLe32(header + 4, count);
+    put32(header + 4, count);
     writes.push_back({1, QByteArray(header + 1, 7)});
     std::uint64_t length = m_fileLength;
     const std::uint64_t oldEnd =
@@ -1373,7 +1341,7 @@ bool DbfFile::rollBack()
         dropJournalFile();
         return false;
     }
-    m_count = m_headerCount = getLe32(head + 4);
+    m_count = m_headerCount = get32(head + 4);
     m_fileLength = std::size_t(st.st_size);
     m_modified = false;
     return true;
@@ -1398,7 +1366,7 @@ bool DbfFile::create(const QString& path, QList<FieldDef> fields, QString* error
     QByteArray h(hdrLen + 1, '\0');
     h[0] = 0x03;
     putDate(h.data() + 1);
-    putLe32(h.data() + 4, 0);
+    put32(h.data() + 4, 0);
     h[8] = char(hdrLen & 0xFF);
     h[9] = char(hdrLen >> 8);
     h[10] = char(recLen & 0xFF);
@@ -1539,9 +1507,9 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     const std::uint8_t version = std::uint8_t(head[0]);
     if (version != 0x03 && version != 0x83)
         return fail(QStringLiteral("unbekannte Version"));
-    const std::uint32_t count = getLe32(head + 4);
-    const int hdrLen = getLe16(head + 8);
-    const int recLen = getLe16(head + 10);
+    const std::uint32_t count = get32(head + 4);
+    const int hdrLen = get16(head + 8);
+    const int recLen = get16(head + 10);
     if (hdrLen < 32 + 32 + 1 || off_t(hdrLen) > size)
         return fail(QStringLiteral("falsche Kopflänge"));
     if (recLen < 2)
@@ -1789,9 +1757,9 @@ bool DbfFile::writeHeaderCount()
 {
     char b[8];
     putDate(b + 1);
-    putLe32(b + 4, m_count);
+    put32(b + 4, m_count);
     // As planned, so that the outcome named ahead holds past midnight too.
-    if (m_plannedHeader && getLe32(m_plannedHeader->data() + 3) == m_count)
+    if (m_plannedHeader && get32(m_plannedHeader->data() + 3) == m_count)
         std::memcpy(b + 1, m_plannedHeader->data(), 7);
     if (!beforeOverwrite(m_count) || !pwriteAll(m_fd, b + 1, 7, 1))
         return false;
