@@ -1722,28 +1722,36 @@ bool SharedTable::useIndexFile(const QString& cdxPath, QString* error)
     return true;
 }
 
+std::unique_ptr<IndexTag> SharedTable::newTag(const QString& name, const QString& expression, QString* error) const
+{
+    if (storedTagName(name.trimmed()).isEmpty()) {
+        setError(error, QStringLiteral("Kein Name für den Index"));
+        return nullptr;
+    }
+    QString why;
+    auto expr = KeyExpression::compile(expression, fields(), &why);
+    if (!expr) {
+        setError(error, QStringLiteral("Ungültiger Indexausdruck %1: %2").arg(expression, why));
+        return nullptr;
+    }
+    auto tag = std::make_unique<IndexTag>();
+    tag->name = name.trimmed();
+    tag->storedName = storedTagName(tag->name);
+    tag->expression = *expr;
+    tag->order = IndexOrder(expr->keyLength());
+    setMask(*tag);
+    return tag;
+}
+
 bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& defs, const QString& cdxPath,
                              const std::function<bool(std::uint32_t)>& progress,
                              const std::function<bool()>& keepGoing, QString* error)
 {
     std::vector<std::unique_ptr<IndexTag>> made;
     for (const auto& [name, expression] : defs) {
-        if (storedTagName(name.trimmed()).isEmpty()) {
-            setError(error, QStringLiteral("Kein Name für den Index"));
+        auto tag = newTag(name, expression, error);
+        if (!tag)
             return false;
-        }
-        QString why;
-        auto expr = KeyExpression::compile(expression, fields(), &why);
-        if (!expr) {
-            setError(error, QStringLiteral("Ungültiger Indexausdruck %1: %2").arg(expression, why));
-            return false;
-        }
-        auto tag = std::make_unique<IndexTag>();
-        tag->name = name.trimmed();
-        tag->storedName = storedTagName(tag->name);
-        tag->expression = *expr;
-        tag->order = IndexOrder(expr->keyLength());
-        setMask(*tag);
         // A name given twice: the later one counts, as when built one by one.
         std::erase_if(made, [&](const auto& t) { return t->storedName == tag->storedName; });
         made.push_back(std::move(tag));
@@ -1925,25 +1933,12 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
 bool SharedTable::createTag(const QString& name, const QString& expression, const QString& cdxPath,
                             const std::function<QVariant()>& eval, QString* error)
 {
-    if (storedTagName(name.trimmed()).isEmpty()) {
-        setError(error, QStringLiteral("Kein Name für den Index"));
+    auto tag = newTag(name, expression, error);
+    if (!tag)
         return false;
-    }
-    QString why;
-    auto expr = KeyExpression::compile(expression, fields(), &why);
-    if (!expr) {
-        setError(error, QStringLiteral("Ungültiger Indexausdruck %1: %2").arg(expression, why));
-        return false;
-    }
     syncKeys();
     if (!useIndexFile(cdxPath, error))
         return false;
-    auto tag = std::make_unique<IndexTag>();
-    tag->name = name.trimmed();
-    tag->storedName = storedTagName(tag->name);
-    tag->expression = *expr;
-    tag->order = IndexOrder(expr->keyLength());
-    setMask(*tag);
     // A large table's new tags, one after the other, each added at the end:
     // their file is written meanwhile.
     bool added = recordCount() >= 65536 && isWritable();

@@ -196,6 +196,8 @@ private:
     quint64 changedFields(const char* a, const char* b, quint64 among = ~quint64(0)) const;
     quint64 keyFields();
     void setMask(IndexTag& tag) const;
+    // A tag of that name and key, not built yet; none when either is wrong.
+    std::unique_ptr<IndexTag> newTag(const QString& name, const QString& expression, QString* error) const;
     bool pokeIndexStamp(const QString& cdx, quint32 value, quint32* previous);
     bool reopenPages(QString* error);
     bool markIndexUnsaved(QString* error);
