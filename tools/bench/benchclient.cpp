@@ -6,6 +6,7 @@
 #include "data/saldo_neurechnen.h"
 #include "core/codetexte.h"
 #include "data/schema.h"
+#include "platform/os/filesync.h"
 #include "platform/os/paths.h"
 #include "platform/rt/settings.h"
 #include "platform/rt/strings.h"
@@ -13,6 +14,7 @@
 #include "framework/globals.h"
 #include "platform/table/dbserver.h"
 #include "platform/testing/sandbox.h"
+#include "tools/bench/timing.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -429,6 +431,8 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare, c
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // VELKARO_NO_SYNC=1 holds for every benchmark of the run, as it says.
+    os::setSyncsLeftOut(benchtiming::noSyncRun());
     prepare();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
