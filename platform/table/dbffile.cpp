@@ -709,9 +709,14 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     const bool ahead = std::memcmp(outcome, OutcomeAheadMagic, 8) == 0;
     const bool finished = v4 && (ahead || std::memcmp(outcome, OutcomeMagic, 8) == 0)
         && get64(outcome + 48) == hashBytes(0, outcome, 48) && std::memcmp(outcome + 40, head + 8, 8) == 0;
+    // An outcome named ahead by the next commit, whose own head the power
+    // cut lost (the two share a sector, but were written apart): that
+    // commit had not touched the table yet, and this one had ended.
+    const bool nextOutcome = v4 && ahead && get64(outcome + 48) == hashBytes(0, outcome, 48)
+        && std::memcmp(outcome + 40, head + 8, 8) != 0;
     // Written over zeros, its check last: one cut short still has a zero
     // check and counts as not written; one with a check that fails is damage.
-    if (v4 && !finished && get64(outcome + 48) != 0)
+    if (v4 && !finished && get64(outcome + 48) != 0 && !nextOutcome)
         return Replay::Damaged;
     const std::uint64_t oldLength = get64(head + (v3 ? 16 : 8));
     const std::uint32_t oldCount = get32(head + (v3 ? 24 : 16));
@@ -722,6 +727,13 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
         *behind = QByteArray(head + 40, int(BootSize));
     if (recordLength != std::uint32_t(table.recordLength) || (v3 && get64(head + 32) != table.layout))
         return Replay::Foreign;
+    if (nextOutcome) {
+        // The index pages of the ended commit were not synced and may be
+        // lost with its retirement: built again, whatever the boot.
+        if (behind)
+            *behind = QByteArray(int(BootSize), '\xff');
+        return Replay::Untouched;
+    }
     const std::size_t entryHead = v3 ? EntryHead : v2 ? EntryHeadV2 : EntryHeadV1;
     struct Entry {
         std::uint64_t at, offset;

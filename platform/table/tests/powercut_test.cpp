@@ -156,6 +156,48 @@ TEST_F(PowerCutTest, ACommitOf8000Changes)
         60, 3);
 }
 
+// Two commits in one session, on a journal the first leaves behind: a cut
+// in the second can keep the outcome it names ahead but lose its head,
+// which shares the sector with the first commit's synced head.
+TEST_F(PowerCutTest, TwoCommitsInOneSession)
+{
+    const QString folder = root + "live/";
+    const QString file = makeBookings(folder, 300);
+    int images = 0;
+    const std::size_t steps = powercut::cutDuring(
+        folder, root,
+        [&] {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file));
+            for (int round = 0; round < 2; ++round) {
+                ASSERT_TRUE(db.APPEND());
+                putBooking(db, 301 + round);
+                for (quint32 r = 10; r <= 200; r += 19) {
+                    db.GOTO(r + quint32(round));
+                    ASSERT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Runde %1").arg(round)));
+                }
+                ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+            }
+        },
+        1000, 4, [&](const powercut::Cut& cut) {
+            ++images;
+            const QString copy = cut.image + "BUCH";
+            {
+                DBSERVER db(copy);
+                ASSERT_TRUE(db.USED()) << "step " << cut.step << ", seed " << cut.seed << ": "
+                                       << qPrintable(db.lastError());
+                ASSERT_TRUE(db.SETINDEX(copy)) << qPrintable(db.lastError());
+            }
+            ASSERT_TRUE(cut.holdsBeforeOrAfter("BUCH.DBF", recordsOf(copy + ".DBF")))
+                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed;
+            ASSERT_EQ(tagsDisagree(copy), QString()) << "step " << cut.step;
+            const QStringList left = powercut::leftovers(cut.image);
+            ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
+        });
+    ASSERT_GT(steps, 0u);
+    std::printf("two commits: %zu steps, %d images\n", steps, images);
+}
+
 TEST_F(PowerCutTest, AnIndexRewrite)
 {
     cutDuring(
