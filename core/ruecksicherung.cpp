@@ -3,8 +3,6 @@
 #include "data/clientarchive.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
-#include "platform/os/paths.h"
-#include "platform/table/fileops.h"
 #include "platform/ui/dialogs.h"
 #include "platform/zip/ziparchive.h"
 
@@ -20,17 +18,8 @@ bool RUECKSICHERUNG(const QString& cArchive)
     CLOSEDBGLOBAL();
     // the client's own files only, staged and checked before any live file is replaced
     const ziparc::ExtractResult result = data::restoreClientTables(cArchive, nullptr);
-    if (result.ok) {
-        // A table that came without its index file must not keep the old one:
-        // the client's open builds the missing index files anew.
-        for (const QString& name : result.replaced) {
-            if (!name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive))
-                continue;
-            const QString index = name.left(name.size() - 4) + QStringLiteral(".CDX");
-            if (!result.replaced.contains(index, Qt::CaseInsensitive))
-                table::eraseFile(os::withSlash(gcMandantPfad) + index);
-        }
-    }
+    if (result.ok)
+        data::dropStaleIndexes(result.replaced);
     if (wasOpen)
         OPENDBGLOBAL();
     if (!result.ok)

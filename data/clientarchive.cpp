@@ -5,6 +5,7 @@
 #include "framework/globals.h"
 #include "platform/os/paths.h"
 #include "platform/table/dbffile.h"
+#include "platform/table/fileops.h"
 
 #include <QFile>
 
@@ -39,6 +40,26 @@ ziparc::ExtractResult restoreClientTables(const QString& archive, QWidget* owner
         100, checkTable);
     progress.ENDDIALOG();
     return result;
+}
+
+void dropStaleIndexes(const QStringList& replaced)
+{
+    for (const QString& name : replaced) {
+        if (!name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive))
+            continue;
+        const QString index = name.left(name.size() - 4) + QStringLiteral(".CDX");
+        if (!replaced.contains(index, Qt::CaseInsensitive))
+            table::eraseFile(os::withSlash(gcMandantPfad) + index);
+    }
+}
+
+bool finishInterruptedRestore(QString* error)
+{
+    QStringList replaced;
+    if (!ziparc::finishInterruptedRestore(os::resolve(gcMandantPfad), &replaced, error))
+        return false;
+    dropStaleIndexes(replaced);
+    return true;
 }
 
 QDate lastBackupDate()

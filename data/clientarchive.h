@@ -17,6 +17,17 @@ namespace data {
 // live files replaced. On failure no live file has changed and `error` says why.
 ziparc::ExtractResult restoreClientTables(const QString& archive, QWidget* owner);
 
+// After a restore replaced the tables `replaced` (file names in the client
+// folder): the index file of a table that came without its own is erased,
+// so that the client's open builds it anew instead of keeping the old one.
+void dropStaleIndexes(const QStringList& replaced);
+
+// A restore into the client folder (gcMandantPfad) that stopped while it
+// replaced the live files is finished: the folder then holds every file of
+// the archive, never some old and some new. False, with `error` set, when it
+// cannot be finished.
+bool finishInterruptedRestore(QString* error);
+
 // The date of the open client's last backup as its log "Sicherung.txt"
 // records it; null without a log.
 QDate lastBackupDate();

@@ -1,5 +1,6 @@
 #include "data/opendbglobal.h"
 
+#include "data/clientarchive.h"
 #include "data/fields.h"
 #include "data/index_neu.h"
 #include "data/umbuchtext.h"
@@ -7,6 +8,7 @@
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
 #include "framework/errorlog.h"
 #include "framework/globals.h"
 #include "framework/inifilespec.h"
@@ -75,8 +77,18 @@ bool prepareClient(Leftover leftover)
     gcMandantPfad = clientFolder();
     os::makePrivatePath(gcMandantPfad, true);
 
-    // A migration cut short between its two renames is finished (or the
-    // client refused) before a creator could put an empty table there.
+    // A restore or a migration cut short while it replaced files is
+    // finished (or the client refused) before a creator could put an empty
+    // table there.
+    if (QString why; !finishInterruptedRestore(&why)) {
+        if (leftover == Leftover::Refuse) {
+            ui::Dialogs::instance().warning(nullptr, why, gcAchtung);
+            fallBackToSampleClient();
+            return false;
+        }
+        appendErrorLog(QStringLiteral("Mandant ") + gcMandant
+                       + QStringLiteral(": eine unterbrochene Rücksicherung konnte nicht abgeschlossen werden"));
+    }
     bool finished = false;
     if (!finishInterruptedMigration(&finished)) {
         if (leftover == Leftover::Refuse) {

@@ -79,3 +79,38 @@ TEST_F(RuecksicherungTest, ACleanArchiveReplacesTheTableAndItsIndex)
     EXPECT_TRUE(goEADB->SEEK(QStringLiteral("203")));
     EXPECT_FALSE(QDir(dataRoot + QStringLiteral("Mandant_M1")).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size() > 0);
 }
+
+// A restore stopped after its marker and before its moves (a power cut, a
+// kill): the client's next open puts the archive's table in place, with its
+// index built anew, before any table is opened or made.
+TEST_F(RuecksicherungTest, ARestoreStoppedHalfwayIsFinishedWhenTheClientOpens)
+{
+    open(QStringLiteral("M1"));
+    addRow(*goEADB, {{"KTO", "203"}, {"BA", "E"}, {"Datum", QDate(2024, 5, 2)}});
+    CLOSEDBGLOBAL();
+    const QString saved = root + QStringLiteral("saved.DBF");
+    ASSERT_TRUE(QFile::copy(clientFile(QStringLiteral("M1"), QStringLiteral("EADB.DBF")), saved));
+
+    // The client empty again; then the restore's staged table and its marker.
+    const QString folder = dataRoot + QStringLiteral("Mandant_M1/");
+    QDir(folder).removeRecursively();
+    open(QStringLiteral("M1"));
+    ASSERT_EQ(goEADB->LASTREC(), 0u);
+    CLOSEDBGLOBAL();
+    const QString live = QFileInfo(clientFile(QStringLiteral("M1"), QStringLiteral("EADB.DBF"))).fileName();
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral(".ruecksicherung-abc123")));
+    ASSERT_TRUE(QFile::copy(saved, folder + QStringLiteral(".ruecksicherung-abc123/") + live));
+    QFile marker(folder + QStringLiteral(".ruecksicherung"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write(QStringLiteral(".ruecksicherung-abc123\n%1\t%1\n").arg(live).toUtf8());
+    marker.close();
+
+    open(QStringLiteral("M1"));
+    ASSERT_TRUE(goEADB);
+    EXPECT_EQ(goEADB->LASTREC(), 1u);
+    // the index of the empty table was not kept: the booking is found
+    ASSERT_TRUE(goEADB->SETORDER(QStringLiteral("EAKTO")));
+    EXPECT_TRUE(goEADB->SEEK(QStringLiteral("203")));
+    CLOSEDBGLOBAL();
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".ruecksicherung*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}

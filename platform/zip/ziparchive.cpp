@@ -1,5 +1,6 @@
 #include "platform/zip/ziparchive.h"
 
+#include "platform/os/diskio.h"
 #include "platform/os/filesync.h"
 #include "platform/os/paths.h"
 
@@ -10,6 +11,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <filesystem>
 #include <zip.h>
 
@@ -18,6 +20,38 @@ namespace ziparc {
 namespace {
 
 qint64 g_freeOverride = -1;
+
+// Beside the client's files while a restore replaces them: its first line
+// names the staging folder, each further one a staged file and the live
+// name it goes to. Synced before the first live file moves, so that a stop
+// in the middle is finished at the next open, never left half old, half new.
+const QString RestoreMarker = QStringLiteral(".ruecksicherung");
+const QString StagingPrefix = QStringLiteral(".ruecksicherung-");
+
+int renameFile(const QString& from, const QString& to)
+{
+    return os::diskIo().rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+}
+
+bool writeMarker(const QString& target, const QString& stagingName, const QStringList& moves)
+{
+    const QString part = target + RestoreMarker + QStringLiteral(".neu");
+    QFile f(part);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray text = (QStringList{stagingName} + moves).join(QLatin1Char('\n')).toUtf8() + '\n';
+    const bool written = f.write(text) == text.size() && f.flush() && os::syncData(f.handle());
+    f.close();
+    return written && renameFile(part, target + RestoreMarker) == 0 && os::syncFolder(target);
+}
+
+// The marker gone once the names it lists are on the disk.
+bool dropMarker(const QString& target)
+{
+    return os::syncFolder(target)
+        && (os::diskIo().unlink(QFile::encodeName(target + RestoreMarker).constData()) == 0 || errno == ENOENT)
+        && os::syncFolder(target);
+}
 
 QString describe(zip_error_t* err)
 {
@@ -296,8 +330,12 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
         }
     }
 
-    // The unpacked files on the disk before their names replace the old ones.
-    if (!os::syncTree(stage)) {
+    // The unpacked files on the disk, and the marker that finishes the
+    // moves after a stop, before their names replace the old ones.
+    QStringList moves;
+    for (const auto& p : plan)
+        moves << p.name + QLatin1Char('\t') + QFileInfo(os::resolve(target + p.name)).fileName();
+    if (!os::syncTree(stage) || !writeMarker(target, QFileInfo(staging.path()).fileName(), moves)) {
         r.error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder);
         return r;
     }
@@ -306,7 +344,7 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
     namespace fs = std::filesystem;
     const fs::path stageDir = fs::path(QFile::encodeName(stage).constData());
     std::vector<std::pair<fs::path, fs::path>> movedAside; // live -> old copy
-    std::vector<fs::path> movedIn;
+    std::vector<std::pair<fs::path, fs::path>> movedIn; // live -> staged
     std::error_code ec;
     for (const auto& p : plan) {
         const QByteArray nm = QFile::encodeName(p.name);
@@ -315,30 +353,86 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
         const fs::path live = fs::path(QFile::encodeName(target + liveName).constData());
         if (fs::exists(live, ec)) {
             const fs::path old = stageDir / (std::string(nm.constData()) + ".old");
-            fs::rename(live, old, ec);
-            if (ec)
+            if (os::diskIo().rename(live.c_str(), old.c_str()) != 0) {
+                ec = std::error_code(errno, std::generic_category());
                 break;
+            }
             movedAside.push_back({live, old});
         }
-        fs::rename(stageDir / nm.constData(), live, ec);
-        if (ec)
+        if (os::diskIo().rename((stageDir / nm.constData()).c_str(), live.c_str()) != 0) {
+            ec = std::error_code(errno, std::generic_category());
             break;
-        movedIn.push_back(live);
+        }
+        movedIn.push_back({live, stageDir / nm.constData()});
         r.replaced << liveName;
     }
     if (ec) {
-        for (const auto& f : movedIn)
-            fs::remove(f, ec);
+        // Back as before; the new files back to the staging folder, so that
+        // a stop in between still finds each one for the marker's moves.
+        for (const auto& [live, staged] : movedIn)
+            fs::rename(live, staged, ec);
         for (const auto& [live, old] : movedAside)
             fs::rename(old, live, ec);
+        dropMarker(target); // the old files back in place: nothing to finish
         r.replaced.clear();
         r.error = QStringLiteral("Im Ordner %1\r\nkönnen die Dateien nicht ersetzt werden!").arg(targetFolder);
         return r;
     }
     // The new names on the disk before the restore counts as done.
-    os::syncFolder(target);
+    if (!dropMarker(target)) {
+        r.error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder);
+        return r; // the marker finishes it at the next open
+    }
     r.ok = true;
     return r;
+}
+
+bool finishInterruptedRestore(const QString& folder, QStringList* replaced, QString* error)
+{
+    const QString target = QDir(folder).absolutePath() + QLatin1Char('/');
+    QFile marker(target + RestoreMarker);
+    if (!marker.open(QIODevice::ReadOnly)) {
+        // No restore was under way: a staging folder left is of one that
+        // stopped before it touched a live file, or after it was done.
+        for (const QString& left : QDir(target).entryList({StagingPrefix + QLatin1Char('*')},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            QDir(target + left).removeRecursively();
+        QFile::remove(target + RestoreMarker + QStringLiteral(".neu"));
+        return true;
+    }
+    const QStringList lines = QString::fromUtf8(marker.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    marker.close();
+    const QString staging = lines.isEmpty() ? QString() : lines.first();
+    if (!staging.startsWith(StagingPrefix) || staging.contains(QLatin1Char('/'))) {
+        if (error)
+            *error = QStringLiteral("Die Datei %1 ist beschädigt.").arg(target + RestoreMarker);
+        return false;
+    }
+    // Every file was unpacked and synced before the marker: each one still
+    // staged goes in now (the old one, if moved aside, stays behind).
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList pair = lines[i].split(QLatin1Char('\t'));
+        if (pair.size() != 2 || pair[0].contains(QLatin1Char('/')) || pair[1].contains(QLatin1Char('/'))) {
+            if (error)
+                *error = QStringLiteral("Die Datei %1 ist beschädigt.").arg(target + RestoreMarker);
+            return false;
+        }
+        const QString staged = target + staging + QLatin1Char('/') + pair[0];
+        if (QFileInfo::exists(staged) && renameFile(staged, target + pair[1]) != 0) {
+            if (error)
+                *error = QStringLiteral("Die Datei %1 kann nicht an ihren Platz gebracht werden.").arg(staged);
+            return false;
+        }
+        if (replaced)
+            *replaced << pair[1];
+    }
+    if (!os::syncFolder(target)) {
+        if (error)
+            *error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(folder);
+        return false;
+    }
+    QDir(target + staging).removeRecursively();
+    return dropMarker(target);
 }
 
 } // namespace ziparc

@@ -55,9 +55,19 @@ using Validate = std::function<QString(const QString& stagedPath, const QString&
 // space or beyond maxRatio times the archive's size fail the whole extraction
 // and leave the target untouched. Only when every entry is unpacked are the
 // live files replaced (under the spelling of allowedNames).
+// A marker in the target names the moves from the moment the first live file
+// is replaced until the last one is; a stop in between is finished by
+// finishInterruptedRestore.
 ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
                             const QStringList& allowedNames, const Progress& progress = {},
                             qint64 maxRatio = 100, const Validate& validate = {});
+
+// Finishes a restore into `folder` that stopped while it replaced the live
+// files: every staged file goes in, so the folder holds the archive's files
+// throughout; the live names it lists go to `replaced`. Removes staging
+// folders no restore needs any more. False with `error` set when the
+// marker is damaged or a file cannot be moved.
+bool finishInterruptedRestore(const QString& folder, QStringList* replaced, QString* error);
 
 // Tests may pretend the disk is fuller; negative: ask the file system.
 void setFreeSpaceOverride(qint64 bytes);

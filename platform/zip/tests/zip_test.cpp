@@ -1,4 +1,5 @@
 #include "platform/zip/ziparchive.h"
+#include "platform/os/diskio.h"
 #include "platform/testing/foldersnapshot.h"
 #include "platform/testing/rawzip.h"
 #include "platform/testing/testenv.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +26,21 @@ void writeFile(const QString& path, const QByteArray& data)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
+
+// Stops the process, as a power cut or a kill does, at its `stopAt`-th rename.
+class StoppingDisk : public os::DiskIo {
+public:
+    explicit StoppingDisk(int stopAt) : m_stopAt(stopAt) {}
+    int rename(const char* from, const char* to) override
+    {
+        if (++m_renames == m_stopAt)
+            ::_exit(0);
+        return os::DiskIo::rename(from, to);
+    }
+
+private:
+    int m_stopAt, m_renames = 0;
+};
 
 } // namespace
 
@@ -164,6 +182,68 @@ TEST_F(ZipTest, CleanArchiveReplacesOnlyItsFiles)
     EXPECT_EQ((*entries)[1].size, 17);
     EXPECT_EQ(ziparc::entryFileName(QStringLiteral("..\\..\\evil.DBF")), QStringLiteral("evil.DBF"));
     EXPECT_EQ(ziparc::entryFileName(QStringLiteral("/x.DBF")), QStringLiteral("x.DBF"));
+}
+
+// A restore stopped at any rename: the next open's finishing leaves every
+// file of the archive in place, or (stopped before its marker was there)
+// every old one; never some of each, and nothing beside them.
+TEST_F(ZipTest, ARestoreStoppedWhileItReplacesFilesIsFinished)
+{
+    const QString zipPath = root + QStringLiteral("stop.zip");
+    buildZip(zipPath, {{"M0EADB.DBF", "restored bookings"}, {"M0UGDB.DBF", "restored categories"},
+                       {"X.DBF", "new table"}});
+    const QStringList names{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF"), QStringLiteral("X.DBF")};
+    const QList<QByteArray> before{"live bookings", "live categories", ""};
+    const QList<QByteArray> after{"restored bookings", "restored categories", "new table"};
+    // The marker's rename, then two moves for each live file and one for the new.
+    for (int stop = 1; stop <= 6; ++stop) {
+        SCOPED_TRACE(stop);
+        writeFile(client + QStringLiteral("M0EADB.DBF"), "live bookings");
+        writeFile(client + QStringLiteral("M0UGDB.DBF"), "live categories");
+        QFile::remove(client + QStringLiteral("X.DBF"));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            StoppingDisk disk(stop);
+            os::setDiskIo(&disk);
+            ziparc::extractSafely(zipPath, client, names);
+            ::_exit(3); // never here: each stop lies inside the moves
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        QStringList replaced;
+        QString error;
+        ASSERT_TRUE(ziparc::finishInterruptedRestore(client, &replaced, &error)) << error.toStdString();
+        QList<QByteArray> now;
+        for (const QString& name : names)
+            now << readAll(client + name);
+        EXPECT_EQ(now, stop == 1 ? before : after);
+        EXPECT_EQ(replaced, stop == 1 ? QStringList() : names);
+        // Nothing but the tables: no marker, no staging folder.
+        QStringList left = QDir(client).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        EXPECT_EQ(left, stop == 1 ? (QStringList{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF")})
+                                  : names);
+    }
+    // Nothing stopped: nothing left to finish.
+    QStringList replaced;
+    QString error;
+    ASSERT_TRUE(ziparc::finishInterruptedRestore(client, &replaced, &error));
+    EXPECT_TRUE(replaced.isEmpty());
+}
+
+// A marker that names no staging folder of a restore is refused, and no
+// file is moved by it.
+TEST_F(ZipTest, ADamagedRestoreMarkerIsRefused)
+{
+    writeFile(client + QStringLiteral(".ruecksicherung"), "../elsewhere\nM0EADB.DBF\tM0EADB.DBF\n");
+    QStringList replaced;
+    QString error;
+    EXPECT_FALSE(ziparc::finishInterruptedRestore(client, &replaced, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("beschädigt"))) << error.toStdString();
+    EXPECT_EQ(readAll(client + QStringLiteral("M0EADB.DBF")), QByteArray("live bookings"));
 }
 
 TEST_F(ZipTest, WriterGivesSameBytesAndPythonReadsThem)
