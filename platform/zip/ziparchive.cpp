@@ -378,11 +378,9 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
         r.error = QStringLiteral("Im Ordner %1\r\nkönnen die Dateien nicht ersetzt werden!").arg(targetFolder);
         return r;
     }
-    // The new names on the disk before the restore counts as done.
-    if (!dropMarker(target)) {
-        r.error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder);
-        return r; // the marker finishes it at the next open
-    }
+    // The new names on the disk before the marker goes. Every file is in
+    // place now: a marker that stays is done with by the next open.
+    dropMarker(target);
     r.ok = true;
     return r;
 }
