@@ -389,7 +389,7 @@ bool finishInterruptedRestore(const QString& folder, QStringList* replaced, QStr
 {
     const QString target = QDir(folder).absolutePath() + QLatin1Char('/');
     QFile marker(target + RestoreMarker);
-    if (!marker.open(QIODevice::ReadOnly)) {
+    if (!marker.exists()) {
         // No restore was under way: a staging folder left is of one that
         // stopped before it touched a live file, or after it was done.
         for (const QString& left : QDir(target).entryList({StagingPrefix + QLatin1Char('*')},
@@ -397,6 +397,11 @@ bool finishInterruptedRestore(const QString& folder, QStringList* replaced, QStr
             QDir(target + left).removeRecursively();
         QFile::remove(target + RestoreMarker + QStringLiteral(".neu"));
         return true;
+    }
+    if (!marker.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(target + RestoreMarker);
+        return false;
     }
     const QStringList lines = QString::fromUtf8(marker.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     marker.close();
@@ -410,7 +415,11 @@ bool finishInterruptedRestore(const QString& folder, QStringList* replaced, QStr
     // staged goes in now (the old one, if moved aside, stays behind).
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList pair = lines[i].split(QLatin1Char('\t'));
-        if (pair.size() != 2 || pair[0].contains(QLatin1Char('/')) || pair[1].contains(QLatin1Char('/'))) {
+        auto plain = [](const QString& name) {
+            return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+                && name != QLatin1String("..");
+        };
+        if (pair.size() != 2 || !plain(pair[0]) || !plain(pair[1])) {
             if (error)
                 *error = QStringLiteral("Die Datei %1 ist beschädigt.").arg(target + RestoreMarker);
             return false;

@@ -234,16 +234,22 @@ TEST_F(ZipTest, ARestoreStoppedWhileItReplacesFilesIsFinished)
     EXPECT_TRUE(replaced.isEmpty());
 }
 
-// A marker that names no staging folder of a restore is refused, and no
-// file is moved by it.
+// A marker that names no staging folder of a restore, or a move out of the
+// folder, is refused, and no file is moved by it.
 TEST_F(ZipTest, ADamagedRestoreMarkerIsRefused)
 {
-    writeFile(client + QStringLiteral(".ruecksicherung"), "../elsewhere\nM0EADB.DBF\tM0EADB.DBF\n");
-    QStringList replaced;
-    QString error;
-    EXPECT_FALSE(ziparc::finishInterruptedRestore(client, &replaced, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("beschädigt"))) << error.toStdString();
-    EXPECT_EQ(readAll(client + QStringLiteral("M0EADB.DBF")), QByteArray("live bookings"));
+    writeFile(client + QStringLiteral(".ruecksicherung-x/M0UGDB.DBF"), "staged");
+    for (const char* text : {"../elsewhere\nM0EADB.DBF\tM0EADB.DBF\n", ".ruecksicherung-x\nM0UGDB.DBF\t..\n",
+                             ".ruecksicherung-x\nM0UGDB.DBF\n"}) {
+        SCOPED_TRACE(text);
+        writeFile(client + QStringLiteral(".ruecksicherung"), text);
+        QStringList replaced;
+        QString error;
+        EXPECT_FALSE(ziparc::finishInterruptedRestore(client, &replaced, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("beschädigt"))) << error.toStdString();
+        EXPECT_EQ(readAll(client + QStringLiteral("M0EADB.DBF")), QByteArray("live bookings"));
+        EXPECT_EQ(readAll(client + QStringLiteral(".ruecksicherung-x/M0UGDB.DBF")), QByteArray("staged"));
+    }
 }
 
 TEST_F(ZipTest, WriterGivesSameBytesAndPythonReadsThem)
