@@ -7,6 +7,8 @@
 #include "data/saldo_neurechnen.h"
 #include "data/schema.h"
 #include "data/store.h"
+#include "platform/os/diskio.h"
+#include "platform/os/filesync.h"
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
@@ -18,6 +20,11 @@
 #include "framework/hinweisbox.h"
 #include "framework/inifilespec.h"
 #include "framework/storefields.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace data {
 
@@ -52,6 +59,27 @@ QString currentFile(const QString& stem) { return folderAndCode() + stem + QStri
 QString indexFile(const QString& stem) { return folderAndCode() + stem + QStringLiteral(".CDX"); }
 QString newFile(const QString& stem) { return folderAndCode() + QStringLiteral("Neu") + stem + QStringLiteral(".DBF"); }
 QString keptFile(const QString& stem) { return folderAndCode() + stem + QStringLiteral("2835.DBF"); }
+QString rebuildOwedFile() { return folderAndCode() + QStringLiteral("Update2835.offen"); }
+// The same for the group-row expansion that follows the categories' step.
+QString expansionOwedFile() { return folderAndCode() + QStringLiteral("Update2830.offen"); }
+
+// A marker there from before a table is replaced until the work that must
+// follow is done: a conversion stopped in between looks finished by its
+// layouts alone (the balances not recomputed after the last table, the
+// group rows not expanded after the categories).
+bool markOwed(const QString& file, bool owed)
+{
+    const QByteArray path = QFile::encodeName(os::resolve(file));
+    if (owed) {
+        const int fd = os::diskIo().create(path.constData(), O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+    } else if (os::diskIo().unlink(path.constData()) != 0 && errno != ENOENT) {
+        return false;
+    }
+    return os::syncFolderOf(QFile::decodeName(path));
+}
 
 QString newNotRenamed(const QString& stem)
 {
@@ -296,6 +324,7 @@ void rebuildAfterConversion()
     goFinUGDB.reset();
     goEADB->CLOSE();
     goEADB.reset();
+    markOwed(rebuildOwedFile(), false);
 }
 
 void fallBackToSampleClient()
@@ -323,8 +352,12 @@ void UPDATETEST2835()
         if (budget.open(file, false, false, nullptr))
             current = budget.fields().size() >= 19 && data::fieldIs(budget.fields()[18].name, fld::Budget::EAName);
     }
-    if (current)
+    if (current) {
+        // Converted, but stopped before its rebuild and recompute.
+        if (os::fileExists(data::rebuildOwedFile()))
+            data::rebuildAfterConversion();
         return;
+    }
     if (UPDATE2835())
         data::fallBackToSampleClient();
 }
@@ -335,7 +368,8 @@ bool UPDATE2835()
     notice.TEXTZEILE(QStringLiteral("Update der Datenbanken erforderlich ..."));
     notice.SHOW();
 
-    QString error;
+    // Owed before the first table is replaced: done at an open after a stop.
+    QString error = data::markOwed(data::rebuildOwedFile(), true) ? QString() : data::NotCreated;
     bool converted = false;
     using Step = QString (*)();
     for (Step step : {UPDATE_ZINSDB, UPDATE_FSADB, UPDATE_UGDB2830, UPDATE_EADB2835, UPDATE_TERMINDB2835,
@@ -344,13 +378,18 @@ bool UPDATE2835()
             break;
         notice.keepPainted();
         const QString result = step();
+        // The expansion also when an earlier run replaced the categories
+        // but stopped before it.
+        const bool expand = step == UPDATE_UGDB2830
+            && (result == QLatin1String("ok") || (result.isEmpty() && os::fileExists(data::expansionOwedFile())));
+        if (expand) {
+            UPDATE_EMPZUORDDB2830();
+            UPDATE_BEMERKDB2830();
+            data::markOwed(data::expansionOwedFile(), false);
+        }
         if (result == QLatin1String("ok")) {
             converted = true;
             error.clear();
-            if (step == UPDATE_UGDB2830) {
-                UPDATE_EMPZUORDDB2830();
-                UPDATE_BEMERKDB2830();
-            }
         } else {
             error = result;
         }
@@ -390,6 +429,11 @@ QString UPDATE_UGDB2830()
     if (!fieldIs(old->FIELDNAME(5), oldUGDB::KTO)) {
         old->CLOSE();
         return {};
+    }
+    // Owed before the categories are replaced.
+    if (!markOwed(expansionOwedFile(), true)) {
+        old->CLOSE();
+        return NotCreated;
     }
 
     goBudgetDB = std::make_unique<BUDGETDB>();

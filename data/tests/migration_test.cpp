@@ -225,6 +225,61 @@ TEST_F(MigrationTest, RetryThatFinishesTheLastStepStillRecomputes)
     retryFinishes();
 }
 
+// A conversion stopped (a power cut, a kill) after its last table took its
+// place but before its balances were recomputed: its layouts look done,
+// and the marker it set first makes the next open rebuild and recompute.
+TEST_F(MigrationTest, AConversionStoppedBeforeItsRecomputeIsRecomputedAtTheNextOpen)
+{
+    const QString owed = clientFile("M1", "Update2835.offen");
+    bool owedAtLastRename = false;
+    data::migrationRename = [&](const QString& from, const QString& to) {
+        if (from.contains("NeuBudget"))
+            owedAtLastRename = QFileInfo::exists(owed);
+        return table::renameFile(from, to);
+    };
+    open("M1");
+    renameNormally();
+    ASSERT_EQ(gcMandant, "M1");
+    EXPECT_TRUE(owedAtLastRename);
+    EXPECT_FALSE(QFileInfo::exists(owed));
+
+    // The state such a stop leaves: balances not recomputed, the marker there.
+    for (goEADB->GOTOP(); !goEADB->EoF(); goEADB->SKIP())
+        ASSERT_TRUE(goEADB->FIELDPUT("Saldo", 0.0));
+    ASSERT_TRUE(goEADB->COMMIT());
+    CLOSEDBGLOBAL();
+    QFile(owed).open(QIODevice::WriteOnly);
+    open("M1");
+    EXPECT_EQ(rows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
+    EXPECT_FALSE(QFileInfo::exists(owed));
+}
+
+// A conversion stopped after the categories took their place but before
+// their group rows were expanded: the next run expands them although the
+// categories' step finds nothing to do; without the marker it does not.
+TEST_F(MigrationTest, GroupRowsAreExpandedWhenAnEarlierRunStoppedBeforeThem)
+{
+    for (const bool owed : {true, false}) {
+        SCOPED_TRACE(owed);
+        QDir(dataRoot + "Mandant_M1").removeRecursively();
+        buildOldClient();
+        // The categories as the stopped run left them: in the current layout.
+        table("UGDB", data::tableDef("UGDB")->fields,
+              {{{"BA", "A"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", "Lebensmittel"}},
+               {{"BA", "A"}, {"HG", "01"}, {"UG", "02"}, {"Benennung", "Getränke"}},
+               {{"BA", "A"}, {"HG", "01"}, {"UG", "03"}, {"Benennung", "Kantine"}}});
+        if (owed)
+            QFile(clientFile("M1", "Update2830.offen")).open(QIODevice::WriteOnly);
+        open("M1");
+        ASSERT_EQ(gcMandant, "M1");
+        EXPECT_EQ(rows(*goEmpZuordDB, {"BA", "EAK", "HG", "UG"}),
+                  owed ? QStringList({"A|001|01|01", "A|001|01|02", "A|001|01|03"})
+                       : QStringList({"A|001|01|", "A||01|01"}));
+        EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "Update2830.offen")));
+        CLOSEDBGLOBAL();
+    }
+}
+
 TEST_F(MigrationTest, TableLeftOnlyAsItsOldCopyRefusesTheClient)
 {
     failRenameOf("NeuEADB");
