@@ -79,25 +79,25 @@ bool prepareClient(Leftover leftover)
 
     // A restore or a migration cut short while it replaced files is
     // finished (or the client refused) before a creator could put an empty
-    // table there.
-    if (QString why; !finishInterruptedRestore(&why)) {
+    // table there. True when the client is refused.
+    auto unfinished = [&](const QString& what) {
         if (leftover == Leftover::Refuse) {
-            ui::Dialogs::instance().warning(nullptr, why, gcAchtung);
             fallBackToSampleClient();
-            return false;
+            return true;
         }
-        appendErrorLog(QStringLiteral("Mandant ") + gcMandant
-                       + QStringLiteral(": eine unterbrochene Rücksicherung konnte nicht abgeschlossen werden"));
+        appendErrorLog(QStringLiteral("Mandant ") + gcMandant + QStringLiteral(": eine unterbrochene ") + what
+                       + QStringLiteral(" konnte nicht abgeschlossen werden"));
+        return false;
+    };
+    if (QString why; !finishInterruptedRestore(&why)) {
+        if (leftover == Leftover::Refuse)
+            ui::Dialogs::instance().warning(nullptr, why, gcAchtung);
+        if (unfinished(QStringLiteral("Rücksicherung")))
+            return false;
     }
     bool finished = false;
-    if (!finishInterruptedMigration(&finished)) {
-        if (leftover == Leftover::Refuse) {
-            fallBackToSampleClient();
-            return false;
-        }
-        appendErrorLog(QStringLiteral("Mandant ") + gcMandant
-                       + QStringLiteral(": eine unterbrochene Umsetzung konnte nicht abgeschlossen werden"));
-    }
+    if (!finishInterruptedMigration(&finished) && unfinished(QStringLiteral("Umsetzung")))
+        return false;
 
     if (gcMandant == QLatin1String("M0")) {
         const QString version =

@@ -22,7 +22,6 @@
 #include "framework/storefields.h"
 
 #include <QFile>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -69,16 +68,14 @@ QString expansionOwedFile() { return folderAndCode() + QStringLiteral("Update283
 // group rows not expanded after the categories).
 bool markOwed(const QString& file, bool owed)
 {
-    const QByteArray path = QFile::encodeName(os::resolve(file));
-    if (owed) {
-        const int fd = os::diskIo().create(path.constData(), O_WRONLY | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return false;
-        ::close(fd);
-    } else if (os::diskIo().unlink(path.constData()) != 0 && errno != ENOENT) {
+    if (!owed)
+        return table::eraseFile(file) || !os::fileExists(file);
+    const QString path = os::resolve(file);
+    const int fd = os::diskIo().create(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0)
         return false;
-    }
-    return os::syncFolderOf(QFile::decodeName(path));
+    ::close(fd);
+    return os::syncFolderOf(path);
 }
 
 QString newNotRenamed(const QString& stem)

@@ -405,12 +405,14 @@ bool finishInterruptedRestore(const QString& folder, QStringList* replaced, QStr
     }
     const QStringList lines = QString::fromUtf8(marker.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     marker.close();
-    const QString staging = lines.isEmpty() ? QString() : lines.first();
-    if (!staging.startsWith(StagingPrefix) || staging.contains(QLatin1Char('/'))) {
+    auto damaged = [&] {
         if (error)
             *error = QStringLiteral("Die Datei %1 ist beschädigt.").arg(target + RestoreMarker);
         return false;
-    }
+    };
+    const QString staging = lines.isEmpty() ? QString() : lines.first();
+    if (!staging.startsWith(StagingPrefix) || staging.contains(QLatin1Char('/')))
+        return damaged();
     // Every file was unpacked and synced before the marker: each one still
     // staged goes in now (the old one, if moved aside, stays behind).
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -419,11 +421,8 @@ bool finishInterruptedRestore(const QString& folder, QStringList* replaced, QStr
             return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
                 && name != QLatin1String("..");
         };
-        if (pair.size() != 2 || !plain(pair[0]) || !plain(pair[1])) {
-            if (error)
-                *error = QStringLiteral("Die Datei %1 ist beschädigt.").arg(target + RestoreMarker);
-            return false;
-        }
+        if (pair.size() != 2 || !plain(pair[0]) || !plain(pair[1]))
+            return damaged();
         const QString staged = target + staging + QLatin1Char('/') + pair[0];
         if (QFileInfo::exists(staged) && renameFile(staged, target + pair[1]) != 0) {
             if (error)
