@@ -84,6 +84,25 @@ protected:
         }
         return out;
     }
+    // Live rows as "field|field|..." in record order: logicals as T or F,
+    // numbers as written, dates as YYYYMMDD, texts trimmed.
+    static QStringList liveRows(table::DBSERVER& s, const QStringList& fields)
+    {
+        QStringList out;
+        s.SETORDER(0);
+        for (s.GOTOP(); !s.EoF(); s.SKIP()) {
+            QStringList r;
+            for (const QString& f : fields) {
+                const QVariant v = s.FIELDGET(f);
+                r << (v.typeId() == QMetaType::Bool     ? QString(v.toBool() ? "T" : "F")
+                      : v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
+                      : v.typeId() == QMetaType::QDate  ? v.toDate().toString("yyyyMMdd")
+                                                        : rt::Trim(v.toString()));
+            }
+            out << r.join('|');
+        }
+        return out;
+    }
     static QString text(table::DBSERVER& s, const char* field)
     {
         return rt::Trim(s.FIELDGET(QString::fromLatin1(field)).toString());

@@ -25,25 +25,6 @@ QStringList fieldNames(table::DBSERVER& s)
     return out;
 }
 
-// Live rows as "field|field|..." in record order.
-QStringList rows(table::DBSERVER& s, const QStringList& fields)
-{
-    QStringList out;
-    s.SETORDER(0);
-    for (s.GOTOP(); !s.EoF(); s.SKIP()) {
-        QStringList r;
-        for (const QString& f : fields) {
-            const QVariant v = s.FIELDGET(f);
-            r << (v.typeId() == QMetaType::Bool ? QString(v.toBool() ? "T" : "F")
-                  : v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
-                  : v.typeId() == QMetaType::QDate ? v.toDate().toString("yyyyMMdd")
-                                                   : rt::Trim(v.toString()));
-        }
-        out << r.join('|');
-    }
-    return out;
-}
-
 const QStringList Converted = {"ZinsDB", "FSA", "UGDB", "EADB", "Termin", "Budget"};
 
 } // namespace
@@ -138,7 +119,7 @@ protected:
         open("M1");
         EXPECT_EQ(gcMandant, "M1");
         EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join("\n").toStdString();
-        EXPECT_EQ(rows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
+        EXPECT_EQ(liveRows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
         EXPECT_EQ(goBudgetDB->FIELDNAME(19), "EANAME");
     }
 };
@@ -161,20 +142,20 @@ TEST_F(MigrationTest, OldClientIsConverted)
         EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "Neu" + Converted[i] + ".DBF")));
     }
 
-    EXPECT_EQ(rows(*goZinsDB, {"KTO", "ZinsArt", "ZinsWert", "Zahlung"}), QStringList{"101|H|1.5|JE"});
-    EXPECT_EQ(rows(*goFsaDB, {"BLZ", "NVB", "Betrag"}), QStringList{"12345678|F|801"});
-    EXPECT_EQ(rows(*goUGDB, {"BA", "HG", "UG", "Benennung"}).mid(0, 3),
+    EXPECT_EQ(liveRows(*goZinsDB, {"KTO", "ZinsArt", "ZinsWert", "Zahlung"}), QStringList{"101|H|1.5|JE"});
+    EXPECT_EQ(liveRows(*goFsaDB, {"BLZ", "NVB", "Betrag"}), QStringList{"12345678|F|801"});
+    EXPECT_EQ(liveRows(*goUGDB, {"BA", "HG", "UG", "Benennung"}).mid(0, 3),
               QStringList({"A|01|01|Lebensmittel", "A|01|02|Getränke", "A|01|03|Kantine"}));
     // The old defaults became a budget row only where none existed; step 6
     // then filled the new fields of every budget row.
-    EXPECT_EQ(rows(*goBudgetDB, {"BA", "HG", "UG", "Beginn", "KTO", "STK", "EAK", "PlanBetrag", "BuchBetrag", "ZP1",
+    EXPECT_EQ(liveRows(*goBudgetDB, {"BA", "HG", "UG", "Beginn", "KTO", "STK", "EAK", "PlanBetrag", "BuchBetrag", "ZP1",
                                  "ZP2", "ZP3", "EAName"}),
               QStringList({"A|01|03|20230101|||001|20|20|T|T|T|Bäcker", "A|01|01|20240504|101||001|50|50|T|T|T|Bäcker"}));
-    EXPECT_EQ(rows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
-    EXPECT_EQ(rows(*goTerminEADB, {"EAK", "EAName"}), QStringList{"001|Bäcker"});
-    EXPECT_EQ(rows(*goEmpZuordDB, {"BA", "EAK", "HG", "UG"}),
+    EXPECT_EQ(liveRows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
+    EXPECT_EQ(liveRows(*goTerminEADB, {"EAK", "EAName"}), QStringList{"001|Bäcker"});
+    EXPECT_EQ(liveRows(*goEmpZuordDB, {"BA", "EAK", "HG", "UG"}),
               QStringList({"A|001|01|01", "A|001|01|02", "A|001|01|03"}));
-    QStringList remarks = rows(*goBemerkDB, {"BA", "HG", "UG", "Benennung"});
+    QStringList remarks = liveRows(*goBemerkDB, {"BA", "HG", "UG", "Benennung"});
     remarks.sort();
     EXPECT_EQ(remarks, QStringList({"A|01|01|Wocheneinkauf", "A|01|02|Wocheneinkauf", "A|01|03|Wocheneinkauf",
                                     "U|||Umbuchung"}));
@@ -250,7 +231,7 @@ TEST_F(MigrationTest, AConversionStoppedBeforeItsRecomputeIsRecomputedAtTheNextO
     CLOSEDBGLOBAL();
     QFile(owed).open(QIODevice::WriteOnly);
     open("M1");
-    EXPECT_EQ(rows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
+    EXPECT_EQ(liveRows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
     EXPECT_FALSE(QFileInfo::exists(owed));
 }
 
@@ -272,7 +253,7 @@ TEST_F(MigrationTest, GroupRowsAreExpandedWhenAnEarlierRunStoppedBeforeThem)
             QFile(clientFile("M1", "Update2830.offen")).open(QIODevice::WriteOnly);
         open("M1");
         ASSERT_EQ(gcMandant, "M1");
-        EXPECT_EQ(rows(*goEmpZuordDB, {"BA", "EAK", "HG", "UG"}),
+        EXPECT_EQ(liveRows(*goEmpZuordDB, {"BA", "EAK", "HG", "UG"}),
                   owed ? QStringList({"A|001|01|01", "A|001|01|02", "A|001|01|03"})
                        : QStringList({"A|001|01|", "A||01|01"}));
         EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "Update2830.offen")));
@@ -356,7 +337,7 @@ TEST_F(MigrationTest, ValueTheNewLayoutCannotHoldFailsTheStep)
     EXPECT_EQ(dialogs.shown[1].text, fallbackText());
     EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "ZinsDB2835.DBF")));
     table::DBSERVER old(clientFile("M1", "ZinsDB"));
-    EXPECT_EQ(rows(old, {"KTO", "ZinsWert"}), QStringList{"101|1234.5"});
+    EXPECT_EQ(liveRows(old, {"KTO", "ZinsWert"}), QStringList{"101|1234.5"});
 }
 
 TEST_F(MigrationTest, CopyKeptByAnEarlierAttemptStays)
@@ -374,7 +355,7 @@ TEST_F(MigrationTest, CopyKeptByAnEarlierAttemptStays)
 
     open("M1");
     ASSERT_EQ(gcMandant, "M1");
-    EXPECT_EQ(rows(*goZinsDB, {"KTO", "ZinsArt", "Zahlung"}), QStringList{"101|H|JE"});
+    EXPECT_EQ(liveRows(*goZinsDB, {"KTO", "ZinsArt", "Zahlung"}), QStringList{"101|H|JE"});
     QFile f(clientFile("M1", "ZinsDB2835.DBF"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), keptBytes);
@@ -407,7 +388,7 @@ TEST_F(MigrationTest, ReplacedTableLeavesNoStaleIndex)
     open("M1");
     ASSERT_EQ(gcMandant, "M1");
     EXPECT_FALSE(indexBesideNewTable);
-    EXPECT_EQ(rows(*goEmpZuordDB, {"BA", "EAK", "HG", "UG"}), QStringList({"A|001|01|01", "A|001|01|02"}));
+    EXPECT_EQ(liveRows(*goEmpZuordDB, {"BA", "EAK", "HG", "UG"}), QStringList({"A|001|01|01", "A|001|01|02"}));
     ASSERT_TRUE(goUGDB->SETORDER("SaUG"));
     ASSERT_TRUE(goUGDB->SEEK("A0102"));
     EXPECT_EQ(text(*goUGDB, "Benennung"), QString::fromUtf8("Getränke"));
@@ -459,7 +440,7 @@ TEST_F(MigrationTest, ARefusedCommitFailsTheStepAndKeepsTheOldTables)
         EXPECT_EQ(contents(c.kept), before);
 
         retryFinishes();
-        EXPECT_EQ(rows(*goBudgetDB, {"BA", "HG", "UG", "KTO", "PlanBetrag"}),
+        EXPECT_EQ(liveRows(*goBudgetDB, {"BA", "HG", "UG", "KTO", "PlanBetrag"}),
                   QStringList({"A|01|03||20", "A|01|01|101|50"}));
     }
 }
@@ -478,7 +459,7 @@ TEST_F(MigrationTest, ADefaultThatDoesNotFitKeepsNoBudgetRow)
            {{"BA", "A"}, {"HG", "01"}, {"UG", "04"}, {"Benennung", "Urlaub"}, {"KTO", "101"}, {"Betrag", 123456789.0}}});
     auto budgetRows = [&] {
         table::DBSERVER budget(clientFile("M1", "Budget"));
-        return rows(budget, {"BA", "HG", "UG", "KTO", "PlanBetrag"});
+        return liveRows(budget, {"BA", "HG", "UG", "KTO", "PlanBetrag"});
     };
     const QStringList before = budgetRows();
     ASSERT_EQ(before, QStringList({"A|01|03||20"}));

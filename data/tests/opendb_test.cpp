@@ -15,20 +15,6 @@ int filesWithSuffix(const QString& folder, const QString& suffix)
     return n;
 }
 
-// Rows as "field|field|..." in record order.
-QStringList rows(table::DBSERVER& s, const QStringList& fields)
-{
-    QStringList out;
-    s.SETORDER(0);
-    for (s.GOTOP(); !s.EoF(); s.SKIP()) {
-        QStringList r;
-        for (const QString& f : fields)
-            r << rt::Trim(s.FIELDGET(f).toString());
-        out << r.join('|');
-    }
-    return out;
-}
-
 } // namespace
 
 TEST_F(ClientTest, FreshDataRootOpensTheSampleClient)
@@ -186,8 +172,8 @@ protected:
     // The groups and categories of the two finance account groups.
     void expectMade()
     {
-        const QStringList hg = rows(*goHGDB, {"BA", "HG", "Benennung"});
-        const QStringList ug = rows(*goUGDB, {"BA", "HG", "UG", "Benennung"});
+        const QStringList hg = liveRows(*goHGDB, {"BA", "HG", "Benennung"});
+        const QStringList ug = liveRows(*goUGDB, {"BA", "HG", "UG", "Benennung"});
         EXPECT_EQ(hg, QStringList({"U|A1|zum Finanzkonto", "U|E1|vom Finanzkonto", "U|A2|zum Finanzkonto",
                                    "U|E2|vom Finanzkonto"}));
         EXPECT_EQ(ug, QStringList({"U|A1|01|Girokonto", "U|E1|01|Girokonto", "U|A1|02|Tagesgeld",
