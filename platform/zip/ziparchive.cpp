@@ -332,9 +332,12 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
 
     // The unpacked files on the disk, and the marker that finishes the
     // moves after a stop, before their names replace the old ones.
-    QStringList moves;
-    for (const auto& p : plan)
-        moves << p.name + QLatin1Char('\t') + QFileInfo(os::resolve(target + p.name)).fileName();
+    // An existing file of another letter case is the one replaced.
+    QStringList liveNames, moves;
+    for (const auto& p : plan) {
+        liveNames << QFileInfo(os::resolve(target + p.name)).fileName();
+        moves << p.name + QLatin1Char('\t') + liveNames.last();
+    }
     if (!os::syncTree(stage) || !writeMarker(target, QFileInfo(staging.path()).fileName(), moves)) {
         r.error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder);
         return r;
@@ -346,10 +349,9 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
     std::vector<std::pair<fs::path, fs::path>> movedAside; // live -> old copy
     std::vector<std::pair<fs::path, fs::path>> movedIn; // live -> staged
     std::error_code ec;
-    for (const auto& p : plan) {
-        const QByteArray nm = QFile::encodeName(p.name);
-        // an existing file of another letter case is the one replaced
-        const QString liveName = QFileInfo(os::resolve(target + p.name)).fileName();
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+        const QByteArray nm = QFile::encodeName(plan[k].name);
+        const QString& liveName = liveNames[qsizetype(k)];
         const fs::path live = fs::path(QFile::encodeName(target + liveName).constData());
         if (fs::exists(live, ec)) {
             const fs::path old = stageDir / (std::string(nm.constData()) + ".old");
