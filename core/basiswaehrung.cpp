@@ -12,8 +12,10 @@
 #include "platform/rt/strings.h"
 #include "platform/table/fileops.h"
 #include "platform/ui/dialogs.h"
+#include "platform/zip/ziparchive.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <cmath>
 #include <optional>
@@ -155,6 +157,23 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
                       + rt::Trim(alt) + QStringLiteral(" wurde nicht gefunden oder hat keine Mengeneinheit."));
     const Conversion f(mwNew, kF, mwOld);
 
+    // Copies of the tables on the disk until the last commit is done: a
+    // power cut or a kill in between puts them all back at the next open,
+    // so that rates and amounts never stand on two bases.
+    const QList<table::DBSERVER*> written{goWaehrungDB.get(), goKfzDB.get(), goFinUGDB.get(),
+                                          goFsaDB.get(),      goBudgetDB.get(), goEADB.get()};
+    const QString folder = QFileInfo(goEADB->fileName()).absolutePath();
+    QStringList names;
+    for (table::DBSERVER* s : written) {
+        if (!s->COMMIT())
+            return refuse(QStringLiteral("Die Basiswährung kann nicht umgestellt werden:\r\n") + refusalText(*s));
+        names << QFileInfo(s->fileName()).fileName();
+    }
+    QString why;
+    const std::optional<QString> kept = ziparc::keepCopies(folder, names, &why);
+    if (!kept)
+        return refuse(QStringLiteral("Die Basiswährung kann nicht umgestellt werden:\r\n") + why);
+
     // Everything this function writes, to put back when a write fails.
     QList<Snapshot> copies;
     copies << Snapshot(goWaehrungDB.get(), {fld::WKurs::BW, fld::WKurs::Datum, fld::WKurs::KursB, fld::WKurs::KursF})
@@ -256,6 +275,8 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
         ok = goEADB->COMMIT() && ok;
     }
     dlg.ENDDIALOG();
+    // Kept, the copies would undo the change at the next open.
+    ok = ok && ziparc::dropCopies(folder, *kept);
 
     if (!ok) {
         // Every table is put back that can be; the first refusal is told.
@@ -263,6 +284,9 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
         for (Snapshot& s : copies)
             if (!s.restore() && !refused)
                 refused = &s;
+        // What the program goes on with is what stays: a put-back refused
+        // is told now, not undone behind later work at the next open.
+        ziparc::dropCopies(folder, *kept);
         const QString failed = QStringLiteral("Die Umstellung der Basiswährung ist fehlgeschlagen.\r\n");
         if (refused)
             return refuse(failed + refusalText(refused->server()));

@@ -55,11 +55,17 @@ void dropStaleIndexes(const QStringList& replaced)
 
 bool finishInterruptedRestore(QString* error)
 {
-    QStringList replaced;
-    if (!ziparc::finishInterruptedRestore(os::resolve(gcMandantPfad), &replaced, error))
-        return false;
-    dropStaleIndexes(replaced);
-    return true;
+    // Before the marker goes: a journal beside a table put back belongs to
+    // the file it replaced, never to the one now in its place.
+    return ziparc::finishInterruptedRestore(
+        os::resolve(gcMandantPfad),
+        [](const QString& folder, const QStringList& replaced) {
+            for (const QString& name : replaced)
+                if (name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive))
+                    table::eraseFile(table::DbfFile::journalPath(folder + name));
+            dropStaleIndexes(replaced);
+        },
+        error);
 }
 
 QDate lastBackupDate()

@@ -24,8 +24,9 @@ void dropStaleIndexes(const QStringList& replaced);
 
 // A restore into the client folder (gcMandantPfad) that stopped while it
 // replaced the live files is finished: the folder then holds every file of
-// the archive, never some old and some new. False, with `error` set, when it
-// cannot be finished.
+// the archive, never some old and some new. So is work over several tables
+// that kept copies of them (ziparc::keepCopies) and stopped: the copies go
+// back. False, with `error` set, when it cannot be finished.
 bool finishInterruptedRestore(QString* error);
 
 // The date of the open client's last backup as its log "Sicherung.txt"

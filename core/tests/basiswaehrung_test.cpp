@@ -1,5 +1,7 @@
 #include "ledgerfixture.h"
 
+#include "data/tests/clientpowercut.h"
+
 #include "core/basiswaehrung.h"
 #include "core/benzin.h"
 #include "core/ledger.h"
@@ -265,4 +267,52 @@ TEST(FuelTableTest, FullTankConsumption)
     BENZIN_FILL_ABV(t, 21400, 0, -10);
     EXPECT_DOUBLE_EQ(t[2][2], before[2][2]);
     EXPECT_DOUBLE_EQ(t[3][1], before[3][1]);
+}
+
+// A power cut anywhere in the change-over: the client reopens with every
+// table it writes on the old base or every one on the new, never some of
+// each, and nothing of the copies kept meanwhile is left.
+TEST_F(BaseCurrencyTest, APowerCutLeavesEveryTableOnOneBase)
+{
+    for (int i = 0; i < 12; ++i)
+        booking(i % 2 ? "101" : "401", QDate(2024, 1, 1 + i), i % 3 ? "-12,34" : "56,78");
+    addRow(*goBudgetDB, {{"BA", "A"}, {"HG", "06"}, {"UG", "01"}, {"PlanBetrag", 27.0}});
+    addRow(*goFsaDB, {{"Betrag", 801.0}});
+    addRow(*goKfzDB, {{"HG", "05"}, {"UG", "01"}, {"NeuWert", 9000.0}});
+    QStringList tables;
+    for (table::DBSERVER* s : {static_cast<table::DBSERVER*>(goWaehrungDB.get()), static_cast<table::DBSERVER*>(goKfzDB.get()),
+                               static_cast<table::DBSERVER*>(goFinUGDB.get()), static_cast<table::DBSERVER*>(goFsaDB.get()),
+                               static_cast<table::DBSERVER*>(goBudgetDB.get()), static_cast<table::DBSERVER*>(goEADB.get())})
+        tables << QStringLiteral("Mandant_M1/") + QFileInfo(s->fileName()).fileName();
+    auto records = [&](const QString& folder) {
+        QList<QByteArray> out;
+        for (const QString& t : tables)
+            out << powercut::tableRecords(folder + t);
+        return out;
+    };
+    const QList<QByteArray> before = records(dataRoot);
+    QList<QByteArray> after;
+    int images = 0, old = 0;
+    powercut::cutDuring(
+        dataRoot, root + "images/",
+        [&] {
+            ASSERT_TRUE(SET_BASISWAEHRUNG("USD", "EUR"));
+            after = records(dataRoot);
+        },
+        150, 2, [&](const powercut::Cut& cut) {
+            ++images;
+            clientcut::reopen(cut, "M1");
+            const QList<QByteArray> now = records(cut.image);
+            EXPECT_TRUE(now == after || (!cut.last && now == before)) << "step " << cut.step << " of " << cut.steps;
+            old += now == before;
+            clientcut::expectIndexesInStepAndNothingLeft(cut);
+            EXPECT_EQ(QDir(cut.image + "Mandant_M1").entryList({".ruecksicherung*"}, QDir::AllEntries | QDir::Hidden),
+                      QStringList()) << "step " << cut.step;
+        });
+    ASSERT_FALSE(HasFailure());
+    // Every table changes, and cuts found both ends.
+    for (int i = 0; i < tables.size(); ++i)
+        EXPECT_NE(before[i], after[i]) << qPrintable(tables[i]);
+    EXPECT_GT(old, 0);
+    EXPECT_LT(old, images);
 }

@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 #include <zip.h>
 
 namespace ziparc {
@@ -33,16 +36,58 @@ int renameFile(const QString& from, const QString& to)
     return os::diskIo().rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
 }
 
+// A whole file written through the disk layer and synced; false leaves
+// what was written for the caller to remove.
+bool writeWhole(int fd, const char* bytes, qint64 size, qint64 at)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = os::diskIo().pwrite(fd, bytes + done, size_t(size - done), off_t(at + done));
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 bool writeMarker(const QString& target, const QString& stagingName, const QStringList& moves)
 {
-    const QString part = target + RestoreMarker + QStringLiteral(".neu");
-    QFile f(part);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QByteArray part = QFile::encodeName(target + RestoreMarker + QStringLiteral(".neu"));
+    const int fd = os::diskIo().create(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
         return false;
     const QByteArray text = (QStringList{stagingName} + moves).join(QLatin1Char('\n')).toUtf8() + '\n';
-    const bool written = f.write(text) == text.size() && f.flush() && os::syncData(f.handle());
-    f.close();
-    return written && renameFile(part, target + RestoreMarker) == 0 && os::syncFolder(target);
+    const bool written = writeWhole(fd, text.constData(), text.size(), 0) && os::syncData(fd);
+    ::close(fd);
+    return written && os::diskIo().rename(part.constData(), QFile::encodeName(target + RestoreMarker).constData()) == 0
+        && os::syncFolder(target);
+}
+
+// A copy of `from` at `to` (a new file), synced.
+bool copySynced(const QString& from, const QString& to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const int fd = os::diskIo().create(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    bool ok = true;
+    for (qint64 at = 0; ok;) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = writeWhole(fd, buffer.constData(), got, at);
+        at += got;
+    }
+    ok = ok && os::syncData(fd);
+    ::close(fd);
+    return ok;
 }
 
 // The marker gone once the names it lists are on the disk.
@@ -387,7 +432,7 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
     return r;
 }
 
-bool finishInterruptedRestore(const QString& folder, QStringList* replaced, QString* error)
+bool finishInterruptedRestore(const QString& folder, const Settle& settle, QString* error)
 {
     const QString target = QDir(folder).absolutePath() + QLatin1Char('/');
     QFile marker(target + RestoreMarker);
@@ -417,6 +462,7 @@ bool finishInterruptedRestore(const QString& folder, QStringList* replaced, QStr
         return damaged();
     // Every file was unpacked and synced before the marker: each one still
     // staged goes in now (the old one, if moved aside, stays behind).
+    QStringList replaced;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList pair = lines[i].split(QLatin1Char('\t'));
         auto plain = [](const QString& name) {
@@ -431,9 +477,10 @@ bool finishInterruptedRestore(const QString& folder, QStringList* replaced, QStr
                 *error = QStringLiteral("Die Datei %1 kann nicht an ihren Platz gebracht werden.").arg(staged);
             return false;
         }
-        if (replaced)
-            *replaced << pair[1];
+        replaced << pair[1];
     }
+    if (settle)
+        settle(target, replaced);
     if (!os::syncFolder(target)) {
         if (error)
             *error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(folder);
@@ -441,6 +488,45 @@ bool finishInterruptedRestore(const QString& folder, QStringList* replaced, QStr
     }
     QDir(target + staging).removeRecursively();
     return dropMarker(target);
+}
+
+std::optional<QString> keepCopies(const QString& folder, const QStringList& names, QString* error)
+{
+    const QString target = QDir(folder).absolutePath() + QLatin1Char('/');
+    auto fail = [&] {
+        if (error)
+            *error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(folder);
+        return std::nullopt;
+    };
+    QString staging;
+    for (int tries = 0; staging.isEmpty() && tries < 16; ++tries) {
+        const QString name = StagingPrefix + QString::number(QRandomGenerator::global()->generate(), 36);
+        if (os::diskIo().makeFolder(QFile::encodeName(target + name).constData(), 0700) == 0)
+            staging = name;
+        else if (errno != EEXIST)
+            return fail();
+    }
+    if (staging.isEmpty())
+        return fail();
+    QStringList moves;
+    bool ok = true;
+    for (const QString& name : names) {
+        ok = ok && copySynced(target + name, target + staging + QLatin1Char('/') + name);
+        moves << name + QLatin1Char('\t') + name;
+    }
+    if (ok && os::syncFolder(target + staging) && writeMarker(target, staging, moves))
+        return staging;
+    QDir(target + staging).removeRecursively();
+    return fail();
+}
+
+bool dropCopies(const QString& folder, const QString& kept)
+{
+    const QString target = QDir(folder).absolutePath() + QLatin1Char('/');
+    if (!dropMarker(target))
+        return false;
+    QDir(target + kept).removeRecursively(); // one left is removed at the next open
+    return true;
 }
 
 } // namespace ziparc

@@ -62,12 +62,27 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
                             const QStringList& allowedNames, const Progress& progress = {},
                             qint64 maxRatio = 100, const Validate& validate = {});
 
+// What a finishing does once every staged file is in place and before the
+// marker goes: the folder (with its "/") and the live names replaced, e.g.
+// to remove what belonged to the files they replaced.
+using Settle = std::function<void(const QString& folder, const QStringList& replaced)>;
+
 // Finishes a restore into `folder` that stopped while it replaced the live
 // files: every staged file goes in, so the folder holds the archive's files
-// throughout; the live names it lists go to `replaced`. Removes staging
-// folders no restore needs any more. False with `error` set when the
-// marker is damaged or a file cannot be moved.
-bool finishInterruptedRestore(const QString& folder, QStringList* replaced, QString* error);
+// throughout; `settle` then sees the live names. Removes staging folders no
+// restore needs any more. False with `error` set when the marker is damaged
+// or a file cannot be moved.
+bool finishInterruptedRestore(const QString& folder, const Settle& settle, QString* error);
+
+// Synced copies of files of `folder` (names in it), with the marker that
+// puts them back in place should the work on the files stop before
+// dropCopies: from here until then, a kill or a power cut leaves the files
+// as they are now at the next finishInterruptedRestore. The name of the
+// copies' folder, or nullopt with `error` set.
+std::optional<QString> keepCopies(const QString& folder, const QStringList& names, QString* error);
+
+// The work is done: the marker goes (false when it cannot), then the copies.
+bool dropCopies(const QString& folder, const QString& kept);
 
 // Tests may pretend the disk is fuller; negative: ask the file system.
 void setFreeSpaceOverride(qint64 bytes);

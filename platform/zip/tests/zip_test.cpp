@@ -59,6 +59,15 @@ protected:
         ziparc::setFreeSpaceOverride(-1);
         VelkaroTest::TearDown();
     }
+    // The next open's finishing; `replaced` as its settling step saw them.
+    bool finish(QStringList* replaced, QString* error)
+    {
+        return ziparc::finishInterruptedRestore(
+            client, [&](const QString& folder, const QStringList& names) {
+                EXPECT_EQ(folder, client);
+                *replaced = names;
+            }, error);
+    }
     QString client;
     const QStringList allowed{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF"),
                               QStringLiteral("EVIL.DBF"), QStringLiteral("X.DBF")};
@@ -215,7 +224,7 @@ TEST_F(ZipTest, ARestoreStoppedWhileItReplacesFilesIsFinished)
 
         QStringList replaced;
         QString error;
-        ASSERT_TRUE(ziparc::finishInterruptedRestore(client, &replaced, &error)) << error.toStdString();
+        ASSERT_TRUE(finish(&replaced, &error)) << error.toStdString();
         QList<QByteArray> now;
         for (const QString& name : names)
             now << readAll(client + name);
@@ -230,7 +239,7 @@ TEST_F(ZipTest, ARestoreStoppedWhileItReplacesFilesIsFinished)
     // Nothing stopped: nothing left to finish.
     QStringList replaced;
     QString error;
-    ASSERT_TRUE(ziparc::finishInterruptedRestore(client, &replaced, &error));
+    ASSERT_TRUE(finish(&replaced, &error));
     EXPECT_TRUE(replaced.isEmpty());
 }
 
@@ -245,11 +254,41 @@ TEST_F(ZipTest, ADamagedRestoreMarkerIsRefused)
         writeFile(client + QStringLiteral(".ruecksicherung"), text);
         QStringList replaced;
         QString error;
-        EXPECT_FALSE(ziparc::finishInterruptedRestore(client, &replaced, &error));
+        EXPECT_FALSE(finish(&replaced, &error));
         EXPECT_TRUE(error.contains(QStringLiteral("beschädigt"))) << error.toStdString();
         EXPECT_EQ(readAll(client + QStringLiteral("M0EADB.DBF")), QByteArray("live bookings"));
         EXPECT_EQ(readAll(client + QStringLiteral(".ruecksicherung-x/M0UGDB.DBF")), QByteArray("staged"));
     }
+}
+
+// Copies kept before work on two files put them back when the work stops;
+// once dropped, the work's files stay and nothing is left beside them.
+TEST_F(ZipTest, KeptCopiesPutTheFilesBackUntilTheyAreDropped)
+{
+    const QStringList names{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF")};
+    QString error;
+    for (const bool done : {false, true}) {
+        SCOPED_TRACE(done);
+        const auto kept = ziparc::keepCopies(client, names, &error);
+        ASSERT_TRUE(kept) << error.toStdString();
+        writeFile(client + names[0], "converted bookings");
+        writeFile(client + names[1], "converted categories");
+        if (done) {
+            ASSERT_TRUE(ziparc::dropCopies(client, *kept));
+        }
+        QStringList replaced;
+        ASSERT_TRUE(finish(&replaced, &error)) << error.toStdString();
+        EXPECT_EQ(replaced, done ? QStringList() : names);
+        EXPECT_EQ(readAll(client + names[0]), done ? QByteArray("converted bookings") : QByteArray("live bookings"));
+        EXPECT_EQ(readAll(client + names[1]), done ? QByteArray("converted categories") : QByteArray("live categories"));
+        QStringList left = QDir(client).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        EXPECT_EQ(left, names);
+    }
+    // A file that cannot be copied keeps nothing: no marker, no copies.
+    EXPECT_FALSE(ziparc::keepCopies(client, {QStringLiteral("missing.DBF")}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QDir(client).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
 }
 
 TEST_F(ZipTest, WriterGivesSameBytesAndPythonReadsThem)
