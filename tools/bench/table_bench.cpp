@@ -125,6 +125,13 @@ struct Books {
         for (const char* ext : {".DBF", ".CDX"}) {
             QFile::remove(to + QLatin1String(ext));
             QFile::copy(file + QLatin1String(ext), to + QLatin1String(ext));
+            // On the disk, as a household's books are: else the first sync
+            // of a measured commit writes the whole copy.
+            const int fd = ::open(QFile::encodeName(to + QLatin1String(ext)).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
         }
         return to;
     }
@@ -404,14 +411,18 @@ BENCHMARK(BM_MemoryAfterOpen)->Apply(withSizes)->Unit(benchmark::kMicrosecond)->
 
 // APPEND, the fields of a booking, COMMIT: 5,000 in one session; the mean
 // time of the 1st-100th and of the 4,901st-5,000th.
+// 5,000 postings with COMMIT, one session each: without the syncs (what a
+// posting costs the program: "first100_ms", "last100_ms", "last_x_first")
+// and with them ("synced_..."), which durability_bench prices in bare syncs.
 void BM_PostingSession(benchmark::State& state)
 {
-    const QString file = books(int(state.range(0))).copy(QStringLiteral("M0POST"));
-    for (auto _ : state) {
+    auto session = [&](const QString& name, bool synced, double& first, double& last) {
+        const QString file = books(int(state.range(0))).copy(name);
+        os::setSyncsLeftOut(!synced || benchtiming::noSyncRun());
         DBSERVER db(file);
         db.SETINDEX(file);
         std::mt19937 rng(7);
-        double first = 0, last = 0;
+        first = last = 0;
         for (int n = 1; n <= 5000; ++n) {
             const Booking b = makeBooking(rng, n);
             const auto t0 = std::chrono::steady_clock::now();
@@ -424,9 +435,18 @@ void BM_PostingSession(benchmark::State& state)
             else if (n > 4900)
                 last += t;
         }
+        os::setSyncsLeftOut(benchtiming::noSyncRun());
+    };
+    for (auto _ : state) {
+        double first, last, syncedFirst, syncedLast;
+        session(QStringLiteral("M0POST"), false, first, last);
+        session(QStringLiteral("M0POSTS"), true, syncedFirst, syncedLast);
         state.counters["first100_ms"] = first / 100 * 1000;
         state.counters["last100_ms"] = last / 100 * 1000;
         state.counters["last_x_first"] = last / first;
+        state.counters["synced_first100_ms"] = syncedFirst / 100 * 1000;
+        state.counters["synced_last100_ms"] = syncedLast / 100 * 1000;
+        state.counters["synced_last_x_first"] = syncedLast / syncedFirst;
     }
 }
 BENCHMARK(BM_PostingSession)->Apply(withSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
