@@ -3,11 +3,11 @@
 #include "platform/os/filesync.h"
 #include "platform/os/paths.h"
 #include "platform/table/fileops.h"
+#include "platform/zip/ziparchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 namespace masterdata {
 
@@ -39,99 +39,47 @@ bool installStaged(const QString& targetFolder, const QList<StagedFile>& files, 
         *failed = targetFolder;
         return false;
     }
-    const QString staging = root + QStringLiteral("~Velkaro.neu/");
-    const QString aside = root + QStringLiteral("~Velkaro.alt/");
-    QDir(staging).removeRecursively();
-    QDir(aside).removeRecursively();
-    auto cleanUp = [&] {
-        QDir(staging).removeRecursively();
-        QDir(aside).removeRecursively();
-    };
-    if (!QDir().mkpath(staging) || !QDir().mkpath(aside)) {
-        cleanUp();
+    // One cut short here before is finished first; its staging goes.
+    QString why;
+    if (!ziparc::finishInterruptedRestore(root, {}, &why)) {
         *failed = targetFolder;
         return false;
     }
+    const std::optional<QString> staging = ziparc::makeStaging(root);
+    if (!staging) {
+        *failed = targetFolder;
+        return false;
+    }
+    const QString stage = root + *staging + QLatin1Char('/');
+    auto cleanUp = [&] { QDir(stage).removeRecursively(); };
 
     qint64 done = 0;
+    std::vector<ziparc::Replacement> moves;
     for (const StagedFile& f : files) {
         done += f.size;
         if (progress)
             progress(done, QFileInfo(f.from).fileName());
-        const QString to = staging + f.target;
+        const QString to = stage + f.target;
         QDir().mkpath(QFileInfo(to).path());
         if (!fileCopy()(f.from, to)) {
             cleanUp();
             *failed = QFileInfo(f.from).fileName();
             return false;
         }
+        moves.push_back({f.target, f.target});
     }
 
     // The copies on the disk before their names replace the old files.
-    if (!os::syncTree(staging)) {
+    if (!os::syncTree(stage)) {
         cleanUp();
         *failed = targetFolder;
         return false;
     }
-    // The old files aside, the new ones in; a failure puts everything back.
-    QList<QPair<QString, QString>> movedAside; // live path, aside path
-    QStringList movedIn;
-    QStringList createdFolders;
-    auto rollBack = [&] {
-        for (const QString& f : movedIn)
-            QFile::remove(f);
-        for (auto it = movedAside.crbegin(); it != movedAside.crend(); ++it)
-            QFile::rename(it->second, it->first);
-        for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
-            QDir().rmdir(*it);
-        cleanUp();
-    };
-    QStringList replaced = alsoRemove;
-    for (const StagedFile& f : files)
-        replaced << f.target;
-    for (const QString& rel : replaced) {
-        const QString live = os::resolve(root + rel);
-        if (!QFileInfo(live).isFile())
-            continue;
-        bool already = false;
-        for (const auto& m : movedAside)
-            already = already || m.first == live;
-        if (already)
-            continue;
-        const QString to = aside + QString::number(movedAside.size());
-        if (!QFile::rename(live, to)) {
-            rollBack();
-            *failed = QFileInfo(live).fileName();
-            return false;
-        }
-        movedAside.append({live, to});
-    }
-    for (const StagedFile& f : files) {
-        const QString live = os::resolve(root + f.target);
-        const QString folder = QFileInfo(live).path();
-        if (!QFileInfo(folder).isDir()) {
-            if (!QDir().mkpath(folder)) {
-                rollBack();
-                *failed = QFileInfo(live).fileName();
-                return false;
-            }
-            createdFolders << folder;
-        }
-        if (!QFile::rename(staging + f.target, live)) {
-            rollBack();
-            *failed = QFileInfo(live).fileName();
-            return false;
-        }
-        movedIn << live;
-    }
-    // The new names on the disk: a reopen after a power cut finds them.
-    QSet<QString> folders;
-    for (const QString& live : movedIn)
-        folders.insert(QFileInfo(live).path());
-    for (const QString& folder : folders)
-        os::syncFolder(folder);
+    const ziparc::ReplaceResult r = ziparc::replaceStaged(root, *staging, moves, alsoRemove);
     cleanUp();
-    return true;
+    if (!r.ok)
+        *failed = r.failed.isEmpty() ? targetFolder : QFileInfo(r.failed).fileName();
+    return r.ok;
 }
 
 } // namespace masterdata

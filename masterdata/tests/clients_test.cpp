@@ -1,6 +1,7 @@
 #include "../../data/tests/clientfixture.h"
 #include "platform/os/paths.h"
 #include "fakeshell.h"
+#include "platform/testing/stoppingdisk.h"
 
 #include "core/basiswaehrung.h"
 #include "masterdata/clients.h"
@@ -8,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <sys/wait.h>
 
 using masterdata::ClientDraft;
 using masterdata::ClientService;
@@ -539,6 +541,68 @@ TEST_F(TrainingCopyTest, AFailureHalfWayChangesNoOriginal)
     EXPECT_EQ(gcMandant, QStringLiteral("M1"));
     CLOSEDBGLOBAL();
     EXPECT_EQ(hashes(k1()), copy);
+}
+
+// The copy back stopped at a rename, as by a kill or a power cut: when the
+// original opens next, it holds every file of the copy, or (stopped before
+// its marker was there) every one of its own; never some of each, and
+// nothing is left beside them.
+TEST_F(TrainingCopyTest, ACopyBackStoppedHalfWayIsFinishedWholeWhenTheOriginalOpens)
+{
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("1"));
+    dialogs.answers.push_back(true);
+    service.PB_OPENMANDANT(d);
+    ASSERT_EQ(gcMandant, QStringLiteral("K1"));
+    addRow(*goEADB, {{"Datum", QDate(2024, 3, 2)}, {"BA", QStringLiteral("E")}, {"Betrag", 40.0}});
+    CLOSEDBGLOBAL();
+    // A file of the original that the copy lacks goes with the copy back.
+    QFile extra(m1() + QStringLiteral("M1Alt.DBF"));
+    ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+    extra.close();
+    const auto original = hashes(m1());
+    const QString kept = root + QStringLiteral("m1-kept/");
+    QDir().mkpath(kept);
+    for (const QString& name : QDir(m1()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(m1() + name, kept + name));
+
+    QList<masterdata::StagedFile> files; // as the copy back lists them
+    for (const QFileInfo& f : QDir(k1()).entryInfoList(QDir::Files))
+        files.append({f.filePath(), QStringLiteral("M1") + f.fileName().mid(2), f.size()});
+    const QStringList stale = QDir(m1()).entryList(QDir::Files);
+    bool stoppedEverywhere = true;
+    // The marker's rename, then the moves: the first of them, and some later.
+    for (int stop : {1, 2, 3, 20, 2 * int(files.size()) + 1}) {
+        SCOPED_TRACE(stop);
+        QDir(m1()).removeRecursively();
+        QDir().mkpath(m1());
+        for (const QString& name : QDir(kept).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(kept + name, m1() + name));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            StoppingDisk disk(stop);
+            os::setDiskIo(&disk);
+            QString failed;
+            masterdata::installStaged(m1(), files, stale, nullptr, &failed);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        stoppedEverywhere = stoppedEverywhere && WEXITSTATUS(status) == 0;
+
+        open(QStringLiteral("M1"));
+        ASSERT_EQ(gcMandant, QStringLiteral("M1"));
+        CLOSEDBGLOBAL();
+        if (stop == 1)
+            EXPECT_EQ(hashes(m1()), original);
+        else
+            expectSameFiles(m1(), k1());
+        EXPECT_EQ(QDir(m1()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_EQ(QDir(m1()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+    EXPECT_TRUE(stoppedEverywhere);
 }
 
 TEST_F(TrainingCopyTest, RefusalsOfOpeningAndCopyingBack)

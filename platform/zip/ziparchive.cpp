@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -375,59 +377,124 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
         }
     }
 
-    // The unpacked files on the disk, and the marker that finishes the
-    // moves after a stop, before their names replace the old ones.
-    // An existing file of another letter case is the one replaced.
-    QStringList liveNames, moves;
-    for (const auto& p : plan) {
-        liveNames << QFileInfo(os::resolve(target + p.name)).fileName();
-        moves << p.name + QLatin1Char('\t') + liveNames.last();
-    }
-    if (!os::syncTree(stage) || !writeMarker(target, QFileInfo(staging.path()).fileName(), moves)) {
+    std::vector<Replacement> moves;
+    for (const auto& p : plan)
+        moves.push_back({p.name, p.name});
+    if (!os::syncTree(stage)) {
         r.error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder);
         return r;
     }
-    // Every entry is good: move the old files aside, the new ones in, and put
-    // the old ones back should a move fail.
-    namespace fs = std::filesystem;
-    const fs::path stageDir = fs::path(QFile::encodeName(stage).constData());
-    std::vector<std::pair<fs::path, fs::path>> movedAside; // live -> old copy
-    std::vector<std::pair<fs::path, fs::path>> movedIn; // live -> staged
-    std::error_code ec;
-    for (std::size_t k = 0; k < plan.size(); ++k) {
-        const QByteArray nm = QFile::encodeName(plan[k].name);
-        const QString& liveName = liveNames[qsizetype(k)];
-        const fs::path live = fs::path(QFile::encodeName(target + liveName).constData());
-        if (fs::exists(live, ec)) {
-            const fs::path old = stageDir / (std::string(nm.constData()) + ".old");
-            if (os::diskIo().rename(live.c_str(), old.c_str()) != 0) {
-                ec = std::error_code(errno, std::generic_category());
-                break;
-            }
-            movedAside.push_back({live, old});
-        }
-        if (os::diskIo().rename((stageDir / nm.constData()).c_str(), live.c_str()) != 0) {
-            ec = std::error_code(errno, std::generic_category());
-            break;
-        }
-        movedIn.push_back({live, stageDir / nm.constData()});
-        r.replaced << liveName;
-    }
-    if (ec) {
-        // Back as before; the new files back to the staging folder, so that
-        // a stop in between still finds each one for the marker's moves.
-        for (const auto& [live, staged] : movedIn)
-            fs::rename(live, staged, ec);
-        for (const auto& [live, old] : movedAside)
-            fs::rename(old, live, ec);
-        dropMarker(target); // the old files back in place: nothing to finish
-        r.replaced.clear();
-        r.error = QStringLiteral("Im Ordner %1\r\nkönnen die Dateien nicht ersetzt werden!").arg(targetFolder);
+    const ReplaceResult done = replaceStaged(targetFolder, QFileInfo(staging.path()).fileName(), moves, {});
+    if (!done.ok) {
+        r.error = done.failed.isEmpty()
+                      ? QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder)
+                      : QStringLiteral("Im Ordner %1\r\nkönnen die Dateien nicht ersetzt werden!").arg(targetFolder);
         return r;
     }
-    // The new names on the disk before the marker goes. Every file is in
-    // place now: a marker that stays is done with by the next open.
+    r.replaced = done.replaced;
+    r.ok = true;
+    return r;
+}
+
+std::optional<QString> makeStaging(const QString& folder)
+{
+    const QString target = QDir(folder).absolutePath() + QLatin1Char('/');
+    for (int tries = 0; tries < 16; ++tries) {
+        const QString name = StagingPrefix + QString::number(QRandomGenerator::global()->generate(), 36);
+        if (os::diskIo().makeFolder(QFile::encodeName(target + name).constData(), 0700) == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    return std::nullopt;
+}
+
+ReplaceResult replaceStaged(const QString& folder, const QString& staging, const std::vector<Replacement>& moves,
+                            const QStringList& remove)
+{
+    ReplaceResult r;
+    const QString target = QDir(folder).absolutePath() + QLatin1Char('/');
+    const QString stage = target + staging + QLatin1Char('/');
+    // An existing file of another letter case is the one replaced.
+    auto liveName = [&](const QString& name) {
+        const QString resolved = os::resolve(target + name);
+        return resolved.startsWith(target) ? resolved.mid(target.size()) : name;
+    };
+    QStringList lines, lives;
+    for (const Replacement& m : moves) {
+        lives << liveName(m.live);
+        lines << m.staged + QLatin1Char('\t') + lives.last();
+    }
+    QStringList gone;
+    for (const QString& name : remove) {
+        const QString live = liveName(name);
+        if (lives.contains(live, Qt::CaseInsensitive) || gone.contains(live, Qt::CaseInsensitive))
+            continue; // replaced, or named twice
+        gone << live;
+        lines << QLatin1Char('\t') + live;
+    }
+    // The marker that finishes the moves after a stop, on the disk before
+    // the first live name changes.
+    if (!writeMarker(target, staging, lines))
+        return r;
+    // The old files aside into the staging folder, the new ones in; should a
+    // move fail, all back as before.
+    auto path = [](const QString& p) { return QFile::encodeName(p); };
+    std::vector<std::pair<QString, QString>> movedAside; // live -> aside
+    std::vector<std::pair<QString, QString>> movedIn;    // live -> staged
+    QStringList createdFolders;
+    auto aside = [&](const QString& live) {
+        if (!QFileInfo::exists(target + live))
+            return true;
+        const QString to = stage + QStringLiteral(".alt-") + QString::number(movedAside.size());
+        if (os::diskIo().rename(path(target + live).constData(), path(to).constData()) != 0)
+            return false;
+        movedAside.push_back({target + live, to});
+        return true;
+    };
+    for (std::size_t k = 0; k < moves.size() && r.failed.isEmpty(); ++k) {
+        const QString& live = lives[qsizetype(k)];
+        const QString parent = QFileInfo(target + live).path();
+        if (!QFileInfo(parent).isDir()) {
+            if (!QDir().mkpath(parent))
+                r.failed = live;
+            else
+                createdFolders << parent;
+        }
+        if (r.failed.isEmpty() && !aside(live))
+            r.failed = live;
+        if (r.failed.isEmpty()) {
+            if (os::diskIo().rename(path(stage + moves[k].staged).constData(), path(target + live).constData()) != 0)
+                r.failed = live;
+            else
+                movedIn.push_back({target + live, stage + moves[k].staged});
+        }
+    }
+    for (const QString& live : gone)
+        if (r.failed.isEmpty() && !aside(live))
+            r.failed = live;
+    if (!r.failed.isEmpty()) {
+        // The new files back to the staging folder, so that a stop in
+        // between still finds each one for the marker's moves.
+        for (const auto& [live, staged] : movedIn)
+            os::diskIo().rename(path(live).constData(), path(staged).constData());
+        for (const auto& [live, old] : movedAside)
+            os::diskIo().rename(path(old).constData(), path(live).constData());
+        for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
+            QDir().rmdir(*it);
+        dropMarker(target); // the old files back in place: nothing to finish
+        return r;
+    }
+    // The new names on the disk before the marker goes (the marker's own
+    // folder is synced by its removal). Every file is in place now: a
+    // marker that stays is done with by the next finishing.
+    QSet<QString> folders;
+    for (const auto& [live, staged] : movedIn)
+        folders.insert(QFileInfo(live).path());
+    for (const QString& f : folders)
+        os::syncFolder(f);
     dropMarker(target);
+    r.replaced = lives;
     r.ok = true;
     return r;
 }
@@ -463,25 +530,45 @@ bool finishInterruptedRestore(const QString& folder, const Settle& settle, QStri
     // Every file was unpacked and synced before the marker: each one still
     // staged goes in now (the old one, if moved aside, stays behind).
     QStringList replaced;
+    QSet<QString> folders;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList pair = lines[i].split(QLatin1Char('\t'));
-        auto plain = [](const QString& name) {
-            return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
-                && name != QLatin1String("..");
+        // A name below the folder: no empty part, no "." or "..".
+        auto relative = [](const QString& name) {
+            const QStringList parts = name.split(QLatin1Char('/'));
+            return std::all_of(parts.begin(), parts.end(), [](const QString& p) {
+                return !p.isEmpty() && p != QLatin1String(".") && p != QLatin1String("..");
+            });
         };
-        if (pair.size() != 2 || !plain(pair[0]) || !plain(pair[1]))
+        if (pair.size() != 2 || (!pair[0].isEmpty() && !relative(pair[0])) || !relative(pair[1]))
             return damaged();
+        const QString live = target + pair[1];
+        if (pair[0].isEmpty()) {
+            // A file the work takes away.
+            if (QFileInfo::exists(live) && os::diskIo().unlink(QFile::encodeName(live).constData()) != 0) {
+                if (error)
+                    *error = QStringLiteral("Die Datei %1 kann nicht entfernt werden.").arg(live);
+                return false;
+            }
+            folders.insert(QFileInfo(live).path());
+            continue;
+        }
         const QString staged = target + staging + QLatin1Char('/') + pair[0];
-        if (QFileInfo::exists(staged) && renameFile(staged, target + pair[1]) != 0) {
+        if (QFileInfo::exists(staged)
+            && (!QDir().mkpath(QFileInfo(live).path()) || renameFile(staged, live) != 0)) {
             if (error)
                 *error = QStringLiteral("Die Datei %1 kann nicht an ihren Platz gebracht werden.").arg(staged);
             return false;
         }
         replaced << pair[1];
+        folders.insert(QFileInfo(live).path());
     }
     if (settle)
         settle(target, replaced);
-    if (!os::syncFolder(target)) {
+    bool synced = os::syncFolder(target);
+    for (const QString& f : folders)
+        synced = os::syncFolder(f) && synced;
+    if (!synced) {
         if (error)
             *error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(folder);
         return false;
@@ -498,16 +585,10 @@ std::optional<QString> keepCopies(const QString& folder, const QStringList& name
             *error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(folder);
         return std::nullopt;
     };
-    QString staging;
-    for (int tries = 0; staging.isEmpty() && tries < 16; ++tries) {
-        const QString name = StagingPrefix + QString::number(QRandomGenerator::global()->generate(), 36);
-        if (os::diskIo().makeFolder(QFile::encodeName(target + name).constData(), 0700) == 0)
-            staging = name;
-        else if (errno != EEXIST)
-            return fail();
-    }
-    if (staging.isEmpty())
+    const std::optional<QString> made = makeStaging(folder);
+    if (!made)
         return fail();
+    const QString staging = *made;
     QStringList moves;
     bool ok = true;
     for (const QString& name : names) {

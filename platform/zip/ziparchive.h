@@ -74,6 +74,29 @@ using Settle = std::function<void(const QString& folder, const QStringList& repl
 // or a file cannot be moved.
 bool finishInterruptedRestore(const QString& folder, const Settle& settle, QString* error);
 
+// A new staging folder inside `folder` for replaceStaged: its name, or
+// nullopt when none can be made.
+std::optional<QString> makeStaging(const QString& folder);
+
+struct Replacement {
+    QString staged; // below the staging folder
+    QString live;   // below the folder, "/" between folders
+};
+
+struct ReplaceResult {
+    bool ok = false;
+    QString failed;       // the live name a move failed at; empty: the marker could not be written
+    QStringList replaced; // the live names, in the spelling found on the disk
+};
+
+// Gives each `live` name of `folder` the file staged (and synced) in its
+// staging folder `staging`, and takes the names of `remove` away, as one
+// step across a stop: a marker names every move before the first live name
+// changes, and finishInterruptedRestore completes them after a kill or a
+// power cut. A refused move puts everything back as it was.
+ReplaceResult replaceStaged(const QString& folder, const QString& staging, const std::vector<Replacement>& moves,
+                            const QStringList& remove);
+
 // Synced copies of files of `folder` (names in it), with the marker that
 // puts them back in place should the work on the files stop before
 // dropCopies: from here until then, a kill or a power cut leaves the files

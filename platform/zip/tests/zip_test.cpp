@@ -2,6 +2,7 @@
 #include "platform/os/diskio.h"
 #include "platform/testing/foldersnapshot.h"
 #include "platform/testing/rawzip.h"
+#include "platform/testing/stoppingdisk.h"
 #include "platform/testing/testenv.h"
 
 #include <QDir>
@@ -26,21 +27,6 @@ void writeFile(const QString& path, const QByteArray& data)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
-
-// Stops the process, as a power cut or a kill does, at its `stopAt`-th rename.
-class StoppingDisk : public os::DiskIo {
-public:
-    explicit StoppingDisk(int stopAt) : m_stopAt(stopAt) {}
-    int rename(const char* from, const char* to) override
-    {
-        if (++m_renames == m_stopAt)
-            ::_exit(0);
-        return os::DiskIo::rename(from, to);
-    }
-
-private:
-    int m_stopAt, m_renames = 0;
-};
 
 } // namespace
 
