@@ -253,7 +253,8 @@ TEST_F(FoldersTest, MovingToAnEmptyFolderCopiesTheClientsAndLeavesTheOldFolderAl
         EXPECT_TRUE(os::fileExists(neu + QString::fromLatin1(f))) << f;
     EXPECT_FALSE(QFileInfo(neu + QStringLiteral("Mandant_K1")).exists());
     EXPECT_FALSE(QFileInfo(neu + QStringLiteral("Mandant_M2")).exists());
-    EXPECT_FALSE(QFileInfo(neu + QStringLiteral("~Velkaro.neu")).exists());
+    // Nothing of the staging: no copies' folder, no marker.
+    EXPECT_EQ(QDir(neu).entryList({QStringLiteral(".ruecksicherung*")}, QDir::AllEntries | QDir::Hidden), QStringList());
     EXPECT_TRUE(FakeFolderServices::locked(neu));
     EXPECT_FALSE(FakeFolderServices::locked(dataRoot));
     EXPECT_EQ(services.logins, 0);
