@@ -432,6 +432,16 @@ protected:
         addRow(*goEADB, {{"Datum", QDate(2024, 3, 1)}, {"BA", QStringLiteral("A")}, {"Betrag", -12.5},
                          {"KTO", QStringLiteral("101")}});
     }
+    // A new training copy opened, a booking added to it, and closed.
+    void makeChangedCopy(ClientService& service, ClientDraft& d)
+    {
+        d = select(service, QStringLiteral("1"));
+        dialogs.answers.push_back(true);
+        service.PB_OPENMANDANT(d);
+        ASSERT_EQ(gcMandant, QStringLiteral("K1"));
+        addRow(*goEADB, {{"Datum", QDate(2024, 3, 2)}, {"BA", QStringLiteral("E")}, {"Betrag", 40.0}});
+        CLOSEDBGLOBAL();
+    }
     QString m1() const { return dataRoot + QStringLiteral("Mandant_M1/"); }
     QString k1() const { return dataRoot + QStringLiteral("Mandant_K1/"); }
     // The files of `a` equal those of `b` under the other letter.
@@ -502,12 +512,8 @@ TEST_F(TrainingCopyTest, ANewCopyOpensAndTheCopyBackReplacesTheOriginal)
 TEST_F(TrainingCopyTest, AFailureHalfWayChangesNoOriginal)
 {
     ClientService service(&shell);
-    ClientDraft d = select(service, QStringLiteral("1"));
-    dialogs.answers.push_back(true);
-    service.PB_OPENMANDANT(d);
-    ASSERT_EQ(gcMandant, QStringLiteral("K1"));
-    addRow(*goEADB, {{"Datum", QDate(2024, 3, 2)}, {"BA", QStringLiteral("E")}, {"Betrag", 40.0}});
-    CLOSEDBGLOBAL();
+    ClientDraft d;
+    ASSERT_NO_FATAL_FAILURE(makeChangedCopy(service, d));
     const auto original = hashes(m1());
     const auto copy = hashes(k1());
     open(QStringLiteral("K1"));
@@ -550,12 +556,8 @@ TEST_F(TrainingCopyTest, AFailureHalfWayChangesNoOriginal)
 TEST_F(TrainingCopyTest, ACopyBackStoppedHalfWayIsFinishedWholeWhenTheOriginalOpens)
 {
     ClientService service(&shell);
-    ClientDraft d = select(service, QStringLiteral("1"));
-    dialogs.answers.push_back(true);
-    service.PB_OPENMANDANT(d);
-    ASSERT_EQ(gcMandant, QStringLiteral("K1"));
-    addRow(*goEADB, {{"Datum", QDate(2024, 3, 2)}, {"BA", QStringLiteral("E")}, {"Betrag", 40.0}});
-    CLOSEDBGLOBAL();
+    ClientDraft d;
+    ASSERT_NO_FATAL_FAILURE(makeChangedCopy(service, d));
     // A file of the original that the copy lacks goes with the copy back.
     QFile extra(m1() + QStringLiteral("M1Alt.DBF"));
     ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
