@@ -27,7 +27,9 @@ int zoomedFontSize(double zoomW)
 
 QSize dialogUnitsToPixels(const QSize& dlu)
 {
-    return ui::DialogUnits(ui::resourceFont({QStringLiteral("MS Shell Dlg"), 8})).toPixels(dlu);
+    // Measured once: every tabbed window asks for its size in these units.
+    static const ui::DialogUnits units(ui::resourceFont({QStringLiteral("MS Shell Dlg"), 8}));
+    return units.toPixels(dlu);
 }
 
 namespace {

@@ -301,13 +301,8 @@ QVariant decodeField(const FieldDef& f, const char* record)
         double x = t.toDouble(&ok);
         return ok ? x : 0.0;
     }
-    case FieldType::Date: {
-        QByteArray t(p, 8);
-        if (t.trimmed().isEmpty())
-            return QDate();
-        QDate d = QDate::fromString(QString::fromLatin1(t), QStringLiteral("yyyyMMdd"));
-        return d;
-    }
+    case FieldType::Date:
+        return storedFieldDate(p);
     case FieldType::Logical:
         return p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y';
     }

@@ -405,16 +405,7 @@ QDate DBSERVER::fieldDate(int position)
         fail(QStringLiteral("Feld Nummer %1 ist kein Datumsfeld in %2").arg(position).arg(m_name));
         return {};
     }
-    const char* p = current()->constData() + fields()[position - 1].offset;
-    int v[3] = {0, 0, 0};
-    const int digits[3] = {4, 2, 2};
-    for (int part = 0, at = 0; part < 3; ++part)
-        for (int k = 0; k < digits[part]; ++k, ++at) {
-            if (p[at] < '0' || p[at] > '9')
-                return {}; // blank, or no date
-            v[part] = v[part] * 10 + (p[at] - '0');
-        }
-    return QDate(v[0], v[1], v[2]);
+    return storedFieldDate(current()->constData() + fields()[position - 1].offset);
 }
 
 QDate DBSERVER::fieldDate(QAnyStringView name)

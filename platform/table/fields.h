@@ -2,6 +2,7 @@
 // Field descriptions shared by the table file, the key expressions and the
 // index: a record is the raw bytes of one DBF record (deletion flag first).
 #include <QAnyStringView>
+#include <QDate>
 #include <QLatin1StringView>
 #include <QList>
 #include <QString>
@@ -56,6 +57,20 @@ private:
 
 // A field read or written by a name its table lacks: a fault of the code,
 // not of the data. Release builds log it; the test programs fail the test.
+// The date in a date field's eight stored bytes "YYYYMMDD"; invalid when
+// they are blank, hold anything but digits or name no day of the calendar.
+inline QDate storedFieldDate(const char* p)
+{
+    int v[3] = {0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return {};
+        int& part = v[i < 4 ? 0 : i < 6 ? 1 : 2];
+        part = part * 10 + (p[i] - '0');
+    }
+    return QDate(v[0], v[1], v[2]);
+}
+
 using UnknownFieldHandler = void (*)(const QString& table, const QString& field);
 // Answers the handler it replaces.
 UnknownFieldHandler setUnknownFieldHandler(UnknownFieldHandler handler);
