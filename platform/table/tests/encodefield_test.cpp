@@ -88,3 +88,28 @@ TEST(EncodeField, TextsAreCutToTheFieldAndFilledWithBlanks)
         }
     }
 }
+
+// The eight stored bytes of a date field: a day of the calendar, or an
+// invalid date for blanks, other characters and days that do not exist.
+TEST(EncodeField, StoredDatesReadAsTheDayTheyName)
+{
+    const FieldDef f{"DATUM", FieldType::Date, 8, 0, 1};
+    const struct {
+        const char* stored;
+        QDate day;
+    } cases[] = {
+        {"20240229", QDate(2024, 2, 29)}, {"19991231", QDate(1999, 12, 31)}, {"00010101", QDate(1, 1, 1)},
+        {"20230229", QDate()},            {"20241301", QDate()},             {"00000101", QDate()},
+        {"        ", QDate()},            {"2024 1 5", QDate()},             {"2024-1-5", QDate()},
+    };
+    for (const auto& c : cases) {
+        // Read as FIELDGET reads it, from a record of one field.
+        const QByteArray record = QByteArray(" ") + c.stored;
+        EXPECT_EQ(decodeField(f, record.constData()).toDate(), c.day) << c.stored;
+        EXPECT_EQ(storedFieldDate(c.stored), c.day) << c.stored;
+    }
+    // What is written reads back as the same day.
+    QByteArray written(9, ' ');
+    ASSERT_TRUE(encodeField(f, QDate(2031, 7, 4), written.data(), nullptr));
+    EXPECT_EQ(decodeField(f, written.constData()).toDate(), QDate(2031, 7, 4));
+}
