@@ -80,4 +80,20 @@ void setDiskIo(DiskIo* io)
     current = io ? io : &systemIo;
 }
 
+bool pwriteAll(int fd, const void* buffer, size_t size, off_t offset, size_t (*chunk)(size_t))
+{
+    const char* p = static_cast<const char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = diskIo().pwrite(fd, p, chunk ? chunk(size) : size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
 } // namespace os

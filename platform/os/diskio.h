@@ -31,4 +31,9 @@ DiskIo& diskIo();
 // For tests; null puts the system's back.
 void setDiskIo(DiskIo* io);
 
+// All `size` bytes at `offset` through the disk in use, however many writes
+// it takes; false (errno set, unless the disk took nothing) when it refuses.
+// `chunk`, when given, caps each write: tests make writes short.
+bool pwriteAll(int fd, const void* buffer, size_t size, off_t offset, size_t (*chunk)(size_t) = nullptr);
+
 } // namespace os

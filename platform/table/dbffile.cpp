@@ -58,17 +58,7 @@ bool preadAll(int fd, char* buf, size_t size, off_t offset)
 
 bool pwriteAll(int fd, const char* buf, size_t size, off_t offset)
 {
-    while (size > 0) {
-        ssize_t n = os::diskIo().pwrite(fd, buf, hookedWriteSize(size), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        buf += n;
-        size -= size_t(n);
-        offset += n;
-    }
-    return true;
+    return os::pwriteAll(fd, buf, size, offset, hookedWriteSize);
 }
 
 // `size` bytes, then the byte `mark` behind them, in one write where it
@@ -702,13 +692,13 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     if (v4 && !preadAll(jfd, outcome, OutcomeSize, off_t(JournalHead)))
         return Replay::Failed;
     const bool ahead = std::memcmp(outcome, OutcomeAheadMagic, 8) == 0;
-    const bool finished = v4 && (ahead || std::memcmp(outcome, OutcomeMagic, 8) == 0)
-        && get64(outcome + 48) == hashBytes(0, outcome, 48) && std::memcmp(outcome + 40, head + 8, 8) == 0;
+    const bool checked = get64(outcome + 48) == hashBytes(0, outcome, 48);
+    const bool ownSalt = std::memcmp(outcome + 40, head + 8, 8) == 0;
+    const bool finished = v4 && (ahead || std::memcmp(outcome, OutcomeMagic, 8) == 0) && checked && ownSalt;
     // An outcome named ahead by the next commit, whose own head the power
     // cut lost (the two share a sector, but were written apart): that
     // commit had not touched the table yet, and this one had ended.
-    const bool nextOutcome = v4 && ahead && get64(outcome + 48) == hashBytes(0, outcome, 48)
-        && std::memcmp(outcome + 40, head + 8, 8) != 0;
+    const bool nextOutcome = v4 && ahead && checked && !ownSalt;
     // Written over zeros, its check last: one cut short still has a zero
     // check and counts as not written; one with a check that fails is damage.
     if (v4 && !finished && get64(outcome + 48) != 0 && !nextOutcome)

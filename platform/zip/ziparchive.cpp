@@ -8,15 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStorageInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <unistd.h>
 #include <zip.h>
 
@@ -38,33 +37,40 @@ int renameFile(const QString& from, const QString& to)
     return os::diskIo().rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
 }
 
-// A whole file written through the disk layer and synced; false leaves
-// what was written for the caller to remove.
-bool writeWhole(int fd, const char* bytes, qint64 size, qint64 at)
+// A folder's absolute path with its "/".
+QString slashed(const QString& folder)
 {
-    for (qint64 done = 0; done < size;) {
-        const ssize_t n = os::diskIo().pwrite(fd, bytes + done, size_t(size - done), off_t(at + done));
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR)
-                continue;
-            return false;
-        }
-        done += n;
-    }
-    return true;
+    return QDir(folder).absolutePath() + QLatin1Char('/');
+}
+
+// Each folder's entries on the disk; false when any sync is refused.
+bool syncFolders(const QSet<QString>& folders)
+{
+    bool synced = true;
+    for (const QString& f : folders)
+        synced = os::syncFolder(f) && synced;
+    return synced;
+}
+
+// A name below a folder: no empty part, no "." or "..".
+bool relativeName(const QString& name)
+{
+    const QStringList parts = name.split(QLatin1Char('/'));
+    return std::all_of(parts.begin(), parts.end(), [](const QString& p) {
+        return !p.isEmpty() && p != QLatin1String(".") && p != QLatin1String("..");
+    });
 }
 
 bool writeMarker(const QString& target, const QString& stagingName, const QStringList& moves)
 {
-    const QByteArray part = QFile::encodeName(target + RestoreMarker + QStringLiteral(".neu"));
-    const int fd = os::diskIo().create(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const QString part = target + RestoreMarker + QStringLiteral(".neu");
+    const int fd = os::diskIo().create(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     const QByteArray text = (QStringList{stagingName} + moves).join(QLatin1Char('\n')).toUtf8() + '\n';
-    const bool written = writeWhole(fd, text.constData(), text.size(), 0) && os::syncData(fd);
+    const bool written = os::pwriteAll(fd, text.constData(), size_t(text.size()), 0) && os::syncData(fd);
     ::close(fd);
-    return written && os::diskIo().rename(part.constData(), QFile::encodeName(target + RestoreMarker).constData()) == 0
-        && os::syncFolder(target);
+    return written && renameFile(part, target + RestoreMarker) == 0 && os::syncFolder(target);
 }
 
 // A copy of `from` at `to` (a new file), synced.
@@ -84,7 +90,7 @@ bool copySynced(const QString& from, const QString& to)
             ok = got == 0;
             break;
         }
-        ok = writeWhole(fd, buffer.constData(), got, at);
+        ok = os::pwriteAll(fd, buffer.constData(), size_t(got), off_t(at));
         at += got;
     }
     ok = ok && os::syncData(fd);
@@ -321,13 +327,14 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
         return r;
     }
 
-    QString target = QDir(targetFolder).absolutePath() + QLatin1Char('/');
-    QTemporaryDir staging(target + QStringLiteral(".ruecksicherung-XXXXXX"));
-    if (!staging.isValid()) {
+    const std::optional<QString> staging = makeStaging(targetFolder);
+    if (!staging) {
         r.error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder);
         return r;
     }
-    const QString stage = staging.path() + QLatin1Char('/');
+    const QString stage = slashed(targetFolder) + *staging + QLatin1Char('/');
+    // Gone however the extraction ends; after a stop, the next finishing removes it.
+    const auto removeStage = qScopeGuard([&] { QDir(stage).removeRecursively(); });
 
     int k = 0;
     for (const auto& p : plan) {
@@ -384,7 +391,7 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
         r.error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder);
         return r;
     }
-    const ReplaceResult done = replaceStaged(targetFolder, QFileInfo(staging.path()).fileName(), moves, {});
+    const ReplaceResult done = replaceStaged(targetFolder, *staging, moves, {});
     if (!done.ok) {
         r.error = done.failed.isEmpty()
                       ? QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder)
@@ -398,7 +405,7 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
 
 std::optional<QString> makeStaging(const QString& folder)
 {
-    const QString target = QDir(folder).absolutePath() + QLatin1Char('/');
+    const QString target = slashed(folder);
     for (int tries = 0; tries < 16; ++tries) {
         const QString name = StagingPrefix + QString::number(QRandomGenerator::global()->generate(), 36);
         if (os::diskIo().makeFolder(QFile::encodeName(target + name).constData(), 0700) == 0)
@@ -413,7 +420,7 @@ ReplaceResult replaceStaged(const QString& folder, const QString& staging, const
                             const QStringList& remove)
 {
     ReplaceResult r;
-    const QString target = QDir(folder).absolutePath() + QLatin1Char('/');
+    const QString target = slashed(folder);
     const QString stage = target + staging + QLatin1Char('/');
     // An existing file of another letter case is the one replaced.
     auto liveName = [&](const QString& name) {
@@ -439,7 +446,6 @@ ReplaceResult replaceStaged(const QString& folder, const QString& staging, const
         return r;
     // The old files aside into the staging folder, the new ones in; should a
     // move fail, all back as before.
-    auto path = [](const QString& p) { return QFile::encodeName(p); };
     std::vector<std::pair<QString, QString>> movedAside; // live -> aside
     std::vector<std::pair<QString, QString>> movedIn;    // live -> staged
     QStringList createdFolders;
@@ -447,7 +453,7 @@ ReplaceResult replaceStaged(const QString& folder, const QString& staging, const
         if (!QFileInfo::exists(target + live))
             return true;
         const QString to = stage + QStringLiteral(".alt-") + QString::number(movedAside.size());
-        if (os::diskIo().rename(path(target + live).constData(), path(to).constData()) != 0)
+        if (renameFile(target + live, to) != 0)
             return false;
         movedAside.push_back({target + live, to});
         return true;
@@ -464,7 +470,7 @@ ReplaceResult replaceStaged(const QString& folder, const QString& staging, const
         if (r.failed.isEmpty() && !aside(live))
             r.failed = live;
         if (r.failed.isEmpty()) {
-            if (os::diskIo().rename(path(stage + moves[k].staged).constData(), path(target + live).constData()) != 0)
+            if (renameFile(stage + moves[k].staged, target + live) != 0)
                 r.failed = live;
             else
                 movedIn.push_back({target + live, stage + moves[k].staged});
@@ -477,9 +483,9 @@ ReplaceResult replaceStaged(const QString& folder, const QString& staging, const
         // The new files back to the staging folder, so that a stop in
         // between still finds each one for the marker's moves.
         for (const auto& [live, staged] : movedIn)
-            os::diskIo().rename(path(live).constData(), path(staged).constData());
+            renameFile(live, staged);
         for (const auto& [live, old] : movedAside)
-            os::diskIo().rename(path(old).constData(), path(live).constData());
+            renameFile(old, live);
         for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
             QDir().rmdir(*it);
         dropMarker(target); // the old files back in place: nothing to finish
@@ -491,8 +497,7 @@ ReplaceResult replaceStaged(const QString& folder, const QString& staging, const
     QSet<QString> folders;
     for (const auto& [live, staged] : movedIn)
         folders.insert(QFileInfo(live).path());
-    for (const QString& f : folders)
-        os::syncFolder(f);
+    syncFolders(folders);
     dropMarker(target);
     r.replaced = lives;
     r.ok = true;
@@ -501,7 +506,7 @@ ReplaceResult replaceStaged(const QString& folder, const QString& staging, const
 
 bool finishInterruptedRestore(const QString& folder, const Settle& settle, QString* error)
 {
-    const QString target = QDir(folder).absolutePath() + QLatin1Char('/');
+    const QString target = slashed(folder);
     QFile marker(target + RestoreMarker);
     if (!marker.exists()) {
         // No restore was under way: a staging folder left is of one that
@@ -533,14 +538,7 @@ bool finishInterruptedRestore(const QString& folder, const Settle& settle, QStri
     QSet<QString> folders;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList pair = lines[i].split(QLatin1Char('\t'));
-        // A name below the folder: no empty part, no "." or "..".
-        auto relative = [](const QString& name) {
-            const QStringList parts = name.split(QLatin1Char('/'));
-            return std::all_of(parts.begin(), parts.end(), [](const QString& p) {
-                return !p.isEmpty() && p != QLatin1String(".") && p != QLatin1String("..");
-            });
-        };
-        if (pair.size() != 2 || (!pair[0].isEmpty() && !relative(pair[0])) || !relative(pair[1]))
+        if (pair.size() != 2 || (!pair[0].isEmpty() && !relativeName(pair[0])) || !relativeName(pair[1]))
             return damaged();
         const QString live = target + pair[1];
         if (pair[0].isEmpty()) {
@@ -565,10 +563,8 @@ bool finishInterruptedRestore(const QString& folder, const Settle& settle, QStri
     }
     if (settle)
         settle(target, replaced);
-    bool synced = os::syncFolder(target);
-    for (const QString& f : folders)
-        synced = os::syncFolder(f) && synced;
-    if (!synced) {
+    folders.insert(QDir::cleanPath(target));
+    if (!syncFolders(folders)) {
         if (error)
             *error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(folder);
         return false;
@@ -579,7 +575,7 @@ bool finishInterruptedRestore(const QString& folder, const Settle& settle, QStri
 
 std::optional<QString> keepCopies(const QString& folder, const QStringList& names, QString* error)
 {
-    const QString target = QDir(folder).absolutePath() + QLatin1Char('/');
+    const QString target = slashed(folder);
     auto fail = [&] {
         if (error)
             *error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(folder);
@@ -603,7 +599,7 @@ std::optional<QString> keepCopies(const QString& folder, const QStringList& name
 
 bool dropCopies(const QString& folder, const QString& kept)
 {
-    const QString target = QDir(folder).absolutePath() + QLatin1Char('/');
+    const QString target = slashed(folder);
     if (!dropMarker(target))
         return false;
     QDir(target + kept).removeRecursively(); // one left is removed at the next open
