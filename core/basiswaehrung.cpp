@@ -77,6 +77,7 @@ public:
         m_server->discardChanges();
         return false;
     }
+    table::DBSERVER& server() { return *m_server; }
     const table::DBSERVER& server() const { return *m_server; }
 
 private:
@@ -157,23 +158,6 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
                       + rt::Trim(alt) + QStringLiteral(" wurde nicht gefunden oder hat keine Mengeneinheit."));
     const Conversion f(mwNew, kF, mwOld);
 
-    // Copies of the tables on the disk until the last commit is done: a
-    // power cut or a kill in between puts them all back at the next open,
-    // so that rates and amounts never stand on two bases.
-    const QList<table::DBSERVER*> written{goWaehrungDB.get(), goKfzDB.get(), goFinUGDB.get(),
-                                          goFsaDB.get(),      goBudgetDB.get(), goEADB.get()};
-    const QString folder = QFileInfo(goEADB->fileName()).absolutePath();
-    QStringList names;
-    for (table::DBSERVER* s : written) {
-        if (!s->COMMIT())
-            return refuse(QStringLiteral("Die Basiswährung kann nicht umgestellt werden:\r\n") + refusalText(*s));
-        names << QFileInfo(s->fileName()).fileName();
-    }
-    QString why;
-    const std::optional<QString> kept = ziparc::keepCopies(folder, names, &why);
-    if (!kept)
-        return refuse(QStringLiteral("Die Basiswährung kann nicht umgestellt werden:\r\n") + why);
-
     // Everything this function writes, to put back when a write fails.
     QList<Snapshot> copies;
     copies << Snapshot(goWaehrungDB.get(), {fld::WKurs::BW, fld::WKurs::Datum, fld::WKurs::KursB, fld::WKurs::KursF})
@@ -181,6 +165,21 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
            << Snapshot(goFinUGDB.get(), {fld::FinUG::Anf_BetrBW}) << Snapshot(goFsaDB.get(), {fld::FSA::Betrag})
            << Snapshot(goBudgetDB.get(), {fld::Budget::PlanBetrag})
            << Snapshot(goEADB.get(), {fld::EADB::Betrag_BW, fld::EADB::Saldo_BW, fld::EADB::BWE});
+
+    // The same tables copied on the disk until the last commit is done: a
+    // power cut or a kill in between puts them all back at the next open,
+    // so that rates and amounts never stand on two bases.
+    const QString folder = QFileInfo(goEADB->fileName()).absolutePath();
+    QStringList names;
+    for (Snapshot& s : copies) {
+        if (!s.server().COMMIT())
+            return refuse(QStringLiteral("Die Basiswährung kann nicht umgestellt werden:\r\n") + refusalText(s.server()));
+        names << QFileInfo(s.server().fileName()).fileName();
+    }
+    QString why;
+    const std::optional<QString> kept = ziparc::keepCopies(folder, names, &why);
+    if (!kept)
+        return refuse(QStringLiteral("Die Basiswährung kann nicht umgestellt werden:\r\n") + why);
     bool ok = true;
     auto check = [&ok](bool written) { ok = ok && written; };
 

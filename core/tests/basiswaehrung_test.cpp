@@ -72,13 +72,16 @@ protected:
         account("101", "500,00");
         account("401", "200,00", "USD", "180,00");
     }
-    // All values of the tables the change-over writes.
+    // The tables the change-over writes.
+    static QList<table::DBSERVER*> written()
+    {
+        return {goWaehrungDB.get(), goKfzDB.get(), goFinUGDB.get(), goFsaDB.get(), goBudgetDB.get(), goEADB.get()};
+    }
+    // All their values.
     QList<QVariantList> tables()
     {
         QList<QVariantList> out;
-        for (table::DBSERVER* s : {static_cast<table::DBSERVER*>(goWaehrungDB.get()), static_cast<table::DBSERVER*>(goKfzDB.get()),
-                                   static_cast<table::DBSERVER*>(goFinUGDB.get()), static_cast<table::DBSERVER*>(goFsaDB.get()),
-                                   static_cast<table::DBSERVER*>(goBudgetDB.get()), static_cast<table::DBSERVER*>(goEADB.get())})
+        for (table::DBSERVER* s : written())
             out += fieldValues(*s);
         return out;
     }
@@ -280,9 +283,7 @@ TEST_F(BaseCurrencyTest, APowerCutLeavesEveryTableOnOneBase)
     addRow(*goFsaDB, {{"Betrag", 801.0}});
     addRow(*goKfzDB, {{"HG", "05"}, {"UG", "01"}, {"NeuWert", 9000.0}});
     QStringList tables;
-    for (table::DBSERVER* s : {static_cast<table::DBSERVER*>(goWaehrungDB.get()), static_cast<table::DBSERVER*>(goKfzDB.get()),
-                               static_cast<table::DBSERVER*>(goFinUGDB.get()), static_cast<table::DBSERVER*>(goFsaDB.get()),
-                               static_cast<table::DBSERVER*>(goBudgetDB.get()), static_cast<table::DBSERVER*>(goEADB.get())})
+    for (table::DBSERVER* s : written())
         tables << QStringLiteral("Mandant_M1/") + QFileInfo(s->fileName()).fileName();
     auto records = [&](const QString& folder) {
         QList<QByteArray> out;
