@@ -85,8 +85,9 @@ protected:
         return out;
     }
     // Live rows as "field|field|..." in record order: logicals as T or F,
-    // numbers as written, dates as YYYYMMDD, texts trimmed.
-    static QStringList liveRows(table::DBSERVER& s, const QStringList& fields)
+    // numbers as written (with `decimals` places when given), dates as
+    // YYYYMMDD, texts trimmed.
+    static QStringList liveRows(table::DBSERVER& s, const QStringList& fields, int decimals = -1)
     {
         QStringList out;
         s.SETORDER(0);
@@ -95,7 +96,8 @@ protected:
             for (const QString& f : fields) {
                 const QVariant v = s.FIELDGET(f);
                 r << (v.typeId() == QMetaType::Bool     ? QString(v.toBool() ? "T" : "F")
-                      : v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
+                      : v.typeId() == QMetaType::Double ? (decimals < 0 ? QString::number(v.toDouble())
+                                                                        : QString::number(v.toDouble(), 'f', decimals))
                       : v.typeId() == QMetaType::QDate  ? v.toDate().toString("yyyyMMdd")
                                                         : rt::Trim(v.toString()));
             }

@@ -38,27 +38,10 @@ protected:
         server.COMMIT();
     }
     // Live rows of a table in record order, each as "F1|F2|..." of the named
-    // fields without trailing blanks.
+    // fields without trailing blanks, amounts with two decimals.
     static QStringList rows(table::DBSERVER& server, const QStringList& fieldNames)
     {
-        QStringList out;
-        server.SETORDER(0);
-        for (server.GOTOP(); !server.EoF(); server.SKIP()) {
-            QStringList v;
-            for (const QString& f : fieldNames) {
-                const QVariant x = server.FIELDGET(f);
-                if (x.typeId() == QMetaType::QDate)
-                    v << x.toDate().toString(QStringLiteral("yyyyMMdd"));
-                else if (x.typeId() == QMetaType::Double)
-                    v << QString::number(x.toDouble(), 'f', 2);
-                else if (x.typeId() == QMetaType::Bool)
-                    v << (x.toBool() ? QStringLiteral("T") : QStringLiteral("F"));
-                else
-                    v << rt::Trim(x.toString());
-            }
-            out << v.join(QLatin1Char('|'));
-        }
-        return out;
+        return liveRows(server, fieldNames, 2);
     }
     // Every field of every record, deleted ones too (marked "*"), as text.
     static QList<QStringList> snapshot(table::DBSERVER& server)

@@ -127,11 +127,7 @@ struct Books {
             QFile::copy(file + QLatin1String(ext), to + QLatin1String(ext));
             // On the disk, as a household's books are: else the first sync
             // of a measured commit writes the whole copy.
-            const int fd = ::open(QFile::encodeName(to + QLatin1String(ext)).constData(), O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                ::fsync(fd);
-                ::close(fd);
-            }
+            os::syncFile(to + QLatin1String(ext));
         }
         return to;
     }
