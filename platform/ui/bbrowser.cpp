@@ -12,7 +12,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTimer>
+#include <QtMath>
+#include <limits>
 #include <unordered_map>
 
 using table::DBSERVER;
@@ -717,6 +720,62 @@ private:
 
 // Cells with the grid-line object's brushes: the first draws the lines
 // between cells, the second the edge of the frozen columns.
+bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
+{
+    constexpr auto notPlain = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
+                              | QStyleOptionViewItem::WrapText;
+    if ((opt.features & notPlain) || (opt.state & QStyle::State_Editing) || opt.text.contains(QLatin1Char('\n'))
+        || opt.text.contains(QChar::LineSeparator) || opt.decorationPosition != QStyleOptionViewItem::Left)
+        return false;
+    const QWidget* w = opt.widget;
+    const QStyle* style = w ? w->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, w) + 1;
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(opt.direction);
+    textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    QTextLayout layout(opt.text, opt.font);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return false;
+    }
+    line.setLineWidth(std::numeric_limits<int>::max());
+    // The style's text box: the text's own size, aligned in the cell,
+    // unless the whole cell shows as selected.
+    QRect box = opt.rect;
+    if (!opt.showDecorationSelected) {
+        const QSize size(qCeil(line.naturalTextWidth()) + 2 * margin, qCeil(line.height()));
+        box = QStyle::alignedRect(opt.direction, opt.displayAlignment, size.boundedTo(opt.rect.size()), opt.rect);
+    }
+    const QRect textRect = box.adjusted(margin, 0, -margin, 0);
+    if (line.naturalTextWidth() > textRect.width() || layout.createLine().isValid()) {
+        layout.endLayout();
+        return false; // cut short with an ellipsis by the style
+    }
+    line.setLineWidth(textRect.width());
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+
+    p->save();
+    p->setClipRect(opt.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
+    if (!opt.text.isEmpty()) {
+        QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        p->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                 : QPalette::Text));
+        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                             layout.boundingRect().size().toSize(), textRect);
+        line.draw(p, at.topLeft());
+    }
+    p->restore();
+    return true;
+}
+
 class BrowserDelegate : public QStyledItemDelegate {
 public:
     explicit BrowserDelegate(BBROWSER* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -733,7 +792,11 @@ public:
             }
         }
         opt.state &= ~QStyle::State_HasFocus;
-        QStyledItemDelegate::paint(p, opt, index);
+        // The style lays each text out three times; most cells need it once.
+        QStyleOptionViewItem item(opt);
+        initStyleOption(&item, index);
+        if (!paintPlainItem(p, item))
+            QStyledItemDelegate::paint(p, opt, index);
         const QList<QBrush>& b = m_grid->m_grid.brushes;
         if (b.isEmpty())
             return;

@@ -35,10 +35,18 @@ class BBROWSER;
 class BDATACOLUMN;
 class QTimer;
 
+class QPainter;
+class QStyleOptionViewItem;
+
 namespace ui {
 class BrowserModel;
 class BrowserHeader;
 class BrowserDelegate;
+
+// Draws an item of one line of text that fits its cell (no icon, check box
+// or wrapping), as the widget's style draws it, laying the text out once;
+// false, with nothing drawn, for any other item.
+bool paintPlainItem(QPainter* painter, const QStyleOptionViewItem& option);
 } // namespace ui
 
 // ---- array data server -------------------------------------------------------

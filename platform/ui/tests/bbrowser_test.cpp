@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
+#include <QPainter>
+#include <QTableView>
 #include <QTest>
 #include <cstring>
 
@@ -491,4 +493,85 @@ TEST_F(BrowserTest, ColumnsHoldTheirCaptionsDatesAndCodesWhole)
         g.setGeometry(0, 0, 500, 120);
         g.grab().save(keep + QStringLiteral("-grid.png"));
     }
+}
+
+// A cell of one line that fits is drawn by the grid itself, pixel for pixel
+// as the style draws it; any other cell is left to the style.
+TEST(BrowserPaint, APlainCellIsDrawnAsTheStyleDrawsIt)
+{
+    QTableView view;
+    view.resize(300, 200);
+    const QStyle* style = view.style();
+    QFont bold = view.font();
+    bold.setBold(true);
+    struct Cell {
+        QString text;
+        Qt::Alignment align;
+        QSize size;
+        bool selected, active;
+        QColor foreground;
+        QFont font;
+    };
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter, left = Qt::AlignLeft | Qt::AlignVCenter,
+                        centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    const QList<Cell> cells = {
+        {QStringLiteral("1.234,56"), right, {90, 18}, false, true, {}, view.font()},
+        {QStringLiteral("-0,01"), right, {61, 17}, true, true, {}, view.font()},
+        {QStringLiteral("Kleidung Ärger"), left, {120, 23}, true, false, {}, view.font()},
+        {QStringLiteral("14.03.2024"), centre, {101, 20}, false, true, QColor(Qt::red), view.font()},
+        {QStringLiteral("EUR"), centre, {40, 9}, false, true, {}, bold}, // lower than its line
+        {QString(), left, {50, 18}, true, true, {}, view.font()},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.text.toStdString());
+        QStyleOptionViewItem opt;
+        opt.initFrom(&view);
+        opt.widget = &view;
+        opt.rect = QRect(QPoint(3, 5), c.size);
+        opt.text = c.text;
+        opt.features = QStyleOptionViewItem::HasDisplay;
+        opt.displayAlignment = c.align;
+        opt.font = c.font;
+        opt.fontMetrics = QFontMetrics(c.font);
+        opt.showDecorationSelected = style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, &view);
+        opt.state |= QStyle::State_Enabled;
+        opt.state.setFlag(QStyle::State_Selected, c.selected);
+        opt.state.setFlag(QStyle::State_Active, c.active);
+        if (c.foreground.isValid())
+            opt.palette.setColor(QPalette::Text, c.foreground);
+        QImage byGrid(160, 40, QImage::Format_ARGB32_Premultiplied), byStyle(byGrid.size(), byGrid.format());
+        byGrid.fill(Qt::white);
+        byStyle.fill(Qt::white);
+        {
+            QPainter p(&byGrid);
+            ASSERT_TRUE(ui::paintPlainItem(&p, opt));
+        }
+        {
+            QPainter p(&byStyle);
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, &p, &view);
+        }
+        EXPECT_TRUE(byGrid == byStyle) << "the grid draws other pixels than the style";
+    }
+
+    // Too long for its cell (the style cuts it with an ellipsis), two lines,
+    // a check box: nothing drawn.
+    QStyleOptionViewItem opt;
+    opt.initFrom(&view);
+    opt.widget = &view;
+    opt.rect = QRect(0, 0, 30, 18);
+    opt.features = QStyleOptionViewItem::HasDisplay;
+    opt.displayAlignment = left;
+    QImage untouched(40, 20, QImage::Format_ARGB32_Premultiplied);
+    untouched.fill(Qt::white);
+    QImage canvas = untouched;
+    QPainter p(&canvas);
+    for (const auto& [text, features] : {std::pair{QStringLiteral("Haushaltsbuch"), opt.features},
+                                         std::pair{QStringLiteral("a\nb"), opt.features},
+                                         std::pair{QStringLiteral("a"), opt.features | QStyleOptionViewItem::HasCheckIndicator}}) {
+        opt.text = text;
+        opt.features = features;
+        EXPECT_FALSE(ui::paintPlainItem(&p, opt)) << text.toStdString();
+    }
+    p.end();
+    EXPECT_EQ(canvas, untouched);
 }
