@@ -626,22 +626,30 @@ struct TableState {
     std::uint64_t layout = 0; // hash of the header from byte 8 on
 };
 
-bool readTableState(int fd, TableState& s)
+bool readTableState(int fd, TableState& s, char* head32 = nullptr)
 {
     struct stat st {};
-    char head[32];
-    if (::fstat(fd, &st) != 0 || st.st_size < 32 || !preadAll(fd, head, 32, 0))
+    if (::fstat(fd, &st) != 0 || st.st_size < 32)
         return false;
     s.length = std::uint64_t(st.st_size);
-    s.count = get32(head + 4);
-    s.headerLength = get16(head + 8);
-    s.recordLength = get16(head + 10);
+    // Most headers are read whole by the first read.
+    std::vector<char> header(std::size_t(std::min<std::uint64_t>(s.length, 2048)));
+    if (!preadAll(fd, header.data(), header.size(), 0))
+        return false;
+    s.count = get32(header.data() + 4);
+    s.headerLength = get16(header.data() + 8);
+    s.recordLength = get16(header.data() + 10);
     if (s.headerLength < 32 || std::uint64_t(s.headerLength) > s.length || s.recordLength < 1)
         return false;
-    std::vector<char> rest(std::size_t(s.headerLength - 8));
-    if (!preadAll(fd, rest.data(), rest.size(), 8))
-        return false;
-    s.layout = hashBytes(0, rest.data(), rest.size());
+    if (std::size_t(s.headerLength) > header.size()) {
+        const std::size_t had = header.size();
+        header.resize(std::size_t(s.headerLength));
+        if (!preadAll(fd, header.data() + had, header.size() - had, off_t(had)))
+            return false;
+    }
+    s.layout = hashBytes(0, header.data() + 8, std::size_t(s.headerLength - 8));
+    if (head32)
+        std::memcpy(head32, header.data(), 32);
     return true;
 }
 
@@ -669,10 +677,12 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
         return Replay::Failed;
     const std::uint64_t size = std::uint64_t(st.st_size);
     char head[JournalHead] = {};
-    if (size < 8 || !preadAll(jfd, head, 8, 0) || std::memcmp(head, RetiredMagic, 8) == 0)
+    // The magic and what a retired journal keeps beside it, in one read.
+    const std::size_t first = std::size_t(std::min<std::uint64_t>(size, 8 + BootSize));
+    if (size < 8 || !preadAll(jfd, head, first, 0) || std::memcmp(head, RetiredMagic, 8) == 0)
         return Replay::Untouched;
     if (std::memcmp(head, IndexBehindMagic, 8) == 0) {
-        if (behind && preadAll(jfd, head, 8 + BootSize, 0))
+        if (behind && first == 8 + BootSize)
             *behind = QByteArray(head + 8, int(BootSize));
         return Replay::Untouched;
     }
@@ -995,7 +1005,8 @@ bool DbfFile::beginJournal(QString* error)
         m_count = m_headerCount = get32(head + 4);
     }
     TableState table;
-    if (!readTableState(m_fd, table))
+    char tableHead[32];
+    if (!readTableState(m_fd, table, tableHead))
         return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
     m_fileLength = std::size_t(table.length);
     m_journalSalt = newSalt();
@@ -1013,8 +1024,7 @@ bool DbfFile::beginJournal(QString* error)
     // The header with the count and date, and whatever follows the last
     // record (the end mark), which an append overwrites.
     m_journalBuffer.clear();
-    if (!preadAll(m_fd, addEntry(m_journalBuffer, 0, 32), 32, 0))
-        return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
+    std::memcpy(addEntry(m_journalBuffer, 0, 32), tableHead, 32);
     if (table.length > dataEnd) {
         const std::uint32_t tail = std::uint32_t(table.length - dataEnd);
         if (!preadAll(m_fd, addEntry(m_journalBuffer, dataEnd, tail), tail, off_t(dataEnd)))
@@ -1753,11 +1763,13 @@ bool DbfFile::appendRecord(const char* buffer)
 bool DbfFile::writeHeaderCount()
 {
     char b[8];
-    putDate(b + 1);
-    put32(b + 4, m_count);
     // As planned, so that the outcome named ahead holds past midnight too.
-    if (m_plannedHeader && get32(m_plannedHeader->data() + 3) == m_count)
+    if (m_plannedHeader && get32(m_plannedHeader->data() + 3) == m_count) {
         std::memcpy(b + 1, m_plannedHeader->data(), 7);
+    } else {
+        putDate(b + 1);
+        put32(b + 4, m_count);
+    }
     if (!beforeOverwrite(m_count) || !pwriteAll(m_fd, b + 1, 7, 1))
         return false;
     m_headerCount = m_count;
