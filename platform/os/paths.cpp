@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace os {
@@ -101,6 +103,19 @@ void setProgramFile(const QString& file) { g_programFile = file; }
 void setAppDataFolder(const QString& folder) { g_appData = folder; }
 void setRemovableOverride(int removable) { g_removable = removable; }
 
+QStringList folderEntries(const QString& folder)
+{
+    QStringList names;
+    DIR* d = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+    if (!d)
+        return names;
+    while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names << QFile::decodeName(e->d_name);
+    ::closedir(d);
+    return names;
+}
+
 QString resolve(const QString& input)
 {
     if (input.isEmpty())
@@ -112,21 +127,28 @@ QString resolve(const QString& input)
     bool absolute = path.startsWith(QLatin1Char('/'));
     bool trailing = path.endsWith(QLatin1Char('/'));
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current = absolute ? QStringLiteral("/") : QString();
+    const QString root = absolute ? QStringLiteral("/") : QString();
+    // The leading folders that exist as written need no search: mostly
+    // all but the last part, found with one look.
+    qsizetype known = 0;
+    for (qsizetype k = parts.size() - 1; k > 0; --k)
+        if (QFileInfo::exists(root + parts.first(k).join(QLatin1Char('/')))) {
+            known = k;
+            break;
+        }
+    QString current = root + parts.first(known).join(QLatin1Char('/'));
+    if (known > 0 && known < parts.size())
+        current += QLatin1Char('/');
     bool resolving = true;
-    for (int i = 0; i < parts.size(); ++i) {
+    for (qsizetype i = known; i < parts.size(); ++i) {
         const QString& part = parts[i];
         QString next = current + part;
         if (resolving && !QFileInfo::exists(next) && part != QLatin1String(".") && part != QLatin1String("..")) {
-            QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            // The first spelling in order where several differ in case only.
             QString match;
-            for (const QString& e : entries) {
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+            for (const QString& e : folderEntries(current))
+                if (e.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || e < match))
                     match = e;
-                    break;
-                }
-            }
             if (match.isEmpty())
                 resolving = false;
             else

@@ -3,6 +3,7 @@
 // every existence test and open goes through: the program spells one file in
 // several cases ("NUTZER.DBF", "Nutzer.DBF").
 #include <QString>
+#include <QStringList>
 
 namespace os {
 
@@ -26,6 +27,9 @@ void setRemovableOverride(int removable);
 // that does not exist, the existing leading folders are resolved and the rest
 // is kept as written, so a new file is created in the spelling asked for.
 QString resolve(const QString& path);
+// The names in `folder` (the working folder when empty), without "." and
+// "..", unsorted: one plain scan, for what runs at every open.
+QStringList folderEntries(const QString& folder);
 bool fileExists(const QString& path);
 bool dirExists(const QString& path);
 // A file name without the characters file systems refuse (/ \ : * ? " < >

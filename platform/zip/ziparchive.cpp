@@ -511,9 +511,10 @@ bool finishInterruptedRestore(const QString& folder, const Settle& settle, QStri
     if (!marker.exists()) {
         // No restore was under way: a staging folder left is of one that
         // stopped before it touched a live file, or after it was done.
-        for (const QString& left : QDir(target).entryList({StagingPrefix + QLatin1Char('*')},
-                                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-            QDir(target + left).removeRecursively();
+        // Looked for at every open of a client: one plain scan of the folder.
+        for (const QString& left : os::folderEntries(target))
+            if (left.startsWith(StagingPrefix, Qt::CaseInsensitive) && QFileInfo(target + left).isDir())
+                QDir(target + left).removeRecursively();
         QFile::remove(target + RestoreMarker + QStringLiteral(".neu"));
         return true;
     }

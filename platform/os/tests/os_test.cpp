@@ -28,6 +28,28 @@ TEST_F(OsTest, ResolverIgnoresLetterCase)
     EXPECT_FALSE(os::fileExists(dataRoot + QStringLiteral("Mandant_M0/Mandant.DBF")));
     EXPECT_TRUE(os::dirExists(dataRoot + QStringLiteral("MANDANT_m0/")));
     EXPECT_FALSE(os::fileExists(dataRoot + QStringLiteral("MANDANT_m0/")));
+
+    // Deeper, with two spellings of one name side by side.
+    QDir().mkpath(dataRoot + QStringLiteral("Mandant_M0/Belege/2024"));
+    for (const char* name : {"Mandant_M0/Belege/2024/Beleg.txt", "Mandant_M0/Belege/2024/BELEG.txt"}) {
+        QFile b(dataRoot + QString::fromLatin1(name));
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* asked;
+        const char* found;
+    } cases[] = {
+        {"mandant_m0/BELEGE/2024/", "Mandant_M0/Belege/2024/"},
+        {"Mandant_M0/belege/2024/Beleg.txt", "Mandant_M0/Belege/2024/Beleg.txt"}, // the exact one
+        {"Mandant_M0/Belege/2024/beleg.TXT", "Mandant_M0/Belege/2024/BELEG.txt"}, // first in order
+        {"MANDANT_M0/Neu/Datei.DBF", "Mandant_M0/Neu/Datei.DBF"},                // kept below the missing
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(os::resolve(dataRoot + QString::fromLatin1(c.asked)), dataRoot + QString::fromLatin1(c.found))
+            << c.asked;
+    EXPECT_TRUE(os::folderEntries(dataRoot + QStringLiteral("Mandant_M0/Belege/2024")).contains(QStringLiteral("BELEG.txt")));
+    EXPECT_EQ(os::folderEntries(dataRoot + QStringLiteral("Mandant_M0/Belege")), QStringList{QStringLiteral("2024")});
+    EXPECT_TRUE(os::folderEntries(dataRoot + QStringLiteral("fehlt")).isEmpty());
 }
 
 TEST_F(OsTest, FoldersEndWithSlashAndAreOverridable)
