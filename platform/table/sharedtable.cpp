@@ -779,6 +779,31 @@ SharedTable::RecordPool::~RecordPool()
     }
 }
 
+SharedTable::RecordPool::SlotIndex::~SlotIndex()
+{
+    if (m_slots)
+        ::munmap(m_slots, m_bytes);
+}
+
+void SharedTable::RecordPool::SlotIndex::reach(std::size_t n)
+{
+    if (n <= m_size)
+        return;
+    static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    // Half as much again, so that appends seldom map anew; pages never
+    // touched cost no memory.
+    const std::size_t want = std::max(n, m_size + m_size / 2) * sizeof(std::uint32_t);
+    const std::size_t bytes = (want + page - 1) / page * page;
+    // Grown in place or moved by the page tables: nothing is copied.
+    void* p = m_slots ? ::mremap(m_slots, m_bytes, bytes, MREMAP_MAYMOVE)
+                      : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    m_slots = static_cast<std::uint32_t*>(p);
+    m_bytes = bytes;
+    m_size = bytes / sizeof(std::uint32_t);
+}
+
 void SharedTable::RecordPool::setLength(std::size_t len)
 {
     clear();
@@ -793,7 +818,7 @@ void SharedTable::RecordPool::put(std::uint32_t recno, const char* bytes)
         return;
     }
     if (recno >= m_index.size())
-        m_index.resize(std::max<std::size_t>(std::size_t(recno) + 1, m_index.size() + m_index.size() / 2), 0);
+        m_index.reach(std::size_t(recno) + 1);
     const std::size_t slot = m_recnos.size();
     if (slot / m_perBlock >= m_blocks.size())
         m_blocks.push_back(newPoolBlock());

@@ -240,8 +240,29 @@ private:
         char* at(std::size_t slot) const { return m_blocks[slot / m_perBlock] + (slot % m_perBlock) * m_len; }
         std::size_t m_len = 1;
         std::size_t m_perBlock = 1;
+        // Record number -> slot + 1, 0 when not held. Its pages come from the
+        // system zeroed and are touched only where a number is held: a
+        // record appended to a large table costs a page, not four bytes
+        // for every record before it.
+        class SlotIndex {
+        public:
+            SlotIndex() = default;
+            SlotIndex(const SlotIndex&) = delete;
+            SlotIndex& operator=(const SlotIndex&) = delete;
+            ~SlotIndex();
+            std::size_t size() const { return m_size; }
+            std::uint32_t operator[](std::size_t i) const { return m_slots[i]; }
+            std::uint32_t& operator[](std::size_t i) { return m_slots[i]; }
+            // Room for the numbers below `n` at least; the new ones hold 0.
+            void reach(std::size_t n);
+
+        private:
+            std::uint32_t* m_slots = nullptr;
+            std::size_t m_size = 0;
+            std::size_t m_bytes = 0;
+        };
         std::vector<char*> m_blocks;
-        std::vector<std::uint32_t> m_index;  // record number -> slot + 1, 0 when not held
+        SlotIndex m_index;
         std::vector<std::uint32_t> m_recnos; // slot -> record number
     };
     RecordPool m_pool;
