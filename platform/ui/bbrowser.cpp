@@ -718,8 +718,6 @@ private:
     BBROWSER* m_grid;
 };
 
-// Cells with the grid-line object's brushes: the first draws the lines
-// between cells, the second the edge of the frozen columns.
 bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
 {
     constexpr auto notPlain = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
@@ -776,6 +774,8 @@ bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
     return true;
 }
 
+// Cells with the grid-line object's brushes: the first draws the lines
+// between cells, the second the edge of the frozen columns.
 class BrowserDelegate : public QStyledItemDelegate {
 public:
     explicit BrowserDelegate(BBROWSER* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
