@@ -55,8 +55,6 @@ private:
     const char* m_name;
 };
 
-// A field read or written by a name its table lacks: a fault of the code,
-// not of the data. Release builds log it; the test programs fail the test.
 // The date in a date field's eight stored bytes "YYYYMMDD"; invalid when
 // they are blank, hold anything but digits or name no day of the calendar.
 inline QDate storedFieldDate(const char* p)
@@ -71,6 +69,8 @@ inline QDate storedFieldDate(const char* p)
     return QDate(v[0], v[1], v[2]);
 }
 
+// A field read or written by a name its table lacks: a fault of the code,
+// not of the data. Release builds log it; the test programs fail the test.
 using UnknownFieldHandler = void (*)(const QString& table, const QString& field);
 // Answers the handler it replaces.
 UnknownFieldHandler setUnknownFieldHandler(UnknownFieldHandler handler);
