@@ -491,11 +491,14 @@ ReplaceResult replaceStaged(const QString& folder, const QString& staging, const
         dropMarker(target); // the old files back in place: nothing to finish
         return r;
     }
-    // The new names on the disk before the marker goes (the marker's own
-    // folder is synced by its removal). Every file is in place now: a
-    // marker that stays is done with by the next finishing.
+    // The new names, and the names taken away, on the disk before the
+    // marker goes (the marker's own folder is synced by its removal), as
+    // the finishing syncs them. Every file is in place now: a marker that
+    // stays is done with by the next finishing.
     QSet<QString> folders;
     for (const auto& [live, staged] : movedIn)
+        folders.insert(QFileInfo(live).path());
+    for (const auto& [live, old] : movedAside)
         folders.insert(QFileInfo(live).path());
     syncFolders(folders);
     dropMarker(target);
