@@ -997,17 +997,15 @@ bool DbfFile::beginJournal(QString* error)
         return failed(QStringLiteral("Die Änderungen aus %1 können nicht zurückgenommen werden: %2"));
     // Index writes of another process not on the disk yet: the mark stays.
     m_indexBehind = m_indexBehind || !behind.isEmpty();
-    if (found == Replay::Restored) {
+    if (found == Replay::Restored)
         unmap();
-        char head[8];
-        if (!preadAll(m_fd, head, 8, 0))
-            return failed(QStringLiteral("Die Änderungen aus %1 können nicht zurückgenommen werden: %2"));
-        m_count = m_headerCount = get32(head + 4);
-    }
     TableState table;
     char tableHead[32];
     if (!readTableState(m_fd, table, tableHead))
         return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
+    // Put back: the count is the one the table had before that commit.
+    if (found == Replay::Restored)
+        m_count = m_headerCount = get32(tableHead + 4);
     m_fileLength = std::size_t(table.length);
     m_journalSalt = newSalt();
     const std::uint64_t dataEnd = std::uint64_t(m_headerLength) + std::uint64_t(m_count) * std::uint64_t(m_recordLength);

@@ -520,6 +520,58 @@ TEST_F(JournalTest, ACommitWhoseJournalCannotBeRetiredFailsAndStaysUndone)
     EXPECT_FALSE(QFile::exists(DbfFile::journalPath(file)));
 }
 
+// A roll-back that puts the table back but cannot retire its journal
+// leaves it for the next start of one: that start puts it back again and
+// counts the records the table holds then, not those the refused commit
+// had appended, so the next append follows the last committed record.
+TEST_F(JournalTest, AJournalARollBackLeftIsPutBackByTheNextCommit)
+{
+    const QString file = makeTable("LEFT", 20);
+    const QByteArray committed = fileBytes(file);
+    DbfFile f;
+    QString error;
+    ASSERT_TRUE(f.open(file, false, true, &error)) << qPrintable(error);
+    QByteArray rec;
+    {
+        RefusingRetirement refusing;
+        os::setDiskIo(&refusing);
+        ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
+        f.expectRecords(22);
+        for (int nr : {21, 22}) {
+            putRecord(f, rec, nr, QStringLiteral("nicht gespeichert"));
+            ASSERT_TRUE(f.writeRecords(f.recordCount() + 1, 1, rec.constData()));
+        }
+        ASSERT_TRUE(f.commit());
+        EXPECT_EQ(f.recordCount(), 22u);
+        EXPECT_FALSE(f.endJournal());
+        EXPECT_FALSE(f.rollBack());
+        os::setDiskIo(nullptr);
+    }
+    EXPECT_EQ(fileBytes(file), committed);
+    ASSERT_TRUE(QFile::exists(DbfFile::journalPath(file)));
+    ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
+    EXPECT_EQ(f.recordCount(), 20u);
+    f.expectRecords(21);
+    putRecord(f, rec, 99, QStringLiteral("gespeichert"));
+    ASSERT_TRUE(f.writeRecords(f.recordCount() + 1, 1, rec.constData()));
+    ASSERT_TRUE(f.commit());
+    ASSERT_TRUE(f.writeOutcome());
+    ASSERT_TRUE(f.sync() && f.syncOutcome());
+    ASSERT_TRUE(f.endJournal());
+    f.close();
+
+    DBSERVER db(file.chopped(4));
+    ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+    EXPECT_EQ(db.LASTREC(), 21u);
+    db.GOTO(20);
+    EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("Satz 20"));
+    db.GOTO(21);
+    EXPECT_EQ(db.FIELDGET("NR").toInt(), 99);
+    EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("gespeichert"));
+    db.CLOSE();
+    EXPECT_EQ(fileBytes(file).size(), committed.size() + f.recordLength());
+}
+
 } // namespace
 
 namespace {
