@@ -210,6 +210,7 @@ TEST_F(JournalTest, ADamagedJournalIsRefusedAndLeftAlone)
         {"seal of the first step", flipped(s.firstSealEnd - 4)},
         {"old bytes of a record of the second step", flipped(s.firstSealEnd + 40)},
         {"cut before its first seal, the table grown", s.journal.left(s.firstSeal - 1)},
+        {"cut in its last seal, the table changed past the one before", s.journal.chopped(1)},
     };
     for (const Case& c : cases) {
         writeFile(file, s.afterSecond);
@@ -231,6 +232,23 @@ TEST_F(JournalTest, AJournalOfAnotherTableOrStateIsNeverPutBack)
     const QString same = makeTable("SAME", 70);
     DBCREATE(root + "WIDE", bookingFields());
     const QString wide = root + "WIDE.DBF";
+    // As long a record and as many as the other table had, other fields.
+    const QString twin = root + "TWIN.DBF";
+    {
+        QString error;
+        ASSERT_TRUE(DbfFile::create(twin, {{"KEY", FieldType::Character, 8, 0}, {"NAME", FieldType::Character, 40, 0}},
+                                    &error))
+            << qPrintable(error);
+        DbfFile f;
+        ASSERT_TRUE(f.open(twin, true, true, &error)) << qPrintable(error);
+        DbfFile o;
+        ASSERT_TRUE(o.open(other, false, false, &error)) << qPrintable(error);
+        ASSERT_EQ(f.recordLength(), o.recordLength());
+        const QByteArray rec = f.blankRecord();
+        for (int n = 1; n <= 40; ++n)
+            ASSERT_TRUE(f.appendRecord(rec.constData()));
+        ASSERT_TRUE(f.commit());
+    }
 
     const QString file = makeTable("OLDER", 50);
     const Stopped older = stopCommit(file, 2);
@@ -253,7 +271,7 @@ TEST_F(JournalTest, AJournalOfAnotherTableOrStateIsNeverPutBack)
         QString table;
     };
     for (const Case& c : {Case{"same layout, other table", same}, Case{"other layout", wide},
-                          Case{"older state of the same table", file}}) {
+                          Case{"other fields, as long a record", twin}, Case{"older state of the same table", file}}) {
         const QByteArray table = fileBytes(c.table);
         const QByteArray journal = c.table == file ? older.journal : foreign.journal;
         writeFile(DbfFile::journalPath(c.table), journal);
