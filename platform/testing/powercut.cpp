@@ -379,7 +379,11 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
             for (const auto& [t, points] : quiet) {
                 auto after = std::lower_bound(points.begin(), points.end(), step,
                                               [](const auto& point, std::size_t s) { return point.first < s; });
-                auto before = after != points.end() && after->first == step ? after : std::prev(after);
+                // A work that began with a commit under way (a journal left
+                // by a stop) has no quiet point before its first one.
+                auto before = (after != points.end() && after->first == step) || after == points.begin()
+                                  ? after
+                                  : std::prev(after);
                 cut.tables[t] = {before->second, after->second};
             }
             for (int k = 0; k < std::min(seeds, 6); ++k) {

@@ -3,6 +3,7 @@
 // program started after the cut opens it, and must hold each table exactly
 // as before or after the commit under way, its index in step or rebuilt
 // with a word, and no journal or temporary file once closed.
+#include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/testing/powercut.h"
 #include "platform/testing/testenv.h"
@@ -196,6 +197,65 @@ TEST_F(PowerCutTest, TwoCommitsInOneSession)
         });
     ASSERT_GT(steps, 0u);
     std::printf("two commits: %zu steps, %d images\n", steps, images);
+}
+
+// A program stopped in a commit left its journal beside a table it had
+// changed: the next open puts the table back. A cut while it does so
+// leaves the table as the journal put it back, or the journal to do it
+// again; never the stopped commit's bytes without their journal.
+TEST_F(PowerCutTest, AnOpenPuttingBackAStoppedCommit)
+{
+    const QString folder = root + "live/";
+    const QString file = makeBookings(folder, 300);
+    const QByteArray before = recordsOf(file + ".DBF");
+    {
+        DbfFile f;
+        QString error;
+        ASSERT_TRUE(f.open(file + ".DBF", false, true, &error)) << qPrintable(error);
+        ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
+        f.expectRecords(305);
+        int remark = 0;
+        while (remark < f.fields().size() && f.fields()[remark].name.compare("Bemerkung", Qt::CaseInsensitive) != 0)
+            ++remark;
+        ASSERT_LT(remark, f.fields().size());
+        QByteArray rec(f.recordLength(), '\0');
+        for (std::uint32_t r = 7; r <= 300; r += 11) {
+            ASSERT_TRUE(f.readRecord(r, rec.data()));
+            ASSERT_TRUE(encodeField(f.fields()[remark], QStringLiteral("angehalten %1").arg(r), rec.data(), nullptr));
+            ASSERT_TRUE(f.writeRecord(r, rec.constData()));
+        }
+        for (std::uint32_t r = 301; r <= 305; ++r)
+            ASSERT_TRUE(f.writeRecords(r, 1, rec.constData()));
+        ASSERT_TRUE(f.commit());
+        f.close(); // stopped: the journal stays
+    }
+    ASSERT_NE(recordsOf(file + ".DBF"), before);
+    ASSERT_TRUE(QFile::exists(DbfFile::journalPath(file + ".DBF")));
+    int images = 0;
+    const std::size_t steps = powercut::cutDuring(
+        folder, root,
+        [&] {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+            ASSERT_TRUE(db.SETINDEX(file)) << qPrintable(db.lastError());
+        },
+        1000, 4, [&](const powercut::Cut& cut) {
+            ++images;
+            const QString copy = cut.image + "BUCH";
+            {
+                DBSERVER db(copy);
+                ASSERT_TRUE(db.USED()) << "step " << cut.step << ", seed " << cut.seed << ": "
+                                       << qPrintable(db.lastError());
+                ASSERT_TRUE(db.SETINDEX(copy)) << qPrintable(db.lastError());
+            }
+            ASSERT_EQ(recordsOf(copy + ".DBF"), before) << "step " << cut.step << " of " << cut.steps << ", seed "
+                                                         << cut.seed;
+            ASSERT_EQ(tagsDisagree(copy), QString()) << "step " << cut.step;
+            const QStringList left = powercut::leftovers(cut.image);
+            ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
+        });
+    ASSERT_GT(steps, 0u);
+    std::printf("open putting back: %zu steps, %d images\n", steps, images);
 }
 
 TEST_F(PowerCutTest, AnIndexRewrite)
