@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -74,15 +75,32 @@ int RecordingDisk::ftruncate(int fd, off_t length)
 
 int RecordingDisk::syncData(int fd)
 {
-    note({Op::SyncFile, openFilePath(fd), {}, 0, {}});
+    const QString p = openFilePath(fd);
+    noteSync(p, bytesOf(QStringLiteral("/proc/self/fd/%1").arg(fd)));
     return 0;
 }
 
 int RecordingDisk::syncPath(const char* path, int)
 {
     const QString p = absolute(path);
-    note({QFileInfo(p).isDir() ? Op::SyncFolder : Op::SyncFile, p, {}, 0, {}});
+    if (QFileInfo(p).isDir())
+        // With the names of the files in it: some may have been made past
+        // the recording.
+        note({Op::SyncFolder, p, {}, 0, QDir(p).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char('\n')).toUtf8()});
+    else
+        noteSync(p, bytesOf(p));
     return 0;
+}
+
+void RecordingDisk::noteSync(const QString& path, const QByteArray& bytes)
+{
+    bool named = false;
+    {
+        const std::lock_guard guard(m_lock);
+        named = m_named.count(path) != 0;
+    }
+    // Offset -1: the bytes are the whole file, for the model to take up.
+    note(named ? Op{Op::SyncFile, path, {}, 0, {}} : Op{Op::SyncFile, path, {}, -1, bytes});
 }
 
 int RecordingDisk::create(const char* path, int flags, mode_t mode)
@@ -129,8 +147,10 @@ int RecordingDisk::unlink(const char* path)
 void RecordingDisk::note(Op op)
 {
     const std::lock_guard guard(m_lock);
-    if (op.path.startsWith(m_folder) || op.path + QLatin1Char('/') == m_folder)
+    if (op.path.startsWith(m_folder) || op.path + QLatin1Char('/') == m_folder) {
+        m_named.insert(op.kind == Op::Rename ? op.to : op.path);
         ops.push_back(std::move(op));
+    }
 }
 
 // ---- the disk ----
@@ -161,10 +181,22 @@ void DiskModel::apply(const Op& op)
             m_files[std::size_t(current->second)].pending.push_back(op);
         break;
     case Op::SyncFile:
+        if (current == m_current.files.end() && op.offset == -1) {
+            // Written past the recording and synced: on the disk, its
+            // folder entry not yet.
+            Op e{Op::Create, op.path, {}, qint64(m_files.size()), {}};
+            m_files.push_back({op.bytes, {}});
+            enter(m_current, e);
+            m_entries[QFileInfo(op.path).path()].push_back({m_entryCount++, e});
+            break;
+        }
         if (current != m_current.files.end()) {
             File& f = m_files[std::size_t(current->second)];
-            for (const Op& w : f.pending)
-                put(f.durable, w, nullptr);
+            if (op.offset == -1)
+                f.durable = op.bytes; // one written past the recording, whole
+            else
+                for (const Op& w : f.pending)
+                    put(f.durable, w, nullptr);
             f.pending.clear();
         }
         break;
@@ -172,8 +204,26 @@ void DiskModel::apply(const Op& op)
         QString folder = op.path;
         while (folder.endsWith(QLatin1Char('/')))
             folder.chop(1);
-        for (const Op& e : m_entries[folder])
-            enter(m_durable, e);
+        if (folder.size() > m_folder.size() && !m_current.folders.count(folder)) {
+            // Made past the recording: its entry waits for its parent's sync.
+            const Op e{Op::MakeFolder, folder, {}, 0, {}};
+            enter(m_current, e);
+            m_entries[QFileInfo(folder).path()].push_back({m_entryCount++, e});
+        }
+        // Files made past the recording: their entries go with this sync,
+        // their bytes with their own.
+        for (const QByteArray& name : op.bytes.split('\n')) {
+            const QString path = folder + QLatin1Char('/') + QString::fromUtf8(name);
+            if (name.isEmpty() || m_current.files.count(path))
+                continue;
+            const Op e{Op::Create, path, {}, qint64(m_files.size()), {}};
+            m_files.push_back({});
+            enter(m_current, e);
+            m_entries[folder].push_back({m_entryCount++, e});
+        }
+        for (const auto& [at, e] : m_entries[folder])
+            if (m_durableEntries.insert(at).second)
+                enter(m_durable, e);
         m_entries.erase(folder);
         break;
     }
@@ -191,7 +241,13 @@ void DiskModel::apply(const Op& op)
             e.offset = current->second;
         }
         enter(m_current, e);
-        m_entries[QFileInfo(op.kind == Op::Rename ? op.to : op.path).path()].push_back(e);
+        // A move to another folder is one step of the file system: it is
+        // on the disk with either folder's sync, both names at once.
+        const std::size_t at = m_entryCount++;
+        const QString into = QFileInfo(op.kind == Op::Rename ? op.to : op.path).path();
+        m_entries[into].push_back({at, e});
+        if (op.kind == Op::Rename && QFileInfo(op.path).path() != into)
+            m_entries[QFileInfo(op.path).path()].push_back({at, e});
         break;
     }
     }
@@ -235,11 +291,18 @@ void DiskModel::put(QByteArray& bytes, const Op& w, std::mt19937* rng)
 void DiskModel::cut(std::mt19937& rng, const QString& image) const
 {
     Names names = m_durable;
+    // Each folder keeps its entries up to some point; those kept take
+    // effect in the order they were made (a file moved to another folder
+    // and a new one moved to its name: never the other way round).
+    std::map<std::size_t, const Op*> kept;
     for (const auto& [folder, entries] : m_entries) {
-        const std::size_t kept = entries.empty() ? 0 : rng() % (entries.size() + 1);
-        for (std::size_t i = 0; i < kept; ++i)
-            enter(names, entries[i]);
+        const std::size_t n = entries.empty() ? 0 : rng() % (entries.size() + 1);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!m_durableEntries.count(entries[i].first))
+                kept.emplace(entries[i].first, &entries[i].second);
     }
+    for (const auto& [at, e] : kept)
+        enter(names, *e);
     const QString& root = m_folder;
     // A file or folder is there when every folder above it is.
     auto reachable = [&](const QString& path) {

@@ -48,8 +48,13 @@ public:
 private:
     // Syncs and index pages may come from several threads.
     void note(Op op);
+    // A sync of a file no noted step wrote or named (one written past the
+    // recording, by a library): it carries the file's bytes, so the model
+    // can take the file as it was synced.
+    void noteSync(const QString& path, const QByteArray& bytes);
     QString m_folder;
     std::mutex m_lock;
+    std::set<QString> m_named; // paths some noted step wrote, made or renamed to
 };
 
 // The disk below a folder as the recorded steps left it: what is synced
@@ -80,8 +85,11 @@ private:
     QString m_folder;
     std::vector<File> m_files;
     Names m_durable, m_current;
-    // Entries since each folder's last sync; offset: the file's id.
-    std::map<QString, std::vector<Op>> m_entries;
+    // Entries since each folder's last sync, each with its place in the
+    // order of all of them; offset: the file's id.
+    std::map<QString, std::vector<std::pair<std::size_t, Op>>> m_entries;
+    std::size_t m_entryCount = 0;
+    std::set<std::size_t> m_durableEntries; // taken on the disk by a folder's sync
 };
 
 // The records of a table file's bytes as its header counts them, or a word

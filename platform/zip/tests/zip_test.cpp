@@ -1,6 +1,8 @@
 #include "platform/zip/ziparchive.h"
 #include "platform/os/diskio.h"
+#include "platform/os/filesync.h"
 #include "platform/testing/foldersnapshot.h"
+#include "platform/testing/powercut.h"
 #include "platform/testing/rawzip.h"
 #include "platform/testing/stoppingdisk.h"
 #include "platform/testing/testenv.h"
@@ -227,6 +229,92 @@ TEST_F(ZipTest, ARestoreStoppedWhileItReplacesFilesIsFinished)
     QString error;
     ASSERT_TRUE(finish(&replaced, &error));
     EXPECT_TRUE(replaced.isEmpty());
+}
+
+// A power cut anywhere in a restore: the folder as the next open's
+// finishing leaves it holds every old file or every restored one, with
+// nothing of the restore left beside them; once it returned, the restored.
+TEST_F(ZipTest, APowerCutInARestoreLeavesTheOldFilesOrTheNew)
+{
+    const QString zipPath = root + QStringLiteral("cut.zip");
+    buildZip(zipPath, {{"M0EADB.DBF", "restored bookings"}, {"M0UGDB.DBF", "restored categories"},
+                       {"X.DBF", "new table"}});
+    const QStringList names{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF"), QStringLiteral("X.DBF")};
+    const QList<QByteArray> before{"live bookings", "live categories", ""};
+    const QList<QByteArray> after{"restored bookings", "restored categories", "new table"};
+    int images = 0, restored = 0;
+    const std::size_t steps = powercut::cutDuring(
+        client, root + QStringLiteral("images/"),
+        [&] { ASSERT_TRUE(ziparc::extractSafely(zipPath, client, names).ok); }, 1000, 4,
+        [&](const powercut::Cut& cut) {
+            ++images;
+            QString error;
+            ASSERT_TRUE(ziparc::finishInterruptedRestore(cut.image, {}, &error))
+                << "step " << cut.step << ": " << error.toStdString();
+            QList<QByteArray> now;
+            for (const QString& name : names)
+                now << readAll(cut.image + name);
+            ASSERT_TRUE(now == before || now == after) << "step " << cut.step << " of " << cut.steps << ", seed "
+                                                       << cut.seed << ": " << now.join('|').toStdString();
+            if (cut.last) {
+                ASSERT_EQ(now, after);
+            }
+            restored += now == after;
+            QStringList left = QDir(cut.image).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString& name : names)
+                left.removeAll(name);
+            ASSERT_TRUE(left.isEmpty()) << "step " << cut.step << ": " << left.join(' ').toStdString();
+        });
+    ASSERT_GT(steps, 0u);
+    std::printf("restore: %zu steps, %d images, %d restored\n", steps, images, restored);
+}
+
+// The same for a replacement that reaches into sub-folders and takes files
+// away there, in one of them only that: those folders' names are on the
+// disk before the marker goes, or the finishing does it again.
+TEST_F(ZipTest, APowerCutInAReplacementWithASubFolderLeavesTheOldFilesOrTheNew)
+{
+    writeFile(client + QStringLiteral("sub/A.DBF"), "old a");
+    writeFile(client + QStringLiteral("sub/OLD.DBF"), "old");
+    writeFile(client + QStringLiteral("gone/OLD.DBF"), "only taken away");
+    const QStringList names{QStringLiteral("sub/A.DBF"), QStringLiteral("sub/OLD.DBF"), QStringLiteral("B.DBF"),
+                            QStringLiteral("gone/OLD.DBF")};
+    const QList<QByteArray> before{"old a", "old", "", "only taken away"};
+    const QList<QByteArray> after{"new a", "", "new b", ""};
+    int images = 0;
+    const std::size_t steps = powercut::cutDuring(
+        client, root + QStringLiteral("images/"),
+        [&] {
+            const std::optional<QString> staging = ziparc::makeStaging(client);
+            ASSERT_TRUE(staging.has_value());
+            const QString stage = client + *staging + QLatin1Char('/');
+            writeFile(stage + QStringLiteral("sub/A.DBF"), "new a");
+            writeFile(stage + QStringLiteral("B.DBF"), "new b");
+            ASSERT_TRUE(os::syncTree(stage));
+            const ziparc::ReplaceResult r = ziparc::replaceStaged(
+                client, *staging, {{QStringLiteral("sub/A.DBF"), QStringLiteral("sub/A.DBF")},
+                                   {QStringLiteral("B.DBF"), QStringLiteral("B.DBF")}},
+                {QStringLiteral("sub/OLD.DBF"), QStringLiteral("gone/OLD.DBF")});
+            ASSERT_TRUE(r.ok) << r.failed.toStdString();
+            QDir(stage).removeRecursively();
+        },
+        1000, 4,
+        [&](const powercut::Cut& cut) {
+            ++images;
+            QString error;
+            ASSERT_TRUE(ziparc::finishInterruptedRestore(cut.image, {}, &error))
+                << "step " << cut.step << ": " << error.toStdString();
+            QList<QByteArray> now;
+            for (const QString& name : names)
+                now << readAll(cut.image + name);
+            ASSERT_TRUE(now == before || now == after) << "step " << cut.step << " of " << cut.steps << ", seed "
+                                                       << cut.seed << ": " << now.join('|').toStdString();
+            if (cut.last) {
+                ASSERT_EQ(now, after);
+            }
+        });
+    ASSERT_GT(steps, 0u);
+    std::printf("replacement with a sub-folder: %zu steps, %d images\n", steps, images);
 }
 
 // A marker that names no staging folder of a restore, or a move out of the
