@@ -6,6 +6,7 @@
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/testing/powercut.h"
+#include "platform/testing/refusingdisk.h"
 #include "platform/testing/testenv.h"
 #include "tabletestdata.h"
 
@@ -256,6 +257,97 @@ TEST_F(PowerCutTest, AnOpenPuttingBackAStoppedCommit)
         });
     ASSERT_GT(steps, 0u);
     std::printf("open putting back: %zu steps, %d images\n", steps, images);
+}
+
+// Over the recording disk: refuses the first sync of the table file, as a
+// failing disk does, and passes everything else on.
+class RefusingTableSyncOnce : public os::DiskIo {
+public:
+    explicit RefusingTableSyncOnce(os::DiskIo& inner) : m_inner(inner) {}
+    ssize_t pwrite(int fd, const void* b, size_t n, off_t at) override { return m_inner.pwrite(fd, b, n, at); }
+    ssize_t pwritev(int fd, const iovec* p, int n, off_t at) override { return m_inner.pwritev(fd, p, n, at); }
+    int ftruncate(int fd, off_t length) override { return m_inner.ftruncate(fd, length); }
+    int syncData(int fd) override
+    {
+        if (!m_refused && openFilePath(fd).endsWith(".DBF")) {
+            m_refused = true;
+            refusedAt = static_cast<powercut::RecordingDisk&>(m_inner).ops.size();
+            outcome = powercut::tableRecords(openFilePath(fd));
+            errno = EIO;
+            return -1;
+        }
+        return m_inner.syncData(fd);
+    }
+    int syncPath(const char* path, int flags) override { return m_inner.syncPath(path, flags); }
+    int create(const char* path, int flags, mode_t mode) override { return m_inner.create(path, flags, mode); }
+    int makeTemporary(char* pattern, int flags) override { return m_inner.makeTemporary(pattern, flags); }
+    int makeFolder(const char* path, mode_t mode) override { return m_inner.makeFolder(path, mode); }
+    int rename(const char* from, const char* to) override { return m_inner.rename(from, to); }
+    int unlink(const char* path) override { return m_inner.unlink(path); }
+    bool refused() const { return m_refused; }
+    // The steps recorded before the refusal, and the records the commit
+    // had written by then.
+    std::size_t refusedAt = 0;
+    QByteArray outcome;
+
+private:
+    os::DiskIo& m_inner;
+    bool m_refused = false;
+};
+
+// A commit whose table the disk refuses to sync, after every write of it
+// went through, is refused and rolled back. A cut before the refusal may
+// find it whole; one anywhere after it never brings it back.
+TEST_F(PowerCutTest, ARefusedCommitStaysRefusedThroughACutInItsRollBack)
+{
+    const QString folder = root + "live/";
+    const QString file = makeBookings(folder, 300);
+    const QByteArray before = recordsOf(file + ".DBF");
+    int images = 0, whole = 0;
+    std::size_t refusedAt = 0;
+    QByteArray outcome;
+    const std::size_t steps = powercut::cutDuring(
+        folder, root,
+        [&] {
+            os::DiskIo& recording = os::diskIo();
+            RefusingTableSyncOnce refusing(recording);
+            os::setDiskIo(&refusing);
+            {
+                DBSERVER db(file);
+                ASSERT_TRUE(db.SETINDEX(file));
+                db.GOTO(120);
+                EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("abgelehnt")));
+                EXPECT_TRUE(db.APPEND());
+                PowerCutTest::putBooking(db, 301);
+                EXPECT_FALSE(db.COMMIT());
+                EXPECT_TRUE(refusing.refused());
+            }
+            refusedAt = refusing.refusedAt;
+            outcome = refusing.outcome;
+            os::setDiskIo(&recording);
+            EXPECT_EQ(recordsOf(file + ".DBF"), before);
+        },
+        1000, 4, [&](const powercut::Cut& cut) {
+            ++images;
+            const QString copy = cut.image + "BUCH";
+            {
+                DBSERVER db(copy);
+                ASSERT_TRUE(db.USED()) << "step " << cut.step << ", seed " << cut.seed << ": "
+                                       << qPrintable(db.lastError());
+                ASSERT_TRUE(db.SETINDEX(copy)) << qPrintable(db.lastError());
+            }
+            const QByteArray now = recordsOf(copy + ".DBF");
+            if (cut.step < refusedAt && now == outcome)
+                ++whole;
+            else
+                ASSERT_EQ(now, before) << "step " << cut.step << " of " << cut.steps << " (refused after "
+                                       << refusedAt << "), seed " << cut.seed;
+            ASSERT_EQ(tagsDisagree(copy), QString()) << "step " << cut.step;
+        });
+    ASSERT_GT(steps, refusedAt);
+    ASSERT_NE(outcome, before);
+    std::printf("refused commit: %zu steps, refused after %zu, %d images, %d with it whole\n", steps, refusedAt,
+                images, whole);
 }
 
 TEST_F(PowerCutTest, AnIndexRewrite)
