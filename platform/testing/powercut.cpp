@@ -288,7 +288,7 @@ void DiskModel::put(QByteArray& bytes, const Op& w, std::mt19937* rng)
     }
 }
 
-void DiskModel::cut(std::mt19937& rng, const QString& image) const
+void DiskModel::cut(std::mt19937& rng, const QString& image, bool allLost) const
 {
     Names names = m_durable;
     // Each folder keeps its entries up to some point; those kept take
@@ -296,7 +296,7 @@ void DiskModel::cut(std::mt19937& rng, const QString& image) const
     // and a new one moved to its name: never the other way round).
     std::map<std::size_t, const Op*> kept;
     for (const auto& [folder, entries] : m_entries) {
-        const std::size_t n = entries.empty() ? 0 : rng() % (entries.size() + 1);
+        const std::size_t n = entries.empty() || allLost ? 0 : rng() % (entries.size() + 1);
         for (std::size_t i = 0; i < n; ++i)
             if (!m_durableEntries.count(entries[i].first))
                 kept.emplace(entries[i].first, &entries[i].second);
@@ -320,7 +320,8 @@ void DiskModel::cut(std::mt19937& rng, const QString& image) const
         const File& f = m_files[std::size_t(id)];
         QByteArray bytes = f.durable;
         for (const Op& w : f.pending)
-            put(bytes, w, &rng);
+            if (!allLost)
+                put(bytes, w, &rng);
         QFile out(image + path.mid(root.size() + 1));
         out.open(QIODevice::WriteOnly);
         out.write(bytes);
@@ -429,7 +430,7 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
     }
 
     const std::size_t stride = std::max<std::size_t>(1, steps / std::size_t(std::max(cuts, 1)));
-    const unsigned outcomes[] = {11u, 23u, 47u, 97u, 131u, 257u};
+    const unsigned outcomes[] = {0u, 23u, 47u, 97u, 131u, 257u};
     int images_ = 0;
     for (std::size_t step = 0; step <= steps; ++step) {
         const bool last = step == steps;
@@ -454,7 +455,7 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
                 std::mt19937 rng(cut.seed * 7919u + unsigned(step));
                 cut.image = images + QStringLiteral("image%1/").arg(images_++);
                 QDir().mkpath(cut.image);
-                model.cut(rng, cut.image);
+                model.cut(rng, cut.image, cut.seed == 0);
                 // The image is opened as after a restart: another boot.
                 os::setBootId("power cut");
                 check(cut);

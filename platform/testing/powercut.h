@@ -66,8 +66,8 @@ public:
 
     void apply(const Op& op);
     // Writes below `image` (an empty folder) what the disk may hold after
-    // the power went now.
-    void cut(std::mt19937& rng, const QString& image) const;
+    // the power went now; with `allLost`, only what was synced.
+    void cut(std::mt19937& rng, const QString& image, bool allLost = false) const;
     // Each file's bytes with every write so far on the disk, by path.
     std::map<QString, QByteArray> written() const;
 
@@ -102,7 +102,7 @@ struct Cut {
     QString image;      // ends with "/"
     std::size_t step;   // ops on the disk's way before the power went
     std::size_t steps;  // of the whole work
-    unsigned seed;
+    unsigned seed;      // 0: every write and folder entry since its last sync lost
     bool last;          // after the work returned
     // Each table file of the work (path relative to the folder) with its
     // records at the last point before the cut where no commit was under
@@ -116,7 +116,8 @@ struct Cut {
 // Runs `work` with a recording disk under everything below `folder`, then
 // builds images below `images` at `cuts` steps of it (every step when
 // there are fewer) and, unless `everySync` is false, at every sync, `seeds`
-// outcomes each (at most 6), and hands each to `check`; the image is
+// outcomes each (at most 6; the first loses all that was not synced), and
+// hands each to `check`; the image is
 // removed afterwards. Stops at a fatal test failure. Answers the steps
 // recorded.
 std::size_t cutDuring(const QString& folder, const QString& images, const std::function<void()>& work, int cuts,

@@ -62,6 +62,7 @@ protected:
         const QByteArray before = recordsOf(file + ".DBF");
         QByteArray after;
         int images = 0, rebuilt = 0, afterState = 0;
+        std::size_t returned = 0; // steps on the disk's way when COMMIT returned
         const std::size_t steps = powercut::cutDuring(
             folder, root, [&] {
                 {
@@ -69,6 +70,7 @@ protected:
                     ASSERT_TRUE(db.SETINDEX(file));
                     work(db, file);
                     ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+                    returned = static_cast<powercut::RecordingDisk&>(os::diskIo()).ops.size();
                 }
                 after = recordsOf(file + ".DBF");
             },
@@ -88,8 +90,9 @@ protected:
                     << what << ": step " << step << " of " << steps << ", seed " << cut.seed << ": "
                     << (now.size() == before.size() ? "same length, other bytes" : "other length");
                 // Once the commit returned, only its result may be there.
-                if (cut.last) {
-                    ASSERT_EQ(now, after) << what << ", seed " << cut.seed;
+                if (cut.last || cut.step >= returned) {
+                    ASSERT_EQ(now, after) << what << ": step " << step << " of " << steps << " (returned at "
+                                          << returned << "), seed " << cut.seed;
                 }
                 afterState += now == after;
                 if (!said.isEmpty()) {
