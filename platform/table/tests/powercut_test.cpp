@@ -42,6 +42,23 @@ protected:
         return file;
     }
 
+    // The image's bookings table opened with its index, as a program started
+    // after the cut opens it; the records then, and what the open said.
+    static QByteArray reopen(const powercut::Cut& cut, QString* said = nullptr)
+    {
+        const QString copy = cut.image + "BUCH";
+        {
+            DBSERVER db(copy);
+            EXPECT_TRUE(db.USED()) << "step " << cut.step << ", seed " << cut.seed << ": "
+                                   << qPrintable(db.lastError());
+            EXPECT_TRUE(db.USED() && db.SETINDEX(copy)) << qPrintable(db.lastError());
+            if (said)
+                *said = db.lastError();
+        }
+        EXPECT_EQ(tagsDisagree(copy), QString()) << "step " << cut.step;
+        return recordsOf(copy + ".DBF");
+    }
+
     static void putBooking(DBSERVER& db, int n)
     {
         EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays((n * 37) % 900)));
@@ -77,15 +94,9 @@ protected:
             cuts, seeds, [&](const powercut::Cut& cut) {
                 ++images;
                 const std::size_t step = cut.step, steps = cut.steps;
-                const QString copy = cut.image + "BUCH";
                 QString said;
-                {
-                    DBSERVER db(copy);
-                    ASSERT_TRUE(db.USED()) << what << " step " << step << ": " << qPrintable(db.lastError());
-                    ASSERT_TRUE(db.SETINDEX(copy)) << what << " step " << step << ": " << qPrintable(db.lastError());
-                    said = db.lastError();
-                }
-                const QByteArray now = recordsOf(copy + ".DBF");
+                const QByteArray now = reopen(cut, &said);
+                ASSERT_FALSE(HasFailure()) << what;
                 ASSERT_TRUE(now == before || now == after)
                     << what << ": step " << step << " of " << steps << ", seed " << cut.seed << ": "
                     << (now.size() == before.size() ? "same length, other bytes" : "other length");
@@ -99,7 +110,6 @@ protected:
                     EXPECT_TRUE(said.contains("neu aufgebaut")) << qPrintable(said);
                     ++rebuilt;
                 }
-                ASSERT_EQ(tagsDisagree(copy), QString()) << what << " step " << step;
                 const QStringList left = powercut::leftovers(cut.image);
                 ASSERT_TRUE(left.isEmpty()) << what << " step " << step << ": " << qPrintable(left.join(' '));
             });
@@ -186,16 +196,9 @@ TEST_F(PowerCutTest, TwoCommitsInOneSession)
         },
         1000, 4, [&](const powercut::Cut& cut) {
             ++images;
-            const QString copy = cut.image + "BUCH";
-            {
-                DBSERVER db(copy);
-                ASSERT_TRUE(db.USED()) << "step " << cut.step << ", seed " << cut.seed << ": "
-                                       << qPrintable(db.lastError());
-                ASSERT_TRUE(db.SETINDEX(copy)) << qPrintable(db.lastError());
-            }
-            ASSERT_TRUE(cut.holdsBeforeOrAfter("BUCH.DBF", recordsOf(copy + ".DBF")))
+            ASSERT_TRUE(cut.holdsBeforeOrAfter("BUCH.DBF", reopen(cut)))
                 << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed;
-            ASSERT_EQ(tagsDisagree(copy), QString()) << "step " << cut.step;
+            ASSERT_FALSE(HasFailure());
             const QStringList left = powercut::leftovers(cut.image);
             ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
         });
@@ -245,16 +248,8 @@ TEST_F(PowerCutTest, AnOpenPuttingBackAStoppedCommit)
         },
         1000, 4, [&](const powercut::Cut& cut) {
             ++images;
-            const QString copy = cut.image + "BUCH";
-            {
-                DBSERVER db(copy);
-                ASSERT_TRUE(db.USED()) << "step " << cut.step << ", seed " << cut.seed << ": "
-                                       << qPrintable(db.lastError());
-                ASSERT_TRUE(db.SETINDEX(copy)) << qPrintable(db.lastError());
-            }
-            ASSERT_EQ(recordsOf(copy + ".DBF"), before) << "step " << cut.step << " of " << cut.steps << ", seed "
-                                                         << cut.seed;
-            ASSERT_EQ(tagsDisagree(copy), QString()) << "step " << cut.step;
+            ASSERT_EQ(reopen(cut), before) << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed;
+            ASSERT_FALSE(HasFailure());
             const QStringList left = powercut::leftovers(cut.image);
             ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
         });
@@ -332,20 +327,13 @@ TEST_F(PowerCutTest, ARefusedCommitStaysRefusedThroughACutInItsRollBack)
         },
         1000, 4, [&](const powercut::Cut& cut) {
             ++images;
-            const QString copy = cut.image + "BUCH";
-            {
-                DBSERVER db(copy);
-                ASSERT_TRUE(db.USED()) << "step " << cut.step << ", seed " << cut.seed << ": "
-                                       << qPrintable(db.lastError());
-                ASSERT_TRUE(db.SETINDEX(copy)) << qPrintable(db.lastError());
-            }
-            const QByteArray now = recordsOf(copy + ".DBF");
+            const QByteArray now = reopen(cut);
+            ASSERT_FALSE(HasFailure());
             if (cut.step < refusedAt && now == outcome)
                 ++whole;
             else
                 ASSERT_EQ(now, before) << "step " << cut.step << " of " << cut.steps << " (refused after "
                                        << refusedAt << "), seed " << cut.seed;
-            ASSERT_EQ(tagsDisagree(copy), QString()) << "step " << cut.step;
         });
     ASSERT_GT(steps, refusedAt);
     ASSERT_NE(outcome, before);

@@ -56,6 +56,25 @@ protected:
                 *replaced = names;
             }, error);
     }
+    // A power cut's image after the next open's finishing: the files of
+    // `names` hold every old or every new content, the new ones once the
+    // work returned; true for the new.
+    static bool finishedOldOrNew(const powercut::Cut& cut, const QStringList& names, const QList<QByteArray>& before,
+                                 const QList<QByteArray>& after)
+    {
+        QString error;
+        EXPECT_TRUE(ziparc::finishInterruptedRestore(cut.image, {}, &error))
+            << "step " << cut.step << ": " << error.toStdString();
+        QList<QByteArray> now;
+        for (const QString& name : names)
+            now << readAll(cut.image + name);
+        EXPECT_TRUE(now == before || now == after)
+            << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed << ": " << now.join('|').toStdString();
+        if (cut.last) {
+            EXPECT_EQ(now, after);
+        }
+        return now == after;
+    }
     QString client;
     const QStringList allowed{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF"),
                               QStringLiteral("EVIL.DBF"), QStringLiteral("X.DBF")};
@@ -248,18 +267,8 @@ TEST_F(ZipTest, APowerCutInARestoreLeavesTheOldFilesOrTheNew)
         [&] { ASSERT_TRUE(ziparc::extractSafely(zipPath, client, names).ok); }, 1000, 4,
         [&](const powercut::Cut& cut) {
             ++images;
-            QString error;
-            ASSERT_TRUE(ziparc::finishInterruptedRestore(cut.image, {}, &error))
-                << "step " << cut.step << ": " << error.toStdString();
-            QList<QByteArray> now;
-            for (const QString& name : names)
-                now << readAll(cut.image + name);
-            ASSERT_TRUE(now == before || now == after) << "step " << cut.step << " of " << cut.steps << ", seed "
-                                                       << cut.seed << ": " << now.join('|').toStdString();
-            if (cut.last) {
-                ASSERT_EQ(now, after);
-            }
-            restored += now == after;
+            restored += finishedOldOrNew(cut, names, before, after);
+            ASSERT_FALSE(HasFailure());
             QStringList left = QDir(cut.image).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
             for (const QString& name : names)
                 left.removeAll(name);
@@ -301,17 +310,8 @@ TEST_F(ZipTest, APowerCutInAReplacementWithASubFolderLeavesTheOldFilesOrTheNew)
         1000, 4,
         [&](const powercut::Cut& cut) {
             ++images;
-            QString error;
-            ASSERT_TRUE(ziparc::finishInterruptedRestore(cut.image, {}, &error))
-                << "step " << cut.step << ": " << error.toStdString();
-            QList<QByteArray> now;
-            for (const QString& name : names)
-                now << readAll(cut.image + name);
-            ASSERT_TRUE(now == before || now == after) << "step " << cut.step << " of " << cut.steps << ", seed "
-                                                       << cut.seed << ": " << now.join('|').toStdString();
-            if (cut.last) {
-                ASSERT_EQ(now, after);
-            }
+            finishedOldOrNew(cut, names, before, after);
+            ASSERT_FALSE(HasFailure());
         });
     ASSERT_GT(steps, 0u);
     std::printf("replacement with a sub-folder: %zu steps, %d images\n", steps, images);
