@@ -138,6 +138,9 @@ protected:
         f.close(); // never retired: the journal stays
     }
 
+    // The commit of a change and an append whose journal the disk refuses to retire.
+    void retireRefused(const char* name, bool writesFirst);
+
     // Opens for writing; the error when refused.
     static QString openSays(const QString& file, bool* restored = nullptr)
     {
@@ -476,35 +479,50 @@ TEST_F(JournalTest, TheJournalFileIsKeptBetweenCommitsAndGoesAtTheClose)
     EXPECT_EQ(again.LASTREC(), 15u);
 }
 
-// A disk that refuses the journal's retirement: zeros over its magic.
+// A disk that refuses the journal's retirement: zeros over its magic. With
+// `writesFirst`, it reports the failure after the zeros went to the file.
 class RefusingRetirement : public os::DiskIo {
 public:
+    explicit RefusingRetirement(bool writesFirst = false) : m_writesFirst(writesFirst) {}
     ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) override
     {
         char link[512] = {};
         const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
         if (offset == 0 && size >= 8 && QByteArray(static_cast<const char*>(buffer), 8) == QByteArray(8, '\0')
             && ::readlink(proc.constData(), link, sizeof link - 1) > 0 && QByteArray(link).endsWith("-journal")) {
+            if (m_writesFirst)
+                os::DiskIo::pwrite(fd, buffer, size, offset);
             errno = EIO;
             return -1;
         }
         return os::DiskIo::pwrite(fd, buffer, size, offset);
     }
+
+private:
+    bool m_writesFirst;
 };
 
 // A journal that cannot be retired fails the commit: the table is put back,
 // the close writes nothing of it, and no later open or commit undoes what
-// was committed before.
+// was committed before. Also when the refused retirement reached the file.
 TEST_F(JournalTest, ACommitWhoseJournalCannotBeRetiredFailsAndStaysUndone)
 {
-    const QString file = makeTable("RETIRE", 20);
+    for (const bool writesFirst : {false, true}) {
+        SCOPED_TRACE(writesFirst ? "refused after writing" : "refused");
+        retireRefused(writesFirst ? "RETIRED" : "RETIRE", writesFirst);
+    }
+}
+
+void JournalTest::retireRefused(const char* name, bool writesFirst)
+{
+    const QString file = makeTable(name, 20);
     {
         DBSERVER db(file.chopped(4));
         db.GOTO(4);
         ASSERT_TRUE(db.FIELDPUT("TEXT", "vorher gespeichert"));
         ASSERT_TRUE(db.COMMIT());
         const QByteArray committed = fileBytes(file);
-        RefusingRetirement refusing;
+        RefusingRetirement refusing(writesFirst);
         os::setDiskIo(&refusing);
         db.GOTO(5);
         ASSERT_TRUE(db.FIELDPUT("TEXT", "nicht gespeichert"));
