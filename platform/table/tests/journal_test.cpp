@@ -451,6 +451,16 @@ TEST_F(JournalTest, AnOutcomeNamedAheadKeepsOnlyAWholeTable)
         EXPECT_EQ(fileBytes(file), c.table == after ? after : before) << c.what;
         EXPECT_FALSE(QFile::exists(journal)) << c.what;
     }
+    // The entries lost, but the table counts a record neither state has:
+    // no cut makes that, and neither state is taken for it.
+    QByteArray counted = before;
+    counted[4] = char(41);
+    writeFile(file, counted);
+    writeFile(journal, entriesLost);
+    const QString said = openSays(file);
+    EXPECT_TRUE(said.contains(journal) && said.contains("beschädigt")) << qPrintable(said);
+    EXPECT_EQ(fileBytes(file), counted);
+    EXPECT_EQ(fileBytes(journal), entriesLost);
 }
 
 // One journal file serves commit after commit (no commit creates or removes
