@@ -166,7 +166,7 @@ DiskModel::DiskModel(const QString& folder) : m_folder(QDir::cleanPath(QFileInfo
             continue;
         }
         m_durable.files[path] = int(m_files.size());
-        m_files.push_back({bytesOf(path), {}});
+        m_files.push_back({bytesOf(path), {}, {}});
     }
     m_current = m_durable;
 }
@@ -177,15 +177,18 @@ void DiskModel::apply(const Op& op)
     switch (op.kind) {
     case Op::Write:
     case Op::Truncate:
-        if (current != m_current.files.end())
-            m_files[std::size_t(current->second)].pending.push_back(op);
+        if (current != m_current.files.end()) {
+            File& f = m_files[std::size_t(current->second)];
+            f.pending.push_back(op);
+            f.pendingAt.push_back(m_entryCount++);
+        }
         break;
     case Op::SyncFile:
         if (current == m_current.files.end() && op.offset == -1) {
             // Written past the recording and synced: on the disk, its
             // folder entry not yet.
             Op e{Op::Create, op.path, {}, qint64(m_files.size()), {}};
-            m_files.push_back({op.bytes, {}});
+            m_files.push_back({op.bytes, {}, {}});
             enter(m_current, e);
             m_entries[QFileInfo(op.path).path()].push_back({m_entryCount++, e});
             break;
@@ -198,6 +201,7 @@ void DiskModel::apply(const Op& op)
                 for (const Op& w : f.pending)
                     put(f.durable, w, nullptr);
             f.pending.clear();
+            f.pendingAt.clear();
         }
         break;
     case Op::SyncFolder: {
@@ -288,15 +292,35 @@ void DiskModel::put(QByteArray& bytes, const Op& w, std::mt19937* rng)
     }
 }
 
-void DiskModel::cut(std::mt19937& rng, const QString& image, bool allLost) const
+void DiskModel::cut(std::mt19937& rng, const QString& image, Fate fate) const
 {
     Names names = m_durable;
+    // In order: everything not synced before the place `until` is kept.
+    std::size_t until = 0;
+    if (fate == Fate::InOrder) {
+        std::vector<std::size_t> waiting;
+        for (const File& f : m_files)
+            waiting.insert(waiting.end(), f.pendingAt.begin(), f.pendingAt.end());
+        for (const auto& [folder, entries] : m_entries)
+            for (const auto& [at, e] : entries)
+                if (!m_durableEntries.count(at))
+                    waiting.push_back(at);
+        std::sort(waiting.begin(), waiting.end());
+        waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
+        const std::size_t n = rng() % (waiting.size() + 1);
+        until = n == waiting.size() ? m_entryCount : waiting[n];
+    }
     // Each folder keeps its entries up to some point; those kept take
     // effect in the order they were made (a file moved to another folder
     // and a new one moved to its name: never the other way round).
     std::map<std::size_t, const Op*> kept;
     for (const auto& [folder, entries] : m_entries) {
-        const std::size_t n = entries.empty() || allLost ? 0 : rng() % (entries.size() + 1);
+        std::size_t n = 0;
+        if (fate == Fate::Random && !entries.empty())
+            n = rng() % (entries.size() + 1);
+        else if (fate == Fate::InOrder)
+            while (n < entries.size() && entries[n].first < until)
+                ++n;
         for (std::size_t i = 0; i < n; ++i)
             if (!m_durableEntries.count(entries[i].first))
                 kept.emplace(entries[i].first, &entries[i].second);
@@ -319,9 +343,12 @@ void DiskModel::cut(std::mt19937& rng, const QString& image, bool allLost) const
             continue;
         const File& f = m_files[std::size_t(id)];
         QByteArray bytes = f.durable;
-        for (const Op& w : f.pending)
-            if (!allLost)
-                put(bytes, w, &rng);
+        for (std::size_t i = 0; i < f.pending.size(); ++i) {
+            if (fate == Fate::Random)
+                put(bytes, f.pending[i], &rng);
+            else if (fate == Fate::InOrder && f.pendingAt[i] < until)
+                put(bytes, f.pending[i], nullptr);
+        }
         QFile out(image + path.mid(root.size() + 1));
         out.open(QIODevice::WriteOnly);
         out.write(bytes);
@@ -430,7 +457,7 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
     }
 
     const std::size_t stride = std::max<std::size_t>(1, steps / std::size_t(std::max(cuts, 1)));
-    const unsigned outcomes[] = {0u, 23u, 47u, 97u, 131u, 257u};
+    const unsigned outcomes[] = {0u, 23u, 1u, 97u, 131u, 257u};
     int images_ = 0;
     for (std::size_t step = 0; step <= steps; ++step) {
         const bool last = step == steps;
@@ -455,7 +482,10 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
                 std::mt19937 rng(cut.seed * 7919u + unsigned(step));
                 cut.image = images + QStringLiteral("image%1/").arg(images_++);
                 QDir().mkpath(cut.image);
-                model.cut(rng, cut.image, cut.seed == 0);
+                model.cut(rng, cut.image,
+                          cut.seed == 0   ? DiskModel::Fate::AllLost
+                          : cut.seed == 1 ? DiskModel::Fate::InOrder
+                                          : DiskModel::Fate::Random);
                 // The image is opened as after a restart: another boot.
                 os::setBootId("power cut");
                 check(cut);

@@ -65,9 +65,13 @@ public:
     explicit DiskModel(const QString& folder);
 
     void apply(const Op& op);
+    // What becomes of the writes and folder entries not synced: each one
+    // lost, kept or kept in part; all lost; or kept in the order they were
+    // made, up to some point (a disk that writes in order and stops).
+    enum class Fate { Random, AllLost, InOrder };
     // Writes below `image` (an empty folder) what the disk may hold after
-    // the power went now; with `allLost`, only what was synced.
-    void cut(std::mt19937& rng, const QString& image, bool allLost = false) const;
+    // the power went now.
+    void cut(std::mt19937& rng, const QString& image, Fate fate = Fate::Random) const;
     // Each file's bytes with every write so far on the disk, by path.
     std::map<QString, QByteArray> written() const;
 
@@ -75,6 +79,7 @@ private:
     struct File {
         QByteArray durable;
         std::vector<Op> pending;
+        std::vector<std::size_t> pendingAt; // each pending write's place in the order
     };
     struct Names {
         std::map<QString, int> files;
@@ -86,7 +91,7 @@ private:
     std::vector<File> m_files;
     Names m_durable, m_current;
     // Entries since each folder's last sync, each with its place in the
-    // order of all of them; offset: the file's id.
+    // order of all entries and writes; offset: the file's id.
     std::map<QString, std::vector<std::pair<std::size_t, Op>>> m_entries;
     std::size_t m_entryCount = 0;
     std::set<std::size_t> m_durableEntries; // taken on the disk by a folder's sync
@@ -102,7 +107,7 @@ struct Cut {
     QString image;      // ends with "/"
     std::size_t step;   // ops on the disk's way before the power went
     std::size_t steps;  // of the whole work
-    unsigned seed;      // 0: every write and folder entry since its last sync lost
+    unsigned seed;      // 0: all not synced lost; 1: kept in order up to some point
     bool last;          // after the work returned
     // Each table file of the work (path relative to the folder) with its
     // records at the last point before the cut where no commit was under
@@ -116,8 +121,8 @@ struct Cut {
 // Runs `work` with a recording disk under everything below `folder`, then
 // builds images below `images` at `cuts` steps of it (every step when
 // there are fewer) and, unless `everySync` is false, at every sync, `seeds`
-// outcomes each (at most 6; the first loses all that was not synced), and
-// hands each to `check`; the image is
+// outcomes each (at most 6; the first loses all that was not synced, the
+// third keeps it in order up to some point), and hands each to `check`; the image is
 // removed afterwards. Stops at a fatal test failure. Answers the steps
 // recorded.
 std::size_t cutDuring(const QString& folder, const QString& images, const std::function<void()>& work, int cuts,

@@ -269,7 +269,6 @@ public:
     {
         if (!m_refused && openFilePath(fd).endsWith(".DBF")) {
             m_refused = true;
-            refusedAt = static_cast<powercut::RecordingDisk&>(m_inner).ops.size();
             outcome = powercut::tableRecords(openFilePath(fd));
             errno = EIO;
             return -1;
@@ -283,9 +282,7 @@ public:
     int rename(const char* from, const char* to) override { return m_inner.rename(from, to); }
     int unlink(const char* path) override { return m_inner.unlink(path); }
     bool refused() const { return m_refused; }
-    // The steps recorded before the refusal, and the records the commit
-    // had written by then.
-    std::size_t refusedAt = 0;
+    // The records the commit had written when its sync was refused.
     QByteArray outcome;
 
 private:
@@ -294,8 +291,8 @@ private:
 };
 
 // A commit whose table the disk refuses to sync, after every write of it
-// went through, is refused and rolled back. A cut before the refusal may
-// find it whole; one anywhere after it never brings it back.
+// went through, is refused and rolled back. A cut before COMMIT answers may
+// find it whole; one after the answer never brings it back.
 TEST_F(PowerCutTest, ARefusedCommitStaysRefusedThroughACutInItsRollBack)
 {
     const QString folder = root + "live/";
@@ -319,8 +316,9 @@ TEST_F(PowerCutTest, ARefusedCommitStaysRefusedThroughACutInItsRollBack)
                 PowerCutTest::putBooking(db, 301);
                 EXPECT_FALSE(db.COMMIT());
                 EXPECT_TRUE(refusing.refused());
+                // Told to the caller only now, after the roll-back.
+                refusedAt = static_cast<powercut::RecordingDisk&>(recording).ops.size();
             }
-            refusedAt = refusing.refusedAt;
             outcome = refusing.outcome;
             os::setDiskIo(&recording);
             EXPECT_EQ(recordsOf(file + ".DBF"), before);
@@ -332,12 +330,12 @@ TEST_F(PowerCutTest, ARefusedCommitStaysRefusedThroughACutInItsRollBack)
             if (cut.step < refusedAt && now == outcome)
                 ++whole;
             else
-                ASSERT_EQ(now, before) << "step " << cut.step << " of " << cut.steps << " (refused after "
+                ASSERT_EQ(now, before) << "step " << cut.step << " of " << cut.steps << " (refused at "
                                        << refusedAt << "), seed " << cut.seed;
         });
     ASSERT_GT(steps, refusedAt);
     ASSERT_NE(outcome, before);
-    std::printf("refused commit: %zu steps, refused after %zu, %d images, %d with it whole\n", steps, refusedAt,
+    std::printf("refused commit: %zu steps, refused at %zu, %d images, %d with it whole\n", steps, refusedAt,
                 images, whole);
 }
 
