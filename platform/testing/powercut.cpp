@@ -42,6 +42,9 @@ bool isTable(const QString& path)
 
 const QByteArray Absent = "absent";
 
+// The disk cutDuring records on while its work runs.
+RecordingDisk* recording = nullptr;
+
 } // namespace
 
 // ---- recording ----
@@ -75,8 +78,7 @@ int RecordingDisk::ftruncate(int fd, off_t length)
 
 int RecordingDisk::syncData(int fd)
 {
-    const QString p = openFilePath(fd);
-    noteSync(p, bytesOf(QStringLiteral("/proc/self/fd/%1").arg(fd)));
+    noteSync(openFilePath(fd), QStringLiteral("/proc/self/fd/%1").arg(fd));
     return 0;
 }
 
@@ -88,11 +90,11 @@ int RecordingDisk::syncPath(const char* path, int)
         // the recording.
         note({Op::SyncFolder, p, {}, 0, QDir(p).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char('\n')).toUtf8()});
     else
-        noteSync(p, bytesOf(p));
+        noteSync(p, p);
     return 0;
 }
 
-void RecordingDisk::noteSync(const QString& path, const QByteArray& bytes)
+void RecordingDisk::noteSync(const QString& path, const QString& readFrom)
 {
     bool named = false;
     {
@@ -100,7 +102,7 @@ void RecordingDisk::noteSync(const QString& path, const QByteArray& bytes)
         named = m_named.count(path) != 0;
     }
     // Offset -1: the bytes are the whole file, for the model to take up.
-    note(named ? Op{Op::SyncFile, path, {}, 0, {}} : Op{Op::SyncFile, path, {}, -1, bytes});
+    note(named ? Op{Op::SyncFile, path, {}, 0, {}} : Op{Op::SyncFile, path, {}, -1, bytesOf(readFrom)});
 }
 
 int RecordingDisk::create(const char* path, int flags, mode_t mode)
@@ -180,7 +182,7 @@ void DiskModel::apply(const Op& op)
         if (current != m_current.files.end()) {
             File& f = m_files[std::size_t(current->second)];
             f.pending.push_back(op);
-            f.pendingAt.push_back(m_entryCount++);
+            f.pendingAt.push_back(m_nextPlace++);
         }
         break;
     case Op::SyncFile:
@@ -190,7 +192,7 @@ void DiskModel::apply(const Op& op)
             Op e{Op::Create, op.path, {}, qint64(m_files.size()), {}};
             m_files.push_back({op.bytes, {}, {}});
             enter(m_current, e);
-            m_entries[QFileInfo(op.path).path()].push_back({m_entryCount++, e});
+            m_entries[QFileInfo(op.path).path()].push_back({m_nextPlace++, e});
             break;
         }
         if (current != m_current.files.end()) {
@@ -212,7 +214,7 @@ void DiskModel::apply(const Op& op)
             // Made past the recording: its entry waits for its parent's sync.
             const Op e{Op::MakeFolder, folder, {}, 0, {}};
             enter(m_current, e);
-            m_entries[QFileInfo(folder).path()].push_back({m_entryCount++, e});
+            m_entries[QFileInfo(folder).path()].push_back({m_nextPlace++, e});
         }
         // Files made past the recording: their entries go with this sync,
         // their bytes with their own.
@@ -223,7 +225,7 @@ void DiskModel::apply(const Op& op)
             const Op e{Op::Create, path, {}, qint64(m_files.size()), {}};
             m_files.push_back({});
             enter(m_current, e);
-            m_entries[folder].push_back({m_entryCount++, e});
+            m_entries[folder].push_back({m_nextPlace++, e});
         }
         for (const auto& [at, e] : m_entries[folder])
             if (m_durableEntries.insert(at).second)
@@ -247,7 +249,7 @@ void DiskModel::apply(const Op& op)
         enter(m_current, e);
         // A move to another folder is one step of the file system: it is
         // on the disk with either folder's sync, both names at once.
-        const std::size_t at = m_entryCount++;
+        const std::size_t at = m_nextPlace++;
         const QString into = QFileInfo(op.kind == Op::Rename ? op.to : op.path).path();
         m_entries[into].push_back({at, e});
         if (op.kind == Op::Rename && QFileInfo(op.path).path() != into)
@@ -308,7 +310,7 @@ void DiskModel::cut(std::mt19937& rng, const QString& image, Fate fate) const
         std::sort(waiting.begin(), waiting.end());
         waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
         const std::size_t n = rng() % (waiting.size() + 1);
-        until = n == waiting.size() ? m_entryCount : waiting[n];
+        until = n == waiting.size() ? m_nextPlace : waiting[n];
     }
     // Each folder keeps its entries up to some point; those kept take
     // effect in the order they were made (a file moved to another folder
@@ -385,6 +387,11 @@ QByteArray tableRecords(const QString& dbfPath)
     return QFileInfo::exists(dbfPath) ? tableRecords(bytesOf(dbfPath)) : Absent;
 }
 
+std::size_t recordedSteps()
+{
+    return recording ? recording->ops.size() : 0;
+}
+
 bool Cut::holdsBeforeOrAfter(const QString& relative, const QByteArray& records) const
 {
     const auto it = tables.find(relative);
@@ -415,7 +422,9 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
     DiskModel replay = model;
     RecordingDisk disk(root + QLatin1Char('/'));
     os::setDiskIo(&disk);
+    recording = &disk;
     work();
+    recording = nullptr;
     os::setDiskIo(nullptr);
     if (::testing::Test::HasFatalFailure())
         return 0;

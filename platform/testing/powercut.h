@@ -48,10 +48,10 @@ public:
 private:
     // Syncs and index pages may come from several threads.
     void note(Op op);
-    // A sync of a file no noted step wrote or named (one written past the
-    // recording, by a library): it carries the file's bytes, so the model
-    // can take the file as it was synced.
-    void noteSync(const QString& path, const QByteArray& bytes);
+    // A sync of the file at `path`. One no noted step wrote or named (one
+    // written past the recording, by a library) carries the file's bytes,
+    // read through `readFrom`, so the model can take the file as it was synced.
+    void noteSync(const QString& path, const QString& readFrom);
     QString m_folder;
     std::mutex m_lock;
     std::set<QString> m_named; // paths some noted step wrote, made or renamed to
@@ -93,7 +93,7 @@ private:
     // Entries since each folder's last sync, each with its place in the
     // order of all entries and writes; offset: the file's id.
     std::map<QString, std::vector<std::pair<std::size_t, Op>>> m_entries;
-    std::size_t m_entryCount = 0;
+    std::size_t m_nextPlace = 0;
     std::set<std::size_t> m_durableEntries; // taken on the disk by a folder's sync
 };
 
@@ -127,6 +127,9 @@ struct Cut {
 // recorded.
 std::size_t cutDuring(const QString& folder, const QString& images, const std::function<void()>& work, int cuts,
                       int seeds, const std::function<void(const Cut&)>& check, bool everySync = true);
+
+// The steps recorded so far by the work cutDuring runs (0 outside it).
+std::size_t recordedSteps();
 
 // Journals, and index files and tables being written, left below `folder` (paths
 // relative to it).

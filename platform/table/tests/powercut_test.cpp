@@ -87,7 +87,7 @@ protected:
                     ASSERT_TRUE(db.SETINDEX(file));
                     work(db, file);
                     ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
-                    returned = static_cast<powercut::RecordingDisk&>(os::diskIo()).ops.size();
+                    returned = powercut::recordedSteps();
                 }
                 after = recordsOf(file + ".DBF");
             },
@@ -221,10 +221,8 @@ TEST_F(PowerCutTest, AnOpenPuttingBackAStoppedCommit)
         ASSERT_TRUE(f.open(file + ".DBF", false, true, &error)) << qPrintable(error);
         ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
         f.expectRecords(305);
-        int remark = 0;
-        while (remark < f.fields().size() && f.fields()[remark].name.compare("Bemerkung", Qt::CaseInsensitive) != 0)
-            ++remark;
-        ASSERT_LT(remark, f.fields().size());
+        const int remark = findField(f.fields(), QStringLiteral("Bemerkung"));
+        ASSERT_GE(remark, 0);
         QByteArray rec(f.recordLength(), '\0');
         for (std::uint32_t r = 7; r <= 300; r += 11) {
             ASSERT_TRUE(f.readRecord(r, rec.data()));
@@ -317,7 +315,7 @@ TEST_F(PowerCutTest, ARefusedCommitStaysRefusedThroughACutInItsRollBack)
                 EXPECT_FALSE(db.COMMIT());
                 EXPECT_TRUE(refusing.refused());
                 // Told to the caller only now, after the roll-back.
-                refusedAt = static_cast<powercut::RecordingDisk&>(recording).ops.size();
+                refusedAt = powercut::recordedSteps();
             }
             outcome = refusing.outcome;
             os::setDiskIo(&recording);
