@@ -244,9 +244,8 @@ TEST_F(JournalTest, AJournalOfAnotherTableOrStateIsNeverPutBack)
             << qPrintable(error);
         DbfFile f;
         ASSERT_TRUE(f.open(twin, true, true, &error)) << qPrintable(error);
-        DbfFile o;
-        ASSERT_TRUE(o.open(other, false, false, &error)) << qPrintable(error);
-        ASSERT_EQ(f.recordLength(), o.recordLength());
+        // The other table's record length, from its header as it was.
+        ASSERT_EQ(f.recordLength(), quint8(foreign.before[10]) | quint8(foreign.before[11]) << 8);
         const QByteArray rec = f.blankRecord();
         for (int n = 1; n <= 40; ++n)
             ASSERT_TRUE(f.appendRecord(rec.constData()));
