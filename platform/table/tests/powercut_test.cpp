@@ -11,6 +11,7 @@
 #include "tabletestdata.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <functional>
 
 using namespace table;
@@ -335,6 +336,61 @@ TEST_F(PowerCutTest, ARefusedCommitStaysRefusedThroughACutInItsRollBack)
     ASSERT_NE(outcome, before);
     std::printf("refused commit: %zu steps, refused at %zu, %d images, %d with it whole\n", steps, refusedAt,
                 images, whole);
+}
+
+// A table made and filled at once: the records its first COMMIT reported
+// must not go with a folder entry the disk never got.
+TEST_F(PowerCutTest, AFirstCommitIntoATableJustCreated)
+{
+    const QString folder = root + "live/";
+    QDir().mkpath(folder);
+    const QString file = folder + "NEU";
+    QByteArray filled;
+    std::size_t returned = 0;
+    int images = 0, missing = 0;
+    const std::size_t steps = powercut::cutDuring(
+        folder, root,
+        [&] {
+            ASSERT_TRUE(DBCREATE(file, bookingFields()));
+            DBSERVER db(file);
+            for (int n = 1; n <= 3; ++n) {
+                ASSERT_TRUE(db.APPEND());
+                putBooking(db, n);
+            }
+            ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+            returned = powercut::recordedSteps();
+            filled = recordsOf(file + ".DBF");
+        },
+        1000, 4, [&](const powercut::Cut& cut) {
+            ++images;
+            // Opened first, as the next program opens it: a journal there is dealt with.
+            const bool there = QFileInfo::exists(cut.image + "NEU.DBF");
+            if (there) {
+                DBSERVER db(cut.image + "NEU");
+                ASSERT_TRUE(db.USED()) << "step " << cut.step << ": " << qPrintable(db.lastError());
+            }
+            const QByteArray now = recordsOf(cut.image + "NEU.DBF");
+            // A missing table is made again by the next program, which
+            // clears what a creation cut short left.
+            if (!there) {
+                ASSERT_TRUE(DBCREATE(cut.image + "NEU", bookingFields()));
+            }
+            if (cut.last || cut.step >= returned) {
+                ASSERT_EQ(now, filled) << "step " << cut.step << " of " << cut.steps << " (returned at " << returned
+                                       << "), seed " << cut.seed;
+            } else {
+                // No table yet, the empty one, or the records whole.
+                missing += now == "absent";
+                ASSERT_TRUE(now == "absent" || now.isEmpty() || now == filled)
+                    << "step " << cut.step << ", seed " << cut.seed;
+            }
+            const QStringList left = powercut::leftovers(cut.image);
+            ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
+        });
+    ASSERT_FALSE(filled.isEmpty());
+    ASSERT_GE(steps, returned);
+    EXPECT_GT(missing, 0); // the cuts reach back before the table was there
+    std::printf("a first commit: %zu steps, %d images\n", steps, images);
 }
 
 TEST_F(PowerCutTest, AnIndexRewrite)
