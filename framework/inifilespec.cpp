@@ -1,14 +1,15 @@
 #include "framework/inifilespec.h"
 
+#include "platform/os/filesync.h"
 #include "platform/os/paths.h"
 #include "platform/rt/cp1252.h"
 #include "platform/rt/strings.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <limits>
@@ -184,19 +185,13 @@ bool INIFILESPEC::writeContents(QIODevice& device, const QByteArray& contents)
 
 bool INIFILESPEC::writeBytes(const QByteArray& bytes)
 {
-    QSaveFile f(os::resolve(m_fullPath));
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
+    QBuffer staged;
+    staged.open(QIODevice::WriteOnly);
+    if (!writeContents(staged, bytes))
+        return false; // the old file stays
     // It may hold the user key: readable by the owner only, also when an
     // older file was readable by others.
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!writeContents(f, bytes)) {
-        f.cancelWriting();
-        f.commit(); // removes the temporary file; the old file stays
-        return false;
-    }
-    return f.commit();
+    return os::replaceFileSynced(os::resolve(m_fullPath), staged.data(), 0600, nullptr);
 }
 
 bool INIFILESPEC::write(const Content& old, const QStringList& lines)

@@ -59,8 +59,8 @@ public:
     bool lastWriteOk() const { return m_lastWriteOk; }
 
 protected:
-    // Writes the whole new contents to the temporary file; false when it
-    // failed. The rename happens only after a complete, successful write.
+    // Writes the whole new contents to what goes to the disk; false when it
+    // failed. The file is replaced only after a complete, successful write.
     virtual bool writeContents(QIODevice& device, const QByteArray& contents);
 
 private:

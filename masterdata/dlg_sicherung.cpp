@@ -10,6 +10,7 @@
 #include "framework/programmpfade.h"
 #include "framework/shellhost.h"
 #include "framework/testerlaubt.h"
+#include "platform/os/filesync.h"
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/cp1252.h"
@@ -18,12 +19,10 @@
 #include "platform/ui/dialogs.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 
 using namespace ui;
 
@@ -331,15 +330,8 @@ bool DLG_SICHERUNG::SICHERUNG(const QString& cFolder, const QString& cFile)
     }
     log += kCrLf + kCrLf + QStringLiteral("ENDE der Liste");
 
-    QSaveFile out(gcMandantPfad + kLog);
-    const QString existing = os::resolve(gcMandantPfad + kLog);
-    if (QFileInfo(existing).fileName() != kLog)
-        out.setFileName(existing); // keep the spelling already on disk
-    bool logged = out.open(QIODevice::WriteOnly);
-    if (logged) {
-        out.write(toLogBytes(log));
-        logged = out.commit();
-    }
+    // resolve() keeps the spelling already on the disk
+    const bool logged = os::replaceFileSynced(os::resolve(gcMandantPfad + kLog), toLogBytes(log), 0666, nullptr);
     if (!logged)
         Dialogs::instance().warning(this, QStringLiteral("Die Protokolldatei konnte nicht erstellt werden!"), kAchtung);
     return true;

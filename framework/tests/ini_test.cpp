@@ -1,5 +1,6 @@
 #include "platform/testing/testenv.h"
 #include "framework/inifilespec.h"
+#include "platform/os/filesync.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -249,6 +250,15 @@ TEST_F(IniTest, AFailedWriteLeavesTheOldFile)
     EXPECT_FALSE(ini.lastWriteOk());
     EXPECT_EQ(bytes(), before);
     // No temporary file stays behind.
+    EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList{"Test.INI"});
+
+    // The new contents written whole, but the disk refuses to sync them.
+    INIFILESPEC plain(file());
+    os::setSyncHook([](int) { return false; });
+    plain.WRITESTRING("RunTime", "Mandant", "M2");
+    os::setSyncHook(nullptr);
+    EXPECT_FALSE(plain.lastWriteOk());
+    EXPECT_EQ(bytes(), before);
     EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList{"Test.INI"});
 
     // An unchanged value does not touch the file at all.

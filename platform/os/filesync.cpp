@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,6 +55,29 @@ bool syncFolderOf(const QString& path)
 bool syncFile(const QString& path)
 {
     return syncPath(path, 0);
+}
+
+bool replaceFileSynced(const QString& path, const QByteArray& bytes, mode_t mode, QString* error)
+{
+    const QByteArray local = QFile::encodeName(path), temp = local + ".neu";
+    auto refuse = [&](int saved) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(saved ? saved : EIO));
+        return false;
+    };
+    diskIo().unlink(temp.constData()); // left by a write cut short
+    const int fd = diskIo().create(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return refuse(errno);
+    const bool written = pwriteAll(fd, bytes.constData(), size_t(bytes.size()), 0) && syncData(fd);
+    const int saved = errno;
+    ::close(fd);
+    if (!written || diskIo().rename(temp.constData(), local.constData()) != 0) {
+        const int why = written ? errno : saved;
+        diskIo().unlink(temp.constData());
+        return refuse(why);
+    }
+    return syncFolderOf(path) || refuse(errno);
 }
 
 bool syncTree(const QString& folder)

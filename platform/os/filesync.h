@@ -3,6 +3,7 @@
 // kernel has taken is lost in a power cut until it is synced.
 #include <QByteArray>
 #include <QString>
+#include <sys/types.h>
 
 namespace os {
 
@@ -15,6 +16,11 @@ bool syncFolder(const QString& folder);
 bool syncFolderOf(const QString& path);
 // A closed file's bytes, by name.
 bool syncFile(const QString& path);
+// Puts `bytes` at `path` whole: written under a name of its own, synced,
+// renamed over the old file and the folder synced, so a power cut leaves
+// the old file or the new one. False with the system's reason; the old
+// file stays unless only the folder's sync failed.
+bool replaceFileSynced(const QString& path, const QByteArray& bytes, mode_t mode, QString* error);
 // Every file under `folder` and the folders themselves: for files put in
 // place by someone else (an archive unpacked, a copy), before they count.
 bool syncTree(const QString& folder);

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStorageInfo>
@@ -205,10 +204,6 @@ bool writeArchive(const QString& archive, const std::vector<FileToAdd>& files, Q
             return fail(f.sourcePath);
         contents.push_back(in.readAll());
     }
-    QSaveFile out(archive);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
-
     zip_error_t err;
     zip_error_init(&err);
     zip_source_t* mem = zip_source_buffer_create(nullptr, 0, 0, &err);
@@ -255,8 +250,10 @@ bool writeArchive(const QString& archive, const std::vector<FileToAdd>& files, Q
     zip_source_free(mem);
     if (bytes.isEmpty() && !files.empty())
         return fail(QStringLiteral("leeres Archiv"));
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        return fail(out.errorString());
+    // Reported written only once it and its name are on the disk.
+    QString why;
+    if (!os::replaceFileSynced(archive, bytes, 0666, &why))
+        return fail(why);
     return true;
 }
 

@@ -278,6 +278,64 @@ TEST_F(ZipTest, APowerCutInARestoreLeavesTheOldFilesOrTheNew)
     std::printf("restore: %zu steps, %d images, %d restored\n", steps, images, restored);
 }
 
+// A backup written over an older one: a power cut leaves the old archive
+// or the new one whole, and once the writing returned, the new one.
+TEST_F(ZipTest, APowerCutInWritingAnArchiveLeavesTheOldOrTheNew)
+{
+    const QString folder = root + QStringLiteral("backup/");
+    QDir().mkpath(folder);
+    const QString source = root + QStringLiteral("M0EADB.DBF");
+    writeFile(source, "bookings of the first backup");
+    const QString archive = folder + QStringLiteral("M0.Zip");
+    ASSERT_TRUE(ziparc::writeArchive(archive, {{source, QStringLiteral("M0EADB.DBF")}}));
+    const QByteArray old = readAll(archive);
+    writeFile(source, QByteArray(20000, 'n'));
+    QByteArray made;
+    int images = 0, newer = 0;
+    const std::size_t steps = powercut::cutDuring(
+        folder, root + QStringLiteral("images/"),
+        [&] {
+            QString error;
+            ASSERT_TRUE(ziparc::writeArchive(archive, {{source, QStringLiteral("M0EADB.DBF")}}, &error))
+                << error.toStdString();
+            made = readAll(archive);
+        },
+        1000, 4,
+        [&](const powercut::Cut& cut) {
+            ++images;
+            const QByteArray now = readAll(cut.image + QStringLiteral("M0.Zip"));
+            ASSERT_TRUE(now == old || now == made) << "step " << cut.step << " of " << cut.steps << ", seed "
+                                                   << cut.seed << ": " << now.size() << " bytes";
+            if (cut.last) {
+                ASSERT_EQ(now, made) << "seed " << cut.seed;
+            }
+            newer += now == made;
+        });
+    ASSERT_NE(made, old);
+    ASSERT_GT(steps, 0u);
+    EXPECT_GT(newer, 0);
+    std::printf("archive: %zu steps, %d images, %d with the new one\n", steps, images, newer);
+}
+
+// A disk that refuses to sync the new archive: the writing says so, the
+// older archive stays as it was and nothing is left beside it.
+TEST_F(ZipTest, AnArchiveTheDiskWillNotSyncIsReportedAndTheOldOneStays)
+{
+    const QString source = root + QStringLiteral("M0EADB.DBF");
+    writeFile(source, "bookings");
+    const QString archive = client + QStringLiteral("M0.Zip");
+    writeFile(archive, "an older archive");
+    const QStringList before = QDir(client).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    os::setSyncHook([](int) { return false; });
+    QString error;
+    const bool written = ziparc::writeArchive(archive, {{source, QStringLiteral("M0EADB.DBF")}}, &error);
+    os::setSyncHook(nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.contains(archive)) << error.toStdString();
+    EXPECT_EQ(readAll(archive), QByteArray("an older archive"));
+    EXPECT_EQ(QDir(client).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
 // The same for a replacement that reaches into sub-folders and takes files
 // away there, in one of them only that: those folders' names are on the
 // disk before the marker goes, or the finishing does it again.
