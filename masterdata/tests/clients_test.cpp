@@ -573,8 +573,11 @@ TEST_F(TrainingCopyTest, ACopyBackStoppedHalfWayIsFinishedWholeWhenTheOriginalOp
         files.append({f.filePath(), QStringLiteral("M1") + f.fileName().mid(2), f.size()});
     const QStringList stale = QDir(m1()).entryList(QDir::Files);
     bool stoppedEverywhere = true;
-    // The marker's rename, then the moves: the first of them, and some later.
-    for (int stop : {1, 2, 3, 20, 2 * int(files.size()) + 1}) {
+    // Each copy into the staging is renamed into place there, then comes the
+    // marker's rename, then the moves: a copy, the marker, the first move
+    // and some later.
+    const int copies = int(files.size());
+    for (int stop : {1, copies + 1, copies + 2, copies + 3, copies + 20, 3 * copies + 1}) {
         SCOPED_TRACE(stop);
         QDir(m1()).removeRecursively();
         QDir().mkpath(m1());
@@ -597,7 +600,7 @@ TEST_F(TrainingCopyTest, ACopyBackStoppedHalfWayIsFinishedWholeWhenTheOriginalOp
         open(QStringLiteral("M1"));
         ASSERT_EQ(gcMandant, QStringLiteral("M1"));
         CLOSEDBGLOBAL();
-        if (stop == 1)
+        if (stop <= copies + 1)
             EXPECT_EQ(hashes(m1()), original);
         else
             expectSameFiles(m1(), k1());

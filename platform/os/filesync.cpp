@@ -80,6 +80,30 @@ bool replaceFileSynced(const QString& path, const QByteArray& bytes, mode_t mode
     return syncFolderOf(path) || refuse(errno);
 }
 
+bool copyToNewFileSynced(const QString& from, const QString& to, mode_t mode)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const int fd = diskIo().create(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    bool ok = true;
+    for (qint64 at = 0; ok;) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = pwriteAll(fd, buffer.constData(), size_t(got), off_t(at));
+        at += got;
+    }
+    ok = ok && syncData(fd);
+    ::close(fd);
+    return ok;
+}
+
 bool syncTree(const QString& folder)
 {
     bool ok = true;

@@ -21,6 +21,10 @@ bool syncFile(const QString& path);
 // the old file or the new one. False with the system's reason; the old
 // file stays unless only the folder's sync failed.
 bool replaceFileSynced(const QString& path, const QByteArray& bytes, mode_t mode, QString* error);
+// A copy of `from` at `to`, a new file (`mode` through the umask) whose
+// bytes are synced; its folder entry is the caller's. False when either
+// file refuses; a part written stays for the caller to remove.
+bool copyToNewFileSynced(const QString& from, const QString& to, mode_t mode);
 // Every file under `folder` and the folders themselves: for files put in
 // place by someone else (an archive unpacked, a copy), before they count.
 bool syncTree(const QString& folder);

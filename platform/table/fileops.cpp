@@ -3,6 +3,7 @@
 #include "platform/os/diskio.h"
 #include "platform/os/filesync.h"
 #include "platform/os/paths.h"
+#include "platform/table/dbffile.h"
 #include "platform/table/sharedtable.h"
 
 #include <QDir>
@@ -45,9 +46,22 @@ bool copyFile(const QString& from, const QString& to)
         return false;
     // An open table holds its changes until a commit: the copy gets them.
     SharedTable::commitOpen(f);
-    if (os::fileExists(t) && !QFile::remove(t))
+    // Made whole under a name of its own and put in place: a power cut
+    // leaves the old file or the copy, never a part of it, and a copy
+    // reported made is on the disk with its name.
+    const QByteArray temp = QFile::encodeName(t) + ".neu";
+    os::diskIo().unlink(temp.constData()); // left by a copy cut short
+    if (!os::copyToNewFileSynced(f, QFile::decodeName(temp), 0666)) {
+        os::diskIo().unlink(temp.constData());
         return false;
-    return QFile::copy(f, t);
+    }
+    // A journal of the table replaced belongs to nothing now.
+    os::diskIo().unlink(QFile::encodeName(DbfFile::journalPath(t)).constData());
+    if (os::diskIo().rename(temp.constData(), QFile::encodeName(t).constData()) != 0) {
+        os::diskIo().unlink(temp.constData());
+        return false;
+    }
+    return os::syncFolderOf(t);
 }
 
 bool makeFolder(const QString& folder)

@@ -72,31 +72,6 @@ bool writeMarker(const QString& target, const QString& stagingName, const QStrin
     return written && renameFile(part, target + RestoreMarker) == 0 && os::syncFolder(target);
 }
 
-// A copy of `from` at `to` (a new file), synced.
-bool copySynced(const QString& from, const QString& to)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const int fd = os::diskIo().create(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    bool ok = true;
-    for (qint64 at = 0; ok;) {
-        const qint64 got = in.read(buffer.data(), buffer.size());
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = os::pwriteAll(fd, buffer.constData(), size_t(got), off_t(at));
-        at += got;
-    }
-    ok = ok && os::syncData(fd);
-    ::close(fd);
-    return ok;
-}
-
 // The marker gone once the names it lists are on the disk.
 bool dropMarker(const QString& target)
 {
@@ -589,7 +564,7 @@ std::optional<QString> keepCopies(const QString& folder, const QStringList& name
     QStringList moves;
     bool ok = true;
     for (const QString& name : names) {
-        ok = ok && copySynced(target + name, target + staging + QLatin1Char('/') + name);
+        ok = ok && os::copyToNewFileSynced(target + name, target + staging + QLatin1Char('/') + name, 0600);
         moves << name + QLatin1Char('\t') + name;
     }
     if (ok && os::syncFolder(target + staging) && writeMarker(target, staging, moves))

@@ -5,6 +5,7 @@
 // with a word, and no journal or temporary file once closed.
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
+#include "platform/table/fileops.h"
 #include "platform/testing/powercut.h"
 #include "platform/testing/refusingdisk.h"
 #include "platform/testing/testenv.h"
@@ -391,6 +392,33 @@ TEST_F(PowerCutTest, AFirstCommitIntoATableJustCreated)
     ASSERT_GE(steps, returned);
     EXPECT_GT(missing, 0); // the cuts reach back before the table was there
     std::printf("a first commit: %zu steps, %d images\n", steps, images);
+}
+
+// A table copied over another (a new client takes its account plan from
+// an older one): the old table or the whole copy, the copy once it returned.
+TEST_F(PowerCutTest, ATableCopiedOverAnother)
+{
+    const QString folder = root + "live/";
+    const QString target = makeBookings(folder, 40);
+    const QString source = makeBookings(root + "source/", 700);
+    const QByteArray old = recordsOf(target + ".DBF"), copied = recordsOf(source + ".DBF");
+    ASSERT_NE(old, copied);
+    int images = 0, after = 0;
+    const std::size_t steps = powercut::cutDuring(
+        folder, root + "images/", [&] { ASSERT_TRUE(copyFile(source + ".DBF", target + ".DBF")); }, 1000, 4,
+        [&](const powercut::Cut& cut) {
+            ++images;
+            const QByteArray now = recordsOf(cut.image + "BUCH.DBF");
+            ASSERT_TRUE(now == old || now == copied) << "step " << cut.step << " of " << cut.steps << ", seed "
+                                                     << cut.seed << ": " << now.size() << " bytes";
+            if (cut.last) {
+                ASSERT_EQ(now, copied) << "seed " << cut.seed;
+            }
+            after += now == copied;
+        });
+    ASSERT_GT(steps, 0u);
+    EXPECT_GT(after, 0);
+    std::printf("a copy: %zu steps, %d images, %d with the copy\n", steps, images, after);
 }
 
 TEST_F(PowerCutTest, AnIndexRewrite)
