@@ -14,6 +14,8 @@
 #include "framework/shellhost.h"
 #include "framework/testerlaubt.h"
 #include "masterdata/stammhelfer.h"
+#include "platform/os/diskio.h"
+#include "platform/os/filesync.h"
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
@@ -247,18 +249,24 @@ QStringList setAsideLeftovers(const QString& id)
             name = base + QStringLiteral("-%1").arg(n) + ext;
         return name;
     };
+    // The new names on the disk before the new client is: after a power
+    // cut the old names would be taken for the new household's again.
+    auto setAside = [](const QString& from, const QString& to) {
+        return os::diskIo().rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+               && os::syncFolderOf(to);
+    };
     QStringList moved;
     const QString training = QDir::cleanPath(os::resolve(clientFolder(QStringLiteral("K") + id)));
     if (os::dirExists(training)) {
         const QString target = freeName(training + suffix, QString());
-        if (QDir().rename(training, target))
+        if (setAside(training, target))
             moved << QFileInfo(target).fileName();
     }
     const QString log = os::resolve(clientFolder(QStringLiteral("M") + id) + QStringLiteral("Sicherung.txt"));
     if (os::fileExists(log)) {
         const QFileInfo info(log);
         const QString target = freeName(info.path() + QStringLiteral("/Sicherung") + suffix, QStringLiteral(".txt"));
-        if (QFile::rename(log, target))
+        if (setAside(log, target))
             moved << QFileInfo(target).fileName();
     }
     return moved;

@@ -1,6 +1,7 @@
 #include "../../data/tests/clientfixture.h"
 #include "platform/os/paths.h"
 #include "fakeshell.h"
+#include "platform/testing/powercut.h"
 #include "platform/testing/stoppingdisk.h"
 
 #include "core/basiswaehrung.h"
@@ -390,6 +391,49 @@ TEST_F(ClientsTest, DeletingAClientErasesOnlyItsListedFiles)
     EXPECT_EQ(gcMandant, QStringLiteral("M3"));
     EXPECT_TRUE(dialogs.texts().filter(QStringLiteral("gelöschten Mandanten")).isEmpty());
     EXPECT_EQ(QDir(dataRoot).entryList(QDir::Dirs).filter(QStringLiteral("geloescht")).size(), 1);
+}
+
+// The deleted household's training copy set aside for a new one on its id
+// stays aside through a power cut once the new client is made: the new
+// household never finds the old one's copy as its own.
+TEST_F(ClientsTest, AnOldTrainingCopySetAsideStaysAsideThroughAPowerCut)
+{
+    makeClients(2, QStringLiteral("M1"));
+    const QString k2 = dataRoot + QStringLiteral("Mandant_K2/K2EADB.DBF");
+    QDir().mkpath(QFileInfo(k2).path());
+    {
+        QFile file(k2);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old household");
+    }
+    ASSERT_NO_FATAL_FAILURE(deleteClientRecord(QStringLiteral("2")));
+    ClientService service(&shell);
+    int lastImages = 0;
+    powercut::cutDuring(
+        dataRoot, root + QStringLiteral("images/"),
+        [&] {
+            ClientDraft d = select(service, QStringLiteral("1"));
+            d.name = QStringLiteral("Neue Familie");
+            d.accountsFromClient = false;
+            dialogs.answers.push_back(true);
+            service.PB_NEUMANDANT(d);
+            ASSERT_EQ(gcMandant, QStringLiteral("M2"));
+            CLOSEDBGLOBAL();
+        },
+        1, 2,
+        [&](const powercut::Cut& cut) {
+            if (!cut.last)
+                return;
+            ++lastImages;
+            EXPECT_FALSE(QFileInfo::exists(cut.image + QStringLiteral("Mandant_K2"))) << "seed " << cut.seed;
+            const QStringList aside = QDir(cut.image).entryList({QStringLiteral("Mandant_K2.geloescht-*")}, QDir::Dirs);
+            ASSERT_EQ(aside.size(), 1) << "seed " << cut.seed;
+            QFile kept(cut.image + aside[0] + QStringLiteral("/K2EADB.DBF"));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("old household"));
+        },
+        false);
+    EXPECT_EQ(lastImages, 2);
 }
 
 TEST_F(ClientsTest, RenamingAndTheBaseCurrencyOfAClosedClient)

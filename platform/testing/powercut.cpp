@@ -242,9 +242,12 @@ void DiskModel::apply(const Op& op)
             e.offset = int(m_files.size());
             m_files.push_back({});
         } else if (op.kind == Op::Rename) {
-            if (current == m_current.files.end())
+            if (current != m_current.files.end())
+                e.offset = current->second;
+            else if (m_current.folders.count(op.path))
+                e.offset = FolderMoved;
+            else
                 break;
-            e.offset = current->second;
         }
         enter(m_current, e);
         // A move to another folder is one step of the file system: it is
@@ -265,6 +268,25 @@ void DiskModel::enter(Names& names, const Op& e)
     case Op::Create: names.files[e.path] = int(e.offset); break;
     case Op::MakeFolder: names.folders.insert(e.path); break;
     case Op::Rename:
+        if (e.offset == FolderMoved) {
+            // Everything below it goes along.
+            auto moved = [&](const QString& path) -> std::optional<QString> {
+                if (path == e.path)
+                    return e.to;
+                if (path.startsWith(e.path + QLatin1Char('/')))
+                    return e.to + path.mid(e.path.size());
+                return std::nullopt;
+            };
+            std::set<QString> folders;
+            for (const QString& f : names.folders)
+                folders.insert(moved(f).value_or(f));
+            names.folders = std::move(folders);
+            std::map<QString, int> files;
+            for (const auto& [path, id] : names.files)
+                files[moved(path).value_or(path)] = id;
+            names.files = std::move(files);
+            break;
+        }
         names.files.erase(e.path);
         names.files[e.to] = int(e.offset);
         break;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <vector>
@@ -85,6 +86,8 @@ private:
         std::map<QString, int> files;
         std::set<QString> folders;
     };
+    // A rename's offset for a folder moved with all below it (else the file's id).
+    static constexpr qint64 FolderMoved = -2;
     static void enter(Names& names, const Op& e);
     static void put(QByteArray& bytes, const Op& w, std::mt19937* rng);
     QString m_folder;
