@@ -286,8 +286,10 @@ void createClient(ShellHost* shell, const NewClient& c)
     gcMandant = QStringLiteral("M") + c.id;
     const QString folder = clientFolder(gcMandant);
     const bool madeFolder = !os::dirExists(folder);
+    // Made as the tables' layer makes a client's folder: its name on the
+    // disk before the tables in it count on it.
     if (madeFolder)
-        os::makePath(os::resolve(folder));
+        os::makePrivatePath(folder);
 
     const QString sourceCode = c.fromClient ? QStringLiteral("M") + c.sourceId : previous;
     const QString sourceFolder = c.fromClient ? clientFolder(sourceCode) : previousFolder;
