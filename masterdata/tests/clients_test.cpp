@@ -81,6 +81,15 @@ protected:
         s.CELLSELECT(d);
         return d;
     }
+    // A new client named `name` made from the list without accounts, confirmed.
+    void makeClientWithoutAccounts(ClientService& s, const QString& name)
+    {
+        ClientDraft d = select(s, QStringLiteral("1"));
+        d.name = name;
+        d.accountsFromClient = false;
+        dialogs.answers.push_back(true);
+        s.PB_NEUMANDANT(d);
+    }
     static QMap<QString, QByteArray> hashes(const QString& folder)
     {
         QMap<QString, QByteArray> out;
@@ -365,11 +374,7 @@ TEST_F(ClientsTest, DeletingAClientErasesOnlyItsListedFiles)
     // A new household on the reused id starts clean; the old one's copy and
     // log stay on disk under names that say what they are.
     dialogs.clear();
-    ClientDraft d = select(service, QStringLiteral("1"));
-    d.name = QStringLiteral("Neue Familie");
-    d.accountsFromClient = false;
-    dialogs.answers.push_back(true);
-    service.PB_NEUMANDANT(d);
+    makeClientWithoutAccounts(service, QStringLiteral("Neue Familie"));
     ASSERT_EQ(gcMandant, QStringLiteral("M2"));
     const QString day = clock.today().toString(QStringLiteral("yyyy-MM-dd"));
     EXPECT_FALSE(masterdata::trainingCopyPresent(QStringLiteral("2")));
@@ -383,11 +388,7 @@ TEST_F(ClientsTest, DeletingAClientErasesOnlyItsListedFiles)
 
     // A fresh id finds nothing to move and says nothing about it.
     dialogs.clear();
-    d = select(service, QStringLiteral("1"));
-    d.name = QStringLiteral("Dritte");
-    d.accountsFromClient = false;
-    dialogs.answers.push_back(true);
-    service.PB_NEUMANDANT(d);
+    makeClientWithoutAccounts(service, QStringLiteral("Dritte"));
     EXPECT_EQ(gcMandant, QStringLiteral("M3"));
     EXPECT_TRUE(dialogs.texts().filter(QStringLiteral("gelöschten Mandanten")).isEmpty());
     EXPECT_EQ(QDir(dataRoot).entryList(QDir::Dirs).filter(QStringLiteral("geloescht")).size(), 1);
@@ -412,11 +413,7 @@ TEST_F(ClientsTest, AnOldTrainingCopySetAsideStaysAsideThroughAPowerCut)
     powercut::cutDuring(
         dataRoot, root + QStringLiteral("images/"),
         [&] {
-            ClientDraft d = select(service, QStringLiteral("1"));
-            d.name = QStringLiteral("Neue Familie");
-            d.accountsFromClient = false;
-            dialogs.answers.push_back(true);
-            service.PB_NEUMANDANT(d);
+            makeClientWithoutAccounts(service, QStringLiteral("Neue Familie"));
             ASSERT_EQ(gcMandant, QStringLiteral("M2"));
             CLOSEDBGLOBAL();
         },
