@@ -232,9 +232,10 @@ struct GroupRowFields {
 };
 
 // Steps 3a and 3b: rows naming a whole main group become rows of each of its
-// sub-groups.
+// sub-groups. False when a row or the commit was refused: nothing of the
+// expansion is kept then, and it stays owed to the next open.
 template <class Server>
-void expandGroupRows(const QString& stem, const char* seekOrder, GroupRowFields f, bool keepTransfers)
+bool expandGroupRows(const QString& stem, const char* seekOrder, GroupRowFields f, bool keepTransfers)
 {
     ::UGDB ug;
     ensureTags(ug, QStringLiteral("UGDB"));
@@ -246,7 +247,8 @@ void expandGroupRows(const QString& stem, const char* seekOrder, GroupRowFields 
     lookup.SETORDER(QString::fromLatin1(seekOrder));
     auto text = [](table::DBSERVER& s, table::Field field) { return s.FIELDGET(field).toString(); };
 
-    for (rows.GOTOP(); !rows.EoF(); rows.SKIP()) {
+    bool stored = true;
+    for (rows.GOTOP(); stored && !rows.EoF(); rows.SKIP()) {
         const QString v = text(rows, f.value);
         if (rt::Empty(v)) {
             rows.DELETE();
@@ -269,21 +271,24 @@ void expandGroupRows(const QString& stem, const char* seekOrder, GroupRowFields 
         if (lookup.SEEK(ba + hg + first + v))
             rows.DELETE();
         else if (!storeFields(rows, {{f.ug, first}}))
-            break;
-        for (ug.SKIP(); !ug.EoF() && text(ug, fld::UGDB::BA) == ba && text(ug, fld::UGDB::HG) == hg; ug.SKIP()) {
+            stored = false;
+        for (ug.SKIP(); stored && !ug.EoF() && text(ug, fld::UGDB::BA) == ba && text(ug, fld::UGDB::HG) == hg;
+             ug.SKIP()) {
             const QString sub = text(ug, fld::UGDB::UG);
             if (lookup.SEEK(ba + hg + sub + v))
                 continue;
             lookup.APPEND();
-            if (!storeFields(lookup, {{f.ba, ba}, {f.hg, hg}, {f.ug, sub}, {f.value, v}}))
-                break;
+            stored = storeFields(lookup, {{f.ba, ba}, {f.hg, hg}, {f.ug, sub}, {f.value, v}});
         }
     }
-    rows.COMMIT();
-    lookup.COMMIT();
+    // Both cursors hold changes of one table: one commit takes them all.
+    const bool whole = stored && rows.COMMIT();
+    if (!whole)
+        rows.discardChanges(); // not written by the closes either
     lookup.CLOSE();
     rows.CLOSE();
     ug.CLOSE();
+    return whole;
 }
 
 } // namespace
@@ -379,17 +384,18 @@ bool UPDATE2835()
         // but stopped before it.
         const bool expand = step == UPDATE_UGDB2830
             && (result == QLatin1String("ok") || (result.isEmpty() && os::fileExists(data::expansionOwedFile())));
-        if (expand) {
-            UPDATE_EMPZUORDDB2830();
-            UPDATE_BEMERKDB2830();
+        // A refused expansion stays owed and stops the sequence like a failed step.
+        const bool expanded = !expand || (UPDATE_EMPZUORDDB2830() && UPDATE_BEMERKDB2830());
+        if (expand && expanded)
             data::markOwed(data::expansionOwedFile(), false);
-        }
         if (result == QLatin1String("ok")) {
             converted = true;
             error.clear();
         } else {
             error = result;
         }
+        if (!expanded)
+            error = data::NotCreated;
     }
     notice.ENDHINWEIS();
 
@@ -500,17 +506,17 @@ QString UPDATE_UGDB2830()
     return UPDATE_RENAME(QStringLiteral("UGDB"));
 }
 
-void UPDATE_EMPZUORDDB2830()
+bool UPDATE_EMPZUORDDB2830()
 {
     using namespace fld::EmpZu;
-    data::expandGroupRows<EMPZUORDDB>(QStringLiteral("EmpZu"), "BAHGUGEAK", {BA, HG, UG, EAK}, false);
+    return data::expandGroupRows<EMPZUORDDB>(QStringLiteral("EmpZu"), "BAHGUGEAK", {BA, HG, UG, EAK}, false);
 }
 
-void UPDATE_BEMERKDB2830()
+bool UPDATE_BEMERKDB2830()
 {
     // Transfer remarks without a main group stay as they are.
     using namespace fld::Bemerk;
-    data::expandGroupRows<BEMERKDB>(QStringLiteral("Bemerk"), "BAHGUGBem", {BA, HG, UG, Benennung}, true);
+    return data::expandGroupRows<BEMERKDB>(QStringLiteral("Bemerk"), "BAHGUGBem", {BA, HG, UG, Benennung}, true);
 }
 
 QString UPDATE_EADB2835()

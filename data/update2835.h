@@ -15,8 +15,9 @@ bool UPDATE2835();
 QString UPDATE_ZINSDB();
 QString UPDATE_FSADB();
 QString UPDATE_UGDB2830();
-void UPDATE_EMPZUORDDB2830();
-void UPDATE_BEMERKDB2830();
+// The group rows expanded; false when refused (nothing of it kept).
+bool UPDATE_EMPZUORDDB2830();
+bool UPDATE_BEMERKDB2830();
 QString UPDATE_EADB2835();
 QString UPDATE_TERMINDB2835();
 QString UPDATE_BUDGETDB2835();

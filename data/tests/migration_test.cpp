@@ -445,6 +445,45 @@ TEST_F(MigrationTest, ARefusedCommitFailsTheStepAndKeepsTheOldTables)
     }
 }
 
+// The group rows' expansion refused by the disk, in either table: the
+// sequence stops with the sample client, the expansion stays owed and
+// nothing of it is kept; the next open expands them and finishes.
+TEST_F(MigrationTest, ARefusedExpansionStaysOwedAndTheNextOpenDoesIt)
+{
+    for (const char* refused : {"/M1EmpZu.DBF-journal", "/M1Bemerk.DBF-journal"}) {
+        SCOPED_TRACE(refused);
+        CLOSEDBGLOBAL();
+        QDir(dataRoot + "Mandant_M1").removeRecursively();
+        buildOldClient();
+        QList<QVariantList> payees;
+        {
+            table::DBSERVER s(clientFile("M1", "EmpZu"));
+            payees = fieldValues(s);
+        }
+        dialogs.clear();
+        {
+            RefusingDisk disk({QString::fromLatin1(refused)});
+            open("M1");
+            EXPECT_GT(disk.refused(), 0);
+        }
+        EXPECT_EQ(gcMandant, "M0");
+        ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.texts().join("\n").toStdString();
+        EXPECT_EQ(dialogs.shown[0].text, "Die Datei konnte nicht neu erstellt werden!");
+        EXPECT_EQ(dialogs.shown[1].text, fallbackText());
+        EXPECT_TRUE(QFileInfo::exists(clientFile("M1", "Update2830.offen")));
+        CLOSEDBGLOBAL();
+        if (QString::fromLatin1(refused).contains("EmpZu")) {
+            table::DBSERVER s(clientFile("M1", "EmpZu"));
+            EXPECT_EQ(fieldValues(s), payees);
+        }
+
+        retryFinishes();
+        EXPECT_EQ(liveRows(*goEmpZuordDB, {"BA", "EAK", "HG", "UG"}),
+                  QStringList({"A|001|01|01", "A|001|01|02", "A|001|01|03"}));
+        EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "Update2830.offen")));
+    }
+}
+
 // A category whose old default does not fit its budget row stops the step;
 // the budget rows made from the categories before it are not written by the
 // close that follows.
