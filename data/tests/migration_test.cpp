@@ -112,6 +112,21 @@ protected:
     }
     // With renames working again, opening M1 finishes its conversion: the
     // journal is whole and its balances recomputed.
+    // M1 opened while the disk refuses to sync the journal whose path ends
+    // in `refused`: the conversion stops with its message and the sample client.
+    void openRefusedFallsBack(const char* refused)
+    {
+        dialogs.clear();
+        {
+            RefusingDisk disk({QString::fromLatin1(refused)});
+            open("M1");
+            EXPECT_GT(disk.refused(), 0);
+        }
+        EXPECT_EQ(gcMandant, "M0");
+        ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.texts().join("\n").toStdString();
+        EXPECT_EQ(dialogs.shown[0].text, "Die Datei konnte nicht neu erstellt werden!");
+        EXPECT_EQ(dialogs.shown[1].text, fallbackText());
+    }
     void retryFinishes()
     {
         renameNormally();
@@ -425,16 +440,7 @@ TEST_F(MigrationTest, ARefusedCommitFailsTheStepAndKeepsTheOldTables)
         QDir(dataRoot + "Mandant_M1").removeRecursively();
         buildOldClient();
         const auto before = contents(c.kept);
-        dialogs.clear();
-        {
-            RefusingDisk disk({QString::fromLatin1(c.refused)});
-            open("M1");
-            EXPECT_GT(disk.refused(), 0);
-        }
-        EXPECT_EQ(gcMandant, "M0");
-        ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.texts().join("\n").toStdString();
-        EXPECT_EQ(dialogs.shown[0].text, "Die Datei konnte nicht neu erstellt werden!");
-        EXPECT_EQ(dialogs.shown[1].text, fallbackText());
+        ASSERT_NO_FATAL_FAILURE(openRefusedFallsBack(c.refused));
         EXPECT_FALSE(QFileInfo::exists(clientFile("M1", c.kept.first() + "2835.DBF")));
         CLOSEDBGLOBAL();
         EXPECT_EQ(contents(c.kept), before);
@@ -460,16 +466,7 @@ TEST_F(MigrationTest, ARefusedExpansionStaysOwedAndTheNextOpenDoesIt)
             table::DBSERVER s(clientFile("M1", "EmpZu"));
             payees = fieldValues(s);
         }
-        dialogs.clear();
-        {
-            RefusingDisk disk({QString::fromLatin1(refused)});
-            open("M1");
-            EXPECT_GT(disk.refused(), 0);
-        }
-        EXPECT_EQ(gcMandant, "M0");
-        ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.texts().join("\n").toStdString();
-        EXPECT_EQ(dialogs.shown[0].text, "Die Datei konnte nicht neu erstellt werden!");
-        EXPECT_EQ(dialogs.shown[1].text, fallbackText());
+        ASSERT_NO_FATAL_FAILURE(openRefusedFallsBack(refused));
         EXPECT_TRUE(QFileInfo::exists(clientFile("M1", "Update2830.offen")));
         CLOSEDBGLOBAL();
         if (QString::fromLatin1(refused).contains("EmpZu")) {
