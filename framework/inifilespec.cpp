@@ -191,7 +191,7 @@ bool INIFILESPEC::writeBytes(const QByteArray& bytes)
         return false; // the old file stays
     // It may hold the user key: readable by the owner only, also when an
     // older file was readable by others.
-    return os::replaceFileSynced(os::resolve(m_fullPath), staged.data(), 0600, nullptr);
+    return os::replaceFileSynced(os::resolve(m_fullPath), 0600, os::asContents(staged.data()), nullptr);
 }
 
 bool INIFILESPEC::write(const Content& old, const QStringList& lines)

@@ -331,7 +331,8 @@ bool DLG_SICHERUNG::SICHERUNG(const QString& cFolder, const QString& cFile)
     log += kCrLf + kCrLf + QStringLiteral("ENDE der Liste");
 
     // resolve() keeps the spelling already on the disk
-    const bool logged = os::replaceFileSynced(os::resolve(gcMandantPfad + kLog), toLogBytes(log), 0666, nullptr);
+    const bool logged = os::replaceFileSynced(os::resolve(gcMandantPfad + kLog), 0666,
+                                                 os::asContents(toLogBytes(log)), nullptr);
     if (!logged)
         Dialogs::instance().warning(this, QStringLiteral("Die Protokolldatei konnte nicht erstellt werden!"), kAchtung);
     return true;

@@ -57,7 +57,49 @@ bool syncFile(const QString& path)
     return syncPath(path, 0);
 }
 
-bool replaceFileSynced(const QString& path, const QByteArray& bytes, mode_t mode, QString* error)
+FileContents asContents(const QByteArray& bytes)
+{
+    return [bytes](int fd) { return pwriteAll(fd, bytes.constData(), size_t(bytes.size()), 0); };
+}
+
+FileContents copiedFrom(const QString& from)
+{
+    return [from](int fd) {
+        QFile in(from);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        for (qint64 at = 0;;) {
+            const qint64 got = in.read(buffer.data(), buffer.size());
+            if (got <= 0)
+                return got == 0;
+            if (!pwriteAll(fd, buffer.constData(), size_t(got), off_t(at)))
+                return false;
+            at += got;
+        }
+    };
+}
+
+namespace {
+
+// `contents` as the new file `path`, synced; false with errno set (a part
+// written stays).
+bool writeNewSynced(const QByteArray& path, mode_t mode, const FileContents& contents)
+{
+    const int fd = diskIo().create(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    const bool written = contents(fd) && syncData(fd);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return written;
+}
+
+} // namespace
+
+bool replaceFileSynced(const QString& path, mode_t mode, const FileContents& contents, QString* error,
+                       const std::function<void()>& beforeRename)
 {
     const QByteArray local = QFile::encodeName(path), temp = local + ".neu";
     auto refuse = [&](int saved) {
@@ -66,14 +108,11 @@ bool replaceFileSynced(const QString& path, const QByteArray& bytes, mode_t mode
         return false;
     };
     diskIo().unlink(temp.constData()); // left by a write cut short
-    const int fd = diskIo().create(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0)
-        return refuse(errno);
-    const bool written = pwriteAll(fd, bytes.constData(), size_t(bytes.size()), 0) && syncData(fd);
-    const int saved = errno;
-    ::close(fd);
+    const bool written = writeNewSynced(temp, mode, contents);
+    if (written && beforeRename)
+        beforeRename();
     if (!written || diskIo().rename(temp.constData(), local.constData()) != 0) {
-        const int why = written ? errno : saved;
+        const int why = errno;
         diskIo().unlink(temp.constData());
         return refuse(why);
     }
@@ -82,26 +121,7 @@ bool replaceFileSynced(const QString& path, const QByteArray& bytes, mode_t mode
 
 bool copyToNewFileSynced(const QString& from, const QString& to, mode_t mode)
 {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const int fd = diskIo().create(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0)
-        return false;
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    bool ok = true;
-    for (qint64 at = 0; ok;) {
-        const qint64 got = in.read(buffer.data(), buffer.size());
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = pwriteAll(fd, buffer.constData(), size_t(got), off_t(at));
-        at += got;
-    }
-    ok = ok && syncData(fd);
-    ::close(fd);
-    return ok;
+    return writeNewSynced(QFile::encodeName(to), mode, copiedFrom(from));
 }
 
 bool syncTree(const QString& folder)

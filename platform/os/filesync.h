@@ -3,6 +3,7 @@
 // kernel has taken is lost in a power cut until it is synced.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <sys/types.h>
 
 namespace os {
@@ -16,11 +17,19 @@ bool syncFolder(const QString& folder);
 bool syncFolderOf(const QString& path);
 // A closed file's bytes, by name.
 bool syncFile(const QString& path);
-// Puts `bytes` at `path` whole: written under a name of its own, synced,
-// renamed over the old file and the folder synced, so a power cut leaves
-// the old file or the new one. False with the system's reason; the old
-// file stays unless only the folder's sync failed.
-bool replaceFileSynced(const QString& path, const QByteArray& bytes, mode_t mode, QString* error);
+// What goes into a new file, written through its open `fd` from the
+// start; false (errno set) when that fails.
+using FileContents = std::function<bool(int fd)>;
+FileContents asContents(const QByteArray& bytes);
+// The bytes of the file `from`, as they are when written.
+FileContents copiedFrom(const QString& from);
+// Puts a new file at `path` whole: `contents` written under a name of its
+// own and synced, then `beforeRename` (when given), then renamed over the
+// old file and the folder synced, so a power cut leaves the old file or
+// the new one. False with the system's reason; the old file stays unless
+// only the folder's sync failed.
+bool replaceFileSynced(const QString& path, mode_t mode, const FileContents& contents, QString* error,
+                       const std::function<void()>& beforeRename = {});
 // A copy of `from` at `to`, a new file (`mode` through the umask) whose
 // bytes are synced; its folder entry is the caller's. False when either
 // file refuses; a part written stays for the caller to remove.

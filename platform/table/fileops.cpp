@@ -48,20 +48,11 @@ bool copyFile(const QString& from, const QString& to)
     SharedTable::commitOpen(f);
     // Made whole under a name of its own and put in place: a power cut
     // leaves the old file or the copy, never a part of it, and a copy
-    // reported made is on the disk with its name.
-    const QByteArray temp = QFile::encodeName(t) + ".neu";
-    os::diskIo().unlink(temp.constData()); // left by a copy cut short
-    if (!os::copyToNewFileSynced(f, QFile::decodeName(temp), 0666)) {
-        os::diskIo().unlink(temp.constData());
-        return false;
-    }
-    // A journal of the table replaced belongs to nothing now.
-    os::diskIo().unlink(QFile::encodeName(DbfFile::journalPath(t)).constData());
-    if (os::diskIo().rename(temp.constData(), QFile::encodeName(t).constData()) != 0) {
-        os::diskIo().unlink(temp.constData());
-        return false;
-    }
-    return os::syncFolderOf(t);
+    // reported made is on the disk with its name. A journal of the table
+    // replaced belongs to nothing then.
+    const QByteArray journal = QFile::encodeName(DbfFile::journalPath(t));
+    return os::replaceFileSynced(t, 0666, os::copiedFrom(f), nullptr,
+                                 [&] { os::diskIo().unlink(journal.constData()); });
 }
 
 bool makeFolder(const QString& folder)

@@ -227,7 +227,7 @@ bool writeArchive(const QString& archive, const std::vector<FileToAdd>& files, Q
         return fail(QStringLiteral("leeres Archiv"));
     // Reported written only once it and its name are on the disk.
     QString why;
-    if (!os::replaceFileSynced(archive, bytes, 0666, &why))
+    if (!os::replaceFileSynced(archive, 0666, os::asContents(bytes), &why))
         return fail(why);
     return true;
 }
