@@ -56,6 +56,17 @@ protected:
                 *replaced = names;
             }, error);
     }
+    // An archive that restores both live tables and adds a third: the
+    // files it names, as the client holds them before and after.
+    const QStringList restoredNames{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF"),
+                                    QStringLiteral("X.DBF")};
+    const QList<QByteArray> liveContents{"live bookings", "live categories", ""};
+    const QList<QByteArray> restoredContents{"restored bookings", "restored categories", "new table"};
+    void buildRestoreZip(const QString& path)
+    {
+        buildZip(path, {{"M0EADB.DBF", "restored bookings"}, {"M0UGDB.DBF", "restored categories"},
+                        {"X.DBF", "new table"}});
+    }
     // A power cut's image after the next open's finishing: the files of
     // `names` hold every old or every new content, the new ones once the
     // work returned; true for the new.
@@ -206,11 +217,7 @@ TEST_F(ZipTest, CleanArchiveReplacesOnlyItsFiles)
 TEST_F(ZipTest, ARestoreStoppedWhileItReplacesFilesIsFinished)
 {
     const QString zipPath = root + QStringLiteral("stop.zip");
-    buildZip(zipPath, {{"M0EADB.DBF", "restored bookings"}, {"M0UGDB.DBF", "restored categories"},
-                       {"X.DBF", "new table"}});
-    const QStringList names{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF"), QStringLiteral("X.DBF")};
-    const QList<QByteArray> before{"live bookings", "live categories", ""};
-    const QList<QByteArray> after{"restored bookings", "restored categories", "new table"};
+    buildRestoreZip(zipPath);
     // The marker's rename, then two moves for each live file and one for the new.
     for (int stop = 1; stop <= 6; ++stop) {
         SCOPED_TRACE(stop);
@@ -222,7 +229,7 @@ TEST_F(ZipTest, ARestoreStoppedWhileItReplacesFilesIsFinished)
         if (pid == 0) {
             StoppingDisk disk(stop);
             os::setDiskIo(&disk);
-            ziparc::extractSafely(zipPath, client, names);
+            ziparc::extractSafely(zipPath, client, restoredNames);
             ::_exit(3); // never here: each stop lies inside the moves
         }
         int status = 0;
@@ -233,15 +240,15 @@ TEST_F(ZipTest, ARestoreStoppedWhileItReplacesFilesIsFinished)
         QString error;
         ASSERT_TRUE(finish(&replaced, &error)) << error.toStdString();
         QList<QByteArray> now;
-        for (const QString& name : names)
+        for (const QString& name : restoredNames)
             now << readAll(client + name);
-        EXPECT_EQ(now, stop == 1 ? before : after);
-        EXPECT_EQ(replaced, stop == 1 ? QStringList() : names);
+        EXPECT_EQ(now, stop == 1 ? liveContents : restoredContents);
+        EXPECT_EQ(replaced, stop == 1 ? QStringList() : restoredNames);
         // Nothing but the tables: no marker, no staging folder.
         QStringList left = QDir(client).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         left.sort();
         EXPECT_EQ(left, stop == 1 ? (QStringList{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF")})
-                                  : names);
+                                  : restoredNames);
     }
     // Nothing stopped: nothing left to finish.
     QStringList replaced;
@@ -256,21 +263,17 @@ TEST_F(ZipTest, ARestoreStoppedWhileItReplacesFilesIsFinished)
 TEST_F(ZipTest, APowerCutInARestoreLeavesTheOldFilesOrTheNew)
 {
     const QString zipPath = root + QStringLiteral("cut.zip");
-    buildZip(zipPath, {{"M0EADB.DBF", "restored bookings"}, {"M0UGDB.DBF", "restored categories"},
-                       {"X.DBF", "new table"}});
-    const QStringList names{QStringLiteral("M0EADB.DBF"), QStringLiteral("M0UGDB.DBF"), QStringLiteral("X.DBF")};
-    const QList<QByteArray> before{"live bookings", "live categories", ""};
-    const QList<QByteArray> after{"restored bookings", "restored categories", "new table"};
+    buildRestoreZip(zipPath);
     int images = 0, restored = 0;
     const std::size_t steps = powercut::cutDuring(
         client, root + QStringLiteral("images/"),
-        [&] { ASSERT_TRUE(ziparc::extractSafely(zipPath, client, names).ok); }, 1000, 4,
+        [&] { ASSERT_TRUE(ziparc::extractSafely(zipPath, client, restoredNames).ok); }, 1000, 4,
         [&](const powercut::Cut& cut) {
             ++images;
-            restored += finishedOldOrNew(cut, names, before, after);
+            restored += finishedOldOrNew(cut, restoredNames, liveContents, restoredContents);
             ASSERT_FALSE(HasFailure());
             QStringList left = QDir(cut.image).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-            for (const QString& name : names)
+            for (const QString& name : restoredNames)
                 left.removeAll(name);
             ASSERT_TRUE(left.isEmpty()) << "step " << cut.step << ": " << left.join(' ').toStdString();
         });
