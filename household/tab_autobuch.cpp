@@ -116,7 +116,10 @@ void TAB_AUTOBUCH::SHOW()
     if (setPageCaption(kCaption) || !owner()) {
         const bool rebuilt = FILLAUTOEADB().ok;
         resetForm();
-        openGrid();
+        // Rows left from an earlier rebuild may be booked or out of date by
+        // now: after a failed one the list stays empty.
+        if (rebuilt)
+            openGrid();
         if (rebuilt && (!m_autoEA || bookingrows::isEmpty(*m_autoEA)))
             ui::Dialogs::instance().info(this, AutoBookings::noDataText(), gcAchtung);
     }

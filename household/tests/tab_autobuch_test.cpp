@@ -5,13 +5,18 @@
 #include "data/servers.h"
 #include "framework/dlgprogress.h"
 #include "household/tab_autobuch.h"
+#include "platform/os/diskio.h"
 #include "platform/print/printerdevice.h"
 #include "platform/print/qtprinterdevice.h"
+#include "platform/testing/refusingdisk.h"
 #include "platform/ui/fonts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <optional>
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -177,30 +182,82 @@ TEST_F(AutoPageTest, AnEmptyListSaysSoOnShowingBookingAndBookingAll)
     EXPECT_EQ(goEADB->LASTREC(), journalBefore);
 }
 
+namespace {
+
+// Will not remove the list's files, and refuses the first sync of its
+// table: the old rows can be neither erased nor hidden, and the refused
+// commit is rolled back.
+class KeepingDisk : public os::DiskIo {
+public:
+    KeepingDisk() { os::setDiskIo(this); }
+    ~KeepingDisk() override { os::setDiskIo(nullptr); }
+    KeepingDisk(const KeepingDisk&) = delete;
+    KeepingDisk& operator=(const KeepingDisk&) = delete;
+    int unlink(const char* path) override
+    {
+        if (QFile::decodeName(path).contains(QStringLiteral("AutoEA."), Qt::CaseInsensitive)) {
+            errno = EACCES;
+            return -1;
+        }
+        return DiskIo::unlink(path);
+    }
+    int syncData(int fd) override
+    {
+        if (!m_refused && openFilePath(fd).endsWith(QStringLiteral("AutoEA.DBF"), Qt::CaseInsensitive)) {
+            m_refused = true;
+            errno = EIO;
+            return -1;
+        }
+        return DiskIo::syncData(fd);
+    }
+    bool refused() const { return m_refused; }
+
+private:
+    bool m_refused = false;
+};
+
+} // namespace
+
+// The old list cannot be erased: the failure is told and none of its rows
+// is listed, whether they could be hidden (the file held open) or not (the
+// disk refuses both).
 TEST_F(AutoPageTest, AFailedRebuildIsReportedAndListsNoOldRow)
 {
     income(300.0, 2);
     TAB_AUTOBUCH& p = openAuto();
     ASSERT_EQ(listed(p), 1);
-    window->SELECTTAB(QStringLiteral("TAB_BUCHUNGEN"));
-    dialogs.clear();
-    {
-        AUTOEADB holder; // keeps the file from being erased
-        ASSERT_TRUE(holder.USED());
-        window->SELECTTAB(QStringLiteral("TAB_AUTOBUCH"));
-        ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.texts().join(" | ").toStdString();
-        EXPECT_EQ(dialogs.shown[0].kind, ui::BoxKind::Warning);
-        EXPECT_EQ(dialogs.shown[0].title, "A C H T U N G");
-        EXPECT_TRUE(dialogs.shown[0].text.startsWith(AutoBookingGenerator::failureText(QString())));
-        EXPECT_TRUE(dialogs.shown[0].text.endsWith("kann nicht gelöscht werden."));
-        EXPECT_EQ(listed(p), 0);
+    for (const bool heldOpen : {true, false}) {
+        SCOPED_TRACE(heldOpen ? "held open" : "refused by the disk");
         window->SELECTTAB(QStringLiteral("TAB_BUCHUNGEN"));
+        dialogs.clear();
+        {
+            std::optional<AUTOEADB> holder;
+            std::optional<KeepingDisk> disk;
+            if (heldOpen) {
+                holder.emplace();
+                ASSERT_TRUE(holder->USED());
+            } else {
+                disk.emplace();
+            }
+            window->SELECTTAB(QStringLiteral("TAB_AUTOBUCH"));
+            EXPECT_EQ(disk.has_value(), disk && disk->refused());
+            ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.texts().join(" | ").toStdString();
+            EXPECT_EQ(dialogs.shown[0].kind, ui::BoxKind::Warning);
+            EXPECT_EQ(dialogs.shown[0].title, "A C H T U N G");
+            EXPECT_TRUE(dialogs.shown[0].text.startsWith(AutoBookingGenerator::failureText(QString())));
+            EXPECT_TRUE(dialogs.shown[0].text.endsWith("kann nicht gelöscht werden."));
+            EXPECT_EQ(listed(p), 0);
+            const std::uint32_t journalBefore = goEADB->LASTREC();
+            EXPECT_EQ(p.PB_BUCHEN(), "");
+            EXPECT_EQ(goEADB->LASTREC(), journalBefore);
+            window->SELECTTAB(QStringLiteral("TAB_BUCHUNGEN"));
+        }
+        // Once the file is free again the list is rebuilt.
+        dialogs.clear();
+        window->SELECTTAB(QStringLiteral("TAB_AUTOBUCH"));
+        EXPECT_EQ(listed(p), 1);
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(" | ").toStdString();
     }
-    // Once the file is free again the list is rebuilt.
-    dialogs.clear();
-    window->SELECTTAB(QStringLiteral("TAB_AUTOBUCH"));
-    EXPECT_EQ(listed(p), 1);
-    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(" | ").toStdString();
 }
 
 TEST_F(AutoPageTest, BookingTheOutgoingRowOfATransferTakesThePair)
