@@ -67,7 +67,8 @@ void addRow(table::DBSERVER& server, const QVariantMap& values)
                  && server.FIELDGET(it.key()).toString().trimmed() != it.value().toString().trimmed())
             fail(QStringLiteral("too long for ") + it.key() + QStringLiteral(": ") + it.value().toString());
     }
-    server.COMMIT();
+    if (!server.COMMIT())
+        fail(QStringLiteral("COMMIT: ") + server.lastError());
 }
 
 QVariant money(qint64 cents) { return QVariant::fromValue(Money::fromCents(cents)); }
