@@ -219,13 +219,21 @@ TEST_F(VehiclePageTest, AChartKindChangeAndARepaintDrawTheRowsInMemory)
     EXPECT_TRUE(drawnTexts(*p).contains("gemerkt"));
     EXPECT_EQ(p->berechnet, 1);
 
+    // Another series and back: the rows of each are made once.
     choose(p->CB_KONTOUG, QStringLiteral("Benzinverbrauch (alle)"));
+    const QList<ChartRow> all = p->AWERTE;
     choose(p->CB_KONTOUG, QStringLiteral("Benzinpreis je Liter"));
     EXPECT_EQ(labels(p->AWERTE).first(), "02.05.2024");
     EXPECT_FALSE(drawnTexts(*p).contains("gemerkt"));
+    choose(p->CB_KONTOUG, QStringLiteral("Benzinverbrauch (alle)"));
+    EXPECT_TRUE(p->AWERTE.isSharedWith(all));
+    choose(p->CB_KONTOUG, QStringLiteral("Benzinpreis je Liter"));
+    const QList<ChartRow> golf = p->AWERTE;
 
+    // Another vehicle: no row of this one is drawn again.
     p->AWERTE.first().label = QStringLiteral("gemerkt");
     choose(p->CB_KONTOHG, QStringLiteral("Zweitwagen"));
+    EXPECT_FALSE(p->AWERTE.isSharedWith(golf));
     choose(p->CB_KONTOHG, QStringLiteral("VW Golf 1.6 TDI"));
     EXPECT_EQ(p->berechnet, 3);
     EXPECT_EQ(p->reihe(), "BP");

@@ -67,6 +67,7 @@ void TAB_ANALYSEKFZ::SHOW()
 TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::BERECHNUNG()
 {
     m_rowsOfSeries.clear();
+    m_rowsBySeries.clear();
     // Without a vehicle the key is empty and finds no bookings.
     if (listenArt() == kK)
         KOSTEN = BERECHNUNGKOST(this, fahrzeug());
@@ -78,6 +79,7 @@ TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::BERECHNUNG()
 TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::FILL_BBDATEN()
 {
     m_rowsOfSeries.clear();
+    m_rowsBySeries.clear();
     if (listenArt() == kK) {
         const analysis::Spalten spalten = FILLCOLUMNKOST();
         showTabelle({spalten, analysis::textRows(analysis::rowTexts(FILL_BBDATENKOST(KOSTEN), spalten)), {}, {{2, 2}, {4, 6}}});
@@ -114,26 +116,31 @@ int TAB_ANALYSEKFZ::FILL_DATA()
     return 0;
 }
 
-bool TAB_ANALYSEKFZ::rowsKept(const QString& series)
+void TAB_ANALYSEKFZ::takeRows(const QString& series, const std::function<QList<ChartRow>()>& build)
 {
-    if (!m_rowsOfSeries.isEmpty() && m_rowsOfSeries == series)
-        return true;
+    if (!series.isEmpty() && series == m_rowsOfSeries)
+        return;
     m_rowsOfSeries = series;
-    return false;
+    if (series.isEmpty()) {
+        AWERTE = build();
+        return;
+    }
+    auto it = m_rowsBySeries.constFind(series);
+    if (it == m_rowsBySeries.cend())
+        it = m_rowsBySeries.insert(series, build());
+    AWERTE = *it;
 }
 
 TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::DATABAR2()
 {
-    if (!rowsKept(reihe()))
-        AWERTE = ::DATABAR2(analysis::rowTexts(ADATEN, ASPALTEN), reihe());
+    takeRows(reihe(), [this] { return ::DATABAR2(analysis::rowTexts(ADATEN, ASPALTEN), reihe()); });
     DRAWBAR(1, QStringLiteral("Restliche Konten"), false, true);
     return *this;
 }
 
 TAB_ANALYSEKFZ& TAB_ANALYSEKFZ::DATACOLUMNBV()
 {
-    if (!rowsKept(reihe()))
-        AWERTE = ::DATACOLUMNBV(BENZIN, reihe());
+    takeRows(reihe(), [this] { return ::DATACOLUMNBV(BENZIN, reihe()); });
     if (wert(CB_ZEITRAUM) == kB)
         DRAWCOLUMN(3);
     else

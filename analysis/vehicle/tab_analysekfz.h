@@ -6,6 +6,9 @@
 #include "analysis/tab_analyse.h"
 #include "analysis/vehicle/kfzkosten.h"
 
+#include <QHash>
+#include <functional>
+
 class TAB_ANALYSEKFZ : public TAB_ANALYSE, public PageShow, public PageReport {
 public:
     explicit TAB_ANALYSEKFZ(TABDW_STANDARD* oOwner);
@@ -41,8 +44,13 @@ protected:
     void recompute() override { BERECHNUNG().FILL_BBDATEN(); }
 
 private:
-    // The series whose rows AWERTE holds; empty once the grid's rows change.
-    // A chart-kind change and a repaint draw those rows again as they are.
+    // The series whose rows AWERTE holds, and the chart rows of each series
+    // drawn since the grid's rows last changed: a chart-kind change and a
+    // repaint draw AWERTE again as it is, a change back to a series its
+    // rows kept.
     QString m_rowsOfSeries;
-    bool rowsKept(const QString& series);
+    QHash<QString, QList<ChartRow>> m_rowsBySeries;
+    // Puts the rows of `series` into AWERTE: those it holds or kept, else
+    // `build`'s.
+    void takeRows(const QString& series, const std::function<QList<ChartRow>()>& build);
 };
