@@ -1,6 +1,7 @@
 #include "masterdata/finanzkonto.h"
 
 #include "core/ledger.h"
+#include "data/fieldfit.h"
 #include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
@@ -270,6 +271,18 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
     const QString name = fit(entwurf.benennungUG, 24);
     const Money betrag = Money::fromDouble(md::readNumber(entwurf.betrag));
     const QString titel = QStringLiteral("Finanzkonten Untergruppe ändern");
+    // The account's own fields are written last, after a new currency has
+    // booked its change-over or a new opening amount its running balances:
+    // one the table would refuse stops the change before anything is written.
+    QString refusal = ledger::unstorableText({name, entwurf.bank, entwurf.kontoNr});
+    if (refusal.isEmpty())
+        refusal = data::firstTooLong(*goFinUGDB, {{fld::FinUG::Benennung, name},
+                                                  {fld::FinUG::BLZ, entwurf.bank},
+                                                  {fld::FinUG::KontoNr, entwurf.kontoNr}});
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        return r;
+    }
 
     if (name != field(*goFinUGDB, fld::FinUG::Benennung)) {
         for (goFinUGDB->GOTOP(); !goFinUGDB->EoF(); goFinUGDB->SKIP()) {

@@ -274,6 +274,56 @@ TEST_F(KontoAenderungTest, OpeningBalanceRecomputesTheRunningBalances)
                                       "da bereits ein Kontenabgleich erfolgte!"});
 }
 
+// The account's name, bank code and number are written after the change-over
+// bookings and the running balances: one the table would refuse stops the
+// change before either is written.
+TEST_F(KontoAenderungTest, AFieldTheTableWouldRefuseStopsTheChangeBeforeAnyBooking)
+{
+    const auto a = account("02", "Giro", "EUR", 100, QDate(2024, 6, 30));
+    bookings("102", {{QDate(2024, 6, 10), 1500.0}});
+    goFinUGDB->GOTO(a);
+    EXPECT_TRUE(goFinUGDB->FIELDPUT("Abgleich", QDate(2024, 6, 30)));
+    goFinUGDB->COMMIT();
+    const auto rowsBefore = rows(*goEADB, {"KTO", "Betrag", "Saldo", "Saldo_BW"});
+    const auto before = snapshot(*goFinUGDB);
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* kontoNr;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"name with a character the table cannot hold", "Giro \u0141\u00f3d\u017a", "",
+         "Der Text Giro \u0141\u00f3d\u017a enthält ein Zeichen, das nicht gespeichert werden kann!"},
+        {"account number too long", "Giro", "1234567890123", "KontoNr"},
+    };
+    for (const Case& c : cases) {
+        for (const bool newCurrency : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (newCurrency ? ", new currency" : ", new opening amount"));
+            dialogs.clear();
+            select(a);
+            svc.entwurf.benennungUG = QString::fromUtf8(c.name);
+            svc.entwurf.kontoNr = QString::fromUtf8(c.kontoNr);
+            if (newCurrency)
+                svc.entwurf.waehrung = "CHF";
+            else
+                svc.entwurf.betrag = "200,00";
+            dialogs.answers = {true, true};
+            dialogs.onExec = [](QDialog* d) {
+                auto* dlg = qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d);
+                dlg->PB_OK();
+                return dlg->RESULT();
+            };
+            EXPECT_FALSE(svc.PB_ANDERSUG().gespeichert);
+            ASSERT_EQ(warnings().size(), 1) << warnings().join(" | ").toStdString();
+            EXPECT_TRUE(warnings()[0].contains(QString::fromUtf8(c.refusal))) << warnings()[0].toStdString();
+            EXPECT_TRUE(dialogs.executed.isEmpty());
+            EXPECT_EQ(rows(*goEADB, {"KTO", "Betrag", "Saldo", "Saldo_BW"}), rowsBefore);
+            EXPECT_EQ(snapshot(*goFinUGDB), before);
+        }
+    }
+}
+
 TEST_F(KontoAenderungTest, NameBankAndLockDate)
 {
     const auto a = account("01", "Giro", "EUR", 0);
