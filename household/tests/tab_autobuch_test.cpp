@@ -5,7 +5,6 @@
 #include "data/servers.h"
 #include "framework/dlgprogress.h"
 #include "household/tab_autobuch.h"
-#include "platform/os/diskio.h"
 #include "platform/print/printerdevice.h"
 #include "platform/print/qtprinterdevice.h"
 #include "platform/testing/refusingdisk.h"
@@ -187,33 +186,22 @@ namespace {
 // Will not remove the list's files, and refuses the first sync of its
 // table: the old rows can be neither erased nor hidden, and the refused
 // commit is rolled back.
-class KeepingDisk : public os::DiskIo {
+class KeepingDisk : public RefusingDisk {
 public:
-    KeepingDisk() { os::setDiskIo(this); }
-    ~KeepingDisk() override { os::setDiskIo(nullptr); }
-    KeepingDisk(const KeepingDisk&) = delete;
-    KeepingDisk& operator=(const KeepingDisk&) = delete;
-    int unlink(const char* path) override
-    {
-        if (QFile::decodeName(path).contains(QStringLiteral("AutoEA."), Qt::CaseInsensitive)) {
-            errno = EACCES;
-            return -1;
-        }
-        return DiskIo::unlink(path);
-    }
+    KeepingDisk() : RefusingDisk({}) { refuseRemovalOf({QStringLiteral("AutoEA.DBF"), QStringLiteral("AutoEA.CDX")}); }
     int syncData(int fd) override
     {
-        if (!m_refused && openFilePath(fd).endsWith(QStringLiteral("AutoEA.DBF"), Qt::CaseInsensitive)) {
-            m_refused = true;
+        if (!m_once && openFilePath(fd).endsWith(QStringLiteral("AutoEA.DBF"), Qt::CaseInsensitive)) {
+            m_once = true;
             errno = EIO;
             return -1;
         }
-        return DiskIo::syncData(fd);
+        return RefusingDisk::syncData(fd);
     }
-    bool refused() const { return m_refused; }
+    bool refusedOnce() const { return m_once; }
 
 private:
-    bool m_refused = false;
+    bool m_once = false;
 };
 
 } // namespace
@@ -240,7 +228,7 @@ TEST_F(AutoPageTest, AFailedRebuildIsReportedAndListsNoOldRow)
                 disk.emplace();
             }
             window->SELECTTAB(QStringLiteral("TAB_AUTOBUCH"));
-            EXPECT_EQ(disk.has_value(), disk && disk->refused());
+            EXPECT_EQ(disk.has_value(), disk && disk->refusedOnce());
             ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.texts().join(" | ").toStdString();
             EXPECT_EQ(dialogs.shown[0].kind, ui::BoxKind::Warning);
             EXPECT_EQ(dialogs.shown[0].title, "A C H T U N G");

@@ -39,3 +39,14 @@ int RefusingDisk::syncData(int fd)
         }
     return DiskIo::syncData(fd);
 }
+
+int RefusingDisk::unlink(const char* path)
+{
+    const QString p = QFile::decodeName(path);
+    for (const QString& ending : m_removalEndings)
+        if (p.endsWith(ending, Qt::CaseInsensitive)) {
+            errno = EACCES;
+            return -1;
+        }
+    return DiskIo::unlink(path);
+}

@@ -26,7 +26,13 @@ public:
     // The syncs refused so far.
     int refused() const { return m_refused; }
 
+    // Also refuses to remove the files whose path ends with one of `endings`
+    // (EACCES), as a file the user may not delete.
+    void refuseRemovalOf(QStringList endings) { m_removalEndings = std::move(endings); }
+    int unlink(const char* path) override;
+
 private:
     QStringList m_endings;
+    QStringList m_removalEndings;
     int m_refused = 0;
 };
