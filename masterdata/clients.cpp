@@ -651,25 +651,34 @@ void ClientService::PB_DELETEMANDANT()
                               + kCrLf + QStringLiteral("Bereits erfaßte Daten gehen beim Löschen verloren !"),
                           title))
         return;
+    // The files go first: a client whose files stay keeps its record, or the
+    // next new client on its id would take them for its own.
+    if (const QStringList stuck = MANDANTDELETE(id); !stuck.isEmpty()) {
+        warn(QStringLiteral("Der Mandant ") + name + QStringLiteral(" wurde nicht gelöscht.") + kCrLf
+                 + QStringLiteral("Diese Dateien können nicht gelöscht werden:") + kCrLf + stuck.join(kCrLf),
+             title);
+        return;
+    }
     clients.GOTO(recNo);
     if (!commitWhole(clients, clients.DELETE()))
         return;
-    MANDANTDELETE(id);
     AMANDANT.removeAt(m_current);
     if (m_current >= AMANDANT.size())
         m_current = AMANDANT.size() - 1;
 }
 
-void ClientService::MANDANTDELETE(const QString& id)
+QStringList ClientService::MANDANTDELETE(const QString& id)
 {
     const QString saved = gcMandant;
     gcMandant = QStringLiteral("M") + id;
     const QStringList files = FILL_ARRAYDB(true);
     const QString folder = clientFolder(gcMandant);
     gcMandant = saved;
+    QStringList stuck;
     for (const QString& f : files)
-        if (os::fileExists(folder + f))
-            table::eraseFile(folder + f);
+        if (os::fileExists(folder + f) && !table::eraseFile(folder + f))
+            stuck << QDir::toNativeSeparators(os::resolve(folder + f));
+    return stuck;
 }
 
 void ClientService::PB_OPENMANDANT(const ClientDraft& draft)

@@ -79,7 +79,8 @@ public:
     void SET_WAEHRUNG(const ClientDraft& draft, bool creating);
     void PB_ANDERSMANDANT(ClientDraft& draft);
     void PB_DELETEMANDANT();
-    static void MANDANTDELETE(const QString& id);
+    // Erases the client's table and index files; answers those that stay.
+    static QStringList MANDANTDELETE(const QString& id);
     void PB_OPENMANDANT(const ClientDraft& draft);
     void PB_COPYDAT(const ClientDraft& draft);
 

@@ -2,6 +2,7 @@
 #include "platform/os/paths.h"
 #include "fakeshell.h"
 #include "platform/testing/powercut.h"
+#include "platform/testing/refusingdisk.h"
 #include "platform/testing/stoppingdisk.h"
 
 #include "core/basiswaehrung.h"
@@ -392,6 +393,43 @@ TEST_F(ClientsTest, DeletingAClientErasesOnlyItsListedFiles)
     EXPECT_EQ(gcMandant, QStringLiteral("M3"));
     EXPECT_TRUE(dialogs.texts().filter(QStringLiteral("gelöschten Mandanten")).isEmpty());
     EXPECT_EQ(QDir(dataRoot).entryList(QDir::Dirs).filter(QStringLiteral("geloescht")).size(), 1);
+}
+
+// A file of the client that cannot be erased keeps the client listed, and
+// its id taken: a new household never finds the old one's bookings as its
+// own. Once the file can go, deleting again finishes.
+TEST_F(ClientsTest, AClientWhoseFilesCannotBeErasedStaysListed)
+{
+    makeClients(2);
+    open(QStringLiteral("M1"));
+    const QString m2 = dataRoot + QStringLiteral("Mandant_M2/");
+    ClientService service(&shell);
+    {
+        RefusingDisk disk({});
+        disk.refuseRemovalOf({QStringLiteral("M2EADB.DBF")});
+        dialogs.clear();
+        select(service, QStringLiteral("2"));
+        dialogs.answers.push_back(true);
+        service.PB_DELETEMANDANT();
+    }
+    const QStringList warned = dialogs.texts().mid(1);
+    ASSERT_EQ(warned.size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(warned[0], QStringLiteral("Der Mandant Kunde 2 wurde nicht gelöscht.\r\n"
+                                        "Diese Dateien können nicht gelöscht werden:\r\n")
+                             + QDir::toNativeSeparators(m2 + QStringLiteral("M2EADB.DBF")));
+    EXPECT_TRUE(visibleClient(QStringLiteral("2")));
+    EXPECT_GE(rowOf(service, QStringLiteral("2")), 0);
+    EXPECT_TRUE(os::fileExists(m2 + QStringLiteral("M2EADB.DBF")));
+    EXPECT_EQ(service.NEUID(), QStringLiteral("3"));
+
+    dialogs.clear();
+    select(service, QStringLiteral("2"));
+    dialogs.answers.push_back(true);
+    service.PB_DELETEMANDANT();
+    EXPECT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_FALSE(visibleClient(QStringLiteral("2")));
+    EXPECT_FALSE(os::fileExists(m2 + QStringLiteral("M2EADB.DBF")));
+    EXPECT_EQ(service.NEUID(), QStringLiteral("2"));
 }
 
 // The deleted household's training copy set aside for a new one on its id
