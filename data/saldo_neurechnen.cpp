@@ -48,10 +48,10 @@ std::optional<Rates> rates(const QString& b, const QString& c)
 
 } // namespace
 
-void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
+bool SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
 {
     if (!goEADB || !goFinUGDB || !goWaehrungDB)
-        return;
+        return false;
     const QString arg = cGruppe.value_or(QString());
     const bool all = arg.isEmpty() || arg.compare(QLatin1String("alle"), Qt::CaseInsensitive) == 0;
 
@@ -61,8 +61,18 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     dlg.SHOW(3);
     dlg.UPDATETEXT(QStringLiteral("Bitte warten ..."));
 
-    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
-    goEADB->SETORDER(QStringLiteral("EAKTO"));
+    // Without these orders (an index file missing) the walk would take the
+    // bookings as they lie in the file and give each account the balances
+    // of others: nothing is computed.
+    const std::pair<table::DBSERVER*, const char*> orders[] = {{goFinUGDB.get(), "FinHGUG"}, {goEADB.get(), "EAKTO"}};
+    for (const auto& [server, order] : orders) {
+        if (!server->SETORDER(QString::fromLatin1(order))) {
+            dlg.ENDDIALOG();
+            ui::Dialogs::instance().warning(
+                nullptr, server->lastError() + QStringLiteral(" Es wurde nichts neu berechnet."), gcAchtung);
+            return false;
+        }
+    }
 
     table::DBSERVER& ea = *goEADB;
     const QString g = rt::Left(arg, 1);
@@ -365,4 +375,5 @@ void SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     for (const QString& code : missing)
         ui::Dialogs::instance().warning(nullptr, QStringLiteral("Für die Währung ") + code
                                                      + QStringLiteral(" wurde kein Kurs gefunden!\r\nDie Beträge in Basiswährung wurden nicht neu berechnet."));
+    return refusal.isEmpty();
 }

@@ -319,14 +319,16 @@ void rebuildAfterConversion()
     goEADB = std::make_unique<EADB>();
     goFinUGDB = std::make_unique<FINUGDB>();
     goWaehrungDB = std::make_unique<WAEHRUNGDB>();
-    SALDO_NEURECHNEN();
+    // A recompute that stored nothing stays owed for the next open.
+    const bool recomputed = SALDO_NEURECHNEN();
     goWaehrungDB->CLOSE();
     goWaehrungDB.reset();
     goFinUGDB->CLOSE();
     goFinUGDB.reset();
     goEADB->CLOSE();
     goEADB.reset();
-    markOwed(rebuildOwedFile(), false);
+    if (recomputed)
+        markOwed(rebuildOwedFile(), false);
 }
 
 void fallBackToSampleClient()

@@ -1,5 +1,6 @@
 #include "clientfixture.h"
 
+#include "framework/dlgprogress.h"
 #include "platform/testing/refusingdisk.h"
 
 namespace {
@@ -245,6 +246,14 @@ TEST_F(MigrationTest, AConversionStoppedBeforeItsRecomputeIsRecomputedAtTheNextO
     ASSERT_TRUE(goEADB->COMMIT());
     CLOSEDBGLOBAL();
     QFile(owed).open(QIODevice::WriteOnly);
+    // Esc while the indexes are built again: the bookings have no order to
+    // recompute by, so nothing is written and the recompute stays owed.
+    data::indexDialogHook = [](DLGPROGRESS& dlg) { dlg.ABBRUCH(true); };
+    open("M1");
+    data::indexDialogHook = {};
+    EXPECT_TRUE(QFileInfo::exists(owed));
+    EXPECT_TRUE(dialogs.texts().join("|").contains("Es wurde nichts neu berechnet.")) << dialogs.texts().join("|").toStdString();
+    CLOSEDBGLOBAL();
     open("M1");
     EXPECT_EQ(liveRows(*goEADB, {"EAK", "EAName", "Saldo"}), QStringList({"001|Bäcker|87.5", "999||84.5"}));
     EXPECT_FALSE(QFileInfo::exists(owed));

@@ -158,6 +158,36 @@ TEST_F(SaldoTest, NothingToDo)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+// Without the index of the accounts or of the bookings (its file lost) the
+// walk has no order to go by: it says so and writes nothing.
+TEST_F(SaldoTest, AMissingOrderComputesNothing)
+{
+    account("1", "01", 100.0);
+    booking("101", QDate(2024, 1, 5), -30.0);
+    booking("101", QDate(2024, 1, 3), 10.0);
+    const QList<QVariantList> before = fieldValues(*goEADB);
+    // The bookings first: the accounts keep their index for that case.
+    const std::pair<const char*, const char*> cases[] = {{"EADB", "EAKTO"}, {"FinUG", "FinHGUG"}};
+    for (const auto& [stem, tag] : cases) {
+        SCOPED_TRACE(stem);
+        dialogs.clear();
+        if (QLatin1String(stem) == QLatin1String("EADB")) {
+            goEADB.reset();
+            ASSERT_TRUE(QFile::remove(clientFile("M1", "EADB.CDX")));
+            goEADB = std::make_unique<EADB>();
+        } else {
+            goFinUGDB.reset();
+            ASSERT_TRUE(QFile::remove(clientFile("M1", "FinUG.CDX")));
+            goFinUGDB = std::make_unique<FINUGDB>();
+        }
+        EXPECT_FALSE(SALDO_NEURECHNEN());
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts()[0].contains(QLatin1String(tag))) << dialogs.texts()[0].toStdString();
+        EXPECT_TRUE(dialogs.texts()[0].endsWith("Es wurde nichts neu berechnet.")) << dialogs.texts()[0].toStdString();
+        EXPECT_EQ(fieldValues(*goEADB), before);
+    }
+}
+
 TEST_F(SaldoTest, BookingWithoutCurrencyCodeKeepsItsBaseAmounts)
 {
     // An empty code has no rate; it must not take the first row's.
