@@ -181,6 +181,16 @@ int AutoBookingGenerator::rowsOfPlan(table::DBSERVER& autoEA, table::DBSERVER& e
         eadb.SETORDER(QStringLiteral("EABAHGUG"));
         key = ba + hg + ug;
     }
+    // A row books the plan amount in its account's currency; booked as it
+    // stands, its base amount can come back a cent off the plan's, and the
+    // booking must cover the plan all the same.
+    const QString rowCurrency = ledger::accountCurrency(kto);
+    const Money inRowCurrency = inCurrencyOf(amount, rowCurrency);
+    auto amountMatches = [&] {
+        return eadb.fieldMoney(fld::EADB::Betrag_BW) == amount
+               || (eadb.fieldMoney(fld::EADB::Betrag) == inRowCurrency
+                   && rt::AllTrim(text(eadb, fld::EADB::WE)) == rowCurrency);
+    };
     QDate covered = beginn.addDays(-1);
     bool found = false;
     if (eadb.USED() && eadb.SEEK(key, false, true)) {
@@ -191,7 +201,7 @@ int AutoBookingGenerator::rowsOfPlan(table::DBSERVER& autoEA, table::DBSERVER& e
             // A transfer to another account never covers this plan.
             if (isTransfer && text(eadb, fld::EADB::KTO) != kto)
                 break;
-            const bool match = (!zp1 || eadb.fieldMoney(fld::EADB::Betrag_BW) == amount)
+            const bool match = (!zp1 || amountMatches())
                                && (!zp2 || text(eadb, fld::EADB::Bemerkung) == bemerkung)
                                && (!zp3 || isTransfer || text(eadb, fld::EADB::EAName) == eaName);
             if (match) {

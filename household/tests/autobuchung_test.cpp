@@ -1,5 +1,7 @@
 #include "core/tests/ledgerfixture.h"
 
+#include "core/ledger.h"
+#include "data/baseamount.h"
 #include "data/servers.h"
 #include "household/autobuchung.h"
 #include "platform/testing/collect.h"
@@ -185,6 +187,32 @@ TEST_F(AutoBookingTest, PlanAmountsAreBaseCurrency)
     goBudgetDB->GOTO(1);
     EXPECT_TRUE(goBudgetDB->FIELDPUT("ZP2", true));
     goBudgetDB->COMMIT();
+    EXPECT_EQ(rebuild().size(), 1);
+}
+
+// At a rate where the row's amount does not convert back to the plan's
+// exactly, the row booked as it stands still covers its due date.
+TEST_F(AutoBookingTest, ARowBookedAsItStandsCoversThePlanInAnotherCurrency)
+{
+    goWaehrungDB->SETORDER("WaehrungWE");
+    ASSERT_TRUE(goWaehrungDB->SEEK("CHF"));
+    EXPECT_TRUE(goWaehrungDB->FIELDPUT("KursF", 1.17));
+    goWaehrungDB->COMMIT();
+    plan("M1", QDate(2022, 9, 1), {{"KTO", "301"}, {"PlanBetrag", 50.0}, {"ZP1", true}});
+    const QList<Row> rows = rebuild();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].betrag, eur("-42,74"));
+    // Its base amount, as a posting computes it: a cent off the plan's.
+    const Money base = data::baseAmount(rows[0].betrag, ledger::baseCurrencyRate(), *ledger::currencyRate("CHF"));
+    EXPECT_EQ(base, eur("-50,01"));
+    booking("301", QDate(2022, 9, 1), "-42,74",
+            {{"BA", "A"}, {"HG", "06"}, {"UG", "01"}, {"WE", "CHF"}, {"Betrag_BW", QVariant::fromValue(base)}});
+    EXPECT_TRUE(rebuild().isEmpty());
+
+    // Another amount in that currency still does not.
+    goEADB->GOTO(goEADB->LASTREC());
+    EXPECT_TRUE(goEADB->putMoney(goEADB->FIELDPOS("Betrag"), eur("-42,73")));
+    goEADB->COMMIT();
     EXPECT_EQ(rebuild().size(), 1);
 }
 
