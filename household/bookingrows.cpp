@@ -56,6 +56,12 @@ QString missingPartnerText()
                           "Die Umbuchung wird nicht bearbeitet.");
 }
 
+QString bookedButListedText()
+{
+    return QStringLiteral("Die Buchung wurde gespeichert, konnte aber nicht aus der Liste entfernt werden.\r\n"
+                          "Sie darf nicht noch einmal gebucht werden!");
+}
+
 bool isEmpty(table::DBSERVER& rows)
 {
     if (!rows.EoF() && !rows.BOF() && !rows.DELETED())
@@ -121,6 +127,7 @@ bool ScheduledBookings::PB_BUCHEN(table::DBSERVER& rows)
     // A refusal here leaves the posted booking and its row both standing.
     const std::uint32_t last = pair ? pair->incoming : n;
     if (!(pair ? deleteRows(rows, {pair->outgoing, pair->incoming}) : deleteRows(rows, {n}))) {
+        dialogs.warning(m_owner, bookedButListedText(), gcAchtung);
         rows.GOTO(n);
         return false;
     }
@@ -201,6 +208,7 @@ int AutoBookings::bookCurrent(table::DBSERVER& rows, QString* kind)
         *kind = cBA;
     // A refusal here leaves the posted booking and its row both standing.
     if (!(pair ? deleteRows(rows, {pair->outgoing, pair->incoming}) : deleteRows(rows, {n}))) {
+        ui::Dialogs::instance().warning(m_owner, bookedButListedText(), gcAchtung);
         rows.GOTO(n);
         return 0;
     }

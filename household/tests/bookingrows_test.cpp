@@ -5,8 +5,10 @@
 #include "data/servers.h"
 #include "framework/dlgprogress.h"
 #include "household/bookingrows.h"
+#include "platform/testing/refusingdisk.h"
 
 #include <QWidget>
+#include <functional>
 
 namespace {
 
@@ -405,6 +407,42 @@ TEST_F(BookingRowsTest, ARefusedRowStaysListed)
     EXPECT_TRUE(deleted(*autoEA, n + 1));
     autoEA->GOTOP();
     EXPECT_EQ(autoEA->RECNO(), locked);
+}
+
+// The booking is in the journal, but the disk refuses to take its row off
+// the list: the user is told that it was booked and must not be again.
+TEST_F(BookingRowsTest, ARowTheDiskKeepsListedAfterItsBookingIsToldSo)
+{
+    const quint32 due = row(*termin, "E", today.addDays(-1), "300,00");
+    const quint32 autoRow = row(*autoEA, "E", today.addDays(-1), "60,00");
+    const std::uint32_t journal = goEADB->LASTREC();
+    struct Case {
+        const char* what;
+        const char* table;
+        std::function<bool()> book;
+        table::DBSERVER* rows;
+        quint32 row;
+    };
+    ScheduledBookings scheduled(service, &owner);
+    AutoBookings automatic(service, &owner);
+    const Case cases[] = {
+        {"scheduled", "Termin.DBF", [&] { return scheduled.PB_BUCHEN(*termin); }, termin.get(), due},
+        {"automatic", "AutoEA.DBF", [&] { return !automatic.PB_BUCHEN(*autoEA).isEmpty(); }, autoEA.get(), autoRow},
+    };
+    std::uint32_t posted = journal;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.rows->GOTO(c.row);
+        load(*c.rows);
+        dialogs.clear();
+        {
+            RefusingDisk disk(RefusingDisk::table(QString::fromLatin1(c.table)));
+            c.book();
+        }
+        EXPECT_EQ(goEADB->LASTREC(), ++posted);
+        EXPECT_FALSE(deleted(*c.rows, c.row));
+        EXPECT_TRUE(shownTexts().contains(bookingrows::bookedButListedText())) << shownTexts().join(" | ").toStdString();
+    }
 }
 
 TEST_F(BookingRowsTest, PrintedListsOfBothPages)
