@@ -262,6 +262,15 @@ QString FolderSection::moveData(const QString& folder)
                + QStringLiteral("Der Datenordner wurde nicht gewechselt.");
     }
     writeIni(QStringLiteral("Daten"), folder);
+    // The next start reads the folder there: without it, it would open the
+    // old one, and what is entered from now on would seem lost.
+    if (goIniDatei && !goIniDatei->lastWriteOk()) {
+        gcNutzerNr = oldNr;
+        gcErlaubnis = oldRights;
+        backToOld();
+        return QStringLiteral("Der Datenordner konnte nicht in ") + goIniDatei->FULLPATH()
+               + QStringLiteral(" eingetragen werden!") + kCrLf + QStringLiteral("Der Datenordner wurde nicht gewechselt.");
+    }
     if (services)
         services->adoptNewLock();
     return QString();

@@ -4,6 +4,7 @@
 #include "framework/datafolderservices.h"
 #include "masterdata/datafolders.h"
 #include "masterdata/filestaging.h"
+#include "platform/testing/refusingdisk.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -304,6 +305,29 @@ TEST_F(FoldersTest, ACopyFailureSwitchesNothing)
     EXPECT_TRUE(FakeFolderServices::locked(dataRoot));
     EXPECT_FALSE(FakeFolderServices::locked(neu));
     EXPECT_FALSE(os::fileExists(neu + QStringLiteral("Mandant.DBF")));
+}
+
+// The new folder cannot be entered in the INI file: the next start would
+// open the old one, so the move is undone and told.
+TEST_F(FoldersTest, AnIniTheDiskWillNotWriteSwitchesNothing)
+{
+    makeHousehold();
+    const QString neu = root + QStringLiteral("neu/");
+    dialogs.answers = {true};
+    FolderDraft d = draft(neu);
+    {
+        RefusingDisk disk({QStringLiteral("Velkaro.INI.neu")});
+        section.PB_SAVEORDNER(d);
+    }
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Der Datenordner konnte nicht in ") + ini->FULLPATH()
+                                          + QStringLiteral(" eingetragen werden!\r\n"
+                                                           "Der Datenordner wurde nicht gewechselt."));
+    EXPECT_EQ(gcDatenPfad, dataRoot);
+    EXPECT_TRUE(iniValue("Daten").isEmpty());
+    EXPECT_EQ(gcMandantPfad, dataRoot + QStringLiteral("Mandant_M1/"));
+    EXPECT_TRUE(goEADB && goEADB->USED());
+    EXPECT_TRUE(FakeFolderServices::locked(dataRoot));
+    EXPECT_FALSE(FakeFolderServices::locked(neu));
 }
 
 TEST_F(FoldersTest, DataFoundThereNeedTheirOwnLogin)
