@@ -144,9 +144,14 @@ QString IMPORTDATEN27(const QString& cOldFolder)
             reason = QStringLiteral("Das Verzeichnis ") + target + QStringLiteral(" konnte nicht erstellt werden!");
             return finish();
         }
-        for (const QString& name : FILL_ARRAYDB(true))
-            if (os::fileExists(oldTables + name) && !copyTableFile(oldTables, target, name, reason))
+        // An index file comes along with its table; one the old data lack
+        // is not left beside the table copied over it.
+        for (const QString& name : FILL_ARRAYDB(true)) {
+            const bool index = name.endsWith(QLatin1String(".CDX"), Qt::CaseInsensitive);
+            const QString table = index ? name.chopped(4) + QStringLiteral(".DBF") : name;
+            if (os::fileExists(oldTables + table) && !copyTableFile(oldTables, target, name, reason))
                 return finish();
+        }
     }
     return finish();
 }

@@ -107,6 +107,11 @@ TEST_F(DatenImportTest, TakesOverTheClientsButTheSampleClient)
     writeFile(old + QStringLiteral("Daten/M3EADB.DBF"), eadb);
     writeFile(old + QStringLiteral("Daten/M3EADB.CDX"), cdx);
     writeFile(old + QStringLiteral("Daten/M0EADB.DBF"), "sample");
+    // A table the old data hold without its index: an index left in the
+    // client's folder from before would not fit the table copied over.
+    writeFile(old + QStringLiteral("Daten/M3Beleg.DBF"), "M3 vouchers");
+    writeFile(clientFile(QStringLiteral("M3"), QStringLiteral("Beleg.CDX")), "stale index");
+    writeFile(clientFile(QStringLiteral("M3"), QStringLiteral("Bemerk.CDX")), "index of a table not imported");
     const bool sampleFolder = QFileInfo::exists(dataRoot + QStringLiteral("Mandant_M0"));
     const auto sampleStamp = stamp(clientFile(QStringLiteral("M0"), QStringLiteral("EADB.DBF")));
 
@@ -114,7 +119,9 @@ TEST_F(DatenImportTest, TakesOverTheClientsButTheSampleClient)
 
     EXPECT_EQ(digest(clientFile(QStringLiteral("M3"), QStringLiteral("EADB.DBF"))), QCryptographicHash::hash(eadb, QCryptographicHash::Sha1));
     EXPECT_EQ(digest(clientFile(QStringLiteral("M3"), QStringLiteral("EADB.CDX"))), QCryptographicHash::hash(cdx, QCryptographicHash::Sha1));
-    EXPECT_EQ(QDir(dataRoot + QStringLiteral("Mandant_M3")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(dataRoot + QStringLiteral("Mandant_M3")).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("M3Beleg.DBF"), QStringLiteral("M3Bemerk.CDX"), QStringLiteral("M3EADB.CDX"),
+                           QStringLiteral("M3EADB.DBF")}));
     EXPECT_EQ(QFileInfo::exists(dataRoot + QStringLiteral("Mandant_M0")), sampleFolder);
     EXPECT_EQ(stamp(clientFile(QStringLiteral("M0"), QStringLiteral("EADB.DBF"))), sampleStamp);
     EXPECT_EQ(gcMandant, QStringLiteral("M1"));
