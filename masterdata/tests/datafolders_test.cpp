@@ -161,6 +161,17 @@ protected:
     {
         return ini->GETSTRING(QStringLiteral("Runtime"), QString::fromLatin1(key));
     }
+    // A move that failed: client 1 of the old folder open, and that folder
+    // still the one entered and locked; `neu` neither.
+    void expectTheOldFolderKept(const QString& neu)
+    {
+        EXPECT_EQ(gcDatenPfad, dataRoot);
+        EXPECT_TRUE(iniValue("Daten").isEmpty());
+        EXPECT_EQ(gcMandantPfad, dataRoot + QStringLiteral("Mandant_M1/"));
+        EXPECT_TRUE(goEADB && goEADB->USED());
+        EXPECT_TRUE(FakeFolderServices::locked(dataRoot));
+        EXPECT_FALSE(FakeFolderServices::locked(neu));
+    }
 
     FakeFolderServices services;
     FolderSection section;
@@ -298,12 +309,7 @@ TEST_F(FoldersTest, ACopyFailureSwitchesNothing)
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Die Datei M1FinUG.DBF konnte nicht kopiert werden!\r\n"
                                                      "Der Datenordner wurde nicht gewechselt."));
     EXPECT_EQ(dialogs.shown.last().title, QStringLiteral("A C H T U N G"));
-    EXPECT_EQ(gcDatenPfad, dataRoot);
-    EXPECT_TRUE(iniValue("Daten").isEmpty());
-    EXPECT_EQ(gcMandantPfad, dataRoot + QStringLiteral("Mandant_M1/"));
-    EXPECT_TRUE(goEADB && goEADB->USED());
-    EXPECT_TRUE(FakeFolderServices::locked(dataRoot));
-    EXPECT_FALSE(FakeFolderServices::locked(neu));
+    expectTheOldFolderKept(neu);
     EXPECT_FALSE(os::fileExists(neu + QStringLiteral("Mandant.DBF")));
 }
 
@@ -322,12 +328,7 @@ TEST_F(FoldersTest, AnIniTheDiskWillNotWriteSwitchesNothing)
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Der Datenordner konnte nicht in ") + ini->FULLPATH()
                                           + QStringLiteral(" eingetragen werden!\r\n"
                                                            "Der Datenordner wurde nicht gewechselt."));
-    EXPECT_EQ(gcDatenPfad, dataRoot);
-    EXPECT_TRUE(iniValue("Daten").isEmpty());
-    EXPECT_EQ(gcMandantPfad, dataRoot + QStringLiteral("Mandant_M1/"));
-    EXPECT_TRUE(goEADB && goEADB->USED());
-    EXPECT_TRUE(FakeFolderServices::locked(dataRoot));
-    EXPECT_FALSE(FakeFolderServices::locked(neu));
+    expectTheOldFolderKept(neu);
 }
 
 TEST_F(FoldersTest, DataFoundThereNeedTheirOwnLogin)
