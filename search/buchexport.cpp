@@ -239,8 +239,10 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
     NameCache taxAccount(goSteuerUGDB.get(), "StUG", fld::StUG::Benennung);
     NameCache payee(goEmpfangDB.get(), "BAEAK", fld::Empf::Benennung);
 
-    // A name into the bytes of its export field (column i); a name too wide
-    // for the file's field stops the export.
+    // A name into the bytes of its export field (column i). The file's
+    // layout is fixed: a name wider than its field (an account's 24
+    // characters in SacheUG's 20) is cut to it; one the code page cannot
+    // hold stops the export.
     QString encodeError;
     auto encode = [&](size_t i, const QString& name) {
         if (outPos[i] == 0)
