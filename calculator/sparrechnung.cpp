@@ -4,12 +4,30 @@
 #include "calculator/zahlungsliste.h"
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace calc {
 
 namespace {
 
 constexpr auto refused = refusal<SparErgebnis>;
+
+// The term at which `capital` (growing with the term) reaches K, found by
+// halving 0 to 100 years. For plans whose repeated substitution swings away
+// from its result (the start capital's interest larger than the payments);
+// none when 100 years do not reach K.
+std::optional<double> termByHalving(const std::function<double(double)>& capital, double K)
+{
+    double low = 0, high = 100;
+    if (!(capital(high) >= K))
+        return std::nullopt;
+    for (int i = 0; i < 100 && high - low > 1e-9; ++i) {
+        const double mid = (low + high) / 2;
+        (capital(mid) < K ? low : high) = mid;
+    }
+    return high;
+}
 
 // Reconciles the start value in the mode's schedule; no mode: no reconciliation.
 SparErgebnis fitted(QChar which, const SparEingabe& in, double R, double D, double p, double start)
@@ -159,15 +177,23 @@ SparErgebnis sparLaufzeit(const SparEingabe& in)
         if (R > 0 && p > 0) {
             SearchGuard guard;
             double n = 1;
+            bool swings = false;
             for (;;) {
                 const double arg = (q - 1) * (K - A * std::pow(q, n)) / R + q;
-                if (!(arg > 0))
-                    return refused(which, textKeineBerechnung());
+                if ((swings = !(arg > 0)))
+                    break;
                 D = std::log(arg) / std::log(q) - 1;
-                // The Part goes on with the value reached when time runs out.
+                // The search goes on with the value reached when time runs out.
                 if (round3(D) == round3(n) || guard.exceeded())
                     break;
                 n = D;
+            }
+            if (swings) {
+                const auto term = termByHalving(
+                    [&](double d) { return A * std::pow(q, d) + R * (std::pow(q, d + 1) - q) / (q - 1); }, K);
+                if (!term)
+                    return refused(which, textKeineBerechnung());
+                D = *term;
             }
         } else if (R > 0) {
             D = (K - A) / R;
@@ -178,17 +204,23 @@ SparErgebnis sparLaufzeit(const SparEingabe& in)
             SearchGuard guard;
             const double F = 12 + 78 * p / 1200;
             const double startArg = (q - 1) * (K - A * q) / (R * F) + 1;
-            if (!(startArg > 0))
-                return refused(which, textKeineBerechnung());
-            double n = std::log(startArg) / std::log(q);
-            for (;;) {
+            bool swings = !(startArg > 0);
+            double n = swings ? 0 : std::log(startArg) / std::log(q);
+            while (!swings) {
                 const double arg = (q - 1) * (K - A * std::pow(q, n)) / (R * F) + 1;
-                if (!(arg > 0))
-                    return refused(which, textKeineBerechnung());
+                if ((swings = !(arg > 0)))
+                    break;
                 D = std::log(arg) / std::log(q);
                 if (round3(D) == round3(n) || guard.exceeded())
                     break;
                 n = D;
+            }
+            if (swings) {
+                const auto term = termByHalving(
+                    [&](double d) { return A * std::pow(q, d) + R * F * (std::pow(q, d) - 1) / (q - 1); }, K);
+                if (!term)
+                    return refused(which, textKeineBerechnung());
+                D = *term;
             }
         } else if (R > 0) {
             D = (K - A) / R / 12;

@@ -289,6 +289,34 @@ TEST_F(ZahlungslisteTest, SavingsSolvesReconcileAgainstTheList)
     EXPECT_EQ(calc::betragText(calc::sparEndkapital(Zahlung::Jaehrlich, 1000, 300, 4, 7.481)), "4.000,01");
 }
 
+// A start capital whose interest outgrows the payments makes the repeated
+// substitution of the term swing away from its result: the term is then
+// found by halving, and reconciled against the list as any other.
+TEST_F(ZahlungslisteTest, SavingsTermSolveWhereTheSubstitutionSwingsAway)
+{
+    struct Case {
+        Zahlung zahlung;
+        double A, R, p, K;
+    };
+    const Case cases[] = {{Zahlung::Jaehrlich, 50000, 1200, 3, 80000},
+                          {Zahlung::Jaehrlich, 20000, 600, 4, 40000},
+                          {Zahlung::Monatlich, 20000, 50, 4, 40000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.A);
+        const calc::SparErgebnis r = calc::sparLaufzeit(eingabe(c.zahlung, c.A, c.R, c.p, 0, c.K));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        // No neighbour on the 0.001 grid of terms comes closer to the target.
+        auto off = [&](double d) { return std::fabs(calc::sparEndkapital(c.zahlung, c.A, c.R, c.p, d) - c.K); };
+        EXPECT_LE(off(r.value), off(r.value + 0.001));
+        EXPECT_LE(off(r.value), off(r.value - 0.001));
+        EXPECT_LT(off(r.value), 2.0);
+    }
+    // The first plan's list reaches 80.000 in 9,620 years.
+    EXPECT_NEAR(calc::sparLaufzeit(eingabe(Zahlung::Jaehrlich, 50000, 1200, 3, 0, 80000)).value, 9.620, 1e-9);
+    // Beyond 100 years it stays refused.
+    EXPECT_EQ(calc::sparLaufzeit(eingabe(Zahlung::Jaehrlich, 50000, 10, 0.1, 0, 10000000)).error, calc::textKeineBerechnung());
+}
+
 TEST_F(ZahlungslisteTest, SavingsRateSolveFindsTheRateAndDoesNotSave)
 {
     // Check against the list: the solved rate brings the end capital near the target.
