@@ -231,7 +231,7 @@ TEST_F(FinanzmatheTest, RefusalsNameTheirReason)
         {"negative capital", 'R', Zahlung::Monatlich, {-1, 5, 5, 0, 0}, calc::textNegativ()},
         {"negative payment", 'D', Zahlung::Jaehrlich, {1000, 5, 0, -10, 0}, calc::textNegativ()},
         {"negative term", 'Z', Zahlung::Jaehrlich, {1000, 0, -2, 100, 0}, calc::textNegativ()},
-        // The typed negative term keeps the Part's own message before the range check.
+        // The typed negative term keeps its own message before the range check.
         {"negative term, capital", 'K', Zahlung::Jaehrlich, {0, 5, -2, 100, 0}, calc::textNegativ()},
         {"term above 100", 'K', Zahlung::Jaehrlich, {0, 5, 101, 100, 0}, calc::textLaufzeit()},
         {"term above 100, payment", 'R', Zahlung::Jaehrlich, {1000, 5, 150, 0, 0}, calc::textLaufzeit()},

@@ -123,7 +123,7 @@ TEST_F(ZahlungslisteTest, BankMonthlyWithYearSumsAndOnlyYearValues)
     EXPECT_EQ(calc::zellen(Seite::Bankrente, years.zeilen[0]), calc::zellen(Seite::Bankrente, s1));
     EXPECT_EQ(calc::zellen(Seite::Bankrente, years.zeilen[1]), calc::zellen(Seite::Bankrente, s2));
 
-    // The Part's own example with a partial year of six months and 18 days.
+    // The worked example with a partial year of six months and 18 days.
     const Zahlungsliste part = calc::listeBankrente(Zahlung::Monatlich, 10000, 4, 1.55, 500, false);
     ASSERT_EQ(part.zeilen.size(), 21);
     EXPECT_EQ(cell(Seite::Bankrente, part.zeilen[12], "RESTKAPITAL"), "4.296,18");
@@ -166,7 +166,7 @@ TEST_F(ZahlungslisteTest, LoanYearlyAndMonthly)
     EXPECT_EQ(cell(Seite::Kredit, m.zeilen.last(), "RESTSCHULD"), "0,13");
     EXPECT_EQ(calc::zahlText(m.tilgung, 2), "30,51");
 
-    // The Part's example with half a year: 2000 paid, 89.88 interest.
+    // The worked example with half a year: 2000 paid, 89.88 interest.
     const Zahlungsliste half = calc::listeKredit(Zahlung::Jaehrlich, 10000, 6, 2.5, 4000, false);
     ASSERT_EQ(half.zeilen.size(), 3);
     expectCells(Seite::Kredit, half.zeilen[2], {{"RATE", "2.000,00"}, {"TILGUNG", "1.910,12"}, {"ZINSEN", "89,88"},
@@ -269,7 +269,7 @@ TEST_F(ZahlungslisteTest, SavingsSolvesReconcileAgainstTheList)
     EXPECT_TRUE(r.save);
     EXPECT_EQ(calc::betragText(calc::sparEndkapital(Zahlung::Monatlich, 500, 51.12, 3, 2.6)), "2.200,12");
 
-    // The Part's example: the closed form 111.14 steps down to 111.10.
+    // The worked example: the closed form 111.14 steps down to 111.10.
     in = eingabe(Zahlung::Monatlich, 1000, 0, 5, 10.5, 20000);
     r = calc::sparRate(in);
     ASSERT_TRUE(r.ok());
