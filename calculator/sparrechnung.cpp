@@ -260,10 +260,13 @@ SparErgebnis sparZinssatz(const SparEingabe& in)
             p = 100 * (std::pow(K / (R + A), 1 / D) - 1);
         break;
     case Zahlung::Jaehrlich:
-        if (D > 0) {
-            // The upper bound divides by the payment.
-            if (R == 0)
+        // Without payments the start capital alone grows: the rate follows
+        // at once (the search's upper bound would divide by the payment).
+        if (D > 0 && R == 0) {
+            if (!(A > 0))
                 return refused(which, textKeineBerechnung());
+            p = 100 * (std::pow(K / A, 1 / D) - 1);
+        } else if (D > 0) {
             double lo = 0;
             double hi = 100 * (std::pow((K / R) * D / 2, 1 / D) - 1);
             SearchGuard guard;
@@ -285,9 +288,11 @@ SparErgebnis sparZinssatz(const SparEingabe& in)
         }
         break;
     case Zahlung::Monatlich:
-        if (D > 0) {
-            if (R == 0)
+        if (D > 0 && R == 0) {
+            if (!(A > 0))
                 return refused(which, textKeineBerechnung());
+            p = 100 * (std::pow(K / A, 1 / D) - 1);
+        } else if (D > 0) {
             double lo = 0;
             double hi = 100 * (std::pow((K / R) * D * 6, 1 / D) - 1);
             SearchGuard guard;

@@ -333,6 +333,15 @@ TEST_F(ZahlungslisteTest, SavingsRateSolveFindsTheRateAndDoesNotSave)
         EXPECT_LE(std::fabs(calc::round2(at) - in.K), std::fabs(calc::round2(up) - in.K) + 1e-9);
         EXPECT_LE(std::fabs(calc::round2(at) - in.K), std::fabs(calc::round2(down) - in.K) + 1e-9);
     }
+    // Without payments the start capital alone reaches the target, as in
+    // the one-off mode: 10.000 to 15.000 in 10 years at about 4,138 %.
+    for (Zahlung z : {Zahlung::Jaehrlich, Zahlung::Monatlich, Zahlung::Einmalig}) {
+        const calc::SparErgebnis r = calc::sparZinssatz(eingabe(z, 10000, 0, 0, 10, 15000));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_NEAR(r.value, 4.138, 5e-4);
+        EXPECT_NEAR(calc::sparEndkapital(z, 10000, 0, r.value, 10), 15000, 0.005);
+    }
+    EXPECT_EQ(calc::sparZinssatz(eingabe(Zahlung::Jaehrlich, 0, 0, 0, 10, 15000)).error, calc::textKeineBerechnung());
     // Monthly with a term of 0: the rate is 0 without reconciliation.
     const calc::SparErgebnis zero = calc::sparZinssatz(eingabe(Zahlung::Monatlich, 100, 10, 0, 0, 500));
     ASSERT_TRUE(zero.ok());
@@ -362,7 +371,6 @@ TEST_F(ZahlungslisteTest, SavingsRefusals)
     // Divisions the checks let through.
     EXPECT_EQ(calc::sparRate(eingabe(Zahlung::Jaehrlich, 0, 0, 5, 0, 1000)).error, calc::textKeineBerechnung());
     EXPECT_EQ(calc::sparRate(eingabe(Zahlung::Monatlich, 0, 0, 5, 0, 1000)).error, calc::textKeineBerechnung());
-    EXPECT_EQ(calc::sparZinssatz(eingabe(Zahlung::Jaehrlich, 1000, 0, 0, 5, 2000)).error, calc::textKeineBerechnung());
     EXPECT_EQ(calc::sparLaufzeit(eingabe(Zahlung::Einmalig, 0, 100, 5, 0, 0)).error, calc::textKeineBerechnung());
     // No timing: the payment is 0 and the term stays, both without reconciliation.
     const calc::SparErgebnis rate = calc::sparRate(eingabe(Zahlung::Keine, 0, 0, 5, 5, 1000));
