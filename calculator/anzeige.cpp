@@ -97,8 +97,11 @@ QString dauerText(double years)
 {
     const double J = std::trunc(years);
     const double f = years - J;
-    const double M = std::trunc(f * 12);
-    const double T = std::trunc((f * 12 - M) * 30);
+    // Cut after a nudge of 1e-9: 1.2 years are held as 1.19999..., and
+    // their twelve days must not be cut to eleven.
+    constexpr double nudge = 1e-9;
+    const double M = std::trunc(f * 12 + nudge);
+    const double T = std::trunc((f * 12 - M) * 30 + nudge);
     auto whole = [](double v) { return QString::number(qint64(std::fabs(v))); };
     QString text = whole(J) + QStringLiteral(" Jahr") + (J == 1 ? QStringLiteral(" ") : QStringLiteral("e "));
     if (M > 0)

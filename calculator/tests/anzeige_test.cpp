@@ -139,6 +139,11 @@ TEST_F(AnzeigeTest, TermInWordsCutsMonthsAndDays)
         {0.55, "0 Jahre 6 Monate 18 Tage "},
         {1.083, "1 Jahr 29 Tage "},
         {12.5, "12 Jahre 6 Monate "},
+        // Whole days a binary fraction holds a hair below.
+        {1.2, "1 Jahr 2 Monate 12 Tage "},
+        {1.45, "1 Jahr 5 Monate 12 Tage "},
+        {1.7, "1 Jahr 8 Monate 12 Tage "},
+        {1.025, "1 Jahr 9 Tage "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.years);
