@@ -35,9 +35,9 @@ bool isProgramTable(const QString& file)
     const QString target = os::resolve(chosenExportFile(file));
     if (table::SharedTable::isOpen(target))
         return true;
+    // The export folder is whatever the options name, a client's folder too:
+    // it earns no exception.
     const QString folder = QFileInfo(target).absolutePath();
-    if (!gcExportPfad.isEmpty() && samePath(folder, gcExportPfad))
-        return false;
     if (gcDatenPfad.isEmpty())
         return false;
     // Any client's folder below the data folder.

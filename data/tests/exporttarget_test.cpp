@@ -27,5 +27,12 @@ TEST_F(ClientTest, ExportTargetsThatAreTheProgramsTablesAreRefused)
     };
     for (const auto& [file, own] : cases)
         EXPECT_EQ(data::isProgramTable(file), own) << file.toStdString();
+    // An export folder the options set to a client's folder or to the data
+    // folder itself makes none of their tables a target.
+    for (const QString& folder : {dataRoot + QStringLiteral("Mandant_M2/"), dataRoot}) {
+        gcExportPfad = folder;
+        EXPECT_TRUE(data::isProgramTable(dataRoot + QStringLiteral("Mandant_M2/M2EADB.dbf")));
+        EXPECT_TRUE(data::isProgramTable(dataRoot + QStringLiteral("Nutzer.DBF")));
+    }
     EXPECT_TRUE(data::programTableText(clientFile("M1", "EADB")).contains("M1EADB.DBF"));
 }
