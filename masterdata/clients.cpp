@@ -654,7 +654,7 @@ void ClientService::PB_DELETEMANDANT()
     // The files go first: a client whose files stay keeps its record, or the
     // next new client on its id would take them for its own.
     if (const QStringList stuck = MANDANTDELETE(id); !stuck.isEmpty()) {
-        warn(QStringLiteral("Der Mandant ") + name + QStringLiteral(" wurde nicht gelöscht.") + kCrLf
+        warn(QStringLiteral("Der Mandant ") + name + QStringLiteral(" wurde nicht vollständig gelöscht.") + kCrLf
                  + QStringLiteral("Diese Dateien können nicht gelöscht werden:") + kCrLf + stuck.join(kCrLf),
              title);
         return;

@@ -414,7 +414,7 @@ TEST_F(ClientsTest, AClientWhoseFilesCannotBeErasedStaysListed)
     }
     const QStringList warned = dialogs.texts().mid(1);
     ASSERT_EQ(warned.size(), 1) << dialogs.texts().join(" | ").toStdString();
-    EXPECT_EQ(warned[0], QStringLiteral("Der Mandant Kunde 2 wurde nicht gelöscht.\r\n"
+    EXPECT_EQ(warned[0], QStringLiteral("Der Mandant Kunde 2 wurde nicht vollständig gelöscht.\r\n"
                                         "Diese Dateien können nicht gelöscht werden:\r\n")
                              + QDir::toNativeSeparators(m2 + QStringLiteral("M2EADB.DBF")));
     EXPECT_TRUE(visibleClient(QStringLiteral("2")));
