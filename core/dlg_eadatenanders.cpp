@@ -5,6 +5,7 @@
 #include "core/fillers.h"
 #include "core/ledger.h"
 #include "core/neuanlage.h"
+#include "data/fieldfit.h"
 #include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/cmbstandard.h"
@@ -192,6 +193,12 @@ DLG_EADATENANDERS_FRM::DLG_EADATENANDERS_FRM(QWidget* owner, const QVariant& ext
     for (QComboBox* c : {static_cast<QComboBox*>(CB_BEMERK), static_cast<QComboBox*>(CB_EMPFANG),
                          static_cast<QComboBox*>(CB_ME)})
         c->setInsertPolicy(QComboBox::NoInsert);
+    // The texts typed here go into the booking's character fields, as on
+    // the booking page: none takes more than its field holds.
+    data::limitToField(CB_BEMERK, fld::EADB::stem, fld::EADB::Bemerkung);
+    data::limitToField(SE_MENGE, fld::EADB::stem, fld::EADB::Menge);
+    data::limitToField(CB_ME, fld::EADB::stem, fld::EADB::ME);
+    data::limitToField(CB_EMPFANG, fld::EADB::stem, fld::EADB::EAName);
     // The longer lists keep their scroll bar even when short.
     for (QComboBox* c : {static_cast<QComboBox*>(CB_STEUERHG), static_cast<QComboBox*>(CB_KONTOHG),
                          static_cast<QComboBox*>(CB_KONTOUG), static_cast<QComboBox*>(CB_EMPFANG),

@@ -16,6 +16,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -428,6 +429,36 @@ TEST_F(ChangeDialogTest, PayeeTypedByName)
     EXPECT_EQ(fieldOf(r, "EAK"), "");
     EXPECT_EQ(fieldOf(r, "EAName"), "tankstelle");
     EXPECT_EQ(goEmpZuordDB->LASTREC(), assignments);
+}
+
+// Remark, payee, quantity and unit take no more than the booking's fields
+// hold, as on the booking page: a key past the field's end goes nowhere, so
+// nothing typed is cut unseen on saving.
+TEST_F(ChangeDialogTest, TextBoxesTakeNoMoreThanTheirFields)
+{
+    const quint32 r = expense("101", today, "-10");
+    EXPECT_EQ(run(r,
+                  [](DLG_EADATENANDERS& d) {
+                      const struct {
+                          QLineEdit* edit;
+                          const char* typed;
+                          const char* kept;
+                      } boxes[] = {
+                          {d.CB_BEMERK->lineEdit(), "Eine Bemerkung laenger als ihr Feld", "Eine Bemerkung laenger a"},
+                          {d.CB_EMPFANG->lineEdit(), "Ein Empfaenger mit langem Namen", "Ein Empfaenger mit l"},
+                          {d.CB_ME->lineEdit(), "Kilogramm", "Kilogram"},
+                          {d.SE_MENGE, "12345678901", "1234567890"},
+                      };
+                      for (const auto& b : boxes) {
+                          b.edit->clear();
+                          QTest::keyClicks(b.edit, QString::fromLatin1(b.typed));
+                          EXPECT_EQ(b.edit->text(), QString::fromLatin1(b.kept));
+                      }
+                      d.PB_ANDERS();
+                  }),
+              1);
+    EXPECT_EQ(fieldOf(r, "Bemerkung"), "Eine Bemerkung laenger a");
+    EXPECT_EQ(fieldOf(r, "ME"), "Kilogram");
 }
 
 TEST_F(ChangeDialogTest, CancelWritesNothing)
