@@ -10,6 +10,17 @@ Money Money::fromDouble(double value)
     return fromCents(c.value_or(0));
 }
 
+namespace {
+
+// The first group of a number with thousands points: one to three digits,
+// not beginning with 0 ("0.125" is no 125).
+bool leadingGroup(const QString& group)
+{
+    return !group.isEmpty() && group.size() <= 3 && !group.startsWith(QLatin1Char('0'));
+}
+
+} // namespace
+
 std::optional<Money> Money::parse(const QString& input)
 {
     QString t = input.trimmed();
@@ -33,7 +44,7 @@ std::optional<Money> Money::parse(const QString& input)
             for (int i = 1; i < groups.size(); ++i)
                 if (groups[i].size() != 3)
                     return std::nullopt;
-            if (groups[0].isEmpty() || groups[0].size() > 3)
+            if (!leadingGroup(groups[0]))
                 return std::nullopt;
             intPart = groups.join(QString());
         }
@@ -46,7 +57,7 @@ std::optional<Money> Money::parse(const QString& input)
             for (int i = 1; i < groups.size(); ++i)
                 if (groups[i].size() != 3)
                     return std::nullopt;
-            if (groups.size() > 1 && (groups[0].isEmpty() || groups[0].size() > 3))
+            if (groups.size() > 1 && !leadingGroup(groups[0]))
                 return std::nullopt;
             intPart = groups.join(QString());
         }

@@ -195,7 +195,9 @@ TEST(RtMoney, ParseFormatAndArithmetic)
         ASSERT_TRUE(m.has_value()) << c.in;
         EXPECT_EQ(m->cents(), c.cents) << c.in;
     }
-    for (const char* bad : {"", "abc", "1,234", "12,345", "1.23,4", "1,2,3", "--1", "12a"})
+    // A thousands group cannot lead with 0: "0.125" is no 125.
+    for (const char* bad : {"", "abc", "1,234", "12,345", "1.23,4", "1,2,3", "--1", "12a", "0.125", "00.250",
+                            "0.123,45", "-0.500"})
         EXPECT_FALSE(Money::parse(QString::fromLatin1(bad)).has_value()) << bad;
 
     EXPECT_EQ(Money::fromCents(123450).toString(), QStringLiteral("1234,50"));
