@@ -54,6 +54,14 @@ std::optional<QDate> DateField::parse(const QString& typed)
     return d;
 }
 
+std::optional<QDate> DateField::inRange(const QString& text) const
+{
+    // A date before the field's first one would be moved there unseen.
+    if (const auto d = parse(text); d && *d >= minimumDate() && *d <= maximumDate())
+        return d;
+    return std::nullopt;
+}
+
 QString DateField::refusalText(const QString& text)
 {
     return QStringLiteral("Das Datum ") + text.trimmed()
@@ -119,7 +127,7 @@ void DateField::keyPressEvent(QKeyEvent* event)
 
 void DateField::focusOutEvent(QFocusEvent* event)
 {
-    if (m_typed && !parse(lineEdit()->text())) {
+    if (m_typed && !inRange(lineEdit()->text())) {
         // The typed text stays; the box tells why and the focus comes back.
         const QString text = lineEdit()->text();
         QWidget::focusOutEvent(event);
@@ -143,7 +151,7 @@ bool DateField::commit()
     if (!m_typed)
         return true;
     const QString text = lineEdit()->text();
-    if (const auto d = parse(text)) {
+    if (const auto d = inRange(text)) {
         m_typed = false;
         m_toldFor.clear();
         setDate(*d);

@@ -37,6 +37,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // parse()'s date if the field can hold it.
+    std::optional<QDate> inRange(const QString& text) const;
+
     bool m_typed = false;     // the text was typed since the date was last taken
     QString m_toldFor;        // the text a refusal box was shown for
 };

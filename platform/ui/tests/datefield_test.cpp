@@ -67,6 +67,8 @@ TEST_F(DateFieldTest, TypedGermanDatesGiveExactlyThatDateOrARefusal)
         {"1.1.99", QDate(1999, 1, 1)},      {"29.02.2024", QDate(2024, 2, 29)}, {"31.02.2025", {}},
         {"00.01.2025", {}},                 {"31022025", {}},                  {"29.02.2025", {}},
         {"5.3.2", {}},
+        // Before the first date a field holds: refused, not moved to it.
+        {"01.01.1700", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
