@@ -72,6 +72,7 @@ void DataFolderLock::release()
     ::close(m_fd);
     m_fd = -1;
     m_folder.clear();
+    m_path.clear();
 }
 
 void DataFolderLock::takeOver(DataFolderLock& other)
@@ -79,10 +80,14 @@ void DataFolderLock::takeOver(DataFolderLock& other)
     if (&other == this)
         return;
     release();
+    // The file too: released later, this lock removes its own file, never
+    // the one another program may since hold in the folder left.
     m_fd = other.m_fd;
     m_folder = other.m_folder;
+    m_path = other.m_path;
     other.m_fd = -1;
     other.m_folder.clear();
+    other.m_path.clear();
 }
 
 DataFolderLock& dataFolderLock()

@@ -99,6 +99,19 @@ TEST_F(DataFolderMoveTest, DataFoundThereAskForTheirOwnLogin)
     EXPECT_EQ(dataFolderLock().folder(), other);
     EXPECT_TRUE(probe.acquire(dataRoot)); // the old folder is free again
     EXPECT_FALSE(probe.acquire(other));
+
+    probe.release();
+
+    // Another program now holds the old folder. Ending this one removes its
+    // own lock file in the new folder and leaves the other's alone, so no
+    // third program can start there beside it.
+    DataFolderLock otherProgram;
+    ASSERT_TRUE(otherProgram.acquire(dataRoot));
+    dataFolderLock().release();
+    EXPECT_TRUE(QFile::exists(dataRoot + DataFolderLock::fileName()));
+    EXPECT_FALSE(QFile::exists(other + DataFolderLock::fileName()));
+    DataFolderLock third;
+    EXPECT_FALSE(third.acquire(dataRoot));
 }
 
 TEST_F(DataFolderMoveTest, WithoutUsersThereTheProgramRunsWithEveryRight)
