@@ -227,6 +227,10 @@ void APP::finish()
         return;
     m_finished = true;
     runGuarded([this] {
+        // The work windows first: their own servers on the client's tables
+        // write what they hold while the data folder is still ours.
+        if (m_shell)
+            m_shell->CLOSEALL();
         // 10. Every table, in every case.
         if (startHooks().closeDbGlobal)
             startHooks().closeDbGlobal();

@@ -4,6 +4,7 @@
 #include "data/store.h"
 #include "platform/rt/settings.h"
 #include "platform/table/dbserver.h"
+#include "platform/table/sharedtable.h"
 #include "platform/zip/ziparchive.h"
 #include "shell/instancelock.h"
 #include "shell/splashscreen.h"
@@ -66,6 +67,29 @@ TEST_F(StartupTest, FirstStartWithEmptyHomeCreatesTablesAndOpensTheSampleClient)
     EXPECT_TRUE(warnings().isEmpty());
     EXPECT_EQ(goBrushFokus.style(), Qt::NoBrush); // freed after a good run
     EXPECT_FALSE(QFile::exists(data + "Velkaro.lck")); // no trace of the run
+}
+
+// A work window with a server of its own on a client table: at the end
+// the window closes, and the table with it, before the folder is let go.
+TEST_F(StartupTest, TheWorkWindowsCloseBeforeTheDataFolderIsLetGo)
+{
+    struct TableWindow : QWidget {
+        explicit TableWindow(QWidget* parent) : QWidget(parent) {}
+        EADB bookings;
+    };
+    APP app;
+    ASSERT_TRUE(app.startUp()) << qPrintable(app.failure());
+    app.shellWindow()->REGISTERCHILD(new TableWindow(app.shellWindow()));
+    const QString table = os::resolve(data::tableBase(QStringLiteral("EADB")) + QStringLiteral(".DBF"));
+    ASSERT_TRUE(table::SharedTable::isOpen(table));
+    bool openAtTheLastClose = true;
+    startHooks().closeDbGlobal = [&] {
+        CLOSEDBGLOBAL();
+        openAtTheLastClose = table::SharedTable::isOpen(table);
+    };
+    app.finish();
+    EXPECT_FALSE(openAtTheLastClose);
+    EXPECT_EQ(app.shellWindow()->ANZAHLCHILD(), 0);
 }
 
 TEST_F(StartupTest, SettingsAndCreatedFoldersAreTheUsersAlone)
