@@ -55,7 +55,8 @@ bool STDSHELLWINDOW::installSampleData()
 
 void STDSHELLWINDOW::MUSTERINSTALL()
 {
-    if (gcMandant != QStringLiteral("M0") || !goEADB || !goUGDB)
+    // A table that did not open is not an empty one: the data there stay.
+    if (gcMandant != QStringLiteral("M0") || !goEADB || !goUGDB || !goEADB->USED() || !goUGDB->USED())
         return;
     if (goEADB->LASTREC() != 0 || goUGDB->LASTREC() != 0 || !QFileInfo(sampleArchive()).isFile())
         return;

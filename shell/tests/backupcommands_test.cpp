@@ -117,6 +117,14 @@ TEST_F(BackupCommandsTest, SampleInstallOnlyOnAnEmptySampleClient)
     shell.MUSTERINSTALL();
     EXPECT_EQ(goEADB->LASTREC(), 2u);
 
+    // tables that did not open count no rows, yet hold the client's data
+    goEADB = std::make_unique<EADB>(root + QStringLiteral("fehlt/EADB"));
+    goUGDB = std::make_unique<UGDB>(root + QStringLiteral("fehlt/UGDB"));
+    ASSERT_FALSE(goEADB->USED());
+    shell.MUSTERINSTALL();
+    open(QStringLiteral("M0"));
+    EXPECT_EQ(goEADB->LASTREC(), 2u);
+
     // an archive that fails the checks: the empty client stays open, shared
     QDir(dataRoot + QStringLiteral("Mandant_M0")).removeRecursively();
     open(QStringLiteral("M0"));
