@@ -199,8 +199,14 @@ QString FolderSection::moveData(const QString& folder)
                + QStringLiteral("wird bereits von einem anderen laufenden Velkaro genutzt!");
 
     CLOSEDBGLOBAL();
+    // The user of the old folder comes back with it: a login to the new one
+    // may have changed it.
+    const QString oldNr = gcNutzerNr;
+    const QString oldRights = gcErlaubnis;
     auto backToOld = [&] {
         CLOSEDBGLOBAL();
+        gcNutzerNr = oldNr;
+        gcErlaubnis = oldRights;
         gcDatenPfad = old;
         OPENDBGLOBAL();
         if (services)
@@ -248,15 +254,11 @@ QString FolderSection::moveData(const QString& folder)
             os::makePath(os::resolve(folder + sub));
     }
 
-    const QString oldNr = gcNutzerNr;
-    const QString oldRights = gcErlaubnis;
     gcDatenPfad = folder;
     OPENDBGLOBAL();
     // Data found there have their own users: whoever works on them logs in
     // against their user table.
     if (!copy && services && !services->login()) {
-        gcNutzerNr = oldNr;
-        gcErlaubnis = oldRights;
         backToOld();
         return QStringLiteral("Die Anmeldung ist fehlgeschlagen!") + kCrLf
                + QStringLiteral("Der Datenordner wurde nicht gewechselt.");
@@ -265,8 +267,6 @@ QString FolderSection::moveData(const QString& folder)
     // The next start reads the folder there: without it, it would open the
     // old one, and what is entered from now on would seem lost.
     if (goIniDatei && !goIniDatei->lastWriteOk()) {
-        gcNutzerNr = oldNr;
-        gcErlaubnis = oldRights;
         backToOld();
         return QStringLiteral("Der Datenordner konnte nicht in ") + goIniDatei->FULLPATH()
                + QStringLiteral(" eingetragen werden!") + kCrLf + QStringLiteral("Der Datenordner wurde nicht gewechselt.");
