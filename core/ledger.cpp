@@ -414,6 +414,17 @@ QString unstorableText(const QStringList& texts)
     return {};
 }
 
+QString textFieldsRefusal(const table::DBSERVER& server,
+                          std::initializer_list<std::pair<table::Field, QString>> values)
+{
+    QStringList texts;
+    for (const auto& [field, text] : values)
+        texts << text;
+    if (QString refusal = unstorableText(texts); !refusal.isEmpty())
+        return refusal;
+    return data::firstTooLong(server, values);
+}
+
 bool BookingCommit::end(bool stored)
 {
     if (stored && m_bookingGroup.commit()) {

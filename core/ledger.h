@@ -13,7 +13,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 // Recomputes Saldo and Saldo_BW of booking nRecno and of every later
 // booking of its finance account; goEADB is left in order EAKTO on nRecno.
@@ -176,5 +178,10 @@ QString missingRateText(const QString& currency);
 // Text of the refusal for a text with a character the tables cannot hold;
 // empty when every text can be stored.
 QString unstorableText(const QStringList& texts);
+// The refusal for texts going into character fields of `server`'s table: a
+// character the tables cannot hold first, then one wider than its field;
+// empty when all can be stored.
+QString textFieldsRefusal(const table::DBSERVER& server,
+                          std::initializer_list<std::pair<table::Field, QString>> values);
 
 } // namespace ledger

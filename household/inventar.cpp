@@ -1,7 +1,6 @@
 #include "household/inventar.h"
 
 #include "core/ledger.h"
-#include "data/fieldfit.h"
 #include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/servers.h"
@@ -206,10 +205,8 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
         if (error.isEmpty() && !ledger::fitsAmountField(amount, 12))
             error = ledger::amountTooLargeText(amount);
         if (error.isEmpty())
-            error = ledger::unstorableText({number, draft.benennung});
-        if (error.isEmpty() && goAfaObj)
-            error = data::firstTooLong(*goAfaObj,
-                                       {{fld::AFAObj::InvNr, number}, {fld::AFAObj::Benennung, draft.benennung}});
+            error = ledger::textFieldsRefusal(*goAfaObj,
+                                              {{fld::AFAObj::InvNr, number}, {fld::AFAObj::Benennung, draft.benennung}});
     }
     const QString old = lNeu ? QString() : LESE_INVNR();
     const bool renumber = !lNeu && number != old;

@@ -1,7 +1,6 @@
 #include "masterdata/finanzkonto.h"
 
 #include "core/ledger.h"
-#include "data/fieldfit.h"
 #include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
@@ -274,12 +273,10 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
     // The account's own fields are written last, after a new currency has
     // booked its change-over or a new opening amount its running balances:
     // one the table would refuse stops the change before anything is written.
-    QString refusal = ledger::unstorableText({name, entwurf.bank, entwurf.kontoNr});
-    if (refusal.isEmpty())
-        refusal = data::firstTooLong(*goFinUGDB, {{fld::FinUG::Benennung, name},
-                                                  {fld::FinUG::BLZ, entwurf.bank},
-                                                  {fld::FinUG::KontoNr, entwurf.kontoNr}});
-    if (!refusal.isEmpty()) {
+    if (const QString refusal = ledger::textFieldsRefusal(*goFinUGDB, {{fld::FinUG::Benennung, name},
+                                                                      {fld::FinUG::BLZ, entwurf.bank},
+                                                                      {fld::FinUG::KontoNr, entwurf.kontoNr}});
+        !refusal.isEmpty()) {
         warn(refusal);
         return r;
     }
