@@ -165,6 +165,9 @@ SparErgebnis sparLaufzeit(const SparEingabe& in)
         return refused(which, textEndkapitalZuKlein());
     const double q = 1 + p / 100;
     double D = in.D;
+    // The capital over the term, set where the repeated substitution swings
+    // away from its result: the term is then found by halving.
+    std::function<double(double)> capital;
     switch (in.zahlung) {
     case Zahlung::Einmalig:
         if (R + A > 0 && p > 0) {
@@ -188,13 +191,8 @@ SparErgebnis sparLaufzeit(const SparEingabe& in)
                     break;
                 n = D;
             }
-            if (swings) {
-                const auto term = termByHalving(
-                    [&](double d) { return A * std::pow(q, d) + R * (std::pow(q, d + 1) - q) / (q - 1); }, K);
-                if (!term)
-                    return refused(which, textKeineBerechnung());
-                D = *term;
-            }
+            if (swings)
+                capital = [&](double d) { return A * std::pow(q, d) + R * (std::pow(q, d + 1) - q) / (q - 1); };
         } else if (R > 0) {
             D = (K - A) / R;
         }
@@ -215,19 +213,20 @@ SparErgebnis sparLaufzeit(const SparEingabe& in)
                     break;
                 n = D;
             }
-            if (swings) {
-                const auto term = termByHalving(
-                    [&](double d) { return A * std::pow(q, d) + R * F * (std::pow(q, d) - 1) / (q - 1); }, K);
-                if (!term)
-                    return refused(which, textKeineBerechnung());
-                D = *term;
-            }
+            if (swings)
+                capital = [&, F](double d) { return A * std::pow(q, d) + R * F * (std::pow(q, d) - 1) / (q - 1); };
         } else if (R > 0) {
             D = (K - A) / R / 12;
         }
         break;
     case Zahlung::Keine:
         break;
+    }
+    if (capital) {
+        const auto term = termByHalving(capital, K);
+        if (!term)
+            return refused(which, textKeineBerechnung());
+        D = *term;
     }
     if (!std::isfinite(D))
         return refused(which, textKeineBerechnung());
