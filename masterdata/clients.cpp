@@ -181,7 +181,9 @@ const QStringList& accountPlanStems()
     return stems;
 }
 
-void resetCopiedAccounts(const QString& currency)
+// False when a table refused (the refusal is told): the copied accounts
+// still carry the other client's numbers and opening amounts.
+bool resetCopiedAccounts(const QString& currency)
 {
     FINUGDB fin;
     if (fin.USED()) {
@@ -195,12 +197,12 @@ void resetCopiedAccounts(const QString& currency)
                                    {fld::FinUG::Anf_BetrBW, 0},
                                    {fld::FinUG::WE, currency}})) {
                 fin.discardChanges();
-                return;
+                return false;
             }
             fin.SKIP(1);
         }
         if (!commitWhole(fin))
-            return;
+            return false;
         fin.CLOSE();
     }
     KFZDB kfz;
@@ -216,14 +218,15 @@ void resetCopiedAccounts(const QString& currency)
                 blank.append({f, 0});
             if (!storeFields(kfz, blank)) {
                 kfz.discardChanges();
-                return;
+                return false;
             }
             kfz.SKIP(1);
         }
         if (!commitWhole(kfz))
-            return;
+            return false;
         kfz.CLOSE();
     }
+    return true;
 }
 
 struct NewClient {
@@ -308,27 +311,44 @@ void createClient(ShellHost* shell, const NewClient& c)
         }
         copied << to;
     }
-    if (!failed.isEmpty()) {
-        for (const QString& f : copied)
-            QFile::remove(os::resolve(f));
-        if (madeFolder)
+    // No half-made client stays: its files go, and its record with them
+    // unless a file stays (the next client on its id would take it).
+    const QString notMade = QStringLiteral("Der neue Mandant wurde nicht erstellt.");
+    auto abandon = [&](const QString& why, const QStringList& files) {
+        QStringList stuck;
+        for (const QString& f : files)
+            if (os::fileExists(f) && !table::eraseFile(f))
+                stuck << QDir::toNativeSeparators(os::resolve(f));
+        if (madeFolder && stuck.isEmpty())
             QDir().rmdir(os::resolve(folder));
-        {
+        if (stuck.isEmpty()) {
             MANDANTDB clients;
             if (clients.USED() && clients.GOTO(c.recNo) && clients.DELETE())
                 (void)commitWhole(clients);
         }
         gcMandant = previous;
+        gcMandantPfad = previousFolder;
         shellOpenClient(shell);
         shellMandantOpenNeu(shell);
-        boxes().warning(owner, copyFailedText(failed, QStringLiteral("Der neue Mandant wurde nicht erstellt.")), gcAchtung);
+        QString text = why;
+        if (!stuck.isEmpty())
+            text += kCrLf + QStringLiteral("Diese Dateien können nicht gelöscht werden:") + kCrLf + stuck.join(kCrLf);
+        boxes().warning(owner, text, gcAchtung);
+    };
+    if (!failed.isEmpty()) {
+        abandon(copyFailedText(failed, notMade), copied);
         return;
     }
 
     gcMandantPfad = folder;
     INDEX_NEU(true);
-    if (c.fromClient)
-        resetCopiedAccounts(c.currency);
+    if (c.fromClient && !resetCopiedAccounts(c.currency)) {
+        QStringList files;
+        for (const QString& f : ClientService::clientFiles(c.id))
+            files << folder + f;
+        abandon(QStringLiteral("Die übernommenen Konten konnten nicht zurückgesetzt werden.") + kCrLf + notMade, files);
+        return;
+    }
     writeIniMandant();
     shellOpenClient(shell);
     // The new client's own currency table decides, not the selected row's:
@@ -667,15 +687,20 @@ void ClientService::PB_DELETEMANDANT()
         m_current = AMANDANT.size() - 1;
 }
 
-QStringList ClientService::MANDANTDELETE(const QString& id)
+QStringList ClientService::clientFiles(const QString& id)
 {
     const QString saved = gcMandant;
     gcMandant = QStringLiteral("M") + id;
     const QStringList files = FILL_ARRAYDB(true);
-    const QString folder = clientFolder(gcMandant);
     gcMandant = saved;
+    return files;
+}
+
+QStringList ClientService::MANDANTDELETE(const QString& id)
+{
+    const QString folder = clientFolder(QStringLiteral("M") + id);
     QStringList stuck;
-    for (const QString& f : files)
+    for (const QString& f : clientFiles(id))
         if (os::fileExists(folder + f) && !table::eraseFile(folder + f))
             stuck << QDir::toNativeSeparators(os::resolve(folder + f));
     return stuck;

@@ -398,6 +398,44 @@ TEST_F(ClientsTest, DeletingAClientErasesOnlyItsListedFiles)
 // A file of the client that cannot be erased keeps the client listed, and
 // its id taken: a new household never finds the old one's bookings as its
 // own. Once the file can go, deleting again finishes.
+// The copied accounts keep the other household's numbers and opening
+// amounts until they are reset: a reset the disk refuses makes no client.
+TEST_F(ClientsTest, AResetOfTheCopiedAccountsTheDiskRefusesLeavesNoNewClient)
+{
+    makeClients(2);
+    {
+        FINUGDB fin(clientFile(QStringLiteral("M2"), QStringLiteral("FinUG.DBF")));
+        addRow(fin, {{"HG", QStringLiteral("1")}, {"UG", QStringLiteral("07")}, {"Benennung", QStringLiteral("Girokonto")},
+                     {"KontoNr", QStringLiteral("4711")}, {"Anf_Betrag", 250.5}});
+    }
+    open(QStringLiteral("M0"));
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("2"));
+    d.name = QStringLiteral("Dritter");
+    d.accountsFromClient = true;
+    dialogs.clear();
+    dialogs.answers.push_back(true);
+    {
+        RefusingDisk disk({QStringLiteral("M3FinUG.DBF-journal")});
+        service.PB_NEUMANDANT(d);
+        EXPECT_GE(disk.refused(), 1);
+    }
+    const QStringList texts = dialogs.texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), QStringLiteral("Die übernommenen Konten konnten nicht zurückgesetzt werden.\r\n"
+                                           "Der neue Mandant wurde nicht erstellt."));
+    EXPECT_TRUE(texts.filter(QStringLiteral("gleich geöffnet")).isEmpty()) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(visibleClient(QStringLiteral("3")));
+    EXPECT_FALSE(QDir(dataRoot + QStringLiteral("Mandant_M3")).exists())
+        << QDir(dataRoot + QStringLiteral("Mandant_M3")).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_EQ(gcMandant, QStringLiteral("M0"));
+    EXPECT_EQ(gcMandantPfad, dataRoot + QStringLiteral("Mandant_M0/"));
+    EXPECT_TRUE(goEADB && goEADB->USED());
+    EXPECT_NE(iniMandant(), QStringLiteral("M3"));
+    ClientService again(&shell);
+    EXPECT_EQ(again.NEUID(), QStringLiteral("3"));
+}
+
 TEST_F(ClientsTest, AClientWhoseFilesCannotBeErasedStaysListed)
 {
     makeClients(2);
