@@ -48,10 +48,18 @@ namespace {
 
 QString clientFolder() { return os::withSlash(gcDatenPfad) + QStringLiteral("Mandant_") + gcMandant + QStringLiteral("/"); }
 
+// Why each global of the open under way did not open, one line each.
+QStringList g_notOpened;
+
 template <class Server>
 void openGlobal(std::unique_ptr<Server>& global, const char* name)
 {
     global = std::make_unique<Server>();
+    if (!global->USED()) {
+        const QString why = global->lastError();
+        g_notOpened << (why.isEmpty() ? QStringLiteral("Die Datei %1 kann nicht geöffnet werden.").arg(global->fileName())
+                                      : why);
+    }
     if (globalOpenedHook)
         globalOpenedHook(QString::fromLatin1(name));
 }
@@ -131,6 +139,7 @@ void OPENDBGLOBAL()
         prepareClient(Leftover::Log);
     gcMandantPfad = clientFolder();
 
+    g_notOpened.clear();
     openGlobal(goMandantDB, "goMandantDB");
     goMandantDB->SETORDER(QStringLiteral("MandantID"));
     if (goMandantDB->SEEK(gcMandant.right(1)))
@@ -163,6 +172,10 @@ void OPENDBGLOBAL()
     openGlobal(goAfaObj, "goAfaObj");
 
     UPDATE_UMBUCHTEXT();
+    // An empty client on the screen would hide it: told and logged once.
+    if (!g_notOpened.isEmpty())
+        reportUnhandled(g_notOpened.join(QStringLiteral("\r\n")));
+    g_notOpened.clear();
 }
 
 void CLOSEDBGLOBAL()

@@ -1,6 +1,7 @@
 #include "clientfixture.h"
 
 #include "data/umbuchtext.h"
+#include "framework/errorlog.h"
 #include "platform/testing/refusingdisk.h"
 
 #include <QDirIterator>
@@ -55,6 +56,40 @@ TEST_F(ClientTest, FreshDataRootOpensTheSampleClient)
     EXPECT_FALSE(goNutzerDB);
     CLOSEDBGLOBAL(); // nothing left to close
     EXPECT_FALSE(goMandantDB);
+}
+
+// A table that does not open (here its header counts more records than
+// the file holds) is told and logged, not passed over: the user would see
+// an empty client and lose nothing but trust.
+TEST_F(ClientTest, ATableThatDoesNotOpenIsToldAndLogged)
+{
+    open(QStringLiteral("M1"));
+    CLOSEDBGLOBAL();
+    const QString bemerk = clientFile(QStringLiteral("M1"), QStringLiteral("Bemerk.DBF"));
+    {
+        QFile f(bemerk);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(4);
+        const char count[4] = {char(0xE8), 0x03, 0, 0}; // 1,000 records
+        ASSERT_EQ(f.write(count, 4), 4);
+    }
+    dialogs.clear();
+    open(QStringLiteral("M1"));
+
+    ASSERT_TRUE(goBemerkDB);
+    EXPECT_FALSE(goBemerkDB->USED());
+    EXPECT_TRUE(goEADB && goEADB->USED());
+    ASSERT_EQ(dialogs.count(ui::BoxKind::Error), 1) << dialogs.texts().join(" | ").toStdString();
+    const QString told = dialogs.texts(ui::BoxKind::Error).first();
+    EXPECT_TRUE(told.contains(QStringLiteral("M1Bemerk.DBF"))) << told.toStdString();
+    QFile log(errorLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("M1Bemerk.DBF")));
+
+    // A client whose tables all open says nothing.
+    dialogs.clear();
+    open(QStringLiteral("M0"));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(" | ").toStdString();
 }
 
 TEST_F(ClientTest, VersionRuleRebuildsOnlyTheSampleClient)

@@ -298,6 +298,8 @@ TEST_F(StartupTest, AnEmptySampleClientIsInstalledBeforeTheFirstWindowOpens)
     // An archive of a sample client with one booking beside the program.
     gcDatenPfad = root + "scratch/";
     gcMandant = "M0";
+    QDir().mkpath(gcDatenPfad);
+    ASSERT_TRUE(MANDANTDB_NEU() && NUTZERDB_NEU());
     OPENDBGLOBAL();
     ASSERT_TRUE(goEADB && goEADB->APPEND());
     EXPECT_TRUE(goEADB->FIELDPUT("KTO", "101"));
