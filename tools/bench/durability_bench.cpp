@@ -147,23 +147,40 @@ void BM_PostingSyncCost(benchmark::State& state)
         os::setSyncsLeftOut(benchtiming::noSyncRun());
         return t / Each;
     };
+    auto bareSyncs = [&](int count) {
+        for (int k = 0; k < count; ++k) {
+            page[0]++;
+            if (::pwrite(fd, page, sizeof page, 0) != sizeof page || ::fsync(fd) != 0)
+                state.SkipWithError("scratch file refused");
+        }
+    };
     const benchtiming::Samples s = benchtiming::repeat(state, {}, [&](benchtiming::Samples& parts, int) {
         parts.keep("unsynced", post(b, false));
         parts.add("synced", post(a, true));
-        parts.keep("bare", benchtiming::timeOf([&] {
-                                for (int k = 0; k < Each; ++k) {
-                                    page[0]++;
-                                    if (::pwrite(fd, page, sizeof page, 0) != sizeof page || ::fsync(fd) != 0)
-                                        state.SkipWithError("scratch file refused");
-                                }
-                            }) / Each);
-        parts.keep("extra", (parts.of("synced").back() - parts.of("unsynced").back()) / parts.of("bare").back());
+        parts.keep("bare", benchtiming::timeOf([&] { bareSyncs(Each); }) / Each);
+        // Two bare syncs after each posting without its own: what two syncs
+        // cost where they meet a posting's dirty pages and a CPU gone idle.
+        os::setSyncsLeftOut(true);
+        parts.keep("besideTwo", benchtiming::timeOf([&] {
+                                     for (int k = 0; k < Each; ++k) {
+                                         if (!b.APPEND() || !putBooking(b, ++n) || !b.COMMIT())
+                                             state.SkipWithError("posting refused");
+                                         bareSyncs(2);
+                                     }
+                                 }) / Each);
+        os::setSyncsLeftOut(benchtiming::noSyncRun());
+        const double bare = parts.of("bare").back(), unsynced = parts.of("unsynced").back();
+        parts.keep("extra", (parts.of("synced").back() - unsynced) / bare);
+        parts.keep("twoBeside", (parts.of("besideTwo").back() - unsynced) / bare);
     });
     ::close(fd);
     state.counters["synced_us"] = s.median("synced") * 1e6;
     state.counters["unsynced_us"] = s.median("unsynced") * 1e6;
     state.counters["bare_us"] = s.median("bare") * 1e6;
     state.counters["extra_syncs"] = s.median("extra");
+    // A commit syncs twice (journal, then table); this is what two bare
+    // syncs in the same place cost, in bare syncs: the floor of extra_syncs.
+    state.counters["two_bare_beside"] = s.median("twoBeside");
 }
 BENCHMARK(BM_PostingSyncCost)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(9);
 
