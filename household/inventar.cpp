@@ -229,13 +229,37 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     }
 
     table::DBSERVER& o = *goAfaObj;
+    if (!lNeu && (!o.GOTO(draft.gridRecno) || o.EoF())) {
+        warn(kNoObject, gcAchtung);
+        return 0;
+    }
+    const QDate end = draft.ausbuch ? draft.ausbuchDat : QDate();
+
+    // The bookings before the object: when the object's commit is refused
+    // after theirs, they carry the new number and the next save finds them
+    // there. The other way round they would keep a number no object has.
+    table::DBSERVER& e = *goEADB;
+    const BookingFields f(e);
+    bool ok = true;
+    if (renumber)
+        for (const std::uint32_t r : bookingsOf(old))
+            if (e.GOTO(r))
+                ok = e.FIELDPUT(f.invNr, number) && ok;
+    for (const std::uint32_t r : bookingsOf(number)) {
+        if (!e.GOTO(r))
+            continue;
+        if (n > 0)
+            ok = e.FIELDPUT(f.nd, n) && ok;
+        ok = e.FIELDPUT(f.ausbuch, end) && ok;
+    }
+    if (!commitWhole(e, ok))
+        return 0;
+
     if (lNeu ? !o.APPEND() : (!o.GOTO(draft.gridRecno) || o.EoF())) {
         warn(lNeu ? o.lastError() : kNoObject, gcAchtung);
         return 0;
     }
     const std::uint32_t recno = o.RECNO();
-    const QDate end = draft.ausbuch ? draft.ausbuchDat : QDate();
-    bool ok = true;
     auto put = [&ok](table::DBSERVER& s, table::Field f, const QVariant& v) { ok = s.FIELDPUT(f, v) && ok; };
     put(o, fld::AFAObj::KA, draft.ka);
     put(o, fld::AFAObj::InvNr, number);
@@ -251,23 +275,6 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     put(o, fld::AFAObj::Art, method);
     put(o, fld::AFAObj::AusBuchDat, end);
     if (!commitWhole(o, ok))
-        return 0;
-
-    table::DBSERVER& e = *goEADB;
-    const BookingFields f(e);
-    if (renumber)
-        for (const std::uint32_t r : bookingsOf(old))
-            if (e.GOTO(r))
-                ok = e.FIELDPUT(f.invNr, number) && ok;
-    for (const std::uint32_t r : bookingsOf(number)) {
-        if (!e.GOTO(r))
-            continue;
-        if (n > 0)
-            ok = e.FIELDPUT(f.nd, n) && ok;
-        ok = e.FIELDPUT(f.ausbuch, end) && ok;
-    }
-    // The object stays as committed; its bookings keep what they had.
-    if (!commitWhole(e, ok))
         return 0;
     return recno;
 }

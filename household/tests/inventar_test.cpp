@@ -4,6 +4,7 @@
 #include "framework/slestandard.h"
 #include "platform/os/filesync.h"
 #include "platform/testing/collect.h"
+#include "platform/testing/refusingdisk.h"
 
 #include <functional>
 
@@ -290,6 +291,37 @@ TEST_F(InventoryTest, ARefusedCommitKeepsNothing)
     }
     EXPECT_EQ(bookingField(a, "InvNr"), "250010");
     EXPECT_TRUE(rt::Empty(bookingField(free, "InvNr")));
+}
+
+// A renumbering whose second commit the disk refuses is finished by the
+// next save, whichever of the two tables refused: the object and its
+// bookings end on the new number together.
+TEST_F(InventoryTest, AHalfRefusedRenumberingIsFinishedByTheNextSave)
+{
+    struct Case {
+        table::DBSERVER* refusing;
+        const char* from;
+        const char* to;
+    };
+    for (const Case& c : {Case{goAfaObj.get(), "250110", "250120"}, Case{goEADB.get(), "250210", "250220"}}) {
+        SCOPED_TRACE(c.refusing->fileName().toStdString());
+        const std::uint32_t obj = save(form(c.from, 4), true);
+        ASSERT_NE(obj, 0u);
+        const quint32 a = purchase("-300,00", 3, "20", c.from);
+        ObjectDraft renumbered = form(c.to, 6);
+        renumbered.gridRecno = obj;
+        {
+            RefusingDisk disk(RefusingDisk::table(QFileInfo(c.refusing->fileName()).fileName()));
+            EXPECT_EQ(save(renumbered, false), 0u);
+            EXPECT_GE(disk.refused(), 1);
+        }
+
+        ASSERT_EQ(save(renumbered, false), obj);
+        goAfaObj->GOTO(obj);
+        EXPECT_EQ(goAfaObj->FIELDGET("InvNr").toString(), c.to);
+        EXPECT_EQ(bookingField(a, "InvNr"), c.to);
+        EXPECT_EQ(bookingField(a, "ND").toInt(), 6);
+    }
 }
 
 TEST_F(InventoryTest, BlankNumberTouchesNoBooking)
