@@ -92,16 +92,20 @@ std::optional<Money> BudgetPlanService::checkedAmount() const
 bool BudgetPlanService::SAVE_PLANDAT(std::uint32_t nRecNo)
 {
     const std::optional<Money> amount = checkedAmount();
-    return amount && writePlan(nRecNo, *amount);
-}
-
-bool BudgetPlanService::writePlan(std::uint32_t nRecNo, Money amount)
-{
-    table::DBSERVER& b = *goBudgetDB;
-    if (!b.GOTO(nRecNo) || b.EoF()) {
+    if (!amount)
+        return false;
+    if (!goBudgetDB->GOTO(nRecNo) || goBudgetDB->EoF()) {
         warn(kNoRow, gcAchtung);
         return false;
     }
+    return commitWhole(*goBudgetDB, putPlan(nRecNo, *amount));
+}
+
+bool BudgetPlanService::putPlan(std::uint32_t nRecNo, Money amount)
+{
+    table::DBSERVER& b = *goBudgetDB;
+    if (!b.GOTO(nRecNo) || b.EoF())
+        return false;
     const QString cBA = fieldText(b, fld::Budget::BA);
     bool ok = true;
     auto put = [&](table::Field f, const QVariant& v) { ok = b.FIELDPUT(f, v) && ok; };
@@ -125,7 +129,7 @@ bool BudgetPlanService::writePlan(std::uint32_t nRecNo, Money amount)
         put(fld::Budget::EAK, rt::PadR(p.eak, 3));
         put(fld::Budget::EAName, p.name);
     }
-    return commitWhole(b, ok);
+    return ok;
 }
 
 std::uint32_t BudgetPlanService::PB_HINZU()
@@ -159,36 +163,31 @@ std::uint32_t BudgetPlanService::PB_HINZU()
         b.discardChanges();
         return 0;
     }
-    // A refused plan takes its new row back with it.
-    if (!writePlan(nRec, *amount))
+    // The new row and the end of the plan it follows in one commit: a
+    // refusal takes both back, and no two plans stay open side by side.
+    if (!commitWhole(b, putPlan(nRec, *amount) && succeed(nRec, cBA, cHG, cUG, cBem)))
         return 0;
-    succeed(nRec, cBA, cHG, cUG, cBem);
     return nRec;
 }
 
-void BudgetPlanService::succeed(std::uint32_t nRec, const QString& cBA, const QString& cHG, const QString& cUG,
+bool BudgetPlanService::succeed(std::uint32_t nRec, const QString& cBA, const QString& cHG, const QString& cUG,
                                 const QString& cBem)
 {
     table::DBSERVER& b = *goBudgetDB;
     if (b.LASTREC() <= 1)
-        return;
+        return true;
     b.SETORDER(QStringLiteral("BAHGUGBeg"));
     b.GOTO(nRec);
     b.SKIP(-1);
     if (b.BOF() || b.EoF() || b.RECNO() == nRec)
-        return;
+        return true;
     const QDate begin = b.FIELDGET(fld::Budget::Beginn).toDate();
     // A plan that begins on the same day cannot end the day before it begins.
     if (fieldText(b, fld::Budget::BA) != cBA || fieldText(b, fld::Budget::HG) != cHG
         || fieldText(b, fld::Budget::UG) != cUG || fieldText(b, fld::Budget::Bemerkung) != cBem
         || b.FIELDGET(fld::Budget::Ende).toDate().isValid() || begin == draft.beginn)
-        return;
-    if (!b.FIELDPUT(fld::Budget::Ende, draft.beginn.addDays(-1))) {
-        warn(b.lastError(), gcAchtung);
-        b.discardChanges();
-        return;
-    }
-    (void)commitWhole(b);
+        return true;
+    return b.FIELDPUT(fld::Budget::Ende, draft.beginn.addDays(-1));
 }
 
 bool BudgetPlanService::PB_ANDERS()

@@ -89,10 +89,12 @@ private:
     // The amount as it will be stored; none after the box of a refusal, or
     // when a negative amount is not confirmed.
     std::optional<Money> checkedAmount() const;
-    bool writePlan(std::uint32_t nRecNo, Money amount);
-    // Closes the open plan just before record nRec in key order when it is
-    // the same plan under an earlier begin date.
-    void succeed(std::uint32_t nRec, const QString& cBA, const QString& cHG, const QString& cUG,
+    // The draft into record nRecNo, not committed; false when a field was refused.
+    bool putPlan(std::uint32_t nRecNo, Money amount);
+    // Ends the open plan just before record nRec in key order when it is
+    // the same plan under an earlier begin date, not committed; false when
+    // the end was refused.
+    bool succeed(std::uint32_t nRec, const QString& cBA, const QString& cHG, const QString& cUG,
                  const QString& cBem);
     void warn(const QString& text, const QString& title) const;
 

@@ -2,6 +2,7 @@
 
 #include "core/ledger.h"
 #include "core/tests/ledgerfixture.h"
+#include "platform/table/sharedtable.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -163,6 +164,30 @@ TEST_F(BudgetPlanTest, ARefusedCommitKeepsNothing)
         expectRefusedSaveKeepsNothing(c.run, {goBudgetDB.get(), goMeDB.get()});
     }
     EXPECT_EQ(amount(plan, "PlanBetrag"), eur("500,00"));
+}
+
+// A plan that follows an open one ends it in the same commit: a disk that
+// refuses everything after the add's first commit leaves both plans or
+// neither, never two open plans side by side.
+TEST_F(BudgetPlanTest, TheFollowingPlanAndTheEndOfTheOneBeforeAreSavedTogether)
+{
+    const std::uint32_t before = add(rent("01.01.2023"));
+    ASSERT_NE(before, 0u);
+    table::SharedTable::setTestHook([](table::SharedTable::HookPoint p) {
+        if (p == table::SharedTable::HookPoint::Committed)
+            os::setSyncHook([](int) { return false; });
+    });
+    const std::uint32_t next = add(rent("01.07.2024"));
+    table::SharedTable::setTestHook(nullptr);
+    os::setSyncHook(nullptr);
+    ASSERT_TRUE(goBudgetDB->COMMIT());
+    if (next == 0) {
+        EXPECT_EQ(goBudgetDB->LASTREC(), 1u);
+        EXPECT_FALSE(date(before, "Ende").isValid());
+    } else {
+        EXPECT_EQ(date(before, "Ende"), d("30.06.2024"));
+        EXPECT_FALSE(date(next, "Ende").isValid());
+    }
 }
 
 TEST_F(BudgetPlanTest, AcceptedEdges)
