@@ -127,14 +127,15 @@ std::optional<std::uint32_t> BankService::PB_ANDERSBANK()
     }
     if (!ask(frage, QStringLiteral("Bankdaten ändern")))
         return {};
-    goBankDB->GOTO(auswahl.bank);
-    if (!storeBank(blz, name, entwurf) || !commitWhole(*goBankDB))
-        return {};
-    // The rows under the old number move to the new one; a refusal stops
-    // with the bank (and what moved before) committed.
+    // The rows under the old number move to the new one before the bank
+    // does: after a refusal the bank keeps its old number, and doing it
+    // again moves what is left.
     if (blz != altBlz
         && (!storeWhileFound(*goFsaDB, QStringLiteral("BLZ"), altBlz, fld::FSA::BLZ, blz)
             || !storeWhileFound(*goFinUGDB, QStringLiteral("FinBLZ"), altBlz, fld::FinUG::BLZ, blz)))
+        return {};
+    goBankDB->GOTO(auswahl.bank);
+    if (!storeBank(blz, name, entwurf) || !commitWhole(*goBankDB))
         return {};
     return auswahl.bank;
 }
@@ -156,14 +157,16 @@ bool BankService::PB_DELETEBANK()
     }
     if (!ask(QStringLiteral("Die Bank ") + name + CRLF + QStringLiteral("wirklich löschen?"), titel))
         return false;
-    goBankDB->GOTO(auswahl.bank);
-    if (!commitWhole(*goBankDB, goBankDB->DELETE()))
-        return false;
+    // Its exemption orders before the bank: after a refusal the bank is
+    // still listed, and deleting it again finishes.
     goFsaDB->SETORDER(QStringLiteral("BLZ"));
     bool ok = true;
     while (ok && goFsaDB->SEEK(blz) && field(*goFsaDB, fld::FSA::BLZ) == blz)
         ok = goFsaDB->DELETE();
-    return commitWhole(*goFsaDB, ok);
+    if (!commitWhole(*goFsaDB, ok))
+        return false;
+    goBankDB->GOTO(auswahl.bank);
+    return commitWhole(*goBankDB, goBankDB->DELETE());
 }
 
 // Betrag holds whole units of the base currency in eight places.

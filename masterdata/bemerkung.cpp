@@ -184,10 +184,12 @@ void BemerkungService::PB_ANDERS()
                                                  : QStringLiteral("Die Bemerkung wirklich ändern ?");
     if (!ask(frage, QStringLiteral("Bemerkung")))
         return;
-    // A refusal stops with the tables before it renamed.
-    if (!storeWhileFound(*goBemerkDB, QStringLiteral("BemerkBA"), alt + ba, fld::Bemerk::Benennung, neu)
+    // The copies before the remark: a refusal stops with the tables before
+    // it renamed and the remark under its old text, so doing it again
+    // renames what is left.
+    if (!storeWhileFound(*goBudgetDB, QStringLiteral("BABemerk"), ba + alt, fld::Budget::Bemerkung, neu)
         || !storeWhileFound(*goEADB, QStringLiteral("BABemerk"), ba + alt, fld::EADB::Bemerkung, neu)
-        || !storeWhileFound(*goBudgetDB, QStringLiteral("BABemerk"), ba + alt, fld::Budget::Bemerkung, neu))
+        || !storeWhileFound(*goBemerkDB, QStringLiteral("BemerkBA"), alt + ba, fld::Bemerk::Benennung, neu))
         return;
     aDaten[datenZeile][1] = neu;
 }

@@ -290,15 +290,17 @@ void EmpfangService::PB_ANDERS()
     const std::uint32_t rec = datenSatz();
     goEmpfangDB->GOTO(rec);
     const QString eak = field(*goEmpfangDB, fld::Empf::EAK);
-    if (!storeFields(*goEmpfangDB, {{fld::Empf::Benennung, name}}) || !commitWhole(*goEmpfangDB))
-        return;
-
+    // The copies before the payee: after a refusal the payee keeps its old
+    // name, and doing it again renames what is left.
     if (!ersetzenImSchluessel(*goEADB, QStringLiteral("EABAEAK"), ba + eak, 4, fld::EADB::EAName, name,
                               {fld::EADB::BA, fld::EADB::EAK})
         || !ersetzenImSchluessel(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, 4, fld::Budget::EAName, name,
                                  {fld::Budget::BA, fld::Budget::EAK})
         || !ersetzenImSchluessel(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, 4, fld::Termin::EAName, name,
                                  {fld::Termin::BA, fld::Termin::EAK}))
+        return;
+    goEmpfangDB->GOTO(rec);
+    if (!storeFields(*goEmpfangDB, {{fld::Empf::Benennung, name}}) || !commitWhole(*goEmpfangDB))
         return;
     FILL_BBDATEN();
     SELECT_BBDATEN(rec);
@@ -320,8 +322,14 @@ void EmpfangService::PB_DELETE()
                              : n + name + CRLF + QStringLiteral("wirklich löschen?");
     if (!ask(text, n + QStringLiteral("löschen")))
         return;
-    goEmpfangDB->GOTO(rec);
-    if (!commitWhole(*goEmpfangDB, goEmpfangDB->DELETE()))
+    // The copies lose the key, so a payee that later revives it owns none of
+    // them: bookings, budget rows and scheduled bookings alike. They and the
+    // links go before the payee, so that after a refusal the payee is still
+    // listed and deleting it again finishes.
+    const QString ohne = QStringLiteral("   ");
+    if (!storeWhileFound(*goEADB, QStringLiteral("EABAEAK"), ba + eak, fld::EADB::EAK, ohne)
+        || !storeWhileFound(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, fld::Budget::EAK, ohne)
+        || !storeWhileFound(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, fld::Termin::EAK, ohne))
         return;
     goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
     bool ok = true;
@@ -329,14 +337,10 @@ void EmpfangService::PB_DELETE()
         ok = goEmpZuordDB->DELETE();
     if (!commitWhole(*goEmpZuordDB, ok))
         return;
+    goEmpfangDB->GOTO(rec);
+    if (!commitWhole(*goEmpfangDB, goEmpfangDB->DELETE()))
+        return;
     zeileEntfernen(aDaten, datenZeile);
-
-    // The copies lose the key, so a payee that later revives it owns none of
-    // them: bookings, budget rows and scheduled bookings alike.
-    const QString ohne = QStringLiteral("   ");
-    (void)(storeWhileFound(*goEADB, QStringLiteral("EABAEAK"), ba + eak, fld::EADB::EAK, ohne)
-           && storeWhileFound(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, fld::Budget::EAK, ohne)
-           && storeWhileFound(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, fld::Termin::EAK, ohne));
 }
 
 void EmpfangService::PB_NEUZUORD()

@@ -351,12 +351,12 @@ KontenPlan SachkontoService::plan() const
         bool ok = true;
         while (ok && goUGDB->SEEK(key))
             ok = goUGDB->DELETE();
-        if (!ok)
-            return commitWhole(*goUGDB, false);
+        // The accounts before their group: after a refusal the group is
+        // still listed, and deleting it again finishes.
+        if (!commitWhole(*goUGDB, ok))
+            return false;
         goHGDB->GOTO(rec);
-        if (!commitWhole(*goHGDB, goHGDB->DELETE()))
-            return dropUncommitted(*goUGDB);
-        return commitWhole(*goUGDB);
+        return commitWhole(*goHGDB, goHGDB->DELETE());
     };
     return {*goHGDB,
             *goUGDB,
@@ -522,14 +522,15 @@ KontenPlan SteuerkontoService::plan() const
 {
     const auto gruppeGebucht = [](const QString& ba, const QString& hg) { return steuerGebucht(ba + hg); };
     const auto loescheGruppe = [](const QString& key, std::uint32_t) {
-        goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
-        if (!commitWhole(*goSteuerHGDB, !goSteuerHGDB->SEEK(key) || goSteuerHGDB->DELETE()))
-            return false;
+        // The accounts before their group, as with the categories.
         goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
         bool ok = true;
         while (ok && goSteuerUGDB->SEEK(key))
             ok = goSteuerUGDB->DELETE();
-        return commitWhole(*goSteuerUGDB, ok);
+        if (!commitWhole(*goSteuerUGDB, ok))
+            return false;
+        goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
+        return commitWhole(*goSteuerHGDB, !goSteuerHGDB->SEEK(key) || goSteuerHGDB->DELETE());
     };
     // The spelling of the question is the program's own.
     return {*goSteuerHGDB,

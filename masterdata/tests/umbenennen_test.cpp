@@ -4,8 +4,10 @@
 #include "stammfixture.h"
 
 #include "masterdata/bank.h"
+#include "masterdata/konten.h"
 #include "masterdata/waehrung.h"
 #include "masterdata/zuordnung.h"
+#include "platform/testing/refusingdisk.h"
 
 namespace {
 
@@ -155,6 +157,146 @@ TEST_F(UmbenennenTest, BankCodeReachesAccountsAndDocumentsOnly)
     EXPECT_EQ(changes(*goFinUGDB, fin, snapshot(*goFinUGDB)), QStringList({"1:BLZ", "3:BLZ", "5:BLZ"}));
     EXPECT_EQ(changes(*goFsaDB, fsa, snapshot(*goFsaDB)), QStringList({"1:BLZ", "2:BLZ", "3:BLZ"}));
     EXPECT_TRUE(changes(*goEADB, eadb, snapshot(*goEADB)).isEmpty());
+}
+
+// A change over several tables whose later commit the disk refuses is
+// finished by doing it again: the row the user picks stays as it was until
+// everything that copies or hangs on it has been changed.
+TEST_F(UmbenennenTest, AChangeHalfRefusedIsFinishedByDoingItAgain)
+{
+    const auto bank = add(*goBankDB, {{"BLZ", "10020030"}, {"Bankname", "Stadtsparkasse"}});
+    add(*goFinUGDB, {{"HG", "1"}, {"UG", "01"}, {"BLZ", "10020030"}});
+    add(*goFsaDB, {{"BLZ", "10020030"}, {"Ab_Datum", QDate(2020, 1, 1)}});
+    const auto spare = add(*goBankDB, {{"BLZ", "70020080"}, {"Bankname", "Volksbank"}});
+    add(*goFsaDB, {{"BLZ", "70020080"}, {"Ab_Datum", QDate(2021, 1, 1)}});
+    const auto hobby = add(*goHGDB, {{"BA", "A"}, {"HG", "07"}, {"Benennung", "Hobby"}});
+    add(*goUGDB, {{"BA", "A"}, {"HG", "07"}, {"UG", "01"}, {"Benennung", "Bücher"}});
+    add(*goUGDB, {{"BA", "A"}, {"HG", "07"}, {"UG", "02"}, {"Benennung", "Musik"}});
+    const auto werbung = add(*goSteuerHGDB, {{"BA", "A"}, {"HG", "8"}, {"KA", "E"}, {"Benennung", "Werbung"}});
+    add(*goSteuerUGDB, {{"BA", "A"}, {"HG", "8"}, {"UG", "01"}, {"Benennung", "Fahrten"}});
+
+    auto payee = [](const char* ba, const char* eak) {
+        goEmpfangDB->SETORDER("BAEAK");
+        return goEmpfangDB->SEEK(QString(ba) + eak) ? goEmpfangDB->RECNO() : 0u;
+    };
+    auto renamePayee = [&] {
+        EmpfangService svc;
+        svc.entwurf.ba = "A";
+        svc.FILL_BBDATEN();
+        svc.SELECT_BBDATEN(payee("A", "002"));
+        svc.entwurf.benennung = "Bäckerei Korn";
+        dialogs.answers = {true};
+        svc.PB_ANDERS();
+    };
+    auto deletePayee = [&] {
+        EmpfangService svc;
+        svc.entwurf.ba = "A";
+        svc.FILL_BBDATEN();
+        svc.SELECT_BBDATEN(payee("A", "003"));
+        dialogs.answers = {true};
+        svc.PB_DELETE();
+    };
+    const auto tanken = add(*goBemerkDB, {{"BA", "E"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", "Tanken"}});
+    auto renameRemark = [&] {
+        BemerkungService svc;
+        svc.entwurf.ba = "E";
+        svc.FILL_BBDATEN();
+        svc.SELECT_BBDATEN(tanken);
+        svc.entwurf.benennung = "Markt";
+        dialogs.answers = {true};
+        svc.PB_ANDERS();
+    };
+    auto moveBank = [&] {
+        BankService svc;
+        svc.auswahl.bank = bank;
+        svc.entwurf.blz = "10020031";
+        svc.entwurf.bankname = "Stadtsparkasse";
+        dialogs.answers = {true};
+        svc.PB_ANDERSBANK();
+    };
+    auto deleteBank = [&] {
+        BankService svc;
+        svc.auswahl.bank = spare;
+        dialogs.answers = {true};
+        svc.PB_DELETEBANK();
+    };
+    auto deleteGroup = [&] {
+        SachkontoService svc;
+        svc.auswahl.hg = hobby;
+        dialogs.answers = {true};
+        svc.PB_DELETEHG();
+    };
+    auto deleteTaxGroup = [&] {
+        SteuerkontoService svc;
+        svc.auswahl.hg = werbung;
+        dialogs.answers = {true};
+        svc.PB_DELETEHG();
+    };
+    auto count = [](table::DBSERVER& server, const char* f, const QString& value) {
+        return int(rows(server, {QString::fromLatin1(f)}).count(value));
+    };
+    struct Case {
+        const char* what;
+        const char* refusing;
+        std::function<void()> run;
+        std::function<void()> unchangedAfterTheRefusal;
+        std::function<void()> finished;
+    };
+    const Case cases[] = {
+        {"payee renamed", "Budget.DBF", renamePayee,
+         [&] { EXPECT_EQ(rows(*goEmpfangDB, {"BA", "EAK", "Benennung"}).count("A|002|Name A002"), 1); },
+         [&] {
+             EXPECT_EQ(rows(*goEmpfangDB, {"EAK", "Benennung"}).filter("002|").first(), "002|Bäckerei Korn");
+             EXPECT_EQ(count(*goBudgetDB, "EAName", "Bäckerei Korn"), 1);
+             EXPECT_EQ(count(*goTerminEADB, "EAName", "Bäckerei Korn"), 1);
+         }},
+        {"payee deleted", "Budget.DBF", deletePayee, [&] { EXPECT_NE(payee("A", "003"), 0u); },
+         [&] {
+             EXPECT_EQ(payee("A", "003"), 0u);
+             for (table::DBSERVER* s : {static_cast<table::DBSERVER*>(goEADB.get()),
+                                        static_cast<table::DBSERVER*>(goBudgetDB.get()),
+                                        static_cast<table::DBSERVER*>(goTerminEADB.get())})
+                 EXPECT_EQ(rows(*s, {"BA", "EAK"}).count("A|003"), 0) << s->fileName().toStdString();
+         }},
+        {"remark renamed", "EADB.DBF", renameRemark,
+         [&] { EXPECT_EQ(rows(*goBemerkDB, {"BA", "Benennung"}).count("E|Tanken"), 1); },
+         [&] {
+             EXPECT_EQ(rows(*goBemerkDB, {"BA", "Benennung"}).filter("E|").first(), "E|Markt");
+             EXPECT_EQ(rows(*goEADB, {"BA", "Bemerkung"}).count("E|Tanken"), 0);
+         }},
+        {"bank code changed", "FinUG.DBF", moveBank, [&] { EXPECT_EQ(count(*goBankDB, "BLZ", "10020030"), 1); },
+         [&] {
+             EXPECT_EQ(count(*goBankDB, "BLZ", "10020031"), 1);
+             EXPECT_EQ(count(*goFinUGDB, "BLZ", "10020030"), 0);
+             EXPECT_EQ(count(*goFsaDB, "BLZ", "10020030"), 0);
+         }},
+        {"bank deleted", "FSA.DBF", deleteBank, [&] { EXPECT_EQ(count(*goBankDB, "BLZ", "70020080"), 1); },
+         [&] {
+             EXPECT_EQ(count(*goBankDB, "BLZ", "70020080"), 0);
+             EXPECT_EQ(count(*goFsaDB, "BLZ", "70020080"), 0);
+         }},
+        {"group deleted", "UGDB.DBF", deleteGroup, [&] { EXPECT_EQ(count(*goHGDB, "HG", "07"), 1); },
+         [&] {
+             EXPECT_EQ(count(*goHGDB, "HG", "07"), 0);
+             EXPECT_EQ(count(*goUGDB, "HG", "07"), 0);
+         }},
+        {"tax group deleted", "StUG.DBF", deleteTaxGroup, [&] { EXPECT_EQ(count(*goSteuerHGDB, "HG", "8"), 1); },
+         [&] {
+             EXPECT_EQ(count(*goSteuerHGDB, "HG", "8"), 0);
+             EXPECT_EQ(count(*goSteuerUGDB, "HG", "8"), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            RefusingDisk disk(RefusingDisk::table(QString::fromLatin1(c.refusing)));
+            c.run();
+            EXPECT_GE(disk.refused(), 1);
+        }
+        c.unchangedAfterTheRefusal();
+        c.run();
+        c.finished();
+    }
 }
 
 } // namespace
