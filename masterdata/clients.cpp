@@ -118,9 +118,19 @@ bool stagedCopy(QWidget* owner, const QString& caption, const QString& lineText,
     const QString from = os::withSlash(os::resolve(fromFolder));
     QList<StagedFile> files;
     qint64 total = 0;
+    bool withBookings = false;
+    const QString bookings = fromPrefix + QStringLiteral("EADB.DBF");
     for (const FileEntry& f : filesWithPrefix(from, fromPrefix)) {
         files.append({from + f.name, toPrefix + f.name.mid(fromPrefix.size()), f.size});
         total += f.size;
+        withBookings = withBookings || f.name.compare(bookings, Qt::CaseInsensitive) == 0;
+    }
+    // A source without its bookings (a folder gone or unreadable) is no
+    // client: it must not replace the target's files with nothing.
+    if (!withBookings) {
+        if (failed)
+            *failed = bookings;
+        return false;
     }
     QStringList stale;
     for (const FileEntry& f : filesWithPrefix(toFolder, toPrefix))

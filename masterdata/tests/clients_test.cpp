@@ -666,6 +666,28 @@ TEST_F(TrainingCopyTest, AFailureHalfWayChangesNoOriginal)
     EXPECT_EQ(hashes(k1()), copy);
 }
 
+// A copy back that finds no files of the copy (its folder gone or
+// unreadable) replaces nothing: the original keeps every file.
+TEST_F(TrainingCopyTest, ACopyBackWithoutTheCopysFilesKeepsTheOriginal)
+{
+    ClientService service(&shell);
+    ClientDraft d;
+    ASSERT_NO_FATAL_FAILURE(makeChangedCopy(service, d));
+    const auto original = hashes(m1());
+    open(QStringLiteral("K1"));
+    ASSERT_TRUE(QDir().rename(k1(), dataRoot + QStringLiteral("Mandant_K1.weg")));
+
+    dialogs.clear();
+    d = select(service, QStringLiteral("1"));
+    dialogs.answers.push_back(true);
+    service.PB_COPYDAT(d);
+    ASSERT_EQ(dialogs.count(ui::BoxKind::Warning), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(dialogs.texts(ui::BoxKind::Warning).first(),
+              QStringLiteral("Die Datei K1EADB.DBF konnte nicht kopiert werden!\r\nDie Orginaldaten bleiben unverändert."));
+    CLOSEDBGLOBAL();
+    EXPECT_EQ(hashes(m1()), original);
+}
+
 // The copy back stopped at a rename, as by a kill or a power cut: when the
 // original opens next, it holds every file of the copy, or (stopped before
 // its marker was there) every one of its own; never some of each, and
