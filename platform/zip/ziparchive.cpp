@@ -178,6 +178,9 @@ bool writeArchive(const QString& archive, const std::vector<FileToAdd>& files, Q
         if (!in.open(QIODevice::ReadOnly))
             return fail(f.sourcePath);
         contents.push_back(in.readAll());
+        // A read cut short by the disk would be archived as if whole.
+        if (in.error() != QFileDevice::NoError)
+            return fail(f.sourcePath + QStringLiteral(": ") + in.errorString());
     }
     zip_error_t err;
     zip_error_init(&err);

@@ -339,6 +339,17 @@ TEST_F(ZipTest, AnArchiveTheDiskWillNotSyncIsReportedAndTheOldOneStays)
     EXPECT_EQ(QDir(client).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
+// A file the disk fails to read (here one whose reads always fail) fails
+// the archive before anything is written: a cut table is never archived.
+TEST_F(ZipTest, AFileThatFailsToReadFailsTheArchive)
+{
+    const QString archive = client + QStringLiteral("M0.Zip");
+    QString error;
+    EXPECT_FALSE(ziparc::writeArchive(archive, {{QStringLiteral("/proc/self/mem"), QStringLiteral("M0EADB.DBF")}}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("/proc/self/mem"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(archive));
+}
+
 // The same for a replacement that reaches into sub-folders and takes files
 // away there, in one of them only that: those folders' names are on the
 // disk before the marker goes, or the finishing does it again.
