@@ -395,8 +395,14 @@ bool DLG_SICHERUNG::RUECKSICHERUNG(const QString& cArchive)
             first = &e;
             break;
         }
-    if (!first)
+    if (!first) {
+        // an empty archive (a copy that failed, a folder only) restores nothing, and says so
+        Dialogs::instance().warning(this,
+                                    QStringLiteral("Die Sicherungsdatei\r\n") + cArchive
+                                        + QStringLiteral("\r\nenthält keine Dateien. Es wurde nichts zurückgesichert!"),
+                                    gcAchtung);
         return false;
+    }
     QString drive, dir, base, ext;
     QString stored = first->name;
     stored.replace(QLatin1Char('/'), QLatin1Char('\\'));

@@ -6,6 +6,7 @@
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/testing/holdingprocess.h"
+#include "platform/testing/rawzip.h"
 #include "platform/zip/ziparchive.h"
 
 #include <QCryptographicHash>
@@ -393,6 +394,16 @@ TEST_F(SicherungTest, RestoreRefusals)
     ASSERT_TRUE(goEADB);
     EXPECT_TRUE(sharedAgain());
     EXPECT_EQ(gcMandant, QStringLiteral("M2"));
+
+    // an archive without files, only a folder
+    const QString empty = root + QStringLiteral("ordner.zip");
+    ASSERT_NO_FATAL_FAILURE(buildZip(empty, {{"Mandant_M2/", {}}}));
+    dialogs.clear();
+    restore(empty);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Die Sicherungsdatei\r\n") + empty
+                                         + QStringLiteral("\r\nenthält keine Dateien. Es wurde nichts zurückgesichert!"));
+    EXPECT_EQ(snapshot(dataRoot), before);
 
     // the sample client
     open(QStringLiteral("M0"));
