@@ -173,6 +173,11 @@ QString FolderSection::moveData(const QString& folder)
     // tables onto themselves would destroy them.
     if (sameFolder(folder, old))
         return QString();
+    // Only the clients' own folders move: an open training copy would be
+    // found empty in the new folder, and copying it back would empty its client.
+    if (gcMandant.startsWith(QLatin1Char('K')))
+        return QStringLiteral("Der Wechsel des Datenordners\r\nist nur bei geöffneten Orginaldaten eines "
+                              "Mandanten möglich!");
     const bool exists = ISDIR(folder);
     const QString question =
         exists ? QStringLiteral("Soll der Ordner : ") + kCrLf + folder + kCrLf
@@ -224,6 +229,13 @@ QString FolderSection::moveData(const QString& folder)
         const QString savedCode = gcMandant;
         {
             MANDANTDB clients(old + QStringLiteral("Mandant.DBF"));
+            // Without the list no client's tables would come along.
+            if (!clients.USED()) {
+                const QString why = clients.lastError();
+                backToOld();
+                return QStringLiteral("Die Mandantendatei kann nicht gelesen werden!") + kCrLf + why + kCrLf
+                       + QStringLiteral("Der Datenordner wurde nicht gewechselt.");
+            }
             clients.SETORDER(QStringLiteral("MandantID"));
             clients.GOTOP();
             while (clients.USED() && !clients.EoF()) {

@@ -313,6 +313,53 @@ TEST_F(FoldersTest, ACopyFailureSwitchesNothing)
     EXPECT_FALSE(os::fileExists(neu + QStringLiteral("Mandant.DBF")));
 }
 
+// A move with a training copy open is refused before anything is asked or
+// copied: only the clients' own folders move, and the copy would be found
+// empty in the new one.
+TEST_F(FoldersTest, AMoveWithTheTrainingCopyOpenIsRefused)
+{
+    makeHousehold();
+    open(QStringLiteral("K1"));
+    const QString neu = root + QStringLiteral("neu/");
+    dialogs.clear();
+    dialogs.answers = {true, true};
+    FolderDraft d = draft(neu);
+    section.PB_SAVEORDNER(d);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Der Wechsel des Datenordners\r\nist nur bei geöffneten "
+                                                          "Orginaldaten eines Mandanten möglich!")});
+    EXPECT_EQ(gcDatenPfad, dataRoot);
+    EXPECT_EQ(gcMandant, QStringLiteral("K1"));
+    EXPECT_TRUE(iniValue("Daten").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(neu));
+}
+
+// A client list that does not open would move no client's tables: the
+// move stops, says why, and the old folder stays.
+TEST_F(FoldersTest, AClientListThatDoesNotOpenSwitchesNothing)
+{
+    makeHousehold();
+    CLOSEDBGLOBAL();
+    {
+        QFile f(dataRoot + QStringLiteral("Mandant.DBF"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(4);
+        const char count[4] = {char(0xE8), 0x03, 0, 0}; // 1,000 records
+        ASSERT_EQ(f.write(count, 4), 4);
+    }
+    const QString neu = root + QStringLiteral("neu/");
+    dialogs.clear();
+    dialogs.answers = {true};
+    FolderDraft d = draft(neu);
+    section.PB_SAVEORDNER(d);
+    const QStringList warned = dialogs.texts(ui::BoxKind::Warning);
+    ASSERT_FALSE(warned.isEmpty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(warned.last().startsWith(QStringLiteral("Die Mandantendatei kann nicht gelesen werden!")));
+    EXPECT_TRUE(warned.last().endsWith(QStringLiteral("Der Datenordner wurde nicht gewechselt.")));
+    EXPECT_EQ(gcDatenPfad, dataRoot);
+    EXPECT_TRUE(iniValue("Daten").isEmpty());
+    EXPECT_FALSE(os::fileExists(neu + QStringLiteral("Mandant.DBF")));
+}
+
 // The new folder cannot be entered in the INI file: the next start would
 // open the old one, so the move is undone and told.
 TEST_F(FoldersTest, AnIniTheDiskWillNotWriteSwitchesNothing)
