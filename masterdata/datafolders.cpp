@@ -50,7 +50,7 @@ bool CREATEDIRECTORY(const QString& cPath)
         built += QLatin1Char('/') + TOKEN(rest, i, QStringLiteral("/"));
         const QString level = os::resolve(drive + built);
         if (!QFileInfo(level).isDir())
-            QDir().mkdir(level);
+            os::makePath(level);
     }
     return ISDIR(drive + built);
 }

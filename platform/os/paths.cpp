@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <cstring>
+#include <functional>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -183,9 +184,36 @@ bool dirExists(const QString& path)
     return fi.exists() && fi.isDir();
 }
 
+namespace {
+
+// The missing levels of `p` made with `mode`, `made` run on each; then
+// each one named on the disk in its parent: what is kept in them (a data
+// folder, a client's tables, a training copy) counts on it after a power cut.
+bool makeLevels(const QString& p, mode_t mode, const std::function<void(const QString&)>& made)
+{
+    QStringList missing;
+    for (QString f = p; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) {
+        missing.prepend(f);
+        if (f == QFileInfo(f).path())
+            break;
+    }
+    for (const QString& f : missing) {
+        if (diskIo().makeFolder(QFile::encodeName(f).constData(), mode) != 0 && !QFileInfo(f).isDir())
+            return false;
+        if (made)
+            made(f);
+    }
+    for (const QString& f : missing)
+        syncFolder(QFileInfo(f).path());
+    return QFileInfo(p).isDir();
+}
+
+} // namespace
+
 bool makePath(const QString& folder)
 {
-    return QDir().mkpath(resolve(folder));
+    const QString p = QDir::cleanPath(resolve(folder));
+    return QFileInfo(p).isDir() || makeLevels(p, 0777, {});
 }
 
 bool makePrivatePath(const QString& folder, bool tightenExisting)
@@ -199,21 +227,7 @@ bool makePrivatePath(const QString& folder, bool tightenExisting)
         return true;
     }
     // Every folder made here is the user's alone, the missing parents too.
-    QStringList missing;
-    for (QString f = p; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) {
-        missing.prepend(f);
-        if (f == QFileInfo(f).path())
-            break;
-    }
-    for (const QString& f : missing) {
-        if (diskIo().makeFolder(QFile::encodeName(f).constData(), 0700) != 0 && !QFileInfo(f).isDir())
-            return false;
-        QFile::setPermissions(f, ownerOnly);
-    }
-    // The new folders on the disk: a client's tables in them count on it.
-    for (const QString& f : missing)
-        syncFolder(QFileInfo(f).path());
-    return QFileInfo(p).isDir();
+    return makeLevels(p, 0700, [&](const QString& f) { QFile::setPermissions(f, ownerOnly); });
 }
 
 } // namespace os

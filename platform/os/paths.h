@@ -37,6 +37,8 @@ bool dirExists(const QString& path);
 QString fileNameSafe(QString name);
 // Ends with exactly one "/" (blanks trimmed); empty stays empty.
 QString withSlash(const QString& path);
+// Creates the folder and its missing parents, each new one named on the
+// disk (its parent synced) before it answers.
 bool makePath(const QString& folder);
 // Creates the folder and its missing parents with owner-only permissions: the
 // household's data are nobody else's. An existing folder is left as it is,

@@ -1,5 +1,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/desktop.h"
+#include "platform/os/diskio.h"
+#include "platform/testing/powercut.h"
 #include "platform/testing/testenv.h"
 
 #include <QDesktopServices>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 
 class OsTest : public VelkaroTest {};
 
@@ -71,6 +74,34 @@ TEST_F(OsTest, PrivateFoldersAreTheOwnersAlone)
     EXPECT_TRUE(perms & QFileDevice::WriteOwner);
     EXPECT_FALSE(perms & QFileDevice::ReadOther);
     EXPECT_FALSE(perms & QFileDevice::ReadGroup);
+}
+
+// Every level a folder is made with is named on the disk (its parent
+// synced) before the call answers: a data folder or a training copy made
+// there is still found after a power cut.
+TEST_F(OsTest, FoldersMadeAreOnTheDisk)
+{
+    for (const bool privately : {false, true}) {
+        const QString top = root + (privately ? QStringLiteral("p") : QStringLiteral("q"));
+        powercut::RecordingDisk disk(root);
+        os::setDiskIo(&disk);
+        const bool made = privately ? os::makePrivatePath(top + QStringLiteral("/b/c")) : os::makePath(top + QStringLiteral("/b/c"));
+        os::setDiskIo(nullptr);
+        ASSERT_TRUE(made);
+        for (const QString& level : {top, top + QStringLiteral("/b"), top + QStringLiteral("/b/c")}) {
+            SCOPED_TRACE(level.toStdString());
+            const auto madeAt = std::find_if(disk.ops.begin(), disk.ops.end(), [&](const powercut::Op& op) {
+                return op.kind == powercut::Op::MakeFolder && op.path == level;
+            });
+            ASSERT_NE(madeAt, disk.ops.end());
+            const QString parent = QFileInfo(level).path();
+            EXPECT_NE(std::find_if(madeAt, disk.ops.end(),
+                                   [&](const powercut::Op& op) {
+                                       return op.kind == powercut::Op::SyncFolder && QDir::cleanPath(op.path) == parent;
+                                   }),
+                      disk.ops.end());
+        }
+    }
 }
 
 TEST_F(OsTest, TrackedProgramIsRunningUntilItEnds)
