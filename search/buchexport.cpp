@@ -91,7 +91,12 @@ QString fileNameOf(const QString& file)
 // field through the table server would cost more than reading the bookings.
 class RecordWriter {
 public:
-    bool open(const QString& file, QString* error) { return m_dbf.open(file, true, true, error); }
+    // Under a journal: an export that fails midway puts the file back as
+    // it was, never half appended.
+    bool open(const QString& file, QString* error)
+    {
+        return m_dbf.open(file, true, true, error) && m_dbf.beginJournal(error);
+    }
     const QList<table::FieldDef>& fields() const { return m_dbf.fields(); }
     QByteArray blankRecord() const { return m_dbf.blankRecord(); }
     bool append(const QByteArray& record)
@@ -107,9 +112,14 @@ public:
         m_block.clear();
         return ok;
     }
-    bool close()
+    // With `keep` what was written stays, whole and on the disk; without it
+    // (or when that fails) the file goes back to what it was.
+    bool close(bool keep)
     {
-        const bool ok = flush() && m_dbf.commit();
+        const bool ok = keep && flush() && m_dbf.commit() && m_dbf.writeOutcome() && m_dbf.sync()
+                        && m_dbf.syncOutcome() && m_dbf.endJournal();
+        if (!ok)
+            m_dbf.rollBack();
         m_dbf.close();
         return ok;
     }
@@ -196,16 +206,19 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
         if (at < 0)
             continue;
         const table::FieldDef& have = outFields.at(at);
-        if (have.type != want.type || have.width < want.width || have.decimals < want.decimals) {
+        // A number needs as many places before its point as well.
+        auto whole = [](const table::FieldDef& f) { return f.width - (f.decimals > 0 ? f.decimals + 1 : 0); };
+        if (have.type != want.type || have.width < want.width || have.decimals < want.decimals
+            || (want.type == table::FieldType::Numeric && whole(have) < whole(want))) {
             result.error = QStringLiteral("Die Datei ") + fileNameOf(target) + QStringLiteral(" hat ein Feld ")
                            + name + QStringLiteral(" anderer Art oder Länge und kann den Export nicht aufnehmen!");
-            out.close();
+            out.close(false);
             return result;
         }
     }
     if (!goEADB) {
         result.error = QStringLiteral("Die Buchungsdaten sind nicht geöffnet!");
-        out.close();
+        out.close(false);
         return result;
     }
     table::DBSERVER& ea = *goEADB;
@@ -344,13 +357,16 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
         ++result.written;
     }
     list.GOTO(at);
-    if (!out.close() && result.error.isEmpty())
+    // A stop by the user keeps what was exported; a failure keeps nothing.
+    if (!out.close(result.error.isEmpty()) && result.error.isEmpty())
         result.error = QStringLiteral("Der Export in die Datei ") + fileNameOf(target)
                        + QStringLiteral(" ist fehlgeschlagen!");
     if (indexed && result.error.isEmpty()) {
-        if (!server->APPENDDB(sink) || !server->COMMIT())
+        if (!server->APPENDDB(sink) || !server->COMMIT()) {
             result.error = QStringLiteral("Der Export in die Datei ") + fileNameOf(target)
                            + QStringLiteral(" ist fehlgeschlagen!\n") + server->lastError();
+            server->discardChanges();
+        }
         server->CLOSE();
     }
     progress.ENDDIALOG();

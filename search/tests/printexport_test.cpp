@@ -4,6 +4,9 @@
 #include "data/servers.h"
 #include "framework/dlgprogress.h"
 #include "household/tests/entryformfixture.h"
+#include "platform/os/diskio.h"
+#include "platform/table/dbffile.h"
+#include "platform/testing/refusingdisk.h"
 #include "search/buchexport.h"
 #include "search/recherchedruck.h"
 #include "search/tab_recherche_konten.h"
@@ -69,6 +72,11 @@ protected:
         addRow(*goSteuerHGDB, {{"BA", "A"}, {"HG", "1"}, {"KA", "M"}, {"Benennung", "Vorsteuer"}});
         addRow(*goSteuerUGDB, {{"BA", "A"}, {"HG", "1"}, {"UG", "01"}, {"Benennung", "Vorsteuer 19%"}});
         addRow(*goEmpfangDB, {{"BA", "A"}, {"EAK", "004"}, {"Benennung", "Vermieter"}});
+    }
+    static QByteArray digest(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
     }
     // The export file's rows as "field=value" texts of the named fields.
     QStringList exported(const QString& file, const QStringList& fields)
@@ -229,21 +237,71 @@ TEST_F(PrintExportTest, AnExportFileWithAnIndexKeepsItInStep)
     EXPECT_EQ(out.FIELDGET(QStringLiteral("Betrag")).toDouble(), -2.0);
 }
 
+// A target whose amount field has fewer places before the point than the
+// export's is refused before anything is written, though it is as wide.
+TEST_F(PrintExportTest, ATargetWithFewerWholePlacesIsRefusedWhole)
+{
+    booking("103", QDate(2024, 1, 2), "-10,00");
+    booking("103", QDate(2024, 1, 3), "12.345.678,90");
+    const QString file = gcExportPfad + QStringLiteral("schmal.dbf");
+    QList<table::FieldDef> fields = data::tableDef(QStringLiteral("BuchDat"))->fields;
+    for (table::FieldDef& f : fields)
+        if (f.name.compare(QLatin1String("Betrag"), Qt::CaseInsensitive) == 0)
+            f.decimals = 4;
+    QString error;
+    ASSERT_TRUE(table::DbfFile::create(file, fields, &error)) << error.toStdString();
+    const QByteArray before = digest(file);
+    auto list = data::newServer(QStringLiteral("EADB"));
+    list->SETORDER(QStringLiteral("EADatum"));
+    const BookingExport::Result r = BookingExport(nullptr).run(*list, file);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("anderer Art oder Länge"))) << r.error.toStdString();
+    EXPECT_EQ(r.written, 0);
+    EXPECT_EQ(digest(file), before);
+}
+
+// An export the disk stops midway (its second block of records is
+// refused) leaves the file as it was: told as failed, never half appended.
+TEST_F(PrintExportTest, AnExportStoppedMidwayByTheDiskLeavesTheFileAsItWas)
+{
+    for (int i = 0; i < 300; ++i)
+        booking("103", QDate(2024, 1, 1).addDays(i % 300), "-1,00");
+    auto list = data::newServer(QStringLiteral("EADB"));
+    list->SETORDER(QStringLiteral("EADatum"));
+    const QString file = gcExportPfad + QStringLiteral("teil.dbf");
+    ASSERT_EQ(BookingExport(nullptr).run(*list, file).written, 300);
+    const QByteArray before = digest(file);
+
+    // Refuses the second write of records into the export file.
+    struct SecondBlockRefused : os::DiskIo {
+        int writes = 0;
+        ssize_t pwritev(int fd, const iovec* parts, int count, off_t offset) override
+        {
+            if (openFilePath(fd).endsWith(QStringLiteral("teil.dbf")) && ++writes == 2) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return os::DiskIo::pwritev(fd, parts, count, offset);
+        }
+    } disk;
+    os::setDiskIo(&disk);
+    const BookingExport::Result r = BookingExport(nullptr).run(*list, file);
+    os::setDiskIo(nullptr);
+    EXPECT_EQ(disk.writes, 2);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("ist fehlgeschlagen"))) << r.error.toStdString();
+    EXPECT_EQ(digest(file), before);
+    EXPECT_EQ(exported(file, {"Betrag"}).size(), 300);
+}
+
 TEST_F(PrintExportTest, TheBookingsTableIsNoExportTarget)
 {
     booking("103", QDate(2024, 1, 1), "-1,00");
     const QString bookings = clientFile("M1", "EADB.DBF");
-    auto digest = [&] {
-        QFile f(bookings);
-        f.open(QIODevice::ReadOnly);
-        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-    };
-    const QByteArray before = digest();
+    const QByteArray before = digest(bookings);
     TABDW_RECHERCHE* w = command("OPENRECHERCHE");
     auto* fin = page(w, "TAB_RECHERCHE_FINKONTO");
     dialogs.fileAnswers = {bookings};
     fin->PB_EXPORT();
-    EXPECT_EQ(digest(), before);
+    EXPECT_EQ(digest(bookings), before);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.contains("M1EADB.DBF"));
 }
