@@ -15,6 +15,7 @@
 #include "platform/ui/dialogs.h"
 #include "reports/reportcells.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
@@ -91,11 +92,18 @@ QString fileNameOf(const QString& file)
 // field through the table server would cost more than reading the bookings.
 class RecordWriter {
 public:
-    // Under a journal: an export that fails midway puts the file back as
-    // it was, never half appended.
     bool open(const QString& file, QString* error)
     {
-        return m_dbf.open(file, true, true, error) && m_dbf.beginJournal(error);
+        // Its length and last byte (the end mark the first record covers):
+        // an export that fails midway cuts the file back to them.
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) {
+            m_oldLength = f.size();
+            if (m_oldLength > 0 && f.seek(m_oldLength - 1))
+                m_oldLast = f.read(1);
+        }
+        m_path = file;
+        return m_dbf.open(file, true, true, error);
     }
     const QList<table::FieldDef>& fields() const { return m_dbf.fields(); }
     QByteArray blankRecord() const { return m_dbf.blankRecord(); }
@@ -112,15 +120,17 @@ public:
         m_block.clear();
         return ok;
     }
-    // With `keep` what was written stays, whole and on the disk; without it
-    // (or when that fails) the file goes back to what it was.
+    // With `keep` what was written stays; without it, or when that fails,
+    // the file goes back to what it was: its count was not written yet.
     bool close(bool keep)
     {
-        const bool ok = keep && flush() && m_dbf.commit() && m_dbf.writeOutcome() && m_dbf.sync()
-                        && m_dbf.syncOutcome() && m_dbf.endJournal();
-        if (!ok)
-            m_dbf.rollBack();
+        const bool ok = keep && flush() && m_dbf.commit();
         m_dbf.close();
+        if (!ok) {
+            QFile f(m_path);
+            if (f.open(QIODevice::ReadWrite) && f.resize(m_oldLength) && !m_oldLast.isEmpty() && f.seek(m_oldLength - 1))
+                f.write(m_oldLast);
+        }
         return ok;
     }
 
@@ -128,6 +138,9 @@ private:
     static constexpr int kBlock = 256;
     table::DbfFile m_dbf;
     QByteArray m_block;
+    QString m_path;
+    qint64 m_oldLength = 0;
+    QByteArray m_oldLast;
 };
 
 // Up to eight key bytes of a booking as one number.
