@@ -6,7 +6,11 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -120,16 +124,22 @@ bool writeGridExport(const QString& path, const QList<BARRAYCOLUMN>& columns, co
         }
         fields << f;
     }
-    if (!table::DbfFile::create(path, fields, error))
+    // Written beside the file and put in its place at the end: a value the
+    // table refuses midway leaves the file the user had.
+    const QFileInfo target(path);
+    const QString temp = target.path() + QStringLiteral("/.") + target.completeBaseName() + QStringLiteral(".neu.")
+                         + target.suffix();
+    QFile::remove(temp);
+    if (!table::DbfFile::create(temp, fields, error))
         return false;
 
-    table::DBSERVER out(path);
+    table::DBSERVER out(temp);
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
         if (out.USED())
             out.CLOSE();
-        QFile::remove(path);
+        QFile::remove(temp);
         return false;
     };
     if (!out.USED())
@@ -150,5 +160,7 @@ bool writeGridExport(const QString& path, const QList<BARRAYCOLUMN>& columns, co
     if (!out.COMMIT())
         return fail(out.lastError());
     out.CLOSE();
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }

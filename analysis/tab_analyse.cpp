@@ -577,7 +577,7 @@ void TAB_ANALYSE::DBF_EXPORT(const QString& cName)
     const QList<QVariantList> rows = server ? server->rows() : QList<QVariantList>{};
     QString error;
     if (!writeGridExport(os::resolve(file), columns, rows, &error)) {
-        dialogs.warning(this, failed, title);
+        dialogs.warning(this, error.isEmpty() ? failed : failed + crlf + error, title);
         return;
     }
     dialogs.info(this, QStringLiteral("Die Datei ") + crlf + file + crlf + QStringLiteral("wurde erstellt!"), title);

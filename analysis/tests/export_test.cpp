@@ -120,6 +120,23 @@ TEST_F(GridExportTest, RefusedTargetsLeaveEveryFileAsItWas)
     EXPECT_EQ(out.LASTREC(), 2u);
 }
 
+// A value its field cannot hold refuses the export with the reason, and the
+// file the user agreed to replace stays as it was.
+TEST_F(GridExportTest, AValueTooWideIsToldAndTheOldFileStays)
+{
+    const QString existing = gcExportPfad + "alt.dbf";
+    ASSERT_TRUE(table::DbfFile::create(existing, {{"X", table::FieldType::Character, 3}}, nullptr));
+    const QByteArray before = digest(existing);
+    page->BB_DATEN->USE(new BARRAYSERVER({{"Konto", "C", 10, 0}, {"Betrag", "N", 10, 2}},
+                                         {{"Giro", 12.5}, {"Depot", 12345678.9}}, page.get()));
+    const QStringList shown = exportTo(existing, {true});
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].startsWith("Die Datei " + existing + "\r\nkonnte nicht erstellt werden!\r\n")) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].contains("passt nicht")) << shown[1].toStdString();
+    EXPECT_EQ(digest(existing), before);
+    EXPECT_EQ(QDir(gcExportPfad).entryList(QDir::Files | QDir::Hidden), QStringList{"alt.dbf"});
+}
+
 TEST_F(GridExportTest, AmountCellsGoOutAsTheirTexts)
 {
     const QString file = gcExportPfad + "betrag.dbf";
