@@ -68,7 +68,9 @@ QString plainText(const QVariant& value, const table::FieldDef* field)
 
 QString amountText(double value)
 {
-    return rt::LTrim(rt::Transform(value, QStringLiteral("999,999,999.99")));
+    // A sum or balance beyond the picture is printed whole, never as asterisks.
+    const QString text = rt::LTrim(rt::Transform(value, QStringLiteral("999,999,999.99")));
+    return text.contains(QLatin1Char('*')) ? rt::formatNumber(value, 2, true).trimmed() : text;
 }
 
 QString transferCategoryText(const QString& ba, const QString& hg)

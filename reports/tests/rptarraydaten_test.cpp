@@ -188,6 +188,13 @@ TEST_F(VoucherReportTest, AccountStatementShowsOldAndNewBalance)
     EXPECT_EQ(secondLine(), (QStringList{"Kontoauszug: KA240013", "Datum: 15.06.2024"}));
     EXPECT_EQ(voucherLine(),
               (QStringList{"Kontostand Alt: 1.280,00 EUR    Kontostand Neu: 1.680,00 EUR"}));
+
+    // A balance beyond nine places before the point is printed whole.
+    voucher("KA240014", QDate(2024, 4, 1), 5000.0);
+    booking("KA240014", QDate(2024, 4, 1), "E", 1.0, 999999999.0);
+    print(QStringLiteral("KA240014"));
+    EXPECT_EQ(voucherLine(),
+              (QStringList{"Kontostand Alt: 999.999.998,00 EUR    Kontostand Neu: 1.000.004.998,00 EUR"}));
     // The heads follow below the voucher line.
     EXPECT_EQ(pages.at(0).textsAtRow(1.1), (QStringList{"BA", "Datum", "Betrag"}));
 }
