@@ -35,6 +35,22 @@ QString namensKonflikt(const QString& name)
     return {};
 }
 
+// Takes back the copy of a group (its accounts, then the group) when the
+// vehicle it was made for is not saved: a second try would be refused by
+// the copy's name, or copy the accounts twice.
+void dropCopiedGroup(const QString& hg)
+{
+    const QString key = QStringLiteral("A") + hg;
+    goUGDB->SETORDER(QStringLiteral("SaUG"));
+    bool ok = true;
+    while (ok && goUGDB->SEEK(key))
+        ok = goUGDB->DELETE();
+    if (!commitWhole(*goUGDB, ok))
+        return;
+    goHGDB->SETORDER(QStringLiteral("SaHG"));
+    (void)commitWhole(*goHGDB, !goHGDB->SEEK(key) || goHGDB->DELETE());
+}
+
 } // namespace
 
 void KfzService::FILL_BBDATEN()
@@ -171,9 +187,10 @@ QString KfzService::HGNEU(const QString& name, const QString& vorlage)
     }
     if (!commitWhole(*goHGDB))
         return {};
-    // A refused copy leaves the new group with the rows copied before.
-    if (!SachkontoService::kopiereUntergruppen(a, vorlage, ng))
+    if (!SachkontoService::kopiereUntergruppen(a, vorlage, ng)) {
+        dropCopiedGroup(ng);
         return {};
+    }
     return ng;
 }
 
@@ -205,18 +222,22 @@ std::optional<std::uint32_t> KfzService::PB_NEUKFZ()
                                               QStringLiteral("wirklich hinzufügen ?"),
                                           QStringLiteral("Neue KFZ Daten")))
         return {};
+    const QString vorlage = entwurf.hg;
+    QString copied;
     if (kopie) {
-        const QString ng = HGNEU(name, entwurf.hg);
-        if (ng.isEmpty())
+        copied = HGNEU(name, entwurf.hg);
+        if (copied.isEmpty())
             return {};
-        entwurf.hg = ng; // the sub groups keep their numbers in the copy
+        entwurf.hg = copied; // the sub groups keep their numbers in the copy
     }
     goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
     const std::uint32_t rec = md::takeRecord(*goKfzDB, {fld::KFZDB::HG, fld::KFZDB::UG});
-    if (rec == 0)
+    if (rec == 0 || !SAVEKFZDAT(rec)) {
+        if (!copied.isEmpty())
+            dropCopiedGroup(copied);
+        entwurf.hg = vorlage;
         return {};
-    if (!SAVEKFZDAT(rec))
-        return {};
+    }
     auswahl = rec;
     FILL_BBDATEN();
     return rec;

@@ -3,6 +3,7 @@
 #include "masterdata/bank.h"
 #include "masterdata/kfz.h"
 #include "masterdata/waehrung.h"
+#include "platform/testing/refusingdisk.h"
 
 namespace {
 
@@ -91,6 +92,37 @@ TEST_F(KfzTest, NewVehicleOnAHeldGroupGetsACopy)
     ASSERT_TRUE(svc.PB_NEUKFZ());
     EXPECT_EQ(questions(), QStringList{"Neue KFZ-Daten für : Motorrad            \r\nwirklich hinzufügen ?"});
     EXPECT_EQ(rows(*goHGDB, {"HG"}).size(), 7);
+}
+
+// A vehicle whose save the disk refuses takes its copy of the group back
+// with it: the next try makes one copy, with its accounts once.
+TEST_F(KfzTest, ARefusedNewVehicleTakesItsCopiedGroupBack)
+{
+    add(*goHGDB, {{"BA", "A"}, {"HG", "03"}, {"KA", "F"}, {"Benennung", "G03"}});
+    add(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "01"}, {"Benennung", "Tanken"}});
+    add(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "02"}, {"Benennung", "Anschaffung"}});
+    add(*goKfzDB, {{"Benennung", "Kombi"}, {"HG", "03"}, {"UG", "01"}, {"UG2", "02"}});
+    const QStringList groups = rows(*goHGDB, {"HG", "Benennung"}), accounts = rows(*goUGDB, {"HG", "UG"});
+    svc.entwurf.benennung = "Kleinwagen";
+    svc.entwurf.hg = "03";
+    svc.entwurf.ug = "01";
+    svc.entwurf.ug2 = "02";
+    svc.entwurf.neuWert = "15000,00";
+    svc.entwurf.zulDatum = QDate(2024, 2, 1);
+    {
+        RefusingDisk disk(RefusingDisk::table(QStringLiteral("KFZDB.DBF")));
+        dialogs.answers = {true};
+        EXPECT_FALSE(svc.PB_NEUKFZ());
+        EXPECT_GE(disk.refused(), 1);
+    }
+    EXPECT_EQ(rows(*goHGDB, {"HG", "Benennung"}), groups);
+    EXPECT_EQ(rows(*goUGDB, {"HG", "UG"}), accounts);
+    EXPECT_EQ(svc.entwurf.hg, "03");
+
+    dialogs.answers = {true};
+    ASSERT_TRUE(svc.PB_NEUKFZ());
+    EXPECT_EQ(rows(*goHGDB, {"Benennung"}).count("Kleinwagen"), 1);
+    EXPECT_EQ(rows(*goUGDB, {"HG"}).count("01"), 2);
 }
 
 TEST_F(KfzTest, RefusalsOfNewAndChange)
