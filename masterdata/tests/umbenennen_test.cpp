@@ -179,31 +179,29 @@ TEST_F(UmbenennenTest, AChangeHalfRefusedIsFinishedByDoingItAgain)
         goEmpfangDB->SETORDER("BAEAK");
         return goEmpfangDB->SEEK(QString(ba) + eak) ? goEmpfangDB->RECNO() : 0u;
     };
+    // The row of record `rec` selected on a page of kind `ba`, as a click does; the question confirmed.
+    auto selectRow = [&](auto& svc, const char* ba, std::uint32_t rec) {
+        svc.entwurf.ba = ba;
+        svc.FILL_BBDATEN();
+        svc.SELECT_BBDATEN(rec);
+        dialogs.answers = {true};
+    };
     auto renamePayee = [&] {
         EmpfangService svc;
-        svc.entwurf.ba = "A";
-        svc.FILL_BBDATEN();
-        svc.SELECT_BBDATEN(payee("A", "002"));
+        selectRow(svc, "A", payee("A", "002"));
         svc.entwurf.benennung = "Bäckerei Korn";
-        dialogs.answers = {true};
         svc.PB_ANDERS();
     };
     auto deletePayee = [&] {
         EmpfangService svc;
-        svc.entwurf.ba = "A";
-        svc.FILL_BBDATEN();
-        svc.SELECT_BBDATEN(payee("A", "003"));
-        dialogs.answers = {true};
+        selectRow(svc, "A", payee("A", "003"));
         svc.PB_DELETE();
     };
     const auto tanken = add(*goBemerkDB, {{"BA", "E"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", "Tanken"}});
     auto renameRemark = [&] {
         BemerkungService svc;
-        svc.entwurf.ba = "E";
-        svc.FILL_BBDATEN();
-        svc.SELECT_BBDATEN(tanken);
+        selectRow(svc, "E", tanken);
         svc.entwurf.benennung = "Markt";
-        dialogs.answers = {true};
         svc.PB_ANDERS();
     };
     auto moveBank = [&] {
@@ -220,17 +218,19 @@ TEST_F(UmbenennenTest, AChangeHalfRefusedIsFinishedByDoingItAgain)
         dialogs.answers = {true};
         svc.PB_DELETEBANK();
     };
-    auto deleteGroup = [&] {
-        SachkontoService svc;
-        svc.auswahl.hg = hobby;
+    // The group `hg` deleted through `svc` (categories or tax accounts), confirmed.
+    auto deleteGroupWith = [&](auto& svc, std::uint32_t hg) {
+        svc.auswahl.hg = hg;
         dialogs.answers = {true};
         svc.PB_DELETEHG();
     };
+    auto deleteGroup = [&] {
+        SachkontoService svc;
+        deleteGroupWith(svc, hobby);
+    };
     auto deleteTaxGroup = [&] {
         SteuerkontoService svc;
-        svc.auswahl.hg = werbung;
-        dialogs.answers = {true};
-        svc.PB_DELETEHG();
+        deleteGroupWith(svc, werbung);
     };
     auto count = [](table::DBSERVER& server, const char* f, const QString& value) {
         return int(rows(server, {QString::fromLatin1(f)}).count(value));

@@ -32,6 +32,20 @@ TEST(KfzZeitwert, FromPriceDatesAndDistance)
 
 class KfzTest : public StammTest {
 protected:
+    // Group 03 with its two accounts, held by "Kombi"; the draft of a new
+    // vehicle "Kleinwagen" on it, which gets a copy of the group.
+    void kleinwagenOnAHeldGroup()
+    {
+        add(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "01"}, {"Benennung", "Tanken"}});
+        add(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "02"}, {"Benennung", "Anschaffung"}});
+        add(*goKfzDB, {{"Benennung", "Kombi"}, {"HG", "03"}, {"UG", "01"}, {"UG2", "02"}});
+        svc.entwurf.benennung = "Kleinwagen";
+        svc.entwurf.hg = "03";
+        svc.entwurf.ug = "01";
+        svc.entwurf.ug2 = "02";
+        svc.entwurf.neuWert = "15000,00";
+        svc.entwurf.zulDatum = QDate(2024, 2, 1);
+    }
     KfzService svc;
 };
 
@@ -55,15 +69,7 @@ TEST_F(KfzTest, NewVehicleOnAHeldGroupGetsACopy)
 {
     for (const char* hg : {"01", "02", "03", "04", "05", "07"})
         add(*goHGDB, {{"BA", "A"}, {"HG", hg}, {"KA", QString(hg) == "03" ? "F" : "H"}, {"Benennung", QString("G") + hg}});
-    add(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "01"}, {"Benennung", "Tanken"}});
-    add(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "02"}, {"Benennung", "Anschaffung"}});
-    add(*goKfzDB, {{"Benennung", "Kombi"}, {"HG", "03"}, {"UG", "01"}, {"UG2", "02"}});
-    svc.entwurf.benennung = "Kleinwagen";
-    svc.entwurf.hg = "03";
-    svc.entwurf.ug = "01";
-    svc.entwurf.ug2 = "02";
-    svc.entwurf.neuWert = "15000,00";
-    svc.entwurf.zulDatum = QDate(2024, 2, 1);
+    kleinwagenOnAHeldGroup();
     svc.entwurf.verkDatum = QDate(2024, 6, 15);
     svc.entwurf.restWert = "999";
     svc.entwurf.kmEnde = "1234";
@@ -99,16 +105,8 @@ TEST_F(KfzTest, NewVehicleOnAHeldGroupGetsACopy)
 TEST_F(KfzTest, ARefusedNewVehicleTakesItsCopiedGroupBack)
 {
     add(*goHGDB, {{"BA", "A"}, {"HG", "03"}, {"KA", "F"}, {"Benennung", "G03"}});
-    add(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "01"}, {"Benennung", "Tanken"}});
-    add(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "02"}, {"Benennung", "Anschaffung"}});
-    add(*goKfzDB, {{"Benennung", "Kombi"}, {"HG", "03"}, {"UG", "01"}, {"UG2", "02"}});
+    kleinwagenOnAHeldGroup();
     const QStringList groups = rows(*goHGDB, {"HG", "Benennung"}), accounts = rows(*goUGDB, {"HG", "UG"});
-    svc.entwurf.benennung = "Kleinwagen";
-    svc.entwurf.hg = "03";
-    svc.entwurf.ug = "01";
-    svc.entwurf.ug2 = "02";
-    svc.entwurf.neuWert = "15000,00";
-    svc.entwurf.zulDatum = QDate(2024, 2, 1);
     {
         RefusingDisk disk(RefusingDisk::table(QStringLiteral("KFZDB.DBF")));
         dialogs.answers = {true};
