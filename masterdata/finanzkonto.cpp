@@ -41,6 +41,21 @@ bool passt(double x, int width, int decimals)
 {
     return rt::fixedText(x, decimals).size() <= width;
 }
+
+// Takes back a new finance group `hg` (record `rec`) whose account or
+// transfer categories the disk refused: its transfer categories, its
+// account, then the group. A second try would else be refused by the
+// group's name, and transfers on it would find no category.
+void dropNewGroup(const QString& hg, std::uint32_t rec)
+{
+    const QString a = QStringLiteral("UA") + hg, e = QStringLiteral("UE") + hg;
+    if (!md::deleteFound(*goUGDB, QStringLiteral("SaUG"), a) || !md::deleteFound(*goUGDB, QStringLiteral("SaUG"), e)
+        || !md::deleteFound(*goHGDB, QStringLiteral("SaHG"), a) || !md::deleteFound(*goHGDB, QStringLiteral("SaHG"), e)
+        || !md::deleteFound(*goFinUGDB, QStringLiteral("FinHGUG"), hg))
+        return;
+    goFinHGDB->GOTO(rec);
+    (void)commitWhole(*goFinHGDB, goFinHGDB->DELETE());
+}
 } // namespace
 
 std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
@@ -87,13 +102,18 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
                                       {fld::FinUG::Benennung, QStringLiteral("Sonstiges")},
                                       {fld::FinUG::WE, gcBasisWE}})) {
             goFinUGDB->discardChanges();
+            dropNewGroup(hg, recHG);
             return {};
         }
-        if (!commitWhole(*goFinUGDB))
+        if (!commitWhole(*goFinUGDB)) {
+            dropNewGroup(hg, recHG);
             return {};
+        }
     }
-    if (!FINKONTOHGNEU(hg))
+    if (!FINKONTOHGNEU(hg)) {
+        dropNewGroup(hg, recHG);
         return {};
+    }
     return recHG;
 }
 

@@ -41,14 +41,8 @@ QString namensKonflikt(const QString& name)
 void dropCopiedGroup(const QString& hg)
 {
     const QString key = QStringLiteral("A") + hg;
-    goUGDB->SETORDER(QStringLiteral("SaUG"));
-    bool ok = true;
-    while (ok && goUGDB->SEEK(key))
-        ok = goUGDB->DELETE();
-    if (!commitWhole(*goUGDB, ok))
-        return;
-    goHGDB->SETORDER(QStringLiteral("SaHG"));
-    (void)commitWhole(*goHGDB, !goHGDB->SEEK(key) || goHGDB->DELETE());
+    if (md::deleteFound(*goUGDB, QStringLiteral("SaUG"), key))
+        (void)md::deleteFound(*goHGDB, QStringLiteral("SaHG"), key);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/recordreuse.h"
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
+#include "framework/storefields.h"
 #include "framework/testerlaubt.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
@@ -89,6 +90,17 @@ Money baseAmountOf(Money amount, const QString& we)
     if (we == gcBasisWE)
         return amount;
     return ledger::baseAmountOf(amount, we).value_or(Money());
+}
+
+bool deleteFound(table::DBSERVER& server, const QString& order, const QString& key)
+{
+    server.SETORDER(order);
+    bool ok = true, found = false;
+    while (ok && server.SEEK(key)) {
+        found = true;
+        ok = server.DELETE();
+    }
+    return !found || commitWhole(server, ok);
 }
 
 } // namespace md

@@ -68,4 +68,8 @@ void clearRecord(table::DBSERVER& server);
 // An amount of currency `we` in the base currency.
 Money baseAmountOf(Money amount, const QString& we);
 
+// Deletes the rows of `server` found under `key` in `order` and commits
+// them (nothing when none is found); false when refused (told).
+bool deleteFound(table::DBSERVER& server, const QString& order, const QString& key);
+
 } // namespace md

@@ -1,6 +1,7 @@
 #include "stammfixture.h"
 
 #include "masterdata/finanzkonto.h"
+#include "platform/testing/refusingdisk.h"
 
 namespace {
 
@@ -55,6 +56,32 @@ TEST_F(FinanzkontoTest, NewGroupTakesTheDeletedRowAndGetsItsAccountAndTransferCa
               QStringList({"U|A3|zum Finanzkonto", "U|E3|vom Finanzkonto"}));
     EXPECT_EQ(rows(*goUGDB, {"BA", "HG", "UG", "Benennung"}).filter(QRegularExpression("^U\\|.3\\|")),
               QStringList({"U|A3|01|Sonstiges", "U|E3|01|Sonstiges"}));
+}
+
+// A new group whose transfer categories the disk refuses is taken back
+// whole: the next try makes it with its account and categories.
+TEST_F(FinanzkontoTest, ANewGroupWhoseCategoriesAreRefusedIsTakenBack)
+{
+    group("1", "Banken");
+    const QStringList groups = rows(*goFinHGDB, {"HG"}), accounts = rows(*goFinUGDB, {"HG", "UG"}),
+                      categories = rows(*goHGDB, {"BA", "HG"}), subs = rows(*goUGDB, {"BA", "HG", "UG"});
+    svc.entwurf.benennungHG = "Bausparen";
+    {
+        RefusingDisk disk(RefusingDisk::table(QStringLiteral("UGDB.DBF")));
+        dialogs.answers = {true};
+        EXPECT_FALSE(svc.PB_NEUHG());
+        EXPECT_GE(disk.refused(), 1);
+    }
+    EXPECT_EQ(rows(*goFinHGDB, {"HG"}), groups);
+    EXPECT_EQ(rows(*goFinUGDB, {"HG", "UG"}), accounts);
+    EXPECT_EQ(rows(*goHGDB, {"BA", "HG"}), categories);
+    EXPECT_EQ(rows(*goUGDB, {"BA", "HG", "UG"}), subs);
+
+    dialogs.answers = {true};
+    ASSERT_TRUE(svc.PB_NEUHG());
+    EXPECT_EQ(rows(*goFinHGDB, {"HG", "Benennung"}), QStringList({"1|Banken", "2|Bausparen"}));
+    EXPECT_EQ(rows(*goUGDB, {"BA", "HG", "UG"}).filter(QRegularExpression("^U\\|.2\\|")),
+              QStringList({"U|A2|01", "U|E2|01"}));
 }
 
 TEST_F(FinanzkontoTest, GroupNumbersAndNames)
