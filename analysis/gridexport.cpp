@@ -1,5 +1,6 @@
 #include "analysis/gridexport.h"
 
+#include "platform/os/diskio.h"
 #include "platform/rt/numbers.h"
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -160,7 +160,7 @@ bool writeGridExport(const QString& path, const QList<BARRAYCOLUMN>& columns, co
     if (!out.COMMIT())
         return fail(out.lastError());
     out.CLOSE();
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+    if (os::diskIo().rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }

@@ -92,6 +92,16 @@ QString copyFailedText(const QString& file, const QString& consequence)
     return QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht kopiert werden!") + kCrLf + consequence;
 }
 
+// Erases the files that exist of `paths`; answers those that stay.
+QStringList eraseFiles(const QStringList& paths)
+{
+    QStringList stuck;
+    for (const QString& f : paths)
+        if (os::fileExists(f) && !table::eraseFile(f))
+            stuck << QDir::toNativeSeparators(os::resolve(f));
+    return stuck;
+}
+
 struct FileEntry {
     QString name;
     qint64 size = 0;
@@ -325,10 +335,7 @@ void createClient(ShellHost* shell, const NewClient& c)
     // unless a file stays (the next client on its id would take it).
     const QString notMade = QStringLiteral("Der neue Mandant wurde nicht erstellt.");
     auto abandon = [&](const QString& why, const QStringList& files) {
-        QStringList stuck;
-        for (const QString& f : files)
-            if (os::fileExists(f) && !table::eraseFile(f))
-                stuck << QDir::toNativeSeparators(os::resolve(f));
+        const QStringList stuck = eraseFiles(files);
         if (madeFolder && stuck.isEmpty())
             QDir().rmdir(os::resolve(folder));
         if (stuck.isEmpty()) {
@@ -353,10 +360,8 @@ void createClient(ShellHost* shell, const NewClient& c)
     gcMandantPfad = folder;
     INDEX_NEU(true);
     if (c.fromClient && !resetCopiedAccounts(c.currency)) {
-        QStringList files;
-        for (const QString& f : ClientService::clientFiles(c.id))
-            files << folder + f;
-        abandon(QStringLiteral("Die übernommenen Konten konnten nicht zurückgesetzt werden.") + kCrLf + notMade, files);
+        abandon(QStringLiteral("Die übernommenen Konten konnten nicht zurückgesetzt werden.") + kCrLf + notMade,
+                ClientService::clientFiles(c.id));
         return;
     }
     writeIniMandant();
@@ -701,19 +706,18 @@ QStringList ClientService::clientFiles(const QString& id)
 {
     const QString saved = gcMandant;
     gcMandant = QStringLiteral("M") + id;
-    const QStringList files = FILL_ARRAYDB(true);
+    const QStringList names = FILL_ARRAYDB(true);
+    const QString folder = clientFolder(gcMandant);
     gcMandant = saved;
-    return files;
+    QStringList paths;
+    for (const QString& name : names)
+        paths << folder + name;
+    return paths;
 }
 
 QStringList ClientService::MANDANTDELETE(const QString& id)
 {
-    const QString folder = clientFolder(QStringLiteral("M") + id);
-    QStringList stuck;
-    for (const QString& f : clientFiles(id))
-        if (os::fileExists(folder + f) && !table::eraseFile(folder + f))
-            stuck << QDir::toNativeSeparators(os::resolve(folder + f));
-    return stuck;
+    return eraseFiles(clientFiles(id));
 }
 
 void ClientService::PB_OPENMANDANT(const ClientDraft& draft)

@@ -79,7 +79,7 @@ public:
     void SET_WAEHRUNG(const ClientDraft& draft, bool creating);
     void PB_ANDERSMANDANT(ClientDraft& draft);
     void PB_DELETEMANDANT();
-    // The names of the client's table and index files.
+    // The paths of the client's table and index files.
     static QStringList clientFiles(const QString& id);
     // Erases the client's table and index files; answers those that stay.
     static QStringList MANDANTDELETE(const QString& id);

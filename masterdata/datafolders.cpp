@@ -238,7 +238,7 @@ QString FolderSection::moveData(const QString& folder)
             }
             clients.SETORDER(QStringLiteral("MandantID"));
             clients.GOTOP();
-            while (clients.USED() && !clients.EoF()) {
+            while (!clients.EoF()) {
                 const QString code = QStringLiteral("M") + rt::AllTrim(clients.FIELDGET(fld::Mandant::ID).toString());
                 const QString sub = QStringLiteral("Mandant_") + code + QStringLiteral("/");
                 if (os::dirExists(old + sub)) {

@@ -331,11 +331,7 @@ void EmpfangService::PB_DELETE()
         || !storeWhileFound(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, fld::Budget::EAK, ohne)
         || !storeWhileFound(*goTerminEADB, QStringLiteral("BAEAK"), ba + eak, fld::Termin::EAK, ohne))
         return;
-    goEmpZuordDB->SETORDER(QStringLiteral("BAEAKHGUG"));
-    bool ok = true;
-    while (ok && goEmpZuordDB->SEEK(ba + eak))
-        ok = goEmpZuordDB->DELETE();
-    if (!commitWhole(*goEmpZuordDB, ok))
+    if (!md::deleteFound(*goEmpZuordDB, QStringLiteral("BAEAKHGUG"), ba + eak))
         return;
     goEmpfangDB->GOTO(rec);
     if (!commitWhole(*goEmpfangDB, goEmpfangDB->DELETE()))

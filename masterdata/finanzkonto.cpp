@@ -96,21 +96,15 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
     }
 
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
-    if (md::takeRecord(*goFinUGDB, {fld::FinUG::HG, fld::FinUG::UG}) != 0) {
-        if (!storeFields(*goFinUGDB, {{fld::FinUG::HG, hg},
-                                      {fld::FinUG::UG, QStringLiteral("01")},
-                                      {fld::FinUG::Benennung, QStringLiteral("Sonstiges")},
-                                      {fld::FinUG::WE, gcBasisWE}})) {
-            goFinUGDB->discardChanges();
-            dropNewGroup(hg, recHG);
-            return {};
-        }
-        if (!commitWhole(*goFinUGDB)) {
-            dropNewGroup(hg, recHG);
-            return {};
-        }
-    }
-    if (!FINKONTOHGNEU(hg)) {
+    bool whole = true;
+    if (md::takeRecord(*goFinUGDB, {fld::FinUG::HG, fld::FinUG::UG}) != 0)
+        whole = storeFields(*goFinUGDB, {{fld::FinUG::HG, hg},
+                                         {fld::FinUG::UG, QStringLiteral("01")},
+                                         {fld::FinUG::Benennung, QStringLiteral("Sonstiges")},
+                                         {fld::FinUG::WE, gcBasisWE}})
+                    ? commitWhole(*goFinUGDB)
+                    : dropUncommitted(*goFinUGDB);
+    if (!whole || !FINKONTOHGNEU(hg)) {
         dropNewGroup(hg, recHG);
         return {};
     }

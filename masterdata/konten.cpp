@@ -347,13 +347,9 @@ KontenPlan SachkontoService::plan() const
         return goEADB->SEEK(key);
     };
     const auto loescheGruppe = [](const QString& key, std::uint32_t rec) {
-        goUGDB->SETORDER(QStringLiteral("SaUG"));
-        bool ok = true;
-        while (ok && goUGDB->SEEK(key))
-            ok = goUGDB->DELETE();
         // The accounts before their group: after a refusal the group is
         // still listed, and deleting it again finishes.
-        if (!commitWhole(*goUGDB, ok))
+        if (!md::deleteFound(*goUGDB, QStringLiteral("SaUG"), key))
             return false;
         goHGDB->GOTO(rec);
         return commitWhole(*goHGDB, goHGDB->DELETE());
@@ -523,14 +519,8 @@ KontenPlan SteuerkontoService::plan() const
     const auto gruppeGebucht = [](const QString& ba, const QString& hg) { return steuerGebucht(ba + hg); };
     const auto loescheGruppe = [](const QString& key, std::uint32_t) {
         // The accounts before their group, as with the categories.
-        goSteuerUGDB->SETORDER(QStringLiteral("StUG"));
-        bool ok = true;
-        while (ok && goSteuerUGDB->SEEK(key))
-            ok = goSteuerUGDB->DELETE();
-        if (!commitWhole(*goSteuerUGDB, ok))
-            return false;
-        goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
-        return commitWhole(*goSteuerHGDB, !goSteuerHGDB->SEEK(key) || goSteuerHGDB->DELETE());
+        return md::deleteFound(*goSteuerUGDB, QStringLiteral("StUG"), key)
+               && md::deleteFound(*goSteuerHGDB, QStringLiteral("StHG"), key);
     };
     // The spelling of the question is the program's own.
     return {*goSteuerHGDB,
