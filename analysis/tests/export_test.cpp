@@ -10,8 +10,8 @@
 #include "framework/tests/recordingshell.h"
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
+#include "platform/testing/foldersnapshot.h"
 
-#include <QCryptographicHash>
 
 namespace {
 
@@ -42,12 +42,6 @@ protected:
         shell.reset();
         ui::Dialogs::setInstance(nullptr);
         LedgerTest::TearDown();
-    }
-    static QByteArray digest(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1)
-                                           : QByteArray();
     }
     QStringList exportTo(const QString& file, std::deque<bool> answers = {})
     {
@@ -91,7 +85,7 @@ TEST_F(GridExportTest, RefusedTargetsLeaveEveryFileAsItWas)
     ASSERT_TRUE(table::DbfFile::create(existing, {{"X", table::FieldType::Character, 3}}, nullptr));
     const QString bookings = clientFile("M1", "EADB.DBF");
     goEADB->COMMIT();
-    const QByteArray before = digest(existing), bookingsBefore = digest(bookings);
+    const QByteArray before = fileDigest(existing), bookingsBefore = fileDigest(bookings);
     struct Case {
         QString file;
         std::deque<bool> answers;
@@ -109,8 +103,8 @@ TEST_F(GridExportTest, RefusedTargetsLeaveEveryFileAsItWas)
         const QStringList shown = exportTo(c.file, c.answers);
         EXPECT_EQ(shown, c.text.isEmpty() ? QStringList{} : QStringList{c.text});
     }
-    EXPECT_EQ(digest(existing), before);
-    EXPECT_EQ(digest(bookings), bookingsBefore);
+    EXPECT_EQ(fileDigest(existing), before);
+    EXPECT_EQ(fileDigest(bookings), bookingsBefore);
     EXPECT_FALSE(QFile::exists(gcExportPfad + "liste.txt"));
     EXPECT_FALSE(QFile::exists(gcExportPfad + "liste.csv"));
 
@@ -126,14 +120,14 @@ TEST_F(GridExportTest, AValueTooWideIsToldAndTheOldFileStays)
 {
     const QString existing = gcExportPfad + "alt.dbf";
     ASSERT_TRUE(table::DbfFile::create(existing, {{"X", table::FieldType::Character, 3}}, nullptr));
-    const QByteArray before = digest(existing);
+    const QByteArray before = fileDigest(existing);
     page->BB_DATEN->USE(new BARRAYSERVER({{"Konto", "C", 10, 0}, {"Betrag", "N", 10, 2}},
                                          {{"Giro", 12.5}, {"Depot", 12345678.9}}, page.get()));
     const QStringList shown = exportTo(existing, {true});
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[1].startsWith("Die Datei " + existing + "\r\nkonnte nicht erstellt werden!\r\n")) << shown[1].toStdString();
     EXPECT_TRUE(shown[1].contains("passt nicht")) << shown[1].toStdString();
-    EXPECT_EQ(digest(existing), before);
+    EXPECT_EQ(fileDigest(existing), before);
     EXPECT_EQ(QDir(gcExportPfad).entryList(QDir::Files | QDir::Hidden), QStringList{"alt.dbf"});
 }
 

@@ -3,18 +3,11 @@
 #include "core/datenimport.h"
 #include "data/usercrypt.h"
 #include "platform/os/paths.h"
+#include "platform/testing/foldersnapshot.h"
 
 #include <QCryptographicHash>
 
 namespace {
-
-QByteArray digest(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
-}
 
 void writeFile(const QString& file, const QByteArray& bytes)
 {
@@ -66,7 +59,7 @@ protected:
     {
         QMap<QString, QByteArray> out;
         for (const char* f : {"Mandant.DBF", "Mandant.CDX", "Nutzer.DBF", "Nutzer.CDX"})
-            out[QString::fromLatin1(f)] = digest(dataRoot + QString::fromLatin1(f));
+            out[QString::fromLatin1(f)] = fileDigest(dataRoot + QString::fromLatin1(f));
         return out;
     }
     QStringList passwords()
@@ -117,8 +110,8 @@ TEST_F(DatenImportTest, TakesOverTheClientsButTheSampleClient)
 
     EXPECT_EQ(IMPORTDATEN27(old), QString());
 
-    EXPECT_EQ(digest(clientFile(QStringLiteral("M3"), QStringLiteral("EADB.DBF"))), QCryptographicHash::hash(eadb, QCryptographicHash::Sha1));
-    EXPECT_EQ(digest(clientFile(QStringLiteral("M3"), QStringLiteral("EADB.CDX"))), QCryptographicHash::hash(cdx, QCryptographicHash::Sha1));
+    EXPECT_EQ(fileDigest(clientFile(QStringLiteral("M3"), QStringLiteral("EADB.DBF"))), QCryptographicHash::hash(eadb, QCryptographicHash::Sha1));
+    EXPECT_EQ(fileDigest(clientFile(QStringLiteral("M3"), QStringLiteral("EADB.CDX"))), QCryptographicHash::hash(cdx, QCryptographicHash::Sha1));
     EXPECT_EQ(QDir(dataRoot + QStringLiteral("Mandant_M3")).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("M3Beleg.DBF"), QStringLiteral("M3Bemerk.CDX"), QStringLiteral("M3EADB.CDX"),
                            QStringLiteral("M3EADB.DBF")}));

@@ -5,8 +5,8 @@
 
 #include "household/bookingservice.h"
 #include "platform/rt/strings.h"
+#include "platform/testing/foldersnapshot.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 class BookingTest : public LedgerTest {
@@ -84,13 +84,7 @@ protected:
     Money betragBW(quint32 recno) { return field(*goEADB, recno, "Betrag_BW"); }
     QStringList shownTexts() const { return dialogs.texts(); }
     // Digest of a table file, to see that nothing was written.
-    QByteArray digest(const QString& stem) const
-    {
-        QFile f(clientFile("M1", stem + ".DBF"));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
-    }
+    QByteArray digest(const QString& stem) const { return fileDigest(clientFile("M1", stem + ".DBF")); }
 
     BookingService service;
     QDate today;

@@ -3,8 +3,8 @@
 #include "core/ledger.h"
 #include "core/tests/ledgerfixture.h"
 #include "platform/table/sharedtable.h"
+#include "platform/testing/foldersnapshot.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 namespace {
@@ -51,13 +51,7 @@ protected:
         return goBudgetDB->FIELDGET(QString::fromLatin1(f)).toDate();
     }
     Money amount(std::uint32_t recno, const char* f) { return field(*goBudgetDB, recno, f); }
-    QByteArray digest() const
-    {
-        QFile f(clientFile("M1", "Budget.DBF"));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
-    }
+    QByteArray digest() const { return fileDigest(clientFile("M1", "Budget.DBF")); }
 
     BudgetPlanService service;
 };

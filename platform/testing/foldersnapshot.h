@@ -6,6 +6,15 @@
 #include <QFile>
 #include <QStringList>
 
+// A hash of the file's bytes (empty when it cannot be read): equal before
+// and after when nothing wrote it.
+inline QByteArray fileDigest(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                                          : QByteArray();
+}
+
 inline QStringList folderSnapshot(const QString& folder)
 {
     QStringList out;
@@ -13,11 +22,7 @@ inline QStringList folderSnapshot(const QString& folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();
-        QFile file(f);
-        QByteArray hash;
-        if (file.open(QIODevice::ReadOnly))
-            hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
-        out << f + QLatin1Char(' ') + QString::fromLatin1(hash);
+        out << f + QLatin1Char(' ') + QString::fromLatin1(fileDigest(f).toHex());
     }
     out.sort();
     return out;

@@ -6,13 +6,13 @@
 #include "household/tests/entryformfixture.h"
 #include "platform/os/diskio.h"
 #include "platform/table/dbffile.h"
+#include "platform/testing/foldersnapshot.h"
 #include "platform/testing/refusingdisk.h"
 #include "search/buchexport.h"
 #include "search/recherchedruck.h"
 #include "search/tab_recherche_konten.h"
 #include "search/tab_recherche_text.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 using namespace recherche;
@@ -72,11 +72,6 @@ protected:
         addRow(*goSteuerHGDB, {{"BA", "A"}, {"HG", "1"}, {"KA", "M"}, {"Benennung", "Vorsteuer"}});
         addRow(*goSteuerUGDB, {{"BA", "A"}, {"HG", "1"}, {"UG", "01"}, {"Benennung", "Vorsteuer 19%"}});
         addRow(*goEmpfangDB, {{"BA", "A"}, {"EAK", "004"}, {"Benennung", "Vermieter"}});
-    }
-    static QByteArray digest(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
     }
     // The export file's rows as "field=value" texts of the named fields.
     QStringList exported(const QString& file, const QStringList& fields)
@@ -250,13 +245,13 @@ TEST_F(PrintExportTest, ATargetWithFewerWholePlacesIsRefusedWhole)
             f.decimals = 4;
     QString error;
     ASSERT_TRUE(table::DbfFile::create(file, fields, &error)) << error.toStdString();
-    const QByteArray before = digest(file);
+    const QByteArray before = fileDigest(file);
     auto list = data::newServer(QStringLiteral("EADB"));
     list->SETORDER(QStringLiteral("EADatum"));
     const BookingExport::Result r = BookingExport(nullptr).run(*list, file);
     EXPECT_TRUE(r.error.contains(QStringLiteral("anderer Art oder Länge"))) << r.error.toStdString();
     EXPECT_EQ(r.written, 0);
-    EXPECT_EQ(digest(file), before);
+    EXPECT_EQ(fileDigest(file), before);
 }
 
 // An export the disk stops midway (its second block of records is
@@ -269,7 +264,7 @@ TEST_F(PrintExportTest, AnExportStoppedMidwayByTheDiskLeavesTheFileAsItWas)
     list->SETORDER(QStringLiteral("EADatum"));
     const QString file = gcExportPfad + QStringLiteral("teil.dbf");
     ASSERT_EQ(BookingExport(nullptr).run(*list, file).written, 300);
-    const QByteArray before = digest(file);
+    const QByteArray before = fileDigest(file);
 
     // Refuses the second write of records into the export file.
     struct SecondBlockRefused : os::DiskIo {
@@ -288,7 +283,7 @@ TEST_F(PrintExportTest, AnExportStoppedMidwayByTheDiskLeavesTheFileAsItWas)
     os::setDiskIo(nullptr);
     EXPECT_EQ(disk.writes, 2);
     EXPECT_TRUE(r.error.contains(QStringLiteral("ist fehlgeschlagen"))) << r.error.toStdString();
-    EXPECT_EQ(digest(file), before);
+    EXPECT_EQ(fileDigest(file), before);
     EXPECT_EQ(exported(file, {"Betrag"}).size(), 300);
 }
 
@@ -296,12 +291,12 @@ TEST_F(PrintExportTest, TheBookingsTableIsNoExportTarget)
 {
     booking("103", QDate(2024, 1, 1), "-1,00");
     const QString bookings = clientFile("M1", "EADB.DBF");
-    const QByteArray before = digest(bookings);
+    const QByteArray before = fileDigest(bookings);
     TABDW_RECHERCHE* w = command("OPENRECHERCHE");
     auto* fin = page(w, "TAB_RECHERCHE_FINKONTO");
     dialogs.fileAnswers = {bookings};
     fin->PB_EXPORT();
-    EXPECT_EQ(digest(bookings), before);
+    EXPECT_EQ(fileDigest(bookings), before);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.contains("M1EADB.DBF"));
 }

@@ -10,8 +10,8 @@
 #include "platform/zip/ziparchive.h"
 #include "shell/stdshellwindow.h"
 #include "platform/testing/collect.h"
+#include "platform/testing/foldersnapshot.h"
 
-#include <QCryptographicHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -19,14 +19,6 @@
 namespace {
 
 const QString kArchive = QStringLiteral(VELKARO_SAMPLE_ARCHIVE);
-
-QByteArray fileDigest(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 QString fieldText(table::DBSERVER& s, const char* name) { return s.FIELDGET(QString::fromLatin1(name)).toString(); }
 
