@@ -4,6 +4,7 @@
 #include "platform/rt/numbers.h"
 
 #include <cmath>
+#include <map>
 
 namespace calc {
 
@@ -136,8 +137,73 @@ double BERECHNERESTSCHULD(Zahlung zahlung, double K, double p, double n, double 
     return K - R * k;
 }
 
+namespace {
+
+// A cent more capital never lowers the balance at the end (every step of a
+// schedule keeps two balances in their order), so where the walk of one cent
+// a pass would stop is found by doubling the stride and halving it again: the
+// same capital and balance, in some forty schedules where the walk runs one
+// a cent (a start 20,000.00 off took more passes than the bound allows).
+Abgleich reconcileCapital(Zahlung zahlung, Plan plan)
+{
+    Abgleich a;
+    PassGuard guard;
+    const double K0 = round2(plan.K);
+    // Cents from here on are exact: the walk's capitals are the nearest doubles to them.
+    if (!(std::fabs(K0) < 1e13)) {
+        a.error = textKeinErgebnis();
+        return a;
+    }
+    const qint64 cents0 = std::llround(K0 * 100);
+    int dir = 0; // +1: the balance starts too high and the capital falls
+    std::map<qint64, double> balances;
+    auto capital = [&](qint64 i) { return round2(double(cents0 - dir * i) / 100); };
+    auto balance = [&](qint64 i) {
+        const auto [at, fresh] = balances.try_emplace(i);
+        if (fresh) {
+            at->second = round2(scheduleBalance(zahlung, capital(i), plan.p, plan.n, plan.R));
+            ++a.passes;
+        }
+        return at->second;
+    };
+    const double S0 = balance(0);
+    if (S0 == plan.E) {
+        plan.K = K0;
+        a.plan = plan;
+        a.S = S0;
+        return a;
+    }
+    dir = S0 > plan.E ? 1 : -1;
+    // Not on the side where the walk started: met or crossed.
+    auto reached = [&](qint64 i) { return dir > 0 ? balance(i) <= plan.E : balance(i) >= plan.E; };
+    qint64 before = 0, at = 1; // not reached at `before`, reached at `at` once found
+    while (!reached(at)) {
+        before = at;
+        at *= 2;
+        if (at > (qint64(1) << 50) || guard.exceeded()) {
+            a.error = textKeinErgebnis();
+            return a;
+        }
+    }
+    while (at - before > 1) {
+        const qint64 mid = before + (at - before) / 2;
+        (reached(mid) ? at : before) = mid;
+    }
+    // A pass that meets the wanted value ends the walk there; one that
+    // crosses it sends the capital back a cent, and that pass ends it.
+    const qint64 last = balance(at) == plan.E ? at : before;
+    plan.K = capital(last);
+    a.plan = plan;
+    a.S = balance(last);
+    return a;
+}
+
+} // namespace
+
 Abgleich ABGLEICHWERTE(QChar mode, Zahlung zahlung, Plan plan)
 {
+    if (mode == QLatin1Char('K'))
+        return reconcileCapital(zahlung, plan);
     Abgleich a;
     long above = 0;
     long below = 0;

@@ -93,7 +93,7 @@ struct SolveCase {
     double start;  // the solved value before the reconciliation
     double result; // after it
     double balance;
-    long passes;   // 0: not checked
+    long passes;   // 0: not checked; else the most schedules the reconciliation may run
 };
 
 SolveResult run(char solve, const SolveInput& in)
@@ -143,11 +143,18 @@ TEST_F(FinanzmatheTest, SolvesMeetTheRoundedSchedule)
         {"bank monthly capital", 'K', Zahlung::Monatlich, {0, 4, 5, 300, 0}, 16289.72, 16289.72, 0.0, 1},
         // The closed form discounts the end value yearly (5000/1.04^5), the
         // schedule monthly: 14.62 apart, 1462 cents to walk.
+        // The walk of one cent a pass would run 1463 schedules; the capital
+        // is found by halving strides instead, at the same cent.
         {"bank monthly capital with end value", 'K', Zahlung::Monatlich, {0, 4, 5, 300, 5000}, 20399.36, 20384.74,
-         5000, 1463},
-        {"bank long walk", 'K', Zahlung::Monatlich, {0, 6, 10, 400, 30000}, 52781.22, 52518.37, 30000.01, 26288},
-        // No interest and no term: the capital starts at 0 and walks up a cent at a time.
-        {"bank zero term", 'K', Zahlung::Monatlich, {0, 0, 0, 100, 1234.56}, 0, 1234.56, 1234.56, 123457},
+         5000, 30},
+        {"bank long walk", 'K', Zahlung::Monatlich, {0, 6, 10, 400, 30000}, 52781.22, 52518.37, 30000.01, 40},
+        // Some 20,170 apart: two million cents, more than the bound on passes; once refused.
+        {"bank far walk", 'K', Zahlung::Monatlich, {0, 6, 30, 0, 2500000}, 435275.33, 415104.82, 2500000, 50},
+        {"bank far walk with payments", 'K', Zahlung::Monatlich, {0, 6, 30, 1000, 2500000}, 602066.94, 581896.44,
+         2500000.03, 50},
+        // No interest and no term: the capital starts at 0 and meets the end value.
+        {"bank zero term", 'K', Zahlung::Monatlich, {0, 0, 0, 100, 1234.56}, 0, 1234.56, 1234.56, 40},
+        {"bank zero term large", 'K', Zahlung::Monatlich, {0, 0, 0, 100, 50000}, 0, 50000, 50000, 50},
         // With yearly payments the zero-interest capital is R*n + E.
         {"bank zero term yearly", 'K', Zahlung::Jaehrlich, {0, 0, 0, 100, 1234.56}, 1234.56, 1234.56, 1234.56, 1},
         // Loan one-off term: (5000 + 100) / 5000.11 over ln 1.02 is 0.9995 years.
@@ -165,7 +172,7 @@ TEST_F(FinanzmatheTest, SolvesMeetTheRoundedSchedule)
         if (r.S == 0.0)
             expectPlainZero(r.S);
         if (c.passes) {
-            EXPECT_EQ(r.passes, c.passes);
+            EXPECT_LE(r.passes, c.passes);
         }
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     }
@@ -182,6 +189,19 @@ TEST_F(FinanzmatheTest, ReconciliationKeepsTheLastValueOnItsStartingSide)
     a = calc::ABGLEICHWERTE(QLatin1Char('R'), Zahlung::Monatlich, Plan{12000, 6, 3, 366.00, 0});
     EXPECT_NEAR(a.plan.R, 365.07, 1e-9);
     EXPECT_LT(a.S, 0.0);
+    // The capital too, from either side, and a hit ends it there; each of
+    // these is some 9,000 cents from where it starts.
+    struct CapitalCase {
+        double start, wanted, capital, balance;
+    };
+    for (const CapitalCase& c : {CapitalCase{800, 2000, 888.88, 1999.98}, CapitalCase{1000, 2000, 888.89, 2000.01},
+                                 CapitalCase{800, 2000.01, 888.89, 2000.01}}) {
+        SCOPED_TRACE(c.start);
+        a = calc::ABGLEICHWERTE(QLatin1Char('K'), Zahlung::Jaehrlich, Plan{c.start, 50, 2, 0, c.wanted});
+        EXPECT_NEAR(a.plan.K, c.capital, 1e-9);
+        EXPECT_NEAR(a.S, c.balance, 1e-9);
+        EXPECT_LE(a.passes, 40);
+    }
     // A hit on the first pass changes nothing but K, which goes to cents.
     a = calc::ABGLEICHWERTE(QLatin1Char('R'), Zahlung::Keine, Plan{100.004, 5, 1, 7, 100});
     EXPECT_EQ(a.passes, 1);
