@@ -28,12 +28,27 @@ Anteile anteile(const QDate& d)
     return {(13 - m) / 12.0, (m - 1) / 12.0};
 }
 
+// The year that writes off what a declining asset has left: bought in the
+// first half-year, the last full year of its life; else the year after.
+int restJahr(const AfaAnlage& a)
+{
+    return a.datum.year() + a.nd - (a.datum.month() < 7 && a.nd >= 2 ? 1 : 0);
+}
+
+// A declining asset without a switch year (0) stays declining and writes its
+// rest off in the rest year, as a switch in that year does; so does one whose
+// switch year comes later.
+int wechselJahr(const AfaAnlage& a)
+{
+    const int rest = restJahr(a);
+    return a.wJahr > 0 && a.wJahr < rest ? a.wJahr : rest;
+}
+
 } // namespace
 
 AfaJahr ABSCHREIBJAHR1(const AfaAnlage& a, int jahr)
 {
     const int y0 = a.datum.year();
-    const int m = a.datum.month();
     const int n = jahr - y0;
     if (a.nd <= 0 || n < 0 || n > a.nd)
         return {};
@@ -54,28 +69,23 @@ AfaJahr ABSCHREIBJAHR1(const AfaAnlage& a, int jahr)
     if (n == 0)
         return {d1, e1};
 
-    if (jahr < a.wJahr) {
-        // An asset bought in the first half-year was written off in its
-        // last full year already; the year after adds nothing more.
-        if (n == a.nd && m < 7 && a.nd >= 2)
-            return {0.0, 0.0};
+    const int w = wechselJahr(a);
+    if (jahr < w) {
         const double b = e1 * std::pow(1.0 - r, n - 1);
-        if (n == a.nd || (n + 1 == a.nd && m < 7))
-            return {b, 0.0};
         return {b * r, b - b * r};
     }
 
     if (n < a.nd) {
-        const int q = a.wJahr - y0;
+        const int q = w - y0;
         const double v = e1 * std::pow(1.0 - r, q - 1);
         const double d = v / (a.nd - q);
-        return {d, v - d * (jahr - a.wJahr + 1)};
+        return {d, v - d * (jahr - w + 1)};
     }
 
     // The last year after the switch: the linear rest has used the value up
     // by the end of the year before, unless that year was still declining
     // (the switch year is the last year itself); then its end value goes.
-    if (a.wJahr <= jahr - 1)
+    if (w <= jahr - 1)
         return {0.0, 0.0};
     return {std::max(ohneRest(ABSCHREIBJAHR1(a, jahr - 1).buchwert), 0.0), 0.0};
 }
@@ -106,7 +116,8 @@ QList<double> ABSCHREIBJAHRE(const AfaAnlage& a)
         return reihe;
     const int y0 = a.datum.year();
     const int m = a.datum.month();
-    const double c = !linear(a) && a.wJahr == y0 ? a.kosten / a.nd : a.kosten * a.satz / 100.0;
+    const int w = wechselJahr(a);
+    const double c = !linear(a) && w == y0 ? a.kosten / a.nd : a.kosten * a.satz / 100.0;
 
     const double erstes = y0 < 2004 ? (m < 7 ? c : c / 2.0) : c * (13 - m) / 12.0;
     reihe << erstes;
@@ -120,15 +131,15 @@ QList<double> ABSCHREIBJAHRE(const AfaAnlage& a)
         }
     } else {
         const int letztesJahr = y0 + a.nd - 1;
-        for (int j = y0 + 1; j <= std::min(a.wJahr - 1, letztesJahr); ++j) {
+        for (int j = y0 + 1; j <= std::min(w - 1, letztesJahr); ++j) {
             const double d = rest * a.satz / 100.0;
             reihe << d;
             rest -= d;
         }
-        const int h = y0 + a.nd - a.wJahr;
+        const int h = y0 + a.nd - w;
         if (h > 0) {
             const double d = rest / h;
-            for (int j = std::max(a.wJahr, y0 + 1); j <= letztesJahr; ++j) {
+            for (int j = std::max(w, y0 + 1); j <= letztesJahr; ++j) {
                 reihe << d;
                 rest -= d;
             }

@@ -46,13 +46,31 @@ TEST(DepreciationTest, YearsBookValuesAndSeries)
          {166.67, 166.67, 222.22, 222.22, 222.22}},
         {"declining, switch in the last year", degressiv(10000, 3, QDate(2020, 8, 10), 30, 2023),
          {1250, 2625, 1837.5, 4287.5}, {8750, 6125, 4287.5, 0}, {1250, 2625, 1837.5, 4287.5}},
+        // Without a switch year the asset stays declining; bought in the first
+        // half-year its last full year takes the rest, else the year after.
+        {"declining without switch, first half", degressiv(1000, 4, QDate(2025, 3, 15), 25, 0),
+         {208.33, 197.92, 148.44, 445.31, 0}, {791.67, 593.75, 445.31, 0, 0}, {208.33, 197.92, 148.44, 445.31}},
+        {"declining without switch, second half", degressiv(10000, 3, QDate(2020, 8, 10), 30, 0),
+         {1250, 2625, 1837.5, 4287.5}, {8750, 6125, 4287.5, 0}, {1250, 2625, 1837.5, 4287.5}},
+        {"declining without switch before 2004", degressiv(1000, 4, QDate(2002, 4, 10), 40, 0),
+         {400, 240, 144, 216, 0}, {600, 360, 216, 0, 0}, {400, 240, 144, 216}},
+        {"declining without switch, one year", degressiv(1200, 1, QDate(2010, 3, 1), 100, 0), {1000, 200},
+         {200, 0}, {1000, 200}},
+        // A switch after the last full year changes nothing: that year takes the rest.
+        {"declining, switch after the last full year", degressiv(1000, 5, QDate(2010, 3, 15), 20, 2015),
+         {166.67, 166.67, 133.33, 106.67, 426.67, 0}, {833.33, 666.67, 533.33, 426.67, 0, 0},
+         {166.67, 166.67, 133.33, 106.67, 426.67}},
     };
     for (const Verlauf& f : faelle) {
         SCOPED_TRACE(f.name);
         const int y0 = f.anlage.datum.year();
+        ASSERT_EQ(f.abschreibung.size(), size_t(f.anlage.nd + 1));
+        double jahre = 0;
         for (size_t i = 0; i < f.abschreibung.size(); ++i) {
             SCOPED_TRACE(y0 + int(i));
             const AfaJahr j = ABSCHREIBJAHR1(f.anlage, y0 + int(i));
+            jahre += j.abschreibung;
+            EXPECT_GE(j.abschreibung, 0.0);
             EXPECT_NEAR(j.abschreibung, f.abschreibung[i], kCent);
             EXPECT_NEAR(j.buchwert, f.buchwert[i], kCent);
             double summe = 0;
@@ -60,10 +78,16 @@ TEST(DepreciationTest, YearsBookValuesAndSeries)
                 summe += monat;
             EXPECT_NEAR(summe, j.abschreibung, 1e-9);
         }
+        // The years use the cost up, in the monthly as in the yearly statement.
+        EXPECT_NEAR(jahre, f.anlage.kosten, 1e-6);
         const QList<double> reihe = ABSCHREIBJAHRE(f.anlage);
         ASSERT_EQ(size_t(reihe.size()), f.reihe.size());
-        for (size_t i = 0; i < f.reihe.size(); ++i)
+        double summe = 0;
+        for (size_t i = 0; i < f.reihe.size(); ++i) {
             EXPECT_NEAR(reihe[qsizetype(i)], f.reihe[i], kCent) << i;
+            summe += reihe[qsizetype(i)];
+        }
+        EXPECT_NEAR(summe, f.anlage.kosten, 1e-6);
     }
 }
 
