@@ -117,14 +117,17 @@ QList<double> ABSCHREIBJAHRE(const AfaAnlage& a)
     const int y0 = a.datum.year();
     const int m = a.datum.month();
     const int w = wechselJahr(a);
-    const double c = !linear(a) && w == y0 ? a.kosten / a.nd : a.kosten * a.satz / 100.0;
+    // Linear goes by the useful life, as the amount of one year does: the
+    // stored rate is rounded to one decimal (33.3 for three years).
+    const double c = linear(a) || w == y0 ? a.kosten / a.nd : a.kosten * a.satz / 100.0;
 
     const double erstes = y0 < 2004 ? (m < 7 ? c : c / 2.0) : c * (13 - m) / 12.0;
     reihe << erstes;
     double rest = a.kosten - erstes;
 
     if (linear(a)) {
-        // A rate of 0 would never use the value up; the rest goes at once.
+        // Only a positive amount uses the value up (a cost below 0 would
+        // never end); the rest goes at once.
         while (c >= kHalberCent && rest > c) {
             reihe << c;
             rest -= c;

@@ -14,7 +14,7 @@ struct AfaAnlage {
     double kosten = 0;   // positive, base currency
     int nd = 0;          // useful life in years, above 0
     QString art;         // "L" linear, anything else declining balance
-    double satz = 0;     // percent per year
+    double satz = 0;     // percent per year (declining balance only)
     int wJahr = 0;       // switch to linear (declining balance only)
 };
 

@@ -135,11 +135,29 @@ TEST(DepreciationTest, DisposalCutsTheSeries)
     EXPECT_EQ(ABSCHREIBJAHRE(a).size(), 2);
 }
 
-TEST(DepreciationTest, ARateOfZeroEndsTheSeries)
+// The stored rate of a linear object is rounded (33.3 for three years) or may
+// be 0; the series goes by the useful life like the amount of one year.
+TEST(DepreciationTest, LinearSeriesGoesByTheUsefulLife)
 {
-    AfaAnlage a = linear(500, 5, QDate(2020, 1, 1));
-    a.satz = 0;
-    EXPECT_EQ(ABSCHREIBJAHRE(a), (QList<double>{0, 500}));
+    struct Fall {
+        AfaAnlage anlage;
+        double satz;
+        std::vector<double> reihe;
+    } const faelle[] = {
+        {linear(1299, 3, QDate(2023, 3, 14)), 33.3, {360.83, 433, 433, 72.17}},
+        {linear(500, 5, QDate(2020, 1, 1)), 0, {100, 100, 100, 100, 100}},
+    };
+    for (Fall f : faelle) {
+        f.anlage.satz = f.satz;
+        SCOPED_TRACE(f.satz);
+        const QList<double> reihe = ABSCHREIBJAHRE(f.anlage);
+        ASSERT_EQ(size_t(reihe.size()), f.reihe.size());
+        for (size_t i = 0; i < f.reihe.size(); ++i) {
+            EXPECT_NEAR(reihe[qsizetype(i)], f.reihe[i], kCent) << i;
+            EXPECT_NEAR(reihe[qsizetype(i)], ABSCHREIBJAHR1(f.anlage, f.anlage.datum.year() + int(i)).abschreibung, 1e-9)
+                << i;
+        }
+    }
 }
 
 } // namespace

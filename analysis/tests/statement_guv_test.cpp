@@ -138,6 +138,24 @@ TEST_F(StatementTest, InventoryObjectsOfTheKind)
     EXPECT_EQ(reihe->werte, (QList<double>{300, 300, 300, 0, 0, 0, 0}));
 }
 
+// The object's stored rate is rounded (33.3 for three years); the yearly
+// statement depreciates it like the monthly one all the same.
+TEST_F(StatementTest, YearlyDepreciationOfAnObjectEqualsTheMonths)
+{
+    addRow(*goAfaObj, {{"HG", "30"}, {"UG", "01"}, {"InvNr", "000003"}, {"Datum", QDate(2023, 3, 14)},
+                       {"Betrag_BW", 1299.0}, {"ND", 3}, {"Art", "L"}, {"AfaSatz", 33.3}, {"KA", "H"}});
+    const GuvTabelle jahre = BERECHNE_GUVJAHRE(nullptr, {QStringLiteral("H"), 0, 2023, 2026});
+    const GuvZeile* reihe = zeile(jahre, QStringLiteral("Abschreibung"));
+    ASSERT_NE(reihe, nullptr);
+    ASSERT_EQ(reihe->werte.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const GuvTabelle monate = BERECHNE_GUVMONAT(nullptr, {QStringLiteral("H"), 2023 + i, 0, 0});
+        EXPECT_NEAR(reihe->werte[i], summe(monate, "Abschreibung"), 1e-9) << 2023 + i;
+    }
+    EXPECT_NEAR(reihe->werte[0], 360.83, 0.005);
+    EXPECT_NEAR(reihe->werte[3], 72.17, 0.005);
+}
+
 // Cancelled as soon as the bar shows: the expense section still closes.
 TEST_F(StatementTest, CancelEndsWithTheExpenseTotal)
 {
