@@ -191,6 +191,11 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
                         + QStringLiteral(" sein,\r\noder Sie wählen die lineare Abschreibung.");
             else if (rt::Round(rate, 1) > 999.9)
                 error = QStringLiteral("Der Afa-Satz darf höchstens 999,9 betragen!");
+            // Only a year the list offers for this start and useful life: one
+            // left over from another start date may lie before this one.
+            else if (year != 0 && !FILLCBWJAHR(draft.datum, n, rate).years.contains(year))
+                error = QStringLiteral("Das Jahr ") + QString::number(year)
+                        + QStringLiteral(" für den Wechsel zu Linear\r\npaßt nicht zum Beginn und zur Nutzungsdauer!");
         } else {
             rate = 100.0 / n;
         }

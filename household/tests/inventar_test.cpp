@@ -138,6 +138,14 @@ TEST_F(InventoryTest, SaveChecks)
     declining167.wjahr = "2028";
     ObjectDraft zeroDeclining = form("250030", 0, true, "20,0");
     zeroDeclining.wjahr = "2028";
+    // The switch year must be one the list offers for the start (01.03.2025,
+    // six years: 2026 to 2030), or none.
+    ObjectDraft staleSwitch = form("250070", 6, true, "20,0");
+    staleSwitch.wjahr = "2012";
+    ObjectDraft lastYearSwitch = form("250070", 6, true, "20,0");
+    lastYearSwitch.wjahr = "2031";
+    ObjectDraft noSwitch = form("250070", 6, true, "20,0");
+    const QString switchRefused = "für den Wechsel zu Linear\r\npaßt nicht zum Beginn und zur Nutzungsdauer!";
     ObjectDraft spaced = form("  2500", 4);
     // The name's field holds 32 characters: one longer is refused, not cut.
     ObjectDraft longName = form("250050", 8);
@@ -150,6 +158,9 @@ TEST_F(InventoryTest, SaveChecks)
         {declining15, "Der Afa-Satz sollte größer als  16,7 sein,\r\noder Sie wählen die lineare Abschreibung.", 0, 0},
         {declining167, "", 16.7, 2028},
         {zeroDeclining, "", 0, 0},
+        {staleSwitch, "Das Jahr 2012 " + switchRefused, 0, 0},
+        {lastYearSwitch, "Das Jahr 2031 " + switchRefused, 0, 0},
+        {noSwitch, "", 20, 0},
         {form("250040", 8), "", 12.5, 0},
         {spaced, "", 25, 0},
         {longName, tooLongText(QStringLiteral("Benennung"), 32, 74), 0, 0},
