@@ -407,6 +407,9 @@ void TAB_ABSCHREIBOBJEKT::FILLAFADAT()
     m_loading = true;
     SE_INVNR->setText(data::field(*s, fld::AFAObj::InvNr));
     DP_DATUM->setDate(s->FIELDGET(fld::AFAObj::Datum).toDate());
+    // The switch-over list is built for this start below; moving the start
+    // into another year must build it again.
+    dBeginn = DP_DATUM->date();
     SE_BETRAG->setText(rt::PadL(s->fieldMoney(s->FIELDPOS(fld::AFAObj::Betrag_BW)).toString(), 10));
     SE_ND->setText(rt::Str(data::number(*s, fld::AFAObj::ND), 2, 0));
     SE_AFA->setText(InventoryService::numberText(data::number(*s, fld::AFAObj::AfaSatz), 5, 1));

@@ -150,6 +150,22 @@ TEST_F(InventoryPageTest, LoadingAnObjectAndTheViews)
     }
 }
 
+// The switch-over list of a loaded object follows its start when the start
+// is moved into the year the page was opened in.
+TEST_F(InventoryPageTest, SwitchYearsFollowTheStartOfALoadedObject)
+{
+    clock.setToday(QDate(2026, 6, 15));
+    object("100010", "H", {{"Datum", QDate(2010, 3, 15)}, {"Art", "D"}, {"WJahr", 2012}});
+    TAB_ABSCHREIBOBJEKT& p = open();
+    p.BB_AFAOBJEKT->GOTOP();
+    p.FILLAFADAT();
+    EXPECT_EQ(p.CB_WJAHR->currentText(), "2012");
+    p.DP_DATUM->setDate(QDate(2026, 2, 10));
+    ASSERT_EQ(p.CB_WJAHR->count(), 4);
+    EXPECT_EQ(p.CB_WJAHR->itemText(0), "2027");
+    EXPECT_EQ(p.CB_WJAHR->itemText(3), "2030");
+}
+
 TEST_F(InventoryPageTest, RemovingABookingKeepsTheListNearby)
 {
     object("210010", "H");
