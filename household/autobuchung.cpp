@@ -242,9 +242,9 @@ int AutoBookingGenerator::rowsOfPlan(table::DBSERVER& autoEA, table::DBSERVER& e
             k += n;
             d = MONATADD(beginn, k);
         }
-        // Later due dates keep the day of the first one written.
-        const QDate base = d;
-        for (k = 0; !(last < d); k += n, d = MONATADD(base, k))
+        // Every due date is stepped from the begin, so a day clamped in a
+        // short month does not stay for the months after it.
+        for (; !(last < d); k += n, d = MONATADD(beginn, k))
             write(d);
     }
     return rows;

@@ -130,6 +130,39 @@ TEST_F(AutoBookingTest, StepsOfTheCodes)
     EXPECT_EQ(month[2], QDate(2022, 3, 31));
 }
 
+// After a booking the due dates still come from the plan's begin: a day
+// clamped in a short month does not stay for the months after it.
+TEST_F(AutoBookingTest, MonthlyDueDatesAfterABookingKeepThePlansDay)
+{
+    struct Case {
+        const char* hk;
+        QDate beginn, booked, today;
+        QList<QDate> rows;
+    };
+    const Case cases[] = {
+        {"M1", QDate(2023, 1, 31), QDate(2023, 1, 31), QDate(2023, 5, 10),
+         {QDate(2023, 2, 28), QDate(2023, 3, 31), QDate(2023, 4, 30)}},
+        {"M1", QDate(2023, 1, 31), QDate(2023, 1, 31), QDate(2023, 3, 29), {QDate(2023, 2, 28)}},
+        {"M3", QDate(2022, 3, 31), QDate(2022, 3, 31), QDate(2022, 12, 31),
+         {QDate(2022, 6, 30), QDate(2022, 9, 30), QDate(2022, 12, 31)}},
+        {"J1", QDate(2024, 2, 29), QDate(2024, 2, 29), QDate(2028, 3, 10),
+         {QDate(2025, 2, 28), QDate(2026, 2, 28), QDate(2027, 2, 28), QDate(2028, 2, 29)}},
+    };
+    for (const Case& c : cases) {
+        goBudgetDB->SETORDER(0);
+        for (goBudgetDB->GOTOP(); !goBudgetDB->EoF(); goBudgetDB->SKIP())
+            goBudgetDB->DELETE();
+        clock.setToday(c.today);
+        plan(c.hk, c.beginn);
+        const quint32 b = paid(c.booked);
+        EXPECT_EQ(dates(rebuild()), c.rows) << c.hk << " from " << c.beginn.toString(Qt::ISODate).toStdString()
+                                            << " today " << c.today.toString(Qt::ISODate).toStdString();
+        goEADB->GOTO(b);
+        goEADB->DELETE();
+        ASSERT_TRUE(goEADB->COMMIT());
+    }
+}
+
 TEST_F(AutoBookingTest, WeeklyPlanWithAnEarlyBooking)
 {
     clock.setToday(QDate(2022, 5, 30));
