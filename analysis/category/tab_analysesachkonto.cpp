@@ -394,6 +394,11 @@ void TAB_ANALYSESACHKONTO::LISTBOXSELECT(QComboBox* control)
             BERECHNUNGMONAT();
         } else if (period == QLatin1String("MJ")) {
             selectYears(cAbJahrMJ, cBisJahrMJ);
+            // The two-year views leave any span: held to the years the
+            // months of all years can show, as a change of the from-year is.
+            SETCB_BISJAHR();
+            cAbJahrMJ = trimmedText(CB_ABJAHR);
+            cBisJahrMJ = trimmedText(CB_BISJAHR);
             SETJAHRESWERTE(true);
             BERECHNUNGMONAT();
         } else if (period == QLatin1String("JC")) {

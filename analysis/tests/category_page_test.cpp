@@ -382,6 +382,30 @@ TEST_F(CategoryPageTest, OneYearSumsFollowTheYearShownAfterTheTwoYearView)
     EXPECT_EQ(p->rechnungen().budgetplan, before.budgetplan + 1);
 }
 
+TEST_F(CategoryPageTest, MonthsOfAllYearsHoldTheSpanOfTheTwoYearViewToTwentyYears)
+{
+    // Years from Jahr1 to 2024; "Monate alle Jahre" shows at most 20 of them.
+    const QList<std::tuple<int, int>> cases{{2005, 2024}, {2004, 2023}, {2000, 2019}};
+    for (const auto& [jahr1, bis] : cases) {
+        SCOPED_TRACE(jahr1);
+        TAB_ANALYSESACHKONTO* p = open(jahr1, 2024, 9);
+        choose(p->CB_ZEITRAUM, "M2");
+        choose(p->CB_ABJAHR, QString::number(jahr1));
+        choose(p->CB_BISJAHR, "2024");
+        choose(p->CB_ZEITRAUM, "MJ");
+        EXPECT_EQ(p->CB_ABJAHR->currentText().toInt(), jahr1);
+        EXPECT_EQ(p->CB_BISJAHR->currentText().toInt(), bis);
+        QStringList shown;
+        for (const QString& year : column(2))
+            if (!year.isEmpty() && !shown.contains(year))
+                shown << year;
+        QStringList want;
+        for (int y = jahr1; y <= bis; ++y)
+            want << QString::number(y);
+        EXPECT_EQ(shown, want);
+    }
+}
+
 TEST_F(CategoryPageTest, DrillDownPresetsTheSearchWithTheRowAndThePeriod)
 {
     TAB_ANALYSESACHKONTO* p = open();
