@@ -16,6 +16,22 @@ const QString kSumme = QStringLiteral("Summe");
 
 bool isGroupOrTotal(const CategoryRow& r) { return r.kind == QLatin1String("S") || r.kind == QLatin1String("G"); }
 
+// The total of one kind, 0 when the client has no group of it.
+Money kindTotal(const CategoryTable& table, const QString& kind)
+{
+    for (const CategoryRow& r : table)
+        if (r.kind == QLatin1String("G") && r.key == kind)
+            return r.sum;
+    return Money();
+}
+
+// Income less expenses: the savings the grids close with. A table's own
+// savings row exists only when both kinds do.
+Money savingsOf(const CategoryTable& table)
+{
+    return kindTotal(table, QStringLiteral("E")) - kindTotal(table, QStringLiteral("A"));
+}
+
 // Rule of the family: which rows a view lists, under which label, and
 // where a blank row follows.
 struct Selection {
@@ -308,13 +324,6 @@ Tabelle FILL_BBDATENJAHR2J(const CategoryTables& t, const GridChoices& g)
                {QStringLiteral("Summen ") + QString::number(g.period.abJahr), 18 + w, Ausrichtung::Rechts},
                {QStringLiteral("Summen ") + QString::number(g.period.bisJahr), 18 + w, Ausrichtung::Rechts}},
               4, 5);
-    // Each year's totals come from its own table, listed or not.
-    auto totalOf = [](const CategoryTable& table, const QString& key) {
-        for (const CategoryRow& r : table)
-            if (r.kind == QLatin1String("G") && r.key == key)
-                return r.sum;
-        return Money();
-    };
     for (const QString& letter : passes(g)) {
         const QString prefix = g.nurHG ? letter : letter + g.hg;
         for (qsizetype i = 0; i < first.size(); ++i) {
@@ -334,12 +343,10 @@ Tabelle FILL_BBDATENJAHR2J(const CategoryTables& t, const GridChoices& g)
                 grid.blank();
         }
     }
-    if (g.kind.isEmpty()) {
-        const QString a = QStringLiteral("A"), e = QStringLiteral("E");
-        grid.add({kSumme, QStringLiteral("SPARBETRAG"), QString(), cells(totalOf(first, e) - totalOf(first, a)),
-                  cells(totalOf(second, e) - totalOf(second, a))},
+    // Each year's savings come from its own table, listed or not.
+    if (g.kind.isEmpty())
+        grid.add({kSumme, QStringLiteral("SPARBETRAG"), QString(), cells(savingsOf(first)), cells(savingsOf(second))},
                  QString());
-    }
     return grid.t;
 }
 
@@ -351,7 +358,6 @@ Tabelle FILL_BBDATENIST(const CategoryTables& t, const GridChoices& g)
                {QStringLiteral("Konto"), 8, Ausrichtung::Keine},
                {QStringLiteral("Betrag je Jahr"), g.nachkomma ? 16 : 14, Ausrichtung::Rechts}},
               4, 5);
-    Money expenses, income;
     for (const QString& letter : passes(g)) {
         for (const CategoryRow& r : t.aErgebnis) {
             const bool total = r.kind == QLatin1String("G");
@@ -360,7 +366,6 @@ Tabelle FILL_BBDATENIST(const CategoryTables& t, const GridChoices& g)
             if (!r.sum.isZero() && takes) {
                 if (total) {
                     grid.add({kSumme, totalName(letter), r.key, cells(r.sum)}, r.key);
-                    (letter == QLatin1String("A") ? expenses : income) = r.sum;
                 } else if (r.kind == QLatin1String("S") && !g.nurHG) {
                     grid.add({kSumme, r.name, r.key, cells(r.sum)}, r.key);
                     grid.blank();
@@ -373,7 +378,7 @@ Tabelle FILL_BBDATENIST(const CategoryTables& t, const GridChoices& g)
         }
     }
     if (g.kind.isEmpty())
-        grid.add({kSumme, QStringLiteral("SPARBETRAG"), QString(), cells(income - expenses)}, QString());
+        grid.add({kSumme, QStringLiteral("SPARBETRAG"), QString(), cells(savingsOf(t.aErgebnis))}, QString());
     return grid.t;
 }
 
@@ -381,21 +386,15 @@ Tabelle FILL_BBDATENVERGLEICHHG(const CategoryTables& t, const GridChoices& g)
 {
     const Cells cells(g.nachkomma);
     Grid grid(FILLCOLUMNJEJAHR(g.nachkomma), 4, 6);
-    Money planExpenses, actualExpenses;
     eachWithPlan(t, g, grid, [&](const QString& letter, const CategoryRow& a, const CategoryRow& p) {
         if (!isGroupOrTotal(a) || !a.key.startsWith(letter) || (a.sum.isZero() && p.sum.isZero()))
             return;
         const bool total = a.kind == QLatin1String("G");
         grid.add({total ? kSumme : QString(), a.name, a.key, cells(p.sum), cells(a.sum), cells(p.sum - a.sum)},
                  a.key);
-        if (!total)
-            return;
-        if (letter == QLatin1String("A")) {
-            planExpenses = p.sum;
-            actualExpenses = a.sum;
-        } else if (g.kind.isEmpty()) {
-            const Money plan = p.sum - planExpenses;
-            const Money actual = a.sum - actualExpenses;
+        if (total && letter == QLatin1String("E") && g.kind.isEmpty()) {
+            const Money plan = savingsOf(t.aPlan);
+            const Money actual = savingsOf(t.aErgebnis);
             grid.blank();
             grid.add({kSumme, QStringLiteral("SPARBETRAG"), QString(), cells(plan), cells(actual),
                       cells(plan - actual)},
@@ -423,11 +422,13 @@ Tabelle FILL_BBDATENVERGLEICHUG(const CategoryTables& t, const GridChoices& g)
         if (a.key.size() == 3)
             grid.blank();
     });
-    // Without tables there is no last row to close with.
+    // Without tables there is no row to close with.
     if (g.kind.isEmpty() && !t.aErgebnis.isEmpty()) {
+        CategoryRow actual, plan;
+        actual.sum = savingsOf(t.aErgebnis);
+        plan.sum = savingsOf(t.aPlan);
         grid.blank();
-        grid.add(line(QStringLiteral("Differenz"), QStringLiteral("EINNAHMEN-AUSGABEN"), QString(), t.aErgebnis.last(),
-                      rowAt(t.aPlan, t.aErgebnis.size() - 1)),
+        grid.add(line(QStringLiteral("Differenz"), QStringLiteral("EINNAHMEN-AUSGABEN"), QString(), actual, plan),
                  QString());
     }
     return grid.t;

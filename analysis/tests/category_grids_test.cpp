@@ -192,6 +192,49 @@ TEST(CategoryGrids, OneYearPlanAgainstActual)
     EXPECT_EQ(column(fillGrid(CategoryTables{}, g), 1), QStringList{""});
 }
 
+// The closing row is income less expenses, whichever kinds the client has.
+TEST(CategoryGrids, PlanAgainstActualClosesWithIncomeLessExpenses)
+{
+    const CategoryTable expenses{r("A", "A0301", "Benzin", {{1, "1.000,00"}}), r("S", "A03", "Auto", {{1, "1.000,00"}}),
+                                 r("G", "A", "Summe AUSGABEN", {{1, "1.000,00"}})};
+    const CategoryTable plannedExpenses{r("A", "A0301", "Benzin", {{1, "1.200,00"}}),
+                                        r("S", "A03", "Auto", {{1, "1.200,00"}}),
+                                        r("G", "A", "Summe AUSGABEN", {{1, "1.200,00"}})};
+    const CategoryTable income{r("E", "E0101", "Gehalt", {{1, "3.000,00"}}), r("S", "E01", "Lohn", {{1, "3.000,00"}}),
+                               r("G", "E", "Summe EINNAHMEN", {{1, "3.000,00"}})};
+    const CategoryTable plannedIncome{r("E", "E0101", "Gehalt", {{1, "2.500,00"}}),
+                                      r("S", "E01", "Lohn", {{1, "2.500,00"}}),
+                                      r("G", "E", "Summe EINNAHMEN", {{1, "2.500,00"}})};
+    const CategoryTable savings{r("G", "D ", "Summe SPARBETRAG", {{1, "2.000,00"}})};
+    const CategoryTable plannedSavings{r("G", "D ", "Summe SPARBETRAG", {{1, "1.300,00"}})};
+    auto closing = [](const char* plan, const char* actual, const char* diff) {
+        return QStringList{"Differenz", "EINNAHMEN-AUSGABEN", "", plan, actual, diff};
+    };
+    struct Case {
+        const char* what;
+        CategoryTable actual, plan;
+        QStringList last;
+    };
+    const Case cases[] = {
+        {"both kinds", expenses + income + savings, plannedExpenses + plannedIncome + plannedSavings,
+         closing("1.300,00", "2.000,00", "-700,00")},
+        {"expenses only", expenses, plannedExpenses, closing("-1.200,00", "-1.000,00", "-200,00")},
+        {"income only", income, plannedIncome, closing("2.500,00", "3.000,00", "-500,00")},
+        // Without tables the closing row is left out.
+        {"no tables", {}, {}, QStringList(6)},
+    };
+    GridChoices g = choices("MB", "", false);
+    g.listenart = QStringLiteral("V");
+    for (const Case& c : cases) {
+        CategoryTables t;
+        t.aErgebnis = c.actual;
+        t.aPlan = c.plan;
+        const QList<QStringList> rows = texts(fillGrid(t, g));
+        ASSERT_FALSE(rows.isEmpty()) << c.what;
+        EXPECT_EQ(rows.last(), c.last) << c.what;
+    }
+}
+
 TEST(CategoryGrids, YearViews)
 {
     CategoryTables t;
