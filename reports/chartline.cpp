@@ -139,9 +139,15 @@ void printLineChart(print::PrinterDevice* p, const QList<ChartRow>& rows, int mo
             p->DRAWLINE(b - h, x, b - heightOf(rows.at(j + 1).value), x + steps.at(j), 2, 0,
                         standardColour(1));
         p->DRAWLINE(b - h, x, b, x, 0);
-        if (x > U) {
-            p->DRAWTEXT(b, x, rows.at(j).label);
-            U = x + m / 2 + p->GETTEXTLENGTH(rows.at(j).label);
+        // A label that would run past the right edge ends at it; moved so, it
+        // is left out where it would reach into the label before, as crowded
+        // labels are.
+        const QString& label = rows.at(j).label;
+        const double width = p->GETTEXTLENGTH(label);
+        const double at = std::max(0.0, std::min(x, K - width));
+        if (j == 0 || at > U) {
+            p->DRAWTEXT(b, at, label);
+            U = at + m / 2 + width;
         }
         x += steps.at(j);
     }

@@ -14,7 +14,7 @@ Drawing lineChart(const Canvas& canvas, const QList<ChartRow>& rows);
 
 // Mode 0: points evenly spaced from 3 letter widths to the right edge;
 // mode 1: spaced by the days between the dates of their labels; any other
-// mode puts every point on the axis.
+// mode puts every point on the axis. A label stays inside the right edge.
 void printLineChart(print::PrinterDevice* printer, const QList<ChartRow>& rows, int mode,
                     double rowFactor = 1.2);
 

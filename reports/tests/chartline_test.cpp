@@ -151,6 +151,12 @@ TEST_F(PrintedChartTest, LinePointsByDaysOrEvenly)
     for (const char* t : {"0", "6,0", "12,0", "18,0", "24,0", "01.01.2024", "31.01.2024"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
     EXPECT_FALSE(texts.contains(QStringLiteral("30,0")));
+    // Labels start at their points, except the last: from K it would run off
+    // the sheet, so it ends at K (10 characters of 0.1 in).
+    ASSERT_TRUE(text(QStringLiteral("11.01.2024")));
+    EXPECT_NEAR(text(QStringLiteral("01.01.2024"))->box.left(), 0.3, eps);
+    EXPECT_NEAR(text(QStringLiteral("11.01.2024"))->box.left(), 3.835, eps);
+    EXPECT_NEAR(text(QStringLiteral("31.01.2024"))->box.left(), K - 1.0, eps);
 
     device.clearPages();
     chart::printLineChart(&device, labelled({{5, "a"}, {7, "b"}}), 0);
@@ -158,6 +164,45 @@ TEST_F(PrintedChartTest, LinePointsByDaysOrEvenly)
     ASSERT_EQ(seg.size(), 1);
     EXPECT_NEAR(seg[0].box.left(), 0.3, eps);
     EXPECT_NEAR(seg[0].box.right(), K, eps);
+    EXPECT_NEAR(text(QStringLiteral("b"))->box.left(), K - 0.1, eps);
+}
+
+TEST_F(PrintedChartTest, LineLabelsEndInsideTheRightEdge)
+{
+    const double K = device.PRINTAREAWIDTH();
+    const double b = device.PRINTAREALENGTH() - 0.3;
+    const QString wide(30, QLatin1Char('W'));
+    struct Case {
+        QList<ChartRow> rows;
+        int mode;
+        QStringList drawn;
+    };
+    const QList<Case> cases{
+        // Three refuellings, evenly spaced: the last date ends at K.
+        {labelled({{52.1, "15.01.2024"}, {48.7, "12.02.2024"}, {55.3, "18.03.2024"}}), 0,
+         {"15.01.2024", "12.02.2024", "18.03.2024"}},
+        // Moved left, the last label would reach into the one before: left out.
+        {{{1, QStringLiteral("a"), {}}, {2, wide, {}}, {3, wide + QLatin1Char('X'), {}}}, 0,
+         {"a", wide}},
+        {labelled({{1, "01.01.2024"}, {2, "30.01.2024"}, {3, "31.01.2024"}}), 1,
+         {"01.01.2024", "30.01.2024"}},
+    };
+    for (const Case& c : cases) {
+        device.clearPages();
+        chart::printLineChart(&device, c.rows, c.mode);
+        QStringList drawn;
+        double end = 0;
+        for (const auto& op : device.opsOf(print::FakePrinterDevice::Op::Text)) {
+            if (std::abs(op.box.top() - b) > eps)
+                continue; // the scale
+            const double width = device.GETTEXTLENGTH(op.text);
+            EXPECT_GT(op.box.left(), end) << qPrintable(op.text);
+            EXPECT_LE(op.box.left() + width, K + eps) << qPrintable(op.text);
+            end = op.box.left() + width;
+            drawn.append(op.text);
+        }
+        EXPECT_EQ(drawn, c.drawn);
+    }
 }
 
 TEST_F(PrintedChartTest, LineWithoutASpanStaysAtTheAxis)
