@@ -244,6 +244,7 @@ void printBarChart(print::PrinterDevice* p, bool draw, const QList<ChartRow>& ro
     if (n > capacity && capacity >= 1) {
         ChartRow& into = rows[capacity - 1];
         into.label = restLabel;
+        labelWidth = std::max(labelWidth, p->GETTEXTLENGTH(restLabel + QStringLiteral("M")));
         for (int i = capacity + 1; i <= n; ++i) {
             into.value += rows.at(i - 1).value;
             if (two)
@@ -260,15 +261,34 @@ void printBarChart(print::PrinterDevice* p, bool draw, const QList<ChartRow>& ro
         }
     }
     const double range = std::abs(max - min);
-    const double valueWidth = p->GETTEXTLENGTH(
-        valueText(sumMode ? s1 : rows.first().value, decimals) + QStringLiteral("M"));
+    const int bars = std::max(0, std::min(n, capacity));
+    // The label column holds every label printed, "Summe" too.
+    if (mode == 1)
+        labelWidth = std::max(labelWidth, p->GETTEXTLENGTH(sumLabel + QStringLiteral("M")));
+    // Right of the bars, room for the widest value text printed: a text stands
+    // m after its bar's end, that of a broken sum bar m / 2 x max / range more.
+    const bool brokenSum = sumMode && !two && (s1 >= max || s2 >= max) && range > 0;
+    double valueWidth = 0;
+    auto reserve = [&](double v, double further) {
+        valueWidth = std::max(valueWidth,
+                              p->GETTEXTLENGTH(valueText(v, decimals) + QStringLiteral("M")) + further);
+    };
+    for (int k = 0; k < bars; ++k) {
+        reserve(rows.at(k).value, 0);
+        if (two)
+            reserve(second(rows.at(k)), 0);
+    }
+    if (sumMode) {
+        reserve(s1, brokenSum ? m / 2 * max / range : 0.0);
+        if (two)
+            reserve(s2, 0);
+    }
     const int S = sumMode ? 1 : 0;
     const int c0 = std::min(capacity, total);
     const double u = c0 + S > 0 ? std::min(Lp / (c0 + S) / 4, Lp / 40) : Lp / 40;
     const double A = p->PRINTAREAWIDTH() - labelWidth - valueWidth;
     const double zx = labelWidth + (min < 0 ? A * std::abs(min) / range : 0.0);
 
-    const int bars = std::max(0, std::min(n, capacity));
     auto lengthOf = [&](double v) { return range > 0 ? A * v / range : 0.0; };
     auto box = [&](double from, double to, double left, double right, int colour) {
         p->DRAWRECTANGLE(from, left, to, right, 1, 0, print::colors::black(),

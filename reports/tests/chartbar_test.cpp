@@ -223,22 +223,23 @@ TEST_F(PrintedChartTest, RestRowsFoldIntoTheLastBar)
     EXPECT_TRUE(texts.contains(QStringLiteral("Konto 18")));
     EXPECT_EQ(r[18].fill, chart::colourOf(chart::reportColours(), 7));
     EXPECT_EQ(r[12].fill, chart::colourOf(chart::reportColours(), 1));
-    // u = Lp / 19 / 4; label width "Konto 25M", value width "1M".
+    // u = Lp / 19 / 4; label width that of the rest label "Restliche KontenM",
+    // value width that of the widest value printed, "154M".
     const double Lp = device.PRINTAREALENGTH() - 1.4;
     const double u = Lp / 19 / 4;
     EXPECT_NEAR(r[1].box.top(), 1.1 + 4 * u, eps);
     EXPECT_NEAR(r[1].box.height(), 3 * u, eps);
-    EXPECT_NEAR(r[0].box.left(), 0.9, eps);
+    EXPECT_NEAR(r[0].box.left(), 1.7, eps);
     // The scale reaches the folded total, so the rest bar ends within the page.
-    const double A = device.PRINTAREAWIDTH() - 0.9 - 0.2;
+    const double A = device.PRINTAREAWIDTH() - 1.7 - 0.4;
     EXPECT_NEAR(r[1].box.width(), A * 2 / 154, eps);
-    EXPECT_NEAR(r[18].box.right(), 0.9 + A, eps);
+    EXPECT_NEAR(r[18].box.right(), 1.7 + A, eps);
     const auto lines = device.opsOf(print::FakePrinterDevice::Op::Line);
     ASSERT_EQ(lines.size(), 1);
     // From below the last slot up to the print row.
     EXPECT_NEAR(lines[0].box.top(), 1.1 + 4 * u * 20, eps);
     EXPECT_NEAR(lines[0].box.bottom(), 0.8, eps);
-    EXPECT_NEAR(lines[0].box.left(), 0.9, eps);
+    EXPECT_NEAR(lines[0].box.left(), 1.7, eps);
     // The caller's rows are untouched.
     EXPECT_EQ(rows, valueRows(values));
 }
@@ -276,6 +277,53 @@ TEST_F(PrintedChartTest, SumRowAndDrawFlag)
     device.clearPages();
     chart::printBarChart(&device, true, {}, false, false, chart::reportColours(), 1, rest);
     EXPECT_TRUE(device.allOps().isEmpty());
+}
+
+TEST_F(PrintedChartTest, BarTextsStayBesideTheirBarsAndOnTheSheet)
+{
+    const double W = device.PRINTAREAWIDTH();
+    auto pair = [](double v1, double v2, const char* label) {
+        return ChartRow{v1, QString::fromUtf8(label), v2};
+    };
+    struct Case {
+        const char* what;
+        QList<ChartRow> rows;
+        bool two;
+        int mode;
+        int values; // value texts printed
+    };
+    const QList<Case> cases{
+        {"income against balancing expenses, the difference as sum row",
+         {{1250000, QStringLiteral("Einnahmen"), {}},
+          {-1250000, QStringLiteral("Ausgaben"), {}},
+          {0, QStringLiteral("EINNAHMEN-AUSGABEN"), {}}},
+         false, 5, 3},
+        {"the second sum wider than the first",
+         {pair(100, 5000, "Miete"), pair(50, 7000, "Strom")}, true, 1, 6},
+        {"the broken sum bar", valueRows({400, 300, 300}), false, 1, 4},
+        {"short labels and the rest label", valueRows(QList<double>(25, 10), QStringLiteral("K%1")),
+         false, 0, 19},
+        {"short labels and \"Summe\"", valueRows({4, 3}, QStringLiteral("%1")), false, 1, 3},
+    };
+    for (const Case& c : cases) {
+        device.clearPages();
+        chart::printBarChart(&device, true, c.rows, c.two, false, chart::reportColours(), c.mode,
+                             rest);
+        const auto lines = device.opsOf(print::FakePrinterDevice::Op::Line);
+        ASSERT_EQ(lines.size(), 1) << c.what;
+        const double zero = lines[0].box.left();
+        int values = 0;
+        for (const auto& op : device.opsOf(print::FakePrinterDevice::Op::Text)) {
+            const double end = op.box.left() + device.GETTEXTLENGTH(op.text);
+            if (op.box.left() == 0) {
+                EXPECT_LE(end, zero + eps) << c.what << ": " << qPrintable(op.text);
+            } else {
+                EXPECT_LE(end, W + eps) << c.what << ": " << qPrintable(op.text);
+                ++values;
+            }
+        }
+        EXPECT_EQ(values, c.values) << c.what;
+    }
 }
 
 TEST_F(PrintedChartTest, PreviewRendersTheFoldTwiceAlike)
