@@ -141,8 +141,7 @@ int RPTDBFDATEN::PRINTPAGEBODY(RPPRINTER* p, bool draw)
     const double h = rowHeight(p);
     const double cw = p->AVGCHARWIDTH();
     int k = 0;
-    // A row is begun while PROW has not passed the end; it may reach below it.
-    while (oServer && !oServer->EoF() && p->PROW() <= p->PRINTAREALENGTH()) {
+    while (oServer && !oServer->EoF() && rowFitsAboveFooter(p, h)) {
         double x = 0;
         const double y = p->PROW();
         for (int j = 1; j <= aFelder.size(); ++j) {

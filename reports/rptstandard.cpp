@@ -57,6 +57,17 @@ QString dateText()
     return QStringLiteral("Datum: ") + rt::DTOC(rt::Today());
 }
 
+void setFooterFont(RPPRINTER* p)
+{
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+}
+
+// The top of the page-number footer, with the footer's font set.
+double footerTop(const RPPRINTER* p)
+{
+    return p->PRINTAREALENGTH() - p->AVGCHARHEIGHT() / 3;
+}
+
 } // namespace
 
 QString pdfFileFor(const QString& folder, const QString& title, const QDate& date)
@@ -262,14 +273,22 @@ int RPTSTANDARD::PRINTEND(RPPRINTER*)
 
 int RPTSTANDARD::PRINTPAGEFOOTER(RPPRINTER* p)
 {
-    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+    setFooterFont(p);
     // A list without data counts no page but still shows one.
     const qint64 total = nSeiten > 0 ? qint64(nSeiten) : qint64(p->CURRENTPAGENUMBER());
     const QString text = QStringLiteral("Seite: ") + QString::number(p->CURRENTPAGENUMBER())
         + QStringLiteral(" von ") + QString::number(total);
-    p->DRAWTEXT(p->PRINTAREALENGTH() - p->AVGCHARHEIGHT() / 3,
-                p->PRINTAREAWIDTH() - p->GETTEXTLENGTH(text), text);
+    p->DRAWTEXT(footerTop(p), p->PRINTAREAWIDTH() - p->GETTEXTLENGTH(text), text);
     return -1;
+}
+
+bool RPTSTANDARD::rowFitsAboveFooter(RPPRINTER* p, double height)
+{
+    const print::FontSpec body = p->font();
+    setFooterFont(p);
+    const double top = footerTop(p);
+    p->SETFONT(body.face, body.points, body.bold, body.italic, body.underline);
+    return p->PROW() + height <= top;
 }
 
 void RPTSTANDARD::gotoEntry(qint64 k)

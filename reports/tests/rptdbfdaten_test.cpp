@@ -11,7 +11,7 @@ using table::FieldType;
 namespace {
 
 // The header ends at 3 x 0.25 = 0.75 in: rows every 0.3 in from 1.05 while a
-// row's top has not passed the end.
+// row ends above the footer, which begins at 0.25 / 3 in above the end.
 constexpr double tableFirstRow = 1.05;
 
 class TableListTest : public ListReportTest {
@@ -52,6 +52,7 @@ protected:
 TEST_F(TableListTest, SeventyRecordsOnThreePages)
 {
     makeTable(70);
+    ini = {{"Gitter", "JA"}}; // body rows framed
     ASSERT_TRUE(server->GOTO(12)); // the grid's current record
     QList<table::DBSERVER::Notice> notices;
     const auto connection = QObject::connect(server.get(), &table::DBSERVER::notified,
@@ -60,21 +61,30 @@ TEST_F(TableListTest, SeventyRecordsOnThreePages)
     report.run();
     QObject::disconnect(connection);
     EXPECT_EQ(report.nSeiten, 3u);
-    // Record numbers of the 1st, 34th and 67th record in the order.
-    EXPECT_EQ(report.aSeiten, (QList<QVariantList>{{70u}, {37u}, {4u}}));
+    // Record numbers of the 1st, 33rd and 65th record in the order.
+    EXPECT_EQ(report.aSeiten, (QList<QVariantList>{{70u}, {38u}, {6u}}));
     const auto pages = device->pagesOfPass(1);
     ASSERT_EQ(pages.size(), 3);
-    EXPECT_EQ(objectRows(pages[0]).size(), 33);
-    EXPECT_EQ(objectRows(pages[1]).size(), 33);
-    EXPECT_EQ(objectRows(pages[2]).size(), 4);
-    EXPECT_EQ(rt::Trim(objectRows(pages[1]).first()), QStringLiteral("Objekt 963"));
-    // The 33rd row of a page starts inside the print area and ends below it.
-    const Op* last = findTrimmed(pages[0], QStringLiteral("I038"));
+    EXPECT_EQ(objectRows(pages[0]).size(), 32);
+    EXPECT_EQ(objectRows(pages[1]).size(), 32);
+    EXPECT_EQ(objectRows(pages[2]).size(), 6);
+    EXPECT_EQ(rt::Trim(objectRows(pages[1]).first()), QStringLiteral("Objekt 962"));
+    // The 32nd row of a page ends at 10.65 in, above the footer (10.744 in);
+    // a 33rd would end at 10.95 in, across it.
+    const Op* last = findTrimmed(pages[0], QStringLiteral("I039"));
     ASSERT_NE(last, nullptr);
-    EXPECT_NEAR(last->box.top(), tableFirstRow + 32 * rowHeight, 1e-9);
-    EXPECT_LE(last->box.top(), portraitLength);
-    EXPECT_GT(last->box.top() + rowHeight, portraitLength);
-    EXPECT_TRUE(pages[2].hasText(QStringLiteral("Seite: 3 von 3")));
+    EXPECT_NEAR(last->box.top(), tableFirstRow + 31 * rowHeight, 1e-9);
+    for (int i = 0; i < 3; ++i) {
+        const Op* footer = findText(pages[i], QStringLiteral("Seite: %1 von 3").arg(i + 1));
+        ASSERT_NE(footer, nullptr);
+        EXPECT_NEAR(footer->box.top(), portraitLength - 0.25 / 3, 1e-9);
+        for (const Op& op : pages[i].ops) {
+            if (&op != footer) {
+                EXPECT_LE(op.box.bottom(), footer->box.top()) << "page " << i + 1 << ": " << op.kind
+                                                              << " " << qPrintable(op.text);
+            }
+        }
+    }
     // Back on the start record; the grid heard only the one notice at the end.
     EXPECT_EQ(server->RECNO(), 12u);
     EXPECT_EQ(notices, (QList<table::DBSERVER::Notice>{table::DBSERVER::Notice::FileChanged}));
