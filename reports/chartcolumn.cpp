@@ -110,6 +110,50 @@ double printStep(double max)
     return n;
 }
 
+// A value text of the printed chart: the row and column of its box in
+// Arial 10.
+struct ValueText {
+    double row;
+    double column;
+    QString text;
+};
+
+// Draws the value texts in Arial 10, or in the largest smaller size (not
+// below 6 points) in which none runs into another; each keeps the bottom
+// of its 10-point box, so it stays on its column. Arial 10 is set again.
+void drawValueTexts(print::PrinterDevice* p, const QList<ValueText>& texts)
+{
+    if (texts.isEmpty())
+        return;
+    const double full = p->AVGCHARHEIGHT();
+    QList<double> widths(texts.size());
+    auto collide = [&](double points) {
+        p->SETFONT(QStringLiteral("Arial"), points, false, false, false);
+        const double height = p->AVGCHARHEIGHT();
+        const double gap = p->GETTEXTLENGTH(QStringLiteral(" "));
+        for (int i = 0; i < texts.size(); ++i)
+            widths[i] = p->GETTEXTLENGTH(texts.at(i).text);
+        for (int i = 0; i < texts.size(); ++i) {
+            for (int j = i + 1; j < texts.size(); ++j) {
+                const ValueText& a = texts.at(i);
+                const ValueText& b = texts.at(j);
+                if (std::abs(a.row - b.row) < height && a.column < b.column + widths.at(j) + gap
+                    && b.column < a.column + widths.at(i) + gap)
+                    return true;
+            }
+        }
+        return false;
+    };
+    double points = 10;
+    while (points > 6 && collide(points))
+        points -= 1;
+    p->SETFONT(QStringLiteral("Arial"), points, false, false, false);
+    const double lift = full - p->AVGCHARHEIGHT();
+    for (const ValueText& t : texts)
+        p->DRAWTEXT(t.row + lift, t.column, t.text);
+    p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+}
+
 } // namespace
 
 Drawing columnChart(const Canvas& c, const QList<ChartRow>& rows, const QList<double>& second,
@@ -227,6 +271,7 @@ void printColumnChart(print::PrinterDevice* p, const QList<ChartRow>& rows,
                          PrinterDevice::FILL_SOLID, colourOf(colours, colour));
     };
 
+    QList<ValueText> values;
     double L = 0;
     eachColumn(rows, values2, two, x, m, [&](int i, const ChartRow& row, double v1, double v2) {
         const double h1 = heightOf(v1);
@@ -245,10 +290,10 @@ void printColumnChart(print::PrinterDevice* p, const QList<ChartRow>& rows,
             }
         }
         if (mode < 3) {
-            p->DRAWTEXT(v1 >= 0 ? D - h1 - r : D - r, two ? x - 0.5 * m : x,
-                        valueText(v1, decimals));
+            values.append({v1 >= 0 ? D - h1 - r : D - r, two ? x - 0.5 * m : x,
+                           valueText(v1, decimals)});
             if (two)
-                p->DRAWTEXT(v2 >= 0 ? D - h2 - r : D, x + 2 * m + e / 2, valueText(v2, decimals));
+                values.append({v2 >= 0 ? D - h2 - r : D, x + 2 * m + e / 2, valueText(v2, decimals)});
         }
     });
 
@@ -256,14 +301,16 @@ void printColumnChart(print::PrinterDevice* p, const QList<ChartRow>& rows,
         const double x0 = x;
         const double b1 = heightOf(s.s1);
         column(x0, x0 + 2 * m, D, D - b1, two ? 1 : brushByIndex(n + 1));
-        p->DRAWTEXT(s.s1 >= 0 ? D - b1 - r : D - r, two ? x0 - 0.5 * m : x0, valueText(s.s1, decimals));
+        values.append({s.s1 >= 0 ? D - b1 - r : D - r, two ? x0 - 0.5 * m : x0,
+                       valueText(s.s1, decimals)});
         if (two) {
             const double b2 = heightOf(s.s2);
             column(x0 + 2.2 * m, x0 + 4 * m, D, D - b2, 2);
-            p->DRAWTEXT(s.s2 >= 0 ? D - b2 - r : D, x0 + 2 * m + e / 2, valueText(s.s2, decimals));
+            values.append({s.s2 >= 0 ? D - b2 - r : D, x0 + 2 * m + e / 2, valueText(s.s2, decimals)});
         }
         p->DRAWTEXT(labelRow, x0, QStringLiteral("Summe"));
     }
+    drawValueTexts(p, values);
 
     p->DRAWLINE(D, 0, D, W);
     if (mode == 3) {

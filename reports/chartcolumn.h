@@ -16,7 +16,8 @@ Drawing columnChart(const Canvas& canvas, const QList<ChartRow>& rows,
                     const QList<double>& second, int mode, bool twoSeries, bool decimals);
 
 // The printed column chart below the device's current print row. Two series
-// when second is set; colours is the report's table of twelve.
+// when second is set; colours is the report's table of twelve. Value texts
+// that would run into each other are all set smaller, in one size.
 void printColumnChart(print::PrinterDevice* printer, const QList<ChartRow>& rows,
                       const std::optional<QList<double>>& second, bool decimals,
                       const QList<QColor>& colours, int mode, double rowFactor = 1.2);

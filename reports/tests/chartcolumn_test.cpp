@@ -2,6 +2,9 @@
 #include "reports/chartwindow.h"
 
 #include "charttestsupport.h"
+#include "platform/rt/dates.h"
+
+#include <QRegularExpression>
 
 using chart::Item;
 
@@ -299,4 +302,50 @@ TEST_F(PrintedChartTest, ValueAxisAndTwoSeries)
     device.clearPages();
     chart::printColumnChart(&device, {}, std::nullopt, false, chart::reportColours(), 0);
     EXPECT_TRUE(device.allOps().isEmpty());
+}
+
+TEST(PrintedColumnChart, ValueTextsSmallerWhereTheyWouldOverprint)
+{
+    // Text lengths that grow with the point size: 0.0075 in a point and character.
+    print::FakePrinterDevice device(nullptr);
+    setUpChartPage(device, true);
+    device.PROW(0.8);
+    QList<ChartRow> rows;
+    QList<double> second;
+    for (int i = 1; i <= 12; ++i) {
+        rows.append(ChartRow{345.67, rt::monthName(i), {}});
+        second.append(298.1);
+    }
+    chart::printColumnChart(&device, rows, second, true, chart::reportColours(), 1);
+    QList<print::FakePrinterDevice::Op> values;
+    const QRegularExpression number(QStringLiteral("^[\\d.]+,\\d\\d$"));
+    for (const auto& op : device.pages.last().ops)
+        if (op.kind == print::FakePrinterDevice::Op::Text && number.match(op.text).hasMatch())
+            values.append(op);
+    ASSERT_EQ(values.size(), 26);
+    auto width = [&](const print::FakePrinterDevice::Op& op) {
+        device.SETFONT(op.font.face, op.font.points);
+        return device.GETTEXTLENGTH(op.text);
+    };
+    for (int i = 0; i < values.size(); ++i) {
+        for (int j = i + 1; j < values.size(); ++j) {
+            const auto& a = values[i];
+            const auto& b = values[j];
+            const bool rowsMeet = a.box.top() < b.box.bottom() && b.box.top() < a.box.bottom();
+            const bool columnsMeet = a.box.left() < b.box.left() + width(b)
+                && b.box.left() < a.box.left() + width(a);
+            EXPECT_FALSE(rowsMeet && columnsMeet) << qPrintable(a.text) << " " << a.box.left()
+                                                  << " / " << qPrintable(b.text) << " " << b.box.left();
+        }
+    }
+    // 12 pairs in 10.906 in: a text has 2.5 m + e / 2 = 0.387 in up to the next;
+    // "345,67" and a blank fit from 7 points down. Each keeps the bottom of its
+    // 10-point box (0.16 in high) on its column.
+    for (const auto& op : values)
+        EXPECT_EQ(op.font.points, 7) << qPrintable(op.text);
+    const double r = 0.192;
+    const double D = device.PRINTAREALENGTH() - r;
+    const double P = device.PRINTAREALENGTH() - 0.8 - 2 * r - 4 * 0.075;
+    EXPECT_EQ(values[0].text, QStringLiteral("345,67"));
+    EXPECT_NEAR(values[0].box.bottom(), D - P * 345.67 / (12 * 345.67) - r + 0.16, eps);
 }

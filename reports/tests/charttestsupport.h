@@ -13,6 +13,23 @@
 
 using chart::Item;
 
+// A4 with the report base's margins, as a report would set it up.
+inline void setUpChartPage(print::PrinterDevice& d, bool landscape)
+{
+    d.LANDSCAPE(landscape);
+    if (landscape) {
+        d.TOPMARGIN(140 / 254.0);
+        d.BOTTOMMARGIN(120 / 254.0);
+        d.LEFTMARGIN(100 / 254.0);
+        d.RIGHTMARGIN(100 / 254.0);
+    } else {
+        d.TOPMARGIN(100 / 254.0);
+        d.BOTTOMMARGIN(120 / 254.0);
+        d.LEFTMARGIN(140 / 254.0);
+        d.RIGHTMARGIN(100 / 254.0);
+    }
+}
+
 class ChartTestDevice : public listreport::FixedMetricsDevice {
 public:
     explicit ChartTestDevice(print::PrintCallbacks* client = nullptr)
@@ -20,22 +37,7 @@ public:
     {
     }
 
-    // A4 with the report base's margins, as a report would set it up.
-    void setUpPage(bool landscape)
-    {
-        LANDSCAPE(landscape);
-        if (landscape) {
-            TOPMARGIN(140 / 254.0);
-            BOTTOMMARGIN(120 / 254.0);
-            LEFTMARGIN(100 / 254.0);
-            RIGHTMARGIN(100 / 254.0);
-        } else {
-            TOPMARGIN(100 / 254.0);
-            BOTTOMMARGIN(120 / 254.0);
-            LEFTMARGIN(140 / 254.0);
-            RIGHTMARGIN(100 / 254.0);
-        }
-    }
+    void setUpPage(bool landscape) { setUpChartPage(*this, landscape); }
 
     // Forgets the pages drawn; the next op opens a new one.
     void clearPages()
