@@ -131,6 +131,17 @@ void printLineChart(print::PrinterDevice* p, const QList<ChartRow>& rows, int mo
     auto heightOf = [&](double v) { return s.range > 0 ? P * v / s.range : 0.0; };
 
     p->DRAWLINE(b, x0, b - P, x0, 2);
+    // A label that would run past the right edge ends at it.
+    auto labelAt = [&](double at, double width) { return std::max(0.0, std::min(at, K - width)); };
+    // The last point's label, moved so, goes before a middle one it would
+    // meet: the end of the period is named, as its start is.
+    double lastAt = K;
+    if (n > 1) {
+        double xLast = x0;
+        for (int j = 0; j + 1 < n; ++j)
+            xLast += steps.at(j);
+        lastAt = labelAt(xLast, p->GETTEXTLENGTH(rows.last().label));
+    }
     double x = x0;
     double U = 0;
     for (int j = 0; j < n; ++j) {
@@ -139,13 +150,12 @@ void printLineChart(print::PrinterDevice* p, const QList<ChartRow>& rows, int mo
             p->DRAWLINE(b - h, x, b - heightOf(rows.at(j + 1).value), x + steps.at(j), 2, 0,
                         standardColour(1));
         p->DRAWLINE(b - h, x, b, x, 0);
-        // A label that would run past the right edge ends at it; moved so, it
-        // is left out where it would reach into the label before, as crowded
-        // labels are.
+        // Crowded labels are left out, the first one never.
         const QString& label = rows.at(j).label;
         const double width = p->GETTEXTLENGTH(label);
-        const double at = std::max(0.0, std::min(x, K - width));
-        if (j == 0 || at > U) {
+        const double at = labelAt(x, width);
+        const bool middle = j > 0 && j + 1 < n;
+        if (j == 0 || (at > U && (!middle || at + width + m / 2 < lastAt))) {
             p->DRAWTEXT(b, at, label);
             U = at + m / 2 + width;
         }

@@ -181,11 +181,16 @@ TEST_F(PrintedChartTest, LineLabelsEndInsideTheRightEdge)
         // Three refuellings, evenly spaced: the last date ends at K.
         {labelled({{52.1, "15.01.2024"}, {48.7, "12.02.2024"}, {55.3, "18.03.2024"}}), 0,
          {"15.01.2024", "12.02.2024", "18.03.2024"}},
-        // Moved left, the last label would reach into the one before: left out.
+        // Moved left, the last label would reach into the one before: that
+        // one is left out, the end of the period stays named.
         {{{1, QStringLiteral("a"), {}}, {2, wide, {}}, {3, wide + QLatin1Char('X'), {}}}, 0,
-         {"a", wide}},
+         {"a", wide + QLatin1Char('X')}},
         {labelled({{1, "01.01.2024"}, {2, "30.01.2024"}, {3, "31.01.2024"}}), 1,
-         {"01.01.2024", "30.01.2024"}},
+         {"01.01.2024", "31.01.2024"}},
+        // Twelve months: December ends at the edge, November gives way.
+        {labelled({{1, "Januar"}, {2, "Februar"}, {3, "März"}, {4, "April"}, {5, "Mai"}, {6, "Juni"}, {7, "Juli"},
+                   {8, "August"}, {9, "September"}, {10, "Oktober"}, {11, "November"}, {12, "Dezember"}}),
+         0, {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober", "Dezember"}},
     };
     for (const Case& c : cases) {
         device.clearPages();
