@@ -4,7 +4,6 @@
 #include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/numerictype.h"
-#include "platform/rt/strings.h"
 #include "platform/table/fields.h"
 
 #include <QDate>
@@ -68,9 +67,7 @@ QString plainText(const QVariant& value, const table::FieldDef* field)
 
 QString amountText(double value)
 {
-    // A sum or balance beyond the picture is printed whole, never as asterisks.
-    const QString text = rt::LTrim(rt::Transform(value, QStringLiteral("999,999,999.99")));
-    return text.contains(QLatin1Char('*')) ? rt::formatNumber(value, 2, true).trimmed() : text;
+    return rt::pictureText(value, QStringLiteral("999,999,999.99"));
 }
 
 QString transferCategoryText(const QString& ba, const QString& hg)

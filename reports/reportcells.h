@@ -22,7 +22,8 @@ QString plainText(const QVariant& value, int decimals);
 // The same for a value read from `field`.
 QString plainText(const QVariant& value, const table::FieldDef* field);
 
-// An amount with the picture "999,999,999.99", leading blanks removed.
+// An amount with the picture "999,999,999.99", leading blanks removed; a sum
+// or balance beyond the picture whole.
 QString amountText(double value);
 
 // The text a transfer ("U") or currency change-over ("W") shows in place of

@@ -26,10 +26,10 @@ public:
     QString toString() const;         // "1234,50", "-0,01"
     QString toStringGrouped() const;  // "1.234,50"
     QString toPlainString() const;    // "1234.50" (decimal point, as in files and keys)
-    // rt::Transform of the amount through a grouped picture of `intPlaces`
+    // rt::pictureText of the amount through a grouped picture of `intPlaces`
     // digit places and `decimals` places (0 to 2), rounded half away from
-    // zero, without leading blanks: "-1.234,57", "0", asterisks when it
-    // does not fit. Made from the cents directly.
+    // zero: "-1.234,57", "0", "1.234.567.890,00" beyond the picture. Made
+    // from the cents directly.
     QString toGroupedText(int decimals, int intPlaces = 9) const;
     // The amount times 10^decimals (0 to 2), rounded half away from zero:
     // the number toGroupedText writes.

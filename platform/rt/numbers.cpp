@@ -156,26 +156,12 @@ QString decimalText(std::int64_t scaled, int decimals, QChar decimal, QChar thou
     return QString(reinterpret_cast<const QChar*>(p), qsizetype(end - p));
 }
 
-static int pictureWidth(int decimals, int intPlaces)
-{
-    return intPlaces + (intPlaces - 1) / 3 + (decimals > 0 ? decimals + 1 : 0);
-}
-
 QString groupedText(std::int64_t scaled, int decimals, int intPlaces)
 {
-    decimals = std::clamp(decimals, 0, 18);
-    const bool neg = scaled < 0;
-    std::uint64_t a = neg ? std::uint64_t(-(scaled + 1)) + 1 : std::uint64_t(scaled);
-    for (int i = 0; i < decimals; ++i)
-        a /= 10;
-    int digits = 1;
-    for (; a >= 10; a /= 10)
-        ++digits;
-    // The sign takes the place left of the leading digit.
-    if (digits > intPlaces || (neg && digits == intPlaces))
-        return QString(pictureWidth(decimals, intPlaces), QLatin1Char('*'));
+    // Within the picture's places or beyond them (pictureText's whole
+    // number), the text is the grouped number itself.
     const auto& s = settings();
-    return decimalText(scaled, decimals, s.decimalSep, s.thousandSep);
+    return decimalText(scaled, std::clamp(decimals, 0, 18), s.decimalSep, s.thousandSep);
 }
 
 QString groupedText(double x, int decimals, int intPlaces)
@@ -188,7 +174,7 @@ QString groupedText(double x, int decimals, int intPlaces)
         picture += i > 0 && i % 3 == 0 ? QStringLiteral("9,") : QStringLiteral("9");
     if (decimals > 0)
         picture += QLatin1Char('.') + QString(decimals, QLatin1Char('9'));
-    return LTrim(Transform(x, picture));
+    return pictureText(x, picture);
 }
 
 QVariant groupedValue(GroupedValue v)
@@ -292,16 +278,24 @@ QString formatNumber(double x, int decimals, bool grouped)
     return (neg && !allZero) ? QLatin1Char('-') + out : out;
 }
 
-QString Transform(double x, const QString& picture)
+// The digit places after the picture's decimal point.
+static int pictureDecimals(const QString& picture)
 {
-    const auto& s = settings();
-    int point = picture.indexOf(QLatin1Char('.'));
+    const int point = picture.indexOf(QLatin1Char('.'));
     int decimals = 0;
     if (point >= 0)
         for (int i = point + 1; i < picture.size(); ++i)
             if (picture[i] == QLatin1Char('9') || picture[i] == QLatin1Char('#'))
                 ++decimals;
-    const auto [neg, intDigits, frac] = decimalParts(x, decimals);
+    return decimals;
+}
+
+// The picture's text of x, empty when x does not fit it.
+static std::optional<QString> pictured(double x, const QString& picture)
+{
+    const auto& s = settings();
+    const int point = picture.indexOf(QLatin1Char('.'));
+    const auto [neg, intDigits, frac] = decimalParts(x, pictureDecimals(picture));
 
     QString intPic = point >= 0 ? picture.left(point) : picture;
     // Fill the integer part of the picture from the right.
@@ -334,7 +328,7 @@ QString Transform(double x, const QString& picture)
         }
     }
     if (di >= 0 || !signPlaced)
-        return QString(picture.size(), QLatin1Char('*'));
+        return std::nullopt;
     if (point >= 0) {
         out += s.decimalSep;
         int fi = 0;
@@ -347,6 +341,22 @@ QString Transform(double x, const QString& picture)
         }
     }
     return out;
+}
+
+QString Transform(double x, const QString& picture)
+{
+    return pictured(x, picture).value_or(QString(picture.size(), QLatin1Char('*')));
+}
+
+QString pictureText(double x, const QString& picture)
+{
+    if (const auto text = pictured(x, picture))
+        return LTrim(*text);
+    if (!std::isfinite(x))
+        return QString(picture.size(), QLatin1Char('*'));
+    // Too wide for the picture: the number whole, as a picture wide enough
+    // would write it.
+    return formatNumber(x, pictureDecimals(picture), picture.contains(QLatin1Char(',')));
 }
 
 } // namespace rt

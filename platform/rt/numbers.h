@@ -39,16 +39,21 @@ double Integer(double x);
 // point of the picture; the output uses the run time's separators (by
 // default "." for thousands and "," for decimals). Asterisks on overflow.
 QString Transform(double x, const QString& picture);
+// Transform without its leading blanks, for amounts shown or printed: a
+// value too wide for the picture comes out whole, as a picture wide enough
+// would write it (its decimals, grouped where the picture groups), never as
+// asterisks.
+QString pictureText(double x, const QString& picture);
 
 // Text of `scaled`, a value times 10^decimals (decimals 0 to 18): `decimal`
 // before its last `decimals` digits, `thousands` (unless null) between
 // groups of three, "-" before a value below 0.
 QString decimalText(std::int64_t scaled, int decimals, QChar decimal, QChar thousands);
 
-// Transform through a grouped picture of `intPlaces` digit places and
-// `decimals` places ("999,999,999.99": 9 and 2), without its leading
-// blanks, made directly from the value times 10^decimals: the same text,
-// asterisks included, at a fraction of the cost.
+// pictureText through a grouped picture of `intPlaces` digit places and
+// `decimals` places ("999,999,999.99": 9 and 2), made directly from the
+// value times 10^decimals: the same text at a fraction of the cost. It is
+// the grouped number, within the picture's places or beyond them.
 QString groupedText(std::int64_t scaled, int decimals, int intPlaces);
 // The same for a double, rounded as Transform rounds.
 QString groupedText(double x, int decimals, int intPlaces);

@@ -78,14 +78,37 @@ TEST(RtNumbers, PictureUsesGermanSeparators)
     EXPECT_EQ(formatNumber(1234567.5, 2, true), QStringLiteral("1.234.567,50"));
 }
 
-// The direct grouped text is Transform's text without its leading blanks,
-// for amounts and for doubles, with both separator settings.
-TEST(RtNumbers, GroupedTextIsTransformWithoutBlanks)
+// An amount shown or printed through a picture: Transform's text without
+// its leading blanks where it fits, else the number whole.
+TEST(RtNumbers, PictureTextIsWholeBeyondThePicture)
+{
+    struct Case { double x; const char* pic; const char* want; };
+    const Case cases[] = {
+        {1234.5, "999,999,999.99", "1.234,50"},
+        {-0.004, "999,999,999.99", "0,00"},
+        {999999999.99, "999,999,999.99", "999.999.999,99"},
+        {-99999999.99, "999,999,999.99", "-99.999.999,99"},
+        {1100000000.0, "999,999,999.99", "1.100.000.000,00"},
+        {999999999.995, "999,999,999.99", "1.000.000.000,00"},
+        {-150000000.0, "999,999,999", "-150.000.000"},
+        {-999999999.4, "999,999,999", "-999.999.999"},
+        {150000000.0, "99,999,999.99", "150.000.000,00"},
+        {-12345678.9, "99,999,999.99", "-12.345.678,90"},
+        {1234567.891, "999.99", "1234567,89"},
+        {1e20, "999,999,999.99", "100.000.000.000.000.000.000,00"},
+        {std::numeric_limits<double>::infinity(), "99", "**"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pictureText(c.x, QString::fromLatin1(c.pic)), QString::fromLatin1(c.want)) << c.x;
+}
+
+// The direct grouped text is the picture's text (pictureText), for amounts
+// and for doubles, with both separator settings.
+TEST(RtNumbers, GroupedTextIsThePictureText)
 {
     const std::int64_t cents[] = {0, 1, -1, 4, -4, 5, -5, 49, -49, 50, -50, 99, -99, 100, -100, 149, 150, -150,
                                   123456, -123456, 99999949, -99999950, 99999999949, 99999999950, 99999999999,
-                                  -9999999949, -9999999950, -99999999999, 100000000000, -100000000000,
-                                  INT64_C(922337203685477580), INT64_C(-922337203685477580)};
+                                  -9999999949, -9999999950, -99999999999, 100000000000, -100000000000};
     const double doubles[] = {0.0, -0.0, 0.004, -0.004, 0.005, -0.005, 0.49, -0.5, 2.675, -2.675, 1234.5678,
                               -1234.5678, 999999999.4, 999999999.5, -99999999.4, -99999999.5, 1e20, -1e20};
     const struct {
@@ -93,7 +116,6 @@ TEST(RtNumbers, GroupedTextIsTransformWithoutBlanks)
         int decimals;
         int places;
     } pictures[] = {{"999,999,999.99", 2, 9}, {"999,999,999", 0, 9}, {"999,999,999.9", 1, 9}, {"9,999.99", 2, 4}};
-    auto noBlanks = [](const QString& t) { return LTrim(t); };
     for (bool german : {true, false}) {
         resetSettings();
         if (!german) {
@@ -104,17 +126,22 @@ TEST(RtNumbers, GroupedTextIsTransformWithoutBlanks)
             const QString picture = QString::fromLatin1(p.picture);
             for (std::int64_t c : cents) {
                 const Money m = Money::fromCents(c);
-                EXPECT_EQ(m.toGroupedText(p.decimals, p.places), noBlanks(Transform(m.toDouble(), picture)))
+                EXPECT_EQ(m.toGroupedText(p.decimals, p.places), pictureText(m.toDouble(), picture))
                     << c << " " << p.picture;
             }
             for (double x : doubles)
-                EXPECT_EQ(groupedText(x, p.decimals, p.places), noBlanks(Transform(x, picture))) << x << " " << p.picture;
+                EXPECT_EQ(groupedText(x, p.decimals, p.places), pictureText(x, picture)) << x << " " << p.picture;
         }
     }
     resetSettings();
     EXPECT_EQ(Money::fromCents(-1).toGroupedText(2), QStringLiteral("-0,01"));
     EXPECT_EQ(Money::fromCents(-49).toGroupedText(0), QStringLiteral("0"));
     EXPECT_EQ(Money::fromCents(-123456789).toGroupedText(0), QStringLiteral("-1.234.568"));
+    // Beyond the 15 digits a double holds, the amount's own cents.
+    EXPECT_EQ(Money::fromCents(INT64_C(922337203685477580)).toGroupedText(2),
+              QStringLiteral("9.223.372.036.854.775,80"));
+    EXPECT_EQ(Money::fromCents(INT64_C(-922337203685477580)).toGroupedText(0),
+              QStringLiteral("-9.223.372.036.854.776"));
     EXPECT_EQ(decimalText(-5, 3, QLatin1Char(','), QChar()), QStringLiteral("-0,005"));
 }
 
