@@ -4,7 +4,6 @@
 #include "core/monat.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
-#include "platform/rt/strings.h"
 #include "reports/rptbarray.h"
 
 #include <algorithm>
@@ -191,7 +190,7 @@ QString zahlText(double value, const QString& picture)
 {
     if (const auto decimals = pictureDecimals(picture))
         return rt::groupedText(value, *decimals, 9);
-    return rt::LTrim(rt::Transform(value, picture));
+    return rt::pictureText(value, picture);
 }
 
 QString zahlText(Money value, const QString& picture)

@@ -87,7 +87,8 @@ bool isSummenzeile(const QString& firstCell);
 bool isDifferenzzeile(const QString& firstCell);
 
 // The number picture of the grids and a value formatted through it, with
-// the leading blanks removed.
+// the leading blanks removed; a value too wide for the picture comes out
+// whole (rt::pictureText).
 QString zahlPicture(bool nachkomma);
 QString zahlText(double value, const QString& picture);
 QString zahlText(Money value, const QString& picture);

@@ -301,7 +301,7 @@ analysis::Spalten FILLCOLUMNSAFA(const QString& jahrText, bool nachkomma)
 QList<QVariantList> FILLBBDATENAFA(const QList<AfaZeile>& liste, const AfaAnzeige& anzeige)
 {
     const bool abschreibung = anzeige.listenArt == QLatin1String("A");
-    auto betrag = [&](double x) { return rt::LTrim(rt::Transform(x, anzeige.picture)); };
+    auto betrag = [&](double x) { return rt::pictureText(x, anzeige.picture); };
     QList<QVariantList> daten;
     for (const AfaZeile& z : liste) {
         if (z.ka != anzeige.ka)

@@ -157,6 +157,29 @@ TEST(CategoryGrids, OneYearSums)
     EXPECT_EQ(column(grid, 1), (QStringList{"", "Summe", ""}));
 }
 
+// Incomes of 600 and 500 million each fit their field; their sum, and a
+// saving of minus 150 million, are shown and printed whole.
+TEST(CategoryGrids, SumsBeyondNinePlacesShowWhole)
+{
+    CategoryTables t;
+    t.aErgebnis = {r("A", "A0301", "Benzin", {{1, "150.000.000,00"}}), r("S", "A03", "Auto", {{1, "150.000.000,00"}}),
+                   r("G", "A", "Summe AUSGABEN", {{1, "150.000.000,00"}}),
+                   r("E", "E0101", "Gehalt", {{1, "600.000.000,00"}}), r("E", "E0102", "Bonus", {{2, "500.000.000,00"}}),
+                   r("S", "E01", "Lohn", {{1, "600.000.000,00"}, {2, "500.000.000,00"}}),
+                   r("G", "E", "Summe EINNAHMEN", {{1, "600.000.000,00"}, {2, "500.000.000,00"}}),
+                   r("G", "D ", "Summe SPARBETRAG", {{1, "450.000.000,00"}, {2, "500.000.000,00"}})};
+    Tabelle grid = fillGrid(t, choices("MB", "", true));
+    ASSERT_EQ(column(grid, 2), (QStringList{"Auto", "AUSGABEN", "", "Lohn", "EINNAHMEN", "", "SPARBETRAG"}));
+    EXPECT_EQ(column(grid, 4).mid(3), (QStringList{"1.100.000.000,00", "1.100.000.000,00", "", "950.000.000,00"}));
+
+    // An expense without income: the saving is minus 150 million.
+    t.aErgebnis = t.aErgebnis.mid(0, 3) << r("G", "D ", "Summe SPARBETRAG", {{1, "-150.000.000,00"}});
+    GridChoices g = choices("MB", "", true);
+    g.nachkomma = false;
+    grid = fillGrid(t, g);
+    EXPECT_EQ(texts(grid).last().value(3), "-150.000.000");
+}
+
 TEST(CategoryGrids, OneYearPlanAgainstActual)
 {
     CategoryTables t;

@@ -98,6 +98,20 @@ TEST_F(AfaListTest, DepreciationAndInventoryListsOfBusinessAccounts)
               (QVariantList{QStringLiteral("Jahr2024"), QStringLiteral("C"), 11, 0, QVariant(), 2}));
 }
 
+// A grand total beyond the picture is shown whole.
+TEST_F(AfaListTest, SumsBeyondThePictureShowWhole)
+{
+    AfaZeile gesamt;
+    gesamt.art = AfaZeile::Art::Gesamt;
+    gesamt.name = QStringLiteral("per Ende 2024");
+    gesamt.ka = QStringLiteral("F");
+    gesamt.kosten = gesamt.gesamtKosten = 1200000000;
+    gesamt.abschreibung = 300000000;
+    gesamt.restwert = 800000000;
+    EXPECT_EQ(texte(grid({gesamt}, "A")),
+              QStringList{"Summe|per Ende 2024|1.200.000.000,00|100.000.000,00|300.000.000,00|800.000.000,00"});
+}
+
 TEST_F(AfaListTest, HouseholdListHasOneMainGroupAndNoGrandTotal)
 {
     const QList<AfaZeile> liste = BERECHNE_AFAJ1(nullptr, {2024, QStringLiteral("H")});

@@ -132,6 +132,25 @@ TEST(SpaltenTest, NumberTexts)
     EXPECT_EQ(zahlText(betrag("-1234,56"), zahlPicture(true)), "-1.234,56");
     EXPECT_EQ(zahlText(betrag("1234567,49"), zahlPicture(false)), "1.234.567");
     EXPECT_EQ(zahlText(0.0, zahlPicture(true)), "0,00");
+    // Sums beyond the picture (nine places, the sign among them) come out
+    // whole, in the text and in the cell alike; what fits stays as it was.
+    struct Case {
+        const char* amount;
+        bool nachkomma;
+        const char* text;
+    };
+    for (const Case& c : {Case{"999999999,99", true, "999.999.999,99"}, Case{"-99999999,99", true, "-99.999.999,99"},
+                          Case{"1100000000", true, "1.100.000.000,00"}, Case{"1100000000", false, "1.100.000.000"},
+                          Case{"-150000000", true, "-150.000.000,00"}, Case{"-150000000", false, "-150.000.000"},
+                          Case{"999999999,50", false, "1.000.000.000"}}) {
+        const Money m = betrag(c.amount);
+        EXPECT_EQ(zahlText(m, zahlPicture(c.nachkomma)), c.text) << c.amount;
+        EXPECT_EQ(zahlText(m.toDouble(), zahlPicture(c.nachkomma)), c.text) << c.amount;
+        EXPECT_EQ(zahlWert(m, c.nachkomma).toString(), c.text) << c.amount;
+        EXPECT_EQ(zahlWert(m.toDouble(), c.nachkomma).toString(), c.text) << c.amount;
+    }
+    // Another picture than the grids' two.
+    EXPECT_EQ(zahlText(-1234567.0, QStringLiteral("9,999,999.99")), "-1.234.567,00");
 }
 
 // An amount cell keeps its number; the grid, the printed list and the rows'

@@ -150,6 +150,16 @@ TEST_F(VehicleCostTest, OneDayOfBookingsIsOneMonth)
     EXPECT_EQ(texte(r).mid(1, 5), (QStringList{"180,00", "EUR", "180,00", "2.160,00", " - ? -"}));
 }
 
+// Costs of one month that fit their fields, a year of them beyond the
+// picture: shown whole.
+TEST_F(VehicleCostTest, SumsBeyondThePictureShowWhole)
+{
+    buchung("A", "0502", QDate(2024, 3, 5), "-90000000,00");
+    buchung("A", "0503", QDate(2024, 3, 5), "-90000000,00");
+    const QVariantList r = zeile(zeilen(BERECHNUNGKOST(nullptr, QStringLiteral("0501"))), "Summe der Kosten");
+    EXPECT_EQ(texte(r).mid(1, 4), (QStringList{"180.000.000,00", "EUR", "180.000.000,00", "2.160.000.000,00"}));
+}
+
 TEST_F(VehicleCostTest, WithoutFillUpsAfterAnotherVehicle)
 {
     tankungen();

@@ -10,7 +10,6 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/storeddate.h"
 #include "platform/rt/numbers.h"
-#include "platform/rt/strings.h"
 
 #include <cmath>
 
@@ -79,8 +78,8 @@ struct Buchungsfelder {
 // Quantity and odometer texts count as the number they begin with.
 double zahlIn(table::DBSERVER& ea, int position) { return rt::Val(ea.FIELDGET(position).toString()); }
 
-QString t(double x) { return rt::LTrim(rt::Transform(x, kBetragPicture)); }
-QString ganz(double x) { return rt::LTrim(rt::Transform(x, kGanzPicture)); }
+QString t(double x) { return rt::pictureText(x, kBetragPicture); }
+QString ganz(double x) { return rt::pictureText(x, kGanzPicture); }
 QString str(double x, int decimals) { return rt::formatNumber(x, decimals, false); }
 
 struct Tankung {
