@@ -2,7 +2,6 @@
 
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
-#include "platform/rt/strings.h"
 
 namespace chart {
 
@@ -49,8 +48,7 @@ QColor colourOf(const QList<QColor>& table, int n)
 
 QString valueText(double value, bool decimals)
 {
-    return rt::LTrim(rt::Transform(value, decimals ? QStringLiteral("999,999,999.99")
-                                                   : QStringLiteral("999,999,999")));
+    return rt::pictureText(value, decimals ? QStringLiteral("999,999,999.99") : QStringLiteral("999,999,999"));
 }
 
 QString tickText(double value, int decimals)

@@ -38,7 +38,8 @@ QList<QColor> reportColours();
 // Colour number n (from 1) of a table of twelve; black when the table is short.
 QColor colourOf(const QList<QColor>& table, int n);
 
-// Value text of a chart: "999,999,999.99" or "999,999,999", leading blanks removed.
+// Value text of a chart: "999,999,999.99" or "999,999,999", leading blanks
+// removed; a value beyond the picture whole.
 QString valueText(double value, bool decimals);
 // A tick of a value axis: rounded to the decimals and written with them.
 QString tickText(double value, int decimals);

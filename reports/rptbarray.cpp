@@ -4,7 +4,6 @@
 
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
-#include "platform/rt/strings.h"
 
 namespace colors = print::colors;
 using reportcells::CellKind;
@@ -39,7 +38,7 @@ QString RPTBARRAY::cellText(const QVariant& value, int decimals)
         QString picture = QStringLiteral("999,999,999");
         if (decimals > 0)
             picture += QLatin1Char('.') + QString(decimals, QLatin1Char('9'));
-        return rt::LTrim(rt::Transform(reportcells::numberOf(value), picture));
+        return rt::pictureText(reportcells::numberOf(value), picture);
     }
     case CellKind::Date:
         return rt::DTOC(value.toDate());

@@ -32,7 +32,8 @@ public:
 
     // The list font's size for n columns.
     static int fontSizeFor(int columns, bool lNachkomma);
-    // The printed text of a cell in a column with that many decimals.
+    // The printed text of a cell in a column with that many decimals; a
+    // number beyond the picture whole.
     static QString cellText(const QVariant& value, int decimals);
 
     QList<QVariantList> aSpalten;

@@ -27,7 +27,10 @@ TEST(ChartValueText, PicturesWithAndWithoutDecimals)
     const QList<std::tuple<double, bool, const char*>> cases{
         {40, false, "40"},           {-20, false, "-20"},          {-120, false, "-120"},
         {1500000, false, "1.500.000"}, {-1234.5, true, "-1.234,50"}, {98765.4, true, "98.765,40"},
-        {0, false, "0"},             {-0.004, true, "0,00"},       {2.5, false, "3"}};
+        {0, false, "0"},             {-0.004, true, "0,00"},       {2.5, false, "3"},
+        // Beyond the picture's nine places (the sign among them) whole.
+        {999999999.99, true, "999.999.999,99"}, {1100000000, true, "1.100.000.000,00"},
+        {-150000000, false, "-150.000.000"}};
     for (const auto& [value, decimals, text] : cases)
         EXPECT_EQ(chart::valueText(value, decimals), QString::fromLatin1(text)) << value;
 }

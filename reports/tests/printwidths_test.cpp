@@ -84,7 +84,9 @@ TEST_F(PrintWidthsTest, AnalysisGridOfFifteenColumns)
         row.append(999999999.99);
         expected << m;
     }
-    expected << "999.999.999,99";
+    // The sum of twelve such months lies beyond the picture: printed whole.
+    row[13] = 11999999999.88;
+    expected << "999.999.999,99" << "11.999.999.999,88";
     RPTBARRAY report(nullptr, true, columns, {row}, QStringLiteral("Vergleich Ist-Plan"), QStringLiteral("2024"),
                      true, true);
     report.run();
