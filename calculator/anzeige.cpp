@@ -3,7 +3,6 @@
 #include "core/berechnesumme.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/settings.h"
-#include "platform/rt/strings.h"
 
 #include <cmath>
 
@@ -85,7 +84,7 @@ std::optional<QString> fokusText(Feld feld, const QString& text)
 
 QString betragText(double value)
 {
-    return rt::LTrim(rt::Transform(value, kBetragPicture));
+    return rt::pictureText(value, kBetragPicture);
 }
 
 double zahlAusText(const QString& text)

@@ -48,7 +48,8 @@ enum class Feld { Kapital, Zinssatz, Laufzeit, Rate, Rest };
 // wrong expression, for which the evaluator has shown its box.
 std::optional<QString> fokusText(Feld feld, const QString& text);
 
-// An amount through the picture, leading blanks removed ("1.234,50").
+// An amount through the picture, leading blanks removed ("1.234,50"); an
+// amount beyond the picture whole ("150.000.000,00").
 QString betragText(double value);
 
 // A field's or INI value's text as a number: the number at its start,

@@ -109,7 +109,12 @@ TEST_F(AnzeigeTest, AmountPictureGroupsThousands)
     EXPECT_EQ(calc::betragText(-0.03), QStringLiteral("-0,03"));
     EXPECT_EQ(calc::betragText(-0.0008), QStringLiteral("0,00"));
     EXPECT_EQ(calc::betragText(0), QStringLiteral("0,00"));
+    // Beyond the picture's eight places (the sign among them) whole.
+    EXPECT_EQ(calc::betragText(99999999.99), QStringLiteral("99.999.999,99"));
+    EXPECT_EQ(calc::betragText(150000000), QStringLiteral("150.000.000,00"));
+    EXPECT_EQ(calc::betragText(-12345678.9), QStringLiteral("-12.345.678,90"));
     english();
+    EXPECT_EQ(calc::betragText(150000000), QStringLiteral("150,000,000.00"));
     EXPECT_EQ(calc::betragText(1234.5), QStringLiteral("1,234.50"));
 }
 

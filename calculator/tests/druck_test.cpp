@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -126,6 +127,34 @@ TEST_F(DruckTest, TitleAndSummaryNameTheCalculation)
     EXPECT_TRUE(k->printSummary().contains(" €, jährlich, Laufzeit"));
     k->oDCRB_JAHR->setChecked(false);
     EXPECT_TRUE(k->printSummary().contains(" €, monatlich, Laufzeit"));
+}
+
+// A loan beyond the picture's eight places: the summary and the rest debt
+// printed whole, each amount in a cell that holds it.
+TEST_F(DruckTest, ALoanBeyondThePicturePrintsWhole)
+{
+    DLG_TABKREDIT* k = dlg->kredit();
+    k->oDCRB_JAHR->click();
+    k->oDCSE_KAPITAL->setText("150000000");
+    k->oDCSE_RATE->setText("20000000");
+    k->oDCSE_ZINSSATZ->setText("5");
+    k->oDCSE_LAUFZEIT->setText("10");
+    const QString summary = k->printSummary();
+    EXPECT_TRUE(summary.startsWith("Kreditsumme: 150.000.000,00 €, Zahlung: 20.000.000,00 €, jährlich")) << summary.toStdString();
+    k->FILEPRINT();
+    ASSERT_FALSE(printed.pages.isEmpty());
+    const auto& page = printed.pages.first();
+    EXPECT_TRUE(page.hasText(summary));
+    EXPECT_TRUE(page.hasText("137.500.000,00"));
+    const QRegularExpression amount(QStringLiteral("^-?[0-9.]+,[0-9]{2}$"));
+    int amounts = 0;
+    for (const auto& op : page.ops) {
+        if (op.kind != FakePrinterDevice::Op::Text || !amount.match(op.text).hasMatch())
+            continue;
+        ++amounts;
+        EXPECT_GE(op.box.width() + 1e-9, op.text.size() * op.font.points * 0.0075) << op.text.toStdString();
+    }
+    EXPECT_GE(amounts, 50);
 }
 
 TEST_F(DruckTest, PagesHoldAsManyRowsAsTheRuleAllowsAndCountThemselves)

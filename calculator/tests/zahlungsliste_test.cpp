@@ -172,6 +172,13 @@ TEST_F(ZahlungslisteTest, LoanYearlyAndMonthly)
     expectCells(Seite::Kredit, half.zeilen[2], {{"RATE", "2.000,00"}, {"TILGUNG", "1.910,12"}, {"ZINSEN", "89,88"},
                                                 {"RESTSCHULD", "1.085,88"}});
     EXPECT_EQ(calc::zahlText(half.tilgung, 2), "34,00");
+
+    // A loan beyond the picture's eight places: its rest debt whole.
+    const Zahlungsliste big = calc::listeKredit(Zahlung::Jaehrlich, 150000000, 5, 10, 20000000, false);
+    ASSERT_EQ(big.zeilen.size(), 10);
+    expectCells(Seite::Kredit, big.zeilen[0], {{"TILGUNG", "12.500.000,00"}, {"ZINSEN", "7.500.000,00"},
+                                               {"RESTSCHULD", "137.500.000,00"}});
+    expectCells(Seite::Kredit, big.zeilen[1], {{"TILGUNG", "13.125.000,00"}, {"RESTSCHULD", "124.375.000,00"}});
 }
 
 TEST_F(ZahlungslisteTest, LoanEdgeCases)
@@ -258,6 +265,12 @@ TEST_F(ZahlungslisteTest, SavingsOneOffAndYearly)
     const Zahlungsliste part = calc::listeSparen(Zahlung::Einmalig, 0, 100, 5, 0.5, false);
     ASSERT_EQ(part.zeilen.size(), 1);
     EXPECT_EQ(cell(Seite::Sparen, part.zeilen[0], "RATE"), "100,00");
+    // Ten million over 40 years at 6 % grow past the picture: the capital whole.
+    const Zahlungsliste grown = calc::listeSparen(Zahlung::Einmalig, 10000000, 0, 6, 40, false);
+    ASSERT_EQ(grown.zeilen.size(), 40);
+    EXPECT_NEAR(grown.ende, 1e7 * std::pow(1.06, 40), 0.005);
+    EXPECT_EQ(cell(Seite::Sparen, grown.zeilen.last(), "KAPITAL"), "102.857.179,37");
+    EXPECT_EQ(calc::betragText(grown.ende), "102.857.179,37");
 }
 
 TEST_F(ZahlungslisteTest, SavingsSolvesReconcileAgainstTheList)
