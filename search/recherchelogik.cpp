@@ -109,7 +109,8 @@ Money listSum(table::DBSERVER& server, const QString& kind)
 
 QString sumText(Money sum)
 {
-    return rt::LTrim(rt::Transform(sum.toDouble(), QStringLiteral("99,999,999.99")));
+    // A sum over many bookings can pass the picture: it is shown whole.
+    return rt::pictureText(sum.toDouble(), QStringLiteral("99,999,999.99"));
 }
 
 VoucherDisplay voucherDisplay(std::uint32_t nRecno)

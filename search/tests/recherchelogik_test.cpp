@@ -107,6 +107,9 @@ TEST_F(SearchLogicTest, SumsAreSignedByKind)
     applyScope(*grid, *scopeFor(c));
     EXPECT_EQ(sumText(listSum(*grid, " ")), "0,00");
     EXPECT_EQ(sumText(Money::fromCents(123456789)), "1.234.567,89");
+    // Beyond the picture's eight places, whole instead of asterisks.
+    EXPECT_EQ(sumText(Money::fromCents(12345678901)), "123.456.789,01");
+    EXPECT_EQ(sumText(Money::fromCents(-9999999999)), "-99.999.999,99");
 }
 
 TEST_F(SearchLogicTest, EveryNamedPayeeAndRemarkIsListedUnderAll)
