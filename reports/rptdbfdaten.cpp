@@ -140,8 +140,9 @@ int RPTDBFDATEN::PRINTPAGEBODY(RPPRINTER* p, bool draw)
     p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
     const double h = rowHeight(p);
     const double cw = p->AVGCHARWIDTH();
+    const double end = pageFooterTop(p);
     int k = 0;
-    while (oServer && !oServer->EoF() && rowFitsAboveFooter(p, h)) {
+    while (oServer && !oServer->EoF() && p->PROW() + h <= end) {
         double x = 0;
         const double y = p->PROW();
         for (int j = 1; j <= aFelder.size(); ++j) {

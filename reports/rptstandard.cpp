@@ -282,13 +282,13 @@ int RPTSTANDARD::PRINTPAGEFOOTER(RPPRINTER* p)
     return -1;
 }
 
-bool RPTSTANDARD::rowFitsAboveFooter(RPPRINTER* p, double height)
+double RPTSTANDARD::pageFooterTop(RPPRINTER* p)
 {
     const print::FontSpec body = p->font();
     setFooterFont(p);
     const double top = footerTop(p);
     p->SETFONT(body.face, body.points, body.bold, body.italic, body.underline);
-    return p->PROW() + height <= top;
+    return top;
 }
 
 void RPTSTANDARD::gotoEntry(qint64 k)

@@ -107,9 +107,9 @@ protected:
     virtual QString fileTitle() const { return m_documentTitle; }
     // The height of a list row in the printer's current font.
     double rowHeight(const RPPRINTER* p) const;
-    // A body row of `height` begun at the print row ends above the page-number
-    // footer. The printer keeps its font.
-    static bool rowFitsAboveFooter(RPPRINTER* p, double height);
+    // The top of the page-number footer: a body row must end above it. The
+    // printer keeps its font.
+    static double pageFooterTop(RPPRINTER* p);
     // Sets a list's heading font (Arial of `points`, bold, italic as asked)
     // and answers the character width of the plain font of that size, which
     // spaces the columns.
