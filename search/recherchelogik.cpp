@@ -8,6 +8,7 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "reports/reportcells.h"
 
 #include <array>
 #include <string_view>
@@ -132,11 +133,6 @@ QString nameOf(table::DBSERVER* server, table::Field name, const QString& key)
     return server->FIELDGET(name).toString();
 }
 
-QString amountText(Money m)
-{
-    return rt::LTrim(rt::Transform(m.toDouble(), QStringLiteral("999,999,999.99")));
-}
-
 } // namespace
 
 VoucherDetails voucherDetails(const VoucherRow& voucher)
@@ -178,8 +174,8 @@ VoucherDetails voucherDetails(const VoucherRow& voucher)
         const QString hg = text(fld::EADB::HG);
         d.rows.append({ba,
                        rt::DTOC(ea.FIELDGET(fld::EADB::Datum).toDate()),
-                       amountText(ea.fieldMoney(posBetrag)),
-                       amountText(ea.fieldMoney(posSaldo)),
+                       reportcells::amountText(ea.fieldMoney(posBetrag).toDouble()),
+                       reportcells::amountText(ea.fieldMoney(posSaldo).toDouble()),
                        text(fld::EADB::WE),
                        rt::Trim(nameOf(goFinUGDB.get(), fld::FinUG::Benennung, kto)),
                        nameOf(goHGDB.get(), fld::HGDB::Benennung, ba + hg),
