@@ -51,6 +51,13 @@ QString comboValue(const QComboBox* combo)
     return combo->currentData().toString();
 }
 
+QString chosenValue(const QComboBox* combo)
+{
+    if (!combo || combo->currentIndex() < 0 || combo->itemText(combo->currentIndex()) != combo->currentText())
+        return {};
+    return combo->currentData().toString();
+}
+
 namespace fillers {
 
 ComboList hGruppe(const QString& cBA, bool lAlle, bool lKfz, const QString& cHGKeep)

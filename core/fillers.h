@@ -27,6 +27,9 @@ struct ComboList {
 void bindCombo(QComboBox* combo, const ComboList& list);
 // Value (item data) of the selected entry; empty when none is selected.
 QString comboValue(const QComboBox* combo);
+// Value of the selected entry of an editable box; empty as well when the
+// text was typed over that entry, since typing does not move the selection.
+QString chosenValue(const QComboBox* combo);
 
 namespace fillers {
 ComboList hGruppe(const QString& cBA, bool lAlle = false, bool lKfz = false, const QString& cHGKeep = {});

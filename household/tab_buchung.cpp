@@ -280,7 +280,7 @@ BookingDraft TAB_BUCHUNG::DRAFT() const
     d.kontoHG = value(oDCCB_KONTOHG);
     d.kontoUG = value(oDCCB_KONTOUG);
     d.steuerUG = value(oDCCB_STEUERUG).value_or(QString());
-    d.empfangValue = value(oDCCB_EMPFANG).value_or(QString());
+    d.empfangValue = chosenValue(oDCCB_EMPFANG);
     d.empfangText = oDCCB_EMPFANG->currentText();
     d.bemerk = oDCCB_BEMERK->currentText();
     d.me = oDCCB_ME->currentText();

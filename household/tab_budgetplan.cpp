@@ -584,10 +584,7 @@ PlanDraft TAB_BUDGETPLAN::draft() const
     d.bemerkung = CB_BEMERKUNG->currentText();
     d.menge = SE_MENGE->text();
     d.me = CB_ME->currentText();
-    d.empfangValue = selectedValue(CB_EMPFANG).value_or(QString());
-    // A typed name that is not an entry of the list has no key of its own.
-    if (CB_EMPFANG->currentIndex() >= 0 && CB_EMPFANG->itemText(CB_EMPFANG->currentIndex()) != CB_EMPFANG->currentText())
-        d.empfangValue.clear();
+    d.empfangValue = chosenValue(CB_EMPFANG);
     d.empfangText = CB_EMPFANG->currentText();
     d.gridRecno = currentPlan();
     return d;

@@ -3,6 +3,8 @@
 
 #include "framework/dlg_find.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <functional>
 #include <vector>
 
@@ -110,6 +112,52 @@ TEST_F(EntryFormTest, BudgetPlanDefaultsWithoutAutoOnAForeignAccountWithItsPayee
     EXPECT_EQ(p.oDCSE_BETRAG->text(), "");
     EXPECT_EQ(TAB_BUCHUNG::value(p.oDCCB_KONTOUG), QStringLiteral("103"));
     EXPECT_EQ(TAB_BUCHUNG::value(p.oDCCB_EMPFANG), QStringLiteral("012"));
+}
+
+TEST_F(EntryFormTest, APayeeNameTypedOverTheChosenEntryIsStoredAsTyped)
+{
+    addRow(*goEmpfangDB, {{"BA", "A"}, {"EAK", "007"}, {"Benennung", "Aldi"}});
+    addRow(*goEmpfangDB, {{"BA", "A"}, {"EAK", "012"}, {"Benennung", "Bäcker"}});
+    for (const char* eak : {"007", "012"})
+        addRow(*goEmpZuordDB, {{"BA", "A"}, {"EAK", eak}, {"HG", "06"}, {"UG", "01"}});
+    const quint32 r = booking("101", today, "-5,00", {{"HG", "06"}, {"UG", "01"}, {"EAK", "007"}, {"EAName", "Aldi"}});
+    struct Fall {
+        const char* what;
+        const char* typed;  // typed over the chosen entry, or nothing
+        const char* picked; // payee key chosen afterwards, or none
+        bool post;          // "Buchen" instead of "Ändern"
+        const char* eak;
+        const char* name;
+    } const faelle[] = {
+        {"untouched", nullptr, nullptr, false, "007", "Aldi"},
+        {"a new name", "Metzgerei Maier", nullptr, false, "", "Metzgerei Maier"},
+        {"a stored payee outside the list", "Tankstelle", nullptr, false, "001", "Tankstelle"},
+        {"an entry picked after typing", "Metzgerei Maier", "012", false, "012", "Bäcker"},
+        {"a new name posted", "Metzgerei Maier", nullptr, true, "", "Metzgerei Maier"}, // the last: adds a row
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.what);
+        goEADB->GOTO(r);
+        ASSERT_TRUE(goEADB->FIELDPUT("EAK", "007") && goEADB->FIELDPUT("EAName", "Aldi") && goEADB->COMMIT());
+        TAB_BUCHUNGEN& p = open();
+        p.gridServer()->GOTO(r);
+        ASSERT_EQ(p.oDCCB_EMPFANG->currentText(), "Aldi");
+        if (f.typed) {
+            p.oDCCB_EMPFANG->lineEdit()->selectAll();
+            QTest::keyClicks(p.oDCCB_EMPFANG->lineEdit(), QString::fromUtf8(f.typed));
+            ASSERT_EQ(p.oDCCB_EMPFANG->currentText(), QString::fromUtf8(f.typed));
+        }
+        if (f.picked)
+            p.CHOOSE(p.oDCCB_EMPFANG, QString::fromLatin1(f.picked));
+        const quint32 written = f.post ? r + 1 : r;
+        if (f.post)
+            p.PB_BUCHEN();
+        else
+            p.PB_ANDERS();
+        ASSERT_EQ(goEADB->LASTREC(), f.post ? r + 1 : r) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(rt::Trim(bookingText(written, "EAK")), f.eak);
+        EXPECT_EQ(rt::Trim(bookingText(written, "EAName")), QString::fromUtf8(f.name));
+    }
 }
 
 TEST_F(EntryFormTest, FuelCategoryOffersTheLatestReadingAndAnOrdinaryOneRestoresTheForm)
