@@ -1,5 +1,7 @@
 #include "analysis/statement/guvgrid.h"
 
+#include "platform/rt/money.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -12,13 +14,17 @@ namespace {
 
 bool istSumme(const GuvZeile& z) { return z.art == QLatin1String("S") || z.art == QLatin1String("G"); }
 
+// The sums are added as doubles: amounts that cancel out leave a remainder
+// far below a cent, which must not count as an amount or a sign.
+Money inCent(const GuvZeile& z) { return Money::fromDouble(z.summe); }
+
 // The rows shown, each turned into its cells by `zeile`; a blank row of
 // `breite` cells after every shown sum and total row.
 Tabelle zeilen(const GuvTabelle& ergebnis, int breite, const std::function<QStringList(const GuvZeile&)>& zeile)
 {
     Tabelle t;
     for (const GuvZeile& z : ergebnis) {
-        if (z.summe == 0)
+        if (inCent(z).isZero())
             continue;
         t.daten << analysis::textRow(zeile(z));
         if (istSumme(z))
@@ -63,7 +69,7 @@ Tabelle FILLBBDATENGUVJ1(const GuvTabelle& ergebnis, const QString& basisWE, boo
             r[0] = QStringLiteral("Summe");
         if (total && z.key.startsWith(QLatin1Char('D'))) {
             // The loss shows as a positive amount under its own word.
-            if (z.summe > 0) {
+            if (inCent(z) > Money()) {
                 r[1] = QStringLiteral("GEWINN");
             } else {
                 r[1] = QStringLiteral("VERLUST");

@@ -84,19 +84,51 @@ TEST_F(StatementPageTest, OpensOnTheOneYearStatementOfTheBusinessAccounts)
 
 TEST_F(StatementPageTest, TheResultRowShowsProfitLossOrNothing)
 {
+    addRow(*goUGDB, {{"BA", "A"}, {"HG", "10"}, {"UG", "02"}, {"Benennung", "Porto"}});
+    struct Buchung {
+        const char* ba;
+        const char* hgug;
+        QDate datum;
+        const char* betrag;
+    };
+    const QStringList ausgeglichen{".|Beratung|119", "Summe|HONORARE|119|119", "", "Summe|E I N N A H M E N||119", ""};
     struct Fall {
-        const char* einnahme;
-        QStringList schluss;
+        const char* what;
+        QList<Buchung> buchungen;
+        QStringList zeilen;
     } const faelle[] = {
-        {"39,00", {".|Beratung|39", "Summe|HONORARE|39|39", "", "Summe|E I N N A H M E N||39", "", ".|VERLUST||80", ""}},
-        {"119,00", {".|Beratung|119", "Summe|HONORARE|119|119", "", "Summe|E I N N A H M E N||119", ""}},
+        {"loss",
+         {{"E", "2001", QDate(2023, 4, 10), "39,00"}},
+         kAusgaben + QStringList{".|Beratung|39", "Summe|HONORARE|39|39", "", "Summe|E I N N A H M E N||39", "",
+                                 ".|VERLUST||80", ""}},
+        {"even", {{"E", "2001", QDate(2023, 4, 10), "119,00"}}, kAusgaben + ausgeglichen},
+        // Cent amounts that cancel out leave no row of 0 and no result.
+        {"a refund cancels the expenses",
+         {{"A", "1002", QDate(2023, 1, 10), "-10,10"},
+          {"A", "1002", QDate(2023, 1, 20), "-20,20"},
+          {"A", "1002", QDate(2023, 2, 10), "30,30"},
+          {"E", "2001", QDate(2023, 4, 10), "119,00"}},
+         kAusgaben + ausgeglichen},
+        {"income cancels the expenses",
+         {{"A", "1002", QDate(2023, 1, 10), "-10,10"},
+          {"A", "1002", QDate(2023, 1, 20), "-20,20"},
+          {"E", "2001", QDate(2023, 1, 15), "30,30"},
+          {"E", "2001", QDate(2023, 3, 10), "119,00"}},
+         {".|Material|100", ".|Porto|30", "Summe|BÜRO|130|130", "", "Summe|gezahlte Vorsteuer|19|19", "",
+          "Summe|A U S G A B E N||149", "", ".|Beratung|149", "Summe|HONORARE|149|149", "",
+          "Summe|E I N N A H M E N||149", ""}},
     };
     for (const Fall& f : faelle) {
-        const quint32 recno = buchung("E", "2001", QDate(2023, 4, 10), f.einnahme);
+        SCOPED_TRACE(f.what);
+        QList<quint32> recnos;
+        for (const Buchung& b : f.buchungen)
+            recnos << buchung(b.ba, b.hgug, b.datum, b.betrag);
         auto p = page();
-        EXPECT_EQ(gridRows(p->BB_DATEN), kAusgaben + f.schluss) << f.einnahme;
-        goEADB->GOTO(recno);
-        goEADB->DELETE();
+        EXPECT_EQ(gridRows(p->BB_DATEN), f.zeilen);
+        for (quint32 recno : recnos) {
+            goEADB->GOTO(recno);
+            goEADB->DELETE();
+        }
     }
 }
 
