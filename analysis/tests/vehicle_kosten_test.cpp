@@ -121,6 +121,30 @@ TEST_F(VehicleCostTest, FuelLogRowsAndSummary)
     EXPECT_EQ(k.aKennzahlen[9].einheit, "Ltr  je 100 Km");
 }
 
+TEST_F(VehicleCostTest, NoDistanceWithoutAHigherLastReading)
+{
+    struct Fall {
+        const char* letzterStand;
+    } const faelle[] = {{""}, {"9500"}, {"10000"}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.letzterStand);
+        const quint32 vorher = goEADB->LASTREC();
+        buchung("A", "0501", QDate(2024, 5, 2), "-90,00", "50", "10000");
+        buchung("A", "0501", QDate(2024, 6, 20), "-70,00", "40", f.letzterStand);
+        buchung("A", "0502", QDate(2024, 6, 20), "-100,00");
+        const KfzKosten k = BERECHNUNGKOST(nullptr, QStringLiteral("0501"));
+        QStringList strecke;
+        for (int i = 5; i <= 9; ++i)
+            strecke << rt::Trim(k.aKennzahlen[i].wert) + QLatin1Char(' ') + k.aKennzahlen[i].einheit;
+        EXPECT_EQ(strecke, (QStringList{"0 Km", "0 Km", "0,00 Km", "90,0 Ltr", "40,00 Ltr verbraucht"}));
+        EXPECT_EQ(texte(zeile(zeilen(k), QStringLiteral("Steuer"))).last(), " - ? -");
+        for (quint32 r = vorher + 1; r <= goEADB->LASTREC(); ++r) {
+            goEADB->GOTO(r);
+            goEADB->DELETE();
+        }
+    }
+}
+
 TEST_F(VehicleCostTest, MonthsPerYearAndPerHundredKilometres)
 {
     buchung("A", "0502", QDate(2024, 1, 31), "-100,00");

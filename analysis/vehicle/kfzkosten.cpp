@@ -11,6 +11,7 @@
 #include "platform/rt/storeddate.h"
 #include "platform/rt/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -149,7 +150,9 @@ KfzKosten BERECHNUNGKOST(QWidget* owner, const QString& fahrzeug)
         }
     }
 
-    const double strecke = letzte.km - erste.km;
+    // A last fill-up without an odometer reading (or a lower one) gives no
+    // distance: not known, as in the cost grid, rather than a negative one.
+    const double strecke = std::max(0.0, letzte.km - erste.km);
     const double literNachErster = literGesamt - erste.liter;
     const QDate ende = v.verkDatum.isValid() ? v.verkDatum : heute;
     const qint64 tage = v.zulDatum.isValid() ? v.zulDatum.daysTo(ende) : 0;
