@@ -284,6 +284,17 @@ void DLG_EADATENANDERS::rememberValues()
         m_before[c] = value(c);
 }
 
+void DLG_EADATENANDERS::showWriteOff(const QDate& stored)
+{
+    CHB_AUSBUCH->show();
+    DP_AUSBUCHDAT->show();
+    CHB_AUSBUCH->setChecked(stored.isValid());
+    DP_AUSBUCHDAT->setEnabled(stored.isValid());
+    // Without a stored date the picker offers today, not its own 01.01.2000,
+    // which a tick on "Ausbuchung" would otherwise save.
+    DP_AUSBUCHDAT->setDate(stored.isValid() ? stored : rt::Today());
+}
+
 void DLG_EADATENANDERS::warn(const QString& text)
 {
     Dialogs::instance().warning(this, text, gcAchtung);
@@ -380,12 +391,7 @@ DLG_EADATENANDERS& DLG_EADATENANDERS::SETUP(std::uint32_t nRecno)
             FT_ND->show();
             SE_ND->show();
             SE_ND->setText(rt::Str(nd, 2, 0));
-            CHB_AUSBUCH->show();
-            DP_AUSBUCHDAT->show();
-            CHB_AUSBUCH->setChecked(ausBuchDat.isValid());
-            DP_AUSBUCHDAT->setEnabled(ausBuchDat.isValid());
-            if (ausBuchDat.isValid())
-                DP_AUSBUCHDAT->setDate(ausBuchDat);
+            showWriteOff(ausBuchDat);
         } else {
             CHB_AFA->setChecked(false);
             FT_ND->hide();
@@ -502,13 +508,7 @@ void DLG_EADATENANDERS::BUTTONCLICK(QAbstractButton* oControl)
             FT_ND->show();
             SE_ND->show();
             SE_ND->setText(QStringLiteral("5"));
-            CHB_AUSBUCH->show();
-            DP_AUSBUCHDAT->show();
-            const QDate stored = storedDate(fld::EADB::AusBuchDat);
-            CHB_AUSBUCH->setChecked(stored.isValid());
-            DP_AUSBUCHDAT->setEnabled(stored.isValid());
-            if (stored.isValid())
-                DP_AUSBUCHDAT->setDate(stored);
+            showWriteOff(storedDate(fld::EADB::AusBuchDat));
         } else {
             FT_ND->hide();
             SE_ND->hide();

@@ -100,6 +100,8 @@ private:
     // Fields of the booking being changed, read by its record number.
     QString storedText(table::Field field);
     QDate storedDate(table::Field field);
+    // Shows the write-off box, ticked and its date taken when one is stored.
+    void showWriteOff(const QDate& stored);
 
     QString m_ba;
     std::uint32_t m_recno = 0;

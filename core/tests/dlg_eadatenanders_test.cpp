@@ -195,6 +195,36 @@ TEST_F(ChangeDialogTest, SetupShowsDepreciationVoucherAndFuelLabel)
     EXPECT_FALSE(other.DP_AUSBUCHDAT->isEnabled());
 }
 
+// Without a stored write-off date the picker offers today, and a tick on
+// "Ausbuchung" with the date left alone saves today.
+TEST_F(ChangeDialogTest, WriteOffWithoutAStoredDateOffersToday)
+{
+    struct Fall {
+        const char* what;
+        QVariantMap felder;
+        bool afaTicken;
+    } const faelle[] = {
+        {"depreciation ticked in the dialog", {}, true},
+        {"stored depreciation", {{"ND", 4}}, false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.what);
+        const quint32 r = expense("101", today.addDays(-30), "-800", f.felder);
+        EXPECT_EQ(run(r, [&](DLG_EADATENANDERS& d) {
+                      if (f.afaTicken) {
+                          d.CHB_AFA->setChecked(true);
+                          d.BUTTONCLICK(d.CHB_AFA);
+                      }
+                      EXPECT_EQ(d.DP_AUSBUCHDAT->date(), today);
+                      d.CHB_AUSBUCH->setChecked(true);
+                      d.BUTTONCLICK(d.CHB_AUSBUCH);
+                      d.PB_ANDERS();
+                  }),
+                  1);
+        EXPECT_EQ(dateOf(r, "AusBuchDat"), today);
+    }
+}
+
 TEST_F(ChangeDialogTest, FieldEvents)
 {
     booking("101", QDate(2023, 2, 1), "-1", {{"Beleg", "EB230010"}});
