@@ -151,7 +151,16 @@ void DLG_WAEHRUNGSWECHSEL::PB_OK()
         return;
     }
     const Money saldoAlt = Money::fromDouble(md::readNumber(SE_SALDOALT->text()));
-    const Money saldoNeu = Money::fromDouble(md::readNumber(SE_SALDONEU->text()));
+    // Enter clicks "Übernahme" before the field loses the focus, so the
+    // expression is evaluated here; an empty field would book the balance away.
+    const AmountResult neu = BERECHNESUMME(SE_SALDONEU);
+    if (neu.kind == AmountResult::Kind::Empty) {
+        Dialogs::instance().warning(this, QStringLiteral("Es wurde kein neuer Saldo erfasst!"), gcAchtung);
+        refocusAfterError(SE_SALDONEU);
+    }
+    if (!neu.isNumber())
+        return;
+    const Money saldoNeu = neu.money();
     const QString weAlt = FT_WEALT->text();
     const QString weNeu = FT_WENEU->text();
 

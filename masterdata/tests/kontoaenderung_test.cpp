@@ -225,6 +225,57 @@ TEST_F(KontoAenderungTest, NothingToChangeOverAndTheAmountExpression)
     EXPECT_EQ(text(*goFinUGDB, "WE"), "CHF");
 }
 
+// Enter in the new balance clicks "Übernahme" before the field loses the
+// focus: the typed text itself is evaluated, and an empty or wrong one books
+// nothing.
+TEST_F(KontoAenderungTest, TheTypedNewBalanceIsEvaluatedOnTakeOver)
+{
+    struct Case {
+        QString ug, typed;
+        QString booked; // empty: refused
+        QStringList boxes;
+    };
+    const QString error = QStringLiteral("Falsche Eingabe!\r\nKorrektes Beispiel: 3+2*4 + (18-3)/3");
+    for (const Case& c : {Case{"02", "1200+50", "1250.00", {"Der WährungsWechsel wurde gebucht"}},
+                          Case{"03", "", "", {"Es wurde kein neuer Saldo erfasst!"}},
+                          Case{"04", "  ", "", {"Es wurde kein neuer Saldo erfasst!"}},
+                          Case{"05", "abc", "", {error}}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString kto = "1" + c.ug;
+        const auto a = account(c.ug, "Konto " + c.ug, "EUR", 0, QDate(2024, 6, 30));
+        bookings(kto, {{QDate(2024, 6, 10), 1000.0}});
+        select(a);
+        svc.entwurf.waehrung = "CHF";
+        dialogs.clear();
+        const auto lastBefore = goEADB->LASTREC();
+        int afterOk = -1;
+        dialogs.onExec = [&](QDialog* d) {
+            auto* dlg = qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d);
+            setText(d, "SE_SALDONEU", c.typed);
+            dlg->PB_OK();
+            afterOk = dlg->RESULT();
+            if (afterOk == 0)
+                dlg->PB_ABBRUCH(); // still open: the user gives up
+            return dlg->RESULT();
+        };
+        const bool saved = svc.PB_ANDERSUG().gespeichert;
+        EXPECT_EQ(dialogs.texts(), c.boxes);
+        goFinUGDB->GOTO(a);
+        if (c.booked.isEmpty()) {
+            EXPECT_EQ(afterOk, 0);
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(goEADB->LASTREC(), lastBefore);
+            EXPECT_EQ(text(*goFinUGDB, "WE"), "EUR");
+        } else {
+            EXPECT_EQ(afterOk, 1);
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(rows(*goEADB, {"BA", "KTO", "WE", "Betrag", "Saldo"}).filter("W|" + kto),
+                      QStringList({"W|" + kto + "|EUR|-1000.00|0.00", "W|" + kto + "|CHF|" + c.booked + "|" + c.booked}));
+            EXPECT_EQ(text(*goFinUGDB, "WE"), "CHF");
+        }
+    }
+}
+
 TEST_F(KontoAenderungTest, OpeningBalanceRecomputesTheRunningBalances)
 {
     const auto other = account("01", "Kasse", "EUR", 50);
