@@ -84,6 +84,21 @@ std::optional<Money> amountFromBase(Money baseValue, const CurrencyRate& base, c
                          / ((long double)base.effectiveMwMicros() * account.kursFUnits));
 }
 
+std::optional<Money> convertAmount(Money betrag, const CurrencyRate& from, const CurrencyRate& to)
+{
+    // The base currency's MW multiplies in on the way in and divides out on
+    // the way back, so it cancels.
+    if (to.kursFUnits == 0)
+        return std::nullopt;
+    const bool negativeRate = to.kursFUnits < 0;
+    const i128 den = i128(from.effectiveMwMicros()) * (negativeRate ? -to.kursFUnits : to.kursFUnits);
+    if (auto n = product(betrag.cents(), from.kursFUnits, to.effectiveMwMicros()))
+        if (auto cents = divideRounded(negativeRate ? -*n : *n, den))
+            return Money::fromCents(*cents);
+    return viaLongDouble((long double)betrag.cents() * from.kursFUnits * to.effectiveMwMicros()
+                         / ((long double)from.effectiveMwMicros() * to.kursFUnits));
+}
+
 std::optional<CurrencyRate> readCurrencyRate(table::DBSERVER& wkurs, const QString& code)
 {
     const QString c = rt::AllTrim(code);

@@ -34,6 +34,10 @@ Money baseAmount(Money betrag, const CurrencyRate& base, const CurrencyRate& acc
 // `baseValue`; none when the account currency's KursF is 0.
 std::optional<Money> amountFromBase(Money baseValue, const CurrencyRate& base, const CurrencyRate& account);
 
+// The amount of currency `to` worth `betrag` of currency `from`, through the
+// base currency but rounded only once; none when `to`'s KursF is 0.
+std::optional<Money> convertAmount(Money betrag, const CurrencyRate& from, const CurrencyRate& to);
+
 // The row of `code` in a currency table server (order WaehrungWE is set);
 // none for an empty code or a currency without a row. Whole codes only: a
 // shorter key would match the start of another code.

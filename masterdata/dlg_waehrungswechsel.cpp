@@ -125,11 +125,9 @@ void DLG_WAEHRUNGSWECHSEL::SETUP(const QString& kto, Money saldoAlt, Money saldo
     SE_ABGLEICH->setText(abgleich.isValid() ? rt::DTOC(abgleich) : QString());
     SE_DATUM->setText(rt::DTOC(abgleich.isValid() ? abgleich.addDays(1) : rt::Today()));
 
-    // The proposal goes through the base currency; a new currency without a
-    // rate gives none, and the user types the new balance.
-    const data::CurrencyRate basis = ledger::baseCurrencyRate();
-    const Money basisWert = data::baseAmount(saldoAlt, basis, kurs(weAlt));
-    const auto vorschlag = data::amountFromBase(basisWert, basis, kurs(weNeu));
+    // The proposal goes through the base currency, rounded only at the end; a
+    // new currency without a rate gives none, and the user types the new balance.
+    const auto vorschlag = data::convertAmount(saldoAlt, kurs(weAlt), kurs(weNeu));
     SE_SALDOALT->setText(betragText(saldoAlt));
     SE_SALDONEU->setText(vorschlag ? betragText(*vorschlag) : QString());
     FT_WEALT->setText(weAlt);

@@ -336,6 +336,16 @@ TEST(BaseAmountTest, InverseGivesTheAccountAmount)
     EXPECT_FALSE(data::amountFromBase(eur("10,00"), base, CurrencyRate::fromFields(1, 0)).has_value());
 }
 
+TEST(BaseAmountTest, ConversionBetweenTwoCurrenciesRoundsOnce)
+{
+    using data::CurrencyRate;
+    const CurrencyRate usd = CurrencyRate::fromFields(1, 0.9);
+    EXPECT_EQ(data::convertAmount(eur("100,05"), usd, CurrencyRate::fromFields(1, 1.1666667)), eur("77,18"));
+    EXPECT_EQ(data::convertAmount(eur("-2,00"), usd, CurrencyRate::fromFields(100, 0.5)), eur("-360,00"));
+    EXPECT_EQ(data::convertAmount(eur("400,00"), CurrencyRate::fromFields(100, 0.25), usd), eur("1,11"));
+    EXPECT_FALSE(data::convertAmount(eur("10,00"), usd, CurrencyRate::fromFields(1, 0)).has_value());
+}
+
 TEST_F(RunningBalanceTest, BaseAmountFromTheCurrencyTable)
 {
     currency("USD", 1, 1.15);

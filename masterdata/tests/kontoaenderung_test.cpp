@@ -169,6 +169,26 @@ TEST_F(KontoAenderungTest, ChangeOverAmountsFollowTheBaseAmountRule)
     EXPECT_EQ(rows(*goEADB, {"Betrag", "Betrag_BW"}), QStringList({"-200.00|-10000.00", "125.00|10000.00"}));
 }
 
+// Between two foreign currencies the base value is not rounded to cents on
+// the way: 100,05 x 0,9 / 1,1666667 = 77,18 (77,19 through a rounded 90,05).
+TEST_F(KontoAenderungTest, ChangeOverProposalIsRoundedOnlyOnce)
+{
+    setRate("USD", 1, 0.9);
+    setRate("GBP", 1, 1.1666667);
+    const auto a = account("03", "Dollar", "USD", 100.05, QDate(2024, 7, 1));
+    select(a);
+    svc.entwurf.waehrung = "GBP";
+    QString proposal;
+    dialogs.onExec = [&](QDialog* d) {
+        proposal = fieldText(d, "SE_SALDONEU");
+        qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d)->PB_OK();
+        return qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d)->RESULT();
+    };
+    ASSERT_TRUE(svc.PB_ANDERSUG().gespeichert);
+    EXPECT_EQ(proposal, "77,18");
+    EXPECT_EQ(rows(*goEADB, {"WE", "Betrag"}), QStringList({"USD|-100.05", "GBP|77.18"}));
+}
+
 TEST_F(KontoAenderungTest, ANewCurrencyWithoutARateGivesNoProposal)
 {
     setRate("JPY", 1, 0);
