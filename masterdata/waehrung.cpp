@@ -9,9 +9,11 @@
 #include "masterdata/stammhelfer.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/settings.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 
 using md::CRLF;
@@ -55,8 +57,10 @@ WaehrungService::WaehrungService(QWidget* owner) : StammService(owner) {}
 
 QString WaehrungService::kursText(double x)
 {
+    // Only decimals are cut: the rate is stored from this text.
     const QString t = rt::formatNumber(x, 6, false);
-    return t.left(x > 1 ? 7 : 8);
+    const int ganzzahl = int(t.indexOf(rt::settings().decimalSep));
+    return t.left(std::max(x > 1 ? 7 : 8, ganzzahl));
 }
 
 bool WaehrungService::refused(int right, const QString& title)

@@ -295,10 +295,26 @@ protected:
 
 TEST(WaehrungKurs, ShownForm)
 {
-    EXPECT_EQ(WaehrungService::kursText(1.0700000003), "1,07000");
-    EXPECT_EQ(WaehrungService::kursText(0.934579439), "0,934579");
-    EXPECT_EQ(WaehrungService::kursText(1), "1,000000");
-    EXPECT_EQ(WaehrungService::kursText(123.456789), "123,456");
+    struct Case {
+        double rate;
+        const char* shown;
+    };
+    for (const Case& c : {Case{1.0700000003, "1,07000"}, Case{0.934579439, "0,934579"}, Case{1, "1,000000"},
+                          Case{123.456789, "123,456"}, Case{1234567.25, "1234567"},
+                          // Integer digits are never cut, only decimals.
+                          Case{25400000, "25400000"}, Case{12345678.9, "12345678"}})
+        EXPECT_EQ(WaehrungService::kursText(c.rate), c.shown) << c.rate;
+}
+
+TEST_F(WaehrungTest, ALargeStoredRateSurvivesTheFields)
+{
+    const auto x = add(*goWaehrungDB, {{"WE", "XAU"}, {"Benennung", "Gold"}, {"MW", 100}, {"KursF", 25400000}});
+    svc.CELLSELECT_WE(x);
+    EXPECT_EQ(svc.entwurf.kurs2, "25400000");
+    dialogs.defaultAnswer = true;
+    ASSERT_TRUE(svc.PB_ANDERSWE());
+    goWaehrungDB->GOTO(x);
+    EXPECT_DOUBLE_EQ(goWaehrungDB->FIELDGET("KursF").toDouble(), 25400000);
 }
 
 TEST_F(WaehrungTest, RatesShownCoupledAndStoredFromTheFieldTexts)
