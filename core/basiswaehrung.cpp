@@ -2,6 +2,7 @@
 
 #include "data/fields.h"
 #include "data/opendbglobal.h"
+#include "data/saldo_neurechnen.h"
 #include "framework/dlgprogress.h"
 #include "framework/globals.h"
 #include "framework/storefields.h"
@@ -225,8 +226,11 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
             check(putMoney(*goKfzDB, field, f.money(goKfzDB->fieldMoney(field))));
     });
     each(*goFinUGDB, [&] {
-        QString we = rt::PadR(goFinUGDB->FIELDGET(fld::FinUG::WE).toString(), 3);
-        // An account of the new base currency keeps its opening balance as it is.
+        // An opening balance kept in the new base currency is taken as it
+        // is; that of an account changed over since is in its old currency.
+        const QString kto =
+            goFinUGDB->FIELDGET(fld::FinUG::HG).toString() + goFinUGDB->FIELDGET(fld::FinUG::UG).toString();
+        const QString we = rt::PadR(openingCurrency(kto, goFinUGDB->FIELDGET(fld::FinUG::WE).toString()), 3);
         const auto value = we == neu ? std::optional<Money>(goFinUGDB->fieldMoney(fld::FinUG::Anf_Betrag))
                                      : f.money(goFinUGDB->fieldMoney(fld::FinUG::Anf_BetrBW));
         check(putMoney(*goFinUGDB, fld::FinUG::Anf_BetrBW, value));

@@ -377,3 +377,11 @@ bool SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                                                      + QStringLiteral(" wurde kein Kurs gefunden!\r\nDie Beträge in Basiswährung wurden nicht neu berechnet."));
     return refusal.isEmpty();
 }
+
+QString openingCurrency(const QString& kto, const QString& accountWe)
+{
+    const QString key = rt::PadR(kto, 3);
+    if (goEADB && goEADB->SETORDER(QStringLiteral("EAKTO")) && goEADB->SEEK(key))
+        return rt::AllTrim(goEADB->FIELDGET(fld::EADB::WE).toString());
+    return rt::AllTrim(accountWe);
+}

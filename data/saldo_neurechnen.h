@@ -8,3 +8,11 @@
 #include <optional>
 
 bool SALDO_NEURECHNEN(const std::optional<QString>& cGruppe = std::nullopt);
+
+// The currency the opening balance Anf_Betrag of finance account `kto` is
+// kept in. A currency change-over books the balance out and in and leaves
+// Anf_Betrag in the currency the account was opened in, which the account's
+// first booking (order EAKTO) carries, as the recompute takes it; without
+// bookings it is the account's own currency `accountWe`. Trimmed. Moves
+// goEADB and leaves it in order EAKTO.
+QString openingCurrency(const QString& kto, const QString& accountWe);

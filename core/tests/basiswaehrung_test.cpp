@@ -133,6 +133,39 @@ TEST_F(BaseCurrencyTest, EuroToDollar)
     EXPECT_EQ(saldoBW(dollar), saldo(dollar));
 }
 
+// An account opened in euros and changed over to francs keeps its opening
+// balance in euros: it is converted, not taken as francs.
+TEST_F(BaseCurrencyTest, AChangedOverAccountsOpeningBalanceIsConverted)
+{
+    account("102", "1000,00");
+    account("103", "40,00", "CHF", "32,00");
+    goFinUGDB->SETORDER("FinHGUG");
+    ASSERT_TRUE(goFinUGDB->SEEK("102"));
+    EXPECT_TRUE(goFinUGDB->FIELDPUT("WE", "CHF"));
+    goFinUGDB->COMMIT();
+    const quint32 out = booking("102", QDate(2024, 2, 1), "-1000,00", {{"BA", "W"}});
+    const quint32 in = booking("102", QDate(2024, 2, 1), "1250,00",
+                               {{"BA", "W"}, {"HG", "E"}, {"WE", "CHF"}, {"Betrag_BW", QVariant::fromValue(eur("1000,00"))}});
+    EXPECT_TRUE(SALDO_BERECHNE(out));
+
+    ASSERT_TRUE(SET_BASISWAEHRUNG("CHF", "EUR"));
+    struct Case {
+        const char* kto;
+        const char* openingBW;
+    };
+    // 101: euros without bookings, 103: francs without bookings.
+    for (const Case& c : {Case{"101", "625,00"}, Case{"102", "1250,00"}, Case{"103", "40,00"}}) {
+        goFinUGDB->SETORDER("FinHGUG");
+        ASSERT_TRUE(goFinUGDB->SEEK(c.kto));
+        EXPECT_EQ(field(*goFinUGDB, goFinUGDB->RECNO(), "Anf_BetrBW"), eur(c.openingBW)) << c.kto;
+    }
+    EXPECT_EQ(field(*goEADB, out, "Betrag_BW"), eur("-1250,00"));
+    EXPECT_EQ(saldoBW(out), eur("0,00"));
+    EXPECT_EQ(field(*goEADB, in, "Betrag_BW"), eur("1250,00"));
+    EXPECT_EQ(saldoBW(in), eur("1250,00"));
+    EXPECT_EQ(saldoBW(in), saldo(in));
+}
+
 TEST_F(BaseCurrencyTest, ProgressCadenceAndBalancesByTheRule)
 {
     for (int i = 0; i < 3; ++i)
