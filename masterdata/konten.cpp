@@ -84,6 +84,11 @@ struct KontenPlan {
     std::function<bool(const QString& key, std::uint32_t rec)> loescheGruppe;
 };
 
+bool zweiteKontenart(const QString& ka)
+{
+    return ka != QLatin1String("E") && ka != QLatin1String("H");
+}
+
 namespace {
 
 // The printed plan of kind `ba`: title, and a row from `zeile(erste)` for each
@@ -495,6 +500,16 @@ bool steuerGebucht(const QString& key)
     return goEADB->SEEK(key);
 }
 
+// The stored kind of tax group `baHg`; the group server stays on its row.
+QString steuerArt(const QString& baHg)
+{
+    const std::uint32_t rec = goSteuerHGDB->RECNO();
+    goSteuerHGDB->SETORDER(QStringLiteral("StHG"));
+    const QString ka = goSteuerHGDB->SEEK(baHg) ? field(*goSteuerHGDB, fld::StHG::KA) : QString();
+    goSteuerHGDB->GOTO(rec);
+    return ka;
+}
+
 // A rate as the page shows and prints it: two decimals in five characters.
 QString satzText(double x)
 {
@@ -591,8 +606,10 @@ std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
     }
     if (!benennungFrei(*goSteuerUGDB, QStringLiteral("StUG"), z->ba + z->hg, kBAHG, name, z->name))
         return {};
+    // The group's stored kind decides, not the kind button: selecting an
+    // account leaves that as it was, and a booked rate must not become 0.
     std::optional<double> rate = 0.0;
-    if (entwurf.art2 && !(rate = satz()))
+    if (zweiteKontenart(steuerArt(z->ba + z->hg)) && !(rate = satz()))
         return {};
     const QString text = gebucht ? schonGebucht(QStringLiteral("Das Steuerkonto "), z->name,
                                                 QStringLiteral("Untergruppe trotzdem ändern ?"))

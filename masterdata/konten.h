@@ -43,6 +43,11 @@ struct KontenZeile {
     QString ka; // groups only
 };
 
+// Kinds "E" (income tax) and "H" (household) are those of the first kind
+// button; any other ("M" VAT, "F" business) is the second, whose tax
+// accounts carry a rate.
+bool zweiteKontenart(const QString& ka);
+
 class KontenService : public md::StammService {
 public:
     explicit KontenService(QWidget* owner) : StammService(owner) {}

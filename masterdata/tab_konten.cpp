@@ -199,7 +199,7 @@ void TAB_KONTEN::FILLHGDAT()
     GB_UG->setTitle(u("Untergruppe für: ") + name);
     FT_HGNR->setText(m_hgServer->FIELDGET(fld::HGDB::HG).toString());
     const QString ka = m_hgServer->FIELDGET(fld::HGDB::KA).toString();
-    const bool art1 = ka == QLatin1String("E") || ka == QLatin1String("H");
+    const bool art1 = !zweiteKontenart(ka);
     RB_ART1->setChecked(art1);
     RB_ART2->setChecked(!art1);
     SE_STSATZ->setReadOnly(art1);

@@ -318,6 +318,35 @@ TEST_F(SteuerkontoTest, BookedGroupsAndAccountsAreLocked)
     EXPECT_EQ(questions().last(), "Die Untergruppe Zinsen                  \r\nwiklich löschen?");
 }
 
+// The kind button stays as the user left it when an account is selected (a
+// refused kind change leaves it pressed): the rate written follows the kind
+// stored for the account's group.
+TEST_F(SteuerkontoTest, TheRateFollowsTheGroupsStoredKindNotTheKindButton)
+{
+    struct Case {
+        const char* hg;
+        const char* ka;
+        bool art2; // the button pressed
+        double stored, written;
+    };
+    for (const Case& c : {Case{"1", "M", false, 19, 19}, Case{"2", "E", true, 25, 0}, Case{"3", "M", true, 7, 7}}) {
+        SCOPED_TRACE(c.hg);
+        const auto g = group("E", c.hg, c.ka, QString("Gruppe ") + c.hg);
+        const auto a = account("E", c.hg, "01", "Konto", c.stored);
+        booking({{"BA", "E"}, {"STKZ", QString(c.hg) + "01"}});
+        svc.auswahl = {g, a};
+        svc.entwurf.ba = "E";
+        svc.entwurf.art2 = c.art2;
+        svc.entwurf.stSatz = rt::formatNumber(c.stored, 2, false);
+        svc.entwurf.benennungUG = "Umbenannt";
+        dialogs.answers = {true};
+        EXPECT_TRUE(svc.PB_ANDERSUG());
+        goSteuerUGDB->GOTO(a);
+        EXPECT_EQ(text(*goSteuerUGDB, "Benennung"), "Umbenannt");
+        EXPECT_DOUBLE_EQ(goSteuerUGDB->FIELDGET("StSatz").toDouble(), c.written);
+    }
+}
+
 TEST_F(SteuerkontoTest, PrintRows)
 {
     group("E", "1", "E", "Einkünfte");
