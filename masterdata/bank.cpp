@@ -27,6 +27,17 @@ bool storeBank(const QString& blz, const QString& name, const BankEntwurf& entwu
                                    {fld::BankDB::Telefon, entwurf.telefon}});
 }
 
+// Whether finance accounts are kept at the bank of code `blz`. Accounts
+// without a bank hold a blank code: they belong to no bank, not even to one
+// whose code was left empty.
+bool kontenDerBank(const QString& blz)
+{
+    if (rt::Empty(blz))
+        return false;
+    goFinUGDB->SETORDER(QStringLiteral("FinBLZ"));
+    return goFinUGDB->SEEK(blz);
+}
+
 } // namespace
 
 QList<QVariantList> BankService::FILL_BBBANKEN()
@@ -119,11 +130,19 @@ std::optional<std::uint32_t> BankService::PB_ANDERSBANK()
                  QStringLiteral("wenn Sie eine neue Bank einrichten wollen."));
             return {};
         }
-        goFinUGDB->SETORDER(QStringLiteral("FinBLZ"));
-        frage = goFinUGDB->SEEK(altBlz) ? QStringLiteral("Die alte Bankleitzahl ") + altBlz + CRLF +
-                                              gcBereitsVerwendet + CRLF + QStringLiteral("soll die neue Bankleitzahl ") +
-                                              blz + CRLF + QStringLiteral("wirklich übernommen werden ?")
-                                        : QStringLiteral("Soll die Bankleitzahl geändert werden?");
+        if (kontenDerBank(altBlz)) {
+            // A blank code on an account means "ohne Zuordnung", not this bank.
+            if (rt::Empty(blz)) {
+                warn(QStringLiteral("Die Bankleitzahl ") + altBlz + CRLF + gcBereitsVerwendet + CRLF +
+                     QStringLiteral("und darf deshalb nicht entfernt werden!"));
+                return {};
+            }
+            frage = QStringLiteral("Die alte Bankleitzahl ") + altBlz + CRLF + gcBereitsVerwendet + CRLF +
+                    QStringLiteral("soll die neue Bankleitzahl ") + blz + CRLF +
+                    QStringLiteral("wirklich übernommen werden ?");
+        } else {
+            frage = QStringLiteral("Soll die Bankleitzahl geändert werden?");
+        }
     }
     if (!ask(frage, QStringLiteral("Bankdaten ändern")))
         return {};
@@ -132,7 +151,8 @@ std::optional<std::uint32_t> BankService::PB_ANDERSBANK()
     // again moves what is left.
     if (blz != altBlz
         && (!storeWhileFound(*goFsaDB, QStringLiteral("BLZ"), altBlz, fld::FSA::BLZ, blz)
-            || !storeWhileFound(*goFinUGDB, QStringLiteral("FinBLZ"), altBlz, fld::FinUG::BLZ, blz)))
+            || (kontenDerBank(altBlz)
+                && !storeWhileFound(*goFinUGDB, QStringLiteral("FinBLZ"), altBlz, fld::FinUG::BLZ, blz))))
         return {};
     goBankDB->GOTO(auswahl.bank);
     if (!storeBank(blz, name, entwurf) || !commitWhole(*goBankDB))
@@ -148,8 +168,7 @@ bool BankService::PB_DELETEBANK()
     const QString blz = field(*goBankDB, fld::BankDB::BLZ);
     const QString name = field(*goBankDB, fld::BankDB::Bankname);
     const QString titel = QStringLiteral("Bank löschen");
-    goFinUGDB->SETORDER(QStringLiteral("FinBLZ"));
-    if (goFinUGDB->SEEK(blz)) {
+    if (kontenDerBank(blz)) {
         warn(QStringLiteral("Die Bank ") + name + CRLF + gcBereitsVerwendet + CRLF +
                  QStringLiteral("und darf deshalb nicht gelöscht werden!"),
              titel);

@@ -240,6 +240,51 @@ TEST_F(BankTest, CodeChangeReachesAccountsAndDocuments)
     EXPECT_EQ(rows(*goBankDB, {"BLZ"}).size(), 2);
 }
 
+// Accounts without a bank ("ohne Zuordnung", Kasse) hold a blank code: a bank
+// whose code was left empty neither owns them nor hands them on.
+TEST_F(BankTest, ABlankCodeIsNoBankOfTheUnassignedAccounts)
+{
+    const QString blank(8, ' ');
+    const auto leer = add(*goBankDB, {{"BLZ", blank}, {"Bankname", "Ohne Nummer"}});
+    const auto bank = add(*goBankDB, {{"BLZ", "10020030"}, {"Bankname", "Stadtsparkasse"}});
+    add(*goFinUGDB, {{"HG", "1"}, {"UG", "01"}, {"Benennung", "Kasse"}, {"BLZ", blank}});
+    add(*goFinUGDB, {{"HG", "1"}, {"UG", "02"}, {"Benennung", "Giro"}, {"BLZ", "10020030"}});
+    add(*goFsaDB, {{"BLZ", blank}, {"Ab_Datum", QDate(2024, 1, 1)}});
+    const QStringList konten{"Kasse|", "Giro|10020030"};
+
+    // The code of the empty-code bank is filled in: its order goes along,
+    // the unassigned accounts stay without a bank.
+    svc.auswahl.bank = leer;
+    svc.entwurf.blz = "20041133";
+    svc.entwurf.bankname = "Ohne Nummer";
+    dialogs.answers = {true};
+    EXPECT_TRUE(svc.PB_ANDERSBANK());
+    EXPECT_EQ(questions(), QStringList{"Soll die Bankleitzahl geändert werden?"});
+    EXPECT_EQ(rows(*goFinUGDB, {"Benennung", "BLZ"}), konten);
+    EXPECT_EQ(rows(*goFsaDB, {"BLZ"}), QStringList{"20041133"});
+
+    // A used bank's code is not emptied: its accounts would lose their bank.
+    dialogs.clear();
+    svc.auswahl.bank = bank;
+    svc.entwurf.blz = "";
+    svc.entwurf.bankname = "Stadtsparkasse";
+    dialogs.answers = {true};
+    EXPECT_FALSE(svc.PB_ANDERSBANK());
+    EXPECT_EQ(warnings(), QStringList{"Die Bankleitzahl 10020030\r\nwurde bereits verwendet\r\n"
+                                      "und darf deshalb nicht entfernt werden!"});
+    EXPECT_EQ(rows(*goFinUGDB, {"Benennung", "BLZ"}), konten);
+    EXPECT_EQ(rows(*goBankDB, {"BLZ"}), QStringList({"20041133", "10020030"}));
+
+    // An empty-code bank can be deleted beside unassigned accounts.
+    dialogs.clear();
+    svc.auswahl.bank = add(*goBankDB, {{"BLZ", blank}, {"Bankname", "Noch eine"}});
+    dialogs.answers = {true};
+    EXPECT_TRUE(svc.PB_DELETEBANK());
+    EXPECT_TRUE(warnings().isEmpty());
+    EXPECT_EQ(rows(*goBankDB, {"BLZ"}), QStringList({"20041133", "10020030"}));
+    EXPECT_EQ(rows(*goFinUGDB, {"Benennung", "BLZ"}), konten);
+}
+
 TEST_F(BankTest, NewBankDocumentsAndDelete)
 {
     add(*goBankDB, {{"BLZ", "10020030"}, {"Bankname", "Stadtsparkasse"}});
