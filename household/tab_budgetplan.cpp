@@ -475,10 +475,9 @@ void TAB_BUDGETPLAN::FILLBUDGETDATEN()
         FILL_BEMERK(CB_BEMERKUNG, cBA, comboValue(CB_HGRUPPE), ug);
     }
     CB_BEMERKUNG->setEditText(data::field(b, fld::Budget::Bemerkung));
-    if (comboValue(CB_KONTOHG) != kto.left(1)) {
-        form::selectValue(CB_KONTOHG, kto.left(1));
-        FILL_FINUG(CB_KONTOUG, kto.left(1));
-    }
+    // Refilled for every plan: its own account is listed even when closed since.
+    form::selectValue(CB_KONTOHG, kto.left(1));
+    FILL_FINUG(CB_KONTOUG, kto.left(1), kto);
     form::selectValue(CB_KONTOUG, kto);
     if (!transfer) {
         if (comboValue(CB_STEUERHG) != stk.left(1)) {

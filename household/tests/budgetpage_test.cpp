@@ -171,6 +171,53 @@ TEST_F(BudgetPageTest, LoadingAPlanAndTheAmountField)
     EXPECT_EQ(dialogs.shown.last().title, "Fehler");
 }
 
+TEST_F(BudgetPageTest, APlanShowsItsClosedAccount)
+{
+    ASSERT_EQ(clock.today(), QDate(2024, 6, 15));
+    addRow(*goFinHGDB, {{"HG", "2"}, {"Benennung", "Sparen"}});
+    addRow(*goFinHGDB, {{"HG", "3"}, {"Benennung", "Depot"}});
+    account("201");
+    account("202");
+    account("301");
+    for (const char* kto : {"202", "301"}) {
+        goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+        ASSERT_TRUE(goFinUGDB->SEEK(QString::fromLatin1(kto)));
+        ASSERT_TRUE(goFinUGDB->FIELDPUT("SperrDatum", QDate(2024, 6, 1)));
+        goFinUGDB->COMMIT();
+    }
+    const auto withAccount = [&](int day, const char* kto) {
+        return plan("A", "03", "02", QDate(2024, 1, day), {}, {{"KTO", kto}, {"Auto", true}});
+    };
+    const struct {
+        const char* what;
+        std::uint32_t before;
+        std::uint32_t closed;
+        const char* kto;
+    } cases[] = {
+        {"group already shown", withAccount(1, "201"), withAccount(2, "202"), "202"},
+        {"other group", withAccount(3, "101"), withAccount(4, "202"), "202"},
+        {"only account of its group", withAccount(5, "101"), withAccount(6, "301"), "301"},
+    };
+    TAB_BUDGETPLAN& p = open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::uint32_t rec : {c.before, c.closed}) {
+            p.SELECT_BBDATEN(rec);
+            p.FILLBUDGETDATEN();
+        }
+        ASSERT_EQ(selected(), c.closed);
+        EXPECT_EQ(p.CB_KONTOUG->currentData().toString(), c.kto);
+        EXPECT_TRUE(p.CHB_AUTO->isChecked());
+
+        p.SE_PLANBETRAG->setText("25");
+        p.PB_ANDERS();
+        EXPECT_EQ(field(*goBudgetDB, c.closed, "PlanBetrag"), eur("25"));
+        goBudgetDB->GOTO(c.closed);
+        EXPECT_EQ(goBudgetDB->FIELDGET("KTO").toString(), c.kto);
+        EXPECT_TRUE(goBudgetDB->FIELDGET("Auto").toBool());
+    }
+}
+
 TEST_F(BudgetPageTest, ChoosingACategoryShowsItsPlanOrTheDefaults)
 {
     const std::uint32_t miete = plan("A", "03", "02", QDate(2024, 3, 1), {},
