@@ -377,7 +377,9 @@ void TAB_BUDGETPLAN::BUTTONCLICK(QAbstractButton* control)
     } else if (control == CHB_ENDE) {
         DP_ENDE->setEnabled(CHB_ENDE->isChecked());
     } else if (control == RB_BA || control == RB_HG || control == RB_UG || control == CHB_AKTUELL) {
+        const std::uint32_t shown = currentPlan();
         FILL_BBDATEN();
+        followRow(shown);
     } else if (control == RB_AUSGABEN) {
         SETAUSEIN(QStringLiteral("A"));
         showCategoryPlan();
@@ -628,8 +630,10 @@ void TAB_BUDGETPLAN::PB_HINZU()
 void TAB_BUDGETPLAN::PB_ANDERS()
 {
     m_svc.draft = draft();
-    if (m_svc.PB_ANDERS())
+    if (m_svc.PB_ANDERS()) {
         FILL_BBDATEN();
+        followRow(m_svc.draft.gridRecno);
+    }
 }
 
 void TAB_BUDGETPLAN::PB_DELETE()
@@ -685,6 +689,13 @@ void TAB_BUDGETPLAN::FILL_BBDATEN()
         old->deleteLater(); // not now: a show may be walking this page's children
     if (keep > 0)
         SELECT_BBDATEN(keep);
+}
+
+void TAB_BUDGETPLAN::followRow(std::uint32_t shown)
+{
+    // The grid ignored the row it stood on while it was refilled.
+    if (const std::uint32_t rec = currentPlan(); rec > 0 && rec != shown)
+        FILLBUDGETDATEN();
 }
 
 void TAB_BUDGETPLAN::SELECT_BBDATEN(std::uint32_t nRecNo)

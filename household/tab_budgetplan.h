@@ -112,6 +112,9 @@ private:
     // defaults when it has none, so a save never mixes two plans.
     void showCategoryPlan();
     void clearToDefaults();
+    // After a refill that dropped the plan `shown` in the form: the plan of
+    // the highlighted row, for the same reason.
+    void followRow(std::uint32_t shown);
 
     BudgetPlanService m_svc;
     PlanList m_list;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 
 class BudgetPageTest : public HouseholdPageTest<TAB_BUDGETPLAN> {
 protected:
@@ -142,6 +143,49 @@ TEST_F(BudgetPageTest, ListSelectionAndPrintout)
     EXPECT_TRUE(printed.landscape);
     EXPECT_FALSE(printed.texts().filter(QStringLiteral("Budgetplanung")).isEmpty());
     EXPECT_TRUE(printed.texts().contains("DBSatz"));
+}
+
+TEST_F(BudgetPageTest, RefillingTheListKeepsTheFormOnTheHighlightedPlan)
+{
+    ASSERT_EQ(clock.today(), QDate(2024, 6, 15));
+    const std::uint32_t endsToday = plan("A", "03", "02", QDate(2024, 1, 1), QDate(2024, 6, 15));
+    const std::uint32_t open_ = plan("A", "03", "02", QDate(2024, 2, 1), {}, {{"PlanBetrag", 30.0}});
+    plan("A", "03", "02", QDate(2024, 3, 1), {}, {{"PlanBetrag", 750.0}, {"KTO", "102"}});
+    TAB_BUDGETPLAN& p = open();
+    struct Case {
+        const char* what;
+        std::uint32_t shown;
+        std::function<void()> drop;
+    };
+    const Case cases[] = {
+        {"only current plans listed", endsToday, [&] { p.CHB_AKTUELL->click(); }},
+        {"changed to end today", open_,
+         [&] {
+             p.CHB_ENDE->setChecked(true);
+             p.DP_ENDE->setDate(clock.today());
+             p.PB_ANDERS();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.SELECT_BBDATEN(c.shown);
+        p.FILLBUDGETDATEN();
+        ASSERT_EQ(selected(), c.shown);
+        c.drop();
+        const std::uint32_t row = selected();
+        ASSERT_NE(row, 0u);
+        ASSERT_NE(row, c.shown);
+        goBudgetDB->GOTO(row);
+        EXPECT_EQ(p.DP_BEGINN->date(), goBudgetDB->FIELDGET("Beginn").toDate());
+        const Money rowAmount = field(*goBudgetDB, row, "PlanBetrag");
+        const Money shownAmount = field(*goBudgetDB, c.shown, "PlanBetrag");
+        EXPECT_EQ(p.SE_PLANBETRAG->text(), rowAmount.toString());
+
+        // A save goes to the highlighted plan with its own values.
+        p.PB_ANDERS();
+        EXPECT_EQ(field(*goBudgetDB, row, "PlanBetrag"), rowAmount);
+        EXPECT_EQ(field(*goBudgetDB, c.shown, "PlanBetrag"), shownAmount);
+    }
 }
 
 TEST_F(BudgetPageTest, LoadingAPlanAndTheAmountField)
