@@ -470,6 +470,22 @@ void ClientService::FILL_BBMANDANT()
         m_current = 0;
 }
 
+bool ClientService::pickedClientStands()
+{
+    const ClientRow row = AMANDANT[m_current];
+    table::DBSERVER& clients = *goMandantDB;
+    if (md::recordStillShows(clients, row.recNo, [&] {
+            return clients.FIELDGET(fld::Mandant::ID).toString() == row.id
+                   && clients.FIELDGET(fld::Mandant::Benennung).toString() == row.name;
+        }))
+        return true;
+    warn(QStringLiteral("Die Mandantenliste war nicht mehr aktuell und wurde neu eingelesen!") + kCrLf
+         + QStringLiteral("Bitte den Mandanten erneut auswählen."));
+    m_current = -1;
+    FILL_BBMANDANT();
+    return false;
+}
+
 void ClientService::SELECT_BBMANDANT(quint32 recNo)
 {
     if (const int i = md::rowOfRecord(AMANDANT, recNo); i >= 0)
@@ -531,14 +547,14 @@ QString ClientService::NEUID()
     return id;
 }
 
-void ClientService::PB_NEUMANDANT(ClientDraft& draft)
+bool ClientService::PB_NEUMANDANT(ClientDraft& draft)
 {
     QString message = TESTERLAUBT(ErlaubnisMandant);
     const QString name = rt::Trim(draft.name);
     if (message.isEmpty() && rt::Empty(name))
         message = QStringLiteral("Die Benennung fehlt!");
     if (message.isEmpty() && !goMandantDB)
-        return;
+        return false;
     if (message.isEmpty() && clientNameUsed(*goMandantDB, name))
         message = QStringLiteral("Die Benennung ") + name + kCrLf + gcBereitsVerwendet;
     QString id;
@@ -550,7 +566,7 @@ void ClientService::PB_NEUMANDANT(ClientDraft& draft)
     }
     if (!message.isEmpty()) {
         warn(message);
-        return;
+        return false;
     }
 
     NewClient c;
@@ -563,7 +579,9 @@ void ClientService::PB_NEUMANDANT(ClientDraft& draft)
         sentence = QStringLiteral("Für den neuen Mandanten werden keine Konten erzeugt!");
     } else {
         if (m_current < 0)
-            return;
+            return false;
+        if (!pickedClientStands())
+            return true;
         const ClientRow& source = AMANDANT[m_current];
         c.sourceId = source.id;
         sentence = QStringLiteral("Für den neuen Mandanten werden die Konten vom") + kCrLf + QStringLiteral("Mandant: ")
@@ -571,7 +589,7 @@ void ClientService::PB_NEUMANDANT(ClientDraft& draft)
     }
     if (!boxes().question(m_owner, sentence + kCrLf + kCrLf + QStringLiteral("Neuen Mandanten wirklich erstellen ?"),
                           QStringLiteral("Mandant erstellen")))
-        return;
+        return false;
 
     table::DBSERVER& clients = *goMandantDB;
     bool recalled = false;
@@ -581,19 +599,20 @@ void ClientService::PB_NEUMANDANT(ClientDraft& draft)
     }
     if (!recalled && !clients.APPEND()) {
         warn(QStringLiteral("Der Mandant konnte nicht gespeichert werden!") + kCrLf + clients.lastError());
-        return;
+        return false;
     }
     if (!storeFields(clients, {{fld::Mandant::ID, id},
                                {fld::Mandant::Benennung, name}})) {
         clients.discardChanges();
-        return;
+        return false;
     }
     if (!commitWhole(clients))
-        return;
+        return false;
     c.recNo = clients.RECNO();
 
     // From here on the page's window may close: nothing of this object is used.
     createClient(m_shell, c);
+    return false;
 }
 
 void ClientService::SET_WAEHRUNG(const ClientDraft& draft, bool creating)
@@ -610,6 +629,8 @@ void ClientService::PB_ANDERSMANDANT(ClientDraft& draft)
         warn(message);
         return;
     }
+    if (!pickedClientStands())
+        return;
     table::DBSERVER& clients = *goMandantDB;
     const quint32 recNo = AMANDANT[m_current].recNo;
     const QString name = rt::Trim(draft.name);
@@ -646,8 +667,9 @@ void ClientService::PB_ANDERSMANDANT(ClientDraft& draft)
     SELECT_BBMANDANT(recNo);
 }
 
-std::optional<std::pair<QString, QString>> ClientService::chosenClient(int right)
+std::optional<std::pair<QString, QString>> ClientService::chosenClient(int right, bool& reread)
 {
+    reread = false;
     const QString refusal = TESTERLAUBT(right);
     if (!refusal.isEmpty()) {
         warn(refusal);
@@ -655,17 +677,22 @@ std::optional<std::pair<QString, QString>> ClientService::chosenClient(int right
     }
     if (m_current < 0 || !goMandantDB)
         return {};
+    if (!pickedClientStands()) {
+        reread = true;
+        return {};
+    }
     table::DBSERVER& clients = *goMandantDB;
     clients.GOTO(AMANDANT[m_current].recNo);
     return std::make_pair(clients.FIELDGET(fld::Mandant::ID).toString(),
                           rt::AllTrim(clients.FIELDGET(fld::Mandant::Benennung).toString()));
 }
 
-void ClientService::PB_DELETEMANDANT()
+bool ClientService::PB_DELETEMANDANT()
 {
-    const auto chosen = chosenClient(ErlaubnisMandant);
+    bool reread = false;
+    const auto chosen = chosenClient(ErlaubnisMandant, reread);
     if (!chosen)
-        return;
+        return reread;
     const QString id = chosen->first;
     const QString name = chosen->second;
     table::DBSERVER& clients = *goMandantDB;
@@ -675,31 +702,32 @@ void ClientService::PB_DELETEMANDANT()
         warn(QStringLiteral("Der Mandant ") + name + QStringLiteral(" ist geöffnet ") + kCrLf
                  + QStringLiteral("und kann deshalb nicht gelöscht werden!"),
              title);
-        return;
+        return false;
     }
     if (id == QLatin1String("0")) {
         warn(QStringLiteral("Der Beispiel Mandant kann nicht gelöscht werden!"), title);
-        return;
+        return false;
     }
     if (!boxes().question(m_owner,
                           QStringLiteral("Den Mandant ") + name + kCrLf + QStringLiteral("wirklich löschen?") + kCrLf
                               + kCrLf + QStringLiteral("Bereits erfaßte Daten gehen beim Löschen verloren !"),
                           title))
-        return;
+        return false;
     // The files go first: a client whose files stay keeps its record, or the
     // next new client on its id would take them for its own.
     if (const QStringList stuck = MANDANTDELETE(id); !stuck.isEmpty()) {
         warn(QStringLiteral("Der Mandant ") + name + QStringLiteral(" wurde nicht vollständig gelöscht.") + kCrLf
                  + QStringLiteral("Diese Dateien können nicht gelöscht werden:") + kCrLf + stuck.join(kCrLf),
              title);
-        return;
+        return false;
     }
     clients.GOTO(recNo);
     if (!commitWhole(clients, clients.DELETE()))
-        return;
+        return false;
     AMANDANT.removeAt(m_current);
     if (m_current >= AMANDANT.size())
         m_current = AMANDANT.size() - 1;
+    return true;
 }
 
 QStringList ClientService::clientFiles(const QString& id)
@@ -720,11 +748,12 @@ QStringList ClientService::MANDANTDELETE(const QString& id)
     return eraseFiles(clientFiles(id));
 }
 
-void ClientService::PB_OPENMANDANT(const ClientDraft& draft)
+bool ClientService::PB_OPENMANDANT(const ClientDraft& draft)
 {
-    const auto chosen = chosenClient(ErlaubnisRuecksicherung);
+    bool reread = false;
+    const auto chosen = chosenClient(ErlaubnisRuecksicherung, reread);
     if (!chosen)
-        return;
+        return reread;
     const QString id = chosen->first;
     const QString name = chosen->second;
     const OpenChoice choice = draft.openChoice == OpenChoice::None ? OpenChoice::Original : draft.openChoice;
@@ -732,19 +761,19 @@ void ClientService::PB_OPENMANDANT(const ClientDraft& draft)
         && ((choice == OpenChoice::Original && gcMandant.startsWith(QLatin1Char('M')))
             || (choice == OpenChoice::OldCopy && gcMandant.startsWith(QLatin1Char('K'))))) {
         warn(QStringLiteral("Der Mandant ") + name + QStringLiteral(" ist bereits geöffnet!"));
-        return;
+        return false;
     }
     if (choice == OpenChoice::OldCopy && !trainingCopyPresent(id))
-        return;
+        return false;
     if (choice == OpenChoice::NewCopy && !askNewCopy(m_owner))
-        return;
+        return false;
 
     // The page's window may close from here on.
     ShellHost* shell = m_shell;
     shellCloseAll(shell);
     if (!openClientVariant(shell, shellWidget(shell), id, choice)) {
         shellMandantOpenNeu(shell);
-        return;
+        return false;
     }
     shellMandantOpenNeu(shell);
     boxes().info(shellWidget(shell),
@@ -752,14 +781,17 @@ void ClientService::PB_OPENMANDANT(const ClientDraft& draft)
                      ? QStringLiteral("Der Mandant ") + name + QStringLiteral(" wurde geöffnet!")
                      : QStringLiteral("Die Kopie des Mandanten ") + name + QStringLiteral(" wurde geöffnet!"),
                  kMandantOeffnen);
+    return false;
 }
 
-void ClientService::PB_COPYDAT(const ClientDraft& draft)
+bool ClientService::PB_COPYDAT(const ClientDraft& draft)
 {
     QString message = TESTERLAUBT(ErlaubnisRuecksicherung);
     if (message.isEmpty() && (m_current < 0 || !goMandantDB))
         message = QStringLiteral("Es wurde kein Mandat ausgewählt!");
     QString id, name;
+    if (message.isEmpty() && !pickedClientStands())
+        return true;
     if (message.isEmpty()) {
         goMandantDB->GOTO(AMANDANT[m_current].recNo);
         id = goMandantDB->FIELDGET(fld::Mandant::ID).toString();
@@ -773,24 +805,25 @@ void ClientService::PB_COPYDAT(const ClientDraft& draft)
         message = QStringLiteral("Übernahme nur, wenn Orginal ausgewählt wurde!");
     if (!message.isEmpty()) {
         warn(message);
-        return;
+        return false;
     }
     if (!boxes().question(m_owner,
                           QStringLiteral("Die Orginaldaten werden von") + kCrLf
                               + QStringLiteral("den Kopiedaten überschrieben.") + kCrLf + kCrLf
                               + QStringLiteral("Funktion wirklich ausführen ?"),
                           kKopiedaten))
-        return;
+        return false;
 
     ShellHost* shell = m_shell;
     shellCloseAll(shell);
     if (!copyTrainingCopyBack(shell, shellWidget(shell))) {
         shellMandantOpenNeu(shell);
-        return;
+        return false;
     }
     shellMandantOpenNeu(shell);
     boxes().info(shellWidget(shell), QStringLiteral("Der Mandant ") + name + QStringLiteral(" wurde gleich geöffnet!"),
                  kMandantOeffnen);
+    return false;
 }
 
 // ---------------------------------------------------------------- the dialog

@@ -75,16 +75,20 @@ public:
     void CELLSELECT(ClientDraft& draft);
 
     QString NEUID();
-    void PB_NEUMANDANT(ClientDraft& draft);
+    // The handlers that may switch the client answer true when, instead,
+    // the list was read again (the picked row no longer on its record);
+    // after a switch they answer false and the page may be gone.
+    bool PB_NEUMANDANT(ClientDraft& draft);
     void SET_WAEHRUNG(const ClientDraft& draft, bool creating);
     void PB_ANDERSMANDANT(ClientDraft& draft);
-    void PB_DELETEMANDANT();
+    // True when the rows changed (the client deleted or the list read again).
+    bool PB_DELETEMANDANT();
     // The paths of the client's table and index files.
     static QStringList clientFiles(const QString& id);
     // Erases the client's table and index files; answers those that stay.
     static QStringList MANDANTDELETE(const QString& id);
-    void PB_OPENMANDANT(const ClientDraft& draft);
-    void PB_COPYDAT(const ClientDraft& draft);
+    bool PB_OPENMANDANT(const ClientDraft& draft);
+    bool PB_COPYDAT(const ClientDraft& draft);
 
     const QList<ClientRow>& rows() const { return AMANDANT; }
     int current() const { return m_current; }
@@ -96,8 +100,12 @@ public:
 private:
     void warn(const QString& text, const QString& title = {});
     // The chosen client once the right `right` is granted (else the refusal
-    // is told): its id and trimmed name, the table on its row.
-    std::optional<std::pair<QString, QString>> chosenClient(int right);
+    // is told): its id and trimmed name, the table on its row. `reread`
+    // when the row was no longer on its record and the list was read again.
+    std::optional<std::pair<QString, QString>> chosenClient(int right, bool& reread);
+    // Whether the current row is still the client on its record; if not,
+    // says so and reads the list again.
+    bool pickedClientStands();
 
     ShellHost* m_shell;
     QWidget* m_owner;

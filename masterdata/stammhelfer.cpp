@@ -38,6 +38,11 @@ QString refusedRight(QWidget* owner, int right)
     return refusal;
 }
 
+bool recordStillShows(table::DBSERVER& server, quint32 recNo, const std::function<bool()>& same)
+{
+    return recNo != 0 && server.GOTO(recNo) && !server.DELETED() && same();
+}
+
 bool StammService::refused() const
 {
     return !refusedRight(m_owner, ErlaubnisStammdaten).isEmpty();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 namespace table {
@@ -39,6 +40,11 @@ int rowOfRecord(const QList<Row>& rows, quint32 recNo)
             return i;
     return -1;
 }
+
+// Whether record `recNo` of `server` is still the live row a list was read
+// with; `same` compares its fields with the server on it. A list read before
+// the data folder moved must not act on whatever record now has its number.
+bool recordStillShows(table::DBSERVER& server, quint32 recNo, const std::function<bool()>& same);
 
 // What the master-data services share: the window their boxes go to, the
 // master-data rights check, the warning and the question.

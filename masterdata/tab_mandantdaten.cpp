@@ -233,6 +233,22 @@ TAB_MANDANTDATEN::TAB_MANDANTDATEN(TABDW_STANDARD* owner)
             b->setEnabled(false);
     RB_MANDANT->setChecked(true);
 
+    AMANDANTSTRUKTUR = {{QStringLiteral("Nr"), QStringLiteral("C"), 7, 0},
+                        {QStringLiteral("Benennung"), QStringLiteral("C"), 18, 0},
+                        {QStringLiteral("Basis_WE"), QStringLiteral("C"), 10, 0},
+                        {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+    ANUTZERSTRUKTUR = {{QStringLiteral("Nr"), QStringLiteral("C"), 6, 0},
+                       {QStringLiteral("Login_Name"), QStringLiteral("C"), 18, 0},
+                       {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+    readTables();
+    if (glFontAnpass)
+        ZOOMFONT();
+}
+
+void TAB_MANDANTDATEN::readTables()
+{
+    m_folder = gcDatenPfad;
+    CB_BW->clear();
     if (goWaehrungDB) {
         table::DBSERVER& we = *goWaehrungDB;
         we.GOTOP();
@@ -243,14 +259,9 @@ TAB_MANDANTDATEN::TAB_MANDANTDATEN(TABDW_STANDARD* owner)
         }
         we.GOTOP();
     }
-
-    AMANDANTSTRUKTUR = {{QStringLiteral("Nr"), QStringLiteral("C"), 7, 0},
-                        {QStringLiteral("Benennung"), QStringLiteral("C"), 18, 0},
-                        {QStringLiteral("Basis_WE"), QStringLiteral("C"), 10, 0},
-                        {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
-    ANUTZERSTRUKTUR = {{QStringLiteral("Nr"), QStringLiteral("C"), 6, 0},
-                       {QStringLiteral("Login_Name"), QStringLiteral("C"), 18, 0},
-                       {QStringLiteral("DBSatz"), QStringLiteral("N"), 6, 0}};
+    // Rows picked in other tables mean nothing here: the open client is chosen.
+    m_clients.setCurrent(-1);
+    m_users.setCurrent(-1);
     FILL_BBMANDANT();
     FILL_BBNUTZER();
     if (goMandantDB) {
@@ -258,13 +269,15 @@ TAB_MANDANTDATEN::TAB_MANDANTDATEN(TABDW_STANDARD* owner)
         if (goMandantDB->SEEK(gcMandant.right(1)))
             SELECT_BBMANDANT(goMandantDB->RECNO());
     }
-    if (glFontAnpass)
-        ZOOMFONT();
 }
 
 void TAB_MANDANTDATEN::SHOW()
 {
     setPageCaption(kCaption);
+    // The data folder moved while the window stayed open: the lists hold the
+    // record numbers of the old folder's tables.
+    if (m_folder != gcDatenPfad)
+        readTables();
 }
 
 // ---- the client grid
@@ -499,7 +512,8 @@ void TAB_MANDANTDATEN::PB_NEUMANDANT()
 {
     masterdata::ClientDraft draft = clientDraft();
     // a new client reopens the window: nothing of this page is used afterwards
-    m_clients.PB_NEUMANDANT(draft);
+    if (m_clients.PB_NEUMANDANT(draft))
+        bindClients();
 }
 
 void TAB_MANDANTDATEN::PB_ANDERSMANDANT()
@@ -511,20 +525,21 @@ void TAB_MANDANTDATEN::PB_ANDERSMANDANT()
 
 void TAB_MANDANTDATEN::PB_DELETEMANDANT()
 {
-    const int before = m_clients.rows().size();
-    m_clients.PB_DELETEMANDANT();
-    if (m_clients.rows().size() != before)
+    if (m_clients.PB_DELETEMANDANT())
         bindClients();
 }
 
 void TAB_MANDANTDATEN::PB_OPENMANDANT()
 {
-    m_clients.PB_OPENMANDANT(clientDraft());
+    // a switch may end this page: it is touched only when the list was read again
+    if (m_clients.PB_OPENMANDANT(clientDraft()))
+        bindClients();
 }
 
 void TAB_MANDANTDATEN::PB_COPYDAT()
 {
-    m_clients.PB_COPYDAT(clientDraft());
+    if (m_clients.PB_COPYDAT(clientDraft()))
+        bindClients();
 }
 
 void TAB_MANDANTDATEN::PB_NEUNUTZER()

@@ -96,6 +96,8 @@ public:
 private:
     masterdata::ClientDraft clientDraft() const;
     masterdata::UserDraft userDraft() const;
+    // CB_BW and both lists from the tables now open, the open client chosen.
+    void readTables();
     void showClientRow();
     void showUserRow();
     void bindClients();
@@ -107,5 +109,6 @@ private:
     BARRAYSERVER* m_clientRows = nullptr;
     BARRAYSERVER* m_userRows = nullptr;
     bool m_binding = false;
+    QString m_folder; // the data folder the lists were read from
     double m_zoomSize = 8;
 };

@@ -110,6 +110,24 @@ bool UserService::nameUsed(const QString& enciphered)
     return false;
 }
 
+bool UserService::pickedUserStands()
+{
+    const UserRow row = ANUTZER[m_current];
+    table::DBSERVER& users = *goNutzerDB;
+    if (md::recordStillShows(users, row.recNo, [&] {
+            return data::decipher(users.FIELDGET(fld::Nutzer::Nr).toString()) == row.nr
+                   && data::decipher(users.FIELDGET(fld::Nutzer::LoginName).toString()) == row.loginName;
+        }))
+        return true;
+    boxes().warning(m_owner,
+                    QStringLiteral("Die Nutzerliste war nicht mehr aktuell und wurde neu eingelesen!\r\n"
+                                   "Bitte den Nutzer erneut auswählen."),
+                    gcAchtung);
+    m_current = -1;
+    FILL_BBNUTZER();
+    return false;
+}
+
 bool UserService::PB_NEUNUTZER(UserDraft& draft)
 {
     QString message = TESTERLAUBT(ErlaubnisNutzer);
@@ -183,6 +201,8 @@ bool UserService::PB_ANDERSNUTZER(UserDraft& draft)
     const quint32 recNo = currentRecNo();
     if (recNo == 0 || !goNutzerDB)
         return false;
+    if (!pickedUserStands())
+        return true;
     table::DBSERVER& users = *goNutzerDB;
     const QString encName = data::encipher(name);
     users.GOTO(recNo);
@@ -227,6 +247,8 @@ bool UserService::PB_DELETENUTZER()
         boxes().warning(m_owner, QStringLiteral("Es wurde kein Nutzer ausgewählt!"), title);
         return false;
     }
+    if (!pickedUserStands())
+        return true;
     table::DBSERVER& users = *goNutzerDB;
     if (visibleUsers() >= 2) {
         users.SETORDER(kOrder);

@@ -41,7 +41,8 @@ public:
     // The six rights of the record; all ticked for 0 or less.
     std::array<bool, 6> FILL_NUTZERDAT(qint64 recNo);
 
-    // Button handlers; true when the table changed. PB_NEUNUTZER ticks
+    // Button handlers; true when the table changed or the list was read
+    // again (a picked row no longer on its record). PB_NEUNUTZER ticks
     // right 6 in the draft where it forces it, as the check box shows it.
     bool PB_NEUNUTZER(UserDraft& draft);
     bool PB_ANDERSNUTZER(UserDraft& draft);
@@ -58,6 +59,9 @@ public:
 
 private:
     int visibleUsers();
+    // Whether the current row is still the user on its record; if not, says
+    // so and reads the list again.
+    bool pickedUserStands();
     // Whether a visible user's stored login name is `enciphered`.
     bool nameUsed(const QString& enciphered);
 

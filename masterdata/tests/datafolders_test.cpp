@@ -1,13 +1,19 @@
 #include "../../data/tests/clientfixture.h"
 #include "platform/os/paths.h"
 
+#include "data/usercrypt.h"
 #include "framework/datafolderservices.h"
+#include "framework/slestandard.h"
+#include "framework/stdbbrowser.h"
+#include "framework/tabdw_standard.h"
 #include "masterdata/datafolders.h"
 #include "masterdata/filestaging.h"
+#include "masterdata/tab_mandantdaten.h"
 #include "platform/testing/refusingdisk.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QPushButton>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -447,4 +453,171 @@ TEST_F(FoldersTest, AFolderAnotherProgramHoldsIsRefusedBeforeAnyCopy)
     EXPECT_TRUE(goEADB && goEADB->USED());
     EXPECT_EQ(QDir(neu).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Velkaro.lck")});
     FakeFolderServices::unlock(other);
+}
+
+// The client and user page stays open while the data folder moves to data
+// found there. Old folder: clients Eins and Zwei, users CHEF and ANNA; new
+// folder: clients Fremd and Anders, users CHEF and PAUL, on the same records.
+class FoldersPageTest : public FoldersTest {
+protected:
+    void SetUp() override
+    {
+        FoldersTest::SetUp();
+        neu = root + QStringLiteral("anderer/");
+        QDir().mkpath(neu);
+        household(dataRoot, {QStringLiteral("Eins"), QStringLiteral("Zwei")}, QStringLiteral("ANNA"));
+        household(neu, {QStringLiteral("Fremd"), QStringLiteral("Anders")}, QStringLiteral("PAUL"));
+        open(QStringLiteral("M1"));
+        dialogs.clear();
+    }
+    void household(const QString& folder, const QStringList& clients, const QString& user)
+    {
+        CLOSEDBGLOBAL();
+        const QString saved = gcDatenPfad;
+        gcDatenPfad = folder;
+        if (folder != dataRoot) {
+            ASSERT_TRUE(MANDANTDB_NEU());
+            ASSERT_TRUE(NUTZERDB_NEU());
+        }
+        {
+            MANDANTDB table;
+            for (int i = 0; i < clients.size(); ++i)
+                addRow(table, {{"ID", QString::number(i + 1)}, {"Benennung", clients[i]}});
+        }
+        {
+            NUTZERDB table;
+            int nr = 0;
+            for (const QString& name : {QStringLiteral("CHEF"), user})
+                addRow(table, {{"Nr", data::encipher(QStringLiteral("0%1").arg(++nr))},
+                               {"LoginName", data::encipher(name)},
+                               {"PassWort", data::storedPassword(QString())},
+                               {"Erlaubnis", data::encipher(QStringLiteral("111111"))}});
+        }
+        for (const char* code : {"M1", "M2"})
+            open(QString::fromLatin1(code));
+        CLOSEDBGLOBAL();
+        gcDatenPfad = saved;
+    }
+    // Moves to the new folder, using its data; CHEF logs in there.
+    void move()
+    {
+        services.loginAs = QStringLiteral("01");
+        dialogs.answers = {true, false};
+        FolderDraft d = draft(neu);
+        section.PB_SAVEORDNER(d);
+        ASSERT_EQ(gcDatenPfad, neu);
+        gcErlaubnis = QStringLiteral("111111"); // CHEF's rights there
+    }
+    static QStringList names(const TAB_MANDANTDATEN& p)
+    {
+        QStringList out;
+        for (const auto& r : p.clients().rows())
+            out << r.name.trimmed();
+        for (const auto& r : p.users().rows())
+            out << r.loginName.trimmed();
+        return out;
+    }
+    static int clientRow(const TAB_MANDANTDATEN& p, const QString& name)
+    {
+        const auto& rows = p.clients().rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].name.trimmed() == name)
+                return i;
+        return -1;
+    }
+    static void gridTo(STDBBROWSER* grid, int row)
+    {
+        grid->GOTOP();
+        grid->SKIP(row);
+    }
+    // The new folder's clients and users as they stand on the disk.
+    QStringList newTables() const
+    {
+        MANDANTDB clients(neu + QStringLiteral("Mandant.DBF"));
+        NUTZERDB users(neu + QStringLiteral("Nutzer.DBF"));
+        QStringList out = liveRows(clients, {QStringLiteral("ID"), QStringLiteral("Benennung")});
+        for (const QString& r : liveRows(users, {QStringLiteral("Nr"), QStringLiteral("LoginName"), QStringLiteral("Erlaubnis")}))
+            out << r;
+        return out;
+    }
+
+    QString neu;
+    TABDW_STANDARD window{nullptr};
+};
+
+TEST_F(FoldersPageTest, ShownAgainThePageReadsTheTablesNowOpen)
+{
+    TAB_MANDANTDATEN page(&window);
+    const QStringList before = names(page);
+    EXPECT_TRUE(before.contains(QStringLiteral("Eins")));
+    EXPECT_TRUE(before.contains(QStringLiteral("ANNA")));
+    move();
+    page.SHOW();
+    const QStringList after = names(page);
+    for (const char* name : {"Fremd", "Anders", "CHEF", "PAUL"})
+        EXPECT_TRUE(after.contains(QString::fromLatin1(name))) << name;
+    for (const char* name : {"Eins", "Zwei", "ANNA"})
+        EXPECT_FALSE(after.contains(QString::fromLatin1(name))) << name;
+    // the open client of the new folder is the one shown
+    EXPECT_EQ(page.SE_MANDANTNAME->text().trimmed(), QStringLiteral("Fremd"));
+}
+
+// A row picked before the move acts on no record of the new folder's tables
+// that merely has its number: the list is read again and the user told.
+TEST_F(FoldersPageTest, ARowPickedBeforeTheMoveTouchesNoOtherRecord)
+{
+    const QString clientsStale = QStringLiteral("Die Mandantenliste war nicht mehr aktuell und wurde neu eingelesen!\r\n"
+                                                "Bitte den Mandanten erneut auswählen.");
+    const QString usersStale = QStringLiteral("Die Nutzerliste war nicht mehr aktuell und wurde neu eingelesen!\r\n"
+                                              "Bitte den Nutzer erneut auswählen.");
+    struct Case {
+        const char* what;
+        std::function<void(TAB_MANDANTDATEN&)> act;
+        QString told;
+    };
+    const QList<Case> cases = {
+        {"Nutzer ändern",
+         [](TAB_MANDANTDATEN& p) {
+             p.SE_LOGINNAME->setText(QStringLiteral("ANNA"));
+             p.PB_ANDERSNUTZER_BUTTON->click();
+         },
+         usersStale},
+        {"Nutzer löschen", [](TAB_MANDANTDATEN& p) { p.PB_DELETENUTZER_BUTTON->click(); }, usersStale},
+        {"Mandant ändern",
+         [](TAB_MANDANTDATEN& p) {
+             p.SE_MANDANTNAME->setText(QStringLiteral("Zwei neu"));
+             p.PB_ANDERSMANDANT_BUTTON->click();
+         },
+         clientsStale},
+        {"Mandant löschen", [](TAB_MANDANTDATEN& p) { p.PB_DELETEMANDANT_BUTTON->click(); }, clientsStale},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (gcDatenPfad != dataRoot) {
+            // back to the old folder, its own data again
+            dialogs.answers = {true, false};
+            FolderDraft d = draft(dataRoot);
+            section.PB_SAVEORDNER(d);
+            ASSERT_EQ(gcDatenPfad, dataRoot);
+            gcErlaubnis = QStringLiteral("111111");
+        }
+        TAB_MANDANTDATEN page(&window);
+        const int zwei = clientRow(page, QStringLiteral("Zwei"));
+        ASSERT_GE(zwei, 0);
+        gridTo(page.BB_MANDANT, zwei);
+        gridTo(page.BB_NUTZER, 1);
+        ASSERT_EQ(page.SE_LOGINNAME->text(), QStringLiteral("ANNA"));
+        ASSERT_EQ(page.SE_MANDANTNAME->text().trimmed(), QStringLiteral("Zwei"));
+        move();
+        const QStringList tables = newTables();
+        dialogs.clear();
+        dialogs.defaultAnswer = true;
+        c.act(page);
+        dialogs.defaultAnswer = false;
+        EXPECT_EQ(newTables(), tables);
+        EXPECT_EQ(dialogs.texts().join(QStringLiteral(" | ")).toStdString(), c.told.toStdString());
+        EXPECT_TRUE(os::fileExists(neu + QStringLiteral("Mandant_M2/M2EADB.DBF")));
+        // the list read again is the new folder's
+        EXPECT_FALSE(names(page).contains(QString::fromLatin1(c.told == usersStale ? "ANNA" : "Zwei")));
+    }
 }
