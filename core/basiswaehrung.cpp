@@ -110,14 +110,20 @@ bool putMoney(table::DBSERVER& s, table::Field field, const std::optional<Money>
     return m && s.FIELDPUT(field, QVariant::fromValue(*m));
 }
 
-QString lookUp(const QString& cID, table::Field flag)
+// The currency table of client cID, without extension.
+QString currencyTable(const QString& cID)
 {
     const QString id = rt::AllTrim(cID);
     const QString code = !id.isEmpty() && id != rt::Right(gcMandant, 1) ? QStringLiteral("M") + id : gcMandant;
     const QString folder = gcDatenPfad + QStringLiteral("Mandant_") + code + QStringLiteral("/");
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
-    const QString file = folder + code + QStringLiteral("WKurs");
+    return folder + code + QStringLiteral("WKurs");
+}
+
+QString lookUp(const QString& cID, table::Field flag)
+{
+    const QString file = currencyTable(cID);
     if (!table::fileExists(file + QStringLiteral(".DBF")))
         return QStringLiteral(" ");
     WAEHRUNGDB server(file);
@@ -302,6 +308,20 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt)
 QString GET_BASISWE(const QString& cID) { return lookUp(cID, fld::WKurs::BW); }
 
 QString GET_ZUSATZWE(const QString& cID) { return lookUp(cID, fld::WKurs::ZW); }
+
+QStringList clientCurrencies(const QString& cID)
+{
+    QStringList codes;
+    const QString file = currencyTable(cID);
+    if (!table::fileExists(file + QStringLiteral(".DBF")))
+        return codes;
+    WAEHRUNGDB server(file);
+    if (!server.USED())
+        return codes;
+    for (server.GOTOP(); !server.EoF(); server.SKIP())
+        codes << rt::AllTrim(server.FIELDGET(fld::WKurs::WE).toString());
+    return codes;
+}
 
 QString GET_ZUSATZWAEHRUNG()
 {

@@ -3,6 +3,7 @@
 // and converts every amount held in the base currency, and the lookups of
 // the base and the additional currency.
 #include <QString>
+#include <QStringList>
 
 // Changes the open client's base currency from cAlt to cNeu. False, with a
 // warning and nothing written, when the new code is missing or a factor
@@ -15,5 +16,8 @@ bool SET_BASISWAEHRUNG(const QString& cNeu, const QString& cAlt);
 // cID is its id); " " when there is none or no table.
 QString GET_BASISWE(const QString& cID);
 QString GET_ZUSATZWE(const QString& cID);
+// The currency codes (trimmed) of the currency table of client cID, found as
+// GET_BASISWE finds it; empty when there is no table.
+QStringList clientCurrencies(const QString& cID);
 // The additional currency of the open client (moves goWaehrungDB).
 QString GET_ZUSATZWAEHRUNG();

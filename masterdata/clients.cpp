@@ -157,15 +157,17 @@ bool stagedCopy(QWidget* owner, const QString& caption, const QString& lineText,
 }
 
 // SET_WAEHRUNG's work: the currency becomes the open client's base currency
-// when it differs from `compareWith`.
-void changeBaseCurrency(QWidget* owner, const QString& code, const QString& compareWith, bool ask)
+// when it differs from `compareWith`. False when the change was refused (told).
+bool changeBaseCurrency(QWidget* owner, const QString& code, const QString& compareWith, bool ask)
 {
     if (rt::AllTrim(code) == rt::AllTrim(compareWith))
-        return;
+        return true;
     if (ask && !boxes().question(owner, QStringLiteral("Basiswährung wirklich ändern ?"), gcAchtung))
-        return;
-    if (SET_BASISWAEHRUNG(code, compareWith))
-        gcBasisWE = code;
+        return true;
+    if (!SET_BASISWAEHRUNG(code, compareWith))
+        return false;
+    gcBasisWE = code;
+    return true;
 }
 
 // The name as a 20-character field value.
@@ -334,6 +336,7 @@ void createClient(ShellHost* shell, const NewClient& c)
     // No half-made client stays: its files go, and its record with them
     // unless a file stays (the next client on its id would take it).
     const QString notMade = QStringLiteral("Der neue Mandant wurde nicht erstellt.");
+    bool iniWritten = false;
     auto abandon = [&](const QString& why, const QStringList& files) {
         const QStringList stuck = eraseFiles(files);
         if (madeFolder && stuck.isEmpty())
@@ -345,6 +348,8 @@ void createClient(ShellHost* shell, const NewClient& c)
         }
         gcMandant = previous;
         gcMandantPfad = previousFolder;
+        if (iniWritten)
+            writeIniMandant();
         shellOpenClient(shell);
         shellMandantOpenNeu(shell);
         QString text = why;
@@ -365,10 +370,15 @@ void createClient(ShellHost* shell, const NewClient& c)
         return;
     }
     writeIniMandant();
+    iniWritten = true;
     shellOpenClient(shell);
     // The new client's own currency table decides, not the selected row's:
     // with "keine" it is a copy of the previous client's.
-    changeBaseCurrency(owner, c.currency, GET_BASISWE(c.id), false);
+    if (!changeBaseCurrency(owner, c.currency, GET_BASISWE(c.id), false)) {
+        CLOSEDBGLOBAL();
+        abandon(notMade, ClientService::clientFiles(c.id));
+        return;
+    }
     shellMandantOpenNeu(shell);
     if (!setAside.isEmpty())
         boxes().info(shellWidget(shell),
@@ -575,6 +585,9 @@ bool ClientService::PB_NEUMANDANT(ClientDraft& draft)
     c.currency = draft.currency;
     c.fromClient = draft.accountsFromClient;
     QString sentence;
+    // The new client's currency table is copied from this one.
+    QString tableOwnerId = gcMandant.right(1);
+    QString tableOwnerName = rt::AllTrim(gcMandantName);
     if (!c.fromClient) {
         sentence = QStringLiteral("Für den neuen Mandanten werden keine Konten erzeugt!");
     } else {
@@ -584,8 +597,22 @@ bool ClientService::PB_NEUMANDANT(ClientDraft& draft)
             return true;
         const ClientRow& source = AMANDANT[m_current];
         c.sourceId = source.id;
+        tableOwnerId = source.id;
+        tableOwnerName = rt::AllTrim(source.name);
         sentence = QStringLiteral("Für den neuen Mandanten werden die Konten vom") + kCrLf + QStringLiteral("Mandant: ")
                    + rt::AllTrim(source.name) + QStringLiteral(" übernommen!");
+    }
+    // A base currency the copied table lacks could not be set, and the
+    // copied accounts would be given it all the same.
+    const QString currency = rt::AllTrim(c.currency);
+    if (currency.isEmpty()) {
+        warn(QStringLiteral("Es wurde keine Basiswährung ausgewählt!"));
+        return false;
+    }
+    if (const QStringList known = clientCurrencies(tableOwnerId); !known.isEmpty() && !known.contains(currency)) {
+        warn(QStringLiteral("Die Währung ") + currency + QStringLiteral(" ist in den Währungen des Mandanten ")
+             + tableOwnerName + QStringLiteral(" nicht erfasst!"));
+        return false;
     }
     if (!boxes().question(m_owner, sentence + kCrLf + kCrLf + QStringLiteral("Neuen Mandanten wirklich erstellen ?"),
                           QStringLiteral("Mandant erstellen")))
@@ -617,7 +644,7 @@ bool ClientService::PB_NEUMANDANT(ClientDraft& draft)
 
 void ClientService::SET_WAEHRUNG(const ClientDraft& draft, bool creating)
 {
-    changeBaseCurrency(m_owner, draft.currency, creating ? GET_BASISWE(gcMandant.right(1)) : m_cBasisWE, !creating);
+    (void)changeBaseCurrency(m_owner, draft.currency, creating ? GET_BASISWE(gcMandant.right(1)) : m_cBasisWE, !creating);
 }
 
 void ClientService::PB_ANDERSMANDANT(ClientDraft& draft)

@@ -489,7 +489,9 @@ masterdata::ClientDraft TAB_MANDANTDATEN::clientDraft() const
 {
     masterdata::ClientDraft d;
     d.name = SE_MANDANTNAME->text();
-    d.currency = CB_BW->currentData().toString();
+    // A base currency the box does not list (another client's own) shows as
+    // no selection: that is no change of it.
+    d.currency = CB_BW->currentIndex() >= 0 ? CB_BW->currentData().toString() : m_clients.CBASISWE();
     d.accountsFromClient = RB_MANDANT->isChecked();
     d.openChoice = RB_ORGINAL->isChecked()   ? OpenChoice::Original
                    : RB_COPYALT->isChecked() ? OpenChoice::OldCopy

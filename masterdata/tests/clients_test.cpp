@@ -328,6 +328,98 @@ TEST_F(ClientsTest, WithoutAccountsTheNewClientsOwnCurrencyTableDecides)
     EXPECT_EQ(GET_BASISWE(QStringLiteral("3")), QStringLiteral("CHF"));
 }
 
+// The new client's currency table is a copy of its source's: a base currency
+// it lacks is refused before anything is asked or written.
+TEST_F(ClientsTest, ANewClientsBaseCurrencyMustBeInTheCopiedCurrencyTable)
+{
+    makeClients(1);
+    {
+        WAEHRUNGDB w(clientFile(QStringLiteral("M1"), QStringLiteral("WKurs.DBF")));
+        addRow(w, {{"WE", QStringLiteral("NOK")}, {"Benennung", QStringLiteral("Krone")}, {"MW", 1.0},
+                   {"KursB", 11.5}, {"KursF", 0.0869565}});
+    }
+    open(QStringLiteral("M0"));
+    const QString m0 = rt::AllTrim(gcMandantName);
+    struct Case {
+        QString currency;
+        bool fromClient;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {QString(), true, QStringLiteral("Es wurde keine Basiswährung ausgewählt!")},
+        {QStringLiteral("XYZ"), true,
+         QStringLiteral("Die Währung XYZ ist in den Währungen des Mandanten Kunde 1 nicht erfasst!")},
+        {QStringLiteral("NOK"), false,
+         QStringLiteral("Die Währung NOK ist in den Währungen des Mandanten ") + m0 + QStringLiteral(" nicht erfasst!")},
+    };
+    ClientService service(&shell);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currency.toStdString());
+        dialogs.clear();
+        ClientDraft d = select(service, QStringLiteral("1"));
+        d.name = QStringLiteral("Neu");
+        d.currency = c.currency;
+        d.accountsFromClient = c.fromClient;
+        dialogs.defaultAnswer = true;
+        service.PB_NEUMANDANT(d);
+        dialogs.defaultAnswer = false;
+        EXPECT_EQ(dialogs.texts().join(QStringLiteral(" | ")).toStdString(), c.text.toStdString());
+        EXPECT_FALSE(visibleClient(QStringLiteral("2")));
+        EXPECT_FALSE(QDir(dataRoot + QStringLiteral("Mandant_M2")).exists());
+        EXPECT_EQ(gcMandant, QStringLiteral("M0"));
+        EXPECT_TRUE(shell.log.isEmpty());
+    }
+    // The source's own currency is taken.
+    dialogs.clear();
+    ClientDraft d = select(service, QStringLiteral("1"));
+    d.name = QStringLiteral("Neu");
+    d.currency = QStringLiteral("NOK");
+    dialogs.answers.push_back(true);
+    service.PB_NEUMANDANT(d);
+    EXPECT_EQ(gcMandant, QStringLiteral("M2"));
+    EXPECT_EQ(gcBasisWE, QStringLiteral("NOK"));
+}
+
+// A base currency the new client's table holds but cannot take (no rate)
+// makes no client: it is not reported as made and nothing of it stays.
+TEST_F(ClientsTest, ABaseCurrencyThatCannotBeSetLeavesNoNewClient)
+{
+    makeClients(2);
+    {
+        WAEHRUNGDB w(clientFile(QStringLiteral("M2"), QStringLiteral("WKurs.DBF")));
+        addRow(w, {{"WE", QStringLiteral("NOK")}, {"Benennung", QStringLiteral("Krone")}});
+        FINUGDB fin(clientFile(QStringLiteral("M2"), QStringLiteral("FinUG.DBF")));
+        addRow(fin, {{"HG", QStringLiteral("1")}, {"UG", QStringLiteral("07")}, {"Benennung", QStringLiteral("Girokonto")},
+                     {"WE", QStringLiteral("EUR")}});
+    }
+    open(QStringLiteral("M0"));
+    const QString iniBefore = iniMandant();
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("2"));
+    d.name = QStringLiteral("Dritter");
+    d.currency = QStringLiteral("NOK");
+    d.accountsFromClient = true;
+    dialogs.clear();
+    dialogs.answers.push_back(true);
+    service.PB_NEUMANDANT(d);
+
+    const QStringList texts = dialogs.texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Die Basiswährung kann nicht umgestellt werden:\r\n"
+                                              "Für die Währung NOK fehlt ein Kurs oder die Mengeneinheit.")))
+        << texts.join(" | ").toStdString();
+    EXPECT_EQ(texts.last(), QStringLiteral("Der neue Mandant wurde nicht erstellt."));
+    EXPECT_TRUE(texts.filter(QStringLiteral("gleich geöffnet")).isEmpty()) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(visibleClient(QStringLiteral("3")));
+    EXPECT_FALSE(QDir(dataRoot + QStringLiteral("Mandant_M3")).exists());
+    EXPECT_EQ(gcMandant, QStringLiteral("M0"));
+    EXPECT_EQ(gcMandantPfad, dataRoot + QStringLiteral("Mandant_M0/"));
+    EXPECT_TRUE(goEADB && goEADB->USED());
+    EXPECT_EQ(iniMandant(), iniBefore.isEmpty() ? QStringLiteral("M0") : iniBefore);
+    ClientService again(&shell);
+    EXPECT_EQ(again.NEUID(), QStringLiteral("3"));
+}
+
 TEST_F(ClientsTest, DeletingAClientErasesOnlyItsListedFiles)
 {
     makeClients(2);

@@ -147,6 +147,44 @@ TEST_F(MandantPageTest, RowSelectionShowsStatusOptionsAndCurrency)
     EXPECT_FALSE(p->PB_COPYDAT_BUTTON->isEnabled());
 }
 
+// Client 2's base currency is not among the open client's currencies: the
+// box shows no selection, and that is no change of the base currency.
+TEST_F(MandantPageTest, ABaseCurrencyTheBoxDoesNotListIsKept)
+{
+    open(QStringLiteral("M2"));
+    addCurrency(QStringLiteral("NOK"), QStringLiteral("Krone"), true);
+    addRow(*goFinUGDB, {{"HG", QStringLiteral("1")}, {"UG", QStringLiteral("07")},
+                        {"Benennung", QStringLiteral("Girokonto")}, {"WE", QStringLiteral("CHF")}});
+    open(QStringLiteral("M1"));
+    auto p = page();
+    gridTo(p->BB_MANDANT, 3);
+    ASSERT_EQ(p->FT_NR->text(), QStringLiteral("2"));
+    ASSERT_EQ(p->CB_BW->currentIndex(), -1);
+
+    // renaming only
+    p->SE_MANDANTNAME->setText(QStringLiteral("Verein neu"));
+    dialogs.answers = {true};
+    p->PB_ANDERSMANDANT_BUTTON->click();
+    EXPECT_EQ(dialogs.texts().join(QStringLiteral(" | ")).toStdString(), "Benennung des Mandanten wirklich ändern ?");
+    EXPECT_EQ(p->SE_MANDANTNAME->text().trimmed(), QStringLiteral("Verein neu"));
+
+    // a new client with its accounts keeps its currency
+    dialogs.clear();
+    gridTo(p->BB_MANDANT, 3);
+    p->SE_MANDANTNAME->setText(QStringLiteral("Dritter"));
+    p->RB_MANDANT->setChecked(true);
+    dialogs.answers = {true};
+    p->PB_NEUMANDANT_BUTTON->click();
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Der neue Mandant Dritter wurde gleich geöffnet!"));
+    EXPECT_EQ(gcMandant, QStringLiteral("M3"));
+    EXPECT_EQ(gcBasisWE.trimmed(), QStringLiteral("NOK"));
+    ASSERT_TRUE(goFinUGDB);
+    QStringList accounts = liveRows(*goFinUGDB, {QStringLiteral("Benennung"), QStringLiteral("WE")});
+    EXPECT_TRUE(accounts.contains(QStringLiteral("Girokonto|NOK"))) << accounts.join(" ").toStdString();
+    for (const QString& a : accounts)
+        EXPECT_TRUE(a.endsWith(QStringLiteral("|NOK"))) << a.toStdString();
+}
+
 TEST_F(MandantPageTest, UsersFillTheirRightsAndNavigationMovesOnlyClients)
 {
     auto p = page();
