@@ -11,6 +11,19 @@
 
 namespace data {
 
+namespace {
+
+// A journal beside a table put back belongs to the file it replaced, never
+// to the one now in its place: left there, it would bar the table's open.
+void dropReplacedJournals(const QString& folder, const QStringList& replaced)
+{
+    for (const QString& name : replaced)
+        if (name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive))
+            table::eraseFile(table::DbfFile::journalPath(folder + name));
+}
+
+} // namespace
+
 ziparc::ExtractResult restoreClientTables(const QString& archive, QWidget* owner)
 {
     const auto entries = ziparc::listEntries(archive);
@@ -39,6 +52,8 @@ ziparc::ExtractResult restoreClientTables(const QString& archive, QWidget* owner
         },
         100, checkTable);
     progress.ENDDIALOG();
+    if (result.ok)
+        dropReplacedJournals(os::withSlash(os::resolve(gcMandantPfad)), result.replaced);
     return result;
 }
 
@@ -55,14 +70,11 @@ void dropStaleIndexes(const QStringList& replaced)
 
 bool finishInterruptedRestore(QString* error)
 {
-    // Before the marker goes: a journal beside a table put back belongs to
-    // the file it replaced, never to the one now in its place.
+    // Before the marker goes.
     return ziparc::finishInterruptedRestore(
         os::resolve(gcMandantPfad),
         [](const QString& folder, const QStringList& replaced) {
-            for (const QString& name : replaced)
-                if (name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive))
-                    table::eraseFile(table::DbfFile::journalPath(folder + name));
+            dropReplacedJournals(folder, replaced);
             dropStaleIndexes(replaced);
         },
         error);

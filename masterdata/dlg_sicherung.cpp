@@ -359,19 +359,21 @@ void DLG_SICHERUNG::PB_START2()
     FT_WARTEN->show();
     CLOSEDBGLOBAL();
     table::SetExclusive(true);
-    bool exclusive = false;
+    bool held = false;
     {
-        EADB test; // the exclusive-access test: no other process may hold the bookings
-        exclusive = test.USED();
+        // The exclusive-access test: no other may hold the bookings. A
+        // bookings table that cannot be read is what the restore is for.
+        EADB test;
+        held = !test.USED() && test.heldElsewhere();
     }
-    if (exclusive) {
+    if (!held) {
         if (RUECKSICHERUNG(os::resolve(path)))
             INDEX_NEU(true);
     }
     table::SetExclusive(false);
     OPENDBGLOBAL();
     PB_ABBRUCH_BUTTON->setEnabled(true);
-    if (exclusive) {
+    if (!held) {
         ENDDIALOG(1);
         return;
     }

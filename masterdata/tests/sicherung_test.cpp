@@ -439,6 +439,52 @@ TEST_F(SicherungTest, RestoreNeedsTheBookingsToItself)
     EXPECT_TRUE(sharedAgain());
 }
 
+// A bookings table that cannot be read does not stop its own restore: only
+// another holder of the file does (above).
+TEST_F(SicherungTest, ABookingsTableThatCannotBeReadIsRestored)
+{
+    for (int i = 0; i < 3; ++i)
+        addRow(*goEADB, {{QStringLiteral("KTO"), QStringLiteral("10%1").arg(i)}});
+    const QString archive = archiveOfM2(QStringLiteral("gut.zip"));
+    const QString eadb = client() + QStringLiteral("M2EADB.DBF");
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const QList<Case> cases = {
+        {"not a table", [&] {
+             QFile f(eadb);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_EQ(f.write(QByteArray(64, 'x')), 64);
+         }},
+        {"missing", [&] { ASSERT_TRUE(QFile::remove(eadb)); }},
+        {"a journal not its own", [&] {
+             QFile f(eadb + QStringLiteral("-journal"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_EQ(f.write(QByteArray(600, 'x')), 600);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLOSEDBGLOBAL();
+        ASSERT_NO_FATAL_FAILURE(c.damage());
+        {
+            EADB broken;
+            ASSERT_FALSE(broken.USED());
+        }
+        OPENDBGLOBAL();
+        dialogs.clear();
+        auto d = restore(archive);
+        EXPECT_EQ(d->RESULT(), 1);
+        EXPECT_TRUE(dialogs.texts(ui::BoxKind::Warning).filter(QStringLiteral("exclusiven Zugriff")).isEmpty())
+            << dialogs.texts().join(" | ").toStdString();
+        ASSERT_TRUE(goEADB && goEADB->USED());
+        EXPECT_EQ(liveRows(*goEADB, {QStringLiteral("KTO")}),
+                  (QStringList{QStringLiteral("100"), QStringLiteral("101"), QStringLiteral("102")}));
+        EXPECT_TRUE(sharedAgain());
+    }
+}
+
 TEST_F(SicherungTest, RestoreReplacesOnlyFromAWholeGoodArchive)
 {
     for (int i = 0; i < 3; ++i)

@@ -1429,6 +1429,7 @@ bool DbfFile::create(const QString& path, QList<FieldDef> fields, QString* error
 bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString* error)
 {
     close();
+    m_heldElsewhere = false;
     QByteArray local = QFile::encodeName(path);
     int fd = ::open(local.constData(), O_RDWR | O_CLOEXEC);
     bool writable = fd >= 0;
@@ -1458,6 +1459,7 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     if (!alone || exclusive) {
         if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
             ::close(fd);
+            m_heldElsewhere = true;
             setError(error, exclusive
                                 ? QStringLiteral("Die Datei %1 ist von anderer Seite geöffnet").arg(path)
                                 : QStringLiteral("Die Datei %1 ist exklusiv geöffnet").arg(path));
@@ -1486,6 +1488,7 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
         const bool shared = exclusive || ::flock(fd, LOCK_SH | LOCK_NB) == 0;
         if (result == Replay::Failed || !shared) {
             ::close(fd);
+            m_heldElsewhere = !shared;
             setError(error, !shared ? QStringLiteral("Die Datei %1 ist exklusiv geöffnet").arg(path)
                                     : QStringLiteral("Die Datei %1 kann nach einem Abbruch nicht wiederhergestellt "
                                                      "werden: %2")

@@ -56,6 +56,8 @@ public:
     // OS lock: shared, or exclusive when asked; fails when another process
     // holds a conflicting lock.
     bool open(const QString& path, bool exclusive, bool needWrite, QString* error);
+    // Whether the last open failed on that lock: another holds the file.
+    bool heldElsewhere() const { return m_heldElsewhere; }
     void close();
     bool isOpen() const { return m_fd >= 0; }
     bool isWritable() const { return m_writable; }
@@ -215,6 +217,7 @@ private:
     bool m_journalNew = false;         // created by this journal: its folder entry needs a sync
     std::vector<char> m_oldBytes;      // records compared with a write where the mapping misses them
     bool m_restored = false;
+    bool m_heldElsewhere = false;
 };
 
 // For tests: called before each write to a table, its journal or its index

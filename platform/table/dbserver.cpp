@@ -170,6 +170,7 @@ void DBSERVER::checkTag(IndexTag* tag)
 bool DBSERVER::open(const QString& file, std::optional<bool> shared, bool readOnly)
 {
     CLOSE();
+    m_heldElsewhere = false;
     bool exists = false;
     const QString path = existingFile(withExtension(file, QStringLiteral(".DBF")), &exists);
     m_path = path;
@@ -178,7 +179,7 @@ bool DBSERVER::open(const QString& file, std::optional<bool> shared, bool readOn
         return fail(QStringLiteral("Die Datei %1 gibt es nicht").arg(path));
     const bool exclusive = shared.has_value() ? !*shared : rt::settings().exclusive;
     QString error;
-    m_table = SharedTable::acquire(path, exclusive, !readOnly, &error);
+    m_table = SharedTable::acquire(path, exclusive, !readOnly, &error, &m_heldElsewhere);
     if (!m_table)
         return fail(error);
     m_readOnly = readOnly;

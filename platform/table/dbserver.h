@@ -85,6 +85,10 @@ public:
     QString NAME() const { return m_name; }
     QString fileName() const { return m_path; }
     QString lastError() const { return m_lastError; }
+    // Whether the last open failed because another holds the file (another
+    // program, or a cursor of this one against an exclusive use), not
+    // because the file is missing or cannot be read.
+    bool heldElsewhere() const { return m_heldElsewhere; }
     bool isReadOnly() const { return m_readOnly; }
 
     // ---- fields ----
@@ -274,6 +278,7 @@ private:
     QString m_path;
     QString m_name;
     bool m_readOnly = false;
+    bool m_heldElsewhere = false;
     QString m_lastError;
 
     std::uint32_t m_recno = 1;

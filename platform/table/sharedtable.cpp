@@ -548,11 +548,15 @@ private:
 };
 
 std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool exclusive, bool needWrite,
-                                                  QString* error)
+                                                  QString* error, bool* heldElsewhere)
 {
+    if (heldElsewhere)
+        *heldElsewhere = false;
     const QString key = registryKey(path);
     if (auto existing = registry().value(key).lock()) {
         if (exclusive || existing->m_exclusive) {
+            if (heldElsewhere)
+                *heldElsewhere = true;
             setError(error, QStringLiteral("Die Datei %1 ist bereits geöffnet").arg(path));
             return nullptr;
         }
@@ -563,8 +567,11 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool excl
         return existing;
     }
     std::shared_ptr<SharedTable> t(new SharedTable);
-    if (!t->m_file.open(path, exclusive, needWrite, error))
+    if (!t->m_file.open(path, exclusive, needWrite, error)) {
+        if (heldElsewhere)
+            *heldElsewhere = t->m_file.heldElsewhere();
         return nullptr;
+    }
     if (t->m_file.restoredAtOpen()) {
         // A commit was stopped and undone: the index may hold keys of what
         // it wrote, so it is built again at its next load. The journal goes

@@ -33,9 +33,10 @@ struct IndexTag {
 class SharedTable {
 public:
     // The open table of `path` (an existing, resolved file name); opens it
-    // when no cursor has it yet. Exclusive use fails while anyone else has it.
+    // when no cursor has it yet. Exclusive use fails while anyone else has it;
+    // `heldElsewhere` then tells a failure on that from one of the file.
     static std::shared_ptr<SharedTable> acquire(const QString& path, bool exclusive, bool needWrite,
-                                                QString* error);
+                                                QString* error, bool* heldElsewhere = nullptr);
     // Whether any cursor of this process has the file open.
     static bool isOpen(const QString& path);
     // Commits the changes an open table holds (a table file or its index

@@ -267,12 +267,15 @@ TEST_F(DbServerTest, ExclusiveOpenFailsWhileOthersHoldTheFile)
         DBSERVER excl(file, false);
         EXPECT_FALSE(excl.USED());
         EXPECT_FALSE(excl.lastError().isEmpty());
+        EXPECT_TRUE(excl.heldElsewhere());
     }
     {
         DBSERVER excl(file, false);
         ASSERT_TRUE(excl.USED());
+        EXPECT_FALSE(excl.heldElsewhere());
         DBSERVER shared(file, true);
         EXPECT_FALSE(shared.USED());
+        EXPECT_TRUE(shared.heldElsewhere());
     }
     // Another process holds it open.
     FileHoldingProcess other;
@@ -281,9 +284,11 @@ TEST_F(DbServerTest, ExclusiveOpenFailsWhileOthersHoldTheFile)
     {
         DBSERVER excl(file, false);
         EXPECT_FALSE(excl.USED());
+        EXPECT_TRUE(excl.heldElsewhere());
         rt::settings().exclusive = true;
         DBSERVER byDefault(file);
         EXPECT_FALSE(byDefault.USED());
+        EXPECT_TRUE(byDefault.heldElsewhere());
         rt::settings().exclusive = false;
         DBSERVER shared(file);
         EXPECT_TRUE(shared.USED());
@@ -324,6 +329,7 @@ TEST_F(DbServerTest, DamagedHeadersGiveErrorsNotCrashes)
         DBSERVER db(root + "bad");
         EXPECT_FALSE(db.USED()) << c.what;
         EXPECT_FALSE(db.lastError().isEmpty()) << c.what;
+        EXPECT_FALSE(db.heldElsewhere()) << c.what;
     }
     // Records past the header's count were never committed: the count holds.
     writeFile(patched(4, QByteArray("\x01\x00\x00\x00", 4)));
