@@ -527,6 +527,9 @@ void TAB_BUDGETPLAN::showCategoryPlan()
         if (const std::uint32_t rec = m_list.rows[i].value(column).toUInt(); ofCategory(rec))
             found = rec;
     if (found == 0) {
+        // No other category's plan stays highlighted for "Ändern" to overwrite.
+        if (m_rows && currentPlan() > 0)
+            m_rows->GOTO(m_rows->LASTREC() + 1);
         clearToDefaults();
         return;
     }

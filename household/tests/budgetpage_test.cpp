@@ -188,6 +188,74 @@ TEST_F(BudgetPageTest, RefillingTheListKeepsTheFormOnTheHighlightedPlan)
     }
 }
 
+TEST_F(BudgetPageTest, ChangingNeverSavesIntoAPlanTheFormDoesNotShow)
+{
+    ASSERT_EQ(clock.today(), QDate(2024, 6, 15));
+    addRow(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "01"}, {"Benennung", "Nebenkosten"}});
+    const std::uint32_t miete = plan("A", "03", "02", QDate(2024, 3, 1), {}, {{"PlanBetrag", 750.0}});
+    plan("A", "04", "02", QDate(2024, 3, 1));
+    TAB_BUDGETPLAN& p = open();
+    const auto choose = [&](QComboBox* box, const QString& value) {
+        const int i = box->findData(value);
+        ASSERT_GE(i, 0) << value.toStdString();
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    };
+    const auto showMiete = [&](QRadioButton* level) {
+        choose(p.CB_HGRUPPE, "03");
+        choose(p.CB_UGRUPPE, "02");
+        level->click();
+        ASSERT_EQ(selected(), miete);
+        ASSERT_EQ(p.SE_PLANBETRAG->text(), "750,00");
+    };
+    const auto plans = [&] {
+        QList<QVariantList> out;
+        for (std::uint32_t rec = 1; rec <= goBudgetDB->LASTREC(); ++rec) {
+            goBudgetDB->GOTO(rec);
+            out << QVariantList{goBudgetDB->FIELDGET("HG"), goBudgetDB->FIELDGET("UG"),
+                                goBudgetDB->FIELDGET("Beginn"), goBudgetDB->FIELDGET("Ende"),
+                                field(*goBudgetDB, rec, "PlanBetrag").toString()};
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::uint32_t row; // highlighted afterwards; 0 for none
+    };
+    const Case cases[] = {
+        {"sub-group without plan, every plan of the kind listed",
+         [&] {
+             showMiete(p.RB_BA);
+             choose(p.CB_UGRUPPE, "01");
+         },
+         0},
+        {"sub-group without plan, the group's plans listed",
+         [&] {
+             showMiete(p.RB_HG);
+             choose(p.CB_UGRUPPE, "01");
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        ASSERT_EQ(selected(), c.row);
+        if (c.row > 0) {
+            goBudgetDB->GOTO(c.row);
+            EXPECT_EQ(p.DP_BEGINN->date(), goBudgetDB->FIELDGET("Beginn").toDate());
+            EXPECT_EQ(p.SE_PLANBETRAG->text(), field(*goBudgetDB, c.row, "PlanBetrag").toString());
+        }
+
+        // Unchanged, the form saves no plan differently; without a row nothing is saved.
+        const QList<QVariantList> before = plans();
+        dialogs.clear();
+        p.PB_ANDERS();
+        EXPECT_EQ(plans(), before);
+        EXPECT_EQ(dialogs.texts().contains("Es wurde kein Datensatz ausgewählt!"), c.row == 0);
+    }
+}
+
 TEST_F(BudgetPageTest, LoadingAPlanAndTheAmountField)
 {
     const std::uint32_t n = plan("A", "03", "02", QDate(2024, 3, 1), {},
