@@ -627,6 +627,7 @@ void TAB_BUDGETPLAN::PB_HINZU()
     if (const std::uint32_t nRec = m_svc.PB_HINZU()) {
         FILL_BBDATEN();
         SELECT_BBDATEN(nRec);
+        followRow(nRec); // the new plan may not be listed, e.g. ended already
     }
 }
 

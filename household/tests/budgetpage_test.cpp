@@ -236,6 +236,20 @@ TEST_F(BudgetPageTest, ChangingNeverSavesIntoAPlanTheFormDoesNotShow)
              choose(p.CB_UGRUPPE, "01");
          },
          0},
+        {"added plan ended already, only current plans listed",
+         [&] {
+             showMiete(p.RB_UG);
+             p.CHB_AKTUELL->setChecked(true);
+             p.FILL_BBDATEN();
+             p.DP_BEGINN->setDate(QDate(2024, 1, 1));
+             p.CHB_ENDE->setChecked(true);
+             p.DP_ENDE->setDate(QDate(2024, 2, 29));
+             p.SE_PLANBETRAG->setText("99");
+             dialogs.answers = {true};
+             p.PB_HINZU();
+             ASSERT_EQ(field(*goBudgetDB, goBudgetDB->LASTREC(), "PlanBetrag"), eur("99"));
+         },
+         miete},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
