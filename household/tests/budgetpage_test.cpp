@@ -16,6 +16,14 @@
 
 class BudgetPageTest : public HouseholdPageTest<TAB_BUDGETPLAN> {
 protected:
+    // A person picks an entry: the box changes and reports it.
+    static void choose(QComboBox* box, const QString& value)
+    {
+        const int i = box->findData(value);
+        ASSERT_GE(i, 0) << value.toStdString();
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
     void SetUp() override
     {
         HouseholdPageTest::SetUp();
@@ -195,12 +203,6 @@ TEST_F(BudgetPageTest, ChangingNeverSavesIntoAPlanTheFormDoesNotShow)
     const std::uint32_t miete = plan("A", "03", "02", QDate(2024, 3, 1), {}, {{"PlanBetrag", 750.0}});
     plan("A", "04", "02", QDate(2024, 3, 1));
     TAB_BUDGETPLAN& p = open();
-    const auto choose = [&](QComboBox* box, const QString& value) {
-        const int i = box->findData(value);
-        ASSERT_GE(i, 0) << value.toStdString();
-        box->setCurrentIndex(i);
-        emit box->activated(i);
-    };
     const auto showMiete = [&](QRadioButton* level) {
         choose(p.CB_HGRUPPE, "03");
         choose(p.CB_UGRUPPE, "02");
@@ -350,13 +352,6 @@ TEST_F(BudgetPageTest, ChoosingACategoryShowsItsPlanOrTheDefaults)
                                      {{"KTO", "102"}, {"Auto", true}, {"PlanBetrag", 750.0}, {"BuchBetrag", 750.0},
                                       {"Menge", "1"}});
     TAB_BUDGETPLAN& p = open();
-    // A person picks an entry: the box changes and reports it.
-    const auto choose = [&](QComboBox* box, const QString& value) {
-        const int i = box->findData(value);
-        ASSERT_GE(i, 0) << value.toStdString();
-        box->setCurrentIndex(i);
-        emit box->activated(i);
-    };
     choose(p.CB_HGRUPPE, "03");
     EXPECT_EQ(selected(), miete);
     EXPECT_EQ(p.SE_PLANBETRAG->text(), "750,00");

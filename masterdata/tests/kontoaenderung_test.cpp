@@ -27,6 +27,17 @@ protected:
         EXPECT_TRUE(goWaehrungDB->FIELDPUT("KursF", kursF));
         goWaehrungDB->COMMIT();
     }
+    // The change-over dialog takes its proposal as it stands; `proposal`
+    // gets what it showed.
+    void takeProposal(QString& proposal)
+    {
+        dialogs.onExec = [&proposal](QDialog* d) {
+            proposal = fieldText(d, "SE_SALDONEU");
+            auto* dlg = qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d);
+            dlg->PB_OK();
+            return dlg->RESULT();
+        };
+    }
     std::uint32_t account(const QString& ug, const QString& name, const QString& we, double anf,
                           const QDate& abgleich = {})
     {
@@ -156,11 +167,7 @@ TEST_F(KontoAenderungTest, ChangeOverAmountsFollowTheBaseAmountRule)
     select(a);
     svc.entwurf.waehrung = "CHF";
     QString proposal;
-    dialogs.onExec = [&](QDialog* d) {
-        proposal = fieldText(d, "SE_SALDONEU");
-        qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d)->PB_OK();
-        return qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d)->RESULT();
-    };
+    takeProposal(proposal);
     ASSERT_TRUE(svc.PB_ANDERSUG().gespeichert);
     const data::CurrencyRate basis = ledger::baseCurrencyRate();
     const Money basisWert = data::baseAmount(Money::fromCents(20000), basis, *ledger::currencyRate("XXX"));
@@ -179,11 +186,7 @@ TEST_F(KontoAenderungTest, ChangeOverProposalIsRoundedOnlyOnce)
     select(a);
     svc.entwurf.waehrung = "GBP";
     QString proposal;
-    dialogs.onExec = [&](QDialog* d) {
-        proposal = fieldText(d, "SE_SALDONEU");
-        qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d)->PB_OK();
-        return qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d)->RESULT();
-    };
+    takeProposal(proposal);
     ASSERT_TRUE(svc.PB_ANDERSUG().gespeichert);
     EXPECT_EQ(proposal, "77,18");
     EXPECT_EQ(rows(*goEADB, {"WE", "Betrag"}), QStringList({"USD|-100.05", "GBP|77.18"}));
