@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -110,29 +111,35 @@ bool putMoney(table::DBSERVER& s, table::Field field, const std::optional<Money>
     return m && s.FIELDPUT(field, QVariant::fromValue(*m));
 }
 
-// The currency table of client cID, without extension.
-QString currencyTable(const QString& cID)
+// Each row of the currency table of client cID, until `row` answers false;
+// nothing when the client has no such table.
+void eachCurrency(const QString& cID, const std::function<bool(table::DBSERVER&)>& row)
 {
     const QString id = rt::AllTrim(cID);
     const QString code = !id.isEmpty() && id != rt::Right(gcMandant, 1) ? QStringLiteral("M") + id : gcMandant;
     const QString folder = gcDatenPfad + QStringLiteral("Mandant_") + code + QStringLiteral("/");
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
-    return folder + code + QStringLiteral("WKurs");
+    const QString file = folder + code + QStringLiteral("WKurs");
+    if (!table::fileExists(file + QStringLiteral(".DBF")))
+        return;
+    WAEHRUNGDB server(file);
+    if (!server.USED())
+        return;
+    for (server.GOTOP(); !server.EoF() && row(server); server.SKIP()) {
+    }
 }
 
 QString lookUp(const QString& cID, table::Field flag)
 {
-    const QString file = currencyTable(cID);
-    if (!table::fileExists(file + QStringLiteral(".DBF")))
-        return QStringLiteral(" ");
-    WAEHRUNGDB server(file);
-    if (!server.USED())
-        return QStringLiteral(" ");
-    for (server.GOTOP(); !server.EoF(); server.SKIP())
-        if (server.FIELDGET(flag).toBool())
-            return server.FIELDGET(fld::WKurs::WE).toString();
-    return QStringLiteral(" ");
+    QString we = QStringLiteral(" ");
+    eachCurrency(cID, [&](table::DBSERVER& server) {
+        if (!server.FIELDGET(flag).toBool())
+            return true;
+        we = server.FIELDGET(fld::WKurs::WE).toString();
+        return false;
+    });
+    return we;
 }
 
 } // namespace
@@ -312,14 +319,10 @@ QString GET_ZUSATZWE(const QString& cID) { return lookUp(cID, fld::WKurs::ZW); }
 QStringList clientCurrencies(const QString& cID)
 {
     QStringList codes;
-    const QString file = currencyTable(cID);
-    if (!table::fileExists(file + QStringLiteral(".DBF")))
-        return codes;
-    WAEHRUNGDB server(file);
-    if (!server.USED())
-        return codes;
-    for (server.GOTOP(); !server.EoF(); server.SKIP())
+    eachCurrency(cID, [&](table::DBSERVER& server) {
         codes << rt::AllTrim(server.FIELDGET(fld::WKurs::WE).toString());
+        return true;
+    });
     return codes;
 }
 
