@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+
 STD_GRAPHIKWIN::STD_GRAPHIKWIN(TABDW_STANDARD* oOwner, QWidget* parent)
     : STDDTAWINDOW(oOwner, parent)
 {
@@ -53,21 +55,54 @@ void STD_GRAPHIKWIN::take(chart::Drawing drawing)
         update();
 }
 
+template <typename Draw>
+void STD_GRAPHIKWIN::drawOrRecall(const View& view, Draw draw)
+{
+    Recent key;
+    key.view = view;
+    key.size = QSizeF(width(), height());
+    key.fontSize = NFONTGROESSE;
+    key.font = OFONT;
+    key.rows = AWERTE;
+    key.rows2 = AWERTE2;
+    auto same = [&key](const Recent& r) {
+        return r.view == key.view && r.size == key.size && r.fontSize == key.fontSize && r.font == key.font
+            && r.rows.size() == key.rows.size() && r.rows.constData() == key.rows.constData()
+            && r.rows2.size() == key.rows2.size() && r.rows2.constData() == key.rows2.constData();
+    };
+    const auto hit = std::find_if(m_recent.cbegin(), m_recent.cend(), same);
+    if (hit != m_recent.cend()) {
+        key.drawing = hit->drawing;
+        m_recent.erase(hit);
+    } else {
+        key.drawing = draw(canvas());
+    }
+    take(key.drawing);
+    m_recent.prepend(std::move(key));
+    // The line and column views of two series.
+    constexpr qsizetype Kept = 4;
+    if (m_recent.size() > Kept)
+        m_recent.resize(Kept);
+}
+
 STD_GRAPHIKWIN& STD_GRAPHIKWIN::DRAWCOLUMN(int nModus, bool lZwei, bool lDec)
 {
-    take(chart::columnChart(canvas(), AWERTE, AWERTE2, nModus, lZwei, lDec));
+    drawOrRecall(View{1, nModus, lZwei, lDec, {}}, [&](const chart::Canvas& c) {
+        return chart::columnChart(c, AWERTE, AWERTE2, nModus, lZwei, lDec);
+    });
     return *this;
 }
 
 STD_GRAPHIKWIN& STD_GRAPHIKWIN::DRAWBAR(int nModus, const QString& cRest, bool lZwei, bool lDec)
 {
-    take(chart::barChart(canvas(), AWERTE, nModus, cRest, lZwei, lDec));
+    drawOrRecall(View{2, nModus, lZwei, lDec, cRest},
+                 [&](const chart::Canvas& c) { return chart::barChart(c, AWERTE, nModus, cRest, lZwei, lDec); });
     return *this;
 }
 
 STD_GRAPHIKWIN& STD_GRAPHIKWIN::DRAWLINE(int)
 {
-    take(chart::lineChart(canvas(), AWERTE));
+    drawOrRecall(View{3, 0, false, false, {}}, [&](const chart::Canvas& c) { return chart::lineChart(c, AWERTE); });
     return *this;
 }
 

@@ -49,7 +49,11 @@ public:
     bool chartShown() const { return m_chartShown; }
     void setChartShown(bool shown);
     // Text measuring of the chart font; tests put a fixed one in.
-    void setTextWidth(chart::TextWidth measure) { m_textWidth = std::move(measure); }
+    void setTextWidth(chart::TextWidth measure)
+    {
+        m_textWidth = std::move(measure);
+        m_recent.clear();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,8 +61,32 @@ protected:
 private:
     chart::Canvas canvas() const;
     void take(chart::Drawing drawing);
+    // A chart of the same rows, kind and canvas as one drawn lately comes
+    // from `m_recent`: every paint draws the chart again, and a page that
+    // switches between views keeps its rows.
+    struct View {
+        int kind = 0;
+        int mode = 0;
+        bool two = false, decimals = false;
+        QString rest;
+        bool operator==(const View&) const = default;
+    };
+    struct Recent {
+        View view;
+        QSizeF size;
+        double fontSize = 0;
+        QFont font;
+        // Held, so that the rows' storage cannot be reused by other rows
+        // while the drawing is kept: the same storage means the same rows.
+        QList<ChartRow> rows;
+        QList<double> rows2;
+        chart::Drawing drawing;
+    };
+    template <typename Draw>
+    void drawOrRecall(const View& view, Draw draw);
 
     chart::Drawing m_drawing;
+    QList<Recent> m_recent; // most recent first
     chart::TextWidth m_textWidth;
     bool m_chartShown = true;
     bool m_painting = false;

@@ -113,3 +113,54 @@ TEST_F(ChartWindowTest, PaintedChartsShowTheFilledFrame)
     EXPECT_EQ(page.fills, 0);
     EXPECT_NE(plain.pixelColor(600, 200), QColor(255, 255, 220));
 }
+
+// Drawing the same rows again gives the chart a fresh build gives, and any
+// change of the rows, the window or the font draws anew.
+TEST_F(ChartWindowTest, ADrawingAgainFollowsEveryChange)
+{
+    // What a chart shows: its items and its hit boxes.
+    auto shape = [](const STD_GRAPHIKWIN& w) {
+        QList<QPointF> out;
+        for (const Item& i : w.drawing().items)
+            out << i.origin << i.to << QPointF(i.size.width(), i.size.height());
+        for (const QRectF& box : w.ABOXEN)
+            out << box.topLeft() << box.bottomRight();
+        return out;
+    };
+    auto points = [&] { return shape(*win); };
+    auto fresh = [&](auto draw) {
+        STD_GRAPHIKWIN other(nullptr);
+        other.resize(win->size());
+        other.OFONT = win->OFONT;
+        other.setTextWidth([](const QString& t) { return 5.0 * t.size(); });
+        other.AWERTE = win->AWERTE;
+        draw(other);
+        return shape(other);
+    };
+    auto line = [](STD_GRAPHIKWIN& w) { w.DRAWLINE(); };
+    auto column = [](STD_GRAPHIKWIN& w) { w.DRAWCOLUMN(1); };
+
+    win->AWERTE = rows({{10, "a"}, {20, "b"}, {30, "c"}});
+    win->DRAWLINE();
+    win->DRAWCOLUMN(1);
+    win->DRAWLINE();
+    EXPECT_EQ(points(), fresh(line));
+
+    // A value changed in place.
+    win->AWERTE[1].value = -20;
+    win->DRAWLINE();
+    EXPECT_EQ(points(), fresh(line));
+    win->DRAWCOLUMN(1);
+    EXPECT_EQ(points(), fresh(column));
+
+    // Other rows of the same count, another mode, another window size.
+    win->AWERTE = rows({{1, "x"}, {2, "y"}, {3, "z"}});
+    win->DRAWCOLUMN(1);
+    EXPECT_EQ(points(), fresh(column));
+    win->DRAWCOLUMN(3);
+    EXPECT_EQ(points(), fresh([](STD_GRAPHIKWIN& w) { w.DRAWCOLUMN(3); }));
+    win->DRAWLINE();
+    win->resize(600, 400);
+    win->DRAWLINE();
+    EXPECT_EQ(points(), fresh(line));
+}
