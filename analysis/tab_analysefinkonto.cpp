@@ -170,7 +170,7 @@ void TAB_ANALYSEFINKONTO::FILL_BBDATEN()
     } else if (l == QLatin1String("ZF")) {
         showTabelle(analysis::finance::FILL_BBDATENZINSEN(m_zinsen, w));
     } else if (l == QLatin1String("ZK")) {
-        showTabelle(m_zinsKonto);
+        showTabelle(analysis::finance::FILL_BBDATENZINSKONTO(m_zinsKonto, w));
     } else if (l == QLatin1String("AK") || l == QLatin1String("EK")) {
         if (z == QLatin1String("MC"))
             showTabelle(analysis::finance::FILL_BBDATENAEMONAT(m_aeMonat, w));

@@ -6,7 +6,7 @@
 #include "analysis/finance/einausgaben.h"
 #include "analysis/finance/finanzwahl.h"
 #include "analysis/finance/saldo.h"
-#include "analysis/finance/zinsliste.h"
+#include "analysis/finance/zinsen.h"
 #include "analysis/tab_analyse.h"
 
 #include <QDate>
@@ -74,7 +74,8 @@ private:
     analysis::finance::SaldoListen m_saldoMonat;
     analysis::finance::SaldoListen m_saldoJahr;
     QList<analysis::finance::ZinsZeile> m_zinsen;
-    analysis::Tabelle m_zinsKonto;
+    // Kept as values: the decimals box only reformats them.
+    QList<analysis::finance::ZinsKontoTeil> m_zinsKonto;
     analysis::finance::AeListe m_aeMonat;
     analysis::finance::AeListe m_aeJahr;
     QString m_vorListenart = QStringLiteral("ZK");

@@ -402,21 +402,26 @@ Spalten FILLCOLUMNZINSKONTO(bool nachkomma)
             {QStringLiteral("WE"), 6, l}};
 }
 
-Tabelle BERECHNUNGZINSKONTO(const FinanzWahl& wahl)
+QList<ZinsKontoTeil> BERECHNUNGZINSKONTO(const FinanzWahl& wahl)
 {
-    Tabelle t;
-    t.spalten = FILLCOLUMNZINSKONTO(wahl.nachkomma);
-    t.rechts = {{2, 2}, {6, 6}};
+    QList<ZinsKontoTeil> teile;
     if (!goFinUGDB || !goEADB || !goZinsDB)
-        return t;
-    const QString picture = zahlPicture(wahl.nachkomma);
+        return teile;
     const QString kto = rt::PadR(wahl.konto, 3);
     Money anfang;
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     if (goFinUGDB->SEEK(kto))
         anfang = goFinUGDB->fieldMoney(fld::FinUG::Anf_BetrBW);
-    QList<ZinsKontoTeil> teile;
     ZINSENJEKTO(kto, anfang, wahl.jahr, &teile);
+    return teile;
+}
+
+Tabelle FILL_BBDATENZINSKONTO(const QList<ZinsKontoTeil>& teile, const FinanzWahl& wahl)
+{
+    Tabelle t;
+    t.spalten = FILLCOLUMNZINSKONTO(wahl.nachkomma);
+    t.rechts = {{2, 2}, {6, 6}};
+    const QString picture = zahlPicture(wahl.nachkomma);
     // FILL_DATEN: one row per sub-span, then the totals.
     double zinsen = 0;
     int tage = 0;

@@ -61,9 +61,12 @@ QList<ZinsZeile> BERECHNUNGZINSEN(const FinanzWahl& wahl);
 Spalten FILLCOLUMNZINSEN(bool nachkomma);
 Tabelle FILL_BBDATENZINSEN(const QList<ZinsZeile>& liste, const FinanzWahl& wahl);
 
-// "Zinsen je Konto": the spans of account `wahl.konto` through `wahl.jahr`
-// and a "Summe" row; every call starts from empty rows and totals.
+// "Zinsen je Konto": the spans of account `wahl.konto` through `wahl.jahr`,
+// each with the balance it ran at; every call starts from empty spans.
 Spalten FILLCOLUMNZINSKONTO(bool nachkomma);
-Tabelle BERECHNUNGZINSKONTO(const FinanzWahl& wahl);
+QList<ZinsKontoTeil> BERECHNUNGZINSKONTO(const FinanzWahl& wahl);
+// Its grid: a row per span and a "Summe" row, the amounts in the picture
+// `wahl.nachkomma` asks for.
+Tabelle FILL_BBDATENZINSKONTO(const QList<ZinsKontoTeil>& teile, const FinanzWahl& wahl);
 
 } // namespace analysis::finance

@@ -73,6 +73,21 @@ protected:
                 return r + 1;
         return 0;
     }
+    // "Zinsen je Konto" of account 101 through 2023: 100,00 carried in at
+    // 1,5 %, an expense on 1 March.
+    TAB_ANALYSEFINKONTO* openInterestOf101()
+    {
+        expense("101", QDate(2023, 3, 1), "-10,50", "89,50");
+        addRow(*goZinsDB, {{"KTO", "101"}, {"ZinsArt", "H"}, {"ZinsDatum", QDate(2020, 1, 1)}, {"ZinsWert", 1.5}});
+        TAB_ANALYSEFINKONTO* p = open();
+        if (p) {
+            choose(p, p->CB_LISTENART, "ZK");
+            choose(p, p->CB_KONTOHG, "1");
+            choose(p, p->CB_JAHR, "2023");
+            choose(p, p->CB_KONTOUG, "101");
+        }
+        return p;
+    }
     QDate abgleich(const char* kto)
     {
         goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
@@ -347,6 +362,27 @@ TEST_F(FinancePageTest, DecimalsAndRepaintsComputeNothing)
     p->repaint();
     EXPECT_EQ(p->computations(), before);
     EXPECT_FALSE(p->AWERTE.isEmpty());
+}
+
+// The interest per account keeps its spans: the box only reformats them.
+TEST_F(FinancePageTest, TheDecimalsBoxReformatsTheInterestPerAccount)
+{
+    TAB_ANALYSEFINKONTO* p = openInterestOf101();
+    ASSERT_NE(p, nullptr);
+    const int before = p->computations();
+    struct Case {
+        bool ticked;
+        const char* saldo;
+        int width;
+    };
+    for (const Case& c : {Case{true, "100,00", 14}, Case{false, "100", 12}}) {
+        p->CHB_NACHKOMMA->click();
+        ASSERT_EQ(p->CHB_NACHKOMMA->isChecked(), c.ticked);
+        EXPECT_EQ(p->ADATEN.value(0).value(1).toString(), c.saldo);
+        EXPECT_EQ(p->ASPALTEN.value(1).width, c.width);
+        EXPECT_EQ(p->ASPALTEN.value(5).width, c.width);
+    }
+    EXPECT_EQ(p->computations(), before);
 }
 
 TEST_F(FinancePageTest, PrintsEachViewAndDrillsDownIntoTheSearch)

@@ -29,6 +29,10 @@ protected:
         w.konto = konto;
         return w;
     }
+    Tabelle zinsKonto(int jahr, const char* konto)
+    {
+        return FILL_BBDATENZINSKONTO(BERECHNUNGZINSKONTO(wahl(jahr, konto)), wahl(jahr, konto));
+    }
 };
 
 TEST_F(ZinsTest, CarriedBalanceEarnsAYear)
@@ -46,12 +50,12 @@ TEST_F(ZinsTest, CarriedBalanceEarnsAYear)
     EXPECT_EQ(j.saldoDatum, QDate(2022, 11, 15));
     EXPECT_EQ(j.zahlung, "JE");
 
-    const Tabelle zk = BERECHNUNGZINSKONTO(wahl(2023, "301"));
+    const Tabelle zk = zinsKonto(2023, "301");
     ASSERT_EQ(zk.daten.size(), 2);
     EXPECT_EQ(texts(zk).at(0), (QStringList{"01.01.2023", "6.000", "EUR", "360", "1,500", "90", "EUR"}));
     EXPECT_EQ(texts(zk).at(1), (QStringList{"Summe", "", "", "360", "", "90", "EUR"}));
     // A second run for the same display gives the same rows.
-    EXPECT_EQ(BERECHNUNGZINSKONTO(wahl(2023, "301")).daten, zk.daten);
+    EXPECT_EQ(zinsKonto(2023, "301").daten, zk.daten);
     EXPECT_EQ(zk.rechts, (QList<std::pair<int, int>>{{2, 2}, {6, 6}}));
 
     // Without any booking the opening balance runs, undated.
@@ -79,7 +83,7 @@ TEST_F(ZinsTest, BalanceTurningNegativeSwitchesToDebitTerms)
     EXPECT_EQ(j.saldoDatum, QDate(2024, 1, 1));
     EXPECT_DOUBLE_EQ(j.satz, 10);
 
-    const Tabelle zk = BERECHNUNGZINSKONTO(wahl(2023, "101"));
+    const Tabelle zk = zinsKonto(2023, "101");
     QStringList erste;
     for (const QStringList& r : texts(zk))
         erste << r.first() + "/" + r.at(3) + "/" + r.at(5);

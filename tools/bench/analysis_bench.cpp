@@ -181,7 +181,7 @@ void BM_InterestPerAccount(benchmark::State& state)
     measureRows(state, [&](int run) {
         const FinanceAccount& a = financeAccounts()[run % 12];
         w.konto = a.hg + a.ug;
-        return rows(analysis::finance::BERECHNUNGZINSKONTO(w));
+        return rows(analysis::finance::FILL_BBDATENZINSKONTO(analysis::finance::BERECHNUNGZINSKONTO(w), w));
     });
 }
 BENCHMARK(BM_InterestPerAccount)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(24);
