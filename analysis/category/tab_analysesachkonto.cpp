@@ -527,7 +527,9 @@ void TAB_ANALYSESACHKONTO::CELLDOUBLECLICK(BBROWSER* grid)
 
 std::pair<QDate, QDate> TAB_ANALYSESACHKONTO::buchungsZeitraum() const
 {
-    if (zeitraum() == QLatin1String("JC"))
+    // The views that show the from/to years search those years, not the
+    // year left in the hidden year combo.
+    if (oneOf(zeitraum(), {"M2", "MJ", "J2", "JC"}))
         return {QDate(trimmedText(CB_ABJAHR).toInt(), 1, 1), QDate(trimmedText(CB_BISJAHR).toInt(), 12, 31)};
     const Period p = periodOf(trimmedText(CB_JAHR), NJE(), NME());
     return {p.start, p.end};

@@ -445,6 +445,26 @@ TEST_F(CategoryPageTest, DrillDownPresetsTheSearchWithTheRowAndThePeriod)
     EXPECT_EQ(presets.size(), 1);
 }
 
+// The views of two years and of all years search the years they show, not
+// the year left in the hidden year combo.
+TEST_F(CategoryPageTest, DrillDownInTheRangeViewsSearchesTheYearsShown)
+{
+    TAB_ANALYSESACHKONTO* p = open();
+    choose(p->CB_JAHR, "2024");
+    for (const char* code : {"M2", "J2", "MJ"}) {
+        SCOPED_TRACE(code);
+        presets.clear();
+        choose(p->CB_ZEITRAUM, QString::fromLatin1(code));
+        choose(p->CB_ABJAHR, "2022");
+        choose(p->CB_BISJAHR, "2023");
+        const qsizetype row = p->AKONTEN.indexOf(QStringLiteral("A05"));
+        ASSERT_GE(row, 0);
+        p->BB_DATEN->ARRAYSERVER()->GOTO(std::uint32_t(row + 1));
+        p->CELLDOUBLECLICK(p->BB_DATEN);
+        EXPECT_EQ(presets, (QList<QVariantList>{{"A", "05", "", QDate(2022, 1, 1), QDate(2023, 12, 31)}}));
+    }
+}
+
 TEST_F(CategoryPageTest, DrillDownOpensTheSearchWindowOnTheAccount)
 {
     registerSearchCommands();
