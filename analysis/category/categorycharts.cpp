@@ -73,8 +73,8 @@ CategoryChart DATACOLUMN(const CategoryTable& first, const CategoryTable* second
         }
     };
 
+    QList<ChartRow> income;
     if (both) {
-        QList<ChartRow> income;
         pass(QStringLiteral("E"), income, nullptr);
         for (const ChartRow& r : income)
             out.aGraphik2 << r.value;
@@ -83,19 +83,24 @@ CategoryChart DATACOLUMN(const CategoryTable& first, const CategoryTable* second
         pass(g.kind, out.aGraphik, two ? &out.aGraphik2 : nullptr);
     }
 
-    if (out.aGraphik.isEmpty()) {
-        if (years) {
+    const bool leer = out.aGraphik.isEmpty();
+    if (leer) {
+        if (!income.isEmpty()) {
+            // No expense total: zero expenses under the income's own columns,
+            // so that the income keeps its months or years.
+            for (const ChartRow& r : std::as_const(income))
+                out.aGraphik.append({0, r.label, std::nullopt});
+        } else if (years) {
             for (int i = 1; i < c.jahrItems; ++i)
                 out.aGraphik.append({0, QString::number(c.NJA + i - 1), std::nullopt});
         } else {
             for (int m = 1; m <= kMonths; ++m)
                 out.aGraphik.append({0, MONATKURZNAME(m), std::nullopt});
         }
-        out.aGraphik2 = QList<double>(out.aGraphik.size());
     }
     out.zwei = both || two;
-    // A missing side shows zeros.
-    if (out.zwei)
+    // A missing side shows zeros, as both series of an empty chart do.
+    if (out.zwei || leer)
         while (out.aGraphik2.size() < out.aGraphik.size())
             out.aGraphik2 << 0;
     return out;

@@ -116,6 +116,30 @@ TEST(CategoryCharts, ColumnsRunInTimeOrder)
     EXPECT_EQ(labels(FILL_DATA(t, c).aGraphik), (QStringList{"2021", "2022", "2023"}));
 }
 
+// Both kinds without an expense total: the income keeps its columns, the
+// expenses are zeros under the same labels.
+TEST(CategoryCharts, IncomeStaysWithoutAnExpenseTotal)
+{
+    CategoryTables t = tables();
+    t.aErgebnis = {t.aErgebnis.last()}; // "Summe EINNAHMEN" only
+    struct Case {
+        const char* jahr;
+        int january; // its column
+        int firstMonth;
+    };
+    for (const Case& k : {Case{"2024", 0, 1}, Case{"2023/24", 3, 10}}) {
+        SCOPED_TRACE(k.jahr);
+        ChartChoices c = choices("MC", "I", "");
+        c.view.period.jahr = QString::fromLatin1(k.jahr);
+        const CategoryChart chart = FILL_DATA(t, c);
+        ASSERT_EQ(chart.aGraphik2.size(), 12);
+        EXPECT_DOUBLE_EQ(chart.aGraphik2[k.january], 100.0);
+        EXPECT_DOUBLE_EQ(chart.aGraphik2[k.january + 2], 5.0); // March
+        EXPECT_EQ(values(chart.aGraphik), QList<double>(12));
+        EXPECT_EQ(chart.aGraphik[0].label, MONATKURZNAME(k.firstMonth));
+    }
+}
+
 TEST(CategoryCharts, BarsOfBothKinds)
 {
     CategoryTables t = tables();
