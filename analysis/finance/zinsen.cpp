@@ -422,22 +422,23 @@ Tabelle FILL_BBDATENZINSKONTO(const QList<ZinsKontoTeil>& teile, const FinanzWah
     t.spalten = FILLCOLUMNZINSKONTO(wahl.nachkomma);
     t.rechts = {{2, 2}, {6, 6}};
     const QString picture = zahlPicture(wahl.nachkomma);
-    // FILL_DATEN: one row per sub-span, then the totals.
+    // FILL_DATEN: one row per sub-span, then the totals. Date, days and rate
+    // stay values, so that an export fills their typed fields.
     double zinsen = 0;
     int tage = 0;
     for (const ZinsKontoTeil& x : teile) {
-        t.daten << textRow({datumText(x.teil.start),
-                               zahlText(x.saldo, picture),
-                               gcBasisWE,
-                               QString::number(x.teil.tage),
-                               rt::formatNumber(x.teil.satz * 100, 3, false),
-                               zahlText(Money::fromDouble(x.teil.zinsen), picture),
-                               gcBasisWE});
+        t.daten << QVariantList{x.teil.start,
+                                zahlText(x.saldo, picture),
+                                gcBasisWE,
+                                x.teil.tage,
+                                x.teil.satz * 100,
+                                zahlText(Money::fromDouble(x.teil.zinsen), picture),
+                                gcBasisWE};
         zinsen += x.teil.zinsen;
         tage += x.teil.tage;
     }
-    t.daten << textRow({QStringLiteral("Summe"), QString(), QString(), QString::number(tage), QString(),
-                           zahlText(Money::fromDouble(zinsen), picture), gcBasisWE});
+    t.daten << QVariantList{QStringLiteral("Summe"), QString(), QString(), tage, QString(),
+                            zahlText(Money::fromDouble(zinsen), picture), gcBasisWE};
     t.konten = QStringList(t.daten.size());
     return t;
 }

@@ -12,6 +12,7 @@
 #include "household/tests/printedpages.h"
 #include "platform/os/filesync.h"
 #include "platform/print/qtprinterdevice.h"
+#include "platform/rt/dates.h"
 #include "platform/table/dbserver.h"
 
 #include <QCheckBox>
@@ -314,6 +315,33 @@ TEST_F(FinancePageTest, TheDateViewsExportLeavesItsDateColumnsEmpty)
     const QStringList closed = written.filter(QRegularExpression("^[^|]*\\|102\\|"));
     ASSERT_EQ(closed.size(), 1);
     EXPECT_EQ(closed.first().split('|').value(6), "");
+}
+
+// The interest per account holds date, days and rate as values: the grid
+// shows them as texts, an export fills its typed fields with them.
+TEST_F(FinancePageTest, TheInterestPerAccountExportsItsDatesDaysAndRates)
+{
+    TAB_ANALYSEFINKONTO* p = openInterestOf101();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ((QStringList{p->BB_DATEN->cellText(1, 1), p->BB_DATEN->cellText(1, 4), p->BB_DATEN->cellText(1, 5)}),
+              (QStringList{"01.01.2023", "60", "1,500"}));
+
+    gcExportPfad = root + "export/";
+    QDir().mkpath(gcExportPfad);
+    const QString file = gcExportPfad + "Zinsen.dbf";
+    dialogs.clear();
+    dialogs.fileAnswers = {file};
+    p->PB_EXPORT();
+    ASSERT_TRUE(dialogs.texts().value(0).endsWith("wurde erstellt!")) << dialogs.texts().join('|').toStdString();
+    table::DBSERVER out(file);
+    ASSERT_TRUE(out.USED());
+    QStringList written;
+    for (out.GOTOP(); !out.EoF(); out.SKIP())
+        written << rt::DTOC(out.FIELDGET(QStringLiteral("DATUM")).toDate()) + '|'
+                       + out.FIELDGET(QStringLiteral("ZINSTAGE")).toString() + '|'
+                       + out.FIELDGET(QStringLiteral("ZINS")).toString();
+    out.CLOSE();
+    EXPECT_EQ(written, (QStringList{"01.01.2023|60|1.5", "01.03.2023|300|1.5"}));
 }
 
 TEST_F(FinancePageTest, IncomeAndExpensesFollowTheYearChosenMeanwhile)
