@@ -388,8 +388,10 @@ void TABDW_STANDARD::SETWINSIZE()
     if (!shell() || !m_frame)
         return;
     const QSize canvas = shell()->canvasSize();
-    const int w = std::min(gnWinWidth, canvas.width());
-    const int h = std::min(gnWinHeight, canvas.height());
+    // A size of 0 or less (a hand-edited INI file) would give a window
+    // nobody sees: the design size takes its place.
+    const int w = std::min(gnWinWidth > 0 ? gnWinWidth : m_designSize.width(), canvas.width());
+    const int h = std::min(gnWinHeight > 0 ? gnWinHeight : m_designSize.height(), canvas.height());
     switch (gnFensterModus) {
     case 0: {
         // Cascade: 30 pixels further per open window, never past the edges.

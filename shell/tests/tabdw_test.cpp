@@ -140,6 +140,39 @@ TEST_F(TabWindowTest, SmallAreaGivesWindowsOfItsSizeAtTheCorner)
     EXPECT_EQ(kept->frame()->size(), kept->designSize());
 }
 
+// "WinWidth" or "WinHeight" of 0 or less (a text that is no number reads
+// as 0) never gives a window too small to see.
+TEST_F(TabWindowTest, ASizeOfZeroOrLessKeepsTheDesignSize)
+{
+    gnFensterModus = 0;
+    const struct {
+        int width, height;
+        QSize canvas;
+    } cases[] = {
+        {0, 0, {1400, 810}},     {-50, -50, {1400, 810}}, {0, 720, {1400, 810}},
+        {1260, -1, {1400, 810}}, {0, 0, {600, 400}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        gnWinWidth = c.width;
+        gnWinHeight = c.height;
+        STDSHELLWINDOW shell;
+        setCanvas(shell, c.canvas);
+        TestWindow* w = openWindow(shell);
+        const QSize least = w->designSize().boundedTo(c.canvas);
+        const QSize size = w->frame()->size();
+        EXPECT_GE(size.width(), least.width());
+        EXPECT_GE(size.height(), least.height());
+        EXPECT_EQ(w->frame()->minimumSize(), least);
+        if (c.width > 0) {
+            EXPECT_EQ(size.width(), std::min(c.width, c.canvas.width()));
+        }
+        if (c.height > 0) {
+            EXPECT_EQ(size.height(), std::min(c.height, c.canvas.height()));
+        }
+    }
+}
+
 TEST_F(TabWindowTest, PrintCommandsReachThePageOrAskForTheScreenPrint)
 {
     glFensterToolbar = false;
