@@ -22,6 +22,10 @@ const QString kNein = QStringLiteral("Nein");
 // The INI file object lives for the whole run; goIniDatei points to it.
 std::unique_ptr<INIFILESPEC> g_iniDatei;
 
+// The configured data folder that was missing, and the default used instead.
+QString g_missingDaten;
+QString g_standInDaten;
+
 // Value of a key; when empty, the default, written back.
 QString readOrDefault(const QString& key, const QString& fallback)
 {
@@ -81,6 +85,12 @@ void toolbarSetting(const QString& iconKey, const QString& iconDefault, const QS
 }
 
 } // namespace
+
+QString missingDataFolder()
+{
+    // A folder the user picks during the run ends the stand-in.
+    return gcDatenPfad == g_standInDaten ? g_missingDaten : QString();
+}
 
 int GETSCREENX()
 {
@@ -145,11 +155,19 @@ void SETGLOBALWERTE()
         gcNutzerSchluessel = key;
 
     // "Daten" naming a folder that is gone (a removed drive) falls back to
-    // the default; "Export" and "Sicherung" keep theirs and create it.
+    // the default for this run only: written over, the user's books would
+    // seem lost once the drive is back. "Export" and "Sicherung" keep theirs
+    // and create it.
     const QString daten = goIniDatei->GETSTRING(kRunTime, QStringLiteral("Daten"));
-    if (daten.isEmpty() || !ISDIR(daten)) {
+    g_missingDaten.clear();
+    g_standInDaten.clear();
+    if (daten.isEmpty()) {
         gcDatenPfad = folder + QStringLiteral("Velkaro/");
         goIniDatei->WRITESTRING(kRunTime, QStringLiteral("Daten"), gcDatenPfad);
+    } else if (!ISDIR(daten)) {
+        gcDatenPfad = folder + QStringLiteral("Velkaro/");
+        g_missingDaten = daten;
+        g_standInDaten = gcDatenPfad;
     } else {
         gcDatenPfad = ADDBACKSLASH(daten);
     }

@@ -10,6 +10,12 @@
 // reads that is missing gets its default, and most defaults are written back.
 void SETGLOBALWERTE();
 
+// The "Daten" folder of the INI file when it was missing at the start and
+// the default folder stands in for it; empty otherwise. While it stands in,
+// the start writes neither the folder nor the client code back, so that the
+// next start with the folder back finds the user's books.
+QString missingDataFolder();
+
 // Size of the primary screen in pixels.
 int GETSCREENX();
 int GETSCREENY();

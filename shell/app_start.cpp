@@ -112,6 +112,15 @@ void APP::run()
     // 4. Program-wide values and the INI file.
     SETGLOBALWERTE();
 
+    // A data folder that is gone (a removed drive) is not silently replaced.
+    if (const QString missing = missingDataFolder(); !missing.isEmpty())
+        ui::Dialogs::instance().warning(nullptr,
+                                        QStringLiteral("Der Datenordner\r\n") + missing
+                                            + QStringLiteral("\r\nwurde nicht gefunden!\r\n\r\n"
+                                                             "Für diesen Programmstart wird der Ordner\r\n")
+                                            + gcDatenPfad + QStringLiteral("\r\nverwendet."),
+                                        gcAchtung);
+
     // One data folder, one program.
     if (!dataFolderLock().acquire(gcDatenPfad)) {
         m_failure = dataFolderInUseText();
@@ -157,7 +166,9 @@ void APP::checkTables()
         MANDANTDB_NEU();
         NUTZERDB_NEU();
         gcMandant = QStringLiteral("M0");
-        goIniDatei->WRITESTRING(kRunTime, QStringLiteral("Mandant"), gcMandant);
+        // A stand-in folder leaves the user's client in the INI file.
+        if (missingDataFolder().isEmpty())
+            goIniDatei->WRITESTRING(kRunTime, QStringLiteral("Mandant"), gcMandant);
     }
     if (!os::fileExists(nutzer))
         m_failure = QStringLiteral("Die Nutzerdatei fehlt");
@@ -212,7 +223,10 @@ void APP::login()
 void APP::openClient()
 {
     goMandantDB = std::make_unique<MANDANTDB>();
-    gcMandant = goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("Mandant"));
+    // In a stand-in folder the client of this run stays: the INI file holds
+    // the user's, of the missing folder.
+    if (missingDataFolder().isEmpty())
+        gcMandant = goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("Mandant"));
     if (gcMandant.startsWith(QLatin1Char('K')))
         ui::Dialogs::instance().info(nullptr, QStringLiteral("Es wird die Kopie des Mandanten geöffnet!"), gcAchtung);
     if (startHooks().openDbGlobal)

@@ -119,6 +119,7 @@ TEST_F(SetGlobalWerteTest, FirstStartWritesEveryDefault)
         {"gcNutzerSchluessel", "Schalmeiart"},
     };
     EXPECT_EQ(globals(), values);
+    EXPECT_TRUE(missingDataFolder().isEmpty());
 
     for (const QString& folder : {gcDatenPfad, gcExportPfad, gcSicherungPfad}) {
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
@@ -271,6 +272,7 @@ TEST_F(SetGlobalWerteTest, FolderKeys)
     SETGLOBALWERTE();
     EXPECT_EQ(gcDatenPfad, own + "/");
     EXPECT_EQ(ini("Daten"), own);
+    EXPECT_TRUE(missingDataFolder().isEmpty());
     // A missing export folder is kept and created.
     EXPECT_EQ(gcExportPfad, exportTo + "/");
     EXPECT_TRUE(QFileInfo(exportTo).isDir());
@@ -278,14 +280,21 @@ TEST_F(SetGlobalWerteTest, FolderKeys)
     EXPECT_EQ(gcSicherungPfad, own + "/Sicherung/");
     EXPECT_TRUE(QFileInfo(gcSicherungPfad).isDir());
 
-    // A data folder that is gone falls back to the default, written over it.
+    // A data folder that is gone (a removed drive): the default stands in
+    // for this run, the INI file keeps the user's folder.
     QFile::remove(iniPath());
     resetGlobals();
     preset({{"Daten", gone}});
     SETGLOBALWERTE();
     EXPECT_EQ(gcDatenPfad, drumel() + "Velkaro/");
-    EXPECT_EQ(ini("Daten"), drumel() + "Velkaro/");
+    EXPECT_TRUE(QFileInfo(gcDatenPfad).isDir());
+    EXPECT_EQ(missingDataFolder(), gone);
+    EXPECT_EQ(ini("Daten"), gone);
     EXPECT_FALSE(QFileInfo::exists(gone));
+
+    // Once the user picks another folder, the default no longer stands in.
+    gcDatenPfad = own + "/";
+    EXPECT_TRUE(missingDataFolder().isEmpty());
 }
 
 TEST_F(SetGlobalWerteTest, IniFolderOnRemovableDriveOrDebugPath)

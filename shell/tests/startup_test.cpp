@@ -265,6 +265,40 @@ TEST_F(StartupTest, TrainingCopyIsAnnouncedBeforeTheClientOpens)
     EXPECT_EQ(dialogs.shown[0].title, "A C H T U N G");
 }
 
+// A data folder that is gone (a removed stick) is told; the default stands
+// in for this run, and the INI file keeps the user's folder and client for
+// the next start with the folder back.
+TEST_F(StartupTest, AMissingDataFolderIsToldAndKeptInTheIniFile)
+{
+    const QString stick = root + "stick/Velkaro/";
+    const QString standIn = documents + "Drumel/Velkaro/";
+    writeIni("Daten", stick);
+    writeIni("Mandant", "M2");
+    QStringList opened;
+    startHooks().openDbGlobal = [&](STDSHELLWINDOW&) { opened << gcDatenPfad + gcMandant; };
+    {
+        APP app;
+        ASSERT_TRUE(app.startUp()) << qPrintable(app.failure());
+        app.finish();
+    }
+    EXPECT_EQ(warnings(), QStringList{"Der Datenordner\r\n" + stick + "\r\nwurde nicht gefunden!\r\n\r\n"
+                                      "Für diesen Programmstart wird der Ordner\r\n" + standIn + "\r\nverwendet."});
+    EXPECT_EQ(dialogs.shown.value(0).title, "A C H T U N G");
+    EXPECT_EQ(readIni("Daten"), stick);
+    EXPECT_EQ(readIni("Mandant"), "M2");
+
+    // The stick is back with the user's books.
+    QDir().mkpath(stick);
+    gcDatenPfad = stick;
+    ASSERT_TRUE(MANDANTDB_NEU() && NUTZERDB_NEU());
+    resetGlobals();
+    dialogs.clear();
+    APP again;
+    ASSERT_TRUE(again.startUp()) << qPrintable(again.failure());
+    EXPECT_TRUE(warnings().isEmpty());
+    EXPECT_EQ(opened, (QStringList{standIn + "M0", stick + "M2"}));
+}
+
 TEST_F(StartupTest, AutoRunOpensTheHouseholdBookOnce)
 {
     int opened = 0;
