@@ -7,6 +7,7 @@
 #include "data/saldo_neurechnen.h"
 #include "data/schema.h"
 #include "data/store.h"
+#include "framework/setglobalwerte.h"
 #include "platform/os/diskio.h"
 #include "platform/os/filesync.h"
 #include "platform/os/paths.h"
@@ -334,7 +335,8 @@ void rebuildAfterConversion()
 void fallBackToSampleClient()
 {
     gcMandant = QStringLiteral("M0");
-    if (goIniDatei)
+    // A stand-in data folder leaves the INI file's client to the missing one.
+    if (goIniDatei && missingDataFolder().isEmpty())
         goIniDatei->WRITESTRING(QStringLiteral("Runtime"), QStringLiteral("Mandant"), QStringLiteral("M0"));
     ui::Dialogs::instance().warning(nullptr,
                                     QStringLiteral("Bei der Aktualisierung der Dateien ist ein Fehler aufgetreten!"

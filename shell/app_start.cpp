@@ -223,10 +223,10 @@ void APP::login()
 void APP::openClient()
 {
     goMandantDB = std::make_unique<MANDANTDB>();
-    // In a stand-in folder the client of this run stays: the INI file holds
-    // the user's, of the missing folder.
-    if (missingDataFolder().isEmpty())
-        gcMandant = goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("Mandant"));
+    // The INI file's client belongs to its data folder; a stand-in folder
+    // opens its own sample client.
+    gcMandant = missingDataFolder().isEmpty() ? goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("Mandant"))
+                                              : QStringLiteral("M0");
     if (gcMandant.startsWith(QLatin1Char('K')))
         ui::Dialogs::instance().info(nullptr, QStringLiteral("Es wird die Kopie des Mandanten geöffnet!"), gcAchtung);
     if (startHooks().openDbGlobal)

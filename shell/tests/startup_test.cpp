@@ -287,6 +287,18 @@ TEST_F(StartupTest, AMissingDataFolderIsToldAndKeptInTheIniFile)
     EXPECT_EQ(readIni("Daten"), stick);
     EXPECT_EQ(readIni("Mandant"), "M2");
 
+    // Still missing, with the stand-in's tables there from the first start:
+    // its own sample client opens, not one of the missing folder's codes.
+    resetGlobals();
+    dialogs.clear();
+    {
+        APP app;
+        ASSERT_TRUE(app.startUp()) << qPrintable(app.failure());
+        app.finish();
+    }
+    EXPECT_EQ(warnings().size(), 1);
+    EXPECT_EQ(readIni("Mandant"), "M2");
+
     // The stick is back with the user's books.
     QDir().mkpath(stick);
     gcDatenPfad = stick;
@@ -296,7 +308,7 @@ TEST_F(StartupTest, AMissingDataFolderIsToldAndKeptInTheIniFile)
     APP again;
     ASSERT_TRUE(again.startUp()) << qPrintable(again.failure());
     EXPECT_TRUE(warnings().isEmpty());
-    EXPECT_EQ(opened, (QStringList{standIn + "M0", stick + "M2"}));
+    EXPECT_EQ(opened, (QStringList{standIn + "M0", standIn + "M0", stick + "M2"}));
 }
 
 TEST_F(StartupTest, AutoRunOpensTheHouseholdBookOnce)
