@@ -195,7 +195,7 @@ QList<TableDef> build()
 
     // Work table of the automatic bookings.
     all << client("AutoEA", "AUTOEADB",
-                  {D("Datum"), C("BA", 1), C("Beleg", 8), C("HG", 2), C("UG", 2), C("Menge", 10), C("ME", 6),
+                  {D("Datum"), C("BA", 1), C("Beleg", 8), C("HG", 2), C("UG", 2), C("Menge", 10), C("ME", 8),
                    N("Betrag", 10, 2), C("WE", 3), C("KTO", 3), C("STKZ", 3), C("EAK", 3), C("EAName", 20),
                    C("Bemerkung", 24)},
                   {{"EADatum", "DToS(Datum)"}, {"EABA", "BA+DToS(Datum)"}});

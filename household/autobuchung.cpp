@@ -302,8 +302,9 @@ int AutoBookingGenerator::FILLAUTODATEN(table::DBSERVER& server, const QDate& dD
                 values.append({to, text(b, from)});
         if (!server.APPEND())
             break;
-        // The row's texts come from fields of the same widths; a refusal
-        // is kept for the page and the row taken back.
+        // The row's texts come from plan fields no wider than the row's
+        // (the unit too: a cut one would match no unit when booked); a
+        // refusal is kept for the page and the row taken back.
         if (!server.putFields(values)) {
             m_writeError = server.lastError();
             server.DELETE();

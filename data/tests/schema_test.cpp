@@ -48,7 +48,7 @@ TEST(Schema, FieldTypesWidthsAndOffsets)
         {"Termin", "WE", table::FieldType::Character, 4, 0}, {"Termin", "Betrag", table::FieldType::Numeric, 10, 2},
         {"WKurs", "KursF", table::FieldType::Numeric, 16, 7}, {"WKurs", "BW", table::FieldType::Logical, 1, 0},
         {"FSA", "Betrag", table::FieldType::Numeric, 8, 0},  {"ZinsDB", "ZinsWert", table::FieldType::Numeric, 7, 3},
-        {"AutoEA", "ME", table::FieldType::Character, 6, 0}, {"AFAObj", "AfaSatz", table::FieldType::Numeric, 5, 1},
+        {"AutoEA", "ME", table::FieldType::Character, 8, 0}, {"AFAObj", "AfaSatz", table::FieldType::Numeric, 5, 1},
     };
     for (const Case& c : cases) {
         const auto& fields = tableDef(c.table)->fields;

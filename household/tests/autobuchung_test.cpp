@@ -249,6 +249,31 @@ TEST_F(AutoBookingTest, ARowBookedAsItStandsCoversThePlanInAnotherCurrency)
     EXPECT_EQ(rebuild().size(), 1);
 }
 
+// The plan's texts reach its row whole, a unit of more than six
+// characters too.
+TEST_F(AutoBookingTest, ThePlansTextsReachTheRowWhole)
+{
+    struct Copied {
+        const char* planField;
+        const char* rowField;
+        const char* value;
+    };
+    const Copied copied[] = {
+        {"Menge", "Menge", "6"},         {"ME", "ME", "Flasche"},
+        {"STK", "STKZ", "401"},          {"EAK", "EAK", "007"},
+        {"EAName", "EAName", "Getränkemarkt Nord"}, {"Bemerkung", "Bemerkung", "Mineralwasser für Juli"},
+    };
+    QVariantMap texts;
+    for (const Copied& c : copied)
+        texts.insert(c.planField, c.value);
+    plan("M1", QDate(2022, 9, 1), texts);
+    ASSERT_EQ(rebuild().size(), 1);
+    AUTOEADB table;
+    table.GOTO(1);
+    for (const Copied& c : copied)
+        EXPECT_EQ(text(table, c.rowField), c.value) << c.rowField;
+}
+
 TEST_F(AutoBookingTest, PlansThatYieldNothing)
 {
     plan("WX", QDate(2022, 1, 3));

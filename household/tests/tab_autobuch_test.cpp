@@ -303,6 +303,20 @@ TEST_F(AutoPageTest, BookingTheIncomingRowOfATransferTakesThePairToo)
     EXPECT_EQ(shownTexts(), QStringList{"Es sind keine Auto-Buchungsdaten mehr vorhanden!"});
 }
 
+// A unit of more than six characters reaches the journal as the plan names it.
+TEST_F(AutoPageTest, TheBookingCarriesThePlansUnitWhole)
+{
+    addRow(*goMeDB, {{"ME", "Flasche"}});
+    plan("A", "06", "01", "101", 4.5, 2, {{"Menge", "6"}, {"ME", "Flasche"}});
+    TAB_AUTOBUCH& p = openAuto();
+    ASSERT_EQ(listed(p), 1);
+    const std::uint32_t n = goEADB->LASTREC() + 1;
+    EXPECT_EQ(p.PB_BUCHEN(), "A") << dialogs.texts().join(" | ").toStdString();
+    ASSERT_EQ(goEADB->LASTREC(), n);
+    EXPECT_EQ(rt::Trim(bookingText(n, "ME")), "Flasche");
+    EXPECT_EQ(rt::Trim(bookingText(n, "Menge")), "6");
+}
+
 TEST_F(AutoPageTest, BookAllBooksEveryRowFromItsOwnLoadedForm)
 {
     fourPlans();
