@@ -189,8 +189,9 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
             if (rate < 100.0 / n)
                 error = QStringLiteral("Der Afa-Satz sollte größer als ") + numberText(100.0 / n, 5, 1)
                         + QStringLiteral(" sein,\r\noder Sie wählen die lineare Abschreibung.");
-            else if (rt::Round(rate, 1) > 999.9)
-                error = QStringLiteral("Der Afa-Satz darf höchstens 999,9 betragen!");
+            // Above 100 a year would write off more than the object's value.
+            else if (rt::Round(rate, 1) > 100.0)
+                error = QStringLiteral("Der Afa-Satz darf höchstens 100,0 betragen!");
             // Only a year the list offers for this start and useful life: one
             // left over from another start date may lie before this one.
             else if (year != 0 && !FILLCBWJAHR(draft.datum, n, rate).years.contains(year))

@@ -157,6 +157,9 @@ TEST_F(InventoryTest, SaveChecks)
         {form("250010", -1), "Die Nutzungsdauer muß größer Null sein", 0, 0},
         {declining15, "Der Afa-Satz sollte größer als  16,7 sein,\r\noder Sie wählen die lineare Abschreibung.", 0, 0},
         {declining167, "", 16.7, 2028},
+        // More than 100 % would write off more than the cost.
+        {form("250080", 5, true, "150,0"), "Der Afa-Satz darf höchstens 100,0 betragen!", 0, 0},
+        {form("250080", 5, true, "100,0"), "", 100, 0},
         {zeroDeclining, "", 0, 0},
         {staleSwitch, "Das Jahr 2012 " + switchRefused, 0, 0},
         {lastYearSwitch, "Das Jahr 2031 " + switchRefused, 0, 0},
