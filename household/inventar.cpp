@@ -125,6 +125,12 @@ QString InventoryService::numberText(double x, int width, int decimals)
     return text.replace(QLatin1Char('.'), rt::settings().decimalSep);
 }
 
+QString InventoryService::amountText(Money m)
+{
+    // The field holds twelve places: a wider amount keeps all of them.
+    return m.toString().rightJustified(10);
+}
+
 SwitchYears InventoryService::FILLCBWJAHR(const QDate& start, int n, double rate)
 {
     SwitchYears out;
@@ -436,7 +442,7 @@ QString InventoryService::PB_SUMME() const
             if (goEADB->GOTO(r))
                 sum = sum + goEADB->fieldMoney(pos);
     }
-    return rt::PadL((-sum).toString(), 10);
+    return amountText(-sum);
 }
 
 QDate InventoryService::disposalDate(std::uint32_t recno) const

@@ -71,6 +71,8 @@ public:
     static double proposedRate(bool declining, int n);
     // A number as the form shows it: `width` places, `decimals` after the comma.
     static QString numberText(double x, int width, int decimals);
+    // An amount as the amount field shows it: ten places, never cut.
+    static QString amountText(Money m);
     static SwitchYears FILLCBWJAHR(const QDate& start, int n, double rate);
 
     // ---- objects ----

@@ -410,7 +410,7 @@ void TAB_ABSCHREIBOBJEKT::FILLAFADAT()
     // The switch-over list is built for this start below; moving the start
     // into another year must build it again.
     dBeginn = DP_DATUM->date();
-    SE_BETRAG->setText(rt::PadL(s->fieldMoney(s->FIELDPOS(fld::AFAObj::Betrag_BW)).toString(), 10));
+    SE_BETRAG->setText(InventoryService::amountText(s->fieldMoney(s->FIELDPOS(fld::AFAObj::Betrag_BW))));
     SE_ND->setText(rt::Str(data::number(*s, fld::AFAObj::ND), 2, 0));
     SE_AFA->setText(InventoryService::numberText(data::number(*s, fld::AFAObj::AfaSatz), 5, 1));
     SE_BENENNUNG->setText(data::field(*s, fld::AFAObj::Benennung));

@@ -187,3 +187,21 @@ TEST_F(InventoryPageTest, RemovingABookingKeepsTheListNearby)
     p.PB_SUMME();
     EXPECT_EQ(p.SE_BETRAG->text().trimmed(), "200,00");
 }
+
+// Amounts of ten million and more are shown whole, so saving keeps them.
+TEST_F(InventoryPageTest, LargeAmountsAreShownWhole)
+{
+    const std::uint32_t r = object("210010", "H", {{"Betrag_BW", QVariant::fromValue(Money::fromCents(1234567891))}});
+    for (int day : {1, 2})
+        booking("101", QDate(2024, 5, day), "-6000000,00",
+                {{"HG", "21"}, {"UG", "01"}, {"ND", 4}, {"InvNr", "210010"}});
+    TAB_ABSCHREIBOBJEKT& p = open();
+    p.BB_AFAOBJEKT->GOTOP();
+    p.CELLSELECT(p.BB_AFAOBJEKT);
+    EXPECT_EQ(p.SE_BETRAG->text().trimmed(), "12345678,91");
+    p.SE_BENENNUNG->setText("Neuer Name");
+    p.PB_ANDERS();
+    EXPECT_EQ(field(*goAfaObj, r, "Betrag_BW"), Money::fromCents(1234567891));
+    p.PB_SUMME();
+    EXPECT_EQ(p.SE_BETRAG->text().trimmed(), "12000000,00");
+}
