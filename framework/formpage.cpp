@@ -66,8 +66,9 @@ void FormPage::resizeEvent(QResizeEvent* e)
 
 std::uint32_t FormPage::currentRecord(BBROWSER* grid)
 {
+    // The cursor stays on a record deleted under it; the grid shows no row for it.
     if (table::DBSERVER* s = grid->SERVER())
-        return grid->HASROWS() && !s->EoF() ? s->RECNO() : 0;
+        return grid->HASROWS() && !s->EoF() && !s->isHidden(s->RECNO()) ? s->RECNO() : 0;
     if (BARRAYSERVER* a = grid->ARRAYSERVER())
         return a->LASTREC() > 0 && !a->EoF() ? a->RECNO() : 0;
     return 0;

@@ -39,7 +39,8 @@ protected:
 
     void resizeEvent(QResizeEvent* e) override;
 
-    // The record of a grid's current row; 0 while it shows none.
+    // The record of a grid's current row; 0 while it shows none (a record
+    // the run time hides, e.g. one just deleted, is none).
     static std::uint32_t currentRecord(BBROWSER* grid);
     // Re-reads a grid and stands its server on `recno`.
     static void moveTo(BBROWSER* grid, std::uint32_t recno);

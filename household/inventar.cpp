@@ -149,11 +149,15 @@ SwitchYears InventoryService::FILLCBWJAHR(const QDate& start, int n, double rate
 
 // ---- objects ----
 
+bool InventoryService::gotoObject() const
+{
+    return draft.gridRecno != 0 && goAfaObj && goAfaObj->GOTO(draft.gridRecno) && !goAfaObj->EoF()
+           && !goAfaObj->DELETED();
+}
+
 QString InventoryService::LESE_INVNR() const
 {
-    if (draft.gridRecno == 0 || !goAfaObj || !goAfaObj->GOTO(draft.gridRecno) || goAfaObj->EoF())
-        return {};
-    return goAfaObj->FIELDGET(fld::AFAObj::InvNr).toString();
+    return gotoObject() ? goAfaObj->FIELDGET(fld::AFAObj::InvNr).toString() : QString();
 }
 
 QList<std::uint32_t> InventoryService::bookingsOf(const QString& invNr) const
@@ -241,7 +245,7 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     }
 
     table::DBSERVER& o = *goAfaObj;
-    if (!lNeu && (!o.GOTO(draft.gridRecno) || o.EoF())) {
+    if (!lNeu && !gotoObject()) {
         warn(kNoObject, gcAchtung);
         return 0;
     }
@@ -267,7 +271,7 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     if (!commitWhole(e, ok))
         return 0;
 
-    if (lNeu ? !o.APPEND() : (!o.GOTO(draft.gridRecno) || o.EoF())) {
+    if (lNeu ? !o.APPEND() : !gotoObject()) {
         warn(lNeu ? o.lastError() : kNoObject, gcAchtung);
         return 0;
     }
@@ -303,7 +307,7 @@ std::uint32_t InventoryService::PB_HINZU()
 std::uint32_t InventoryService::PB_ANDERS()
 {
     QString refusal = TESTERLAUBT(ErlaubnisBuchung);
-    if (refusal.isEmpty() && draft.gridRecno == 0)
+    if (refusal.isEmpty() && !gotoObject())
         refusal = kNoObject;
     if (!refusal.isEmpty()) {
         warn(refusal, gcAchtung);
@@ -315,7 +319,7 @@ std::uint32_t InventoryService::PB_ANDERS()
 bool InventoryService::PB_DELETE()
 {
     QString refusal = TESTERLAUBT(ErlaubnisBuchung);
-    if (refusal.isEmpty() && (draft.gridRecno == 0 || !goAfaObj || !goEADB))
+    if (refusal.isEmpty() && (!goEADB || !gotoObject()))
         refusal = kNoObject;
     if (!refusal.isEmpty()) {
         warn(refusal, gcAchtung);
@@ -408,7 +412,7 @@ bool InventoryService::PB_ZUORD(InventoryView view, std::uint32_t recno)
         error = kNoBooking;
     QString n;
     if (error.isEmpty()) {
-        if (draft.gridRecno == 0 || !goEADB)
+        if (!goEADB || !gotoObject())
             error = kNoObject;
         else if (n = LESE_INVNR(); !n.startsWith(draft.invNr))
             error = QStringLiteral("keine Übereinstimmung bei der InvNr.: ") + n;

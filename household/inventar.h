@@ -105,6 +105,9 @@ public:
 
 private:
     void warn(const QString& text, const QString& title) const;
+    // Stands goAfaObj on the grid's object; false when there is none or it
+    // was deleted meanwhile.
+    bool gotoObject() const;
     // Writes one field of booking recno unless `error` is set already;
     // a refusal is shown under "Achtung".
     bool writeBooking(QString error, std::uint32_t recno, table::Field field, const QVariant& value);

@@ -479,8 +479,11 @@ void TAB_ABSCHREIBOBJEKT::PB_ANDERS()
 void TAB_ABSCHREIBOBJEKT::PB_DELETE()
 {
     m_svc.draft = draft();
-    if (m_svc.PB_DELETE())
-        BB_AFAOBJEKT->REFRESH();
+    if (!m_svc.PB_DELETE())
+        return;
+    BB_AFAOBJEKT->REFRESH();
+    // Its bookings lost their number: the lists must not show them under it.
+    FILL_BBBUCHDAT();
 }
 
 // ---- the booking half ----

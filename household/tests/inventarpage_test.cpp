@@ -188,6 +188,40 @@ TEST_F(InventoryPageTest, RemovingABookingKeepsTheListNearby)
     EXPECT_EQ(p.SE_BETRAG->text().trimmed(), "200,00");
 }
 
+// After "Löschen" no object counts as selected: nothing is written to the
+// deleted one or under its number, and its bookings leave the list.
+TEST_F(InventoryPageTest, NoObjectIsSelectedAfterADelete)
+{
+    const std::uint32_t deleted = object("210010", "H");
+    object("210020", "H");
+    const QList<quint32> bookings{purchase("210010", 1), purchase("", 2)};
+    TAB_ABSCHREIBOBJEKT& p = open();
+    p.BB_AFAOBJEKT->GOTOP();
+    p.CELLSELECT(p.BB_AFAOBJEKT);
+    ASSERT_EQ(p.bookingRows().size(), 1);
+    dialogs.answers = {true};
+    p.PB_DELETE();
+    EXPECT_TRUE(p.LESE_INVNR().isEmpty());
+    EXPECT_TRUE(p.bookingRows().isEmpty());
+
+    p.SE_BENENNUNG->setText("Neuer Name");
+    p.RB_NICHTZUORD->click();
+    p.BB_BUCHDAT->GOTOP();
+    for (void (TAB_ABSCHREIBOBJEKT::*action)() :
+         {&TAB_ABSCHREIBOBJEKT::PB_DELETE, &TAB_ABSCHREIBOBJEKT::PB_ZUORD, &TAB_ABSCHREIBOBJEKT::PB_ANDERS}) {
+        dialogs.clear();
+        dialogs.answers = {true};
+        (p.*action)();
+        EXPECT_EQ(dialogs.texts(), QStringList{"Es wurde kein AbschreibungsObjekt ausgewählt!"});
+    }
+    for (const quint32 b : bookings) {
+        goEADB->GOTO(b);
+        EXPECT_TRUE(goEADB->FIELDGET("InvNr").toString().trimmed().isEmpty()) << b;
+    }
+    goAfaObj->GOTO(deleted);
+    EXPECT_EQ(goAfaObj->FIELDGET("Benennung").toString().trimmed(), "Objekt 210010");
+}
+
 // Amounts of ten million and more are shown whole, so saving keeps them.
 TEST_F(InventoryPageTest, LargeAmountsAreShownWhole)
 {
