@@ -3,6 +3,7 @@
 #include "core/dlg_eadatenanders.h"
 #include "core/fillers.h"
 #include "data/fields.h"
+#include "data/opendbglobal.h"
 #include "data/servers.h"
 #include "framework/cmbstandard.h"
 #include "framework/formrows.h"
@@ -204,8 +205,19 @@ void TAB_RECHERCHE_BELEG::FINDBELEG(const QString& cBeleg)
 {
     if (!m_beleg)
         return;
-    if (const std::uint32_t recno = recherche::findVoucher(cBeleg))
-        moveTo(BB_BELEG, recno);
+    const std::uint32_t recno = recherche::findVoucher(cBeleg);
+    if (recno == 0)
+        return;
+    // The grid cannot show a voucher its type filter hides: switch the filter
+    // to the voucher's type first, or to all vouchers when it has none listed.
+    const QString type = rt::Left(goBelegDB->FIELDGET(fld::Beleg::Beleg).toString(), 2);
+    const QString filter = rt::Trim(form::valueOf(CB_BELEGART));
+    if (!filter.isEmpty() && filter != type) {
+        if (!form::selectValue(CB_BELEGART, type))
+            form::selectValue(CB_BELEGART, QString());
+        LISTBOXSELECT(CB_BELEGART);
+    }
+    moveTo(BB_BELEG, recno);
 }
 
 void TAB_RECHERCHE_BELEG::FILL_BELEGDATEN()

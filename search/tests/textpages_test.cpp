@@ -2,10 +2,12 @@
 #include "search/tests/searchfixture.h"
 
 #include "framework/slestandard.h"
+#include "household/tests/printedpages.h"
 #include "search/tab_recherche_beleg.h"
 #include "search/tab_recherche_text.h"
 
 #include <QSignalBlocker>
+#include <functional>
 
 class TextPagesTest : public SearchWindowTest {
 protected:
@@ -25,6 +27,11 @@ protected:
         booking("102", QDate(2023, 3, 4), "500,00", {{"BA", "E"}, {"Bemerkung", "Miete zurück"}});
         booking("102", QDate(2023, 4, 3), "-500,00", {{"Bemerkung", "Miete April"}});
         w = command("OPENRECHERCHE");
+    }
+    void TearDown() override
+    {
+        print::setPrinterDeviceFactory({});
+        SearchWindowTest::TearDown();
     }
     TABDW_RECHERCHE* w = nullptr;
 };
@@ -145,4 +152,54 @@ TEST_F(TextPagesTest, VoucherDetailsAndDoubleClick)
     p->CELLDOUBLECLICK(grid);
     EXPECT_EQ(dialogs.texts(), QStringList({"der Währungswechsel\r\nkann nicht geändert werden!"}));
     ShellHost::unregisterOperation(QStringLiteral("OPENHBUCH"));
+}
+
+TEST_F(TextPagesTest, VoucherPageShowsAndPrintsTheVoucherItStandsOn)
+{
+    addRow(*goBelegDB, {{"Beleg", "KA230001"}, {"Datum", QDate(2023, 5, 1)}, {"Abgang", 50.0}, {"BelSumme", -50.0}});
+    addRow(*goBelegDB, {{"Beleg", "KB230001"}, {"Datum", QDate(2023, 6, 1)}, {"Abgang", 7.0}, {"BelSumme", -7.0}});
+    booking("102", QDate(2023, 5, 1), "-50,00", {{"Beleg", "KA230001"}, {"Bemerkung", "Bank Mai"}});
+    booking("102", QDate(2023, 6, 1), "-7,00", {{"Beleg", "KB230001"}, {"Bemerkung", "Brot Juni"}});
+    command("OPENRECHERCHEBELEG");
+    auto* p = page<TAB_RECHERCHE_BELEG>(w, "TAB_RECHERCHE_BELEG");
+    ASSERT_TRUE(p);
+    PrintedPages printed;
+    printed.install();
+    auto print = [&] {
+        p->FILEREPORT(false);
+        return printed.texts().join(QLatin1Char('|'));
+    };
+    auto filter = [&](const char* type) {
+        combo(p, "CB_BELEGART")->setCurrentIndex(combo(p, "CB_BELEGART")->findData(type));
+        p->LISTBOXSELECT(combo(p, "CB_BELEGART"));
+    };
+
+    // A voucher the type filter hides, reached from another page or by "Find".
+    struct Case {
+        const char* filter;
+        std::function<void()> move;
+        QString type, remark, title, otherRemark;
+    };
+    const Case cases[] = {
+        {"KB", [&] { w->SHOW(QStringLiteral("TAB_RECHERCHE_BELEG"), QStringLiteral("KA230001")); }, "KA",
+         "Bank Mai", "Kontoauszug: KA230001", "Brot Juni"},
+        {"KA",
+         [&] {
+             ctl<SLESTANDARD>(p, "SE_BELEGNR")->setText("230002");
+             p->PB_FIND();
+         },
+         "KB", "Brot Juni", "Kassenbon: KB230001", "Bank Mai"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        filter(c.filter);
+        c.move();
+        EXPECT_EQ(ctl<QLabel>(p, "FT_BELEGART")->text(), c.type);
+        ASSERT_EQ(p->aBelegBuchungen().size(), 1);
+        EXPECT_EQ(p->aBelegBuchungen()[0][8], c.remark);
+        const QString out = print();
+        EXPECT_TRUE(out.contains(c.title)) << out.toStdString();
+        EXPECT_TRUE(out.contains(c.remark)) << out.toStdString();
+        EXPECT_FALSE(out.contains(c.otherRemark)) << out.toStdString();
+    }
 }
