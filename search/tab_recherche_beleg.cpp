@@ -194,6 +194,9 @@ void TAB_RECHERCHE_BELEG::LISTBOXSELECT(QComboBox* control)
     }
     BB_BELEG->RESTOREUPDATE();
     BB_BELEG->GOBOTTOM();
+    // A type without vouchers reports no row: the old voucher's details must go.
+    if (currentRecord(BB_BELEG) == 0)
+        FILL_BELEGDATEN();
 }
 
 void TAB_RECHERCHE_BELEG::PB_FIND()
@@ -222,15 +225,20 @@ void TAB_RECHERCHE_BELEG::FINDBELEG(const QString& cBeleg)
 
 void TAB_RECHERCHE_BELEG::FILL_BELEGDATEN()
 {
-    if (!m_beleg || currentRecord(BB_BELEG) == 0)
+    if (!m_beleg)
         return;
-    auto money = [this](table::Field f) { return m_beleg->fieldMoney(f); };
-    const QString number = m_beleg->FIELDGET(fld::Beleg::Beleg).toString();
-    FT_BELEGART->setText(rt::Left(number, 2));
-    SE_BELEGNR->setText(rt::Right(number, 6));
-    const recherche::VoucherDetails d =
-        recherche::voucherDetails({number, money(fld::Beleg::Zugang), money(fld::Beleg::Abgang),
-                                   money(fld::Beleg::BelSumme)});
+    // With no voucher listed the details are those of an empty voucher, so
+    // nothing of the previous one is left to show or print; the type text
+    // keeps the filter's type for "Find".
+    recherche::VoucherRow voucher;
+    if (currentRecord(BB_BELEG) != 0) {
+        auto money = [this](table::Field f) { return m_beleg->fieldMoney(f); };
+        const QString number = m_beleg->FIELDGET(fld::Beleg::Beleg).toString();
+        FT_BELEGART->setText(rt::Left(number, 2));
+        SE_BELEGNR->setText(rt::Right(number, 6));
+        voucher = {number, money(fld::Beleg::Zugang), money(fld::Beleg::Abgang), money(fld::Beleg::BelSumme)};
+    }
+    const recherche::VoucherDetails d = recherche::voucherDetails(voucher);
     FT_ZUGANGWERT->setText(d.zugang.toString());
     FT_ABGANGWERT->setText(d.abgang.toString());
     FT_BELSUMMEWERT->setText(d.belSumme.toString());

@@ -202,4 +202,12 @@ TEST_F(TextPagesTest, VoucherPageShowsAndPrintsTheVoucherItStandsOn)
         EXPECT_TRUE(out.contains(c.remark)) << out.toStdString();
         EXPECT_FALSE(out.contains(c.otherRemark)) << out.toStdString();
     }
+
+    // A type without vouchers leaves nothing of the previous one.
+    filter("AR");
+    EXPECT_TRUE(p->aBelegBuchungen().isEmpty());
+    EXPECT_TRUE(listedDates(p->bookingServer()).isEmpty());
+    EXPECT_EQ(ctl<QLabel>(p, "FT_BELSUMMEWERT")->text(), "0,00");
+    const QString out = print();
+    EXPECT_FALSE(out.contains("Brot Juni") || out.contains("Belegsumme:")) << out.toStdString();
 }
