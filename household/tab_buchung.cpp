@@ -1100,9 +1100,10 @@ void TAB_BUCHUNG::FILL_UMBUCHUNGSDATEN(int nTabelle)
     }
     oDCSE_SUMME->setReadOnly(fromWE == toWE);
     own.reset();
-    // The stored to-amount stands; automatic rows carry no converted amount
-    // and are converted as they load.
-    if (nTabelle != 3 && partnerFound)
+    // The stored to-amount stands: automatic rows too carry it in the
+    // to-account's currency, and converting the rounded from-amount again
+    // could miss it by a cent.
+    if (partnerFound)
         m_conv = {value(oDCCB_UGRUPPE).value_or(QString()), value(oDCCB_KONTOUG).value_or(QString()),
                   oDCSE_BETRAG->text(), true};
     else

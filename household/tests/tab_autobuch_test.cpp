@@ -317,6 +317,31 @@ TEST_F(AutoPageTest, TheBookingCarriesThePlansUnitWhole)
     EXPECT_EQ(rt::Trim(bookingText(n, "Menge")), "6");
 }
 
+// A transfer into another currency is posted with the amounts its rows
+// show, and the occurrence it booked is not listed again.
+TEST_F(AutoPageTest, ATransferBetweenCurrenciesIsBookedAsListedAndOnlyOnce)
+{
+    goWaehrungDB->SETORDER("WaehrungWE");
+    ASSERT_TRUE(goWaehrungDB->SEEK("CHF"));
+    EXPECT_TRUE(goWaehrungDB->FIELDPUT("KursF", 1.17));
+    goWaehrungDB->COMMIT();
+    account("402", "0,00", "CHF");
+    plan("U", "4", "02", "101", 50.0, 3, {{"ZP1", true}});
+    TAB_AUTOBUCH& p = openAuto();
+    ASSERT_EQ(listed(p), 2);
+    EXPECT_EQ(p.oDCSE_BETRAG->text(), "42,74");
+    EXPECT_EQ(p.oDCSE_SUMME->text(), "50,00");
+
+    const std::uint32_t n = goEADB->LASTREC() + 1;
+    EXPECT_EQ(p.PB_BUCHEN(), "U");
+    EXPECT_EQ(journal(n, goEADB->LASTREC()), (QStringList{"U/A/402/-42,74", "U/E/101/50,00"}));
+    EXPECT_EQ(field(*goEADB, n + 1, "Betrag_BW"), eur("50,00"));
+
+    window->SELECTTAB(QStringLiteral("TAB_BUCHUNGEN"));
+    window->SELECTTAB(QStringLiteral("TAB_AUTOBUCH"));
+    EXPECT_EQ(listed(p), 0);
+}
+
 TEST_F(AutoPageTest, BookAllBooksEveryRowFromItsOwnLoadedForm)
 {
     fourPlans();
