@@ -224,9 +224,12 @@ QString AutoBookings::PB_BUCHEN(table::DBSERVER& rows)
     QString kind;
     if (msg.isEmpty()) {
         bookCurrent(rows, &kind);
-        rows.GOTOP();
-        if (currentKind(rows, autoFields).isEmpty())
-            msg = noMoreDataText();
+        // A refused row stays selected, to be put right in the form.
+        if (!kind.isEmpty()) {
+            rows.GOTOP();
+            if (currentKind(rows, autoFields).isEmpty())
+                msg = noMoreDataText();
+        }
     }
     if (!msg.isEmpty())
         dialogs.info(m_owner, msg, gcAchtung);

@@ -107,8 +107,8 @@ public:
 
     // "Buchen": books the service's draft as the kind of the draft; its row
     // (both rows of a transfer) leaves the list only when the booking was
-    // written. The server then stands on its first row. Answers the kind
-    // booked, empty when nothing was booked.
+    // written. The server then stands on its first row; a refused row stays
+    // selected. Answers the kind booked, empty when nothing was booked.
     QString PB_BUCHEN(table::DBSERVER& rows);
 
     struct Run {

@@ -146,6 +146,7 @@ QString TAB_AUTOBUCH::PB_BUCHEN()
         ui::Dialogs::instance().info(this, msg.isEmpty() ? AutoBookings::noDataText() : msg, gcAchtung);
         return {};
     }
+    const std::uint32_t selected = m_autoEA->RECNO();
     QString kind;
     {
         // The grid's refresh must not reload the form under the posting.
@@ -153,7 +154,9 @@ QString TAB_AUTOBUCH::PB_BUCHEN()
         kind = AutoBookings(service(), this).PB_BUCHEN(*m_autoEA);
         oDCBB_BUCHDAT->REFRESH();
     }
-    FILLBUCHUNGSDATEN();
+    // A refused booking keeps the form as the user changed it.
+    if (!kind.isEmpty() || m_autoEA->RECNO() != selected)
+        FILLBUCHUNGSDATEN();
     if (kind == QLatin1String("A") || kind == QLatin1String("E"))
         markBooked();
     return kind;

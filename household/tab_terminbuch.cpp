@@ -100,13 +100,18 @@ void TAB_TERMINBUCH::run(bool (ScheduledBookings::*button)(table::DBSERVER&), bo
             ui::Dialogs::instance().info(this, ScheduledBookings::noDataText(), gcAchtung);
         return;
     }
+    const std::uint32_t selected = m_termin->RECNO();
+    bool done = false;
     {
         BusyGuard busy(this);
         ScheduledBookings bookings(service(), this);
-        (bookings.*button)(*m_termin);
+        done = (bookings.*button)(*m_termin);
         oDCBB_BUCHDAT->REFRESH();
     }
-    FILLBUCHUNGSDATEN();
+    // A refused or declined operation leaves the row selected and the form
+    // as the user typed it, ready to be put right.
+    if (done || m_termin->RECNO() != selected)
+        FILLBUCHUNGSDATEN();
 }
 
 void TAB_TERMINBUCH::PB_BUCHEN()

@@ -20,8 +20,9 @@ public:
 
 private:
     // Runs a button of the scheduled bookings on the page's rows under the
-    // busy cursor and refills the form; without rows a box says there are
-    // none (a warning when `noDataWarns`, else a notice).
+    // busy cursor and refills the form when it booked or deleted or moved
+    // to another row; without rows a box says there are none (a warning
+    // when `noDataWarns`, else a notice).
     void run(bool (ScheduledBookings::*button)(table::DBSERVER&), bool noDataWarns);
 
     std::unique_ptr<table::DBSERVER> m_termin;

@@ -411,23 +411,29 @@ TEST_F(AutoPageTest, ACancelDuringTheFirstStepStopsAfterThatBooking)
 
 TEST_F(AutoPageTest, ARowOnAReconciledAccountStaysListed)
 {
-    expensePlan(30.0, 3, "102");
-    income(300.0, 2);
+    income(300.0, 3);
+    expensePlan(30.0, 2, "102");
     transferPlan("101", "301", 20.0, 1);
-    lockAccount("102", today.addDays(-3));
+    lockAccount("102", today.addDays(-2));
     TAB_AUTOBUCH& p = openAuto();
     ASSERT_EQ(listed(p), 4);
     table::DBSERVER* rows = p.gridServer();
+    p.SKIPNEXT();
     const std::uint32_t locked = rows->RECNO();
     ASSERT_EQ(rt::Trim(rows->FIELDGET("KTO").toString()), "102");
     const std::uint32_t journalBefore = goEADB->LASTREC();
 
-    // "Buchen": refused, the row stays and stays selected.
+    // "Buchen": refused, the row stays and stays selected, and the form
+    // keeps what the user changed.
+    p.oDCCB_BEMERK->setEditText("Beleg folgt");
+    p.oDCSE_BETRAG->setText("31,00");
     EXPECT_EQ(p.PB_BUCHEN(), "");
     EXPECT_EQ(shownTexts(), QStringList{"Konto wegen Salden-Abgleich gesperrt"});
     EXPECT_EQ(goEADB->LASTREC(), journalBefore);
     EXPECT_EQ(listed(p), 4);
     EXPECT_EQ(rows->RECNO(), locked);
+    EXPECT_EQ(p.oDCCB_BEMERK->currentText(), "Beleg folgt");
+    EXPECT_EQ(p.oDCSE_BETRAG->text(), "31,00");
     EXPECT_TRUE(p.oCCPB_BUCHEN->isEnabled());
 
     // "Buch alle": every other row is booked, the refused one stays.

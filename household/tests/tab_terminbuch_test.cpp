@@ -3,6 +3,8 @@
 #include "data/servers.h"
 #include "household/tab_terminbuch.h"
 
+#include <functional>
+
 class TerminPageTest : public EntryFormTest {
 protected:
     void TearDown() override
@@ -49,6 +51,39 @@ TEST_F(TerminPageTest, TheFormIsAdaptedAndADueBookingIsBooked)
     EXPECT_EQ(goEADB->LASTREC(), journal + 1);
     EXPECT_EQ(betrag(journal + 1), eur("300"));
     EXPECT_EQ(shownTexts(), QStringList{ScheduledBookings::noMoreDataText()});
+}
+
+// A booking refused for its input, or a deletion answered No, leaves the
+// scheduled booking and the form as the user typed it.
+TEST_F(TerminPageTest, WhatIsNotDoneKeepsTheUsersEdits)
+{
+    addRow(*goTerminEADB, {{"BA", "A"}, {"Datum", today.addDays(-1)}, {"HG", "05"}, {"UG", "01"}, {"KTO", "101"},
+                           {"Betrag", -40.0}, {"WE", "EUR"}});
+    TAB_TERMINBUCH& p = showTermin();
+    const struct {
+        const char* what;
+        std::function<void()> press;
+        QStringList told;
+    } cases[] = {
+        {"Buchen without the quantity", [&] { p.PB_BUCHEN(); }, {"Es fehlt die Mengenangabe"}},
+        {"Löschen answered No", [&] { dialogs.answers = {false}; p.PB_ANDERS(); },
+         {"Soll die ausgewählte Buchung wirklich gelöscht werden?"}},
+    };
+    const std::uint32_t journal = goEADB->LASTREC();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.FILLBUCHUNGSDATEN();
+        ASSERT_EQ(p.oDCSE_BETRAG->text(), "40,00");
+        p.oDCCB_BEMERK->setEditText("123456");
+        p.oDCSE_BETRAG->setText("45,00");
+        dialogs.clear();
+        c.press();
+        EXPECT_EQ(shownTexts(), c.told);
+        EXPECT_EQ(goEADB->LASTREC(), journal);
+        EXPECT_FALSE(bookingrows::isEmpty(*p.gridServer()));
+        EXPECT_EQ(p.oDCCB_BEMERK->currentText(), "123456");
+        EXPECT_EQ(p.oDCSE_BETRAG->text(), "45,00");
+    }
 }
 
 TEST_F(TerminPageTest, AnEmptyTableSaysSoEachTimeTheTabIsEnteredAndOnBothButtons)
