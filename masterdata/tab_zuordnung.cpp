@@ -1,6 +1,8 @@
 #include "masterdata/tab_zuordnung.h"
 
 #include "core/fillers.h"
+#include "data/fieldfit.h"
+#include "data/fields.h"
 #include "data/fieldspecs.h"
 #include "framework/cmbstandard.h"
 #include "framework/formrows.h"
@@ -317,6 +319,7 @@ void TAB_ZUORDNUNG::PB_DELETEZUORD() { runZuord(&ZuordnungService::PB_DELETEZUOR
 TAB_EMPFANG::TAB_EMPFANG(TABDW_STANDARD* oOwner) : TAB_ZUORDNUNG(oOwner, std::make_unique<EmpfangService>())
 {
     setObjectName(QStringLiteral("TAB_EMPFANG"));
+    data::limitToField(SE_BENENNUNG, fld::Empf::stem, fld::Empf::Benennung);
     form::addEntry(CB_BA, u("Ausgaben"), QStringLiteral("A"));
     form::addEntry(CB_BA, u("Einnahmen"), QStringLiteral("E"));
     form::selectValue(CB_BA, QStringLiteral("A"));
@@ -389,6 +392,9 @@ void TAB_EMPFANG::zuordGewaehlt()
 TAB_BEMERKUNG::TAB_BEMERKUNG(TABDW_STANDARD* oOwner) : TAB_ZUORDNUNG(oOwner, std::make_unique<BemerkungService>())
 {
     setObjectName(QStringLiteral("TAB_BEMERKUNG"));
+    // As wide as the remark table: remarks stored elsewhere use all of it,
+    // and a selected one must show whole to be renamed or left as it is.
+    data::limitToField(SE_BENENNUNG, fld::Bemerk::stem, fld::Bemerk::Benennung);
     FT_EAK->hide();
     FT_EAKNR->hide();
     setLevelCaptions(u("Bemerkung"));

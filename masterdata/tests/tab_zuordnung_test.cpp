@@ -1,15 +1,19 @@
 // The payees and payers page and the remarks page.
 #include "seitenfixture.h"
 
+#include "data/fields.h"
 #include "framework/cmbstandard.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
 #include "masterdata/tab_zuordnung.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -178,6 +182,63 @@ TEST_F(ZuordnungSeiteTest, RemarksOfTransfersUseFinanceAccounts)
     EXPECT_EQ(p->BB_DATEN->ARRAYSERVER()->RECNO(), 1u);
     EXPECT_EQ(p->GB_ZUORDNUNG->title(), "Zuordnung für: Auflösung");
     EXPECT_EQ(column(p->BB_ZUORDNUNG, 5), QStringList({"Altkonto"}));
+}
+
+// A remark of the field's whole width, as a booking may carry it, shows
+// whole and stays as it is when nothing was typed.
+TEST_F(ZuordnungSeiteTest, AFullWidthRemarkIsShownWholeAndNotCutOnChange)
+{
+    const QString lang = QStringLiteral("Jahresabo Tageszeitung X");
+    ASSERT_EQ(lang.size(), 24);
+    add(*goBemerkDB, {{"BA", "A"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", lang}});
+    const auto gebucht = booking({{"BA", "A"}, {"HG", "01"}, {"UG", "01"}, {"KTO", "101"}, {"Bemerkung", lang}});
+    auto* p = open<TAB_BEMERKUNG>("OPENSTAMMDATBEM", "TAB_BEMERKUNG");
+    ASSERT_NE(p, nullptr);
+    pick(p->BB_DATEN, "Jahresabo Tageszeitung X", 2);
+    EXPECT_EQ(p->SE_BENENNUNG->text(), lang);
+
+    dialogs.clear();
+    dialogs.answers = {true};
+    p->control<QPushButton>("PB_ANDERS")->click();
+    EXPECT_EQ(warnings(), QStringList({"Es wurde keine Änderung vorgenommen!"}));
+    EXPECT_TRUE(questions().isEmpty());
+    goEADB->GOTO(gebucht);
+    EXPECT_EQ(goEADB->FIELDGET(fld::EADB::Bemerkung).toString().trimmed(), lang);
+}
+
+// A pasted name longer than the field is refused aloud, not cut; the
+// remarks page takes the remark field's whole width.
+TEST_F(ZuordnungSeiteTest, ANameTooLongForItsFieldIsRefusedWhenPasted)
+{
+    struct Case {
+        const char* op;
+        const char* page;
+        const char* clip;
+        int width; // 0: it fits
+    };
+    const Case cases[] = {
+        {"OPENSTAMMDATEMP", "TAB_EMPFANG", " Musterstadt GmbH", 20},
+        {"OPENSTAMMDATBEM", "TAB_BEMERKUNG", " Musterstadt GmbH", 24},
+        {"OPENSTAMMDATBEM", "TAB_BEMERKUNG", " Musterstadt", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + c.clip);
+        auto* p = open<TAB_ZUORDNUNG>(c.op, c.page);
+        ASSERT_NE(p, nullptr);
+        p->SE_BENENNUNG->setText(QStringLiteral("Stadtwerke"));
+        p->SE_BENENNUNG->end(false);
+        dialogs.clear();
+        const QString clip = QString::fromLatin1(c.clip);
+        QApplication::clipboard()->setText(clip);
+        QTest::keySequence(p->SE_BENENNUNG, QKeySequence::Paste);
+        if (c.width == 0) {
+            EXPECT_EQ(p->SE_BENENNUNG->text(), QStringLiteral("Stadtwerke") + clip);
+            EXPECT_TRUE(warnings().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(p->SE_BENENNUNG->text(), QStringLiteral("Stadtwerke"));
+        EXPECT_EQ(warnings(), QStringList({tooLongText(QStringLiteral("Benennung"), c.width, 10 + int(clip.size()))}));
+    }
 }
 
 } // namespace
