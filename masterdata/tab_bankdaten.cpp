@@ -96,6 +96,7 @@ TAB_BANKDATEN_FRM::TAB_BANKDATEN_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
     SE_ANSCHRIFT = control<SLESTANDARD>(QStringLiteral("SE_ANSCHRIFT"));
     SE_VERTRETER = control<SLESTANDARD>(QStringLiteral("SE_VERTRETER"));
     SE_TELEFON = control<SLESTANDARD>(QStringLiteral("SE_TELEFON"));
+    data::limitToField(SE_BLZ, QStringLiteral("BankDB"), fld::BankDB::BLZ);
     data::limitToField(SE_BANKNAME, QStringLiteral("BankDB"), fld::BankDB::Bankname);
     data::limitToField(SE_ANSCHRIFT, QStringLiteral("BankDB"), fld::BankDB::Anschrift);
     data::limitToField(SE_VERTRETER, QStringLiteral("BankDB"), fld::BankDB::Vertreter);

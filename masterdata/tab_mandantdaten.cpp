@@ -1,5 +1,6 @@
 #include "masterdata/tab_mandantdaten.h"
 
+#include "data/fieldfit.h"
 #include "data/fields.h"
 #include "data/fieldspecs.h"
 #include "data/opendbglobal.h"
@@ -153,6 +154,8 @@ TAB_MANDANTDATEN_FRM::TAB_MANDANTDATEN_FRM(TABDW_STANDARD* owner) : STDDTAWINDOW
     RB_KEINE = control<QRadioButton>(QStringLiteral("RB_KEINE"));
     GB_NUTZER = control<QGroupBox>(QStringLiteral("GB_NUTZER"));
     SE_LOGINNAME = control<SLESTANDARD>(QStringLiteral("SE_LOGINNAME"));
+    data::limitToField(SE_MANDANTNAME, fld::Mandant::stem, fld::Mandant::Benennung);
+    data::limitToField(SE_LOGINNAME, fld::Nutzer::stem, fld::Nutzer::LoginName);
     CHB_B1 = control<QCheckBox>(QStringLiteral("CHB_B1"));
     CHB_B2 = control<QCheckBox>(QStringLiteral("CHB_B2"));
     CHB_B3 = control<QCheckBox>(QStringLiteral("CHB_B3"));

@@ -91,6 +91,7 @@ TAB_WAEHRUNG_FRM::TAB_WAEHRUNG_FRM(TABDW_STANDARD* oOwner) : FormPage(oOwner)
     FT_ANZ2 = control<QLabel>(QStringLiteral("FT_ANZ2"));
     GB_ME = control<QGroupBox>(QStringLiteral("GB_ME"));
     SE_ME = control<SLESTANDARD>(QStringLiteral("SE_ME"));
+    data::limitToField(SE_ME, fld::MEDB::stem, fld::MEDB::ME);
     BB_ME = control<STDBBROWSER>(QStringLiteral("BB_ME"));
     BB_WE = control<STDBBROWSER>(QStringLiteral("BB_WE"));
     SE_WE->setMaxLength(3);

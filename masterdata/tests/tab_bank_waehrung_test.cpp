@@ -7,11 +7,14 @@
 #include "masterdata/tab_bankdaten.h"
 #include "masterdata/tab_waehrung.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -170,6 +173,33 @@ TEST_F(BankWaehrungTest, PrintChoosesTheListButTheWindowDecidesPreview)
     EXPECT_FALSE(t.contains("Franken"));
     ASSERT_FALSE(gedruckt.jobs.isEmpty());
     EXPECT_NE(gedruckt.jobs.first().kind, "preview");
+}
+
+// The bank code and the unit refuse a longer paste aloud instead of cutting it.
+TEST_F(BankWaehrungTest, ACodeTooLongForItsFieldIsRefusedWhenPasted)
+{
+    struct Case {
+        const char* op;
+        const char* page;
+        const char* edit;
+        const char* field;
+        const char* clip;
+    };
+    const Case cases[] = {
+        {"OPENSTAMMDATBANK", "TAB_BANKDATEN", "SE_BLZ", "BLZ", "123456789"},
+        {"OPENSTAMMDATWE", "TAB_WAEHRUNG", "SE_ME", "ME", "Kilogramm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        auto* edit = ctl<QLineEdit>(open<QWidget>(c.op, c.page), c.edit);
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        dialogs.clear();
+        QApplication::clipboard()->setText(QString::fromLatin1(c.clip));
+        QTest::keySequence(edit, QKeySequence::Paste);
+        EXPECT_EQ(edit->text(), QString());
+        EXPECT_EQ(warnings(), QStringList({tooLongText(QString::fromLatin1(c.field), 8, 9)}));
+    }
 }
 
 } // namespace

@@ -9,11 +9,14 @@
 #include "platform/print/fakeprinterdevice.h"
 #include "platform/print/printerdevice.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -296,4 +299,31 @@ TEST_F(MandantPageTest, ZoomOnlyOnANewSizeAndConstantGridFonts)
     p->ZOOMFONT();
     EXPECT_EQ(p->BB_NUTZER->font().pointSizeF(), 9);
     EXPECT_EQ(p->zoomedSize(), 9);
+}
+
+// The client's name and the login name refuse a longer paste aloud instead
+// of cutting it.
+TEST_F(MandantPageTest, ANameTooLongForItsFieldIsRefusedWhenPasted)
+{
+    auto p = page();
+    struct Case {
+        QLineEdit* edit;
+        const char* field;
+        const char* clip;
+    };
+    const Case cases[] = {
+        {p->SE_MANDANTNAME, "Benennung", "Familie Berger und Sohn"},
+        {p->SE_LOGINNAME, "LoginName", "VERWALTUNG-HAUPTKONTO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        c.edit->setText(QStringLiteral("X"));
+        dialogs.clear();
+        const QString clip = QString::fromLatin1(c.clip);
+        QApplication::clipboard()->setText(clip);
+        QTest::keySequence(c.edit, QKeySequence::Paste);
+        EXPECT_EQ(c.edit->text(), QStringLiteral("X"));
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown[0].text, tooLongText(QString::fromLatin1(c.field), 20, 1 + int(clip.size())));
+    }
 }
