@@ -1,5 +1,6 @@
 #include "masterdata/bank.h"
 
+#include "core/ledger.h"
 #include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "data/recordfields.h"
@@ -143,6 +144,17 @@ std::optional<std::uint32_t> BankService::PB_ANDERSBANK()
         } else {
             frage = QStringLiteral("Soll die Bankleitzahl geändert werden?");
         }
+    }
+    // Checked before anything moves: a bank row refused after its accounts
+    // took the new code would leave them under a code no bank has.
+    if (const QString refusal = ledger::textFieldsRefusal(*goBankDB, {{fld::BankDB::BLZ, blz},
+                                                                     {fld::BankDB::Bankname, name},
+                                                                     {fld::BankDB::Anschrift, entwurf.anschrift},
+                                                                     {fld::BankDB::Vertreter, entwurf.vertreter},
+                                                                     {fld::BankDB::Telefon, entwurf.telefon}});
+        !refusal.isEmpty()) {
+        warn(refusal);
+        return {};
     }
     if (!ask(frage, QStringLiteral("Bankdaten ändern")))
         return {};

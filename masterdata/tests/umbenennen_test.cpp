@@ -159,6 +159,30 @@ TEST_F(UmbenennenTest, BankCodeReachesAccountsAndDocumentsOnly)
     EXPECT_TRUE(changes(*goEADB, eadb, snapshot(*goEADB)).isEmpty());
 }
 
+// A bank whose new address the table cannot hold is refused before its
+// accounts and exemption orders take the new code.
+TEST_F(UmbenennenTest, ABankCodeChangeWithAnUnstorableAddressMovesNothing)
+{
+    const auto bank = add(*goBankDB, {{"BLZ", "10020030"}, {"Bankname", "Stadtsparkasse"}});
+    add(*goFinUGDB, {{"HG", "1"}, {"UG", "01"}, {"BLZ", "10020030"}});
+    add(*goFsaDB, {{"BLZ", "10020030"}, {"Ab_Datum", QDate(2020, 1, 1)}});
+    const auto banks = snapshot(*goBankDB);
+    const auto fin = snapshot(*goFinUGDB);
+    const auto fsa = snapshot(*goFsaDB);
+    BankService svc;
+    svc.auswahl.bank = bank;
+    svc.entwurf.blz = "10020031";
+    svc.entwurf.bankname = "Stadtsparkasse";
+    svc.entwurf.anschrift = QString::fromUtf8("ul. Łódzka 5");
+    dialogs.answers = {true};
+    EXPECT_FALSE(svc.PB_ANDERSBANK());
+    EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(
+                                   "Der Text ul. Łódzka 5 enthält ein Zeichen, das nicht gespeichert werden kann!")});
+    EXPECT_TRUE(changes(*goBankDB, banks, snapshot(*goBankDB)).isEmpty());
+    EXPECT_TRUE(changes(*goFinUGDB, fin, snapshot(*goFinUGDB)).isEmpty());
+    EXPECT_TRUE(changes(*goFsaDB, fsa, snapshot(*goFsaDB)).isEmpty());
+}
+
 // A change over several tables whose later commit the disk refuses is
 // finished by doing it again: the row the user picks stays as it was until
 // everything that copies or hangs on it has been changed.
