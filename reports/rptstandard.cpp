@@ -207,6 +207,22 @@ void RPTSTANDARD::runJob()
     }
 }
 
+namespace {
+
+// The criteria line in 10 pt, or smaller until it fits the print area's
+// width: cut at the page's edge, its end (the period) would be lost.
+void drawFitted(RPPRINTER* p, double y, const QString& text, double width, double height)
+{
+    int size = 10;
+    while (size > 5 && p->GETTEXTLENGTH(text) > width)
+        p->SETFONT(QStringLiteral("Arial"), --size, false, false, false);
+    p->DRAWTEXT(y, 0, text, height);
+    if (size != 10)
+        p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
+}
+
+} // namespace
+
 RPTSTANDARD& RPTSTANDARD::DRAWLISTENKOPF(RPPRINTER* p, bool draw, const QString& title,
                                          const QString& secondLine)
 {
@@ -223,7 +239,7 @@ RPTSTANDARD& RPTSTANDARD::DRAWLISTENKOPF(RPPRINTER* p, bool draw, const QString&
             p->DRAWTEXT(0, width - p->GETTEXTLENGTH(date), date, p->AVGCHARHEIGHT() * f);
         y = p->AVGCHARHEIGHT() * f;
         if (draw)
-            p->DRAWTEXT(y, 0, secondLine, p->AVGCHARHEIGHT() * f);
+            drawFitted(p, y, secondLine, width, p->AVGCHARHEIGHT() * f);
         p->PROW(y + 2 * p->AVGCHARHEIGHT());
         return *this;
     }
@@ -246,7 +262,7 @@ RPTSTANDARD& RPTSTANDARD::DRAWLISTENKOPF(RPPRINTER* p, bool draw, const QString&
     p->SETFONT(QStringLiteral("Arial"), 10, false, false, false);
     double last = y;
     if (draw)
-        p->DRAWTEXT(y, 0, secondLine, p->AVGCHARHEIGHT() * f);
+        drawFitted(p, y, secondLine, width, p->AVGCHARHEIGHT() * f);
     if (!talverona) {
         // Beside a long criteria line the date takes the line below:
         // printed over each other neither could be read.

@@ -54,6 +54,23 @@ TEST_F(PrintWidthsTest, BookingListOfTheWidestPage)
                  "Finanzkonto", "Sachkonto HG", "Sachkonto UG", "Bemerkung"});
 }
 
+// A portrait list under the longest criteria line a search page makes: two
+// full category names and the period.
+TEST_F(PrintWidthsTest, ALongCriteriaLineStaysOnThePage)
+{
+    open("M1");
+    EADB bookings;
+    ASSERT_TRUE(bookings.USED());
+    addRow(*goEADB, {{"Datum", QDate(2024, 12, 28)}, {"BA", "A"}, {"KTO", "101"}, {"Betrag", -12.5},
+                     {"Bemerkung", "Miete"}});
+    const QString criteria = QStringLiteral("Konten: Wohnungsmiete Hauptsachx / Nebenkostenabrechnungx, "
+                                            "Ausgaben und Einnahmen vom: 01.01.2024 bis: 31.12.2024");
+    RPTRECHERCHE report(nullptr, true, &bookings, {}, criteria,
+                        {{1, "Datum", 10, 0}, {9, "Betrag", 12, 0}, {6, "Bemerkung", 24, 0}}, false, 20, false);
+    report.run();
+    expectWhole(printed(QStringLiteral("kriterien")), {criteria});
+}
+
 TEST_F(PrintWidthsTest, VoucherListOfTexts)
 {
     // The voucher page's columns: {caption, width, alignment}.
