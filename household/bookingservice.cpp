@@ -628,9 +628,12 @@ std::uint32_t BookingService::BUCHENTERMINDB(const QString& cBA, Money nBetrag, 
         return 0;
     const QString from = rt::PadR(value(draft.ugruppe), 3), to = rt::PadR(value(draft.kontoUG), 3);
     const QString kto = out ? from : to;
+    // Each half keeps its own account's voucher, as in the journal.
+    const QString& type = out ? draft.belegart2 : draft.belegart;
+    const QString& number = out ? draft.beleg2 : draft.beleg;
     table::FieldValues values{{fld::Termin::BA, cBA.left(1)},
                               {fld::Termin::Datum, draft.datum},
-                              {fld::Termin::Beleg, rt::PadR(draft.belegart, 2).left(2) + draft.beleg},
+                              {fld::Termin::Beleg, rt::PadR(type, 2).left(2) + number},
                               {fld::Termin::Betrag, QVariant::fromValue(nBetrag)},
                               {fld::Termin::KTO, kto},
                               {fld::Termin::Bemerkung, draft.bemerk},

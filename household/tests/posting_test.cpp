@@ -211,6 +211,11 @@ TEST_F(PostingTest, FutureTransferBecomesAScheduledPair)
     termin(6, {2, 5});
     BookingDraft d = transfer("102", "301", "75,00");
     d.datum = today.addDays(7);
+    // Each account's voucher: the outgoing half the from-account's.
+    d.belegart2 = "KB";
+    d.beleg2 = "240010";
+    d.belegart = "BK";
+    d.beleg = "240010";
 
     dialogs.answers = {false};
     EXPECT_EQ(post(d).status, Status::Declined);
@@ -229,6 +234,8 @@ TEST_F(PostingTest, FutureTransferBecomesAScheduledPair)
     EXPECT_EQ(textOf(*goTerminEADB, 8, "HG") + textOf(*goTerminEADB, 8, "KTO"), "E1301");
     EXPECT_EQ(field(*goTerminEADB, 8, "Betrag"), eur("75,00"));
     EXPECT_EQ(rt::Trim(textOf(*goTerminEADB, 8, "WE")), "EUR");
+    EXPECT_EQ(textOf(*goTerminEADB, 7, "Beleg"), "KB240010");
+    EXPECT_EQ(textOf(*goTerminEADB, 8, "Beleg"), "BK240010");
     EXPECT_EQ(goEADB->LASTREC(), 0u);
 
     // Two neighbouring free rows are reused.
