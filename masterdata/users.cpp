@@ -98,6 +98,17 @@ int UserService::visibleUsers()
     return n;
 }
 
+bool UserService::anotherMaySetUpUsers(quint32 recNo)
+{
+    table::DBSERVER& users = *goNutzerDB;
+    for (users.GOTOP(); !users.EoF(); users.SKIP(1)) {
+        const QString rights = rt::Trim(data::decipher(users.FIELDGET(fld::Nutzer::Erlaubnis).toString()));
+        if (users.RECNO() != recNo && rights.size() >= 6 && rights[5] == QLatin1Char('1'))
+            return true;
+    }
+    return false;
+}
+
 bool UserService::nameUsed(const QString& enciphered)
 {
     table::DBSERVER& users = *goNutzerDB;
@@ -219,7 +230,9 @@ bool UserService::PB_ANDERSNUTZER(UserDraft& draft)
     if (!boxes().question(m_owner, subject + QStringLiteral(" des Nutzers wirklich ändern ?"),
                           userGroupHeading() + QStringLiteral(" ändern")))
         return false;
-    if (visibleUsers() == 1)
+    // The last user who may set up users keeps that right: without it
+    // nobody could ever change the users again.
+    if (!anotherMaySetUpUsers(recNo))
         draft.rights[5] = true;
     const QString rights = rightsText(draft.rights);
     users.GOTO(recNo);

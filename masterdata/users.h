@@ -59,6 +59,8 @@ public:
 
 private:
     int visibleUsers();
+    // Whether a visible user other than record `recNo` may set up users.
+    bool anotherMaySetUpUsers(quint32 recNo);
     // Whether the current row is still the user on its record; if not, says
     // so and reads the list again.
     bool pickedUserStands();

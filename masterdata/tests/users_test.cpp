@@ -212,6 +212,30 @@ TEST_F(UsersTest, TheOnlyUserKeepsRightSix)
     EXPECT_TRUE(data::isNoPasswordMarker(field(1, "PassWort")));
 }
 
+// Among several users too, the last one who may set up users keeps that
+// right: taking it from oneself would leave nobody to change the users.
+TEST_F(UsersTest, TheLastUserWhoMaySetUpUsersKeepsThatRight)
+{
+    addUsers({QStringLiteral("ANNA")});
+    addUsers({QStringLiteral("BEN")}, QStringLiteral("111110"));
+    logIn(1);
+    service.FILL_BBNUTZER();
+    auto change = [&](const char* nr, const char* name, const char* rights) {
+        service.setCurrent(rowOf(QString::fromLatin1(nr)));
+        UserDraft d = draft(QString::fromLatin1(name), QString::fromLatin1(rights));
+        dialogs.answers.push_back(true);
+        ASSERT_TRUE(service.PB_ANDERSNUTZER(d));
+    };
+    change("01", "ANNA", "111110");
+    EXPECT_EQ(plain(1, "Erlaubnis"), QStringLiteral("111111"));
+    EXPECT_TRUE(TESTERLAUBT(ErlaubnisNutzer).isEmpty());
+    // Once another user holds it, it can be given up.
+    change("02", "BEN", "111111");
+    change("01", "ANNA", "111110");
+    EXPECT_EQ(plain(1, "Erlaubnis"), QStringLiteral("111110"));
+    EXPECT_EQ(plain(2, "Erlaubnis"), QStringLiteral("111111"));
+}
+
 TEST_F(UsersTest, TheLoggedInUserIsProtectedWhileAnotherExists)
 {
     addUsers({QStringLiteral("EINS"), QStringLiteral("ZWEI")});
