@@ -24,6 +24,8 @@
 #include "platform/ui/dialogs.h"
 #include "framework/storefields.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -260,10 +262,10 @@ struct NewClient {
     quint32 recNo = 0;
 };
 
-// A deleted client's training copy and backup log stay on disk; a new
-// client on its id must not take them for its own. They are renamed to say
-// what they are ("Mandant_K2.geloescht-2026-12-13"), and the names they got
-// are answered.
+// A deleted client's training copy and backup log stay on disk, and its
+// tables can too (a data folder moved there and back); a new client on its
+// id must not take them for its own. They are renamed to say what they are
+// ("Mandant_K2.geloescht-2026-12-13"), and the names they got are answered.
 QStringList setAsideLeftovers(const QString& id)
 {
     const QString suffix = QStringLiteral(".geloescht-") + rt::Today().toString(QStringLiteral("yyyy-MM-dd"));
@@ -285,6 +287,14 @@ QStringList setAsideLeftovers(const QString& id)
     if (os::dirExists(training)) {
         const QString target = freeName(training + suffix, QString());
         if (setAside(training, target))
+            moved << QFileInfo(target).fileName();
+    }
+    // Left tables take their whole folder aside, the log with them.
+    const QStringList tables = ClientService::clientFiles(id);
+    if (std::any_of(tables.begin(), tables.end(), [](const QString& f) { return os::fileExists(f); })) {
+        const QString original = QDir::cleanPath(os::resolve(clientFolder(QStringLiteral("M") + id)));
+        const QString target = freeName(original + suffix, QString());
+        if (setAside(original, target))
             moved << QFileInfo(target).fileName();
     }
     const QString log = os::resolve(clientFolder(QStringLiteral("M") + id) + QStringLiteral("Sicherung.txt"));
@@ -382,8 +392,8 @@ void createClient(ShellHost* shell, const NewClient& c)
     shellMandantOpenNeu(shell);
     if (!setAside.isEmpty())
         boxes().info(shellWidget(shell),
-                     QStringLiteral("Von einem gelöschten Mandanten mit derselben Nummer lagen noch eine "
-                                    "Trainingskopie oder ein Sicherungsprotokoll vor.\r\n"
+                     QStringLiteral("Von einem gelöschten Mandanten mit derselben Nummer lagen noch Tabellen, "
+                                    "eine Trainingskopie oder ein Sicherungsprotokoll vor.\r\n"
                                     "Sie gehören nicht zum neuen Mandanten und wurden umbenannt in:\r\n")
                          + setAside.join(QStringLiteral("\r\n")),
                      QStringLiteral("Mandant erstellen"));

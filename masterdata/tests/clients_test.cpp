@@ -487,6 +487,26 @@ TEST_F(ClientsTest, DeletingAClientErasesOnlyItsListedFiles)
     EXPECT_EQ(QDir(dataRoot).entryList(QDir::Dirs).filter(QStringLiteral("geloescht")).size(), 1);
 }
 
+// Tables of a client whose record is gone can remain in its folder (a data
+// folder moved there and back); a new client on that id must not open them.
+TEST_F(ClientsTest, ANewClientSetsAsideTheTablesLeftInItsFolder)
+{
+    makeClients(3, QStringLiteral("M3"));
+    addRow(*goEADB, {{QStringLiteral("KTO"), QStringLiteral("101")}});
+    open(QStringLiteral("M0"));
+    ASSERT_NO_FATAL_FAILURE(deleteClientRecord(QStringLiteral("3")));
+    ClientService service(&shell);
+    makeClientWithoutAccounts(service, QStringLiteral("Neue Familie"));
+    ASSERT_EQ(gcMandant, QStringLiteral("M3"));
+    ASSERT_TRUE(goEADB && goEADB->USED());
+    EXPECT_EQ(goEADB->LASTREC(), 0u);
+    const QString aside = QStringLiteral("Mandant_M3.geloescht-") + clock.today().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(os::fileExists(dataRoot + aside + QStringLiteral("/M3EADB.DBF")));
+    const QStringList told = dialogs.texts().filter(QStringLiteral("gelöschten Mandanten"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].endsWith(aside));
+}
+
 // A file of the client that cannot be erased keeps the client listed, and
 // its id taken: a new household never finds the old one's bookings as its
 // own. Once the file can go, deleting again finishes.
