@@ -72,6 +72,20 @@ void UserService::SELECT_BBNUTZER(quint32 recNo)
         m_current = i;
 }
 
+namespace {
+
+// The six rights of the user record the server stands on.
+std::array<bool, 6> storedRights(table::DBSERVER& users)
+{
+    const QString rights = rt::Trim(data::decipher(users.FIELDGET(fld::Nutzer::Erlaubnis).toString()));
+    std::array<bool, 6> out;
+    for (int i = 0; i < 6; ++i)
+        out[i] = i < rights.size() && rights[i] == QLatin1Char('1');
+    return out;
+}
+
+} // namespace
+
 std::array<bool, 6> UserService::FILL_NUTZERDAT(qint64 recNo)
 {
     std::array<bool, 6> out;
@@ -80,10 +94,7 @@ std::array<bool, 6> UserService::FILL_NUTZERDAT(qint64 recNo)
         return out;
     table::DBSERVER& users = *goNutzerDB;
     users.GOTO(quint32(recNo));
-    const QString rights = rt::Trim(data::decipher(users.FIELDGET(fld::Nutzer::Erlaubnis).toString()));
-    for (int i = 0; i < 6; ++i)
-        out[i] = i < rights.size() && rights[i] == QLatin1Char('1');
-    return out;
+    return storedRights(users);
 }
 
 int UserService::visibleUsers()
@@ -101,11 +112,9 @@ int UserService::visibleUsers()
 bool UserService::anotherMaySetUpUsers(quint32 recNo)
 {
     table::DBSERVER& users = *goNutzerDB;
-    for (users.GOTOP(); !users.EoF(); users.SKIP(1)) {
-        const QString rights = rt::Trim(data::decipher(users.FIELDGET(fld::Nutzer::Erlaubnis).toString()));
-        if (users.RECNO() != recNo && rights.size() >= 6 && rights[5] == QLatin1Char('1'))
+    for (users.GOTOP(); !users.EoF(); users.SKIP(1))
+        if (users.RECNO() != recNo && storedRights(users)[5])
             return true;
-    }
     return false;
 }
 
