@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QtMath>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 using table::DBSERVER;
@@ -718,6 +719,72 @@ private:
     BBROWSER* m_grid;
 };
 
+namespace {
+
+// A cell's text laid out for a cell of its size, kept for the next paint:
+// a grid repaints the same texts over and over (a re-scope, a scroll back),
+// and shaping them is most of a cell's cost.
+struct PlainKey {
+    QString text;
+    QFont font;
+    QSize size;
+    int align;
+    int margin;
+    bool rtl;
+    bool wholeCell;
+    bool operator==(const PlainKey&) const = default;
+};
+
+struct PlainKeyHash {
+    size_t operator()(const PlainKey& k) const
+    {
+        return qHashMulti(0, k.text, k.font, k.size.width(), k.size.height(), k.align, k.margin, k.rtl, k.wholeCell);
+    }
+};
+
+struct PlainText {
+    std::unique_ptr<QTextLayout> layout; // null: not plain, the style draws it
+    QPoint at;                           // the text's place in the cell
+};
+
+std::unique_ptr<QTextLayout> layOut(const QStyleOptionViewItem& opt, int margin, QPoint& at)
+{
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(opt.direction);
+    textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    auto layout = std::make_unique<QTextLayout>(opt.text, opt.font);
+    layout->setTextOption(textOption);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (!line.isValid()) {
+        layout->endLayout();
+        return nullptr;
+    }
+    line.setLineWidth(std::numeric_limits<int>::max());
+    // The style's text box: the text's own size, aligned in the cell,
+    // unless the whole cell shows as selected.
+    const QRect cell(QPoint(0, 0), opt.rect.size());
+    QRect box = cell;
+    if (!opt.showDecorationSelected) {
+        const QSize size(qCeil(line.naturalTextWidth()) + 2 * margin, qCeil(line.height()));
+        box = QStyle::alignedRect(opt.direction, opt.displayAlignment, size.boundedTo(cell.size()), cell);
+    }
+    const QRect textRect = box.adjusted(margin, 0, -margin, 0);
+    if (line.naturalTextWidth() > textRect.width() || layout->createLine().isValid()) {
+        layout->endLayout();
+        return nullptr; // cut short with an ellipsis by the style
+    }
+    line.setLineWidth(textRect.width());
+    line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    at = QStyle::alignedRect(opt.direction, opt.displayAlignment, layout->boundingRect().size().toSize(), textRect)
+             .topLeft();
+    return layout;
+}
+
+} // namespace
+
 bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
 {
     constexpr auto notPlain = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
@@ -728,34 +795,23 @@ bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
     const QWidget* w = opt.widget;
     const QStyle* style = w ? w->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, w) + 1;
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::ManualWrap);
-    textOption.setTextDirection(opt.direction);
-    textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-    QTextLayout layout(opt.text, opt.font);
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
+
+    // Painting is the GUI thread's; the cache is dropped whole when full.
+    static std::unordered_map<PlainKey, PlainText, PlainKeyHash> cache;
+    constexpr std::size_t CacheLimit = 4096;
+    PlainKey key{opt.text,   opt.font, opt.rect.size(), int(opt.displayAlignment), margin,
+                 opt.direction == Qt::RightToLeft, opt.showDecorationSelected};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= CacheLimit)
+            cache.clear();
+        PlainText laid;
+        laid.layout = layOut(opt, margin, laid.at);
+        it = cache.emplace(std::move(key), std::move(laid)).first;
+    }
+    const QTextLayout* layout = it->second.layout.get();
+    if (!layout)
         return false;
-    }
-    line.setLineWidth(std::numeric_limits<int>::max());
-    // The style's text box: the text's own size, aligned in the cell,
-    // unless the whole cell shows as selected.
-    QRect box = opt.rect;
-    if (!opt.showDecorationSelected) {
-        const QSize size(qCeil(line.naturalTextWidth()) + 2 * margin, qCeil(line.height()));
-        box = QStyle::alignedRect(opt.direction, opt.displayAlignment, size.boundedTo(opt.rect.size()), opt.rect);
-    }
-    const QRect textRect = box.adjusted(margin, 0, -margin, 0);
-    if (line.naturalTextWidth() > textRect.width() || layout.createLine().isValid()) {
-        layout.endLayout();
-        return false; // cut short with an ellipsis by the style
-    }
-    line.setLineWidth(textRect.width());
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
 
     p->save();
     p->setClipRect(opt.rect);
@@ -766,9 +822,7 @@ bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
             group = QPalette::Inactive;
         p->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                  : QPalette::Text));
-        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
-                                             layout.boundingRect().size().toSize(), textRect);
-        line.draw(p, at.topLeft());
+        layout->lineAt(0).draw(p, opt.rect.topLeft() + it->second.at);
     }
     p->restore();
     return true;
@@ -802,10 +856,18 @@ public:
             return;
         const QRect r = option.rect;
         const bool frozenEdge = m_grid->m_freeze > 0 && index.column() == m_grid->m_freeze - 1 && b.size() > 1;
+        const QColor& bottom = b.first().color();
+        const QColor& right = (frozenEdge ? b[1] : b[0]).color();
+        if (p->deviceTransform().type() <= QTransform::TxTranslate) {
+            // The same pixels as the hairlines below, without stroking them.
+            p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottom);
+            p->fillRect(QRect(r.right(), r.top(), 1, r.height()), right);
+            return;
+        }
         p->save();
-        p->setPen(QPen(b.first().color(), 0));
+        p->setPen(QPen(bottom, 0));
         p->drawLine(r.bottomLeft(), r.bottomRight());
-        p->setPen(QPen((frozenEdge ? b[1] : b[0]).color(), 0));
+        p->setPen(QPen(right, 0));
         p->drawLine(r.topRight(), r.bottomRight());
         p->restore();
     }
@@ -1245,8 +1307,12 @@ void BBROWSER::updateFrozen()
     m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     m_frozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), width,
                           viewport()->height() + horizontalHeader()->height());
-    m_frozen->show();
-    m_frozen->raise();
+    // Raised once: every raise repaints the frozen columns and the cells
+    // beneath them.
+    if (m_frozen->isHidden()) {
+        m_frozen->show();
+        m_frozen->raise();
+    }
 }
 
 void BBROWSER::resizeEvent(QResizeEvent* e)

@@ -365,6 +365,41 @@ TEST_F(BrowserTest, FrozenColumnsStayAndSelectionShowsWithoutFocus)
     EXPECT_EQ(pal.color(QPalette::Inactive, QPalette::Highlight), pal.color(QPalette::Active, QPalette::Highlight));
 }
 
+// The grid-line object's first brush draws each cell's bottom and right
+// edge, its second the right edge of the last frozen column.
+TEST_F(BrowserTest, GridLinesLieOnTheCellsEdges)
+{
+    BBROWSER* g = makeGrid();
+    BGRID lines;
+    lines.ADDBRUSH(QBrush(QColor(255, 0, 0)));
+    lines.ADDBRUSH(QBrush(QColor(0, 0, 255)));
+    g->GRID(lines);
+    g->FREEZE(2);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    auto* frozen = g->findChild<QTableView*>();
+    ASSERT_NE(frozen, nullptr);
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    struct Edge {
+        QTableView* view;
+        int row, column;
+        QRgb right;
+    };
+    for (const Edge& e : {Edge{g, 1, 3, red}, Edge{frozen, 2, 0, red}, Edge{frozen, 2, 1, blue}}) {
+        SCOPED_TRACE(e.column);
+        const QRect cell = e.view->visualRect(e.view->model()->index(e.row, e.column));
+        const QImage shot = e.view->viewport()->grab().toImage();
+        const int x = cell.left() + 3, y = cell.top() + 3;
+        EXPECT_EQ(shot.pixel(x, cell.bottom()), red);
+        EXPECT_NE(shot.pixel(x, cell.bottom() - 1), red);
+        EXPECT_EQ(shot.pixel(cell.right(), y), e.right);
+        EXPECT_NE(shot.pixel(cell.right() - 1, y), e.right);
+        EXPECT_EQ(shot.pixel(cell.right(), cell.bottom()), e.right); // the right edge is drawn last
+    }
+    if (const QString keep = qEnvironmentVariable("VELKARO_KEEP_SHOTS"); !keep.isEmpty())
+        page->grab().save(keep + QStringLiteral("-gridlines.png"));
+}
+
 TEST_F(BrowserTest, FormGridRowsCreateTheDefaultGridClass)
 {
     QWidget form;
@@ -521,7 +556,13 @@ TEST(BrowserPaint, APlainCellIsDrawnAsTheStyleDrawsIt)
         {QStringLiteral("14.03.2024"), centre, {101, 20}, false, true, QColor(Qt::red), view.font()},
         {QStringLiteral("EUR"), centre, {40, 9}, false, true, {}, bold}, // lower than its line
         {QString(), left, {50, 18}, true, true, {}, view.font()},
+        // The same text in another alignment, cell size or font.
+        {QStringLiteral("1.234,56"), left, {90, 18}, false, true, {}, view.font()},
+        {QStringLiteral("1.234,56"), right, {130, 18}, false, true, {}, view.font()},
+        {QStringLiteral("1.234,56"), right, {90, 18}, false, true, {}, bold},
     };
+    // Twice: the second time from the layouts the first kept.
+    for (int pass = 0; pass < 2; ++pass)
     for (const Cell& c : cells) {
         SCOPED_TRACE(c.text.toStdString());
         QStyleOptionViewItem opt;
