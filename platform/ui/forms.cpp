@@ -277,7 +277,11 @@ static void applyStyle(QWidget* w, const ControlRow& row)
     if (auto* pe = qobject_cast<QPlainTextEdit*>(w); pe && (st & style::ReadOnly))
         pe->setReadOnly(true);
     if (auto* pb = qobject_cast<QPushButton*>(w)) {
-        if (st & style::Default)
+        // A dialog would otherwise make its first button the default when
+        // shown, and Enter in any field would press it.
+        const bool isDefault = st & style::Default;
+        pb->setAutoDefault(isDefault);
+        if (isDefault)
             pb->setDefault(true);
     }
     if (row.fieldSpec)

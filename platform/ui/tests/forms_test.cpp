@@ -233,6 +233,37 @@ TEST_F(FormsTest, ButtonCallsTheMethodOfItsNameAndModalDialogAnswersResult)
     EXPECT_FALSE(other.hasMethod(QStringLiteral("PB_OHNE")));
 }
 
+// Enter in a field presses only the button the form names as default; a
+// form without one presses nothing, however its buttons are ordered.
+TEST_F(FormsTest, EnterPressesOnlyTheNamedDefaultButton)
+{
+    const ControlRow edit{.id = 100, .name = QStringLiteral("SE_BETRAG"), .kind = ControlKind::Edit,
+                          .place = QRect(8, 8, 80, 12), .style = style::TabStop};
+    auto button = [](int id, const char* name, unsigned st) {
+        return ControlRow{.id = id, .name = QString::fromLatin1(name), .kind = ControlKind::PushButton,
+                          .caption = QString::fromLatin1(name), .place = QRect(8 + 60 * (id - 101), 30, 50, 14),
+                          .style = st | style::TabStop};
+    };
+    struct Case {
+        unsigned okStyle;
+        int neuClicks, okClicks;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{style::Default, 0, 1}}) {
+        DLG_LISTE_FRM dlg({edit, button(101, "PB_NEU", 0), button(102, "PB_OK", c.okStyle)});
+        int neu = 0, ok = 0;
+        QObject::connect(dlg.findChild<QPushButton*>(QStringLiteral("PB_NEU")), &QPushButton::clicked, [&] { ++neu; });
+        QObject::connect(dlg.findChild<QPushButton*>(QStringLiteral("PB_OK")), &QPushButton::clicked, [&] { ++ok; });
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        auto* field = dlg.findChild<QLineEdit*>(QStringLiteral("SE_BETRAG"));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("7"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(neu, c.neuClicks) << c.okStyle;
+        EXPECT_EQ(ok, c.okClicks) << c.okStyle;
+    }
+}
+
 TEST_F(FormsTest, DescriptionsBecomeToolTipsOnRequest)
 {
     DLG_PROBE dlg;
