@@ -168,6 +168,8 @@ void TAB_ZUORDNUNG::bindDaten()
               std::uint32_t(m_svc->datenZeile + 1));
     if (m_svc->datenZeile >= 0)
         datenGewaehlt();
+    else
+        FILL_BBZUORD(); // else the last name's assignments stay for the buttons
 }
 
 void TAB_ZUORDNUNG::bindZuord()

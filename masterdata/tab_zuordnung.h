@@ -64,7 +64,8 @@ protected:
     // The draft from the page's controls.
     void readDraft();
     // The names grid shows the service's rows at its current row; the row
-    // found is then handled as a selection.
+    // found is then handled as a selection; without a row the assignment
+    // grid is emptied.
     void bindDaten();
     void bindZuord();
     // A names row became the current one: fields, then its assignments.

@@ -32,7 +32,7 @@ protected:
         add(*goUGDB, {{"BA", "E"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", "Lohn"}});
         korn = add(*goEmpfangDB, {{"BA", "A"}, {"EAK", "001"}, {"Benennung", "Bäckerei Korn"}});
         nord = add(*goEmpfangDB, {{"BA", "A"}, {"EAK", "007"}, {"Benennung", "Autohaus Nord"}});
-        add(*goEmpfangDB, {{"BA", "E"}, {"EAK", "001"}, {"Benennung", "Arbeitgeber"}});
+        arbeitgeber = add(*goEmpfangDB, {{"BA", "E"}, {"EAK", "001"}, {"Benennung", "Arbeitgeber"}});
         for (const char* ug : {"01", "02", "03"})
             add(*goEmpZuordDB, {{"BA", "A"}, {"EAK", "007"}, {"HG", "01"}, {"UG", ug}});
         add(*goEmpZuordDB, {{"BA", "A"}, {"EAK", "001"}, {"HG", "02"}, {"UG", "01"}});
@@ -62,7 +62,7 @@ protected:
         ADD_FAILURE() << "no row " << name;
     }
 
-    std::uint32_t korn = 0, nord = 0;
+    std::uint32_t korn = 0, nord = 0, arbeitgeber = 0;
 };
 
 TEST_F(ZuordnungSeiteTest, PayeePageFollowsTheBookingKind)
@@ -182,6 +182,43 @@ TEST_F(ZuordnungSeiteTest, RemarksOfTransfersUseFinanceAccounts)
     EXPECT_EQ(p->BB_DATEN->ARRAYSERVER()->RECNO(), 1u);
     EXPECT_EQ(p->GB_ZUORDNUNG->title(), "Zuordnung für: Auflösung");
     EXPECT_EQ(column(p->BB_ZUORDNUNG, 5), QStringList({"Altkonto"}));
+}
+
+// A booking kind without names shows no assignments, and the assignment
+// buttons leave the other kind's rows alone.
+TEST_F(ZuordnungSeiteTest, AnEmptyNamesListHasNoAssignmentToChange)
+{
+    remove(*goEmpfangDB, arbeitgeber);
+    struct Case {
+        const char* op;
+        const char* page;
+        const char* name;
+        int col;
+        const char* button;
+        table::DBSERVER* table;
+    };
+    const Case cases[] = {
+        {"OPENSTAMMDATEMP", "TAB_EMPFANG", "Autohaus Nord", 3, "PB_ANDERSZUORD", goEmpZuordDB.get()},
+        {"OPENSTAMMDATEMP", "TAB_EMPFANG", "Autohaus Nord", 3, "PB_DELETEZUORD", goEmpZuordDB.get()},
+        {"OPENSTAMMDATBEM", "TAB_BEMERKUNG", "Quittung", 2, "PB_ANDERSZUORD", goBemerkDB.get()},
+        {"OPENSTAMMDATBEM", "TAB_BEMERKUNG", "Quittung", 2, "PB_DELETEZUORD", goBemerkDB.get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.button);
+        auto* p = open<TAB_ZUORDNUNG>(c.op, c.page);
+        ASSERT_NE(p, nullptr);
+        choose(p->CB_BA, "A");
+        pick(p->BB_DATEN, c.name, c.col);
+        p->BB_ZUORDNUNG->ARRAYSERVER()->GOTO(2);
+        choose(p->CB_BA, "E");
+        EXPECT_EQ(p->BB_DATEN->ROWCOUNT(), 0);
+        EXPECT_EQ(p->BB_ZUORDNUNG->ROWCOUNT(), 0);
+
+        const auto before = snapshot(*c.table);
+        dialogs.answers = {true};
+        p->control<QPushButton>(c.button)->click();
+        EXPECT_EQ(changes(*c.table, before, snapshot(*c.table)), QStringList());
+    }
 }
 
 // A remark of the field's whole width, as a booking may carry it, shows
