@@ -121,15 +121,15 @@ void FormPage::bindArray(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const Q
         old->deleteLater();
 }
 
-bool FormPage::bindWithoutRow(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<BARRAYCOLUMN>& columns,
+void FormPage::bindWithoutRow(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<BARRAYCOLUMN>& columns,
                               QList<QVariantList>& rows, const QStringList& shown, int row)
 {
     rows.removeAt(row - 1);
-    bindArray(grid, server, columns, rows, shown);
-    if (server->LASTREC() == 0)
-        return false;
-    server->GOTO(std::uint32_t(std::min<int>(row, int(server->LASTREC()))));
-    return true;
+    const int now = std::min<int>(row, int(rows.size()));
+    bindArray(grid, server, columns, rows, shown, 3u, std::uint32_t(now));
+    // Told here: the grid reports nothing when the row number stays the same.
+    if (now > 0)
+        CELLSELECT(grid);
 }
 
 void FormPage::gotoQuietly(BARRAYSERVER* server, std::uint32_t row)

@@ -61,8 +61,9 @@ protected:
                    std::optional<unsigned> captions = 3u, std::uint32_t row = 0);
     // After the grid's row `row` (from 1) was deleted: `rows` loses it, the
     // grid is bound anew (as bindArray) and stands on the row now at that
-    // place, the last when it was the last. False when no row is left.
-    bool bindWithoutRow(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<BARRAYCOLUMN>& columns,
+    // place, the last when it was the last, which the page then gets as a
+    // CELLSELECT.
+    void bindWithoutRow(BBROWSER* grid, QPointer<BARRAYSERVER>& server, const QList<BARRAYCOLUMN>& columns,
                         QList<QVariantList>& rows, const QStringList& shown, int row);
     // Stands an array server on `row` while the page's notices wait.
     void gotoQuietly(BARRAYSERVER* server, std::uint32_t row);

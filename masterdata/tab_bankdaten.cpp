@@ -324,8 +324,8 @@ void TAB_BANKDATEN::PB_DELETEBANK()
 {
     BankService svc = service();
     const int row = m_banken ? int(m_banken->RECNO()) : 0;
-    if (svc.PB_DELETEBANK() && bindWithoutRow(BB_BANKEN, m_banken, m_bankStruktur, m_bankListe, bankSpalten(), row))
-        CELLSELECT(BB_BANKEN);
+    if (svc.PB_DELETEBANK())
+        bindWithoutRow(BB_BANKEN, m_banken, m_bankStruktur, m_bankListe, bankSpalten(), row);
 }
 
 void TAB_BANKDATEN::PB_NEUFREISTELL()
@@ -344,9 +344,8 @@ void TAB_BANKDATEN::PB_DELETEFREISTELL()
 {
     BankService svc = service();
     const int row = m_fsa ? int(m_fsa->RECNO()) : 0;
-    if (svc.PB_DELETEFREISTELL()
-        && bindWithoutRow(BB_FREISTELLUNG, m_fsa, m_fsaStruktur, m_fsaListe, freistellungSpalten(), row))
-        CELLSELECT(BB_FREISTELLUNG);
+    if (svc.PB_DELETEFREISTELL())
+        bindWithoutRow(BB_FREISTELLUNG, m_fsa, m_fsaStruktur, m_fsaListe, freistellungSpalten(), row);
 }
 
 void TAB_BANKDATEN::ZOOMFONT()

@@ -339,7 +339,6 @@ void TAB_KFZDATEN::PB_DELETEKFZ()
     const int row = m_rows ? int(m_rows->RECNO()) : 0;
     if (!m_svc.PB_DELETEKFZ())
         return;
-    // The fields keep the deleted vehicle until another row is chosen.
     const QPointer<BARRAYSERVER> old = newRows();
     if (m_rows->LASTREC() > 0)
         m_rows->GOTO(std::uint32_t(std::min<int>(row, int(m_rows->LASTREC()))));
@@ -347,6 +346,9 @@ void TAB_KFZDATEN::PB_DELETEKFZ()
     if (old)
         old->deleteLater(); // not now: a show may be walking this page's children
     m_svc.auswahl = currentVehicle();
+    // The fields show the vehicle "Ändern" now writes to; with none left they
+    // keep the deleted one, which "Neu" may add again.
+    FILL_KFZDATEN();
 }
 
 void TAB_KFZDATEN::BUTTONCLICK(QAbstractButton* control)

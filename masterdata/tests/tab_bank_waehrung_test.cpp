@@ -153,6 +153,34 @@ TEST_F(BankWaehrungTest, CurrencyRowsDriveTheRateFields)
     EXPECT_EQ(p->FT_WE2->text(), "GBP");
 }
 
+// After deleting the first currency or unit the fields show the row the
+// list now stands on, so "Ändern" does not write the deleted one over it.
+TEST_F(BankWaehrungTest, DeletingTheFirstRowLoadsTheNextOne)
+{
+    add(*goWaehrungDB, {{"WE", "AAA"}, {"Benennung", "Aaa"}, {"MW", 1.0}, {"KursF", 2.0}});
+    auto* p = open<TAB_WAEHRUNG>("OPENSTAMMDATWE", "TAB_WAEHRUNG");
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        STDBBROWSER* grid;
+        const char* first;
+        const char* next;
+        const char* button;
+        QLineEdit* edit;
+    };
+    for (const Case& c : {Case{p->BB_WE, "AAA", "EUR", "PB_DELETEWE", p->SE_WE},
+                          Case{p->BB_ME, "Liter", "Stück", "PB_DELETEME", p->SE_ME}}) {
+        SCOPED_TRACE(c.button);
+        pickRow(c.grid, 1, QString::fromUtf8(c.next));
+        pickRow(c.grid, 1, QString::fromUtf8(c.first));
+        ASSERT_EQ(c.edit->text().trimmed(), QString::fromUtf8(c.first));
+        dialogs.answers = {true};
+        p->control<QPushButton>(c.button)->click();
+        EXPECT_EQ(column(c.grid, 1).value(0), QString::fromUtf8(c.next));
+        EXPECT_EQ(c.edit->text().trimmed(), QString::fromUtf8(c.next));
+    }
+    EXPECT_EQ(p->SE_BENENNUNG->text().trimmed(), "Euro");
+}
+
 TEST_F(BankWaehrungTest, PrintChoosesTheListButTheWindowDecidesPreview)
 {
     auto* p = open<TAB_WAEHRUNG>("OPENSTAMMDATWE", "TAB_WAEHRUNG");

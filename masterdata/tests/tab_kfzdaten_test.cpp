@@ -125,4 +125,25 @@ TEST_F(KfzSeiteTest, PrintingAndNewVehicle)
     EXPECT_EQ(p->CB_UG->currentText(), "Tanken");
 }
 
+// After a delete the fields show the vehicle the list stands on, so
+// "Ändern" does not write the deleted one over it.
+TEST_F(KfzSeiteTest, DeletingAVehicleLoadsTheOneTheListStandsOn)
+{
+    TAB_KFZDATEN* p = open();
+    ASSERT_NE(p, nullptr);
+    pick(p, alt);
+    pick(p, kombi);
+    dialogs.answers = {true};
+    p->control<QPushButton>("PB_DELETEKFZ")->click();
+    ASSERT_EQ(p->service().aDaten.size(), 1);
+    EXPECT_EQ(p->SE_BENENNUNG->text().trimmed(), "Altwagen");
+    EXPECT_TRUE(p->CHB_VERKAUF->isChecked());
+
+    dialogs.answers = {true};
+    p->control<QPushButton>("PB_ANDERSKFZ")->click();
+    goKfzDB->GOTO(alt);
+    EXPECT_EQ(goKfzDB->FIELDGET("Benennung").toString().trimmed(), "Altwagen");
+    EXPECT_DOUBLE_EQ(goKfzDB->FIELDGET("NeuWert").toDouble(), 9000.0);
+}
+
 } // namespace
