@@ -33,6 +33,12 @@ bool feldTraegtWaehrung(const QString& we)
     return false;
 }
 
+bool gebuchtInWaehrung(const QString& we)
+{
+    goEADB->SETORDER(QStringLiteral("EAWE"));
+    return goEADB->SEEK(we);
+}
+
 bool benennungVergeben(const QString& name, std::uint32_t ausser)
 {
     goWaehrungDB->SETORDER(QStringLiteral("Benennung"));
@@ -264,7 +270,8 @@ bool WaehrungService::PB_ANDERSWE()
             warn(QStringLiteral("Das Kurzzeichen ") + we + CRLF + gcBereitsVerwendet);
             return false;
         }
-        if (feldTraegtWaehrung(altWE) || altWE == fit(gcBasisWE, 3)) {
+        // Bookings name their currency by its code alone.
+        if (feldTraegtWaehrung(altWE) || gebuchtInWaehrung(altWE) || altWE == fit(gcBasisWE, 3)) {
             warn(QStringLiteral("Die Währung ") + name + CRLF + gcBereitsVerwendet + CRLF +
                  QStringLiteral("und das Kurzzeichen ") + we + CRLF + QStringLiteral("darf nicht mehr geändert werden!"));
             return false;
@@ -289,8 +296,7 @@ bool WaehrungService::PB_DELETEWE()
     const bool bw = goWaehrungDB->FIELDGET(fld::WKurs::BW).toBool();
     const bool zw = goWaehrungDB->FIELDGET(fld::WKurs::ZW).toBool();
     const bool konto = feldTraegtWaehrung(we);
-    goEADB->SETORDER(QStringLiteral("EAWE"));
-    const bool gebucht = goEADB->SEEK(we);
+    const bool gebucht = gebuchtInWaehrung(we);
     const QString schluss = QStringLiteral("und kann deshalb nicht gelöscht werden!");
     if (bw) {
         warn(QStringLiteral("Die Währung ") + name + CRLF + QStringLiteral("ist die Basiswährung") + CRLF + schluss);

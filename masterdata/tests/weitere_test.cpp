@@ -453,6 +453,33 @@ TEST_F(WaehrungTest, AddChangeDeleteCurrencies)
     EXPECT_TRUE(warnings()[0].contains("wurde bereits verwendet"));
 }
 
+// Bookings find their currency by its code: a code they carry stays.
+TEST_F(WaehrungTest, ACodeThatBookingsCarryIsNotChanged)
+{
+    struct Case {
+        const char* we;
+        bool booked;
+        const char* after;
+    };
+    for (const Case& c : {Case{"USD", true, "USD"}, Case{"CAD", false, "CAX"}}) {
+        SCOPED_TRACE(c.we);
+        const auto rec = add(*goWaehrungDB, {{"WE", c.we}, {"Benennung", c.we}, {"MW", 1}, {"KursF", 0.9}});
+        if (c.booked)
+            booking({{"BA", "A"}, {"WE", c.we}});
+        svc.CELLSELECT_WE(rec);
+        svc.entwurf.we = QString::fromLatin1(c.we).left(2) + "X";
+        dialogs.clear();
+        dialogs.defaultAnswer = true;
+        EXPECT_EQ(svc.PB_ANDERSWE(), !c.booked);
+        const QStringList refusal{"Die Währung " + QString::fromLatin1(c.we) + QString(17, ' ') +
+                                  "\r\nwurde bereits verwendet\r\nund das Kurzzeichen USX\r\n"
+                                  "darf nicht mehr geändert werden!"};
+        EXPECT_EQ(warnings(), c.booked ? refusal : QStringList());
+        goWaehrungDB->GOTO(rec);
+        EXPECT_EQ(text(*goWaehrungDB, "WE"), c.after);
+    }
+}
+
 TEST_F(WaehrungTest, Units)
 {
     // A new client holds "Stück" and "Liter".
