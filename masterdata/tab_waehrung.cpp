@@ -154,13 +154,16 @@ bool TAB_WAEHRUNG::eventFilter(QObject* watched, QEvent* event)
 
 void TAB_WAEHRUNG::SHOW()
 {
-    if (setPageCaption(u("Stammdaten Währungen/ME")) && (m_basisMandant.isEmpty() || m_basisMandant != gcMandant))
+    // The client page of this window may have changed the base meanwhile.
+    if (setPageCaption(u("Stammdaten Währungen/ME"))
+        && (m_basisMandant.isEmpty() || m_basisMandant != gcMandant || m_basisWE != gcBasisWE))
         SETBASISWE();
 }
 
 void TAB_WAEHRUNG::SETBASISWE()
 {
     m_basisMandant = gcMandant;
+    m_basisWE = gcBasisWE;
     m_svc.SETBASISWE();
     SE_BASIS->setText(m_svc.basisName);
     FT_BWE1->setText(gcBasisWE);

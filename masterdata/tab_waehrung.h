@@ -70,6 +70,7 @@ private:
 
     WaehrungService m_svc;
     QString m_basisMandant;
+    QString m_basisWE; // the base currency last read
     QList<QVariantList> m_zeilenWE;
     QList<QVariantList> m_zeilenME;
     QPointer<BARRAYSERVER> m_we;

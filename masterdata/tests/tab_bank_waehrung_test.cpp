@@ -1,6 +1,7 @@
 // The banks page and the currencies-and-units page.
 #include "seitenfixture.h"
 
+#include "core/basiswaehrung.h"
 #include "framework/cmbstandard.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
@@ -179,6 +180,24 @@ TEST_F(BankWaehrungTest, DeletingTheFirstRowLoadsTheNextOne)
         EXPECT_EQ(c.edit->text().trimmed(), QString::fromUtf8(c.next));
     }
     EXPECT_EQ(p->SE_BENENNUNG->text().trimmed(), "Euro");
+}
+
+// The client page of the same window may change the base currency: the
+// currencies page reads it again when shown.
+TEST_F(BankWaehrungTest, ABaseCurrencyChangedMeanwhileIsShown)
+{
+    auto* p = open<TAB_WAEHRUNG>("OPENSTAMMDATWE", "TAB_WAEHRUNG");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->FT_BWE1->text(), "EUR");
+    ASSERT_NE(command("OPENSTAMMDATBANK"), nullptr);
+    goWaehrungDB->GOTO(chf);
+    ASSERT_TRUE(goWaehrungDB->FIELDPUT("KursB", 1.25));
+    ASSERT_TRUE(SET_BASISWAEHRUNG("CHF", "EUR"));
+    gcBasisWE = "CHF";
+    ASSERT_EQ(command("OPENSTAMMDATWE"), w);
+    EXPECT_EQ(p->FT_BWE1->text(), "CHF");
+    EXPECT_EQ(p->FT_BWE2->text(), "CHF");
+    EXPECT_EQ(p->SE_BASIS->text().trimmed(), "Franken");
 }
 
 TEST_F(BankWaehrungTest, PrintChoosesTheListButTheWindowDecidesPreview)
