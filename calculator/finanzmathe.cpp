@@ -139,36 +139,46 @@ double BERECHNERESTSCHULD(Zahlung zahlung, double K, double p, double n, double 
 
 namespace {
 
-// A cent more capital never lowers the balance at the end (every step of a
-// schedule keeps two balances in their order), so where the walk of one cent
-// a pass would stop is found by doubling the stride and halving it again: the
-// same capital and balance, in some forty schedules where the walk runs one
-// a cent (a start 20,000.00 off took more passes than the bound allows).
-Abgleich reconcileCapital(Zahlung zahlung, Plan plan)
+// A cent more capital never lowers the balance at the end, and a cent more
+// payment never raises it (every step of a schedule keeps two balances in
+// their order), so where the walk of one cent a pass would stop is found by
+// doubling the stride and halving it again: the same value and balance, in
+// some forty schedules where the walk runs one a cent (a start 20,000.00 off
+// took more passes than the bound allows).
+Abgleich reconcileInCents(QChar mode, Zahlung zahlung, Plan plan)
 {
     Abgleich a;
     PassGuard guard;
-    const double K0 = round2(plan.K);
-    // Cents from here on are exact: the walk's capitals are the nearest doubles to them.
-    if (!(std::fabs(K0) < 1e13)) {
+    plan.K = round2(plan.K);
+    const bool capital = mode == QLatin1Char('K');
+    double& moved = capital ? plan.K : plan.R;
+    const double start = moved;
+    // Cents from here on are exact: the walk's values are the nearest doubles to them.
+    if (!(std::fabs(start) < 1e13)) {
         a.error = textKeinErgebnis();
         return a;
     }
-    const qint64 cents0 = std::llround(K0 * 100);
-    int dir = 0; // +1: the balance starts too high and the capital falls
+    // +1: the balance starts too high, the capital falls and the payment rises.
+    int dir = 0;
+    const int rise = capital ? -1 : 1;
     std::map<qint64, double> balances;
-    auto capital = [&](qint64 i) { return round2(double(cents0 - dir * i) / 100); };
+    // The capital is rounded to cents on every pass; the payment is not.
+    auto value = [&](qint64 i) {
+        const double v = start + double(rise * dir * i) / 100;
+        return capital ? round2(v) : v;
+    };
     auto balance = [&](qint64 i) {
         const auto [at, fresh] = balances.try_emplace(i);
         if (fresh) {
-            at->second = round2(scheduleBalance(zahlung, capital(i), plan.p, plan.n, plan.R));
+            Plan p = plan;
+            (capital ? p.K : p.R) = value(i);
+            at->second = round2(scheduleBalance(zahlung, p.K, p.p, p.n, p.R));
             ++a.passes;
         }
         return at->second;
     };
     const double S0 = balance(0);
     if (S0 == plan.E) {
-        plan.K = K0;
         a.plan = plan;
         a.S = S0;
         return a;
@@ -190,9 +200,9 @@ Abgleich reconcileCapital(Zahlung zahlung, Plan plan)
         (reached(mid) ? at : before) = mid;
     }
     // A pass that meets the wanted value ends the walk there; one that
-    // crosses it sends the capital back a cent, and that pass ends it.
+    // crosses it sends the value back a cent, and that pass ends it.
     const qint64 last = balance(at) == plan.E ? at : before;
-    plan.K = capital(last);
+    moved = value(last);
     a.plan = plan;
     a.S = balance(last);
     return a;
@@ -202,8 +212,8 @@ Abgleich reconcileCapital(Zahlung zahlung, Plan plan)
 
 Abgleich ABGLEICHWERTE(QChar mode, Zahlung zahlung, Plan plan)
 {
-    if (mode == QLatin1Char('K'))
-        return reconcileCapital(zahlung, plan);
+    if (mode == QLatin1Char('K') || mode == QLatin1Char('R'))
+        return reconcileInCents(mode, zahlung, plan);
     Abgleich a;
     long above = 0;
     long below = 0;
@@ -227,9 +237,7 @@ Abgleich ABGLEICHWERTE(QChar mode, Zahlung zahlung, Plan plan)
         } else {
             break;
         }
-        if (mode == QLatin1Char('K')) {
-            plan.K = dir > 0 ? plan.K - 0.01 : plan.K + 0.01;
-        } else if (mode == QLatin1Char('Z')) {
+        if (mode == QLatin1Char('Z')) {
             plan.p = dir > 0 ? plan.p - 0.001 : plan.p + 0.001;
         } else if (mode == QLatin1Char('D')) {
             if (oneOff)
@@ -241,8 +249,6 @@ Abgleich ABGLEICHWERTE(QChar mode, Zahlung zahlung, Plan plan)
                 a.error = textLaufzeit();
                 break;
             }
-        } else if (mode == QLatin1Char('R')) {
-            plan.R = dir > 0 ? plan.R + 0.01 : plan.R - 0.01;
         }
         if (guard.exceeded()) {
             a.error = textKeinErgebnis();

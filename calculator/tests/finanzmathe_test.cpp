@@ -157,6 +157,9 @@ TEST_F(FinanzmatheTest, SolvesMeetTheRoundedSchedule)
         {"bank zero term large", 'K', Zahlung::Monatlich, {0, 0, 0, 100, 50000}, 0, 50000, 50000, 50},
         // With yearly payments the zero-interest capital is R*n + E.
         {"bank zero term yearly", 'K', Zahlung::Jaehrlich, {0, 0, 0, 100, 1234.56}, 1234.56, 1234.56, 1234.56, 1},
+        // Half a year pays half the payment and earns 25000.00: 1025000 / 0.5 = 2050000,
+        // 24,695.08 below the closed form, more cents than the bound on passes; once refused.
+        {"loan yearly half year", 'R', Zahlung::Jaehrlich, {1000000, 5, 0.5, 0, 0}, 2074695.08, 2050000, 0.0, 50},
         // Loan one-off term: (5000 + 100) / 5000.11 over ln 1.02 is 0.9995 years.
         {"loan one-off term", 'D', Zahlung::Einmalig, {5000.11, 2, 0, 100, 5000}, 0.999, 0.999, 5000.01, 0},
     };
