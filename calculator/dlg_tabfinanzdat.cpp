@@ -293,9 +293,20 @@ void DLG_TABFINANZDAT::ANZEIGEWERTE(double kapital, double zins, double dauer, d
     oDCSE_ZINSSATZ->setText(calc::anzeigeZinssatz(zins));
     oDCSE_LAUFZEIT->setText(calc::anzeigeLaufzeit(dauer));
     oDCSE_RATE->setText(calc::anzeigeBetrag(rate));
-    oDCSE_RESTSCHULD->setText(calc::anzeigeBetrag(rest));
+    showEnde(calc::anzeigeBetrag(rest));
     SCHRIFT_BLAU();
     SETTOOLTIPDAUER();
+}
+
+void DLG_TABFINANZDAT::showEnde(const QString& text)
+{
+    oDCSE_RESTSCHULD->setText(text);
+    m_ende = calc::zahlAusText(text);
+}
+
+bool DLG_TABFINANZDAT::endeErrechnet() const
+{
+    return m_ende && wert(oDCSE_RESTSCHULD) == *m_ende;
 }
 
 void DLG_TABFINANZDAT::ANZEIGEZINSWERTE(double zinsen, double zinseszins)
@@ -466,6 +477,7 @@ calc::SolveInput solveInput(const DLG_TABFINANZDAT& page)
     in.plan.E = DLG_TABFINANZDAT::wert(page.oDCSE_RESTSCHULD);
     in.vorgabeTilgung = page.oDCCHB_TILGUNG->isChecked();
     in.tilgung = DLG_TABFINANZDAT::wert(page.oDCSE_ZINSESZINS);
+    in.endeErrechnet = page.endeErrechnet();
     in.kapitalCaption = page.oDCPB_KAPITAL->text();
     return in;
 }

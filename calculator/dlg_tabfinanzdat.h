@@ -14,6 +14,8 @@
 #include <QBrush>
 #include <QFont>
 
+#include <optional>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -125,6 +127,10 @@ public:
     void TESTVORGABETILGUNG();
     void ABGLEICHWERTE(QChar mode, double K, double p, double n, double R, double E);
 
+    // Whether SE_RESTSCHULD still holds the end value the page put there
+    // itself (a result, or the one saved with it) rather than a typed one.
+    bool endeErrechnet() const;
+
     // The amount picture of the lists and the printout.
     QString cPictureBetrag() const { return m_picture; }
     // The number a field's text stands for.
@@ -134,6 +140,8 @@ protected:
     // The common course of a solve: show, save, relist and mark.
     void solved(const calc::SolveResult& r);
     void refuse(const QString& text);
+    // Writes an end value the page computed (or saved earlier) into SE_RESTSCHULD.
+    void showEnde(const QString& text);
     // Rebuilds the list view's rows from a built list.
     void showRows(const calc::Zahlungsliste& liste);
     // Item 1 selected and shown, the list focused.
@@ -143,6 +151,7 @@ protected:
 private:
     calc::Seite m_seite;
     QString m_picture;
+    std::optional<double> m_ende; // the value showEnde wrote last
 };
 
 // Creates a page and runs its set-up (constructors call no virtual method).

@@ -264,6 +264,12 @@ namespace {
 
 constexpr auto refused = refusal<SolveResult>;
 
+// Only a typed end value below 0 is refused.
+bool typedNegative(const SolveInput& in, double E)
+{
+    return !in.endeErrechnet && E < 0;
+}
+
 bool finite(const Plan& p, double S)
 {
     return std::isfinite(p.K) && std::isfinite(p.p) && std::isfinite(p.n) && std::isfinite(p.R)
@@ -353,7 +359,7 @@ SolveResult solveKapital(const SolveInput& in)
     // The solved value's field is not read.
     const auto& [solved, p, n, R, E] = in.plan;
     const double q = p / 100 + 1;
-    if (negative({p, n, R, E}))
+    if (negative({p, n, R}) || typedNegative(in, E))
         return refused(mode, textNegativ());
     if (n > kMaxLaufzeit)
         return refused(mode, textLaufzeit());
@@ -406,7 +412,7 @@ SolveResult solveRate(const SolveInput& in)
     } else {
         E = givenE;
     }
-    if (negative({K, p, n}) || (!in.vorgabeTilgung && E < 0))
+    if (negative({K, p, n}) || (!in.vorgabeTilgung && typedNegative(in, E)))
         return refused(mode, textNegativ());
     if (n > kMaxLaufzeit)
         return refused(mode, textLaufzeit());
@@ -451,7 +457,7 @@ SolveResult solveLaufzeit(const SolveInput& in)
     const QChar mode = QLatin1Char('D');
     const auto& [K, p, solved, R, E] = in.plan;
     const double q = p / 100 + 1;
-    if (negative({K, p, R, E}))
+    if (negative({K, p, R}) || typedNegative(in, E))
         return refused(mode, textNegativ());
     if (K < E * (p / 100000 + 1))
         return refused(mode, textKapitalZuKlein(in.kapitalCaption));
@@ -505,7 +511,7 @@ SolveResult solveZinssatz(const SolveInput& in)
 {
     const QChar mode = QLatin1Char('Z');
     const auto& [K, solved, n, R, E] = in.plan;
-    if (negative({K, n, R, E}))
+    if (negative({K, n, R}) || typedNegative(in, E))
         return refused(mode, textNegativ());
     if (n > kMaxLaufzeit)
         return refused(mode, textLaufzeit());

@@ -76,6 +76,9 @@ struct SolveInput {
     Plan plan;                   // the fields; the solved value is not read
     bool vorgabeTilgung = false; // the loan page's initial-repayment preset is ticked
     double tilgung = 0;          // the initial repayment in percent (preset)
+    // E is the balance the page itself showed or saved, not a typed value:
+    // below 0 it is a result (a remainder of cents, an overpaid debt), no input to refuse.
+    bool endeErrechnet = false;
     QString kapitalCaption;      // caption of the capital button, for the term solve's message
 };
 

@@ -198,7 +198,8 @@ void DLG_TABKREDIT::INIT()
     oDCSE_KAPITAL->setText(t.kapital);
     oDCSE_ZINSSATZ->setText(t.zinssatz);
     oDCSE_LAUFZEIT->setText(t.laufzeit);
-    oDCSE_RESTSCHULD->setText(t.rest);
+    // The rest debt was saved with the last result: no typed value.
+    showEnde(t.rest);
     SETZAHLUNGNEU();
     PB_RATE();
 }
@@ -251,7 +252,7 @@ void DLG_TABKREDIT::FILL_LVILISTE()
     if (!l.gueltig)
         return;
     showRows(l);
-    oDCSE_RESTSCHULD->setText(calc::zahlText(l.ende, 2));
+    showEnde(calc::zahlText(l.ende, 2));
     oDCSE_ZINSESZINS->setText(calc::zahlText(l.tilgung, 2) + QStringLiteral(" %"));
     oDCSE_ZINSWERT->setText(calc::zahlText(l.zinsen, 2));
     focusFirstItem();

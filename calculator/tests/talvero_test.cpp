@@ -280,6 +280,45 @@ TEST_F(TalveroTest, PresetServesOnlyThePaymentSolve)
     EXPECT_EQ(calc::textFarbe(k->oDCSE_RATE), 4);
 }
 
+// An end balance below 0 that the page wrote itself (6793,40 a year leaves
+// -0,01) is no typed value: it solves again, and the saved one starts.
+TEST_F(TalveroTest, AnEndBalanceThePageWroteBelowZeroSolvesAgain)
+{
+    const QString negativ = QStringLiteral("Die Vorgabe negativer Werte ist nicht zulässig!");
+    {
+        auto dlg = start();
+        DLG_TABKREDIT* k = dlg->kredit();
+        k->oDCRB_JAHR->click();
+        k->oDCSE_RESTSCHULD->setText("0");
+        k->oDCPB_RATE->click();
+        ASSERT_EQ(k->oDCSE_RESTSCHULD->text(), "-0,01");
+        ASSERT_EQ(value("Kredit", "Restschuld"), "-0,01");
+        dialogs.clear();
+        k->oDCPB_RATE->click();
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        EXPECT_EQ(value("Kredit", "Restschuld"), "-0,01");
+
+        DLG_TABBANKRENTE* b = dlg->bankrente();
+        b->oDCRB_JAHR->click();
+        b->oDCSE_RATE->setText("3600");
+        b->oDCSE_ZINSSATZ->setText("4");
+        b->oDCSE_LAUFZEIT->setText("5");
+        b->oDCPB_KAPITAL->click();
+        ASSERT_EQ(b->oDCSE_RESTSCHULD->text(), "-0,01");
+        b->oDCPB_RATE->click();
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        // A negative value typed in is still refused.
+        b->oDCSE_RESTSCHULD->setText("-0,02");
+        b->oDCPB_KAPITAL->click();
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown[0].text, negativ);
+    }
+    dialogs.clear();
+    auto dlg = start();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(dlg->kredit()->oDCLV_DATEN->ITEMCOUNT(), 10);
+}
+
 TEST_F(TalveroTest, LeavingAFieldReformatsItAndSpellsOutTheTerm)
 {
     auto dlg = start();
