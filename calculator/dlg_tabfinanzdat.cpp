@@ -552,11 +552,16 @@ void DLG_TABFINANZDAT::solved(const calc::SolveResult& r)
 
 void DLG_TABFINANZDAT::showRows(const calc::Zahlungsliste& liste)
 {
+    showRows(liste, oDCLV_DATEN);
+}
+
+void DLG_TABFINANZDAT::showRows(const calc::Zahlungsliste& liste, LISTVIEW* listView) const
+{
     for (const calc::ListenZeile& z : liste.zeilen) {
         auto* item = new LISTVIEWITEM;
         for (const auto& [name, text] : calc::zellen(m_seite, z))
             item->SETVALUE(text, name);
-        oDCLV_DATEN->ADDITEM(item);
+        listView->ADDITEM(item);
     }
 }
 

@@ -99,6 +99,8 @@ public:
     void EDITFOCUSCHANGE(SLESTANDARD* control, bool gotFocus);
     virtual void FILL_LVCLISTE() {}
     virtual void FILL_LVILISTE() {}
+    // The page's payment list from its fields as they stand; none here.
+    virtual calc::Zahlungsliste listeAusFeldern() const { return {}; }
     QString LESEZAHLUNG() const;
     calc::Zahlung zahlung() const;
     void SETZAHLUNG(const QString& section);
@@ -142,8 +144,9 @@ protected:
     void refuse(const QString& text);
     // Writes an end value the page computed (or saved earlier) into SE_RESTSCHULD.
     void showEnde(const QString& text);
-    // Rebuilds the list view's rows from a built list.
+    // Adds the rows of a built list to the page's list view, or to another.
     void showRows(const calc::Zahlungsliste& liste);
+    void showRows(const calc::Zahlungsliste& liste, LISTVIEW* listView) const;
     // Item 1 selected and shown, the list focused.
     void focusFirstItem();
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -83,10 +83,17 @@ QList<ListViewColumn> DLG_TABFINANZDAT::printColumns() const
 DLG_TABFINANZDAT& DLG_TABFINANZDAT::FILEPRINT()
 {
     // The rows from the fields the header shows, even when they were
-    // edited after the last computation.
-    FILL_LVILISTE();
+    // edited after the last computation; built in a list of their own, as
+    // the printout changes nothing on the page, in its list or in the INI file.
+    LISTVIEW rows;
+    for (int n = 1; n <= oDCLV_DATEN->COLUMNCOUNT(); ++n) {
+        const LISTVIEWCOLUMN* c = oDCLV_DATEN->GETCOLUMN(n);
+        rows.ADDCOLUMN(c->WIDTH(), c->NAMESYM(), c->CAPTION(), c->ALIGNMENT());
+    }
+    if (const calc::Zahlungsliste l = listeAusFeldern(); l.gueltig)
+        showRows(l, &rows);
     // The columns in the unit the page gave them; caption and alignment the control's.
-    RPTLISTVIEW report(this, true, printColumns(), oDCLV_DATEN, printTitle(), printSummary(), false);
+    RPTLISTVIEW report(this, true, printColumns(), &rows, printTitle(), printSummary(), false);
     report.run();
     return *this;
 }

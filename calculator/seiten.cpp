@@ -65,7 +65,7 @@ void DLG_TABSPAREN::FILL_LVILISTE(bool save)
     const double D = wert(oDCSE_LAUFZEIT);
     const double R = wert(oDCSE_RATE);
     const double A = wert(oDCSE_RESTSCHULD);
-    const calc::Zahlungsliste l = calc::listeSparen(zahlung(), A, R, p, D, oDCCHB_NURJAHR->isChecked());
+    const calc::Zahlungsliste l = listeAusFeldern();
     // A term outside 0 to 100 years: no rows, the fields stay as they are.
     if (!l.gueltig)
         return;
@@ -75,6 +75,12 @@ void DLG_TABSPAREN::FILL_LVILISTE(bool save)
     if (save)
         SAVESPAREN(p, D, R, A);
     focusFirstItem();
+}
+
+calc::Zahlungsliste DLG_TABSPAREN::listeAusFeldern() const
+{
+    return calc::listeSparen(zahlung(), wert(oDCSE_RESTSCHULD), wert(oDCSE_RATE), wert(oDCSE_ZINSSATZ),
+                             wert(oDCSE_LAUFZEIT), oDCCHB_NURJAHR->isChecked());
 }
 
 calc::SparEingabe DLG_TABSPAREN::eingabe() const
@@ -168,12 +174,16 @@ void DLG_TABBANKRENTE::FILL_LVIZEILE(const calc::ListenZeile& zeile)
     showRows(calc::Zahlungsliste{{zeile}});
 }
 
+calc::Zahlungsliste DLG_TABBANKRENTE::listeAusFeldern() const
+{
+    return calc::listeBankrente(zahlung(), wert(oDCSE_KAPITAL), wert(oDCSE_ZINSSATZ), wert(oDCSE_LAUFZEIT),
+                                wert(oDCSE_RATE), oDCCHB_NURJAHR->isChecked());
+}
+
 void DLG_TABBANKRENTE::FILL_LVILISTE()
 {
     oDCLV_DATEN->DELETEALL();
-    const calc::Zahlungsliste l = calc::listeBankrente(zahlung(), wert(oDCSE_KAPITAL), wert(oDCSE_ZINSSATZ),
-                                                       wert(oDCSE_LAUFZEIT), wert(oDCSE_RATE),
-                                                       oDCCHB_NURJAHR->isChecked());
+    const calc::Zahlungsliste l = listeAusFeldern();
     if (!l.gueltig)
         return;
     showRows(l);
@@ -243,12 +253,16 @@ void DLG_TABKREDIT::FILL_LVIZEILE(const calc::ListenZeile& zeile)
     showRows(calc::Zahlungsliste{{zeile}});
 }
 
+calc::Zahlungsliste DLG_TABKREDIT::listeAusFeldern() const
+{
+    return calc::listeKredit(zahlung(), wert(oDCSE_KAPITAL), wert(oDCSE_ZINSSATZ), wert(oDCSE_LAUFZEIT),
+                             wert(oDCSE_RATE), oDCCHB_NURJAHR->isChecked());
+}
+
 void DLG_TABKREDIT::FILL_LVILISTE()
 {
     oDCLV_DATEN->DELETEALL();
-    const calc::Zahlungsliste l = calc::listeKredit(zahlung(), wert(oDCSE_KAPITAL), wert(oDCSE_ZINSSATZ),
-                                                    wert(oDCSE_LAUFZEIT), wert(oDCSE_RATE),
-                                                    oDCCHB_NURJAHR->isChecked());
+    const calc::Zahlungsliste l = listeAusFeldern();
     if (!l.gueltig)
         return;
     showRows(l);

@@ -14,6 +14,7 @@ public:
     void FILL_LVILISTE() override { FILL_LVILISTE(false); }
     void FILL_LVILISTE(bool save);
     void FILL_LVIZEILE(const calc::ListenZeile& zeile);
+    calc::Zahlungsliste listeAusFeldern() const override;
 
     void PB_KAPITAL() override;
     void PB_RATE() override;
@@ -34,6 +35,7 @@ public:
     void FILL_LVCLISTE() override;
     void FILL_LVILISTE() override;
     void FILL_LVIZEILE(const calc::ListenZeile& zeile);
+    calc::Zahlungsliste listeAusFeldern() const override;
 };
 
 // Annuity loan with the initial-repayment preset.
@@ -47,4 +49,5 @@ public:
     void FILL_LVCLISTE() override;
     void FILL_LVILISTE() override;
     void FILL_LVIZEILE(const calc::ListenZeile& zeile);
+    calc::Zahlungsliste listeAusFeldern() const override;
 };

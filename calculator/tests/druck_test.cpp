@@ -12,6 +12,7 @@
 #include "reports/rptlistview.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QFile>
 #include <QProcess>
@@ -342,6 +343,42 @@ TEST_F(DruckTest, HeaderAndRowsComeFromTheSameValues)
     k->FILL_LVILISTE();
     k->FILEPRINT();
     EXPECT_EQ(texts(), edited);
+}
+
+// The printout lists the fields as they stand but writes none of them, nor
+// the list or the INI file: a typed initial repayment and a typed end
+// capital stay as typed.
+TEST_F(DruckTest, PrintingChangesNothingOnThePage)
+{
+    auto state = [this](DLG_TABFINANZDAT* page) {
+        QStringList s;
+        for (auto* e : page->findChildren<SLESTANDARD*>())
+            s << e->objectName() + QLatin1Char('=') + e->text();
+        for (int i = 1; i <= page->oDCLV_DATEN->ITEMCOUNT(); ++i)
+            s << page->oDCLV_DATEN->GETITEMATTRIBUTES(i)->GETTEXT("JAHR");
+        s << QString::fromUtf8(iniBytes());
+        return s;
+    };
+    DLG_TABKREDIT* k = dlg->kredit();
+    k->oDCCHB_TILGUNG->click();
+    DLG_TABSPAREN* s = dlg->sparen();
+    const struct {
+        DLG_TABFINANZDAT* page;
+        SLESTANDARD* field;
+        const char* typed;
+    } cases[] = {{k, k->oDCSE_ZINSESZINS, "2"}, {s, s->oDCSE_KAPITAL, "20000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field->objectName().toStdString());
+        c.field->setText(QString::fromLatin1(c.typed));
+        const QStringList before = state(c.page);
+        printed = {};
+        c.page->FILEPRINT();
+        EXPECT_FALSE(printed.pages.isEmpty());
+        EXPECT_EQ(state(c.page), before);
+    }
+    // The payment solve reads the preset as typed: 50000 at 6 % + 2 % a year.
+    k->oDCPB_RATE->click();
+    EXPECT_EQ(k->oDCSE_RATE->text(), "333,33");
 }
 
 TEST_F(DruckTest, LoanListToPdf)
