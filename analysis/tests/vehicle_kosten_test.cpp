@@ -145,6 +145,26 @@ TEST_F(VehicleCostTest, NoDistanceWithoutAHigherLastReading)
     }
 }
 
+// The value loss spreads over the distance since purchase, only when there is one.
+TEST_F(VehicleCostTest, ValueLossPerHundredKilometres)
+{
+    struct Fall {
+        int kmAnfang;
+        const char* verlust100;
+        const char* gesamt100;
+    } const faelle[] = {{0, "1.000,00", "1.018,00"}, {2000, " - ? -", "18,00"}, {60000, " - ? -", "18,00"}};
+    buchung("A", "0509", QDate(2024, 5, 2), "-20000,00");
+    buchung("A", "0501", QDate(2024, 5, 2), "-90,00", "50", "1000");
+    buchung("A", "0501", QDate(2024, 6, 2), "-90,00", "50", "2000");
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.kmAnfang);
+        aendern("0501", {{"KmAnfang", f.kmAnfang}});
+        const QList<QVariantList> d = zeilen(BERECHNUNGKOST(nullptr, QStringLiteral("0501")));
+        EXPECT_EQ(zeile(d, QStringLiteral("Wertverlust"))[5].toString(), f.verlust100);
+        EXPECT_EQ(zeile(d, QStringLiteral("Gesamt Summe"))[5].toString(), f.gesamt100);
+    }
+}
+
 TEST_F(VehicleCostTest, MonthsPerYearAndPerHundredKilometres)
 {
     buchung("A", "0502", QDate(2024, 1, 31), "-100,00");

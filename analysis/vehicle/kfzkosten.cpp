@@ -331,8 +331,9 @@ QList<QVariantList> FILL_BBDATENKOST(const KfzKosten& k)
     const double verlust = k.nWertverlust.toDouble();
     const double strecke = kmLetzter - k.kmAnfang;
     // A plain value beside its flag: g++ 12 takes a local std::optional
-    // read under its own check for a read of an unset value.
-    const bool mitVerlust100 = km > 0 && kmLetzter != 0 && strecke != 0;
+    // read under its own check for a read of an unset value. A last reading
+    // not above the one at purchase gives no distance to spread the loss on.
+    const bool mitVerlust100 = km > 0 && kmLetzter != 0 && strecke > 0;
     const double verlust100 = mitVerlust100 ? verlust * 100.0 / strecke : 0;
     auto oder = [](const std::optional<double>& x) { return x ? t(*x) : kKeinWert; };
     daten << QVariantList{QStringLiteral("Wertverlust"), t(verlust), we, oder(k.nWertverlustMonat),
