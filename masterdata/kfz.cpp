@@ -336,11 +336,16 @@ ZeitwertModell zeitwertModell(double neuWert, double kmJeJahr, double tage)
     return m;
 }
 
+qint64 zeitwertTage(const QDate& zulassung, const QDate& ende)
+{
+    return ende.isValid() && zulassung.isValid() && ende > zulassung ? zulassung.daysTo(ende) : 1;
+}
+
 Zeitwert KfzService::zeitwert(double neuWert, const QDate& zulassung, const QDate& schaetzung, qint64 km)
 {
     Zeitwert z;
     z.km = km;
-    z.t = schaetzung.isValid() && zulassung.isValid() && schaetzung > zulassung ? zulassung.daysTo(schaetzung) : 1;
+    z.t = zeitwertTage(zulassung, schaetzung);
     z.e = km * 365 / z.t;
     const ZeitwertModell m = zeitwertModell(neuWert, double(z.e), double(z.t));
     z.f = m.f;

@@ -49,6 +49,9 @@ struct ZeitwertModell {
     double wert = 0;
 };
 ZeitwertModell zeitwertModell(double neuWert, double kmJeJahr, double tage);
+// The days of use the model counts from registration to the end date: at
+// least 1, also without a registration date or with one after the end.
+qint64 zeitwertTage(const QDate& zulassung, const QDate& ende);
 
 class KfzService : public md::StammService {
 public:

@@ -1,6 +1,7 @@
 #include "analysis/vehicle/kfzkosten.h"
 
 #include "core/tests/ledgerfixture.h"
+#include "masterdata/kfz.h"
 
 namespace {
 
@@ -88,6 +89,33 @@ TEST_F(VehicleCostTest, TimeValueAndValueLoss)
     }
     const KfzKosten k = BERECHNUNGKOST(nullptr, QStringLiteral("0501"));
     EXPECT_EQ(k.zeitwert, *Money::parse(QStringLiteral("20847,75")));
+}
+
+// Registered today, tomorrow or on no date: at least a day of use, as on the
+// vehicles page, rather than the whole price lost.
+TEST_F(VehicleCostTest, TimeValueCountsAtLeastOneDay)
+{
+    struct Fall {
+        const char* name;
+        QDate zulassung;
+        const char* jeJahr;
+    } const faelle[] = {
+        {"yesterday", QDate(2024, 6, 30), "200.541,95"},
+        {"today", QDate(2024, 7, 1), " - ? -"},
+        {"tomorrow", QDate(2024, 7, 2), " - ? -"},
+        {"no date", QDate(), " - ? -"},
+    };
+    buchung("A", "0509", QDate(2024, 6, 30), "-20000,00");
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        aendern("0501", {{"NeuWert", 20000.0}, {"ZulDatum", f.zulassung}});
+        const KfzKosten k = BERECHNUNGKOST(nullptr, QStringLiteral("0501"));
+        EXPECT_EQ(k.aKennzahlen[13].wert, "19.451");
+        EXPECT_EQ(k.zeitwert, Money::fromDouble(KfzService::zeitwert(20000, f.zulassung, rt::Today(), 0).wert));
+        const QStringList verlust = texte(zeile(zeilen(k), QStringLiteral("Wertverlust")));
+        EXPECT_EQ(verlust[1], "549,43");
+        EXPECT_EQ(verlust[4], f.jeJahr);
+    }
 }
 
 TEST_F(VehicleCostTest, FuelLogRowsAndSummary)

@@ -160,9 +160,13 @@ KfzKosten BERECHNUNGKOST(QWidget* owner, const QString& fahrzeug)
     double zeitwert = 0;
     if (v.restWert != 0) {
         zeitwert = v.restWert;
-    } else if (tage > 0) {
-        const double e = v.kmEnde == 0 ? double(qint64(letzte.km) * 365 / tage) : v.kmEnde * 365.0 / double(tage);
-        zeitwert = zeitwertModell(v.neuWert, e, double(tage)).wert;
+    } else {
+        // Counted as on the vehicles page: a car registered today (or without
+        // a date) is worth its price less a day's loss, not nothing.
+        const qint64 modellTage = zeitwertTage(v.zulDatum, ende);
+        const double e = v.kmEnde == 0 ? double(qint64(letzte.km) * 365 / modellTage)
+                                       : v.kmEnde * 365.0 / double(modellTage);
+        zeitwert = zeitwertModell(v.neuWert, e, double(modellTage)).wert;
     }
     k.zeitwert = Money::fromDouble(zeitwert);
     const Money anschaffung = kaufBetrag + v.unBuchWert;
