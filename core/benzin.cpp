@@ -37,6 +37,15 @@ BenzinTabelle& BENZIN_FILL_ABV(BenzinTabelle& t, double km, double liter, double
     if (l[0] > 0)
         eur[3] = eur[0] / l[0];
 
+    // A start without an odometer reading measures nothing: the first
+    // fill-up with one becomes the start, and the fuel bought up to it was
+    // used before the distance counted from it.
+    if (t[4][0] <= 0 && km > 0) {
+        t[4][0] = km;
+        t[4][1] = l[0];
+        t[4][2] = eur[0];
+    }
+
     // A cell whose distance is not positive keeps its value.
     double d = km - t[4][0];
     if (d > 0)

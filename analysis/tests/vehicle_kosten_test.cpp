@@ -173,6 +173,32 @@ TEST_F(VehicleCostTest, NoDistanceWithoutAHigherLastReading)
     }
 }
 
+// A first fill-up without a reading: the distance and consumption count from
+// the first one with a reading.
+TEST_F(VehicleCostTest, DistanceStartsAtTheFirstReading)
+{
+    buchung("A", "0501", QDate(2024, 5, 2), "-90,00", "50", "");
+    buchung("A", "0501", QDate(2024, 5, 16), "-80,00", "40", "45000");
+    buchung("A", "0501", QDate(2024, 5, 30), "-80,00", "40", "45500");
+    const QList<QVariantList> log = BERECHNUNGBENZIN(QStringLiteral("0501"));
+    ASSERT_EQ(log.size(), 4);
+    // Strecke, km/Tag-2x, km/Tag-alle and Ltr/100-alle of the rows and the summary.
+    const int spalten[] = {5, 7, 10, 14};
+    const double erwartet[][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {500, 500.0 / 15, 500.0 / 15, 8}, {500, 0, 500.0 / 15, 8}};
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(log[r][spalten[i]].toDouble(), erwartet[r][i], 1e-9) << spalten[i];
+    }
+
+    const KfzKosten k = BERECHNUNGKOST(nullptr, QStringLiteral("0501"));
+    QStringList kennzahlen;
+    for (int i : {1, 2, 5, 9})
+        kennzahlen << rt::Trim(k.aKennzahlen[i].wert) + QLatin1Char(' ') + k.aKennzahlen[i].einheit;
+    EXPECT_EQ(kennzahlen, (QStringList{"40,0 Ltr am 16.05.2024", "45000 Km", "500 Km", "8,00 Ltr  je 100 Km"}));
+    EXPECT_EQ(zeile(zeilen(k), QStringLiteral("Tanken"))[5].toString(), "50,00");
+}
+
 // The value loss spreads over the distance since purchase, only when there is one.
 TEST_F(VehicleCostTest, ValueLossPerHundredKilometres)
 {

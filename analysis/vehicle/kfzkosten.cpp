@@ -106,7 +106,7 @@ KfzKosten BERECHNUNGKOST(QWidget* owner, const QString& fahrzeug)
 
     Tankung erste{0, heute, 0}, letzte{0, heute, 0};
     int tankungen = 0;
-    double literGesamt = 0;
+    double literGesamt = 0, literBisErster = 0;
     Money benzinBetrag, kaufBetrag;
 
     const Buchungsfelder f(ea);
@@ -128,11 +128,15 @@ KfzKosten BERECHNUNGKOST(QWidget* owner, const QString& fahrzeug)
                 summe += ea.fieldMoney(f.betrag);
                 if (benzin) {
                     const Tankung jetzt{zahlIn(ea, f.menge), datum, std::trunc(zahlIn(ea, f.bemerkung))};
-                    if (tankungen == 0)
-                        erste = jetzt;
                     ++tankungen;
-                    letzte = jetzt;
                     literGesamt += jetzt.liter;
+                    // The distance counts from the first fill-up with a reading;
+                    // the fuel bought up to it was used before.
+                    if (tankungen == 1 || (erste.km <= 0 && jetzt.km > 0)) {
+                        erste = jetzt;
+                        literBisErster = literGesamt;
+                    }
+                    letzte = jetzt;
                     benzinBetrag = summe;
                 }
                 ea.SKIP();
@@ -153,7 +157,7 @@ KfzKosten BERECHNUNGKOST(QWidget* owner, const QString& fahrzeug)
     // A last fill-up without an odometer reading (or a lower one) gives no
     // distance: not known, as in the cost grid, rather than a negative one.
     const double strecke = std::max(0.0, letzte.km - erste.km);
-    const double literNachErster = literGesamt - erste.liter;
+    const double literNachErster = literGesamt - literBisErster;
     const QDate ende = v.verkDatum.isValid() ? v.verkDatum : heute;
     const qint64 tage = v.zulDatum.isValid() ? v.zulDatum.daysTo(ende) : 0;
 
@@ -238,23 +242,29 @@ QList<QVariantList> BERECHNUNGBENZIN(const QString& fahrzeug)
     }
 
     double tage = 0, kmTag2 = 0, kmTag3 = 0, kmTag4 = 0, kmTagAlle = 0;
-    QDate vorher, zweiZurueck, dreiZurueck, datum;
+    QDate vorher, zweiZurueck, dreiZurueck, datum, start;
     int anzahl = 0;
+    // Fill-ups from the start on (the first with a reading): the distances
+    // reach back no further than that.
+    int seitStart = 0;
     while (gesucht && tankung()) {
         ++anzahl;
         BENZIN_FILL_ABV(t, zahlIn(ea, f.bemerkung), zahlIn(ea, f.menge), ea.fieldMoney(f.betrag).toDouble());
         datum = f.tag(ea);
+        if (t[4][0] > 0 && ++seitStart == 1)
+            start = datum;
         auto inklusiv = [&](const QDate& von) { return double(von.daysTo(datum) + 1); };
-        if (dreiZurueck.isValid())
+        if (seitStart >= 4)
             kmTag4 = (t[0][0] - t[0][3]) / inklusiv(dreiZurueck);
-        if (zweiZurueck.isValid())
+        if (seitStart >= 3)
             kmTag3 = (t[0][0] - t[0][2]) / inklusiv(zweiZurueck);
-        if (vorher.isValid()) {
+        if (vorher.isValid())
             tage = inklusiv(vorher);
+        if (seitStart >= 2) {
             kmTag2 = (t[0][0] - t[0][1]) / tage;
-            kmTagAlle = (t[0][0] - t[4][0]) / inklusiv(erstes);
+            kmTagAlle = (t[0][0] - t[4][0]) / inklusiv(start);
         }
-        const double strecke = vorher.isValid() ? t[0][0] - t[0][1] : 0.0;
+        const double strecke = seitStart >= 2 ? t[0][0] - t[0][1] : 0.0;
         dreiZurueck = zweiZurueck;
         zweiZurueck = vorher;
         vorher = datum;
@@ -264,7 +274,7 @@ QList<QVariantList> BERECHNUNGBENZIN(const QString& fahrzeug)
     }
 
     const double alleTage = anzahl > 0 ? double(erstes.daysTo(datum) + 1) : 1.0;
-    const double kmJeTag = (t[0][0] - t[4][0]) / alleTage;
+    const double kmJeTag = (t[0][0] - t[4][0]) / (start.isValid() ? double(start.daysTo(datum) + 1) : alleTage);
     const double preis = t[1][0] > 0 ? t[2][0] / t[1][0] : 0.0;
     const double mittelTage = anzahl > 0 ? double(qint64(alleTage) / anzahl) : alleTage;
     const QString leer;

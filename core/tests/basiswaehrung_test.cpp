@@ -305,6 +305,19 @@ TEST(FuelTableTest, FullTankConsumption)
     EXPECT_DOUBLE_EQ(t[3][1], before[3][1]);
 }
 
+// A start without a reading: the first fill-up with one starts the table.
+TEST(FuelTableTest, StartsAtTheFirstReading)
+{
+    BenzinTabelle t{};
+    BENZIN_INIT_ABV(t, 0, 50, -90);
+    BENZIN_FILL_ABV(t, 0, 50, -90);
+    BENZIN_FILL_ABV(t, 45000, 40, -80);
+    EXPECT_EQ(t[4], (std::array<double, 4>{45000, 90, 170, 0}));
+    EXPECT_EQ(t[3][0], 0);
+    BENZIN_FILL_ABV(t, 45500, 40, -80);
+    EXPECT_DOUBLE_EQ(t[3][0], 8.0);
+}
+
 // A power cut anywhere in the change-over: the client reopens with every
 // table it writes on the old base or every one on the new, never some of
 // each, and nothing of the copies kept meanwhile is left.
