@@ -261,7 +261,17 @@ void TAB_FINANZKONTO::SHOW()
     if (setPageCaption(u("Stammdaten Finanzkonten"))) {
         const QString bank = form::valueOf(CB_BANK);
         FILLCB_BANK();
-        form::selectValue(CB_BANK, bank);
+        if (!form::selectValue(CB_BANK, bank)) {
+            // The bank page changed that code and carried it into the
+            // accounts: the shown account's stored code is its bank, else
+            // "Ändern" would take it for "ohne Zuordnung".
+            goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+            if (!FT_UGNR->text().isEmpty() && goFinUGDB->SEEK(FT_UGNR->text())) {
+                const QString blz = data::field(*goFinUGDB, fld::FinUG::BLZ);
+                FT_BLZ->setText(blz);
+                form::selectValue(CB_BANK, blz);
+            }
+        }
     }
 }
 

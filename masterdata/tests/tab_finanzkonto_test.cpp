@@ -4,6 +4,7 @@
 #include "framework/cmbstandard.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
+#include "masterdata/bank.h"
 #include "masterdata/dlg_waehrungswechsel.h"
 #include "masterdata/tab_finanzkonto.h"
 
@@ -215,6 +216,35 @@ TEST_F(FinanzSeiteTest, ChangingTheCurrencyRunsTheChangeOverAndCancelPutsItBack)
     EXPECT_EQ(text(*goFinUGDB, "BLZ"), "50010060");
     EXPECT_EQ(text(*goFinUGDB, "KontoNr"), "4711");
     EXPECT_EQ(p->BB_FINKONTOUG->SERVER()->RECNO(), a101);
+}
+
+// A bank code changed on the bank page reaches the shown account's fields:
+// saving the account number alone keeps the account at its bank.
+TEST_F(FinanzSeiteTest, ABankCodeChangedMeanwhileStaysOnTheAccount)
+{
+    TAB_FINANZKONTO* p = open();
+    ASSERT_NE(p, nullptr);
+    p->BB_FINKONTOHG->SERVER()->GOTO(g2);
+    p->BB_FINKONTOUG->SERVER()->GOTO(a203);
+    ASSERT_EQ(p->FT_BLZ->text(), "50010060");
+    w->SELECTTAB("TAB_BANKDATEN");
+    goBankDB->SETORDER("BLZ");
+    ASSERT_TRUE(goBankDB->SEEK("50010060"));
+    BankService bank;
+    bank.auswahl.bank = goBankDB->RECNO();
+    bank.entwurf.blz = "50010061";
+    bank.entwurf.bankname = "Postbank";
+    dialogs.answers = {true};
+    ASSERT_TRUE(bank.PB_ANDERSBANK());
+    w->SELECTTAB("TAB_FINANZKONTO");
+    EXPECT_EQ(p->CB_BANK->currentText(), "Postbank");
+    EXPECT_EQ(p->FT_BLZ->text(), "50010061");
+
+    p->SE_KONTONR->setText("112233");
+    p->control<QPushButton>("PB_ANDERSUG")->click();
+    goFinUGDB->GOTO(a203);
+    EXPECT_EQ(text(*goFinUGDB, "BLZ"), "50010061");
+    EXPECT_EQ(text(*goFinUGDB, "KontoNr"), "112233");
 }
 
 TEST_F(FinanzSeiteTest, ButtonsWriteThroughTheServicesAndMoveTheGrids)
