@@ -322,9 +322,16 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             r.waehrung = altWE;
             return r;
         };
-        // The last booking dated today or earlier.
+        // The change-over is dated today at the latest: a later booking would
+        // stay in the old currency on an account in the new one.
         goEADB->SETORDER(QStringLiteral("EAKTO"));
         goEADB->SEEK(kto + rt::DTOS(rt::Today().addDays(1)), true);
+        if (!goEADB->EoF() && field(*goEADB, fld::EADB::KTO) == kto) {
+            warn(QStringLiteral("Die Währung des Finanzkontos") + CRLF + QStringLiteral("darf nicht geändert werden,") +
+                 CRLF + QStringLiteral("da Buchungen nach dem heutigen Datum vorliegen!"));
+            return zurueck();
+        }
+        // The last booking dated today or earlier.
         goEADB->SKIP(-1);
         Money saldo, saldoBW;
         if (!goEADB->BOF() && !goEADB->EoF() && field(*goEADB, fld::EADB::KTO) == kto) {

@@ -135,6 +135,29 @@ TEST_F(KontoAenderungTest, CurrencyNeedsAReconciliationThenBooksTheChangeOver)
     EXPECT_EQ(text(*goFinUGDB, "Benennung"), "Girokonto");
 }
 
+// The change-over is dated today at the latest: a booking after it would
+// keep the old currency and its balance on an account in the new one.
+TEST_F(KontoAenderungTest, CurrencyStaysWhileBookingsFollowToday)
+{
+    const auto a = account("02", "Giro", "EUR", 0, QDate(2024, 6, 30));
+    bookings("102", {{QDate(2024, 6, 10), 1500.0}, {QDate(2024, 6, 28), -500.0}, {QDate(2024, 8, 1), -100.0}});
+    select(a);
+    svc.entwurf.waehrung = "CHF";
+    QString proposal;
+    takeProposal(proposal);
+    const auto buchungen = snapshot(*goEADB);
+    const auto konten = snapshot(*goFinUGDB);
+    const KontoAenderung r = svc.PB_ANDERSUG();
+    EXPECT_FALSE(r.gespeichert);
+    EXPECT_TRUE(r.waehrungZurueck);
+    EXPECT_EQ(r.waehrung, "EUR");
+    EXPECT_EQ(warnings(), QStringList{"Die Währung des Finanzkontos\r\ndarf nicht geändert werden,\r\n"
+                                      "da Buchungen nach dem heutigen Datum vorliegen!"});
+    EXPECT_TRUE(dialogs.executed.isEmpty());
+    EXPECT_EQ(snapshot(*goEADB), buchungen);
+    EXPECT_EQ(snapshot(*goFinUGDB), konten);
+}
+
 TEST_F(KontoAenderungTest, CancelWritesNothingNotEvenTheName)
 {
     const auto a = account("02", "Giro", "EUR", 300, QDate(2024, 7, 1));
