@@ -203,8 +203,12 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
     }
     // A balance the fields cannot hold is refused before anything is written.
     const Money betrag = Money::fromDouble(md::readNumber(entwurf.betrag));
-    const Money betragBW = md::baseAmountOf(betrag, entwurf.waehrung);
-    if (!passt(betrag.toDouble(), 12, 2) || !passt(betragBW.toDouble(), 12, 2)) {
+    const auto betragBW = md::baseAmountOf(betrag, entwurf.waehrung);
+    if (!betragBW) {
+        warn(ledger::missingRateText(rt::AllTrim(entwurf.waehrung)));
+        return {};
+    }
+    if (!passt(betrag.toDouble(), 12, 2) || !passt(betragBW->toDouble(), 12, 2)) {
         warn(QStringLiteral("Der Anfangssaldo ") + rt::AllTrim(entwurf.betrag) + CRLF +
              QStringLiteral("ist zu groß!"));
         return {};
@@ -224,7 +228,7 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
                                   {fld::FinUG::KontoNr, entwurf.kontoNr},
                                   {fld::FinUG::WE, entwurf.waehrung},
                                   {fld::FinUG::SperrDatum, entwurf.gesperrt ? entwurf.sperrDatum : QDate()},
-                                  {fld::FinUG::Anf_BetrBW, QVariant::fromValue(betragBW)}})) {
+                                  {fld::FinUG::Anf_BetrBW, QVariant::fromValue(*betragBW)}})) {
         goFinUGDB->discardChanges();
         return {};
     }
@@ -331,6 +335,12 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
                  CRLF + QStringLiteral("da Buchungen nach dem heutigen Datum vorliegen!"));
             return zurueck();
         }
+        // The old balance goes out at the old currency's rate.
+        const auto altBW = md::baseAmountOf(altBetrag, rt::AllTrim(altWE));
+        if (!altBW) {
+            warn(ledger::missingRateText(rt::AllTrim(altWE)));
+            return zurueck();
+        }
         // The last booking dated today or earlier.
         goEADB->SKIP(-1);
         Money saldo, saldoBW;
@@ -345,7 +355,7 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             saldoBW = goEADB->fieldMoney(fld::EADB::Saldo_BW);
         } else {
             saldo = altBetrag;
-            saldoBW = md::baseAmountOf(altBetrag, rt::AllTrim(altWE));
+            saldoBW = *altBW;
         }
         if (betrag != altBetrag) {
             warn(QStringLiteral("Die gleichzeitige Änderung der Währung") + CRLF +
@@ -372,7 +382,12 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             r.betrag = altBetrag.toString();
             return r;
         }
-        const Money betragBW = md::baseAmountOf(betrag, rt::AllTrim(neuWE));
+        const auto basis = md::baseAmountOf(betrag, rt::AllTrim(neuWE));
+        if (!basis) {
+            warn(ledger::missingRateText(rt::AllTrim(neuWE)));
+            return r;
+        }
+        const Money betragBW = *basis;
         if (!passt(betrag.toDouble(), 12, 2) || !passt(betragBW.toDouble(), 12, 2)) {
             warn(QStringLiteral("Der Anfangssaldo ") + rt::AllTrim(entwurf.betrag) + CRLF + QStringLiteral("ist zu groß!"));
             return r;

@@ -90,11 +90,11 @@ void clearRecord(table::DBSERVER& server)
     }
 }
 
-Money baseAmountOf(Money amount, const QString& we)
+std::optional<Money> baseAmountOf(Money amount, const QString& we)
 {
     if (we == gcBasisWE)
         return amount;
-    return ledger::baseAmountOf(amount, we).value_or(Money());
+    return ledger::baseAmountOf(amount, we);
 }
 
 bool deleteFound(table::DBSERVER& server, const QString& order, const QString& key)

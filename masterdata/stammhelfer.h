@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QWidget;
 namespace table {
@@ -71,8 +72,9 @@ std::uint32_t takeRecord(table::DBSERVER& server, const QStringList& keyFields);
 // Blanks every field of the current record.
 void clearRecord(table::DBSERVER& server);
 
-// An amount of currency `we` in the base currency.
-Money baseAmountOf(Money amount, const QString& we);
+// An amount of currency `we` in the base currency; none when `we` has no
+// rate row.
+std::optional<Money> baseAmountOf(Money amount, const QString& we);
 
 // Deletes the rows of `server` found under `key` in `order` and commits
 // them (nothing when none is found); false when refused (told).

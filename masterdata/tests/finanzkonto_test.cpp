@@ -169,16 +169,24 @@ TEST_F(FinanzkontoTest, AccountLimitAndAnOpeningBalanceTooLarge)
     EXPECT_FALSE(svc.PB_NEUUG());
     EXPECT_EQ(warnings(), QStringList{"Hinzufügen nicht möglich\r\nEs können nur 99 Untergruppen erstellt werden"});
 
-    dialogs.clear();
     const auto g2 = group("2", "Sparen");
     const auto last = goFinUGDB->LASTREC();
     svc.auswahl.hg = g2;
-    svc.entwurf.waehrung = "EUR";
-    svc.entwurf.betrag = "12345678901";
-    EXPECT_FALSE(svc.PB_NEUUG());
-    EXPECT_EQ(warnings().size(), 1);
-    EXPECT_EQ(goFinUGDB->LASTREC(), last);
-    EXPECT_TRUE(questions().isEmpty());
+    // "USD" has no rate row: its base amount would be stored as 0.
+    struct Case {
+        QString waehrung, betrag, warning;
+    };
+    for (const Case& c : {Case{"EUR", "12345678901", "Der Anfangssaldo 12345678901\r\nist zu groß!"},
+                          Case{"USD", "1000,00", "Für die Währung USD wurde kein Kurs gefunden!"}}) {
+        SCOPED_TRACE(c.waehrung.toStdString());
+        dialogs.clear();
+        svc.entwurf.waehrung = c.waehrung;
+        svc.entwurf.betrag = c.betrag;
+        EXPECT_FALSE(svc.PB_NEUUG());
+        EXPECT_EQ(warnings(), QStringList{c.warning});
+        EXPECT_EQ(goFinUGDB->LASTREC(), last);
+        EXPECT_TRUE(questions().isEmpty());
+    }
 }
 
 TEST_F(FinanzkontoTest, DeleteGuardsAndRename)
