@@ -37,6 +37,13 @@ bool gebucht(const QString& key)
     return goEADB->SEEK(key);
 }
 
+// Takes away the interest terms a deleted account left under `kto`: they
+// are no terms of the new account that gets the number.
+bool termineFrei(const QString& kto)
+{
+    return md::deleteFound(*goZinsDB, QStringLiteral("KtoDatum"), kto);
+}
+
 bool passt(double x, int width, int decimals)
 {
     return rt::fixedText(x, decimals).size() <= width;
@@ -85,6 +92,8 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
         return {};
 
     const QString hg = QString::number(n);
+    if (!termineFrei(hg + QStringLiteral("01")))
+        return {};
     const std::uint32_t recHG = md::takeRecord(*goFinHGDB, {fld::FinHG::HG});
     if (recHG == 0)
         return {};
@@ -217,6 +226,8 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
         return {};
 
     const QString ug = rt::PadL(QString::number(n), 2, QLatin1Char('0'));
+    if (!termineFrei(hg + ug))
+        return {};
     const std::uint32_t rec = md::takeRecord(*goFinUGDB, {fld::FinUG::HG, fld::FinUG::UG});
     if (rec == 0)
         return {};

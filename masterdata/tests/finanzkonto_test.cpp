@@ -279,6 +279,37 @@ TEST_F(FinanzkontoTest, AccountDeleteRefusedWhenBookedElseAsked)
     EXPECT_EQ(rows(*goFinUGDB, {"UG"}), QStringList({"01", "02"}));
 }
 
+// A deleted account's interest terms are no terms of the next account that
+// gets its number, made alone or as a new group's first.
+TEST_F(FinanzkontoTest, ANewAccountStartsWithoutTheTermsOfADeletedOne)
+{
+    const auto g = group("1", "Banken");
+    account("1", "01", "Giro");
+    const auto a2 = account("1", "02", "Festgeld");
+    add(*goZinsDB, {{"KTO", "102"}, {"ZinsArt", "H"}, {"ZinsWert", 3.5}, {"ZinsDatum", QDate(2024, 1, 1)}});
+    add(*goZinsDB, {{"KTO", "101"}, {"ZinsArt", "H"}, {"ZinsWert", 0.5}, {"ZinsDatum", QDate(2024, 1, 1)}});
+    svc.auswahl.hg = g;
+    svc.auswahl.ug = a2;
+    dialogs.answers = {true};
+    ASSERT_TRUE(svc.PB_DELETEUG());
+    svc.entwurf.benennungUG = "Kreditkarte";
+    svc.entwurf.waehrung = "EUR";
+    dialogs.answers = {true};
+    const auto rec = svc.PB_NEUUG();
+    ASSERT_TRUE(rec);
+    goFinUGDB->GOTO(*rec);
+    EXPECT_EQ(text(*goFinUGDB, "UG"), "02");
+    EXPECT_EQ(rows(*goZinsDB, {"KTO"}), QStringList{"101"});
+
+    dialogs.answers = {true};
+    ASSERT_TRUE(svc.PB_DELETEHG());
+    svc.entwurf.benennungHG = "Sparen";
+    dialogs.answers = {true};
+    ASSERT_TRUE(svc.PB_NEUHG());
+    EXPECT_EQ(rows(*goFinUGDB, {"HG", "UG"}), QStringList{"1|01"});
+    EXPECT_TRUE(rows(*goZinsDB, {"KTO"}).isEmpty());
+}
+
 TEST_F(FinanzkontoTest, TransferCategoriesFollowTheAccountName)
 {
     group("1", "Banken");
