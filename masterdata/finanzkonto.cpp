@@ -37,6 +37,20 @@ bool gebucht(const QString& key)
     return goEADB->SEEK(key);
 }
 
+// Whether anything refers to the finance account or group `key` (account
+// key or group digit): a booking, or a scheduled booking, an automatic
+// booking or a budget plan on it or with it as a transfer's other side.
+// Its number is given to the next new account, which would take them over.
+bool verwendet(const QString& key)
+{
+    return gebucht(key) || md::geplant([&](const md::KontoBezug& z) {
+               // A transfer names its other account after "A" or "E" in HG,
+               // a transfer plan by the group digit alone.
+               return z.kto.startsWith(key)
+                      || (z.ba == QLatin1String("U") && (rt::Right(rt::AllTrim(z.hg), 1) + z.ug).startsWith(key));
+           });
+}
+
 // Takes away the interest terms a deleted account left under `kto`: they
 // are no terms of the new account that gets the number.
 bool termineFrei(const QString& kto)
@@ -164,7 +178,7 @@ bool FinanzkontoService::PB_DELETEHG()
     goFinHGDB->GOTO(auswahl.hg);
     const QString hg = field(*goFinHGDB, fld::FinHG::HG);
     const QString text = QStringLiteral("Die Hauptgruppe ") + field(*goFinHGDB, fld::FinHG::Benennung);
-    if (gebucht(hg)) {
+    if (verwendet(hg)) {
         warn(text + CRLF + gcBereitsVerwendet + CRLF + QStringLiteral("und darf deshalb nicht gelöscht werden !"),
              kHGLoeschen);
         return false;
@@ -269,7 +283,7 @@ bool FinanzkontoService::PB_DELETEUG()
              kUGLoeschen);
         return false;
     }
-    if (gebucht(hg + ug)) {
+    if (verwendet(hg + ug)) {
         warn(text + CRLF + gcBereitsVerwendet + CRLF + QStringLiteral("und darf deshalb nicht gelöscht werden !"),
              kUGLoeschen);
         return false;

@@ -2,7 +2,10 @@
 
 #include "core/ledger.h"
 #include "core/recordreuse.h"
+#include "data/fields.h"
 #include "data/opendbglobal.h"
+#include "data/recordfields.h"
+#include "data/store.h"
 #include "framework/globals.h"
 #include "framework/storefields.h"
 #include "framework/testerlaubt.h"
@@ -10,6 +13,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
+#include "platform/table/fileops.h"
 #include "platform/ui/dialogs.h"
 
 #include <QDate>
@@ -95,6 +99,39 @@ std::optional<Money> baseAmountOf(Money amount, const QString& we)
     if (we == gcBasisWE)
         return amount;
     return ledger::baseAmountOf(amount, we);
+}
+
+bool anyRow(table::DBSERVER& server, const std::function<bool()>& match)
+{
+    if (!server.USED())
+        return false;
+    server.SETORDER(0);
+    for (server.GOTOP(); !server.EoF(); server.SKIP())
+        if (match())
+            return true;
+    return false;
+}
+
+bool geplant(const std::function<bool(const KontoBezug&)>& nennt)
+{
+    struct Felder {
+        table::Field ba, hg, ug, kto;
+    };
+    const auto nenntEine = [&](table::DBSERVER& s, const Felder& f) {
+        return anyRow(s, [&] {
+            return nennt({data::field(s, f.ba), data::field(s, f.hg), data::field(s, f.ug), data::field(s, f.kto)});
+        });
+    };
+    TERMINEADB termin;
+    BUDGETDB budget;
+    if (nenntEine(termin, {fld::Termin::BA, fld::Termin::HG, fld::Termin::UG, fld::Termin::KTO})
+        || nenntEine(budget, {fld::Budget::BA, fld::Budget::HG, fld::Budget::UG, fld::Budget::KTO}))
+        return true;
+    // The work table exists once the automatic-bookings page was shown.
+    if (!table::fileExists(data::tableBase(QStringLiteral("AutoEA")) + QStringLiteral(".DBF")))
+        return false;
+    AUTOEADB autoEA;
+    return nenntEine(autoEA, {fld::AutoEA::BA, fld::AutoEA::HG, fld::AutoEA::UG, fld::AutoEA::KTO});
 }
 
 bool deleteFound(table::DBSERVER& server, const QString& order, const QString& key)

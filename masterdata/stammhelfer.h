@@ -76,6 +76,19 @@ void clearRecord(table::DBSERVER& server);
 // rate row.
 std::optional<Money> baseAmountOf(Money amount, const QString& we);
 
+// Whether a live row of `server` makes `match` true; `match` reads the
+// current record. Walks the rows in record order.
+bool anyRow(table::DBSERVER& server, const std::function<bool()>& match);
+
+// Kind, group, sub-account and finance account of a booking to come, as
+// stored.
+struct KontoBezug {
+    QString ba, hg, ug, kto;
+};
+// Whether a scheduled booking, an automatic booking waiting on its page or a
+// budget plan makes `nennt` true; read through servers of their own.
+bool geplant(const std::function<bool(const KontoBezug&)>& nennt);
+
 // Deletes the rows of `server` found under `key` in `order` and commits
 // them (nothing when none is found); false when refused (told).
 bool deleteFound(table::DBSERVER& server, const QString& order, const QString& key);

@@ -1,5 +1,6 @@
 #include "stammfixture.h"
 
+#include "data/creators.h"
 #include "masterdata/finanzkonto.h"
 #include "platform/testing/refusingdisk.h"
 
@@ -277,6 +278,49 @@ TEST_F(FinanzkontoTest, AccountDeleteRefusedWhenBookedElseAsked)
     EXPECT_TRUE(svc.PB_DELETEUG());
     EXPECT_EQ(questions(), QStringList{"Die Untergruppe Depot                   \r\nwirklich löschen?"});
     EXPECT_EQ(rows(*goFinUGDB, {"UG"}), QStringList({"01", "02"}));
+}
+
+// A scheduled or automatic booking or a budget plan on an account, or with
+// it as a transfer's other side, keeps the account and its group: the next
+// new account would get the number and take them over.
+TEST_F(FinanzkontoTest, AccountsThatBookingsToComeNameAreNotDeleted)
+{
+    const auto g = group("1", "Banken");
+    group("2", "Sparen");
+    account("1", "01", "Giro");
+    const auto a2 = account("1", "02", "Kasse");
+    account("2", "01", "Bausparen");
+    ASSERT_TRUE(AUTOEADB_NEU());
+    AUTOEADB autoEA;
+    struct Case {
+        const char* was;
+        table::DBSERVER* server;
+        QVariantMap row;
+    };
+    const Case cases[] = {
+        {"Termin", goTerminEADB.get(), {{"BA", "A"}, {"HG", "03"}, {"UG", "01"}, {"KTO", "102"}}},
+        {"Termin transfer", goTerminEADB.get(), {{"BA", "U"}, {"HG", "A1"}, {"UG", "02"}, {"KTO", "201"}}},
+        {"Budget", goBudgetDB.get(), {{"BA", "E"}, {"HG", "02"}, {"UG", "01"}, {"KTO", "102"}}},
+        {"Budget transfer", goBudgetDB.get(), {{"BA", "U"}, {"HG", "1"}, {"UG", "02"}, {"KTO", "201"}}},
+        {"AutoEA", &autoEA, {{"BA", "A"}, {"HG", "03"}, {"UG", "01"}, {"KTO", "102"}}},
+    };
+    svc.auswahl.hg = g;
+    svc.auswahl.ug = a2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.was);
+        dialogs.clear();
+        const auto rec = add(*c.server, c.row);
+        EXPECT_FALSE(svc.PB_DELETEUG());
+        EXPECT_FALSE(svc.PB_DELETEHG());
+        EXPECT_EQ(warnings(), QStringList({"Die Untergruppe Kasse                   \r\nwurde bereits verwendet\r\n"
+                                           "und darf deshalb nicht gelöscht werden !",
+                                           "Die Hauptgruppe Banken              \r\nwurde bereits verwendet\r\n"
+                                           "und darf deshalb nicht gelöscht werden !"}));
+        remove(*c.server, rec);
+    }
+    EXPECT_EQ(rows(*goFinUGDB, {"HG", "UG"}), QStringList({"1|01", "1|02", "2|01"}));
+    dialogs.answers = {true};
+    EXPECT_TRUE(svc.PB_DELETEUG());
 }
 
 // A deleted account's interest terms are no terms of the next account that
