@@ -55,6 +55,30 @@ int ersteFreie(table::DBSERVER& server, const QString& key, const QStringList& k
     return n;
 }
 
+// Whether a vehicle, an inventory object or a booking to come uses the
+// category group or sub-account `key` (kind, group `hg`, sub-account `ug`;
+// no `ug` for a group). The next new one would get its number and them.
+bool sachkontoBelegt(const QString& key, const QString& hg, const QString& ug)
+{
+    // Vehicles and inventory objects carry no booking kind: their numbers
+    // count for both.
+    KFZDB kfz;
+    AFAOBJ objekte;
+    const auto auf = [&](table::DBSERVER& s, table::Field hgFeld, std::initializer_list<table::Field> ugFelder) {
+        return md::anyRow(s, [&] {
+            if (field(s, hgFeld) != hg)
+                return false;
+            for (const table::Field f : ugFelder)
+                if (field(s, f).startsWith(ug))
+                    return true;
+            return false;
+        });
+    };
+    return auf(kfz, fld::KFZDB::HG, {fld::KFZDB::UG, fld::KFZDB::UG2})
+           || auf(objekte, fld::AFAObj::HG, {fld::AFAObj::UG})
+           || md::geplant([&](const md::KontoBezug& z) { return (z.ba + z.hg + z.ug).startsWith(key); });
+}
+
 const QStringList kBAHG = {fld::HGDB::BA, fld::HGDB::HG};
 const QStringList kBA = {fld::HGDB::BA};
 
@@ -341,15 +365,11 @@ KontenPlan SachkontoService::plan() const
 {
     const auto gruppeGebucht = [](const QString& ba, const QString& hg) {
         goEADB->SETORDER(QStringLiteral("EABAHG"));
-        if (goEADB->SEEK(ba + hg))
-            return true;
-        // Vehicles carry no booking kind: their group number counts for both.
-        goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
-        return goKfzDB->SEEK(hg);
+        return goEADB->SEEK(ba + hg) || sachkontoBelegt(ba + hg, hg, {});
     };
     const auto kontoGebucht = [](const QString& key) {
         goEADB->SETORDER(QStringLiteral("EABAHGUG"));
-        return goEADB->SEEK(key);
+        return goEADB->SEEK(key) || sachkontoBelegt(key, key.mid(1, 2), key.mid(3, 2));
     };
     const auto loescheGruppe = [](const QString& key, std::uint32_t rec) {
         // The accounts before their group: after a refusal the group is

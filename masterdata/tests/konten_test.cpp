@@ -1,5 +1,6 @@
 #include "stammfixture.h"
 
+#include "data/creators.h"
 #include "masterdata/konten.h"
 
 namespace {
@@ -143,6 +144,47 @@ TEST_F(SachkontoTest, DeleteGuards)
     EXPECT_TRUE(svc.PB_DELETEHG());
     EXPECT_EQ(rows(*goUGDB, {"HG"}).count("05"), 0);
     EXPECT_EQ(rows(*goHGDB, {"HG"}), QStringList({"01", "03"}));
+}
+
+// A vehicle, an inventory object or a booking to come on a category keeps
+// it and its group: the next new one would get the number and take them over.
+TEST_F(SachkontoTest, CategoriesInUseAreNotDeleted)
+{
+    const auto g = group("A", "03", "Auto");
+    sub("A", "03", "01", "Sonstiges");
+    const auto u = sub("A", "03", "02", "Tanken");
+    ASSERT_TRUE(AUTOEADB_NEU());
+    AUTOEADB autoEA;
+    struct Case {
+        const char* was;
+        table::DBSERVER* server;
+        QVariantMap row;
+    };
+    const Case cases[] = {
+        {"KFZDB UG", goKfzDB.get(), {{"Benennung", "Golf"}, {"HG", "03"}, {"UG", "02"}}},
+        {"KFZDB UG2", goKfzDB.get(), {{"Benennung", "Golf"}, {"HG", "03"}, {"UG", "01"}, {"UG2", "02"}}},
+        {"AFAObj", goAfaObj.get(), {{"InvNr", "000001"}, {"HG", "03"}, {"UG", "02"}}},
+        {"Termin", goTerminEADB.get(), {{"BA", "A"}, {"HG", "03"}, {"UG", "02"}, {"KTO", "101"}}},
+        {"Budget", goBudgetDB.get(), {{"BA", "A"}, {"HG", "03"}, {"UG", "02"}, {"KTO", "101"}}},
+        {"AutoEA", &autoEA, {{"BA", "A"}, {"HG", "03"}, {"UG", "02"}, {"KTO", "101"}}},
+    };
+    svc.auswahl.hg = g;
+    svc.auswahl.ug = u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.was);
+        dialogs.clear();
+        const auto rec = add(*c.server, c.row);
+        EXPECT_FALSE(svc.PB_DELETEUG());
+        EXPECT_FALSE(svc.PB_DELETEHG());
+        EXPECT_EQ(warnings(), QStringList({"Die Untergruppe Tanken              \r\nwurde bereits verwendet\r\n"
+                                           "und darf deshalb nicht gelöscht werden !",
+                                           "Die Hauptgruppe Auto                \r\nwurde bereits verwendet\r\n"
+                                           "und darf deshalb nicht gelöscht werden!"}));
+        remove(*c.server, rec);
+    }
+    EXPECT_EQ(rows(*goUGDB, {"HG", "UG"}), QStringList({"03|01", "03|02"}));
+    dialogs.answers = {true};
+    EXPECT_TRUE(svc.PB_DELETEUG());
 }
 
 TEST_F(SachkontoTest, ChangeOfGroupAndSubAccount)
