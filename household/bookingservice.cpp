@@ -24,6 +24,7 @@ const QString kLockText = QStringLiteral("Konto wegen Salden-Abgleich gesperrt")
 const QString kNoFinance = QStringLiteral("Es wurde kein Finanzkonto ausgewählt");
 const QString kNoCategory = QStringLiteral("Es wurde kein Sachkonto ausgewählt");
 const QString kNoAmount = QStringLiteral("Der Betrag wurde nicht erfaßt");
+const QString kSameAccounts = QStringLiteral("Finanzkonten müssen verschieden sein");
 const QString kNoBooking = QStringLiteral("Keine Buchung vorhanden");
 const QString kChangeOver =
     QStringLiteral("Der Währungswechsel kann nur bei den Stammdaten im Register Finanzkonten erfolgen!");
@@ -87,6 +88,8 @@ QString BookingService::amountTooLargeText(Money amount)
 {
     return ledger::amountTooLargeText(amount);
 }
+
+QString BookingService::sameAccountsText() { return kSameAccounts; }
 
 QString BookingService::missingRateText(const QString& currency)
 {
@@ -215,7 +218,7 @@ bool BookingService::TESTERLAUBNIS(const QString& cBA, bool lNeu, bool lTermin)
         if (rt::Empty(value(draft.ugruppe)))
             msg = kNoFinance;
         else if (value(draft.kontoUG) == value(draft.ugruppe))
-            msg = QStringLiteral("Finanzkonten müssen verschieden sein");
+            msg = kSameAccounts;
         else if (lNeu && number(draft.summe).isZero())
             msg = kNoAmount;
         else

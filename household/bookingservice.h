@@ -118,6 +118,8 @@ public:
     static QString amountTooLargeText(Money amount);
     // Text of the refusal for a currency without a rate row.
     static QString missingRateText(const QString& currency);
+    // Text of the refusal of a transfer to its own account.
+    static QString sameAccountsText();
 
 private:
     // Writes one journal record ("A", "E", "UA", "UE"); lNeu false rewrites

@@ -10,6 +10,7 @@
 #include "framework/globals.h"
 #include "framework/storefields.h"
 #include "framework/testerlaubt.h"
+#include "household/bookingservice.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
@@ -35,6 +36,10 @@ QString BudgetPlanService::FEHLERTEST() const
         return QStringLiteral("Das Datum für das Ende ist fehlerhaft,\r\nes darf nicht vor dem Beginn liegen!");
     if (draft.autoBuchung && rt::Empty(draft.hk))
         return QStringLiteral("Für die Autobuchung ist die Auswahl der Häufigkeit erforderlich!");
+    // A transfer to its own account could never be posted.
+    if (draft.kind == QLatin1String("U")
+        && value(draft.kontoUG) == rt::PadR(value(draft.hgruppe), 1).left(1) + value(draft.ugruppe))
+        return BookingService::sameAccountsText();
     return {};
 }
 

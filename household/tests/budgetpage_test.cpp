@@ -102,6 +102,38 @@ TEST_F(BudgetPageTest, KindsAndAutomaticBooking)
     EXPECT_EQ(p.BB_DATEN->COLUMNCOUNT(), 10);
 }
 
+// A transfer plan the automatic bookings could never post is not added.
+TEST_F(BudgetPageTest, ATransferPlanNeedsTwoDifferentAccounts)
+{
+    TAB_BUDGETPLAN& p = open();
+    p.RB_UMBUCHUNG->click();
+    p.SE_PLANBETRAG->setText("100");
+    const struct {
+        const char* what;
+        std::function<void()> target;
+        QString refusal;
+    } cases[] = {
+        {"the source account, as the form offers it", [] {}, "Finanzkonten müssen verschieden sein"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.target();
+        dialogs.clear();
+        dialogs.answers = {true};
+        p.PB_HINZU();
+        EXPECT_EQ(goBudgetDB->LASTREC(), 0u);
+        EXPECT_EQ(dialogs.texts(), QStringList{c.refusal});
+    }
+
+    choose(p.CB_KONTOUG, "102");
+    dialogs.answers = {true};
+    p.PB_HINZU();
+    ASSERT_EQ(goBudgetDB->LASTREC(), 1u);
+    goBudgetDB->GOTO(1);
+    EXPECT_EQ(goBudgetDB->FIELDGET("KTO").toString(), "102");
+    EXPECT_TRUE(goBudgetDB->FIELDGET("Auto").toBool());
+}
+
 TEST_F(BudgetPageTest, ListSelectionAndPrintout)
 {
     ASSERT_EQ(clock.today(), QDate(2024, 6, 15));

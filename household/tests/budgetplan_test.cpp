@@ -71,6 +71,14 @@ TEST_F(BudgetPlanTest, RefusalsWriteNothing)
         QString text;
     };
     const QString achtung = gcAchtung;
+    const auto toItsOwnAccount = [](PlanDraft& p) {
+        p.kind = "U";
+        p.hgruppe = "1";
+        p.ugruppe = "01";
+        p.kontoUG = "101";
+        p.autoBuchung = true;
+    };
+    const QString sameAccounts = "Finanzkonten müssen verschieden sein";
     const std::vector<Case> cases{
         {"add without right", [](PlanDraft&) { gcErlaubnis = "101111"; }, [&] { return service.PB_HINZU() != 0; },
          achtung, noRight},
@@ -103,6 +111,10 @@ TEST_F(BudgetPlanTest, RefusalsWriteNothing)
          "Fehler", "Falsche Eingabe!\r\nKorrektes Beispiel: 3+2*4 + (18-3)/3"},
         {"amount too wide", [](PlanDraft& p) { p.planBetrag = "10000000"; },
          [&] { return service.PB_HINZU() != 0; }, achtung, ledger::amountTooLargeText(eur("10000000,00"))},
+        {"transfer to its own account", toItsOwnAccount, [&] { return service.PB_HINZU() != 0; }, achtung,
+         sameAccounts},
+        {"transfer to its own account on change", toItsOwnAccount, [&] { return service.PB_ANDERS(); }, achtung,
+         sameAccounts},
     };
     for (const Case& c : cases) {
         gcErlaubnis = "111111";
@@ -366,6 +378,7 @@ TEST_F(BudgetPlanTest, PlanList)
     ASSERT_EQ(clock.today(), d("15.06.2024"));
     addRow(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "02"}, {"Benennung", "Wohnung"}});
     account("101");
+    account("102");
     auto plan = [&](const char* hg, const char* end, const char* hk = "M1") {
         PlanDraft p = rent("01.01.2024");
         p.hgruppe = QString::fromLatin1(hg);
@@ -413,11 +426,11 @@ TEST_F(BudgetPlanTest, PlanList)
     u.kind = "U";
     u.hgruppe = "1";
     u.ugruppe = "01";
-    u.kontoUG = "101";
+    u.kontoUG = "102";
     add(u);
     const PlanList t = BudgetPlanService::FILL_BBDATEN("U", PlanLevel::BA, "", "", false);
     ASSERT_EQ(t.columns.size(), 9);
     ASSERT_EQ(t.rows.size(), 1);
     EXPECT_EQ(t.rows[0][0].toString(), "Konto 101");
-    EXPECT_EQ(t.rows[0][5].toString(), "Konto 101");
+    EXPECT_EQ(t.rows[0][5].toString(), "Konto 102");
 }
