@@ -36,11 +36,26 @@ QString BudgetPlanService::FEHLERTEST() const
         return QStringLiteral("Das Datum für das Ende ist fehlerhaft,\r\nes darf nicht vor dem Beginn liegen!");
     if (draft.autoBuchung && rt::Empty(draft.hk))
         return QStringLiteral("Für die Autobuchung ist die Auswahl der Häufigkeit erforderlich!");
-    // A transfer to its own account could never be posted.
-    if (draft.kind == QLatin1String("U")
-        && value(draft.kontoUG) == rt::PadR(value(draft.hgruppe), 1).left(1) + value(draft.ugruppe))
-        return BookingService::sameAccountsText();
+    // A transfer is only booked automatically, and only between two accounts.
+    if (draft.kind == QLatin1String("U")) {
+        if (rt::Empty(value(draft.kontoUG)))
+            return noAccountForAutoText();
+        if (!draft.autoBuchung)
+            return transferOnlyAutoText();
+        if (value(draft.kontoUG) == rt::PadR(value(draft.hgruppe), 1).left(1) + value(draft.ugruppe))
+            return BookingService::sameAccountsText();
+    }
     return {};
+}
+
+QString BudgetPlanService::noAccountForAutoText()
+{
+    return QStringLiteral("Für die Autobuchung muß erst ein Finanzkonto ausgewählt werden!");
+}
+
+QString BudgetPlanService::transferOnlyAutoText()
+{
+    return QStringLiteral("Bei der Umbuchung ist nur die Autobuchung zulässig!");
 }
 
 QString BudgetPlanService::TEST_EAK(const QString& cBA) const { return payeeKeyByName(cBA, draft.empfangText); }

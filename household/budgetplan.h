@@ -77,6 +77,9 @@ public:
         bool checksEnabled = false; // CHB_BETRAG, CHB_BEMERKUNG, CHB_EMPABS enabled
     };
     static CheckBoxes SET_CHB(bool hasFinanceAccount, bool autoTicked);
+    // "Autobuchung" without a finance account; cleared on a transfer.
+    static QString noAccountForAutoText();
+    static QString transferOnlyAutoText();
 
     // The plans of kind cBA at `level` below cHG and cUG in key order;
     // `current` leaves out the plans that ended on or before today.

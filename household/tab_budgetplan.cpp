@@ -355,7 +355,9 @@ void TAB_BUDGETPLAN::FILLCBUG()
 
 void TAB_BUDGETPLAN::SET_CHB()
 {
-    const auto state = BudgetPlanService::SET_CHB(!comboValue(CB_KONTOUG).trimmed().isEmpty(), CHB_AUTO->isChecked());
+    // A transfer is always booked automatically: ticked again once it has a target.
+    const auto state = BudgetPlanService::SET_CHB(!comboValue(CB_KONTOUG).trimmed().isEmpty(),
+                                                  CHB_AUTO->isChecked() || RB_UMBUCHUNG->isChecked());
     CHB_AUTO->setChecked(state.autoTicked);
     for (QCheckBox* c : {CHB_BETRAG, CHB_BEMERKUNG, CHB_EMPABS})
         c->setEnabled(state.checksEnabled);
@@ -366,11 +368,9 @@ void TAB_BUDGETPLAN::BUTTONCLICK(QAbstractButton* control)
     if (control == CHB_AUTO) {
         const bool noAccount = comboValue(CB_KONTOUG).trimmed().isEmpty();
         if (CHB_AUTO->isChecked() && noAccount) {
-            ui::Dialogs::instance().warning(this, QStringLiteral("Für die Autobuchung muß erst ein Finanzkonto ausgewählt werden!"),
-                                            QStringLiteral("Achtung"));
+            ui::Dialogs::instance().warning(this, BudgetPlanService::noAccountForAutoText(), QStringLiteral("Achtung"));
         } else if (!CHB_AUTO->isChecked() && RB_UMBUCHUNG->isChecked()) {
-            ui::Dialogs::instance().warning(this, QStringLiteral("Bei der Umbuchung ist nur die Autobuchung zulässig!"),
-                                            QStringLiteral("Achtung"));
+            ui::Dialogs::instance().warning(this, BudgetPlanService::transferOnlyAutoText(), QStringLiteral("Achtung"));
             CHB_AUTO->setChecked(true);
         }
         SET_CHB();

@@ -105,6 +105,7 @@ TEST_F(BudgetPageTest, KindsAndAutomaticBooking)
 // A transfer plan the automatic bookings could never post is not added.
 TEST_F(BudgetPageTest, ATransferPlanNeedsTwoDifferentAccounts)
 {
+    addRow(*goFinHGDB, {{"HG", "2"}, {"Benennung", "Sparen"}}); // no account yet
     TAB_BUDGETPLAN& p = open();
     p.RB_UMBUCHUNG->click();
     p.SE_PLANBETRAG->setText("100");
@@ -114,6 +115,8 @@ TEST_F(BudgetPageTest, ATransferPlanNeedsTwoDifferentAccounts)
         QString refusal;
     } cases[] = {
         {"the source account, as the form offers it", [] {}, "Finanzkonten müssen verschieden sein"},
+        {"a group without accounts", [&] { choose(p.CB_KONTOHG, "2"); },
+         "Für die Autobuchung muß erst ein Finanzkonto ausgewählt werden!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,7 +128,10 @@ TEST_F(BudgetPageTest, ATransferPlanNeedsTwoDifferentAccounts)
         EXPECT_EQ(dialogs.texts(), QStringList{c.refusal});
     }
 
+    // Another account: booked automatically again.
+    choose(p.CB_KONTOHG, "1");
     choose(p.CB_KONTOUG, "102");
+    EXPECT_TRUE(p.CHB_AUTO->isChecked());
     dialogs.answers = {true};
     p.PB_HINZU();
     ASSERT_EQ(goBudgetDB->LASTREC(), 1u);

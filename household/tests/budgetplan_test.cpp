@@ -71,14 +71,18 @@ TEST_F(BudgetPlanTest, RefusalsWriteNothing)
         QString text;
     };
     const QString achtung = gcAchtung;
-    const auto toItsOwnAccount = [](PlanDraft& p) {
-        p.kind = "U";
-        p.hgruppe = "1";
-        p.ugruppe = "01";
-        p.kontoUG = "101";
-        p.autoBuchung = true;
+    // A transfer plan from account 101 to `target`.
+    const auto transfer = [](std::optional<QString> target, bool automatic = true) {
+        return [=](PlanDraft& p) {
+            p.kind = "U";
+            p.hgruppe = "1";
+            p.ugruppe = "01";
+            p.kontoUG = target;
+            p.autoBuchung = automatic;
+        };
     };
     const QString sameAccounts = "Finanzkonten müssen verschieden sein";
+    const QString noTarget = "Für die Autobuchung muß erst ein Finanzkonto ausgewählt werden!";
     const std::vector<Case> cases{
         {"add without right", [](PlanDraft&) { gcErlaubnis = "101111"; }, [&] { return service.PB_HINZU() != 0; },
          achtung, noRight},
@@ -111,10 +115,16 @@ TEST_F(BudgetPlanTest, RefusalsWriteNothing)
          "Fehler", "Falsche Eingabe!\r\nKorrektes Beispiel: 3+2*4 + (18-3)/3"},
         {"amount too wide", [](PlanDraft& p) { p.planBetrag = "10000000"; },
          [&] { return service.PB_HINZU() != 0; }, achtung, ledger::amountTooLargeText(eur("10000000,00"))},
-        {"transfer to its own account", toItsOwnAccount, [&] { return service.PB_HINZU() != 0; }, achtung,
+        {"transfer to its own account", transfer("101"), [&] { return service.PB_HINZU() != 0; }, achtung,
          sameAccounts},
-        {"transfer to its own account on change", toItsOwnAccount, [&] { return service.PB_ANDERS(); }, achtung,
+        {"transfer to its own account on change", transfer("101"), [&] { return service.PB_ANDERS(); }, achtung,
          sameAccounts},
+        {"transfer not booked automatically", transfer("102", false), [&] { return service.PB_HINZU() != 0; },
+         achtung, "Bei der Umbuchung ist nur die Autobuchung zulässig!"},
+        {"transfer without target", transfer(std::nullopt), [&] { return service.PB_HINZU() != 0; }, achtung,
+         noTarget},
+        {"transfer without target on change", transfer("   "), [&] { return service.PB_ANDERS(); }, achtung,
+         noTarget},
     };
     for (const Case& c : cases) {
         gcErlaubnis = "111111";
@@ -427,6 +437,7 @@ TEST_F(BudgetPlanTest, PlanList)
     u.hgruppe = "1";
     u.ugruppe = "01";
     u.kontoUG = "102";
+    u.autoBuchung = true;
     add(u);
     const PlanList t = BudgetPlanService::FILL_BBDATEN("U", PlanLevel::BA, "", "", false);
     ASSERT_EQ(t.columns.size(), 9);
