@@ -89,6 +89,8 @@ QString BookingService::amountTooLargeText(Money amount)
     return ledger::amountTooLargeText(amount);
 }
 
+QString BookingService::noAmountText() { return kNoAmount; }
+
 QString BookingService::sameAccountsText() { return kSameAccounts; }
 
 QString BookingService::missingRateText(const QString& currency)

@@ -118,7 +118,8 @@ public:
     static QString amountTooLargeText(Money amount);
     // Text of the refusal for a currency without a rate row.
     static QString missingRateText(const QString& currency);
-    // Text of the refusal of a transfer to its own account.
+    // Texts of the refusals of a zero amount and of a transfer to its own account.
+    static QString noAmountText();
     static QString sameAccountsText();
 
 private:

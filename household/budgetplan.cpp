@@ -77,6 +77,11 @@ std::optional<Money> BudgetPlanService::checkedAmount() const
             return std::nullopt;
         amount = r.money();
     }
+    // Automatic bookings of nothing could never be posted.
+    if (draft.autoBuchung && amount.isZero()) {
+        warn(BookingService::noAmountText(), gcAchtung);
+        return std::nullopt;
+    }
     if (!ledger::fitsAmountField(amount, 10)) {
         warn(ledger::amountTooLargeText(amount), gcAchtung);
         return std::nullopt;

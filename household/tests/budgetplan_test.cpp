@@ -115,6 +115,18 @@ TEST_F(BudgetPlanTest, RefusalsWriteNothing)
          "Fehler", "Falsche Eingabe!\r\nKorrektes Beispiel: 3+2*4 + (18-3)/3"},
         {"amount too wide", [](PlanDraft& p) { p.planBetrag = "10000000"; },
          [&] { return service.PB_HINZU() != 0; }, achtung, ledger::amountTooLargeText(eur("10000000,00"))},
+        {"automatic plan of nothing",
+         [](PlanDraft& p) {
+             p.autoBuchung = true;
+             p.planBetrag = "0";
+         },
+         [&] { return service.PB_HINZU() != 0; }, achtung, "Der Betrag wurde nicht erfaßt"},
+        {"automatic plan without amount on change",
+         [](PlanDraft& p) {
+             p.autoBuchung = true;
+             p.planBetrag = "";
+         },
+         [&] { return service.PB_ANDERS(); }, achtung, "Der Betrag wurde nicht erfaßt"},
         {"transfer to its own account", transfer("101"), [&] { return service.PB_HINZU() != 0; }, achtung,
          sameAccounts},
         {"transfer to its own account on change", transfer("101"), [&] { return service.PB_ANDERS(); }, achtung,
