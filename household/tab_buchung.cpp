@@ -291,7 +291,9 @@ BookingDraft TAB_BUCHUNG::DRAFT() const
     d.splitting = oDCCHB_SPLITTING->isChecked();
     d.afa = oDCCHB_AFA->isChecked();
     d.nd = oDCSE_ND->text();
-    if (table::DBSERVER* s = gridServer(); s && !s->EoF())
+    // Only the booking the grid selects is the one the form shows; a server
+    // moved to a row the grid does not list names none.
+    if (table::DBSERVER* s = gridServer(); s && !s->EoF() && oDCBB_BUCHDAT->CURRENTROW() > 0)
         d.gridRecno = s->RECNO();
     return d;
 }
@@ -1369,8 +1371,27 @@ void TAB_BUCHUNG::SKIPPREVIOUS()
 
 void TAB_BUCHUNG::GOTO(int nRecno)
 {
-    if (table::DBSERVER* s = gridServer(); s && nRecno > 0)
-        s->GOTO(std::uint32_t(nRecno));
+    table::DBSERVER* s = gridServer();
+    if (!s || nRecno <= 0)
+        return;
+    s->GOTO(std::uint32_t(nRecno));
+    if (!oDCCHB_BUCHART->isChecked() || s->EoF())
+        return;
+    // The list filter hides the other kinds: it switches to the booking's
+    // kind (a change-over has no kind button: the filter is lifted), so that
+    // the grid and the form show the booking asked for.
+    const QString kind = rt::Trim(fieldText(*s, rowFields(*s).ba));
+    if (kind == BUCHART())
+        return;
+    if (kind == QLatin1String("A"))
+        SETAUSGABEN();
+    else if (kind == QLatin1String("E"))
+        SETEINNAHMEN();
+    else if (kind == QLatin1String("U"))
+        SETUMBUCHUNG();
+    else
+        setChecked(oDCCHB_BUCHART, false);
+    NEUSCOPE(std::uint32_t(nRecno));
 }
 
 // ======================================================================= defaults

@@ -220,6 +220,41 @@ TEST_F(EntryFormTest, WhileAPostingOrChangeRunsTheGridsRowChangeLoadsNothing)
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(" | ").toStdString();
 }
 
+TEST_F(EntryFormTest, ABookingTheKindFilterHidesIsShownAndOnlyTheShownOneChanges)
+{
+    const std::uint32_t income =
+        booking("101", today.addDays(-1), "80,00", {{"BA", "E"}, {"HG", "01"}, {"UG", "01"}, {"Bemerkung", "Lohn Mai"}});
+    const std::uint32_t expense = booking("101", today, "-5,00", {{"HG", "06"}, {"UG", "01"}, {"Bemerkung", "Brot"}});
+    ini->WRITESTRING("Runtime", "BAAnders", "JA");
+    TAB_BUCHUNGEN& p = showTab<TAB_BUCHUNGEN>(QStringLiteral("TAB_BUCHUNGEN"), true);
+    click(p.oDCCHB_BUCHART);
+    ASSERT_EQ(p.BUCHART(), "A");
+
+    // Shown from elsewhere: the filter follows the booking's kind.
+    window->SHOW(QString(), QVariant(int(income)));
+    EXPECT_TRUE(p.oDCCHB_BUCHART->isChecked());
+    EXPECT_EQ(p.BUCHART(), "E");
+    EXPECT_EQ(p.oDCSE_BETRAG->text(), "80,00");
+    EXPECT_EQ(p.oDCBB_BUCHDAT->CURRENTROW(), 1);
+    p.oDCSE_BETRAG->setText("81,00");
+    p.PB_ANDERS();
+    EXPECT_EQ(bookingText(income, "BA"), "E");
+    EXPECT_EQ(betrag(income), eur("81,00"));
+
+    // A server moved to a row the grid does not list is no booking to change.
+    p.GOTO(int(expense));
+    ASSERT_EQ(p.BUCHART(), "A");
+    p.gridServer()->GOTO(income);
+    p.oDCSE_BETRAG->setText("6,00");
+    dialogs.clear();
+    dialogs.answers = {true};
+    p.PB_ANDERS();
+    EXPECT_EQ(shownTexts(), QStringList{"Keine Buchung vorhanden"});
+    EXPECT_EQ(bookingText(income, "BA"), "E");
+    EXPECT_EQ(betrag(income), eur("81,00"));
+    EXPECT_EQ(betrag(expense), eur("-5,00"));
+}
+
 TEST_F(EntryFormTest, JournalTitleFollowsTheKindFilter)
 {
     RecordingListPrinter printer;
