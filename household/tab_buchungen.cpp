@@ -116,8 +116,9 @@ TAB_BUCHUNGEN::~TAB_BUCHUNGEN()
 
 void TAB_BUCHUNGEN::SHOW()
 {
+    // The rows only: a booking half typed in the form stays.
     if (setPageCaption(QStringLiteral("Haushaltsbuch Buchungen")))
-        oDCBB_BUCHDAT->REFRESH();
+        oDCBB_BUCHDAT->refreshRows();
     show();
 }
 

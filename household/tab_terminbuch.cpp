@@ -85,8 +85,8 @@ void TAB_TERMINBUCH::SHOW()
     if (setPageCaption(kCaption)) {
         if (!m_termin || bookingrows::isEmpty(*m_termin))
             ui::Dialogs::instance().info(this, ScheduledBookings::noDataText(), gcAchtung);
-        else
-            oDCBB_BUCHDAT->REFRESH();
+        else // the rows only: changes typed in the form stay to be booked
+            oDCBB_BUCHDAT->refreshRows();
     }
     show();
 }

@@ -86,6 +86,39 @@ TEST_F(TerminPageTest, WhatIsNotDoneKeepsTheUsersEdits)
     }
 }
 
+// Coming back to a tab re-reads the grid's rows; what was typed in the form
+// for the selected row stays, and is what "Buchen" books.
+TEST_F(TerminPageTest, ChangingTabsKeepsWhatIsTypedInTheForm)
+{
+    scheduled(40.0, 0);
+    booking("101", today.addDays(-1), "-5,00", {{"HG", "06"}, {"UG", "01"}});
+    TAB_TERMINBUCH& t = showTermin();
+    auto& j = showTab<TAB_BUCHUNGEN>(QStringLiteral("TAB_BUCHUNGEN"), false);
+    const struct {
+        const char* tab;
+        const char* other;
+        TAB_BUCHUNG* page;
+        const char* loaded;
+    } cases[] = {
+        {"TAB_TERMINBUCH", "TAB_BUCHUNGEN", &t, "40,00"},
+        {"TAB_BUCHUNGEN", "TAB_TERMINBUCH", &j, "5,00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        window->SHOW(QString::fromLatin1(c.tab), QVariant());
+        ASSERT_EQ(c.page->oDCSE_BETRAG->text(), c.loaded);
+        c.page->oDCSE_BETRAG->setText("45,00");
+        window->SHOW(QString::fromLatin1(c.other), QVariant());
+        window->SHOW(QString::fromLatin1(c.tab), QVariant());
+        EXPECT_EQ(c.page->oDCSE_BETRAG->text(), "45,00");
+    }
+    window->SHOW(QStringLiteral("TAB_TERMINBUCH"), QVariant());
+    const std::uint32_t journal = goEADB->LASTREC();
+    t.PB_BUCHEN();
+    ASSERT_EQ(goEADB->LASTREC(), journal + 1) << shownTexts().join(" | ").toStdString();
+    EXPECT_EQ(betrag(journal + 1), eur("45,00"));
+}
+
 TEST_F(TerminPageTest, AnEmptyTableSaysSoEachTimeTheTabIsEnteredAndOnBothButtons)
 {
     TAB_TERMINBUCH& p = showTermin();

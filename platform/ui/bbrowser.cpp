@@ -1474,6 +1474,15 @@ void BBROWSER::REFRESH()
     syncToServer(true);
 }
 
+void BBROWSER::refreshRows()
+{
+    if (!USED())
+        return;
+    m_pending = false;
+    rebuild();
+    syncToServer(false);
+}
+
 int BBROWSER::ROWCOUNT()
 {
     if (m_server) {

@@ -323,6 +323,9 @@ public:
     void RESTOREUPDATE();
     // Reads the rows afresh and stands on the server's record.
     void REFRESH();
+    // As REFRESH, but reports the record only when it is another than the
+    // one last reported, so that an owner's edits of that record stay.
+    void refreshRows();
 
     // ---- rows ----
     int ROWCOUNT();         // rows of the order and scope (0 for an empty grid)
