@@ -641,7 +641,8 @@ std::uint32_t BookingService::BUCHENTERMINDB(const QString& cBA, Money nBetrag, 
                               {fld::Termin::Beleg, rt::PadR(type, 2).left(2) + number},
                               {fld::Termin::Betrag, QVariant::fromValue(nBetrag)},
                               {fld::Termin::KTO, kto},
-                              {fld::Termin::Bemerkung, draft.bemerk},
+                              // The incoming half keeps the to-account's remark, as in the journal.
+                              {fld::Termin::Bemerkung, in ? draft.empfangText : draft.bemerk},
                               {fld::Termin::ErfDatum, rt::Today()},
                               {fld::Termin::ID, gcNutzerNr},
                               {fld::Termin::WE, accountCurrency(kto)}};

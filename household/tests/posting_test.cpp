@@ -216,6 +216,8 @@ TEST_F(PostingTest, FutureTransferBecomesAScheduledPair)
     d.beleg2 = "240010";
     d.belegart = "BK";
     d.beleg = "240010";
+    d.bemerk = "von Giro";
+    d.empfangText = "auf Spar";
 
     dialogs.answers = {false};
     EXPECT_EQ(post(d).status, Status::Declined);
@@ -236,6 +238,9 @@ TEST_F(PostingTest, FutureTransferBecomesAScheduledPair)
     EXPECT_EQ(rt::Trim(textOf(*goTerminEADB, 8, "WE")), "EUR");
     EXPECT_EQ(textOf(*goTerminEADB, 7, "Beleg"), "KB240010");
     EXPECT_EQ(textOf(*goTerminEADB, 8, "Beleg"), "BK240010");
+    // Each half keeps its account's remark, as in the journal.
+    EXPECT_EQ(rt::Trim(textOf(*goTerminEADB, 7, "Bemerkung")), "von Giro");
+    EXPECT_EQ(rt::Trim(textOf(*goTerminEADB, 8, "Bemerkung")), "auf Spar");
     EXPECT_EQ(goEADB->LASTREC(), 0u);
 
     // Two neighbouring free rows are reused.
