@@ -659,6 +659,9 @@ std::uint32_t BookingService::BUCHENTERMINDB(const QString& cBA, Money nBetrag, 
                << std::pair{fld::Termin::ME, QVariant(rt::LTrim(draft.me))}
                << std::pair{fld::Termin::STKZ, QVariant(draft.steuerUG)} << std::pair{fld::Termin::EAK, QVariant(eak)}
                << std::pair{fld::Termin::EAName, QVariant(name)};
+        // The useful life goes with the booking when it falls due.
+        const bool afa = cBA == QLatin1String("A") && draft.afa;
+        values << std::pair{fld::Termin::ND, QVariant(afa ? rt::Val(draft.nd) : 0.0)};
     }
     goTerminEADB->GOTO(r);
     // As above: the caller's commit group keeps or drops the record.

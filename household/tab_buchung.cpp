@@ -925,11 +925,11 @@ void TAB_BUCHUNG::FILLBUCHUNGSDATEN()
         SETUMBUCHUNG();
         SETWEWECHSEL();
     }
-    // object mode
+    // object mode: the journal's and the scheduled bookings' useful life
     const bool journal = gridShowsJournal();
     const std::optional<table::Field> ndField = rowFields(*s).nd;
     const int nd = record && ndField && s->FIELDPOS(*ndField) > 0 ? s->FIELDGET(*ndField).toInt() : 0;
-    if (kind == QLatin1String("A") && journal && nd > 0) {
+    if (kind == QLatin1String("A") && nd > 0) {
         setChecked(oDCCHB_AFA, true);
         SETAFA(true);
         oDCSE_ND->setText(rt::PadL(QString::number(nd), 2));

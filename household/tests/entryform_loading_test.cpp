@@ -184,7 +184,8 @@ TEST_F(LoadingTest, ExpenseLoadsItsObjectAndFuelMode)
     EXPECT_EQ(p.oDCFT_BEMERKUNG->text(), "Bemerkung");
     EXPECT_TRUE(p.oCCPB_BEMALL->isEnabled());
 
-    // The same row on a page whose grid lists the scheduled bookings.
+    // The same row on a page whose grid lists the scheduled bookings: the
+    // useful life goes with it, to be booked when it falls due.
     addRow(*goTerminEADB, {{"BA", "A"}, {"Datum", today}, {"HG", "06"}, {"UG", "01"}, {"KTO", "101"},
                            {"Betrag", -700.0}, {"ND", 7}});
     TERMINEADB termin;
@@ -193,8 +194,8 @@ TEST_F(LoadingTest, ExpenseLoadsItsObjectAndFuelMode)
     other.oDCBB_BUCHDAT->USE(&termin, {QStringLiteral("BA"), QStringLiteral("DATUM")});
     termin.GOBOTTOM();
     other.FILLBUCHUNGSDATEN();
-    EXPECT_FALSE(other.oDCCHB_AFA->isChecked());
-    EXPECT_EQ(other.oDCSE_ND->text(), "0");
+    EXPECT_TRUE(other.oDCCHB_AFA->isChecked());
+    EXPECT_EQ(other.oDCSE_ND->text(), " 7");
     other.oDCBB_BUCHDAT->UNUSE();
 }
 

@@ -271,12 +271,15 @@ TEST_F(PostingTest, ScheduledExpenseAndIncome)
     d.empfangValue = "001";
     d.belegart = " ";
     d.beleg = "123";
+    d.afa = true;
+    d.nd = "5";
     dialogs.defaultAnswer = true;
     const BookingOutcome out = post(d);
     ASSERT_EQ(out.status, Status::Scheduled);
     EXPECT_EQ(field(*goTerminEADB, out.recno, "Betrag"), eur("-12,50"));
     EXPECT_EQ(textOf(*goTerminEADB, out.recno, "Beleg"), "  123   ");
     EXPECT_EQ(textOf(*goTerminEADB, out.recno, "EAK"), "001");
+    EXPECT_EQ(textOf(*goTerminEADB, out.recno, "ND").toInt(), 5);
     EXPECT_EQ(textOf(*goTerminEADB, out.recno, "ID"), "07");
     EXPECT_EQ(goEADB->LASTREC(), 0u);
 }

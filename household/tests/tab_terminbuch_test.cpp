@@ -119,6 +119,19 @@ TEST_F(TerminPageTest, ChangingTabsKeepsWhatIsTypedInTheForm)
     EXPECT_EQ(betrag(journal + 1), eur("45,00"));
 }
 
+TEST_F(TerminPageTest, ADueDepreciableExpenseIsBookedWithItsUsefulLife)
+{
+    addRow(*goTerminEADB, {{"BA", "A"}, {"Datum", today}, {"HG", "06"}, {"UG", "01"}, {"KTO", "101"},
+                           {"Betrag", -900.0}, {"WE", "EUR"}, {"ND", 5}});
+    TAB_TERMINBUCH& p = showTermin();
+    EXPECT_TRUE(p.oDCCHB_AFA->isChecked());
+    EXPECT_EQ(p.oDCSE_ND->text(), " 5");
+    const std::uint32_t journal = goEADB->LASTREC();
+    p.PB_BUCHEN();
+    ASSERT_EQ(goEADB->LASTREC(), journal + 1) << shownTexts().join(" | ").toStdString();
+    EXPECT_EQ(bookingText(journal + 1, "ND").toInt(), 5);
+}
+
 TEST_F(TerminPageTest, AnEmptyTableSaysSoEachTimeTheTabIsEnteredAndOnBothButtons)
 {
     TAB_TERMINBUCH& p = showTermin();
