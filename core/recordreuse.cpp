@@ -1,6 +1,23 @@
 #include "core/recordreuse.h"
 
+#include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
+
+namespace {
+
+// A recalled row starts blank, as an appended one does: nothing of the
+// record deleted there shows through the fields the new record leaves out.
+bool recallBlank(table::DBSERVER& server, std::uint32_t recno)
+{
+    if (!server.GOTO(recno) || !server.RECALL())
+        return false;
+    table::FieldValues blank;
+    for (const table::FieldDef& f : server.fields())
+        blank.append({f.name, table::blankValue(f)});
+    return server.putFields(blank);
+}
+
+} // namespace
 
 void walkWithDeleted(table::DBSERVER& server, const std::function<bool()>& visit, std::uint32_t from)
 {
@@ -49,7 +66,7 @@ std::uint32_t firstDeletedBy(table::DBSERVER& server, const std::function<QStrin
 std::uint32_t recallOrAppend(table::DBSERVER& server)
 {
     if (const std::uint32_t r = firstDeletedRecord(server)) {
-        if (server.GOTO(r) && server.RECALL())
+        if (recallBlank(server, r))
             return r;
     }
     return server.APPEND() ? server.RECNO() : 0;
@@ -58,7 +75,7 @@ std::uint32_t recallOrAppend(table::DBSERVER& server)
 std::uint32_t recallOrAppendBy(table::DBSERVER& server, const std::function<QString()>& key)
 {
     if (const std::uint32_t r = firstDeletedBy(server, key)) {
-        if (server.GOTO(r) && server.RECALL())
+        if (recallBlank(server, r))
             return r;
     }
     return server.APPEND() ? server.RECNO() : 0;
@@ -80,7 +97,7 @@ std::uint32_t recallOrAppendPair(table::DBSERVER& server)
         return true;
     });
     if (pair != 0) {
-        if (server.GOTO(pair + 1) && server.RECALL() && server.GOTO(pair) && server.RECALL())
+        if (recallBlank(server, pair + 1) && recallBlank(server, pair))
             return pair;
         return 0;
     }

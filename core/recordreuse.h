@@ -26,7 +26,7 @@ std::uint32_t firstDeletedBy(table::DBSERVER& server, const std::function<QStrin
                              const std::function<bool()>& accept = {});
 
 // Positions `server` on a row for a new record: the first deleted row,
-// recalled, or else a new row appended. Answers its record number, 0 when
+// recalled with every field blank, or else a new row appended. Answers its record number, 0 when
 // the table refused both.
 std::uint32_t recallOrAppend(table::DBSERVER& server);
 

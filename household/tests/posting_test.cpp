@@ -201,7 +201,8 @@ TEST_F(PostingTest, FutureTransferBecomesAScheduledPair)
     auto termin = [&](int rows, QList<quint32> deleted) {
         for (int i = 0; i < rows; ++i)
             addRow(*goTerminEADB, {{"KTO", "101"}, {"BA", "A"}, {"Datum", today.addDays(30 + i)},
-                                   {"Bemerkung", "alt"}});
+                                   {"Bemerkung", "alt"}, {"EAName", "Tankstelle"}, {"EAK", "001"}, {"Menge", "40"},
+                                   {"ME", "Liter"}, {"STKZ", "101"}, {"ND", 3}});
         for (quint32 r : deleted) {
             goTerminEADB->GOTO(r);
             goTerminEADB->DELETE();
@@ -262,6 +263,13 @@ TEST_F(PostingTest, FutureTransferBecomesAScheduledPair)
     EXPECT_EQ(textOf(*goTerminEADB, 3, "HG"), "A3");
     EXPECT_EQ(textOf(*goTerminEADB, 4, "HG"), "E1");
     EXPECT_EQ(firstDeletedRecord(*goTerminEADB), 0u);
+    // Nothing of the deleted bookings shows through the fields a transfer leaves out.
+    for (quint32 r : {3u, 4u}) {
+        SCOPED_TRACE(r);
+        for (const char* f : {"EAName", "EAK", "Menge", "ME", "STKZ"})
+            EXPECT_EQ(rt::Trim(textOf(*goTerminEADB, r, f)), "") << f;
+        EXPECT_EQ(textOf(*goTerminEADB, r, "ND").toInt(), 0);
+    }
 }
 
 TEST_F(PostingTest, ScheduledExpenseAndIncome)
