@@ -12,12 +12,15 @@
 #include "platform/table/dbserver.h"
 #include "platform/table/memoryorder.h"
 #include "platform/ui/dialogs.h"
+#include "platform/zip/ziparchive.h"
 #include "framework/dlgprogress.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <optional>
@@ -197,6 +200,7 @@ bool SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
     struct Opening {
         std::uint32_t recno;
         Money value;
+        Money was; // to put back
     };
     std::vector<Opening> openings;
     auto walk = [&]() -> QString {
@@ -241,7 +245,7 @@ bool SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                         return data::tooLargeText(QStringLiteral("Der Anfangssaldo in Basiswährung von ")
                                                       + rt::AllTrim(account),
                                                   opening, *openingField);
-                    openings.push_back({goFinUGDB->RECNO(), opening});
+                    openings.push_back({goFinUGDB->RECNO(), opening, Money()});
                 }
             }
             const Money betrag = money(Betrag);
@@ -291,36 +295,43 @@ bool SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                 *outcomeOf(order[at]) = *o;
         return {};
     };
-    // The values into the records, in file order; the cursors end where
-    // the walk left them. Views hear of it once, at the end. The bar has
-    // followed the walk, which is most of the work.
-    auto write = [&]() -> QString {
+    // The values into the records, in file order, or (back) the values
+    // they had; the cursors end where the walk left them. Views hear of it
+    // once, at the end. The bar has followed the walk, which is most of the work.
+    const int fOpening = goFinUGDB->FIELDPOS(fld::FinUG::Anf_BetrBW);
+    auto putOpenings = [&](bool back) -> QString {
         const std::uint32_t finEnd = goFinUGDB->RECNO();
         QString refused;
         goFinUGDB->SUSPENDNOTIFICATION();
-        const int fOpening = goFinUGDB->FIELDPOS(fld::FinUG::Anf_BetrBW);
-        for (const Opening& o : openings) {
+        for (std::size_t k = 0; k < openings.size(); ++k) {
+            Opening& o = openings[back ? openings.size() - 1 - k : k];
             goFinUGDB->GOTO(o.recno);
-            if (!goFinUGDB->putMoney(fOpening, o.value)) {
+            if (!back)
+                o.was = goFinUGDB->fieldMoney(fOpening);
+            if (!goFinUGDB->putMoney(fOpening, back ? o.was : o.value)) {
                 refused = goFinUGDB->lastError();
                 break;
             }
         }
         goFinUGDB->GOTO(finEnd);
         goFinUGDB->RESETNOTIFICATION();
-        if (!refused.isEmpty())
-            return refused;
+        return refused;
+    };
+    auto putBookings = [&](bool back) -> QString {
+        QString refused;
         ea.SUSPENDNOTIFICATION();
         for (const std::uint32_t recno : inFileOrder) {
             const Outcome& o = *outcomeOf(recno);
             if (o.differs == 0)
                 continue;
+            const char* was = booked.data() + (place[recno] - 1) * length;
             // The fields that change; the others would be written as they are.
             std::pair<int, Money> put[3];
             int n = 0;
             for (int k = 0; k < 3; ++k)
                 if (o.differs & (1 << k))
-                    put[n++] = {positions[Saldo + k], Money::fromCents(o.values[k])};
+                    put[n++] = {positions[Saldo + k],
+                                Money::fromCents(back ? table::decodeCents(parts[Saldo + k], was) : o.values[k])};
             ea.GOTO(recno);
             const bool written = n == 1   ? ea.putMoney(put[0].first, put[0].second)
                                  : n == 2 ? ea.putMoney({put[0], put[1]})
@@ -333,23 +344,70 @@ bool SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
         ea.RESETNOTIFICATION();
         return refused;
     };
+    // Both tables or neither: with the accounts changed too, copies of both
+    // are kept on the disk until both are in. A stop in between puts them
+    // back at the next open; a refusal here puts back what was committed.
+    // Empty, or the first refusal; `partly` when a put-back was refused
+    // too, whose reason is told instead.
+    bool partly = false;
+    auto commit = [&]() -> QString {
+        if (openings.empty())
+            return goEADB->COMMIT() ? QString() : goEADB->lastError();
+        const QFileInfo accounts(goFinUGDB->fileName());
+        const QString folder = accounts.absolutePath();
+        QString refused;
+        const std::optional<QString> kept = ziparc::keepCopies(
+            folder, {accounts.fileName(), QFileInfo(goEADB->fileName()).fileName()}, &refused);
+        if (!kept)
+            return refused;
+        const bool accountsIn = goFinUGDB->COMMIT();
+        const bool bookingsIn = accountsIn && goEADB->COMMIT();
+        if (!accountsIn)
+            refused = goFinUGDB->lastError();
+        else if (!bookingsIn)
+            refused = goEADB->lastError();
+        else if (!ziparc::dropCopies(folder, *kept))
+            refused = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(folder);
+        if (refused.isEmpty())
+            return {};
+        goEADB->discardChanges();
+        goFinUGDB->discardChanges();
+        auto putBack = [&](table::DBSERVER& server, const std::function<QString(bool)>& put) {
+            QString why = put(true);
+            if (why.isEmpty() && !server.COMMIT())
+                why = server.lastError();
+            if (!why.isEmpty()) {
+                server.discardChanges();
+                refused = why;
+                partly = true;
+            }
+        };
+        if (bookingsIn)
+            putBack(*goEADB, putBookings);
+        if (accountsIn)
+            putBack(*goFinUGDB, putOpenings);
+        // What the program goes on with is what stays: later work must not
+        // be undone by the copy at the next open.
+        ziparc::dropCopies(folder, *kept);
+        return refused;
+    };
 
     QString refusal = walk();
     if (refusal.isEmpty()) {
-        refusal = write();
-        // A write or commit refused midway: nothing of the pass stays.
-        if (refusal.isEmpty() && !goEADB->COMMIT())
-            refusal = goEADB->lastError();
-        if (refusal.isEmpty() && !goFinUGDB->COMMIT())
-            refusal = goFinUGDB->lastError();
+        refusal = putOpenings(false);
+        if (refusal.isEmpty())
+            refusal = putBookings(false);
+        if (refusal.isEmpty())
+            refusal = commit();
         if (!refusal.isEmpty()) {
             goEADB->discardChanges();
             goFinUGDB->discardChanges();
-            missing.clear();
         }
-    } else {
+    }
+    if (!refusal.isEmpty()) {
         missing.clear(); // told only when the values are written
-        refusal += QStringLiteral(" Es wurde nichts neu berechnet.");
+        if (!partly)
+            refusal += QStringLiteral(" Es wurde nichts neu berechnet.");
     }
     // The cursor where a walk would have ended: past the last booking of
     // the pass, or where the seek of a group without bookings left it.

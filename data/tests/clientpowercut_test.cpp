@@ -47,17 +47,36 @@ TEST_F(ClientTest, PowerCutInTheBalanceRecompute)
     }
     goEADB->COMMIT();
 
-    int images = 0;
+    // The bookings and the accounts' opening balances are found together
+    // as before or as after, never one of them changed alone.
+    auto records = [](const QString& folder) {
+        return std::make_pair(powercut::tableRecords(folder + "Mandant_M1/M1EADB.DBF"),
+                              powercut::tableRecords(folder + "Mandant_M1/M1FinUG.DBF"));
+    };
+    const auto before = records(dataRoot);
+    std::pair<QByteArray, QByteArray> after;
+    int images = 0, old = 0;
     const std::size_t steps = powercut::cutDuring(
-        dataRoot, root + "images/", [] { SALDO_NEURECHNEN(); }, 400, 3, [&](const powercut::Cut& cut) {
+        dataRoot, root + "images/",
+        [&] {
+            SALDO_NEURECHNEN();
+            after = records(dataRoot);
+        },
+        400, 3, [&](const powercut::Cut& cut) {
             ++images;
             clientcut::reopen(cut, "M1");
-            clientcut::expectBeforeOrAfter(cut);
+            const auto now = records(cut.image);
+            EXPECT_TRUE(now == after || (!cut.last && now == before))
+                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed;
+            old += now == before;
             clientcut::expectIndexesInStepAndNothingLeft(cut);
         });
     ASSERT_FALSE(HasFailure());
-    // Both tables the recompute writes were cut in.
-    EXPECT_GT(steps, 0u);
+    // Both tables change, and cuts found both ends.
+    EXPECT_NE(before.first, after.first);
+    EXPECT_NE(before.second, after.second);
+    EXPECT_GT(old, 0);
+    EXPECT_LT(old, images);
     std::printf("recompute: %zu steps, %d images\n", steps, images);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/rt/money.h"
 
 #include "platform/table/dbffile.h"
+#include "platform/testing/refusingdisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,6 +103,39 @@ TEST_F(SaldoTest, ForeignCurrencyAndOneGroup)
     EXPECT_EQ(money(*goEADB, "Saldo_BW"), eur("999,00"));
     ASSERT_TRUE(goFinUGDB->SEEK("101"));
     EXPECT_EQ(money(*goFinUGDB, "Anf_BetrBW"), Money());
+}
+
+// The bookings and the accounts' opening balances are stored together or
+// not at all, whichever table the disk refuses, and the box says so.
+TEST_F(SaldoTest, ARefusedCommitKeepsBothTablesAsTheyWere)
+{
+    account("2", "01", 200.0, "CHF");
+    booking("201", QDate(2024, 1, 3), 100.0, "CHF");
+    const QList<QVariantList> bookings = fieldValues(*goEADB), accounts = fieldValues(*goFinUGDB);
+    struct Case {
+        const char* refused;
+        bool removal; // the copies' marker cannot be removed
+    };
+    // A table refused also as the copy kept of it, or only itself.
+    const Case cases[] = {{"M1FinUG.DBF", false},
+                          {"Mandant_M1/M1FinUG.DBF", false},
+                          {"Mandant_M1/M1EADB.DBF", false},
+                          {".ruecksicherung", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        dialogs.clear();
+        {
+            RefusingDisk disk(c.removal ? QStringList() : RefusingDisk::table(QString::fromLatin1(c.refused)));
+            if (c.removal)
+                disk.refuseRemovalOf({QString::fromLatin1(c.refused)});
+            EXPECT_FALSE(SALDO_NEURECHNEN());
+        }
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_TRUE(dialogs.texts()[0].endsWith("Es wurde nichts neu berechnet.")) << dialogs.texts()[0].toStdString();
+        open("M1");
+        EXPECT_EQ(fieldValues(*goEADB), bookings);
+        EXPECT_EQ(fieldValues(*goFinUGDB), accounts);
+    }
 }
 
 TEST_F(SaldoTest, CurrencyChangesWithinAnAccount)
