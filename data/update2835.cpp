@@ -85,6 +85,12 @@ QString newNotRenamed(const QString& stem)
            + QStringLiteral("konnte nicht umbenannt werden!");
 }
 
+QString notRead(const QString& stem)
+{
+    return QStringLiteral("Die alte Datei\r\n\r\n") + currentFile(stem) + QStringLiteral("\r\n\r\n")
+           + QStringLiteral("konnte nicht gelesen werden!");
+}
+
 // The client code with "Neu" while a new table is created and opened; the
 // code comes back however the block is left.
 class NewCode {
@@ -161,6 +167,10 @@ QString recordCopy(const QString& stem, bool (*creator)(), int position, table::
                    std::initializer_list<table::Field> fields, const std::function<bool(Server&)>& fill)
 {
     auto old = std::make_unique<Server>();
+    // A table that cannot be read has no layout to go by: it is never
+    // replaced by an empty one.
+    if (!old->USED())
+        return notRead(stem);
     old->SETORDER(0);
     if (fieldIs(old->FIELDNAME(position), newField)) {
         old->CLOSE();

@@ -63,6 +63,14 @@ protected:
     {
         return dataRoot + QStringLiteral("Mandant_") + code + QStringLiteral("/") + code + name;
     }
+    // Damages `file`: `bytes` written over it at `at`.
+    static void overwrite(const QString& file, qint64 at, const QByteArray& bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << file.toStdString();
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
     // Appends one row through `server` and commits it.
     static void addRow(table::DBSERVER& server, const QVariantMap& values)
     {

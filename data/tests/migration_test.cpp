@@ -193,6 +193,27 @@ TEST_F(MigrationTest, OldClientIsConverted)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+// A table the conversion cannot read stops it with the file's name: it is
+// never taken for an old layout and replaced by an empty table.
+TEST_F(MigrationTest, AnUnreadableTableStopsTheConversionAndStaysInPlace)
+{
+    const QString zins = clientFile("M1", "ZinsDB.DBF");
+    overwrite(zins, 8, QByteArray("\xff\xff", 2));
+    QFile before(zins);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray damaged = before.readAll();
+    before.close();
+    open("M1");
+
+    EXPECT_EQ(gcMandant, "M0");
+    ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.texts().join("\n").toStdString();
+    EXPECT_EQ(dialogs.shown[0].text, "Die alte Datei\r\n\r\n" + zins + "\r\n\r\nkonnte nicht gelesen werden!");
+    EXPECT_EQ(dialogs.shown[1].text, fallbackText());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), damaged);
+    EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "ZinsDB2835.DBF")));
+}
+
 TEST_F(MigrationTest, FailedRenameFallsBackAndTheRetryFinishes)
 {
     failRenameOf("NeuEADB");
