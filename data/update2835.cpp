@@ -365,8 +365,11 @@ void UPDATETEST2835()
     {
         table::DbfFile budget;
         const QString file = os::resolve(data::tableBase(QStringLiteral("Budget")) + QStringLiteral(".DBF"));
-        if (budget.open(file, false, false, nullptr))
-            current = budget.fields().size() >= 19 && data::fieldIs(budget.fields()[18].name, fld::Budget::EAName);
+        // A table that cannot be read shows no old layout: the open of its
+        // server tells why, and nothing is converted.
+        if (!budget.open(file, false, false, nullptr))
+            return;
+        current = budget.fields().size() >= 19 && data::fieldIs(budget.fields()[18].name, fld::Budget::EAName);
     }
     if (current) {
         // Converted, but stopped before its rebuild and recompute.

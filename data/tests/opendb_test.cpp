@@ -92,6 +92,24 @@ TEST_F(ClientTest, ATableThatDoesNotOpenIsToldAndLogged)
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(" | ").toStdString();
 }
 
+// A budget table that cannot be read is told like any table that does not
+// open: it shows no old layout, so no conversion starts and the client stays.
+TEST_F(ClientTest, AnUnreadableBudgetTableStartsNoConversion)
+{
+    open(QStringLiteral("M1"));
+    CLOSEDBGLOBAL();
+    ini->WRITESTRING("Runtime", "Mandant", "M1");
+    overwrite(clientFile(QStringLiteral("M1"), QStringLiteral("Budget.DBF")), 8, QByteArray("\xff\xff", 2));
+    dialogs.clear();
+    open(QStringLiteral("M1"));
+
+    EXPECT_EQ(gcMandant, "M1");
+    EXPECT_EQ(ini->GETSTRING("Runtime", "Mandant"), "M1");
+    EXPECT_FALSE(QFileInfo::exists(clientFile(QStringLiteral("M1"), QStringLiteral("Update2835.offen"))));
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.texts()[0].contains(QStringLiteral("M1Budget.DBF"))) << dialogs.texts()[0].toStdString();
+}
+
 TEST_F(ClientTest, VersionRuleRebuildsOnlyTheSampleClient)
 {
     struct Case {
