@@ -50,6 +50,18 @@ Creator creatorOf(const QString& serverClass)
     return creators.value(serverClass, nullptr);
 }
 
+// Why the table's index file cannot be used as its server would open it
+// (the reason names the file); empty when it can. A table that does not
+// open is told when its server opens.
+QString unreadableIndex(const TableDef& def, const QString& cdx)
+{
+    table::DBSERVER server;
+    openTableServer(server, def.stem, std::nullopt, std::nullopt, false, false);
+    if (!server.USED() || server.SETINDEX(cdx))
+        return {};
+    return server.lastError();
+}
+
 } // namespace
 
 const IndexRun& lastIndexRun() { return g_lastRun; }
@@ -101,6 +113,7 @@ void INDEX_NEU(bool lForce)
     };
 
     bool toBuild = false; // an index file to build was found in pass 1
+    QHash<QString, QString> damaged; // index file -> why it could not be used
     for (int pass = 1; pass <= 2; ++pass) {
         // Pass 2 would only ask the same files again and build nothing.
         if (pass == 2 && !toBuild)
@@ -120,9 +133,19 @@ void INDEX_NEU(bool lForce)
             const QString base = tableBase(*def);
             const QString cdx = base + QStringLiteral(".CDX");
             if (os::fileExists(cdx)) {
-                if (!force)
+                // Without force the files are asked once, in pass 1: one
+                // that cannot be read is built anew like a missing one.
+                QString why;
+                if (!force && (pass == 2 || (why = unreadableIndex(*def, cdx)).isEmpty()))
                     continue;
                 table::eraseFile(cdx);
+                if (!why.isEmpty()) {
+                    if (os::fileExists(cdx)) {
+                        run.notices << why;
+                        continue;
+                    }
+                    damaged.insert(cdx, why);
+                }
             }
             // Opened as its server class opens it, but without asking for
             // the index file, gone or missing here: asking for a missing
@@ -162,6 +185,9 @@ void INDEX_NEU(bool lForce)
                 if (!os::fileExists(cdx))
                     run.removed << cdx;
             }
+            if (const QString why = damaged.take(cdx); !why.isEmpty())
+                run.notices << (complete ? QStringLiteral("Die Indexdatei %1 war beschädigt und wurde neu aufgebaut").arg(cdx)
+                                         : why);
             // After a cancel (Esc, the close box) nothing more is built:
             // the index files still missing are built by the next client
             // open, as after any interrupted run.
@@ -175,6 +201,8 @@ void INDEX_NEU(bool lForce)
     }
     if (dialog)
         dialog->ENDDIALOG();
+    // Not built after a cancel: built by the next open, told now.
+    run.notices << damaged.values();
     run.total = total;
     run.done = done;
     g_lastRun = run;

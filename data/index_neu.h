@@ -24,6 +24,7 @@ struct IndexRun {
     int barUpdates = 0;   // UPDATEBAR calls from the builds' progress
     QStringList removed;  // index files dropped because a tag could not be built
     bool cancelled = false; // the dialog was cancelled and the run stopped there
+    QStringList notices;  // for the user: index files found unreadable, rebuilt or not
 };
 const IndexRun& lastIndexRun();
 

@@ -48,7 +48,8 @@ namespace {
 
 QString clientFolder() { return os::withSlash(gcDatenPfad) + QStringLiteral("Mandant_") + gcMandant + QStringLiteral("/"); }
 
-// Why each global of the open under way did not open, one line each.
+// Why each global of the open under way did not open, and which index
+// files it found unreadable, one line each.
 QStringList g_notOpened;
 
 template <class Server>
@@ -117,6 +118,7 @@ bool prepareClient(Leftover leftover)
         }
     }
     INDEX_NEU();
+    g_notOpened << lastIndexRun().notices;
     // A conversion finished only now still owes its rebuild and recompute.
     if (finished)
         rebuildAfterConversion();
@@ -133,13 +135,13 @@ void OPENDBGLOBAL()
     if (gcMandant.isEmpty())
         gcMandant = QStringLiteral("M0");
     const QString opened = gcMandant;
+    g_notOpened.clear();
     // A failed migration switches to the sample client: it gets its folder,
     // tables and index files like any client before its servers open.
     if (!prepareClient(Leftover::Refuse) || gcMandant != opened)
         prepareClient(Leftover::Log);
     gcMandantPfad = clientFolder();
 
-    g_notOpened.clear();
     openGlobal(goMandantDB, "goMandantDB");
     goMandantDB->SETORDER(QStringLiteral("MandantID"));
     if (goMandantDB->SEEK(gcMandant.right(1)))

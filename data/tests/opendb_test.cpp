@@ -110,6 +110,27 @@ TEST_F(ClientTest, AnUnreadableBudgetTableStartsNoConversion)
     EXPECT_TRUE(dialogs.texts()[0].contains(QStringLiteral("M1Budget.DBF"))) << dialogs.texts()[0].toStdString();
 }
 
+// An index file that cannot be read is built anew at the open, which says
+// so; the next open finds it whole.
+TEST_F(ClientTest, AnUnreadableIndexFileIsRebuiltAndTold)
+{
+    open(QStringLiteral("M1"));
+    addRow(*goEADB, {{"KTO", "101"}, {"Datum", QDate(2024, 1, 2)}});
+    CLOSEDBGLOBAL();
+    overwrite(clientFile(QStringLiteral("M1"), QStringLiteral("EADB.CDX")), 0, QByteArray(1024, 'x'));
+    dialogs.clear();
+    open(QStringLiteral("M1"));
+
+    ASSERT_TRUE(goEADB->SETORDER("EAKTO")) << goEADB->lastError().toStdString();
+    EXPECT_TRUE(goEADB->SEEK("101"));
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.texts()[0].contains(QStringLiteral("M1EADB.CDX war beschädigt und wurde neu aufgebaut")))
+        << dialogs.texts()[0].toStdString();
+    dialogs.clear();
+    open(QStringLiteral("M1"));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(" | ").toStdString();
+}
+
 TEST_F(ClientTest, VersionRuleRebuildsOnlyTheSampleClient)
 {
     struct Case {
