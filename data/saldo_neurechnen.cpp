@@ -245,7 +245,9 @@ bool SALDO_NEURECHNEN(const std::optional<QString>& cGruppe)
                         return data::tooLargeText(QStringLiteral("Der Anfangssaldo in Basiswährung von ")
                                                       + rt::AllTrim(account),
                                                   opening, *openingField);
-                    openings.push_back({goFinUGDB->RECNO(), opening, Money()});
+                    // Only a changed one: with none, the pass needs no copies to commit whole.
+                    if (opening != amount(*goFinUGDB, fld::FinUG::Anf_BetrBW))
+                        openings.push_back({goFinUGDB->RECNO(), opening, Money()});
                 }
             }
             const Money betrag = money(Betrag);
