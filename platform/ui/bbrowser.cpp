@@ -1465,22 +1465,23 @@ void BBROWSER::RESTOREUPDATE()
     viewport()->update();
 }
 
-void BBROWSER::REFRESH()
+void BBROWSER::reread(bool forceReport)
 {
     if (!USED())
         return;
     m_pending = false;
     rebuild();
-    syncToServer(true);
+    syncToServer(forceReport);
+}
+
+void BBROWSER::REFRESH()
+{
+    reread(true);
 }
 
 void BBROWSER::refreshRows()
 {
-    if (!USED())
-        return;
-    m_pending = false;
-    rebuild();
-    syncToServer(false);
+    reread(false);
 }
 
 int BBROWSER::ROWCOUNT()

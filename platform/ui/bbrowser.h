@@ -367,6 +367,7 @@ private:
     void rebuild();
     // Selects the row of the server's record; reports it when it changed or when forced.
     void syncToServer(bool forceReport);
+    void reread(bool forceReport);
     void report();
     void verifyVisibleRows();
     void autoRefresh();
