@@ -170,16 +170,144 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
         return result;
     }
     const QString target = os::resolve(data::chosenExportFile(file));
-    if (!os::fileExists(target) && !BUCHDATEXPORT_NEU(file)) {
-        result.error = QStringLiteral("Die Exportdatei ") + fileNameOf(target)
-                       + QStringLiteral(" konnte nicht angelegt werden!\n") + table::lastTableError();
+    if (!goEADB) {
+        result.error = QStringLiteral("Die Buchungsdaten sind nicht geöffnet!");
         return result;
     }
+    table::DBSERVER& ea = *goEADB;
+    const data::TableDef* def = data::tableDef(QStringLiteral("BuchDat"));
+    const bool existed = os::fileExists(target);
     // A file with an index of its name gets the records through the table
     // server, which keeps that index in step: written to a staging file
     // first, appended in one go at the end.
     const QFileInfo info(target);
     const bool indexed = os::fileExists(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".CDX"));
+
+    std::array<int, kColumns.size()> inPos{};
+    for (size_t i = 0; i < kColumns.size(); ++i)
+        if (kColumns[i].source)
+            inPos[i] = ea.FIELDPOS(*kColumns[i].source);
+    auto bytes = [&](int column) { return ea.fieldBytes(inPos[size_t(column)]); };
+    auto text = [&](int column) { return rt::fromCp1252(bytes(column).toByteArray()); };
+
+    NameCache category(goHGDB.get(), "SaHG", fld::HGDB::Benennung);
+    NameCache subCategory(goUGDB.get(), "SaUG", fld::UGDB::Benennung);
+    NameCache financeGroup(goFinHGDB.get(), "FinHG", fld::FinHG::Benennung);
+    NameCache account(goFinUGDB.get(), "FinHGUG", fld::FinUG::Benennung);
+    NameCache taxGroup(goSteuerHGDB.get(), "StHG", fld::StHG::Benennung);
+    NameCache taxAccount(goSteuerUGDB.get(), "StUG", fld::StUG::Benennung);
+    NameCache payee(goEmpfangDB.get(), "BAEAK", fld::Empf::Benennung);
+
+    // A name into the bytes of its field (column i) of `layout`, the fields
+    // of the file the records are built for. A name wider than its field
+    // would lose characters, so it refuses the export.
+    QList<table::FieldDef> layout;
+    QString nameError;
+    auto encode = [&](size_t i, const QString& name, QByteArray* out) {
+        const int at = table::findField(layout, kColumns[i].name);
+        if (at < 0)
+            return true;
+        table::FieldDef f = layout.at(at);
+        const QString value = rt::RTrim(name);
+        if (value.size() > f.width) {
+            const QString field = kColumns[i].name;
+            nameError = QStringLiteral("Der Text \"") + value + QStringLiteral("\" ist für das Feld \"") + field
+                        + QStringLiteral("\" der Datei ") + fileNameOf(target)
+                        + QStringLiteral(" zu lang:\nes fasst höchstens ") + QString::number(f.width)
+                        + QStringLiteral(" Zeichen, der Text hat ") + QString::number(value.size())
+                        + QStringLiteral(".\nEs wurde nichts exportiert!");
+            return false;
+        }
+        f.offset = 0;
+        *out = QByteArray(f.width, ' ');
+        QString error;
+        if (!table::encodeField(f, value, out->data(), &error)) {
+            nameError = QStringLiteral("Der Export in die Datei ") + fileNameOf(target)
+                        + QStringLiteral(" ist fehlgeschlagen!\n") + error;
+            return false;
+        }
+        return true;
+    };
+    enum NameColumn : size_t { SacheHG = 4, SacheUG = 5, FinkontoHG = 13, FinkontoUG = 14, SteuerHG = 16, SteuerUG = 17,
+                               EmpAbs = 19 };
+    QHash<quint64, EncodedNames> categories, accounts, taxes, payees;
+    // The names of columns a and b (0: none) of a key, looked up once.
+    auto named = [&](QHash<quint64, EncodedNames>& cache, quint64 key, size_t a, size_t b,
+                     auto names) -> std::optional<EncodedNames> {
+        auto it = cache.constFind(key);
+        if (it != cache.cend())
+            return *it;
+        const auto [first, second] = names();
+        EncodedNames e;
+        if (!encode(a, first, &e.first) || (b && !encode(b, second, &e.second)))
+            return std::nullopt;
+        cache.insert(key, e);
+        return e;
+    };
+    // The names of the booking the bookings server stands on: category,
+    // finance account, tax account, payee; none when one does not fit.
+    auto bookingNames = [&]() -> std::optional<std::array<EncodedNames, 4>> {
+        const QByteArrayView ba = bytes(1), hg = bytes(2), ug = bytes(3), kto = bytes(12), stkz = bytes(15);
+        const auto c = named(categories, packKey({ba, hg, ug}), SacheHG, SacheUG, [&] {
+            const QString cBa = text(1), cHg = text(2), cUg = text(3);
+            QString sacheHG = reportcells::transferCategoryText(rt::Trim(cBa), cHg);
+            QString sacheUG;
+            if (cBa == QLatin1String("U"))
+                sacheUG = account(reportcells::transferAccountKey(cHg, cUg));
+            else if (sacheHG.isEmpty()) {
+                sacheHG = category(cBa + cHg);
+                sacheUG = subCategory(cBa + cHg + cUg);
+            }
+            return std::pair{sacheHG, sacheUG};
+        });
+        if (!c)
+            return std::nullopt;
+        const auto a = named(accounts, packKey({kto}), FinkontoHG, FinkontoUG, [&] {
+            const QString cKto = text(12);
+            return std::pair{financeGroup(cKto.left(1)), account(cKto)};
+        });
+        if (!a)
+            return std::nullopt;
+        const auto t = named(taxes, packKey({ba, stkz}), SteuerHG, SteuerUG, [&] {
+            const QString cBa = text(1), cStkz = text(15);
+            return std::pair{taxGroup(cBa + cStkz.left(1)), taxAccount(cBa + cStkz)};
+        });
+        if (!t)
+            return std::nullopt;
+        const auto p = named(payees, packKey({ba, bytes(18)}), EmpAbs, 0, [&] {
+            return std::pair{payee(text(1) + text(18)), QString()};
+        });
+        if (!p)
+            return std::nullopt;
+        return std::array<EncodedNames, 4>{*c, *a, *t, *p};
+    };
+
+    const std::uint32_t current = list.RECNO();
+    std::vector<std::uint32_t> records;
+    for (std::uint32_t r : list.orderRecords())
+        if (!list.isHidden(r))
+            records.push_back(r);
+    result.total = int(records.size());
+    // Every name the export is to write is checked against the file's fields
+    // before anything is written.
+    auto namesFit = [&](const QList<table::FieldDef>& fields) {
+        layout = fields;
+        for (std::uint32_t recno : records)
+            if (ea.GOTO(recno) && !bookingNames())
+                return false;
+        return true;
+    };
+    // A new file and the staging file get the export's own fields.
+    if ((!existed || indexed) && !namesFit(def ? def->fields : QList<table::FieldDef>{})) {
+        result.error = nameError;
+        return result;
+    }
+
+    if (!existed && !BUCHDATEXPORT_NEU(file)) {
+        result.error = QStringLiteral("Die Exportdatei ") + fileNameOf(target)
+                       + QStringLiteral(" konnte nicht angelegt werden!\n") + table::lastTableError();
+        return result;
+    }
     QTemporaryDir staging;
     const QString sink = indexed ? staging.path() + QStringLiteral("/EXPORT.DBF") : target;
     if (indexed && !BUCHDATEXPORT_NEU(sink)) {
@@ -206,7 +334,6 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
 
     // The fields the file has, by name; one narrower than the export's
     // would lose data, so such a file is refused as a whole.
-    const data::TableDef* def = data::tableDef(QStringLiteral("BuchDat"));
     const QList<table::FieldDef>& outFields = indexed ? server->fields() : out.fields();
     std::array<int, kColumns.size()> outPos{};
     for (size_t i = 0; i < kColumns.size(); ++i) {
@@ -229,75 +356,38 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
             return result;
         }
     }
-    if (!goEADB) {
-        result.error = QStringLiteral("Die Buchungsdaten sind nicht geöffnet!");
+    // An existing file takes the names in its own fields.
+    if (existed && !indexed && !namesFit(out.fields())) {
+        result.error = nameError;
         out.close(false);
         return result;
     }
-    table::DBSERVER& ea = *goEADB;
-    std::array<int, kColumns.size()> inPos{};
     // A booking field of the same kind and size as its export field is
     // copied as it is stored.
     std::array<bool, kColumns.size()> raw{};
     for (size_t i = 0; i < kColumns.size(); ++i) {
-        if (!kColumns[i].source)
-            continue;
-        inPos[i] = ea.FIELDPOS(*kColumns[i].source);
         if (inPos[i] > 0 && outPos[i] > 0) {
             const table::FieldDef& from = ea.fields().at(inPos[i] - 1);
             const table::FieldDef& to = out.fields().at(outPos[i] - 1);
             raw[i] = from.type == to.type && from.width == to.width && from.decimals == to.decimals;
         }
     }
-    auto bytes = [&](int column) { return ea.fieldBytes(inPos[size_t(column)]); };
-    auto text = [&](int column) { return rt::fromCp1252(bytes(column).toByteArray()); };
 
     DLGPROGRESS progress(m_owner);
     progress.CAPTION(QStringLiteral("Export ..."));
     progress.SHOW();
     progress.UPDATETEXT(QStringLiteral("Bitte warten ..."));
-
-    NameCache category(goHGDB.get(), "SaHG", fld::HGDB::Benennung);
-    NameCache subCategory(goUGDB.get(), "SaUG", fld::UGDB::Benennung);
-    NameCache financeGroup(goFinHGDB.get(), "FinHG", fld::FinHG::Benennung);
-    NameCache account(goFinUGDB.get(), "FinHGUG", fld::FinUG::Benennung);
-    NameCache taxGroup(goSteuerHGDB.get(), "StHG", fld::StHG::Benennung);
-    NameCache taxAccount(goSteuerUGDB.get(), "StUG", fld::StUG::Benennung);
-    NameCache payee(goEmpfangDB.get(), "BAEAK", fld::Empf::Benennung);
-
-    // A name into the bytes of its export field (column i). The file's
-    // layout is fixed: a name wider than its field (an account's 24
-    // characters in SacheUG's 20) is cut to it; one the code page cannot
-    // hold stops the export.
-    QString encodeError;
-    auto encode = [&](size_t i, const QString& name) {
-        if (outPos[i] == 0)
-            return QByteArray();
-        table::FieldDef f = out.fields().at(outPos[i] - 1);
-        f.offset = 0;
-        QByteArray b(f.width, ' ');
-        if (!table::encodeField(f, name, b.data(), &encodeError))
-            return QByteArray();
-        return b;
-    };
-    enum NameColumn : size_t { SacheHG = 4, SacheUG = 5, FinkontoHG = 13, FinkontoUG = 14, SteuerHG = 16, SteuerUG = 17,
-                               EmpAbs = 19 };
-    QHash<quint64, EncodedNames> categories, accounts, taxes, payees;
-
-    const std::uint32_t at = list.RECNO();
-    std::vector<std::uint32_t> records;
-    for (std::uint32_t r : list.orderRecords())
-        if (!list.isHidden(r))
-            records.push_back(r);
-    result.total = int(records.size());
     progress.COUNT(result.total);
 
     const QByteArray blank = out.blankRecord();
     QByteArray record(blank.size(), ' ');
     auto put = [&](size_t i, const QByteArray& b) {
-        if (outPos[i] > 0 && !b.isEmpty())
-            std::memcpy(record.data() + out.fields().at(outPos[i] - 1).offset, b.constData(), size_t(b.size()));
+        if (outPos[i] == 0 || b.isEmpty())
+            return;
+        const table::FieldDef& f = out.fields().at(outPos[i] - 1);
+        std::memcpy(record.data() + f.offset, b.constData(), size_t(std::min<qsizetype>(b.size(), f.width)));
     };
+    QString encodeError;
     bool ok = true;
     for (std::uint32_t recno : records) {
         if (beforeBooking)
@@ -325,42 +415,19 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
                 ok = table::encodeField(to, ea.FIELDGET(inPos[i]), record.data(), &encodeError);
             }
         }
-        const QByteArrayView ba = bytes(1), hg = bytes(2), ug = bytes(3), kto = bytes(12), stkz = bytes(15);
-        // The names of columns a and b (0: none) of a key, looked up once.
-        auto named = [&](QHash<quint64, EncodedNames>& cache, quint64 key, size_t a, size_t b, auto names) {
-            auto it = cache.constFind(key);
-            if (it == cache.cend()) {
-                const auto [first, second] = names();
-                it = cache.insert(key, {encode(a, first), b ? encode(b, second) : QByteArray()});
-                ok = ok && encodeError.isEmpty();
-            }
-            put(a, it->first);
-            if (b)
-                put(b, it->second);
-        };
-        named(categories, packKey({ba, hg, ug}), SacheHG, SacheUG, [&] {
-            const QString cBa = text(1), cHg = text(2), cUg = text(3);
-            QString sacheHG = reportcells::transferCategoryText(rt::Trim(cBa), cHg);
-            QString sacheUG;
-            if (cBa == QLatin1String("U"))
-                sacheUG = account(reportcells::transferAccountKey(cHg, cUg));
-            else if (sacheHG.isEmpty()) {
-                sacheHG = category(cBa + cHg);
-                sacheUG = subCategory(cBa + cHg + cUg);
-            }
-            return std::pair{sacheHG, sacheUG};
-        });
-        named(accounts, packKey({kto}), FinkontoHG, FinkontoUG, [&] {
-            const QString cKto = text(12);
-            return std::pair{financeGroup(cKto.left(1)), account(cKto)};
-        });
-        named(taxes, packKey({ba, stkz}), SteuerHG, SteuerUG, [&] {
-            const QString cBa = text(1), cStkz = text(15);
-            return std::pair{taxGroup(cBa + cStkz.left(1)), taxAccount(cBa + cStkz)};
-        });
-        named(payees, packKey({ba, bytes(18)}), EmpAbs, 0, [&] {
-            return std::pair{payee(text(1) + text(18)), QString()};
-        });
+        // Found in the caches the check above filled.
+        const auto names = bookingNames();
+        if (!names) {
+            result.error = nameError;
+            break;
+        }
+        put(SacheHG, (*names)[0].first);
+        put(SacheUG, (*names)[0].second);
+        put(FinkontoHG, (*names)[1].first);
+        put(FinkontoUG, (*names)[1].second);
+        put(SteuerHG, (*names)[2].first);
+        put(SteuerUG, (*names)[2].second);
+        put(EmpAbs, (*names)[3].first);
         ok = ok && out.append(record);
         if (!ok) {
             result.error = QStringLiteral("Der Export in die Datei ") + fileNameOf(target)
@@ -369,7 +436,7 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
         }
         ++result.written;
     }
-    list.GOTO(at);
+    list.GOTO(current);
     // A stop by the user keeps what was exported; a failure keeps nothing.
     if (!out.close(result.error.isEmpty()) && result.error.isEmpty())
         result.error = QStringLiteral("Der Export in die Datei ") + fileNameOf(target)

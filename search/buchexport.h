@@ -30,7 +30,8 @@ public:
     // Appends the list's bookings to `file`, created first when it does not
     // exist. The list's server stands on its record again afterwards. A file
     // that is one of the program's tables, no valid table, or has a field
-    // narrower than the export's is refused before anything is written.
+    // narrower than the export's, and a name wider than its field, are
+    // refused before anything is written.
     Result run(table::DBSERVER& list, const QString& file);
 
     // Called before each booking with the dialog and the records written so

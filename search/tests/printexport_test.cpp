@@ -152,6 +152,37 @@ TEST_F(PrintExportTest, ExportRowsCarryTheNames)
                            "A|Wohnen||Girokonten|Konto 103|||"}));
 }
 
+// A name wider than its export field refuses the whole export: nothing
+// is cut, no file created, an existing one left as it was.
+TEST_F(PrintExportTest, ANameTooWideForItsFieldRefusesTheExport)
+{
+    goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
+    ASSERT_TRUE(goFinUGDB->SEEK(QStringLiteral("207")));
+    ASSERT_TRUE(goFinUGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Tagesgeld Sparkasse Nord")));
+    ASSERT_TRUE(goFinUGDB->COMMIT());
+    booking("103", QDate(2024, 1, 2), "-10,00", {{"BA", "U"}, {"HG", "E2"}, {"UG", "07"}});
+    auto list = data::newServer(QStringLiteral("EADB"));
+    list->SETORDER(QStringLiteral("EADatum"));
+    const QString message = QStringLiteral("Der Text \"Tagesgeld Sparkasse Nord\" ist für das Feld \"SacheUG\" der "
+                                           "Datei %1 zu lang:\nes fasst höchstens 20 Zeichen, der Text hat 24.\n"
+                                           "Es wurde nichts exportiert!");
+
+    const QString fresh = gcExportPfad + QStringLiteral("neu.dbf");
+    BookingExport::Result r = BookingExport(nullptr).run(*list, fresh);
+    EXPECT_EQ(r.error, message.arg("neu.dbf"));
+    EXPECT_EQ(r.written, 0);
+    EXPECT_FALSE(QFile::exists(fresh));
+
+    const QString old = gcExportPfad + QStringLiteral("alt.dbf");
+    QString error;
+    ASSERT_TRUE(table::DbfFile::create(old, data::tableDef(QStringLiteral("BuchDat"))->fields, &error));
+    const QByteArray before = fileDigest(old);
+    r = BookingExport(nullptr).run(*list, old);
+    EXPECT_EQ(r.error, message.arg("alt.dbf"));
+    EXPECT_EQ(r.written, 0);
+    EXPECT_EQ(fileDigest(old), before);
+}
+
 TEST_F(PrintExportTest, ExportProposesTheNameAndAppends)
 {
     booking("103", QDate(2024, 2, 1), "100,00", {{"BA", "E"}, {"HG", "01"}});
