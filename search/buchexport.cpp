@@ -250,13 +250,18 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
         const QByteArrayView ba = bytes(1), hg = bytes(2), ug = bytes(3), kto = bytes(12), stkz = bytes(15);
         const auto c = named(categories, packKey({ba, hg, ug}), SacheHG, SacheUG, [&] {
             const QString cBa = text(1), cHg = text(2), cUg = text(3);
-            QString sacheHG = reportcells::transferCategoryText(rt::Trim(cBa), cHg);
-            QString sacheUG;
-            if (cBa == QLatin1String("U"))
+            QString sacheHG, sacheUG;
+            if (cBa == QLatin1String("U")) {
+                // Only the outgoing half (group "A...") goes "zum" the other account.
+                sacheHG = cHg.startsWith(QLatin1Char('A')) ? QStringLiteral("Umbuchung zum")
+                                                           : QStringLiteral("Umbuchung vom");
                 sacheUG = account(reportcells::transferAccountKey(cHg, cUg));
-            else if (sacheHG.isEmpty()) {
-                sacheHG = category(cBa + cHg);
-                sacheUG = subCategory(cBa + cHg + cUg);
+            } else {
+                sacheHG = reportcells::transferCategoryText(rt::Trim(cBa), cHg);
+                if (sacheHG.isEmpty()) {
+                    sacheHG = category(cBa + cHg);
+                    sacheUG = subCategory(cBa + cHg + cUg);
+                }
             }
             return std::pair{sacheHG, sacheUG};
         });

@@ -183,6 +183,18 @@ TEST_F(PrintExportTest, ANameTooWideForItsFieldRefusesTheExport)
     EXPECT_EQ(fileDigest(old), before);
 }
 
+// Only a half whose group begins with "A" goes "zum" the other account.
+TEST_F(PrintExportTest, ATransferHalfWithoutGroupComesFromTheOtherAccount)
+{
+    booking("103", QDate(2024, 1, 2), "10,00", {{"BA", "U"}, {"HG", "  "}, {"UG", "07"}});
+    auto list = data::newServer(QStringLiteral("EADB"));
+    list->SETORDER(QStringLiteral("EADatum"));
+    const QString file = gcExportPfad + QStringLiteral("leer.dbf");
+    const BookingExport::Result r = BookingExport(nullptr).run(*list, file);
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(exported(file, {"SacheHG"}), QStringList({"Umbuchung vom"}));
+}
+
 TEST_F(PrintExportTest, ExportProposesTheNameAndAppends)
 {
     booking("103", QDate(2024, 2, 1), "100,00", {{"BA", "E"}, {"HG", "01"}});
