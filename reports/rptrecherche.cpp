@@ -7,6 +7,16 @@
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
 
+namespace {
+
+// Carry-over and sum lines.
+void setSumFont(RPPRINTER* p)
+{
+    p->SETFONT(QStringLiteral("Arial"), 10, true, true, false);
+}
+
+} // namespace
+
 Money RPTRECHERCHE::carriedSum(quint32 page) const
 {
     if (page < 1 || page > quint32(aSeiten.size()))
@@ -23,7 +33,7 @@ int RPTRECHERCHE::PRINTPAGEHEADER(RPPRINTER* p, bool draw)
     DRAWLISTENKOPF(p, draw, QStringLiteral("Buchungsdaten"), cTitel);
     double r = p->PROW();
     if (nSummenFeld != 0 && nSeite > 1) {
-        p->SETFONT(QStringLiteral("Arial"), 10, true, true, false);
+        setSumFont(p);
         if (draw)
             p->DRAWTEXT(r, 0,
                         QStringLiteral(" Übertrag:   ")
@@ -65,11 +75,17 @@ QString RPTRECHERCHE::cellText(const OrderedColumn& column, bool* number)
 int RPTRECHERCHE::PRINTPAGEBODY(RPPRINTER* p, bool draw)
 {
     nSumme = carriedSum(nSeite);
+    // Rows stop above the page number and leave room for the sum line.
+    double end = pageFooterTop(p);
+    if (nSummenFeld != 0) {
+        setSumFont(p);
+        end -= rowHeight(p);
+    }
     p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
     const double h = rowHeight(p);
     const double w = p->AVGCHARWIDTH();
     int k = 0;
-    while (oServer && !oServer->EoF() && p->PROW() + h <= p->PRINTAREALENGTH()) {
+    while (oServer && !oServer->EoF() && p->PROW() + h <= end) {
         const double v = p->PROW();
         if (draw) {
             double x = 0;
@@ -92,7 +108,7 @@ int RPTRECHERCHE::PRINTPAGEBODY(RPPRINTER* p, bool draw)
     }
     const bool atEnd = !oServer || oServer->EoF();
     if (nSummenFeld != 0) {
-        p->SETFONT(QStringLiteral("Arial"), 10, true, true, false);
+        setSumFont(p);
         if (draw)
             p->DRAWTEXT(p->PROW(), 0,
                         (atEnd ? QStringLiteral(" Gesamt") : QStringLiteral(" Zwischen"))

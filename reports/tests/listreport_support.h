@@ -113,6 +113,22 @@ inline QList<const Op*> opsAtRow(const Page& page, double row)
     return out;
 }
 
+// Everything on a page ends at or above the top of its page number.
+inline void expectAboveFooter(const Page& page)
+{
+    const Op* footer = nullptr;
+    for (const Op& op : page.ops)
+        if (op.kind == Op::Text && op.text.startsWith(QLatin1String("Seite: ")))
+            footer = &op;
+    ASSERT_NE(footer, nullptr) << "page " << page.number;
+    for (const Op& op : page.ops) {
+        if (&op != footer) {
+            EXPECT_LE(std::max(op.box.top(), op.box.bottom()), footer->box.top() + 1e-9)
+                << "page " << page.number << ": " << op.text.toStdString();
+        }
+    }
+}
+
 // Texts of a page that match a pattern, in drawing order.
 inline QStringList textsMatching(const Page& page, const QString& pattern)
 {

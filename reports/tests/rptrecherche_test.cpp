@@ -22,7 +22,7 @@ const QList<OrderedColumn> journalColumns = {
 
 // Fixed metrics, landscape: title block to 0.8 in, from page 2 on with sums
 // a carry-over line to 1.1, caption row 0.3; rows every 0.3 in while a whole
-// row fits above 7.244 in.
+// row fits above the page number at 7.161 in, with sums one row less.
 class JournalTest : public ListReportFixture<ClientTest> {
 protected:
     void SetUp() override
@@ -141,25 +141,25 @@ TEST_F(JournalTest, SubtotalsAndCarryOvers)
                         true, F_BETRAG_BW, false);
     report.run();
     ASSERT_EQ(report.nSeiten, 3u);
-    EXPECT_EQ(report.aSeiten, (QList<QVariantList>{{1u, 0}, {21u, -14500}, {40u, -28275}}));
+    EXPECT_EQ(report.aSeiten, (QList<QVariantList>{{1u, 0}, {20u, -13775}, {38u, -26825}}));
     const auto pages = device->pagesOfPass(1);
     ASSERT_EQ(pages.size(), 3);
-    EXPECT_EQ(bookingRows(pages[0]).size(), 20);
-    EXPECT_EQ(bookingRows(pages[1]).size(), 19);
-    EXPECT_EQ(bookingRows(pages[2]).size(), 6);
+    EXPECT_EQ(bookingRows(pages[0]).size(), 19);
+    EXPECT_EQ(bookingRows(pages[1]).size(), 18);
+    EXPECT_EQ(bookingRows(pages[2]).size(), 8);
 
     EXPECT_EQ(lineAt(pages[0], 0.8), QStringLiteral("BA|Datum|Beleg|Betrag|Saldo|WE|Finanzkonto UG|Sachkonto HG|Sachkonto UG|Bemerkung"));
-    EXPECT_EQ(lineAt(pages[0], 1.1 + 20 * 0.3), QStringLiteral(" Zwischensumme:   -145,00 in EUR"));
-    EXPECT_EQ(lineAt(pages[1], 0.8), QStringLiteral(" Übertrag:   -145,00 in EUR von Seite: 1"));
-    EXPECT_EQ(lineAt(pages[1], 1.4 + 19 * 0.3), QStringLiteral(" Zwischensumme:   -282,75 in EUR"));
-    EXPECT_EQ(lineAt(pages[2], 0.8), QStringLiteral(" Übertrag:   -282,75 in EUR von Seite: 2"));
-    EXPECT_EQ(lineAt(pages[2], 1.4 + 6 * 0.3), QStringLiteral(" Gesamtsumme:   -326,25 in EUR"));
+    EXPECT_EQ(lineAt(pages[0], 1.1 + 19 * 0.3), QStringLiteral(" Zwischensumme:   -137,75 in EUR"));
+    EXPECT_EQ(lineAt(pages[1], 0.8), QStringLiteral(" Übertrag:   -137,75 in EUR von Seite: 1"));
+    EXPECT_EQ(lineAt(pages[1], 1.4 + 18 * 0.3), QStringLiteral(" Zwischensumme:   -268,25 in EUR"));
+    EXPECT_EQ(lineAt(pages[2], 0.8), QStringLiteral(" Übertrag:   -268,25 in EUR von Seite: 2"));
+    EXPECT_EQ(lineAt(pages[2], 1.4 + 8 * 0.3), QStringLiteral(" Gesamtsumme:   -326,25 in EUR"));
     const Op* total = findText(pages[2], QStringLiteral(" Gesamtsumme:   -326,25 in EUR"));
     EXPECT_TRUE(total->font.bold && total->font.italic);
     EXPECT_TRUE(pages[2].hasText(QStringLiteral("Seite: 3 von 3")));
-    // The last row of a full page still fits whole.
-    EXPECT_LE(1.1 + 19 * 0.3 + 0.3, landscapeLength);
-    EXPECT_GT(1.1 + 20 * 0.3 + 0.3, landscapeLength);
+    // Rows and the sum line end above the page number.
+    for (const Page& page : pages)
+        expectAboveFooter(page);
     EXPECT_EQ(grid->RECNO(), before);
 }
 
@@ -180,7 +180,7 @@ TEST_F(JournalTest, PagesVisitedOutOfOrderLookTheSame)
     EXPECT_EQ(third[0].texts(), sequence[2].texts());
     EXPECT_EQ(first[0].texts(), sequence[0].texts());
     EXPECT_TRUE(first[0].texts().filter(QStringLiteral("Übertrag")).isEmpty());
-    EXPECT_TRUE(first[0].hasText(QStringLiteral(" Zwischensumme:   -145,00 in EUR")));
+    EXPECT_TRUE(first[0].hasText(QStringLiteral(" Zwischensumme:   -137,75 in EUR")));
     EXPECT_TRUE(third[0].hasText(QStringLiteral(" Gesamtsumme:   -326,25 in EUR")));
 }
 
@@ -199,8 +199,8 @@ TEST_F(JournalTest, StartAtTheCurrentRecord)
     report.run();
     const auto pages = device->pagesOfPass(1);
     ASSERT_EQ(pages.size(), 2);
-    EXPECT_EQ(bookingRows(pages[0]).size(), 20);
-    EXPECT_EQ(bookingRows(pages[1]).size(), 16);
+    EXPECT_EQ(bookingRows(pages[0]).size(), 19);
+    EXPECT_EQ(bookingRows(pages[1]).size(), 17);
     EXPECT_EQ(rt::Trim(bookingRows(pages[0]).first()), QStringLiteral("Buchung 10"));
     EXPECT_TRUE(pages[1].hasText(QStringLiteral(" Gesamtsumme:   -261,00 in EUR")));
     QObject::disconnect(connection);
