@@ -183,9 +183,10 @@ int RPTBARRAY::PRINTPAGEBODY(RPPRINTER* p, bool draw)
     p->SETFONT(QStringLiteral("Arial"), nFont, false, false, false);
     const double rh = rowHeight(p);
     const double w = p->AVGCHARWIDTH();
+    const double end = pageFooterTop(p);
     int k = 0;
     while (nZeile <= quint32(aDaten.size())) {
-        if (p->PROW() + p->AVGCHARHEIGHT() >= p->PRINTAREALENGTH())
+        if (p->PROW() + rh > end)
             return -1;
         double x = 0;
         const double y = p->PROW();

@@ -134,15 +134,31 @@ TEST_F(ArrayGridTest, SeventyRowsOnThreePages)
     EXPECT_EQ(textsMatching(pages[2], rowPattern), (QStringList{"Zeile 65", "Zeile 66", "Zeile 67", "Zeile 68", "Zeile 69", "Zeile 70"}));
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(pages[i].hasText(QStringLiteral("Seite: %1 von 3").arg(i + 1)));
-    // The last row of a full page begins less than a character height above the end.
+    // The last row of a full page ends above the page number; another would not.
     const Op* last = findText(pages[0], QStringLiteral("Zeile 32"));
     ASSERT_NE(last, nullptr);
-    EXPECT_LT(last->box.top() + 0.25, portraitLength);
-    EXPECT_GE(last->box.top() + rowHeight + 0.25, portraitLength);
+    const double footerTop = portraitLength - 0.25 / 3;
+    EXPECT_LE(last->box.top() + rowHeight, footerTop);
+    EXPECT_GT(last->box.top() + 2 * rowHeight, footerTop);
     // Title block and heading row on every page.
     EXPECT_EQ(pages[2].textsAtRow(0), (QStringList{" ", "Velkaro Liste", "Mandant: Familie Berger"}));
     EXPECT_EQ(pages[2].textsAtRow(0.3), (QStringList{"Zweite Zeile", "Datum: 15.06.2024"}));
     EXPECT_EQ(pages[2].textsAtRow(0.8), (QStringList{"S1", "S2", "S3", "S4"}));
+}
+
+TEST_F(ArrayGridTest, RowsEndAboveThePageNumber)
+{
+    // The plain recording device: 8 points for 16 columns with decimals, rows
+    // 0.154 in high, the page number 0.16 in.
+    fixedMetrics = false;
+    RPTBARRAY report(nullptr, true, textColumns(16, 2), numberedRows(100, 16), QStringLiteral("Liste"),
+                     QString(), false, true);
+    report.run();
+    ASSERT_EQ(report.nFont, 8u);
+    const auto pages = device->pagesOfPass(1);
+    ASSERT_EQ(pages.size(), 2);
+    for (const Page& page : pages)
+        expectAboveFooter(page);
 }
 
 TEST_F(ArrayGridTest, PageTwoAloneIsShadedAsInSequence)
