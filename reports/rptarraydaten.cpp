@@ -44,9 +44,11 @@ int RPTARRAYDATEN::PRINTPAGEBODY(RPPRINTER* p, bool draw)
     p->SETFONT(QStringLiteral("Arial"), m_points, false, false, false);
     const double h = rowHeight(p);
     const double cw = p->AVGCHARWIDTH();
+    // A row is begun only when it ends above the page number.
+    const double end = pageFooterTop(p);
     int k = 0;
     for (; nZeile <= aDaten.size(); ++nZeile) {
-        if (p->PROW() + p->AVGCHARHEIGHT() >= p->PRINTAREALENGTH())
+        if (p->PROW() + h > end)
             return -1;
         double x = 0;
         const double y = p->PROW();

@@ -24,7 +24,7 @@ QList<QStringList> accountRows(int n)
     return out;
 }
 
-// A row begins while it starts a character height (0.25) above the end.
+// A row is begun only when it ends above the page number.
 
 class AccountPlanTest : public ListReportTest {};
 
@@ -57,6 +57,27 @@ TEST_F(AccountPlanTest, HeadLinesAndPages)
     ASSERT_EQ(device->pages.size(), 1);
     EXPECT_TRUE(device->pages[0].hasText(QStringLiteral("Konto 32")));
     EXPECT_TRUE(device->pages[0].hasText(QStringLiteral("Seite: 1 von 1")));
+}
+
+// Whatever font the texts leave, no row reaches into the page number (the
+// recording device's text sizes follow the font; from 66 characters the
+// rows end below its top).
+TEST_F(AccountPlanTest, RowsEndAboveThePageNumber)
+{
+    fixedMetrics = false;
+    ini = {{"Gitter", "JA"}};
+    for (const int wide : {20, 66, 90}) {
+        SCOPED_TRACE(wide);
+        QList<QStringList> rows = accountRows(120);
+        for (QStringList& row : rows)
+            row[2] = row[2].leftJustified(wide, QLatin1Char('x'));
+        RPTKONTENPLAN report(nullptr, true, taxColumns, rows, QStringLiteral("Steuerkonten Ausgaben"));
+        report.run();
+        const auto pages = device->pagesOfPass(1);
+        ASSERT_GE(pages.size(), 2);
+        for (const Page& page : pages)
+            expectAboveFooter(page);
+    }
 }
 
 TEST_F(AccountPlanTest, CellGeometryShadingAndGrid)
