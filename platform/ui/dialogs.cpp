@@ -79,7 +79,9 @@ QString Dialogs::openFileName(QWidget* owner, const QString& caption, const QStr
 
 QString Dialogs::saveFileName(QWidget* owner, const QString& caption, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(owner, caption, dir, filter);
+    // The callers handle an existing file themselves: the search export
+    // appends to it, the analysis export asks its own question.
+    return QFileDialog::getSaveFileName(owner, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 QString Dialogs::existingFolder(QWidget* owner, const QString& caption, const QString& dir)

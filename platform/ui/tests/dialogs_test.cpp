@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -115,4 +117,24 @@ TEST(RealDialogs, YesNoCancelBoxAnswersTheClickedButton)
                   c.answer)
             << c.button;
     }
+}
+
+TEST(RealDialogs, SaveDialogLeavesAnExistingFileToTheCaller)
+{
+    // Qt's own "replace?" would be answered, then the search export appends.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Export.dbf"));
+    bool asks = true, seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                seen = true;
+                asks = !d->testOption(QFileDialog::DontConfirmOverwrite);
+                d->reject();
+            }
+    });
+    ui::Dialogs real;
+    EXPECT_TRUE(real.saveFileName(nullptr, QString(), file, QStringLiteral("dBASE (*.dbf)")).isEmpty());
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(asks);
 }
