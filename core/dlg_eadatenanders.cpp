@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QPushButton>
 
 using namespace ui;
@@ -491,7 +492,9 @@ void DLG_EADATENANDERS::EDITFOCUSCHANGE(QWidget* oControl, bool gotFocus)
     }
     if (gotFocus)
         return;
-    if (oControl == SE_BETRAG) {
+    // Leaving for "Abbruch" discards the amount: its box would put the
+    // focus back and swallow the click.
+    if (oControl == SE_BETRAG && QApplication::focusWidget() != PB_ABBRUCH_BUTTON) {
         BERECHNESUMME(SE_BETRAG);
     } else if (oControl == SE_BELEG) {
         if (value(CB_BELEGART) == QLatin1String(" ") || rt::Empty(value(CB_BELEGART)))

@@ -16,6 +16,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -504,6 +505,37 @@ TEST_F(ChangeDialogTest, CancelWritesNothing)
     // The close box answers 0 as well.
     EXPECT_EQ(run(r, [](DLG_EADATENANDERS& d) { d.reject(); }), 0);
     EXPECT_EQ(clientDigest(), before);
+}
+
+TEST_F(ChangeDialogTest, LeavingAnAmountForAbbruchAsksNothing)
+{
+    const quint32 r = expense("101", today, "-10");
+    const QByteArray before = clientDigest();
+    // The focus goes where a click puts it, so the window must be active.
+    auto typeThenLeaveFor = [](DLG_EADATENANDERS& d, QWidget* next, bool click) {
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.SE_BETRAG->setFocus();
+        d.SE_BETRAG->setText("12+(");
+        if (click)
+            QTest::mouseClick(next, Qt::LeftButton);
+        else
+            next->setFocus();
+    };
+    bool closed = false;
+    run(r, [&](DLG_EADATENANDERS& d) {
+        typeThenLeaveFor(d, d.PB_ABBRUCH_BUTTON, true);
+        closed = !d.isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(clientDigest(), before);
+
+    // Any other way out of the field still has the amount checked.
+    run(r, [&](DLG_EADATENANDERS& d) { typeThenLeaveFor(d, d.SE_BELEG, false); });
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().title, "Fehler");
 }
 
 TEST_F(ChangeDialogTest, UntickingDepreciationClearsIt)
