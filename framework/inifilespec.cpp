@@ -164,10 +164,16 @@ INIFILESPEC::Content INIFILESPEC::read() const
 {
     Content c;
     QFile f(os::resolve(m_fullPath));
-    if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly))
+    const QFileInfo info(f.fileName());
+    if (!info.exists())
         return c;
+    // Written over, a file we could not read would keep only the key written.
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly) || !readContents(f, c.raw) || f.error() != QFileDevice::NoError) {
+        c.raw.clear();
+        c.unreadable = true;
+        return c;
+    }
     c.exists = true;
-    c.raw = f.readAll();
     c.crlf = c.raw.contains("\r\n");
     QString text = decode(c.raw);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -176,6 +182,12 @@ INIFILESPEC::Content INIFILESPEC::read() const
     if (!c.lines.isEmpty() && c.lines.last().isEmpty())
         c.lines.removeLast();
     return c;
+}
+
+bool INIFILESPEC::readContents(QIODevice& device, QByteArray& contents) const
+{
+    contents = device.readAll();
+    return device.atEnd();
 }
 
 bool INIFILESPEC::writeContents(QIODevice& device, const QByteArray& contents)
@@ -196,6 +208,8 @@ bool INIFILESPEC::writeBytes(const QByteArray& bytes)
 
 bool INIFILESPEC::write(const Content& old, const QStringList& lines)
 {
+    if (old.unreadable)
+        return false;
     const QString eol = old.exists ? QString::fromLatin1(old.crlf ? "\r\n" : "\n")
 #ifdef Q_OS_WIN
                                    : QStringLiteral("\r\n");
@@ -220,7 +234,7 @@ INIFILESPEC& INIFILESPEC::DELETEENTRY(const QString& section, const QString& key
     QStringList lines = c.lines;
     const auto range = findSection(lines, section);
     if (range.first < 0) {
-        m_lastWriteOk = true;
+        m_lastWriteOk = !c.unreadable;
         return *this;
     }
     int end = range.second;

@@ -5,7 +5,8 @@
 //   Key=Value
 //
 // Section and key names match without regard to case; values lose their
-// surrounding blanks; a missing key, section or file reads as empty. Every
+// surrounding blanks; a missing key, section or file reads as empty, and so
+// does a file that cannot be read (which no write replaces). Every
 // read sees the file as it is now (no copy is kept) and every write reaches
 // the disk at once and atomically (temporary file, then rename), so a crash
 // never leaves half a file. The file is written in UTF-8; a file that is not
@@ -53,7 +54,8 @@ public:
     // named "WIN" (any case, any extension): that is left alone. Returns the object.
     INIFILESPEC& CREATE();
 
-    // Whether the last write, delete or create left the file as asked. The
+    // Whether the last write, delete or create left the file as asked (a
+    // file there that cannot be read whole is never written over). The
     // callers of the profile functions never check, but tests and careful
     // callers may.
     bool lastWriteOk() const { return m_lastWriteOk; }
@@ -62,12 +64,16 @@ protected:
     // Writes the whole new contents to what goes to the disk; false when it
     // failed. The file is replaced only after a complete, successful write.
     virtual bool writeContents(QIODevice& device, const QByteArray& contents);
+    // Reads the whole file from the open device into `contents`; false when
+    // it could not be read to its end.
+    virtual bool readContents(QIODevice& device, QByteArray& contents) const;
 
 private:
     struct Content {
         QStringList lines;
         QByteArray raw;   // the bytes as read
         bool exists = false;
+        bool unreadable = false; // there, but not read whole: reads as empty, never replaced
         bool crlf = false;
     };
     Content read() const;

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <functional>
+
 namespace {
 
 class IniTest : public VelkaroTest {
@@ -36,6 +38,19 @@ protected:
     bool writeContents(QIODevice& device, const QByteArray& contents) override
     {
         device.write(contents.left(contents.size() / 2));
+        return false;
+    }
+};
+
+// Reads half of the file, then fails, as an I/O error would.
+class CutReadIni : public INIFILESPEC {
+public:
+    using INIFILESPEC::INIFILESPEC;
+
+protected:
+    bool readContents(QIODevice& device, QByteArray& contents) const override
+    {
+        contents = device.read(device.size() / 2);
         return false;
     }
 };
@@ -264,6 +279,27 @@ TEST_F(IniTest, AFailedWriteLeavesTheOldFile)
     // An unchanged value does not touch the file at all.
     ini.WRITESTRING("RunTime", "Mandant", "M1");
     EXPECT_TRUE(ini.lastWriteOk());
+}
+
+// Written over, a file that could not be read whole would keep only the key
+// written: the data folder and the user key would be gone.
+TEST_F(IniTest, AFileThatCannotBeReadIsNeverReplaced)
+{
+    const QByteArray before = "[RunTime]\nDaten=/d/\nNutzerSchluessel=abc\nMandant=M3\n";
+    put(before);
+    CutReadIni ini(file());
+    EXPECT_EQ(ini.GETSTRING("RunTime", "Daten"), "");
+    const std::function<void()> writes[] = {
+        [&] { ini.WRITESTRING("Runtime", "WinWidth", "1260"); },
+        [&] { ini.WRITESTRING("RunTime", "Daten", "/x/"); },
+        [&] { ini.DELETEENTRY("RunTime", "Mandant"); },
+        [&] { ini.DELETESECTION("RunTime"); },
+    };
+    for (const auto& write : writes) {
+        write();
+        EXPECT_FALSE(ini.lastWriteOk());
+        EXPECT_EQ(bytes(), before);
+    }
 }
 
 TEST_F(IniTest, OldFilesInWindows1252AreReadAndRewrittenInUtf8)
