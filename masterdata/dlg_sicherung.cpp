@@ -1,6 +1,7 @@
 #include "masterdata/dlg_sicherung.h"
 
 #include "core/codetexte.h"
+#include "core/ledger.h"
 #include "data/clientarchive.h"
 #include "data/index_neu.h"
 #include "data/opendbglobal.h"
@@ -43,7 +44,9 @@ void colour(QLabel* label, const QColor& c)
     label->setPalette(pal);
 }
 
-// The log's bytes: cp1252, a character it cannot hold becomes "?".
+// The log's bytes: cp1252, a character it cannot hold becomes "?". Archive
+// name and folder never get here with one (the restore reads them back);
+// only the client folder line, which nothing reads, may show a "?".
 QByteArray toLogBytes(const QString& text)
 {
     QByteArray out;
@@ -269,6 +272,10 @@ void DLG_SICHERUNG::PB_START1()
     SE_SINAME->setText(name);
     if (os::fileExists(folder + name))
         return fail(QStringLiteral("Die Datei ") + name + QStringLiteral("\r\nexistiert bereits im Ordner \r\n") + folder);
+    // The log holds both in cp1252 for the restore to find the archive again:
+    // a character it lacks is refused before anything is written.
+    if (const QString refusal = ledger::unstorableText({folder, name}); !refusal.isEmpty())
+        return fail(refusal);
 
     PB_ABBRUCH_BUTTON->setEnabled(false);
     FT_WARTEN->show();

@@ -244,16 +244,28 @@ TEST_F(SicherungTest, BackupWritesTheArchiveThenTheLogAndRestoreProposesIt)
     EXPECT_EQ(gone.ME_SICHERUNG->toPlainText(), QStringLiteral("Die letzte Sicherungsdatei wurde nicht gefunden !"));
     EXPECT_TRUE(gone.SE_SIDATEI->text().isEmpty());
 
-    // a folder character that cp1252 lacks is written as "?"
-    const QString odd = root + QStringLiteral("sichő/");
+    // A folder or name the cp1252 log cannot hold is refused before anything
+    // is written: the log never names an archive that is not there.
+    const QByteArray lastLog = bytesOf(logFile());
+    const QString odd = root + QStringLiteral("Sicherung_Łukasz/");
     QDir().mkpath(odd);
-    DLG_SICHERUNG o;
-    o.SETUP(true, QStringLiteral("Datenicherung"));
-    o.SE_SIDATEI->setText(odd);
-    o.PB_START1();
-    EXPECT_TRUE(QFile::exists(odd + name));
-    const QStringList lines = rt::fromCp1252(bytesOf(logFile())).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(lines.value(6), root + QStringLiteral("sich?/"));
+    struct Odd {
+        QString folder, file, refused;
+    };
+    const QList<Odd> odds{{odd, name, odd}, {sich, QStringLiteral("Łukasz.ZIP"), QStringLiteral("Łukasz.ZIP")}};
+    for (const Odd& c : odds) {
+        dialogs.clear();
+        DLG_SICHERUNG o;
+        o.SETUP(true, QStringLiteral("Datenicherung"));
+        o.SE_SIDATEI->setText(c.folder);
+        o.SE_SINAME->setText(c.file);
+        o.PB_START1();
+        EXPECT_EQ(o.RESULT(), 0);
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Der Text ") + c.refused
+                                               + QStringLiteral(" enthält ein Zeichen, das nicht gespeichert werden kann!")});
+        EXPECT_FALSE(QFile::exists(c.folder + c.file));
+    }
+    EXPECT_EQ(bytesOf(logFile()), lastLog);
 }
 
 TEST_F(SicherungTest, ChoosersTakeTheChosenPathAndCancelKeepsTheOld)
