@@ -132,7 +132,8 @@ bool prepareClient(Leftover leftover)
 void OPENDBGLOBAL()
 {
     using namespace data;
-    if (gcMandant.isEmpty())
+    // The code names the client folder: no other code opens a folder.
+    if (!isClientCode(gcMandant))
         gcMandant = QStringLiteral("M0");
     const QString opened = gcMandant;
     g_notOpened.clear();

@@ -92,6 +92,23 @@ QString missingDataFolder()
     return gcDatenPfad == g_standInDaten ? g_missingDaten : QString();
 }
 
+bool isClientCode(const QString& code)
+{
+    return code.size() == 2 && (code[0] == QLatin1Char('M') || code[0] == QLatin1Char('K')) && code[1] >= QLatin1Char('0')
+           && code[1] <= QLatin1Char('9');
+}
+
+QString iniClientCode()
+{
+    const QString code = goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("Mandant"));
+    if (isClientCode(code))
+        return code;
+    // The code becomes part of a folder path: anything else ("M/../..")
+    // counts as no client stored.
+    goIniDatei->WRITESTRING(kRunTime, QStringLiteral("Mandant"), QStringLiteral("M0"));
+    return QStringLiteral("M0");
+}
+
 int GETSCREENX()
 {
     return os::Desktop::instance().screenSize().width();
@@ -181,11 +198,7 @@ void SETGLOBALWERTE()
         goIniDatei->WRITESTRING(kRunTime, QStringLiteral("TageSicherung"), QStringLiteral("30"));
     }
 
-    gcMandant = goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("Mandant"));
-    if (gcMandant.isEmpty()) {
-        gcMandant = QStringLiteral("M0");
-        goIniDatei->WRITESTRING(kRunTime, QStringLiteral("Mandant"), gcMandant);
-    }
+    gcMandant = iniClientCode();
 
     toolbarSetting(QStringLiteral("ToolbarIcon"), kJa, QStringLiteral("ToolbarText"), kJa, glShellToolbar,
                    gnShellToolbarModus);

@@ -16,6 +16,13 @@ void SETGLOBALWERTE();
 // next start with the folder back finds the user's books.
 QString missingDataFolder();
 
+// Whether `code` is a client code: "M" (original data) or "K" (training
+// copy) and a client id "0" to "9". Only such a code names a client folder.
+bool isClientCode(const QString& code);
+// The client code of the INI file, in capitals; when missing or no client
+// code, the sample client "M0", written back.
+QString iniClientCode();
+
 // Size of the primary screen in pixels.
 int GETSCREENX();
 int GETSCREENY();

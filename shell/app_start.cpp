@@ -225,8 +225,7 @@ void APP::openClient()
     goMandantDB = std::make_unique<MANDANTDB>();
     // The INI file's client belongs to its data folder; a stand-in folder
     // opens its own sample client.
-    gcMandant = missingDataFolder().isEmpty() ? goIniDatei->GETSTRINGUPPER(kRunTime, QStringLiteral("Mandant"))
-                                              : QStringLiteral("M0");
+    gcMandant = missingDataFolder().isEmpty() ? iniClientCode() : QStringLiteral("M0");
     if (gcMandant.startsWith(QLatin1Char('K')))
         ui::Dialogs::instance().info(nullptr, QStringLiteral("Es wird die Kopie des Mandanten geöffnet!"), gcAchtung);
     if (startHooks().openDbGlobal)

@@ -265,6 +265,28 @@ TEST_F(StartupTest, TrainingCopyIsAnnouncedBeforeTheClientOpens)
     EXPECT_EQ(dialogs.shown[0].title, "A C H T U N G");
 }
 
+// The INI file's client code becomes part of a folder path: one that is no
+// client code counts as none stored, and nothing outside the data folder
+// is made, changed or filled with tables.
+TEST_F(StartupTest, AnIniClientCodeThatIsNoCodeOpensTheSampleClient)
+{
+    useDataRoot();
+    makeClientTable();
+    makeUserTable();
+    for (const QString code : {"M/../..", "K1/../../x"}) {
+        writeIni("Mandant", code);
+        resetGlobals();
+        APP app;
+        ASSERT_TRUE(app.startUp()) << qPrintable(code + ": " + app.failure());
+        EXPECT_EQ(gcMandant, "M0") << qPrintable(code);
+        EXPECT_EQ(gcMandantPfad, dataRoot + "Mandant_M0/") << qPrintable(code);
+        EXPECT_EQ(readIni("Mandant"), "M0") << qPrintable(code);
+        app.finish();
+        EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList()) << qPrintable(code);
+        EXPECT_FALSE(QFile::exists(root + "x")) << qPrintable(code);
+    }
+}
+
 // A data folder that is gone (a removed stick) is told; the default stands
 // in for this run, and the INI file keeps the user's folder and client for
 // the next start with the folder back.
