@@ -423,7 +423,8 @@ Tabelle FILL_BBDATENZINSKONTO(const QList<ZinsKontoTeil>& teile, const FinanzWah
     t.rechts = {{2, 2}, {6, 6}};
     const QString picture = zahlPicture(wahl.nachkomma);
     // FILL_DATEN: one row per sub-span, then the totals. Date, days and rate
-    // stay values, so that an export fills their typed fields.
+    // stay values, so that an export fills their typed fields. The interest
+    // is rounded once, by the picture: through cents first 24,495 would show 25.
     double zinsen = 0;
     int tage = 0;
     for (const ZinsKontoTeil& x : teile) {
@@ -432,13 +433,13 @@ Tabelle FILL_BBDATENZINSKONTO(const QList<ZinsKontoTeil>& teile, const FinanzWah
                                 gcBasisWE,
                                 x.teil.tage,
                                 x.teil.satz * 100,
-                                zahlText(Money::fromDouble(x.teil.zinsen), picture),
+                                zahlText(x.teil.zinsen, picture),
                                 gcBasisWE};
         zinsen += x.teil.zinsen;
         tage += x.teil.tage;
     }
     t.daten << QVariantList{QStringLiteral("Summe"), QString(), QString(), tage, QString(),
-                            zahlText(Money::fromDouble(zinsen), picture), gcBasisWE};
+                            zahlText(zinsen, picture), gcBasisWE};
     t.konten = QStringList(t.daten.size());
     return t;
 }

@@ -65,6 +65,26 @@ TEST_F(ZinsTest, CarriedBalanceEarnsAYear)
     EXPECT_DOUBLE_EQ(leer.zinsen, 0);
 }
 
+// The per-account list rounds the unrounded interest once, to the shown
+// decimals; the bank list rounds to cents first, so it shows 25.
+TEST_F(ZinsTest, PerAccountInterestIsRoundedOnce)
+{
+    group("3", "Spar");
+    account("301", "Tagesgeld", "0,00");
+    booking("301", QDate(2022, 11, 15), "1633,00");
+    zins("301", "H", QDate(2020, 1, 1), 1.5);
+    for (const auto& [nachkomma, zinsen] : {std::pair{false, "24"}, std::pair{true, "24,50"}}) {
+        SCOPED_TRACE(nachkomma);
+        FinanzWahl w = wahl(2023, "301");
+        w.nachkomma = nachkomma;
+        const QList<QStringList> zk = texts(FILL_BBDATENZINSKONTO(BERECHNUNGZINSKONTO(w), w));
+        ASSERT_EQ(zk.size(), 2);
+        EXPECT_EQ(zk.at(0).at(5), zinsen);
+        EXPECT_EQ(zk.at(1).at(5), zinsen);
+    }
+    EXPECT_EQ(texts(FILL_BBDATENZINSEN(BERECHNUNGZINSEN(wahl(2023)), wahl(2023))).first().at(4), "25");
+}
+
 TEST_F(ZinsTest, BalanceTurningNegativeSwitchesToDebitTerms)
 {
     group("1", "Giro");
