@@ -69,18 +69,23 @@ TEST_F(VehicleCostTest, TimeValueAndValueLoss)
 {
     struct Fall {
         const char* name;
+        double neuWert;
         double restWert;
         double unBuchWert;
         const char* zeitwert;
         QStringList verlustZeile;
     } const faelle[] = {
-        {"model", 0, 30000, "20.848", {"Wertverlust", "9.152,25", "EUR", "381,34", "4.576,13", " - ? -"}},
-        {"residual value", 8000, 30000, "8.000", {"Wertverlust", "22.000,00", "EUR", "916,67", "11.000,00", " - ? -"}},
-        {"value above the costs", 0, 10000, "20.848", {"Wertverlust", "0,00", "EUR", "0,00", "0,00", " - ? -"}},
+        {"model", 30000, 0, 30000, "20.848", {"Wertverlust", "9.152,25", "EUR", "381,34", "4.576,13", " - ? -"}},
+        {"residual value", 30000, 8000, 30000, "8.000",
+         {"Wertverlust", "22.000,00", "EUR", "916,67", "11.000,00", " - ? -"}},
+        // 13.898,4992 rounds to whole units once, not through 13.898,50.
+        {"model rounded once", 20000, 0, 10000, "13.898", {"Wertverlust", "0,00", "EUR", "0,00", "0,00", " - ? -"}},
+        {"value above the costs", 30000, 0, 10000, "20.848",
+         {"Wertverlust", "0,00", "EUR", "0,00", "0,00", " - ? -"}},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
-        aendern("0501", {{"NeuWert", 30000.0}, {"UnBuchWert", f.unBuchWert}, {"RestWert", f.restWert},
+        aendern("0501", {{"NeuWert", f.neuWert}, {"UnBuchWert", f.unBuchWert}, {"RestWert", f.restWert},
                          {"ZulDatum", QDate(2022, 1, 1)}, {"VerkDatum", QDate(2024, 1, 1)}, {"KmEnde", 20000}});
         const KfzKosten k = BERECHNUNGKOST(nullptr, QStringLiteral("0501"));
         EXPECT_EQ(texte({k.aKennzahlen[13].label, k.aKennzahlen[13].wert, k.aKennzahlen[13].einheit}),

@@ -212,8 +212,9 @@ KfzKosten BERECHNUNGKOST(QWidget* owner, const QString& fahrzeug)
         {QStringLiteral("Durchschnittspreis"), preis, preisEinheit},
         {QStringLiteral("Anschaffungskosten"), ganz(anschaffung.toDouble()), we},
         {QStringLiteral("Neuwert des KFZ"), ganz(v.neuWert), we + QStringLiteral(" am ") + rt::DTOC(v.zulDatum)},
+        // The unrounded value: rounded once by the picture, not through cents.
         {v.verkDatum.isValid() ? QStringLiteral("Verkaufswert des KFZ") : QStringLiteral("Zeitwert des KFZ"),
-         ganz(k.zeitwert.toDouble()), we + QStringLiteral(" per ") + rt::DTOC(ende)},
+         ganz(zeitwert), we + QStringLiteral(" per ") + rt::DTOC(ende)},
         {QStringLiteral("bei Km-Stand"), str(v.kmEnde != 0 ? v.kmEnde : letzte.km, 0), QStringLiteral("Km")},
     }};
     box.ENDHINWEIS();
