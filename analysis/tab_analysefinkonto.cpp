@@ -14,6 +14,8 @@
 #include "framework/formpage.h"
 #include "framework/globals.h"
 #include "framework/stdbbrowser.h"
+#include "framework/testerlaubt.h"
+#include "masterdata/stammhelfer.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/dates.h"
 #include "platform/rt/strings.h"
@@ -411,6 +413,10 @@ STD_GRAPHIKWIN& TAB_ANALYSEFINKONTO::FILL_GRAPHIK()
 
 void TAB_ANALYSEFINKONTO::PB_ABGLEICH()
 {
+    // The date is written into the finance accounts and locks their bookings
+    // up to it: master data, guarded as on the finance-account page.
+    if (!md::refusedRight(this, ErlaubnisStammdaten).isEmpty())
+        return;
     ui::Dialogs& dialogs = ui::Dialogs::instance();
     const QDate date = DP_DATUM->date();
     QString message;

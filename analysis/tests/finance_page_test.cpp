@@ -36,6 +36,8 @@ protected:
         LedgerTest::SetUp();
         ui::Dialogs::setInstance(&dialogs);
         clock.setToday(QDate(2024, 6, 15));
+        // The one right the page needs: the master-data right, to reconcile.
+        gcErlaubnis = QStringLiteral("001000");
         registerAnalysisCommands();
         shell = std::make_unique<RecordingShell>();
         addRow(*goFinHGDB, {{"HG", "1"}, {"Benennung", "Girokonten"}});
@@ -243,6 +245,27 @@ TEST_F(FinancePageTest, ReconciliationWritesTheDateOfAnAccountOrAWholeGroup)
     p->BB_DATEN->ARRAYSERVER()->GOBOTTOM();
     p->PB_ABGLEICH();
     EXPECT_EQ(dialogs.texts(), QStringList{"Es wurde kein Konto ausgewählt!"});
+}
+
+// Reconciling locks the bookings up to the date, so it needs the master-data
+// right of the finance accounts, whatever other rights the user has.
+TEST_F(FinancePageTest, ReconciliationNeedsTheMasterDataRight)
+{
+    expense("101", QDate(2024, 3, 1), "-10,00", "90,00");
+    TAB_ANALYSEFINKONTO* p = open();
+    ASSERT_NE(p, nullptr);
+    choose(p, p->CB_KONTOHG, "1");
+    ASSERT_NE(p->BB_DATEN->ARRAYSERVER(), nullptr);
+    p->BB_DATEN->ARRAYSERVER()->GOTO(std::uint32_t(rowOf(p, "1")));
+    gcErlaubnis = QStringLiteral("110111");
+    dialogs.clear();
+    dialogs.answers = {true};
+    p->PB_ABGLEICH();
+    gcErlaubnis = QStringLiteral("001000");
+    EXPECT_EQ(dialogs.texts(), QStringList{"Sie haben zum Erfassen der Stammdaten\r\nkeine Berechtigung"});
+    EXPECT_EQ(dialogs.shown.value(0).title, "A C H T U N G");
+    EXPECT_FALSE(abgleich("101").isValid());
+    EXPECT_FALSE(abgleich("102").isValid());
 }
 
 // A disk that refuses the commit: the group keeps its old dates, in the

@@ -285,6 +285,7 @@ void BM_FinanceGroupReconciliation(benchmark::State& state)
     measure(
         state, plainReadPass, [&](int) { p->PB_ABGLEICH(); },
         [&](int) {
+            gcErlaubnis = QStringLiteral("111111");
             p->DP_DATUM->setDate(client().clock.today());
             p->BB_DATEN->ARRAYSERVER()->GOTO(std::uint32_t(groupRow));
             client().dialogs.clear();
