@@ -342,6 +342,10 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
     // What this change wrote and did not commit never waits for a later commit.
     const auto verwerfen = qScopeGuard([] { goFinUGDB->discardChanges(); });
     goFinUGDB->GOTO(rec);
+    // The account as stored, to put back should its bookings be refused after it.
+    table::FieldValues gespeichert;
+    for (int i = 1; i <= goFinUGDB->FCOUNT(); ++i)
+        gespeichert.append({goFinUGDB->FIELDNAME(i), goFinUGDB->FIELDGET(i)});
     const QString altWE = field(*goFinUGDB, fld::FinUG::WE);
     const Money altBetrag = Money::fromDouble(data::number(*goFinUGDB, fld::FinUG::Anf_Betrag));
     const QString neuWE = fit(entwurf.waehrung, 3);
@@ -397,6 +401,10 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             return r;
     }
 
+    // The change-over bookings and new running balances reach the disk only
+    // after the account: a refusal of either leaves both as they were.
+    table::CommitGroup buchungen(goEADB.get());
+    const auto buchungenVerwerfen = qScopeGuard([&buchungen] { buchungen.discard(); });
     goFinUGDB->GOTO(rec);
     if (betrag != altBetrag) {
         if (goFinUGDB->FIELDGET(fld::FinUG::Abgleich).toDate().isValid()) {
@@ -427,8 +435,10 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
                                           {fld::FinUG::Anf_BetrBW, QVariant::fromValue(betragBW)}}))
                 return r;
             goEADB->SETORDER(QStringLiteral("EAKTO"));
-            if (goEADB->SEEK(kto) && !SALDO_BERECHNE(goEADB->RECNO()))
+            if (goEADB->SEEK(kto) && !SALDO_BERECHNE(goEADB->RECNO())) {
                 reportRefusal(*goEADB);
+                return r;
+            }
         }
     }
 
@@ -438,7 +448,15 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
                                   {fld::FinUG::KontoNr, entwurf.kontoNr},
                                   {fld::FinUG::SperrDatum, entwurf.gesperrt ? entwurf.sperrDatum : QDate()}}))
         return r;
-    if (!commitWhole(*goFinUGDB) || !FINKONTOUG(hg, ug))
+    if (!commitWhole(*goFinUGDB))
+        return r;
+    if (!buchungen.commit()) {
+        reportRefusal(*goEADB);
+        goFinUGDB->GOTO(rec);
+        (void)commitWhole(*goFinUGDB, goFinUGDB->putFields(gespeichert));
+        return r;
+    }
+    if (!FINKONTOUG(hg, ug))
         return r;
     r.gespeichert = true;
     return r;

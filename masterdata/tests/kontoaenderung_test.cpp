@@ -3,6 +3,7 @@
 #include "core/ledger.h"
 #include "masterdata/dlg_waehrungswechsel.h"
 #include "masterdata/finanzkonto.h"
+#include "platform/testing/refusingdisk.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -369,6 +370,41 @@ TEST_F(KontoAenderungTest, OpeningBalanceRecomputesTheRunningBalances)
     EXPECT_EQ(r.betrag, "500,00");
     EXPECT_EQ(warnings(), QStringList{"Der Anfangsbetrag des Finanzkontos\r\ndarf nicht mehr geändert werden,\r\n"
                                       "da bereits ein Kontenabgleich erfolgte!"});
+}
+
+// A new opening balance and the running balances it gives reach the disk
+// together: a refused table keeps both as they were.
+TEST_F(KontoAenderungTest, ARefusedSaveKeepsTheOpeningBalanceWithItsRunningBalances)
+{
+    const auto a = account("04", "Sparbuch", "EUR", 120);
+    bookings("104", {{QDate(2024, 5, 2), -75.0}, {QDate(2024, 5, 3), 40.0}});
+    const QStringList f = {"KTO", "Saldo", "Saldo_BW"};
+    const auto salden = rows(*goEADB, f);
+    ASSERT_EQ(salden, QStringList({"104|45.00|45.00", "104|85.00|85.00"}));
+    const auto konten = snapshot(*goFinUGDB);
+    for (const char* refused : {"FinUG.DBF", "EADB.DBF"}) {
+        SCOPED_TRACE(refused);
+        dialogs.clear();
+        select(a);
+        svc.entwurf.betrag = "500,00";
+        dialogs.answers = {true};
+        {
+            RefusingDisk disk(RefusingDisk::table(QString::fromLatin1(refused)));
+            EXPECT_FALSE(svc.PB_ANDERSUG().gespeichert);
+            EXPECT_GE(disk.refused(), 1);
+        }
+        EXPECT_EQ(warnings().size(), 1) << warnings().join(" | ").toStdString();
+        EXPECT_EQ(rows(*goEADB, f), salden);
+        EXPECT_EQ(snapshot(*goFinUGDB), konten);
+    }
+    dialogs.clear();
+    select(a);
+    svc.entwurf.betrag = "500,00";
+    dialogs.answers = {true};
+    ASSERT_TRUE(svc.PB_ANDERSUG().gespeichert);
+    EXPECT_EQ(rows(*goEADB, f), QStringList({"104|425.00|425.00", "104|465.00|465.00"}));
+    goFinUGDB->GOTO(a);
+    EXPECT_DOUBLE_EQ(goFinUGDB->FIELDGET("Anf_Betrag").toDouble(), 500.0);
 }
 
 // The account's name, bank code and number are written after the change-over
