@@ -213,10 +213,10 @@ void DLG_WAEHRUNGSWECHSEL::PB_OK()
             return;
         }
     }
-    if (!commitWhole(*goEADB))
-        return;
+    // The caller commits the bookings with the account's new currency and
+    // reconciliation date, and tells of them once both are in.
+    m_wechselGebucht = true;
     goEADB->GOTOP();
-    Dialogs::instance().warning(this, QStringLiteral("Der WährungsWechsel wurde gebucht"), gcAchtung);
     ENDDIALOG(1);
 }
 

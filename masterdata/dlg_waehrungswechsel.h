@@ -1,7 +1,8 @@
 #pragma once
 // The currency change-over of a finance account: shows the last
 // reconciliation, proposes the change-over date and the balance in the new
-// currency, and on "Übernahme" books the old balance out and the new one in.
+// currency, and on "Übernahme" books the old balance out and the new one in;
+// the caller commits the bookings together with the account.
 #include "framework/controlsfwd.h"
 #include "platform/rt/money.h"
 #include "platform/ui/forms.h"
@@ -40,6 +41,8 @@ public:
     void PB_ABBRUCH();
     // SE_SALDONEU left: its amount expression is computed.
     void EDITFOCUSCHANGE();
+    // Whether "Übernahme" wrote the change-over bookings (not yet committed).
+    bool wechselGebucht() const { return m_wechselGebucht; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,4 +50,5 @@ protected:
 private:
     std::uint32_t m_recno = 0;
     Money m_saldoBW;
+    bool m_wechselGebucht = false;
 };

@@ -340,12 +340,16 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
     }
 
     // What this change wrote and did not commit never waits for a later commit.
-    const auto verwerfen = qScopeGuard([] { goFinUGDB->discardChanges(); });
+    const auto verwerfen = qScopeGuard([] {
+        goEADB->discardChanges();
+        goFinUGDB->discardChanges();
+    });
     goFinUGDB->GOTO(rec);
     // The account as stored, to put back should its bookings be refused after it.
     table::FieldValues gespeichert;
     for (int i = 1; i <= goFinUGDB->FCOUNT(); ++i)
         gespeichert.append({goFinUGDB->FIELDNAME(i), goFinUGDB->FIELDGET(i)});
+    bool wechselGebucht = false;
     const QString altWE = field(*goFinUGDB, fld::FinUG::WE);
     const Money altBetrag = Money::fromDouble(data::number(*goFinUGDB, fld::FinUG::Anf_Betrag));
     const QString neuWE = fit(entwurf.waehrung, 3);
@@ -396,6 +400,7 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
         dlg.SHOW();
         if (dlg.RESULT() == 0)
             return zurueck();
+        wechselGebucht = dlg.wechselGebucht();
         goFinUGDB->GOTO(rec);
         if (!storeFields(*goFinUGDB, {{fld::FinUG::WE, neuWE}}))
             return r;
@@ -456,6 +461,8 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
         (void)commitWhole(*goFinUGDB, goFinUGDB->putFields(gespeichert));
         return r;
     }
+    if (wechselGebucht)
+        warn(QStringLiteral("Der WährungsWechsel wurde gebucht"));
     if (!FINKONTOUG(hg, ug))
         return r;
     r.gespeichert = true;

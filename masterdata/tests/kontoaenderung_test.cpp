@@ -372,6 +372,45 @@ TEST_F(KontoAenderungTest, OpeningBalanceRecomputesTheRunningBalances)
                                       "da bereits ein Kontenabgleich erfolgte!"});
 }
 
+// The change-over bookings and the account's new currency reach the disk
+// together: a refused table keeps both as they were, and no box tells of a
+// change-over.
+TEST_F(KontoAenderungTest, ARefusedSaveBooksNoChangeOverAndKeepsTheCurrency)
+{
+    const auto a = account("02", "Giro", "EUR", 0, QDate(2024, 6, 30));
+    bookings("102", {{QDate(2024, 6, 10), 1500.0}, {QDate(2024, 6, 28), -500.0}});
+    const auto lastBefore = goEADB->LASTREC();
+    const auto buchungen = snapshot(*goEADB);
+    const auto konten = snapshot(*goFinUGDB);
+    QString proposal;
+    for (const char* refused : {"FinUG.DBF", "EADB.DBF"}) {
+        SCOPED_TRACE(refused);
+        dialogs.clear();
+        select(a);
+        svc.entwurf.waehrung = "CHF";
+        takeProposal(proposal);
+        {
+            RefusingDisk disk(RefusingDisk::table(QString::fromLatin1(refused)));
+            EXPECT_FALSE(svc.PB_ANDERSUG().gespeichert);
+            EXPECT_GE(disk.refused(), 1);
+        }
+        EXPECT_FALSE(warnings().contains("Der WährungsWechsel wurde gebucht"));
+        EXPECT_EQ(goEADB->LASTREC(), lastBefore);
+        EXPECT_EQ(snapshot(*goEADB), buchungen);
+        EXPECT_EQ(snapshot(*goFinUGDB), konten);
+    }
+    // Nothing stands in the way of the next try.
+    dialogs.clear();
+    select(a);
+    svc.entwurf.waehrung = "CHF";
+    takeProposal(proposal);
+    ASSERT_TRUE(svc.PB_ANDERSUG().gespeichert);
+    EXPECT_EQ(warnings(), QStringList{"Der WährungsWechsel wurde gebucht"});
+    EXPECT_EQ(goEADB->LASTREC(), lastBefore + 2);
+    goFinUGDB->GOTO(a);
+    EXPECT_EQ(text(*goFinUGDB, "WE"), "CHF");
+}
+
 // A new opening balance and the running balances it gives reach the disk
 // together: a refused table keeps both as they were.
 TEST_F(KontoAenderungTest, ARefusedSaveKeepsTheOpeningBalanceWithItsRunningBalances)
