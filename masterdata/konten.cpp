@@ -540,7 +540,7 @@ QString satzText(double x)
 
 std::optional<double> SteuerkontoService::satz()
 {
-    const double x = md::readNumber(entwurf.stSatz);
+    const double x = md::readRate(entwurf.stSatz);
     // StSatz holds five places with two decimals; the table refuses more.
     if (rt::fixedText(x, 2).size() > 5) {
         warn(QStringLiteral("Der Steuersatz ") + rt::AllTrim(entwurf.stSatz) + CRLF + QStringLiteral("ist zu groß!"));
@@ -618,7 +618,7 @@ std::optional<std::uint32_t> SteuerkontoService::PB_ANDERSUG()
     const double altSatz = data::number(*goSteuerUGDB, fld::StUG::StSatz);
     const QString name = fit(entwurf.benennungUG, 24);
     const bool gebucht = steuerGebucht(z->ba + z->hg + z->ug);
-    if (gebucht && satzText(md::readNumber(entwurf.stSatz)) != satzText(altSatz)) {
+    if (gebucht && satzText(md::readRate(entwurf.stSatz)) != satzText(altSatz)) {
         warn(QStringLiteral("Da dieses Steuerkonto bereits bebucht wurde,") + CRLF +
              QStringLiteral("darf der Steuersatz nicht mehr geändert werden.") + CRLF + CRLF +
              QStringLiteral("Legen Sie für diesen Steuersatz ein neues Steuerkonto an !"));

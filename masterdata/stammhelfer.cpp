@@ -10,6 +10,7 @@
 #include "framework/storefields.h"
 #include "framework/testerlaubt.h"
 #include "platform/rt/dates.h"
+#include "platform/rt/money.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/table/dbserver.h"
@@ -25,13 +26,22 @@ QString fit(const QString& text, int width)
     return rt::PadR(text, width).left(width);
 }
 
-double readNumber(const QString& text)
+double readRate(const QString& text)
 {
     QString t = text.trimmed();
     // With a decimal comma the points can only group thousands.
     if (t.contains(QLatin1Char(',')))
         t.remove(QLatin1Char('.'));
     return rt::Val(t);
+}
+
+double readNumber(const QString& text)
+{
+    // Read as every amount field reads it: "1.000" is a thousand, as the
+    // number settings group it. Text no amount reads keeps the old reading.
+    if (const auto betrag = Money::parse(text))
+        return betrag->toDouble();
+    return readRate(text);
 }
 
 QString refusedRight(QWidget* owner, int right)

@@ -23,9 +23,13 @@ inline const QString CRLF = QStringLiteral("\r\n");
 // Padded with blanks or cut to `width` characters.
 QString fit(const QString& text, int width);
 
-// The number an edit field holds: "5.000,00", "12,5", "7", "-3"; blanks or
-// no number give 0.
+// The number an edit field holds: "5.000,00", "1.000", "12,5", "7", "-3";
+// blanks or no number give 0.
 double readNumber(const QString& text);
+
+// A rate or factor: a single point is its decimal point ("1.085"), so rates
+// typed with a point keep their decimals.
+double readRate(const QString& text);
 
 // Empty when the user has right `right`; otherwise the refusal is shown in a
 // warning box titled gcAchtung and the refusal text answered.

@@ -115,7 +115,7 @@ void WaehrungService::LISTBOXSELECT_MW(int mw)
 {
     entwurf.mw = mw;
     entwurf.anz2 = QString::number(mw);
-    if (md::readNumber(entwurf.kurs1) > 0 && nKurs1 != 0 && nMWBasis != 0) {
+    if (md::readRate(entwurf.kurs1) > 0 && nKurs1 != 0 && nMWBasis != 0) {
         nKurs2 = double(mw) / nKurs1 * nMWBasis;
         entwurf.kurs2 = kursText(nKurs2);
     } else {
@@ -125,7 +125,7 @@ void WaehrungService::LISTBOXSELECT_MW(int mw)
 
 void WaehrungService::EDITFOCUSCHANGE_KURS1()
 {
-    const double v = md::readNumber(entwurf.kurs1);
+    const double v = md::readRate(entwurf.kurs1);
     if (v <= 0) {
         entwurf.kurs2 = kFrage;
         return;
@@ -143,7 +143,7 @@ void WaehrungService::EDITFOCUSCHANGE_KURS1()
 
 void WaehrungService::EDITFOCUSCHANGE_KURS2()
 {
-    const double v = md::readNumber(entwurf.kurs2);
+    const double v = md::readRate(entwurf.kurs2);
     if (v <= 0) {
         entwurf.kurs1 = kFrage;
         return;
@@ -188,7 +188,7 @@ QString WaehrungService::WERTE_OK() const
     if (!refusal.isEmpty())
         return refusal;
     // A base unit amount of 0 gives no rate to store either.
-    if (md::readNumber(entwurf.kurs1) == 0 || md::readNumber(entwurf.kurs2) == 0 || nMWBasis == 0)
+    if (md::readRate(entwurf.kurs1) == 0 || md::readRate(entwurf.kurs2) == 0 || nMWBasis == 0)
         return QStringLiteral("Kurswert fehlt");
     return {};
 }
@@ -199,8 +199,8 @@ bool WaehrungService::schreibe(std::uint32_t recno)
     if (!storeFields(*goWaehrungDB, {{fld::WKurs::Benennung, entwurf.benennung},
                                      {fld::WKurs::WE, entwurf.we},
                                      {fld::WKurs::MW, entwurf.mw},
-                                     {fld::WKurs::KursB, md::readNumber(entwurf.kurs1)},
-                                     {fld::WKurs::KursF, md::readNumber(entwurf.kurs2) / nMWBasis},
+                                     {fld::WKurs::KursB, md::readRate(entwurf.kurs1)},
+                                     {fld::WKurs::KursF, md::readRate(entwurf.kurs2) / nMWBasis},
                                      {fld::WKurs::Datum, rt::Today()}}))
         return dropUncommitted(*goWaehrungDB);
     return commitWhole(*goWaehrungDB);

@@ -147,7 +147,7 @@ TEST_F(FinanzkontoTest, NewAccountNumberNameAndBaseAmount)
     dialogs.clear();
     svc.auswahl.hg = g2;
     svc.entwurf.waehrung = "NUL"; // a unit amount of 0 divides by 1
-    svc.entwurf.betrag = "10,00";
+    svc.entwurf.betrag = "25.000"; // points group thousands
     svc.entwurf.gesperrt = true;
     svc.entwurf.sperrDatum = QDate(2025, 1, 31);
     dialogs.answers = {true};
@@ -155,7 +155,8 @@ TEST_F(FinanzkontoTest, NewAccountNumberNameAndBaseAmount)
     ASSERT_TRUE(rec2);
     goFinUGDB->GOTO(*rec2);
     EXPECT_EQ(text(*goFinUGDB, "HG") + text(*goFinUGDB, "UG"), "202");
-    EXPECT_DOUBLE_EQ(goFinUGDB->FIELDGET("Anf_BetrBW").toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(goFinUGDB->FIELDGET("Anf_Betrag").toDouble(), 25000.0);
+    EXPECT_DOUBLE_EQ(goFinUGDB->FIELDGET("Anf_BetrBW").toDouble(), 50000.0);
     EXPECT_EQ(goFinUGDB->FIELDGET("SperrDatum").toDate(), QDate(2025, 1, 31));
     EXPECT_TRUE(warnings().isEmpty());
 }

@@ -2,10 +2,28 @@
 
 #include "masterdata/bank.h"
 #include "masterdata/kfz.h"
+#include "masterdata/stammhelfer.h"
 #include "masterdata/waehrung.h"
 #include "platform/testing/refusingdisk.h"
 
 namespace {
+
+// Amounts group thousands with points; rates keep a point as their decimals.
+TEST(FieldNumbers, AmountsAndRates)
+{
+    const struct {
+        const char* text;
+        double amount, rate;
+    } cases[] = {{"1.000", 1000, 1.0},          {"1.234.567", 1234567, 1.234},
+                 {"5.000,50", 5000.5, 5000.5}, {"1.5", 1.5, 1.5},
+                 {"0.125", 0.125, 0.125},       {" -3 ", -3, -3},
+                 {"", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(md::readNumber(c.text), c.amount);
+        EXPECT_DOUBLE_EQ(md::readRate(c.text), c.rate);
+    }
+}
 
 // ---- vehicles ---------------------------------------------------------------
 
@@ -155,13 +173,14 @@ TEST_F(KfzTest, RefusalsOfNewAndChange)
     svc.entwurf.verkauft = true;
     svc.entwurf.zulDatum = QDate(2020, 1, 1);
     svc.entwurf.verkDatum = QDate(2024, 1, 1);
-    svc.entwurf.restWert = "4.500,00";
-    svc.entwurf.kmEnde = "123456";
+    svc.entwurf.restWert = "12.500";
+    svc.entwurf.kmEnde = "123.456";
     EXPECT_TRUE(svc.PB_ANDERSKFZ()); // same name: nothing asked
     EXPECT_TRUE(dialogs.shown.isEmpty());
     goKfzDB->GOTO(kombi);
     EXPECT_EQ(goKfzDB->FIELDGET("VerkDatum").toDate(), QDate(2024, 1, 1));
-    EXPECT_DOUBLE_EQ(goKfzDB->FIELDGET("RestWert").toDouble(), 4500.0);
+    // The points group thousands, as the number settings write them.
+    EXPECT_DOUBLE_EQ(goKfzDB->FIELDGET("RestWert").toDouble(), 12500.0);
     EXPECT_DOUBLE_EQ(goKfzDB->FIELDGET("KmEnde").toDouble(), 123456.0);
 }
 
@@ -318,6 +337,9 @@ TEST_F(BankTest, NewBankDocumentsAndDelete)
     svc.entwurf.betrag = "123456789";
     EXPECT_FALSE(svc.PB_ANDERSFREISTELL());
     EXPECT_EQ(rows(*goFsaDB, {"Betrag"}).last(), "1001.00");
+    svc.entwurf.betrag = "1.000";
+    EXPECT_TRUE(svc.PB_ANDERSFREISTELL());
+    EXPECT_EQ(rows(*goFsaDB, {"Betrag"}).last(), "1000.00");
 
     dialogs.clear();
     EXPECT_TRUE(svc.PB_DELETEBANK());
