@@ -22,12 +22,6 @@ const QString kRuntime = QStringLiteral("Runtime");
 
 ui::Dialogs& boxes() { return ui::Dialogs::instance(); }
 
-void writeIni(const QString& key, const QString& value)
-{
-    if (goIniDatei)
-        goIniDatei->WRITESTRING(kRuntime, key, value);
-}
-
 } // namespace
 
 bool CREATEDIRECTORY(const QString& cPath)
@@ -70,6 +64,20 @@ QString TOKEN(const QString& cString, int nIndex, const QString& cSep)
 }
 
 namespace masterdata {
+
+bool writeRuntimeKey(const QString& key, const QString& value)
+{
+    if (!goIniDatei)
+        return true;
+    goIniDatei->WRITESTRING(kRuntime, key, value);
+    return goIniDatei->lastWriteOk();
+}
+
+QString notEnteredInIni(const QString& subjectAndVerb)
+{
+    return subjectAndVerb + QStringLiteral(" nicht in ") + (goIniDatei ? goIniDatei->FULLPATH() : QString())
+           + QStringLiteral(" eingetragen werden!");
+}
 
 namespace {
 
@@ -137,7 +145,9 @@ QString FolderSection::saveFolder(QString& field, QString& global, const QString
         }
     }
     global = folder;
-    writeIni(key, folder);
+    // The next start would find the old folder again.
+    if (!writeRuntimeKey(key, folder))
+        return notEnteredInIni(QStringLiteral("Der Ordner ") + folder + QStringLiteral(" konnte"));
     return QString();
 }
 
@@ -156,8 +166,9 @@ void FolderSection::PB_SAVEORDNER(FolderDraft& draft)
         if (!ok || days < 1) {
             message = QStringLiteral("Die Anzahl der Tage wurde nicht erfasst!");
         } else {
-            writeIni(QStringLiteral("TageSicherung"), QString::number(days));
             gnTageSicherung = days;
+            if (!writeRuntimeKey(QStringLiteral("TageSicherung"), QString::number(days)))
+                message = notEnteredInIni(QStringLiteral("Die Anzahl der Tage konnte"));
         }
     }
     if (message.isEmpty())
@@ -275,13 +286,12 @@ QString FolderSection::moveData(const QString& folder)
         return QStringLiteral("Die Anmeldung ist fehlgeschlagen!") + kCrLf
                + QStringLiteral("Der Datenordner wurde nicht gewechselt.");
     }
-    writeIni(QStringLiteral("Daten"), folder);
     // The next start reads the folder there: without it, it would open the
     // old one, and what is entered from now on would seem lost.
-    if (goIniDatei && !goIniDatei->lastWriteOk()) {
+    if (!writeRuntimeKey(QStringLiteral("Daten"), folder)) {
         backToOld();
-        return QStringLiteral("Der Datenordner konnte nicht in ") + goIniDatei->FULLPATH()
-               + QStringLiteral(" eingetragen werden!") + kCrLf + QStringLiteral("Der Datenordner wurde nicht gewechselt.");
+        return notEnteredInIni(QStringLiteral("Der Datenordner konnte")) + kCrLf
+               + QStringLiteral("Der Datenordner wurde nicht gewechselt.");
     }
     if (services)
         services->adoptNewLock();

@@ -18,6 +18,13 @@ namespace masterdata {
 // resolver treats it, trailing separators, "..", symbolic links.
 bool sameFolder(const QString& a, const QString& b);
 
+// Writes the key into the runtime section of the INI file; false when the
+// file did not take it (true without an INI file).
+bool writeRuntimeKey(const QString& key, const QString& value);
+// The warning that what `subjectAndVerb` names ("Der Datenordner konnte")
+// could not be entered in the INI file.
+QString notEnteredInIni(const QString& subjectAndVerb);
+
 // SE_BUCHDAT, SE_EXPORTDAT, SE_SICHERUNG, SE_TAGE.
 struct FolderDraft {
     QString daten;

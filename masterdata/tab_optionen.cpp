@@ -77,10 +77,19 @@ QString iniUpper(const QString& key)
     return ini() ? ini()->GETSTRING(kRuntime, key).trimmed().toUpper() : QString();
 }
 
-void writeIni(const QString& key, const QString& value)
+bool writeIni(const QString& key, const QString& value)
 {
-    if (ini())
-        ini()->WRITESTRING(kRuntime, key, value);
+    return masterdata::writeRuntimeKey(key, value);
+}
+
+// The success box only when every key reached the INI file.
+void showSaved(QWidget* owner, bool saved)
+{
+    if (saved)
+        Dialogs::instance().info(owner, QStringLiteral("Die neuen Werte wurden gespeichert!"), gcAchtung);
+    else
+        Dialogs::instance().warning(owner, masterdata::notEnteredInIni(QStringLiteral("Die neuen Werte konnten")),
+                                    gcAchtung);
 }
 
 int numberOf(const QString& text)
@@ -384,44 +393,46 @@ void TAB_OPTIONEN::SETWINSIZE()
 
 void TAB_OPTIONEN::PB_SAVEFENSTER()
 {
+    bool saved = true;
     const bool icon = CHB_TOOLBARICON->isChecked();
     const bool text = CHB_TOOLBARTEXT->isChecked();
     glShellToolbar = icon || text;
     if (icon || text)
         gnShellToolbarModus = icon && text ? 2 : icon ? 1 : 0;
-    writeIni(QStringLiteral("ToolBarIcon"), flag(icon));
-    writeIni(QStringLiteral("ToolBarText"), flag(text));
+    saved &= writeIni(QStringLiteral("ToolBarIcon"), flag(icon));
+    saved &= writeIni(QStringLiteral("ToolBarText"), flag(text));
 
     const bool wIcon = CHB_TBFENSTERICON->isChecked();
     const bool wText = CHB_TBFENSTERTEXT->isChecked();
     glFensterToolbar = wIcon || wText;
     if (wIcon || wText)
         gnFensterToolbarModus = wIcon && wText ? 2 : wIcon ? 1 : 0;
-    writeIni(QStringLiteral("ToolBarFensterIcon"), flag(wIcon));
-    writeIni(QStringLiteral("ToolBarFensterText"), flag(wText));
+    saved &= writeIni(QStringLiteral("ToolBarFensterIcon"), flag(wIcon));
+    saved &= writeIni(QStringLiteral("ToolBarFensterText"), flag(wText));
 
     const bool full = CHB_VOLLBILD->isChecked() || GETSCREENY() <= 600;
-    writeIni(QStringLiteral("FensterVollBild"), flag(full));
+    saved &= writeIni(QStringLiteral("FensterVollBild"), flag(full));
     gnFensterModus = full ? 2 : 0;
-    writeIni(QStringLiteral("AutoRun"), flag(CHB_AUTORUN->isChecked()));
+    saved &= writeIni(QStringLiteral("AutoRun"), flag(CHB_AUTORUN->isChecked()));
 
-    writeIni(QStringLiteral("WinWidth"), FT_WINWIDTH->text());
-    writeIni(QStringLiteral("WinHeight"), FT_WINHEIGHT->text());
+    saved &= writeIni(QStringLiteral("WinWidth"), FT_WINWIDTH->text());
+    saved &= writeIni(QStringLiteral("WinHeight"), FT_WINHEIGHT->text());
     gnWinWidth = numberOf(FT_WINWIDTH->text());
     gnWinHeight = numberOf(FT_WINHEIGHT->text());
-    Dialogs::instance().info(this, QStringLiteral("Die neuen Werte wurden gespeichert!"), gcAchtung);
+    showSaved(this, saved);
 }
 
 void TAB_OPTIONEN::PB_SAVESCHRIFT()
 {
+    bool saved = true;
     glFontAnpass = CHB_FONTANPASS->isChecked();
-    writeIni(QStringLiteral("FontAnpass"), flag(glFontAnpass));
+    saved &= writeIni(QStringLiteral("FontAnpass"), flag(glFontAnpass));
     glFontBrowser = CHB_FONTBROWSER->isChecked();
-    writeIni(QStringLiteral("FontBrowser"), flag(glFontBrowser));
+    saved &= writeIni(QStringLiteral("FontBrowser"), flag(glFontBrowser));
     // the print switches take effect at the next printout, which reads them
-    writeIni(QStringLiteral("Gitter"), flag(CHB_GITTER->isChecked()));
-    writeIni(QStringLiteral("ZeileGrau"), flag(CHB_ZEILEGRAU->isChecked()));
-    writeIni(QStringLiteral("SpalteGrau"), flag(CHB_SPALTEGRAU->isChecked()));
+    saved &= writeIni(QStringLiteral("Gitter"), flag(CHB_GITTER->isChecked()));
+    saved &= writeIni(QStringLiteral("ZeileGrau"), flag(CHB_ZEILEGRAU->isChecked()));
+    saved &= writeIni(QStringLiteral("SpalteGrau"), flag(CHB_SPALTEGRAU->isChecked()));
 
     QString message;
     const int max = numberOf(SE_FONTMAX->text());
@@ -430,7 +441,7 @@ void TAB_OPTIONEN::PB_SAVESCHRIFT()
     else if (max > 12)
         message = QStringLiteral("Der Wert 12 ist maximal zulässig!");
     else {
-        writeIni(QStringLiteral("FontMax"), QString::number(max));
+        saved &= writeIni(QStringLiteral("FontMax"), QString::number(max));
         gnFontMax = max;
     }
     const int konstant = numberOf(SE_FONTBROWSER->text());
@@ -439,11 +450,11 @@ void TAB_OPTIONEN::PB_SAVESCHRIFT()
     else if (konstant > 16)
         message = QStringLiteral("Der Wert 16 ist maximal zulässig!");
     else if (message.isEmpty()) {
-        writeIni(QStringLiteral("FontKonstant"), QString::number(konstant));
+        saved &= writeIni(QStringLiteral("FontKonstant"), QString::number(konstant));
         gnFontKonstant = konstant;
     }
     if (message.isEmpty())
-        Dialogs::instance().info(this, QStringLiteral("Die neuen Werte wurden gespeichert!"), gcAchtung);
+        showSaved(this, saved);
     else
         Dialogs::instance().warning(this, message, gcAchtung);
 }

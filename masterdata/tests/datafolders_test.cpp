@@ -371,6 +371,9 @@ TEST_F(FoldersTest, AClientListThatDoesNotOpenSwitchesNothing)
 TEST_F(FoldersTest, AnIniTheDiskWillNotWriteSwitchesNothing)
 {
     makeHousehold();
+    // The other folders are entered already: only the data folder is new.
+    FolderDraft same = draft(dataRoot);
+    section.PB_SAVEORDNER(same);
     const QString neu = root + QStringLiteral("neu/");
     dialogs.answers = {true};
     FolderDraft d = draft(neu);

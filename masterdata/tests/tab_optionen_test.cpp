@@ -8,6 +8,7 @@
 #include "masterdata/users.h"
 #include "platform/print/fakeprinterdevice.h"
 #include "platform/print/printerdevice.h"
+#include "platform/testing/refusingdisk.h"
 #include "reports/rptbarray.h"
 #include "reports/rptvelkaro.h"
 #include "reports/tests/listreport_support.h"
@@ -99,6 +100,31 @@ TEST_F(OptionenTest, SavingTheWindowGroup)
     p->PB_SAVEFENSTER();
     EXPECT_EQ(key("FensterVollBild"), QStringLiteral("Ja"));
     EXPECT_EQ(gnFensterModus, 2);
+}
+
+// A group the INI file did not take is not reported as saved.
+TEST_F(OptionenTest, AnIniTheDiskWillNotWriteIsToldNotSaved)
+{
+    auto p = page();
+    for (SLESTANDARD* folder : {p->SE_BUCHDAT, p->SE_EXPORTDAT, p->SE_SICHERUNG})
+        folder->setText(gcDatenPfad);
+    p->SE_TAGE->setText(QStringLiteral("7"));
+    const struct {
+        QPushButton* button;
+        QString warning;
+    } cases[] = {{p->PB_SAVEFENSTER_BUTTON, QStringLiteral("Die neuen Werte konnten nicht in ")},
+                 {p->PB_SAVESCHRIFT_BUTTON, QStringLiteral("Die neuen Werte konnten nicht in ")},
+                 {p->PB_SAVEORDNER_BUTTON, QStringLiteral("Der Ordner ") + gcDatenPfad + " konnte nicht in "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString());
+        dialogs.clear();
+        {
+            RefusingDisk disk({QStringLiteral(".neu")});
+            c.button->click();
+        }
+        EXPECT_EQ(dialogs.texts(), QStringList{c.warning + ini->FULLPATH() + QStringLiteral(" eingetragen werden!")});
+        EXPECT_EQ(dialogs.texts(ui::BoxKind::Warning).size(), 1);
+    }
 }
 
 TEST_F(OptionenTest, FontGroupChecksBothSizes)
