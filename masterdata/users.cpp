@@ -278,6 +278,16 @@ bool UserService::PB_DELETENUTZER()
             boxes().warning(m_owner, QStringLiteral("Der angemeldete Nutzer kann nicht gelöscht werden!"), title);
             return false;
         }
+        // As with a change: without this user the others could never be
+        // set up again.
+        users.GOTO(recNo);
+        if (storedRights(users)[5] && !anotherMaySetUpUsers(recNo)) {
+            boxes().warning(m_owner,
+                            QStringLiteral("Der letzte Nutzer mit der Berechtigung\r\n"
+                                           "zum Einrichten der Nutzer kann nicht gelöscht werden!"),
+                            title);
+            return false;
+        }
     }
     const UserRow row = ANUTZER[m_current];
     if (!boxes().question(m_owner,

@@ -236,6 +236,32 @@ TEST_F(UsersTest, TheLastUserWhoMaySetUpUsersKeepsThatRight)
     EXPECT_EQ(plain(2, "Erlaubnis"), QStringLiteral("111111"));
 }
 
+// Nor can that user be deleted while others remain.
+TEST_F(UsersTest, TheLastUserWhoMaySetUpUsersIsNotDeleted)
+{
+    addUsers({QStringLiteral("A")});
+    addUsers({QStringLiteral("B")}, QStringLiteral("111110"));
+    service.FILL_BBNUTZER();
+    service.setCurrent(rowOf(QStringLiteral("01")));
+    dialogs.answers.push_back(true);
+    EXPECT_FALSE(service.PB_DELETENUTZER());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Der letzte Nutzer mit der Berechtigung\r\n"
+                                                          "zum Einrichten der Nutzer kann nicht gelöscht werden!")});
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Nutzer löschen"));
+    goNutzerDB->GOTO(1);
+    EXPECT_FALSE(goNutzerDB->DELETED());
+    dialogs.answers.clear();
+
+    // B without the right goes; then A, alone, may go too.
+    for (const char* nr : {"02", "01"}) {
+        dialogs.clear();
+        service.setCurrent(rowOf(QString::fromLatin1(nr)));
+        dialogs.answers.push_back(true);
+        EXPECT_TRUE(service.PB_DELETENUTZER()) << nr;
+    }
+    EXPECT_TRUE(service.rows().isEmpty());
+}
+
 TEST_F(UsersTest, TheLoggedInUserIsProtectedWhileAnotherExists)
 {
     addUsers({QStringLiteral("EINS"), QStringLiteral("ZWEI")});
