@@ -507,7 +507,7 @@ bool FinanzkontoService::FINKONTOUG(const QString& h, const QString& u)
 
 std::optional<double> FinanzkontoService::zinsWert()
 {
-    const double x = md::readNumber(entwurf.zinsWert);
+    const double x = md::readRate(entwurf.zinsWert);
     // ZinsWert holds seven places with three decimals; the table refuses more.
     if (!passt(x, 7, 3)) {
         warn(QStringLiteral("Der Zinssatz ") + rt::AllTrim(entwurf.zinsWert) + CRLF + QStringLiteral("ist zu groß!"));

@@ -405,6 +405,13 @@ TEST_F(FinanzkontoTest, InterestTerms)
     goZinsDB->GOTO(*r1);
     EXPECT_EQ(text(*goZinsDB, "KTO"), "101");
     EXPECT_DOUBLE_EQ(goZinsDB->FIELDGET("ZinsWert").toDouble(), 999.999);
+    // A rate keeps a typed point as its decimal point, as the other rates do.
+    svc.entwurf.zinsWert = "1.085";
+    EXPECT_TRUE(svc.PB_ANDERSZINS());
+    goZinsDB->GOTO(*r1);
+    EXPECT_DOUBLE_EQ(goZinsDB->FIELDGET("ZinsWert").toDouble(), 1.085);
+    svc.entwurf.zinsWert = "999,999";
+    EXPECT_TRUE(svc.PB_ANDERSZINS());
 
     // A rate the field cannot hold is refused before anything is written.
     svc.entwurf.zinsWert = "1000";
