@@ -429,10 +429,13 @@ bool openClientVariant(ShellHost* shell, QWidget* owner, const QString& id, Open
         }
     }
     const bool copy = choice == OpenChoice::NewCopy || choice == OpenChoice::OldCopy;
-    gcMandant = (copy ? QStringLiteral("K") : QStringLiteral("M")) + id;
+    const QString wanted = (copy ? QStringLiteral("K") : QStringLiteral("M")) + id;
+    gcMandant = wanted;
     writeIniMandant();
     shellOpenClient(shell);
-    return true;
+    // A client the open refused leaves the sample client open, as its box
+    // said: nothing else may be told opened.
+    return gcMandant == wanted;
 }
 
 bool copyTrainingCopyBack(ShellHost* shell, QWidget* owner)

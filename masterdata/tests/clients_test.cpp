@@ -738,6 +738,31 @@ TEST_F(TrainingCopyTest, ANewCopyOpensAndTheCopyBackReplacesTheOriginal)
     EXPECT_TRUE(QDir(m1()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
+TEST_F(TrainingCopyTest, ACopyTheOpenRefusesIsNotToldOpened)
+{
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("1"));
+    dialogs.answers.push_back(true);
+    service.PB_OPENMANDANT(d);
+    ASSERT_EQ(gcMandant, QStringLiteral("K1"));
+    CLOSEDBGLOBAL();
+    open(QStringLiteral("M1"));
+    // A restore into the copy cut short in a way nothing can finish.
+    QFile marker(k1() + QStringLiteral(".ruecksicherung"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("kaputt");
+    marker.close();
+
+    dialogs.clear();
+    d = select(service, QStringLiteral("1"));
+    d.openChoice = OpenChoice::OldCopy;
+    service.PB_OPENMANDANT(d);
+    EXPECT_EQ(gcMandant, QStringLiteral("M0"));
+    EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("Die Kopie des Mandanten Kunde 1 wurde geöffnet!")))
+        << dialogs.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(dialogs.texts().join(QString()).contains(QStringLiteral("Mustermandanten")));
+}
+
 TEST_F(TrainingCopyTest, AFailureHalfWayChangesNoOriginal)
 {
     ClientService service(&shell);
