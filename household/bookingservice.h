@@ -37,6 +37,8 @@ struct BookingDraft {
     bool afa = false;                   // CHB_AFA
     QString nd;                         // SE_ND text
     std::uint32_t gridRecno = 0;        // record number of the grid's current booking (0: none)
+
+    bool operator==(const BookingDraft&) const = default;
 };
 
 // What a posting or change did.

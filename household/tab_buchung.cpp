@@ -965,6 +965,17 @@ void TAB_BUCHUNG::FILLBUCHUNGSDATEN()
         oCCPB_ANDERS->setEnabled(false);
         oCCPB_BUCHEN->setEnabled(false);
     }
+    m_formAsLoaded = DRAFT();
+}
+
+void TAB_BUCHUNG::reloadUntouchedForm()
+{
+    // The form is compared, not the buttons: leaving the remark arms them
+    // without anything typed.
+    BookingDraft now = DRAFT();
+    now.gridRecno = m_formAsLoaded.gridRecno;
+    if (now == m_formAsLoaded)
+        FILLBUCHUNGSDATEN();
 }
 
 void TAB_BUCHUNG::FILL_BUCHUNGSDATEN(const QString& cBA)

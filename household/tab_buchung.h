@@ -220,6 +220,9 @@ protected:
     std::optional<double> convertTransfer(double amount, const QString& fromWE, const QString& toWE) const;
     // Sets the date without it counting as the user's change.
     void setDate(const QDate& date);
+    // Loads the grid's row again when the form is still as loaded, so it
+    // shows the booking as stored now; what was typed stays.
+    void reloadUntouchedForm();
     void fillFromHalf(table::DBSERVER& s, bool outgoing, bool transfer, QString& we);
 
 private:
@@ -240,6 +243,8 @@ private:
         bool valid = false;
     } m_conv;
     bool m_dateSetting = false;
+    // The form as FILLBUCHUNGSDATEN left it.
+    BookingDraft m_formAsLoaded;
 };
 
 // Named for the form and its tests.

@@ -116,9 +116,12 @@ TAB_BUCHUNGEN::~TAB_BUCHUNGEN()
 
 void TAB_BUCHUNGEN::SHOW()
 {
-    // The rows only: a booking half typed in the form stays.
-    if (setPageCaption(QStringLiteral("Haushaltsbuch Buchungen")))
+    // The rows; a booking half typed in the form stays, an untouched form
+    // loads its booking again, which another window may have changed.
+    if (setPageCaption(QStringLiteral("Haushaltsbuch Buchungen"))) {
         oDCBB_BUCHDAT->refreshRows();
+        reloadUntouchedForm();
+    }
     show();
 }
 

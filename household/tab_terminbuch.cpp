@@ -85,8 +85,10 @@ void TAB_TERMINBUCH::SHOW()
     if (setPageCaption(kCaption)) {
         if (!m_termin || bookingrows::isEmpty(*m_termin))
             ui::Dialogs::instance().info(this, ScheduledBookings::noDataText(), gcAchtung);
-        else // the rows only: changes typed in the form stay to be booked
+        else { // the rows; changes typed in the form stay to be booked
             oDCBB_BUCHDAT->refreshRows();
+            reloadUntouchedForm();
+        }
     }
     show();
 }

@@ -119,6 +119,20 @@ TEST_F(TerminPageTest, ChangingTabsKeepsWhatIsTypedInTheForm)
     EXPECT_EQ(betrag(journal + 1), eur("45,00"));
 }
 
+// A scheduled booking changed elsewhere while the form, untouched, showed
+// it: coming back to the tab shows it as stored.
+TEST_F(TerminPageTest, ChangingTabsShowsAnUntouchedFormAsStoredNow)
+{
+    scheduled(40.0, 0);
+    TAB_TERMINBUCH& t = showTermin();
+    ASSERT_EQ(t.oDCSE_BETRAG->text(), "40,00");
+    goTerminEADB->GOTO(goTerminEADB->LASTREC());
+    ASSERT_TRUE(goTerminEADB->FIELDPUT("Betrag", 55.0) && goTerminEADB->COMMIT());
+    window->SHOW(QStringLiteral("TAB_BUCHUNGEN"), QVariant());
+    window->SHOW(QStringLiteral("TAB_TERMINBUCH"), QVariant());
+    EXPECT_EQ(t.oDCSE_BETRAG->text(), "55,00");
+}
+
 TEST_F(TerminPageTest, ADueDepreciableExpenseIsBookedWithItsUsefulLife)
 {
     addRow(*goTerminEADB, {{"BA", "A"}, {"Datum", today}, {"HG", "06"}, {"UG", "01"}, {"KTO", "101"},
