@@ -26,6 +26,9 @@ const QString kNoCategory = QStringLiteral("Es wurde kein Sachkonto ausgewählt"
 const QString kNoAmount = QStringLiteral("Der Betrag wurde nicht erfaßt");
 const QString kSameAccounts = QStringLiteral("Finanzkonten müssen verschieden sein");
 const QString kNoBooking = QStringLiteral("Keine Buchung vorhanden");
+const QString kChangedElsewhere =
+    QStringLiteral("Die Buchung wurde inzwischen an anderer Stelle geändert.\r\n"
+                   "Die gespeicherten Daten werden angezeigt; bitte die Änderung erneut eingeben.");
 const QString kChangeOver =
     QStringLiteral("Der Währungswechsel kann nur bei den Stammdaten im Register Finanzkonten erfolgen!");
 
@@ -696,10 +699,67 @@ BookingOutcome BookingService::PB_ANDERS()
     return draft.kind == QLatin1String("U") ? ANDERSUMBUCH() : ANDERS();
 }
 
+QString BookingService::changedElsewhereText() { return kChangedElsewhere; }
+
+QVariantList BookingService::storedFields(std::uint32_t recno) const
+{
+    // What a change writes, without the balances, the base amount, the
+    // payee key (a new payee hands it to the bookings of its name) and
+    // the stamps of the write.
+    static const table::Field written[] = {
+        fld::EADB::BA, fld::EADB::Datum, fld::EADB::Beleg, fld::EADB::HG, fld::EADB::UG, fld::EADB::KTO,
+        fld::EADB::STKZ, fld::EADB::EAName, fld::EADB::Bemerkung, fld::EADB::Menge, fld::EADB::ME,
+        fld::EADB::Betrag, fld::EADB::ND};
+    QVariantList values;
+    if (!goEADB->GOTO(recno))
+        return values;
+    values << goEADB->DELETED();
+    for (table::Field f : written)
+        values << goEADB->FIELDGET(f);
+    return values;
+}
+
+void BookingService::remember(std::uint32_t recno)
+{
+    m_loadedRecno = 0;
+    m_loaded.clear();
+    if (!goEADB || recno == 0 || recno > goEADB->LASTREC())
+        return;
+    const std::uint32_t keep = goEADB->RECNO();
+    QList<std::uint32_t> records{recno};
+    if (goEADB->GOTO(recno) && rt::Trim(fieldText(*goEADB, fld::EADB::BA)) == QLatin1String("U")) {
+        const std::uint32_t partner =
+            isTransferIncoming(fieldText(*goEADB, fld::EADB::BA), fieldText(*goEADB, fld::EADB::HG)) ? recno - 1
+                                                                                                      : recno + 1;
+        if (partner >= 1 && partner <= goEADB->LASTREC())
+            records << partner;
+    }
+    for (std::uint32_t r : records)
+        m_loaded.append({r, storedFields(r)});
+    m_loadedRecno = recno;
+    goEADB->GOTO(keep);
+}
+
+bool BookingService::changedSinceLoaded(BookingOutcome& outcome)
+{
+    // Without a loaded form (or for another booking) there is nothing to compare.
+    if (m_loadedRecno == 0 || m_loadedRecno != draft.gridRecno)
+        return false;
+    bool changed = false;
+    for (const auto& [recno, values] : m_loaded)
+        changed = changed || storedFields(recno) != values;
+    goEADB->GOTO(draft.gridRecno);
+    if (!changed)
+        return false;
+    warn(kChangedElsewhere, gcAchtung);
+    outcome.changedElsewhere = true;
+    return true;
+}
+
 BookingOutcome BookingService::ANDERS()
 {
     BookingOutcome outcome;
-    if (!goEADB || !evaluateAmounts(draft.splitting, outcome))
+    if (!goEADB || changedSinceLoaded(outcome) || !evaluateAmounts(draft.splitting, outcome))
         return outcome;
     Money amount = number(draft.betrag);
     const double menge = rt::Val(draft.menge);
@@ -758,13 +818,14 @@ BookingOutcome BookingService::ANDERS()
         return refused(outcome);
     outcome.status = BookingOutcome::Status::Posted;
     outcome.splitEnded = outcome.recno && split.completes;
+    remember(recno);
     return outcome;
 }
 
 BookingOutcome BookingService::ANDERSUMBUCH()
 {
     BookingOutcome outcome;
-    if (!goEADB || !evaluateAmounts(true, outcome))
+    if (!goEADB || changedSinceLoaded(outcome) || !evaluateAmounts(true, outcome))
         return outcome;
     const Money a = number(draft.betrag), b = number(draft.summe);
     std::uint32_t n = draft.gridRecno;
@@ -817,6 +878,8 @@ BookingOutcome BookingService::ANDERSUMBUCH()
         return refused(outcome);
     outcome.recno = n;
     outcome.status = BookingOutcome::Status::Posted;
+    // The form stays as written and the grid goes to the outgoing half.
+    remember(n);
     return outcome;
 }
 

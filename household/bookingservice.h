@@ -6,7 +6,9 @@
 #include "platform/rt/money.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QVariantList>
 #include <cstdint>
 #include <optional>
 
@@ -56,6 +58,9 @@ struct BookingOutcome {
     // The amount fields as evaluated, for the form to show.
     QString betragText;
     QString summeText;
+    // The booking was changed elsewhere since the form loaded it: nothing
+    // was written and the form is to show it as stored.
+    bool changedElsewhere = false;
 
     bool written() const { return status == Status::Posted || status == Status::Scheduled; }
 };
@@ -87,6 +92,12 @@ public:
     BookingOutcome PB_ANDERS();
     BookingOutcome ANDERS();
     BookingOutcome ANDERSUMBUCH();
+    // Keeps the stored fields a change writes of journal booking `recno`
+    // (and of its transfer partner) as the form loads it; 0 forgets them. A
+    // change of that booking writes nothing once they differ from the file.
+    void remember(std::uint32_t recno);
+    // The text shown then.
+    static QString changedElsewhereText();
 
     // ---- checks of the form ----
     Money REST(const QString& cBA);
@@ -165,6 +176,15 @@ private:
     // scheduled one: false when the booking stops (declined when told no).
     bool mayWrite(const QList<Planned>& records, bool scheduled, BookingOutcome& outcome);
 
+    // The written fields of journal record `recno` (and their deletion mark).
+    QVariantList storedFields(std::uint32_t recno) const;
+    // True after its box when the booking the form loaded is no longer
+    // stored as it was then.
+    bool changedSinceLoaded(BookingOutcome& outcome);
+
     QWidget* m_owner = nullptr;
     std::uint32_t m_pendingTerminPartner = 0;
+    // What remember() took: the grid's record and each record read.
+    std::uint32_t m_loadedRecno = 0;
+    QList<std::pair<std::uint32_t, QVariantList>> m_loaded;
 };

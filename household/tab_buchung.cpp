@@ -965,6 +965,7 @@ void TAB_BUCHUNG::FILLBUCHUNGSDATEN()
         oCCPB_ANDERS->setEnabled(false);
         oCCPB_BUCHEN->setEnabled(false);
     }
+    m_service.remember(record && journal ? s->RECNO() : 0);
     m_formAsLoaded = DRAFT();
 }
 

@@ -183,6 +183,10 @@ bool TAB_BUCHUNGEN::book(BookingOutcome (BookingService::*button)(), bool posted
         BusyGuard busy(this);
         outcome = (service().*button)();
         applyOutcome(outcome);
+        if (outcome.changedElsewhere) { // nothing written: show what is stored
+            oDCBB_BUCHDAT->refreshRows();
+            FILLBUCHUNGSDATEN();
+        }
         if (!outcome.written())
             return false;
         if ((!postedOnly || outcome.status == BookingOutcome::Status::Posted) && gridShowsJournal()) {

@@ -325,3 +325,46 @@ TEST_F(ChangingTest, MovingToAnotherVoucherRecomputesBoth)
     EXPECT_FALSE(row("KB240020").has_value());
     EXPECT_EQ(goBelegDB->LASTREC(), 2u);
 }
+
+// The form loaded a transfer; another window then changed one of its halves.
+// "Ändern" writes nothing over it; once the form shows what is stored (or
+// after its own change) it changes again.
+TEST_F(ChangingTest, ATransferChangedElsewhereSinceTheFormLoadedItIsNotWrittenOver)
+{
+    const struct {
+        const char* what;
+        int selected; // 0: outgoing half, 1: incoming half
+        int touched;
+        const char* field;
+        QVariant value;
+    } cases[] = {
+        {"to-amount, selected from the outgoing half", 0, 1, "Betrag", 40.0},
+        {"from-account, selected from the incoming half", 1, 0, "KTO", "101"},
+        {"remark of the selected half", 1, 1, "Bemerkung", "Miete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const quint32 n = posted(transfer("102", "301", "25,00"));
+        const quint32 selected = n + c.selected;
+        service.remember(selected);
+        goEADB->GOTO(n + c.touched);
+        ASSERT_TRUE(goEADB->FIELDPUT(QString::fromLatin1(c.field), c.value) && goEADB->COMMIT());
+        const auto before = records();
+        dialogs.clear();
+        const BookingOutcome out = change(transfer("102", "301", "30,00"), selected);
+        EXPECT_EQ(out.status, Status::Refused);
+        EXPECT_TRUE(out.changedElsewhere);
+        EXPECT_EQ(shownTexts(), QStringList{BookingService::changedElsewhereText()});
+        EXPECT_EQ(records(), before);
+
+        // Loaded again, the change goes through, and so does the next one.
+        service.remember(selected);
+        dialogs.clear();
+        ASSERT_EQ(change(transfer("102", "301", "30,00"), selected).status, Status::Posted)
+            << shownTexts().join("|").toStdString();
+        ASSERT_EQ(change(transfer("102", "301", "35,00"), n).status, Status::Posted)
+            << shownTexts().join("|").toStdString();
+        EXPECT_EQ(betrag(n), eur("-35,00"));
+        EXPECT_EQ(betrag(n + 1), eur("35,00"));
+    }
+}

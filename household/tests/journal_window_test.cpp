@@ -1,6 +1,7 @@
 // The journal page's posting and printing and the household-book window.
 #include "household/tests/entryformfixture.h"
 
+#include "core/dlg_eadatenanders.h"
 #include "data/servers.h"
 #include "framework/tests/recordingshell.h"
 #include "platform/ui/datefield.h"
@@ -218,6 +219,73 @@ TEST_F(EntryFormTest, WhileAPostingOrChangeRunsTheGridsRowChangeLoadsNothing)
     EXPECT_EQ(betrag(expense), eur("-7,00"));
     EXPECT_EQ(betrag(goEADB->LASTREC()), eur("-7,00"));
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(" | ").toStdString();
+}
+
+// Another window changes the booking the journal's form shows. Back on the
+// journal an untouched form shows it as stored; a form typed over before
+// keeps what was typed, but "Ändern" does not write it over the other
+// change. A posting that only moves the booking's balance is no change.
+TEST_F(EntryFormTest, ABookingChangedInAnotherWindowIsNotWrittenOverByTheJournalsForm)
+{
+    // The search window's change-booking dialog sets a new amount.
+    auto changeDialog = [&](std::uint32_t r) {
+        DLG_EADATENANDERS dlg;
+        dlg.SETUP(r);
+        dialogs.onExec = [&](QDialog*) {
+            dlg.SE_BETRAG->setText("8,00");
+            dlg.PB_ANDERS();
+            return 0;
+        };
+        dlg.SHOW();
+        dialogs.onExec = {};
+    };
+    auto earlierPosting = [&](std::uint32_t) {
+        BookingDraft d = expense("3,00");
+        d.datum = today.addDays(-2);
+        ASSERT_EQ(post(d).status, BookingOutcome::Status::Posted);
+    };
+    const struct {
+        const char* what;
+        bool typed;
+        std::function<void(std::uint32_t)> elsewhere;
+        const char* shown;  // the form's amount back on the journal
+        QStringList told;   // on "Ändern"
+        const char* stored; // amount and remark stored after it, shown by the form
+        const char* remark;
+    } cases[] = {
+        {"untouched form, amount changed", false, changeDialog, "8,00", {}, "8,00", "Brot"},
+        {"remark typed, amount changed", true, changeDialog, "5,00", {BookingService::changedElsewhereText()},
+         "8,00", "Brot"},
+        {"remark typed, earlier posting", true, earlierPosting, "5,00", {}, "5,00", "Brötchen"},
+    };
+    TAB_BUCHUNGEN& p = showTab<TAB_BUCHUNGEN>(QStringLiteral("TAB_BUCHUNGEN"), true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t r =
+            booking("101", today.addDays(-1), "-5,00", {{"HG", "06"}, {"UG", "01"}, {"Bemerkung", "Brot"}});
+        p.oDCBB_BUCHDAT->REFRESH();
+        p.GOTO(int(r));
+        ASSERT_EQ(p.oDCSE_BETRAG->text(), "5,00");
+        if (c.typed) {
+            p.oDCCB_BEMERK->setEditText("Brötchen");
+            p.EDITFOCUSCHANGE(p.oDCCB_BEMERK, false);
+        }
+        c.elsewhere(r);
+        window->SHOW(QStringLiteral("TAB_TERMINBUCH"), QVariant());
+        window->SHOW(QStringLiteral("TAB_BUCHUNGEN"), QVariant());
+        EXPECT_EQ(p.oDCSE_BETRAG->text(), c.shown);
+        if (!c.typed)
+            continue;
+        EXPECT_EQ(p.oDCCB_BEMERK->currentText(), "Brötchen");
+        dialogs.clear();
+        p.PB_ANDERS();
+        EXPECT_EQ(shownTexts(), c.told);
+        EXPECT_EQ(betrag(r), -eur(c.stored));
+        EXPECT_EQ(rt::Trim(bookingText(r, "Bemerkung")), QString::fromUtf8(c.remark));
+        EXPECT_EQ(p.oDCSE_BETRAG->text(), c.stored);
+        EXPECT_EQ(p.oDCCB_BEMERK->currentText(), QString::fromUtf8(c.remark));
+        EXPECT_FALSE(p.oCCPB_ANDERS->isEnabled());
+    }
 }
 
 TEST_F(EntryFormTest, ABookingTheKindFilterHidesIsShownAndOnlyTheShownOneChanges)
