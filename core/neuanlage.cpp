@@ -154,7 +154,10 @@ PayeeChoice payeeOfBox(const QString& cBA, const QString& value, const QString& 
     const QString key = rt::AllTrim(value);
     if (goEmpfangDB && !key.isEmpty()) {
         goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
-        if (goEmpfangDB->SEEK(ba + rt::PadR(key, 3)))
+        // The key counts only while it still names the payee the box shows:
+        // a payee deleted meanwhile may have passed its key on to another.
+        if (goEmpfangDB->SEEK(ba + rt::PadR(key, 3))
+            && text(*goEmpfangDB, fld::Empf::Benennung) == rt::PadR(typed, 20).left(20))
             return {rt::PadR(key, 3), text(*goEmpfangDB, fld::Empf::Benennung)};
     }
     return {payeeKeyByName(ba, typed), rt::AllTrim(typed)};

@@ -17,8 +17,9 @@ QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, co
 std::uint32_t BEMERKUNGNEU(const QString& cBA, const QString& cHG, const QString& cUG, const QString& cText);
 
 // The payee a form's payee box names: the stored payee of kind cBA under the
-// chosen entry's key `value` with its stored name; otherwise the key of a
-// payee named exactly as the typed `text` (or blanks) and that text trimmed.
+// chosen entry's key `value` with its stored name, while that name is still
+// the box's `text`; otherwise the key of a payee named exactly as the typed
+// `text` (or blanks) and that text trimmed.
 struct PayeeChoice {
     QString eak;
     QString name;

@@ -265,6 +265,28 @@ TEST_F(QuickAdditionTest, DeletedPayeesComeBackAndTheLimit)
     EXPECT_EQ(goEmpfangDB->LASTREC(), 6u);
 }
 
+TEST_F(QuickAdditionTest, PayeeOfBoxKeepsTheNameShown)
+{
+    // "Müller" was chosen under 002, then deleted, and "Schmidt" took its key.
+    payee("A", "001", "Bäcker");
+    payee("A", "002", "Müller", true);
+    dialogs.defaultAnswer = true;
+    ASSERT_EQ(EMPABSNEU("A", "05", "01", "Schmidt"), "002");
+
+    struct Case {
+        const char* value;
+        const char* shown;
+        const char* eak;
+        const char* name;
+    };
+    for (const Case& c : {Case{"002", "Schmidt", "002", "Schmidt"}, Case{"002", "Müller", "", "Müller"},
+                          Case{"002", "Bäcker", "001", "Bäcker"}}) {
+        const PayeeChoice p = payeeOfBox("A", c.value, QString::fromUtf8(c.shown));
+        EXPECT_EQ(p.eak, c.eak) << c.shown;
+        EXPECT_EQ(rt::Trim(p.name), QString::fromUtf8(c.name)) << c.shown;
+    }
+}
+
 TEST_F(QuickAdditionTest, NewRemarks)
 {
     addRow(*goBemerkDB, {{"BA", "A"}, {"HG", "05"}, {"UG", "01"}, {"Benennung", "Zebra"}});

@@ -277,6 +277,7 @@ TEST_F(PostingTest, ScheduledExpenseAndIncome)
     BookingDraft d = expense("12,50");
     d.datum = today.addDays(1);
     d.empfangValue = "001";
+    d.empfangText = "Tankstelle";
     d.belegart = " ";
     d.beleg = "123";
     d.afa = true;
