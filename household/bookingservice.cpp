@@ -23,6 +23,7 @@ namespace {
 const QString kLockText = QStringLiteral("Konto wegen Salden-Abgleich gesperrt");
 const QString kNoFinance = QStringLiteral("Es wurde kein Finanzkonto ausgewählt");
 const QString kNoCategory = QStringLiteral("Es wurde kein Sachkonto ausgewählt");
+const QString kTaxAccountGone = QStringLiteral("Das Steuerkonto gibt es nicht mehr!\r\nBitte neu auswählen.");
 const QString kNoAmount = QStringLiteral("Der Betrag wurde nicht erfaßt");
 const QString kSameAccounts = QStringLiteral("Finanzkonten müssen verschieden sein");
 const QString kNoBooking = QStringLiteral("Keine Buchung vorhanden");
@@ -40,6 +41,21 @@ QDate fieldDate(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toDat
 bool fits(Money m, int width) { return fitsAmountField(m, width); }
 
 bool locks(const QDate& abgleich, const QDate& datum) { return abgleich.isValid() && !(abgleich < datum); }
+
+// Whether `key` still names a row of `server` in order `tag`. The boxes keep
+// the keys they were filled with while the master data may delete the rows.
+bool live(table::DBSERVER* server, const QString& tag, const QString& key)
+{
+    if (!server)
+        return true;
+    server->SETORDER(tag);
+    return server->SEEK(key);
+}
+
+bool liveFinance(const QString& kto)
+{
+    return live(goFinUGDB.get(), QStringLiteral("FinHGUG"), rt::PadR(kto, 3));
+}
 
 // Nothing of the booking was kept.
 BookingOutcome refused(BookingOutcome outcome)
@@ -220,7 +236,7 @@ bool BookingService::TESTERLAUBNIS(const QString& cBA, bool lNeu, bool lTermin)
     else if (lNeu && lTermin && draft.datum > today)
         msg = QStringLiteral("Das Buchungsdatum ist noch nicht fällig");
     else if (cBA == QLatin1String("U")) {
-        if (rt::Empty(value(draft.ugruppe)))
+        if (rt::Empty(value(draft.ugruppe)) || !liveFinance(value(draft.ugruppe)) || !liveFinance(value(draft.kontoUG)))
             msg = kNoFinance;
         else if (value(draft.kontoUG) == value(draft.ugruppe))
             msg = kSameAccounts;
@@ -229,10 +245,17 @@ bool BookingService::TESTERLAUBNIS(const QString& cBA, bool lNeu, bool lTermin)
         else
             msg = TESTABGLEICHUMBUCH(lNeu);
     } else {
-        if (rt::Empty(value(draft.hgruppe)) || rt::Empty(value(draft.ugruppe)))
+        // A change is written as the form's kind, a new booking as cBA.
+        const QString kind = rt::PadR(lNeu ? cBA : draft.kind, 1).left(1);
+        const QString category = kind + rt::PadR(value(draft.hgruppe), 2) + rt::PadR(value(draft.ugruppe), 2);
+        if (rt::Empty(value(draft.hgruppe)) || rt::Empty(value(draft.ugruppe))
+            || !live(goUGDB.get(), QStringLiteral("SaUG"), category))
             msg = kNoCategory;
-        else if (rt::Empty(value(draft.kontoUG)))
+        else if (rt::Empty(value(draft.kontoUG)) || !liveFinance(value(draft.kontoUG)))
             msg = kNoFinance;
+        else if (!rt::Empty(draft.steuerUG)
+                 && !live(goSteuerUGDB.get(), QStringLiteral("StUG"), kind + rt::PadR(draft.steuerUG, 3)))
+            msg = kTaxAccountGone;
         else
             msg = TESTABGLEICHEA(lNeu);
     }

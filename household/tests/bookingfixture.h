@@ -1,5 +1,6 @@
 #pragma once
-// A client with finance accounts, a fuel category with its vehicle, payees
+// A client with finance accounts, the categories the drafts below book on, a
+// fuel category with its vehicle, payees
 // and a logged-in user with every right, for the booking service tests.
 #include "core/tests/ledgerfixture.h"
 
@@ -22,6 +23,9 @@ protected:
         account("301", "0,00");
         account("401", "0,00", "USD");
         addRow(*goUGDB, {{"BA", "A"}, {"HG", "05"}, {"UG", "01"}, {"Benennung", "Tanken"}});
+        addRow(*goUGDB, {{"BA", "A"}, {"HG", "06"}, {"UG", "01"}, {"Benennung", "Lebensmittel"}});
+        addRow(*goUGDB, {{"BA", "A"}, {"HG", "06"}, {"UG", "02"}, {"Benennung", "Getränke"}});
+        addRow(*goUGDB, {{"BA", "E"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", "Lohn"}});
         addRow(*goKfzDB, {{"HG", "05"}, {"UG", "01"}, {"Benennung", "Auto"}});
         addRow(*goEmpfangDB, {{"BA", "A"}, {"EAK", "001"}, {"Benennung", "Tankstelle"}});
         addRow(*goEmpfangDB, {{"BA", "E"}, {"EAK", "001"}, {"Benennung", "Arbeitgeber"}});

@@ -69,10 +69,7 @@ protected:
         addRow(*goHGDB, {{"BA", "A"}, {"HG", "06"}, {"KA", "H"}, {"Benennung", "Haushalt"}});
         addRow(*goHGDB, {{"BA", "A"}, {"HG", "07"}, {"KA", "F"}, {"Benennung", "Firma"}});
         addRow(*goHGDB, {{"BA", "E"}, {"HG", "01"}, {"KA", "H"}, {"Benennung", "Gehalt"}});
-        addRow(*goUGDB, {{"BA", "A"}, {"HG", "06"}, {"UG", "01"}, {"Benennung", "Lebensmittel"}});
-        addRow(*goUGDB, {{"BA", "A"}, {"HG", "06"}, {"UG", "02"}, {"Benennung", "Getränke"}});
         addRow(*goUGDB, {{"BA", "A"}, {"HG", "07"}, {"UG", "01"}, {"Benennung", "Maschinen"}});
-        addRow(*goUGDB, {{"BA", "E"}, {"HG", "01"}, {"UG", "01"}, {"Benennung", "Lohn"}});
         addRow(*goFinHGDB, {{"HG", "1"}, {"Benennung", "Bank"}});
         addRow(*goFinHGDB, {{"HG", "3"}, {"Benennung", "Bar"}});
         addRow(*goFinHGDB, {{"HG", "4"}, {"Benennung", "Ausland"}});

@@ -368,6 +368,7 @@ TEST_F(PostingTest, FuelCategoryNeedsOdometerAndQuantity)
 
     // Another expense category never objects; neither does an income.
     dialogs.clear();
+    addRow(*goUGDB, {{"BA", "A"}, {"HG", "05"}, {"UG", "02"}, {"Benennung", "Parken"}});
     d.ugruppe = "02";
     EXPECT_EQ(post(d).status, Status::Posted);
     EXPECT_EQ(goEADB->LASTREC(), 1u);
@@ -424,6 +425,53 @@ TEST_F(PostingTest, ACurrencyWithoutRateIsRefusedBeforeAnyWrite)
     EXPECT_EQ(post(transfer("101", "402", "10,00")).status, Status::Refused);
     EXPECT_EQ(goEADB->LASTREC(), 0u);
     EXPECT_EQ(digest("EADB"), before);
+}
+
+TEST_F(PostingTest, AccountsDeletedSinceTheyWereChosenAreRefused)
+{
+    // The form still offers what the master data deleted meanwhile.
+    addRow(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "04"}, {"Benennung", "Zeitschriften"}});
+    ASSERT_TRUE(commitWhole(*goUGDB, goUGDB->DELETE()));
+    account("103");
+    ASSERT_TRUE(commitWhole(*goFinUGDB, goFinUGDB->DELETE()));
+    const QString noCategory = "Es wurde kein Sachkonto ausgewählt", noAccount = "Es wurde kein Finanzkonto ausgewählt";
+
+    struct Case {
+        const char* name;
+        BookingDraft draft;
+        QString text;
+    };
+    BookingDraft category = expense("20,00"), tax = expense("20,00");
+    category.ugruppe = "04";
+    category.hgruppe = "03";
+    tax.steuerUG = "101";
+    const Case cases[] = {
+        {"category", category, noCategory},
+        {"finance account", expense("20,00", "103"), noAccount},
+        {"from-account", transfer("103", "101", "20,00"), noAccount},
+        {"to-account", transfer("101", "103", "20,00"), noAccount},
+        {"tax account", tax, "Das Steuerkonto gibt es nicht mehr!\r\nBitte neu auswählen."},
+    };
+    dialogs.defaultAnswer = true;
+    const QByteArray journal = digest("EADB"), scheduled = digest("Termin");
+    for (const Case& c : cases) {
+        for (const int days : {0, 3}) {
+            dialogs.clear();
+            BookingDraft d = c.draft;
+            d.datum = today.addDays(days);
+            EXPECT_EQ(post(d).status, Status::Refused) << c.name << days;
+            EXPECT_EQ(shownTexts(), QStringList{c.text}) << c.name << days;
+        }
+    }
+    EXPECT_EQ(digest("EADB"), journal);
+    EXPECT_EQ(digest("Termin"), scheduled);
+    // Nor may a change move a booking there.
+    const quint32 r = post(expense("20,00")).recno;
+    ASSERT_NE(r, 0u);
+    dialogs.clear();
+    EXPECT_EQ(change(category, r).status, Status::Refused);
+    EXPECT_EQ(shownTexts(), QStringList{noCategory});
+    EXPECT_EQ(bookingText(r, "HG") + bookingText(r, "UG"), "0601");
 }
 
 TEST_F(PostingTest, AmountsMustFitTheirFields)
