@@ -19,6 +19,9 @@
 namespace {
 
 const QString kNoRow = QStringLiteral("Es wurde kein Datensatz ausgewählt!");
+const QString kChangedElsewhere =
+    QStringLiteral("Die Planung wurde inzwischen an anderer Stelle geändert.\r\n"
+                   "Die gespeicherten Daten werden angezeigt; bitte die Änderung erneut eingeben.");
 
 QString fieldText(table::DBSERVER& s, table::Field f) { return s.FIELDGET(f).toString(); }
 QString value(const std::optional<QString>& v) { return v.value_or(QString()); }
@@ -192,6 +195,7 @@ std::uint32_t BudgetPlanService::PB_HINZU()
     // refusal takes both back, and no two plans stay open side by side.
     if (!commitWhole(b, putPlan(nRec, *amount) && succeed(nRec, cBA, cHG, cUG, cBem)))
         return 0;
+    remember(nRec);
     return nRec;
 }
 
@@ -215,8 +219,51 @@ bool BudgetPlanService::succeed(std::uint32_t nRec, const QString& cBA, const QS
     return b.FIELDPUT(fld::Budget::Ende, draft.beginn.addDays(-1));
 }
 
+QString BudgetPlanService::changedElsewhereText() { return kChangedElsewhere; }
+
+QVariantList BudgetPlanService::storedFields(std::uint32_t recno) const
+{
+    // What putPlan() writes; BA and HG stay as added.
+    static const table::Field written[] = {
+        fld::Budget::Beginn, fld::Budget::Ende, fld::Budget::PlanBetrag, fld::Budget::BuchBetrag, fld::Budget::Auto,
+        fld::Budget::ZP1, fld::Budget::ZP2, fld::Budget::ZP3, fld::Budget::HK, fld::Budget::UG,
+        fld::Budget::Bemerkung, fld::Budget::KTO, fld::Budget::Menge, fld::Budget::ME, fld::Budget::STK,
+        fld::Budget::EAK, fld::Budget::EAName};
+    QVariantList values;
+    if (!goBudgetDB->GOTO(recno))
+        return values;
+    values << goBudgetDB->DELETED();
+    for (table::Field f : written)
+        values << goBudgetDB->FIELDGET(f);
+    return values;
+}
+
+void BudgetPlanService::remember(std::uint32_t recno)
+{
+    m_loadedRecno = 0;
+    m_loaded.clear();
+    if (!goBudgetDB || recno == 0 || recno > goBudgetDB->LASTREC())
+        return;
+    const std::uint32_t keep = goBudgetDB->RECNO();
+    m_loaded = storedFields(recno);
+    m_loadedRecno = recno;
+    goBudgetDB->GOTO(keep);
+}
+
+bool BudgetPlanService::changedSinceLoaded()
+{
+    // Without a loaded form (or for another plan) there is nothing to compare.
+    if (!goBudgetDB || m_loadedRecno == 0 || m_loadedRecno != draft.gridRecno
+        || storedFields(m_loadedRecno) == m_loaded)
+        return false;
+    warn(kChangedElsewhere, gcAchtung);
+    m_changedElsewhere = true;
+    return true;
+}
+
 bool BudgetPlanService::PB_ANDERS()
 {
+    m_changedElsewhere = false;
     QString msg = TESTERLAUBT(ErlaubnisBudget);
     if (msg.isEmpty())
         msg = FEHLERTEST();
@@ -226,7 +273,10 @@ bool BudgetPlanService::PB_ANDERS()
         warn(msg, gcAchtung);
         return false;
     }
-    return SAVE_PLANDAT(draft.gridRecno);
+    if (changedSinceLoaded() || !SAVE_PLANDAT(draft.gridRecno))
+        return false;
+    remember(draft.gridRecno);
+    return true;
 }
 
 bool BudgetPlanService::PB_DELETE()

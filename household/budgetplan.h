@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 #include <cstdint>
 #include <optional>
 
@@ -35,6 +36,8 @@ struct PlanDraft {
     QString empfangValue;               // CB_EMPFANG value (key of the chosen entry)
     QString empfangText;                // CB_EMPFANG edit text
     std::uint32_t gridRecno = 0;        // "DBSatz" of the grid's current row (0: no row)
+
+    bool operator==(const PlanDraft&) const = default;
 };
 
 // The level of the plan list: every plan of the kind, of the main group or
@@ -66,6 +69,13 @@ public:
     std::uint32_t PB_HINZU();
     // "Ändern": true when the grid's plan was rewritten.
     bool PB_ANDERS();
+    // Keeps the stored fields "Ändern" writes of plan `recno` as the form
+    // loads it; 0 forgets them. "Ändern" of that plan writes nothing once
+    // they differ from the file.
+    void remember(std::uint32_t recno);
+    // The last "Ändern" wrote nothing for that reason: the form is to show the plan as stored.
+    bool changedElsewhere() const { return m_changedElsewhere; }
+    static QString changedElsewhereText();
     // "Löschen": true when the grid's plan was deleted.
     bool PB_DELETE();
     // "Neu" beside the unit box: the stored unit padded to 8, none when nothing was stored.
@@ -100,6 +110,14 @@ private:
     bool succeed(std::uint32_t nRec, const QString& cBA, const QString& cHG, const QString& cUG,
                  const QString& cBem);
     void warn(const QString& text, const QString& title) const;
+    // The fields "Ändern" writes of Budget record `recno` (and its deletion mark).
+    QVariantList storedFields(std::uint32_t recno) const;
+    // True after its box when the plan the form loaded is no longer stored as it was then.
+    bool changedSinceLoaded();
 
     QWidget* m_owner = nullptr;
+    // What remember() took.
+    std::uint32_t m_loadedRecno = 0;
+    QVariantList m_loaded;
+    bool m_changedElsewhere = false;
 };

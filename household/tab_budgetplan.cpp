@@ -243,7 +243,9 @@ bool TAB_BUDGETPLAN::eventFilter(QObject* watched, QEvent* event)
 
 void TAB_BUDGETPLAN::SHOW()
 {
-    setPageCaption(QStringLiteral("Haushaltsbuch Budgetplanung"));
+    // An untouched form loads its plan again, which another window may have changed.
+    if (setPageCaption(QStringLiteral("Haushaltsbuch Budgetplanung")))
+        reloadUntouchedForm();
     show();
 }
 
@@ -509,6 +511,16 @@ void TAB_BUDGETPLAN::FILLBUDGETDATEN()
     DP_ENDE->setEnabled(ende.isValid());
     CHB_ENDE->setChecked(ende.isValid());
     m_filling = false;
+    m_svc.remember(nRec);
+    m_formAsLoaded = draft();
+}
+
+void TAB_BUDGETPLAN::reloadUntouchedForm()
+{
+    if (!m_formAsLoaded || draft() != *m_formAsLoaded)
+        return;
+    FILL_BBDATEN();
+    FILLBUDGETDATEN();
 }
 
 void TAB_BUDGETPLAN::showCategoryPlan()
@@ -566,6 +578,8 @@ void TAB_BUDGETPLAN::clearToDefaults()
         FILL_STEUERUG(CB_STEUERUG, BUCHART(), comboValue(CB_STEUERHG));
     }
     SET_CHB();
+    m_svc.remember(0);
+    m_formAsLoaded.reset();
 }
 
 PlanDraft TAB_BUDGETPLAN::draft() const
@@ -637,6 +651,9 @@ void TAB_BUDGETPLAN::PB_ANDERS()
     if (m_svc.PB_ANDERS()) {
         FILL_BBDATEN();
         followRow(m_svc.draft.gridRecno);
+    } else if (m_svc.changedElsewhere()) { // nothing written: show what is stored
+        FILL_BBDATEN();
+        FILLBUDGETDATEN();
     }
 }
 

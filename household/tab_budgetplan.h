@@ -115,9 +115,14 @@ private:
     // After a refill that dropped the plan `shown` in the form: the plan of
     // the highlighted row, for the same reason.
     void followRow(std::uint32_t shown);
+    // Loads the list and the plan again when the form is still as loaded,
+    // so it shows the plan as stored now; what was typed stays.
+    void reloadUntouchedForm();
 
     BudgetPlanService m_svc;
     PlanList m_list;
     QPointer<BARRAYSERVER> m_rows;
     bool m_filling = false;
+    // The form as FILLBUDGETDATEN left it; none while it shows no plan.
+    std::optional<PlanDraft> m_formAsLoaded;
 };

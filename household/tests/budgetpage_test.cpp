@@ -3,6 +3,7 @@
 #include "framework/cmbstandard.h"
 #include "framework/slestandard.h"
 #include "framework/stdbbrowser.h"
+#include "framework/tabstandard.h"
 #include "household/tests/pagefixture.h"
 #include "household/tests/printedpages.h"
 
@@ -456,4 +457,63 @@ TEST_F(BudgetPageTest, ChoosingACategoryShowsItsPlanOrTheDefaults)
     p.RB_EINNAHMEN->click();
     EXPECT_EQ(p.SE_PLANBETRAG->text(), "");
     EXPECT_EQ(p.DP_BEGINN->date(), clock.today());
+}
+
+// The remark page renamed the remark of the plan the form shows (in every
+// plan and booking). "Ändern" does not write the old remark back; the form
+// then shows the plan as stored, and saves from there as ever.
+TEST_F(BudgetPageTest, ChangingDoesNotWriteTheFormOverAPlanChangedElsewhere)
+{
+    const std::uint32_t miete = plan("A", "03", "02", QDate(2024, 3, 1), {},
+                                     {{"Bemerkung", "Miete Wohnung"}, {"KTO", "102"}, {"Auto", true}, {"ZP2", true}});
+    TAB_BUDGETPLAN& p = open();
+    p.SELECT_BBDATEN(miete);
+    p.FILLBUDGETDATEN();
+    ASSERT_EQ(p.CB_BEMERKUNG->currentText().trimmed(), "Miete Wohnung");
+    goBudgetDB->GOTO(miete);
+    ASSERT_TRUE(goBudgetDB->FIELDPUT("Bemerkung", "Kaltmiete") && goBudgetDB->COMMIT());
+    const struct {
+        const char* what;
+        QStringList told;
+        const char* stored;
+    } cases[] = {
+        {"renamed since the form loaded the plan", {BudgetPlanService::changedElsewhereText()}, "20,00"},
+        {"nothing changed since", {}, "25,00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.SE_PLANBETRAG->setText("25");
+        dialogs.clear();
+        p.PB_ANDERS();
+        EXPECT_EQ(dialogs.texts(), c.told);
+        EXPECT_EQ(field(*goBudgetDB, miete, "PlanBetrag"), eur(c.stored));
+        goBudgetDB->GOTO(miete);
+        EXPECT_EQ(goBudgetDB->FIELDGET("Bemerkung").toString().trimmed(), "Kaltmiete");
+        EXPECT_EQ(p.CB_BEMERKUNG->currentText().trimmed(), "Kaltmiete");
+    }
+}
+
+// Back on the page, an untouched form shows its plan as another window
+// changed it; a form typed into keeps what was typed.
+TEST_F(BudgetPageTest, ShowingThePageAgainShowsAnUntouchedFormAsStoredNow)
+{
+    const std::uint32_t miete = plan("A", "03", "02", QDate(2024, 3, 1), {}, {{"Bemerkung", "Miete Wohnung"}});
+    const auto elsewhere = [&](const char* remark) {
+        goBudgetDB->GOTO(miete);
+        ASSERT_TRUE(goBudgetDB->FIELDPUT("Bemerkung", remark) && goBudgetDB->COMMIT());
+        window->SHOW(QStringLiteral("TAB_BUCHUNGEN"), QVariant());
+        window->SHOW(QStringLiteral("TAB_BUDGETPLAN"), QVariant());
+    };
+    window->SHOW(QStringLiteral("TAB_BUDGETPLAN"), QVariant());
+    auto* p = dynamic_cast<TAB_BUDGETPLAN*>(window->TABCONTROL()->GETPAGESYM(QStringLiteral("TAB_BUDGETPLAN")));
+    ASSERT_NE(p, nullptr);
+    p->SELECT_BBDATEN(miete);
+    p->FILLBUDGETDATEN();
+    elsewhere("Kaltmiete");
+    EXPECT_EQ(p->CB_BEMERKUNG->currentText().trimmed(), "Kaltmiete");
+
+    p->SE_PLANBETRAG->setText("25");
+    elsewhere("Warmmiete");
+    EXPECT_EQ(p->SE_PLANBETRAG->text(), "25");
+    EXPECT_EQ(p->CB_BEMERKUNG->currentText().trimmed(), "Kaltmiete");
 }
