@@ -239,3 +239,22 @@ TEST_F(InventoryPageTest, LargeAmountsAreShownWhole)
     p.PB_SUMME();
     EXPECT_EQ(p.SE_BETRAG->text().trimmed(), "12000000,00");
 }
+
+// Record navigation stops at the first and the last object.
+TEST_F(InventoryPageTest, NavigationStaysOnTheObjects)
+{
+    object("210010", "H");
+    object("210020", "H");
+    TAB_ABSCHREIBOBJEKT& p = open();
+    using Move = void (TAB_ABSCHREIBOBJEKT::*)();
+    struct Case {
+        Move to, skip;
+        const char* invNr;
+    };
+    for (const Case& c : {Case{&TAB_ABSCHREIBOBJEKT::GOBOTTOM, &TAB_ABSCHREIBOBJEKT::SKIPNEXT, "210020"},
+                          Case{&TAB_ABSCHREIBOBJEKT::GOTOP, &TAB_ABSCHREIBOBJEKT::SKIPPREVIOUS, "210010"}}) {
+        (p.*c.to)();
+        (p.*c.skip)();
+        EXPECT_EQ(p.LESE_INVNR().trimmed(), c.invNr);
+    }
+}
