@@ -75,6 +75,27 @@ private:
     QHash<QString, QString> m_names;
 };
 
+// A booking of the not-assigned view of kind `ka`: depreciable, in no
+// object, not disposed, on an expense group of that kind. Every booking
+// with a useful life passes here: its fields are read as stored bytes.
+bool unassigned(table::DBSERVER& e, const BookingFields& f, CategoryCache& categories, const QString& ka)
+{
+    return e.fieldBytes(f.nd).trimmed().toInt() > 0 && e.fieldBytes(f.invNr).trimmed().isEmpty()
+           && !rt::storedDate(e.fieldBytes(f.ausbuch)).isValid() && categories.kind(fieldText(e, f.hg)) == ka;
+}
+
+// Whether booking recno as stored now may join an object of kind `ka`. The
+// list it was picked from is a snapshot: the journal may have changed the
+// booking since, and a switch of the kind shown does not rebuild it.
+bool assignable(std::uint32_t recno, const QString& ka)
+{
+    table::DBSERVER& e = *goEADB;
+    if (!e.GOTO(recno) || e.EoF())
+        return false;
+    CategoryCache categories;
+    return unassigned(e, BookingFields(e), categories, ka);
+}
+
 } // namespace
 
 void InventoryService::warn(const QString& text, const QString& title) const
@@ -384,10 +405,8 @@ QList<InventoryBooking> InventoryService::bookings(InventoryView view) const
     }
     case InventoryView::NichtZugeordnet:
         e.SETORDER(QStringLiteral("EAND"));
-        // Every booking with a useful life passes here: its fields are read as stored bytes.
         for (e.SEEK(QStringLiteral(" 1"), true); !e.EoF() && e.fieldBytes(f.nd).trimmed().toInt() > 0; e.SKIP()) {
-            if (e.fieldBytes(f.invNr).trimmed().isEmpty() && !rt::storedDate(e.fieldBytes(f.ausbuch)).isValid()
-                && ofKind())
+            if (unassigned(e, f, categories, draft.ka))
                 rows << row();
         }
         break;
@@ -416,6 +435,10 @@ bool InventoryService::PB_ZUORD(InventoryView view, std::uint32_t recno)
             error = kNoObject;
         else if (n = LESE_INVNR(); !n.startsWith(draft.invNr))
             error = QStringLiteral("keine Übereinstimmung bei der InvNr.: ") + n;
+        else if (view != InventoryView::Zugeordnet
+                 && !assignable(recno, goAfaObj->FIELDGET(fld::AFAObj::KA).toString()))
+            error = QStringLiteral("Der Buchungssatz paßt nicht zu diesem InventarObjekt\r\n"
+                                   "oder wurde inzwischen geändert!");
     }
     return writeBooking(error, recno, fld::EADB::InvNr, view == InventoryView::Zugeordnet ? QStringLiteral(" ") : n);
 }

@@ -258,3 +258,46 @@ TEST_F(InventoryPageTest, NavigationStaysOnTheObjects)
         EXPECT_EQ(p.LESE_INVNR().trimmed(), c.invNr);
     }
 }
+
+// A booking is assigned only while it is stored as the not-assigned view
+// lists it for the object's kind; the list may be older than the journal
+// or than the kind shown.
+TEST_F(InventoryPageTest, AssigningChecksTheBookingAsStoredNow)
+{
+    object("210010", "H");
+    object("200010", "F");
+    const quint32 b = purchase("", 3);
+    // A change made in the journal meanwhile.
+    auto put = [&](const QVariantMap& fields) {
+        goEADB->GOTO(b);
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            EXPECT_TRUE(goEADB->FIELDPUT(it.key(), it.value())) << it.key().toStdString();
+        EXPECT_TRUE(goEADB->COMMIT());
+    };
+    struct Case {
+        bool firma; // CB_KA switched after the list was built
+        QVariantMap changed;
+    };
+    for (const Case& c : {Case{true, {}}, Case{false, {{"ND", 0}}}, Case{false, {{"HG", "20"}}},
+                          Case{false, {{"AusBuchDat", QDate(2025, 1, 31)}}}}) {
+        TAB_ABSCHREIBOBJEKT& p = open();
+        p.RB_NICHTZUORD->click();
+        ASSERT_EQ(p.bookingRows().size(), 1);
+        if (c.firma) {
+            p.CB_KA->setCurrentIndex(0);
+            p.LISTBOXSELECT(p.CB_KA);
+        }
+        p.BB_AFAOBJEKT->GOTOP();
+        p.CELLSELECT(p.BB_AFAOBJEKT);
+        put(c.changed);
+        dialogs.clear();
+        p.BB_BUCHDAT->GOTOP();
+        p.PB_ZUORD();
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{"Der Buchungssatz paßt nicht zu diesem InventarObjekt\r\noder wurde inzwischen geändert!"})
+            << c.changed.keys().join(",").toStdString();
+        goEADB->GOTO(b);
+        EXPECT_TRUE(goEADB->FIELDGET("InvNr").toString().trimmed().isEmpty());
+        put({{"ND", 4}, {"HG", "21"}, {"AusBuchDat", QDate()}, {"InvNr", ""}});
+    }
+}
