@@ -421,7 +421,10 @@ void TAB_ABSCHREIBOBJEKT::FILLAFADAT()
     applyMethod(declining);
     if (declining) {
         FILLCBWJAHR();
-        form::selectValue(CB_WJAHR, QString::number(int(data::number(*s, fld::AFAObj::WJahr))));
+        // A year the list lacks (0: none chosen) must not leave the default
+        // selected, or the next "Ändern" saves it.
+        if (!form::selectValue(CB_WJAHR, QString::number(int(data::number(*s, fld::AFAObj::WJahr)))))
+            CB_WJAHR->setCurrentIndex(-1);
     }
     const QDate end = s->FIELDGET(fld::AFAObj::AusBuchDat).toDate();
     CHB_AUSBUCH->setChecked(end.isValid());

@@ -301,3 +301,17 @@ TEST_F(InventoryPageTest, AssigningChecksTheBookingAsStoredNow)
         put({{"ND", 4}, {"HG", "21"}, {"AusBuchDat", QDate()}, {"InvNr", ""}});
     }
 }
+
+// A declining object saved with no switch-over year keeps none.
+TEST_F(InventoryPageTest, NoSwitchYearStaysNone)
+{
+    const std::uint32_t r = object("210010", "H", {{"Art", "D"}, {"ND", 10}, {"AfaSatz", 20.0}, {"WJahr", 0}});
+    TAB_ABSCHREIBOBJEKT& p = open();
+    p.BB_AFAOBJEKT->GOTOP();
+    p.CELLSELECT(p.BB_AFAOBJEKT);
+    EXPECT_TRUE(p.CB_WJAHR->currentText().isEmpty());
+    p.SE_BENENNUNG->setText("Neuer Name");
+    p.PB_ANDERS();
+    goAfaObj->GOTO(r);
+    EXPECT_EQ(goAfaObj->FIELDGET("WJahr").toInt(), 0);
+}
