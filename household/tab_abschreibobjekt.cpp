@@ -16,6 +16,7 @@
 #include "platform/rt/clock.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "platform/ui/dialogs.h"
 #include "reports/rptdbfdaten.h"
 
 #include <QCheckBox>
@@ -615,10 +616,18 @@ void TAB_ABSCHREIBOBJEKT::PB_BUCHDAT()
     const auto category = m_svc.PB_BUCHDAT(recno);
     if (!category)
         return;
+    // The assigned view lists bookings of both kinds; a category the form
+    // does not offer would leave the old one for the next "Ändern".
+    if (!form::selectValue(CB_HG, category->hg)) {
+        ui::Dialogs::instance().warning(this,
+                                        QStringLiteral("Das Sachkonto des Buchungssatzes gehört nicht zur Kontenart ")
+                                            + CB_KA->currentText() + QStringLiteral("!"),
+                                        QStringLiteral("Achtung"));
+        return;
+    }
     const int row = int(m_bookings->RECNO()) - 1;
     if (row >= 0 && row < m_rows.size())
         SE_BENENNUNG->setText(m_rows[row].benennung);
-    form::selectValue(CB_HG, category->hg);
     fillSubGroups();
     form::selectValue(CB_UG, category->ug);
 }

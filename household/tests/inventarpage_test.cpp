@@ -315,3 +315,20 @@ TEST_F(InventoryPageTest, NoSwitchYearStaysNone)
     goAfaObj->GOTO(r);
     EXPECT_EQ(goAfaObj->FIELDGET("WJahr").toInt(), 0);
 }
+
+// "Buchungs daten" takes nothing from a booking of the other kind: the form
+// offers no category of it.
+TEST_F(InventoryPageTest, BookingDataOfTheOtherKindIsRefused)
+{
+    object("210010", "H");
+    purchase("210010", 3, "20");
+    TAB_ABSCHREIBOBJEKT& p = open();
+    p.BB_AFAOBJEKT->GOTOP();
+    p.CELLSELECT(p.BB_AFAOBJEKT);
+    p.BB_BUCHDAT->GOTOP();
+    dialogs.clear();
+    p.PB_BUCHDAT();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Das Sachkonto des Buchungssatzes gehört nicht zur Kontenart Haushalt!"});
+    EXPECT_EQ(p.SE_BENENNUNG->text().trimmed(), "Objekt 210010");
+    EXPECT_EQ(p.CB_HG->currentData().toString(), "21");
+}
