@@ -225,8 +225,7 @@ TAB_ABSCHREIBOBJEKT::TAB_ABSCHREIBOBJEKT(TABDW_STANDARD* oOwner) : TAB_ABSCHREIB
         BB_AFAOBJEKT->USE(server(), {InvNr, Datum, Benennung, Betrag_BW, BWE, ND, Art, AfaSatz});
         BB_AFAOBJEKT->SETCOLUMN(0, 3, false);
     }
-    FILL_BBBUCHDAT();
-    setViewControls();
+    FILL_BBBUCHDAT(); // the buttons keep the form's states until a view is clicked
     if (glFontAnpass)
         ZOOMFONT();
 }

@@ -64,6 +64,7 @@ TEST_F(InventoryPageTest, SetUpKindsAndMethods)
     EXPECT_EQ(p.CB_KA->itemText(1), "Haushalt");
     EXPECT_TRUE(p.RB_LINEAR->isChecked());
     EXPECT_TRUE(p.RB_ZUORD->isChecked());
+    EXPECT_EQ(p.oCCPB_ZUORD->text(), "Löschen aus Inventarobjekt"); // the form's own until a view is chosen
     EXPECT_EQ(p.FT_BETRAG->text(), "Betrag in EUR");
     EXPECT_EQ(grid(p.BB_AFAOBJEKT, 1), QStringList{"210010"});
     EXPECT_EQ(p.CB_HG->count(), 1);
