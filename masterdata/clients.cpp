@@ -307,6 +307,15 @@ QStringList setAsideLeftovers(const QString& id)
     return moved;
 }
 
+// What the creation of a client tells of the leftovers it set aside.
+QString setAsideText(const QStringList& setAside)
+{
+    return QStringLiteral("Von einem gelöschten Mandanten mit derselben Nummer lagen noch Tabellen, "
+                          "eine Trainingskopie oder ein Sicherungsprotokoll vor.\r\n"
+                          "Sie gehören nicht zum neuen Mandanten und wurden umbenannt in:\r\n")
+           + setAside.join(QStringLiteral("\r\n"));
+}
+
 // Steps 7 to 16 of creating a client. Runs on globals and the shell only:
 // the page may be gone once the windows are closed.
 void createClient(ShellHost* shell, const NewClient& c)
@@ -365,6 +374,9 @@ void createClient(ShellHost* shell, const NewClient& c)
         QString text = why;
         if (!stuck.isEmpty())
             text += kCrLf + QStringLiteral("Diese Dateien können nicht gelöscht werden:") + kCrLf + stuck.join(kCrLf);
+        // They stay renamed: the user learns where they went.
+        if (!setAside.isEmpty())
+            text += kCrLf + kCrLf + setAsideText(setAside);
         boxes().warning(owner, text, gcAchtung);
     };
     if (!failed.isEmpty()) {
@@ -391,12 +403,7 @@ void createClient(ShellHost* shell, const NewClient& c)
     }
     shellMandantOpenNeu(shell);
     if (!setAside.isEmpty())
-        boxes().info(shellWidget(shell),
-                     QStringLiteral("Von einem gelöschten Mandanten mit derselben Nummer lagen noch Tabellen, "
-                                    "eine Trainingskopie oder ein Sicherungsprotokoll vor.\r\n"
-                                    "Sie gehören nicht zum neuen Mandanten und wurden umbenannt in:\r\n")
-                         + setAside.join(QStringLiteral("\r\n")),
-                     QStringLiteral("Mandant erstellen"));
+        boxes().info(shellWidget(shell), setAsideText(setAside), QStringLiteral("Mandant erstellen"));
     boxes().info(shellWidget(shell), QStringLiteral("Der neue Mandant ") + rt::AllTrim(c.name)
                                          + QStringLiteral(" wurde gleich geöffnet!"),
                  kMandantOeffnen);

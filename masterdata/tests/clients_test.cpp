@@ -286,6 +286,8 @@ TEST_F(ClientsTest, ANewClientTakesTheSelectedClientsAccountPlanReset)
 TEST_F(ClientsTest, ACopyFailureLeavesNoNewClient)
 {
     makeClients(2);
+    // A training copy left by a deleted client 3 is set aside first.
+    QDir().mkpath(dataRoot + QStringLiteral("Mandant_K3"));
     int calls = 0;
     masterdata::fileCopy() = [&](const QString& from, const QString& to) {
         return ++calls == 3 ? false : table::copyFile(from, to);
@@ -296,8 +298,14 @@ TEST_F(ClientsTest, ACopyFailureLeavesNoNewClient)
     dialogs.answers.push_back(true);
     service.PB_NEUMANDANT(d);
 
+    const QString aside = QStringLiteral("Mandant_K3.geloescht-") + clock.today().toString(QStringLiteral("yyyy-MM-dd"));
     EXPECT_EQ(dialogs.texts().last(),
-              QStringLiteral("Die Datei M2BankDB.DBF konnte nicht kopiert werden!\r\nDer neue Mandant wurde nicht erstellt."));
+              QStringLiteral("Die Datei M2BankDB.DBF konnte nicht kopiert werden!\r\nDer neue Mandant wurde nicht erstellt."
+                             "\r\n\r\nVon einem gelöschten Mandanten mit derselben Nummer lagen noch Tabellen, "
+                             "eine Trainingskopie oder ein Sicherungsprotokoll vor.\r\n"
+                             "Sie gehören nicht zum neuen Mandanten und wurden umbenannt in:\r\n")
+                  + aside);
+    EXPECT_TRUE(QDir(dataRoot + aside).exists());
     EXPECT_FALSE(visibleClient(QStringLiteral("3")));
     EXPECT_FALSE(QDir(dataRoot + QStringLiteral("Mandant_M3")).exists());
     EXPECT_EQ(gcMandant, QStringLiteral("M0"));
