@@ -183,6 +183,22 @@ TEST_F(KontoAenderungTest, CancelWritesNothingNotEvenTheName)
     EXPECT_EQ(snapshot(*goFinUGDB), before);
 }
 
+TEST_F(KontoAenderungTest, ARenameLeavesTheBookingsAlone)
+{
+    const auto a = account("02", "Giro", "EUR", 300);
+    bookings("102", {{QDate(2024, 1, 2), -10.0}});
+    select(a);
+    svc.entwurf.benennungUG = "Neuer Name";
+    const quint64 before = goEADB->changeSerial();
+    dialogs.answers = {true, true};
+    EXPECT_TRUE(svc.PB_ANDERSUG().gespeichert);
+    goFinUGDB->GOTO(a);
+    EXPECT_EQ(text(*goFinUGDB, "Benennung").trimmed(), "Neuer Name");
+    // A discard of the bookings would rebuild all their indexes, and the
+    // next posting would write their whole index file.
+    EXPECT_EQ(goEADB->changeSerial(), before);
+}
+
 TEST_F(KontoAenderungTest, ChangeOverAmountsFollowTheBaseAmountRule)
 {
     setRate("EUR", 100, 1);
