@@ -208,11 +208,24 @@ double Val(const QString& text)
     }
     bool point = false;
     bool digit = false;
+    // Under the decimal comma a point before it groups thousands: "1.234,5".
+    auto commaFollows = [&](int from) {
+        for (int j = from; j < n; ++j) {
+            const QChar d = text[j];
+            if (d == QLatin1Char(','))
+                return true;
+            if (d != QLatin1Char('.') && !(d.isDigit() && d.unicode() < 128))
+                return false;
+        }
+        return false;
+    };
     for (; i < n; ++i) {
         QChar c = text[i];
         if (c.isDigit() && c.unicode() < 128) {
             s += c;
             digit = true;
+        } else if (c == QLatin1Char('.') && !point && commaFollows(i + 1)) {
+            continue;
         } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !point) {
             s += QLatin1Char('.');
             point = true;

@@ -28,7 +28,8 @@ QString Str(double x, int width = 10, int decimals = 0);
 QString fixedText(double x, int decimals);
 
 // Leading numeric value of a text: blanks, sign, digits, one decimal
-// separator ("." or ","); stops at the first other character; 0 when none.
+// separator ("." or ","; points before a comma group thousands, as in
+// "1.234,5"); stops at the first other character; 0 when none.
 double Val(const QString& text);
 
 // Integer part (towards zero).

@@ -53,7 +53,9 @@ TEST(RtNumbers, ValReadsLeadingNumber)
 {
     struct Case { const char* in; double want; };
     const Case cases[] = {{"12,5", 12.5}, {"  -3.25abc", -3.25}, {"abc", 0}, {"", 0},
-                          {"30", 30}, {"1,2,3", 1.2}, {"+7", 7}, {"-", 0}};
+                          {"30", 30}, {"1,2,3", 1.2}, {"+7", 7}, {"-", 0},
+                          // the program's decimal comma with thousands points
+                          {"1.234,5", 1234.5}, {"-1.234.567,89", -1234567.89}, {"1.5", 1.5}, {"1.5x,2", 1.5}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(Val(QString::fromLatin1(c.in)), c.want) << c.in;
 }
