@@ -45,3 +45,14 @@ bool storeWhileFound(table::DBSERVER& server, const QString& order, const QStrin
             return dropUncommitted(server);
     return commitWhole(server);
 }
+
+QVariantList storedValues(table::DBSERVER& server, std::uint32_t recno, std::initializer_list<table::Field> fields)
+{
+    QVariantList values;
+    if (!server.GOTO(recno))
+        return values;
+    values << server.DELETED();
+    for (table::Field f : fields)
+        values << server.FIELDGET(f);
+    return values;
+}

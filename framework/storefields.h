@@ -3,6 +3,9 @@
 // checks before could not see: the refusal is told in a box, never dropped.
 #include "platform/table/dbserver.h"
 
+#include <QVariantList>
+#include <initializer_list>
+
 // The text that tells the table refused a write, with its reason.
 QString refusalText(const table::DBSERVER& server);
 // Tells the user that the table refused a write (its reason), under gcAchtung.
@@ -27,3 +30,8 @@ bool dropUncommitted(table::DBSERVER& server);
 // keeps none of the rows; the answer is whether all of them were committed.
 bool storeWhileFound(table::DBSERVER& server, const QString& order, const QString& key, table::Field fieldName,
                      const QString& value);
+
+// Whether record `recno` is deleted, then the values of `fields`: what a
+// form loaded, to tell later whether another window changed them since.
+// Empty when there is no such record. Moves the server to the record.
+QVariantList storedValues(table::DBSERVER& server, std::uint32_t recno, std::initializer_list<table::Field> fields);

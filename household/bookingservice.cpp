@@ -8,6 +8,7 @@
 #include "data/opendbglobal.h"
 #include "framework/globals.h"
 #include "framework/inifilespec.h"
+#include "framework/storefields.h"
 #include "framework/testerlaubt.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/cp1252.h"
@@ -729,17 +730,10 @@ QVariantList BookingService::storedFields(std::uint32_t recno) const
     // What a change writes, without the balances, the base amount, the
     // payee key (a new payee hands it to the bookings of its name) and
     // the stamps of the write.
-    static const table::Field written[] = {
-        fld::EADB::BA, fld::EADB::Datum, fld::EADB::Beleg, fld::EADB::HG, fld::EADB::UG, fld::EADB::KTO,
-        fld::EADB::STKZ, fld::EADB::EAName, fld::EADB::Bemerkung, fld::EADB::Menge, fld::EADB::ME,
-        fld::EADB::Betrag, fld::EADB::ND};
-    QVariantList values;
-    if (!goEADB->GOTO(recno))
-        return values;
-    values << goEADB->DELETED();
-    for (table::Field f : written)
-        values << goEADB->FIELDGET(f);
-    return values;
+    return storedValues(*goEADB, recno,
+                        {fld::EADB::BA, fld::EADB::Datum, fld::EADB::Beleg, fld::EADB::HG, fld::EADB::UG, fld::EADB::KTO,
+                         fld::EADB::STKZ, fld::EADB::EAName, fld::EADB::Bemerkung, fld::EADB::Menge, fld::EADB::ME,
+                         fld::EADB::Betrag, fld::EADB::ND});
 }
 
 void BookingService::remember(std::uint32_t recno)

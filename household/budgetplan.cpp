@@ -224,18 +224,11 @@ QString BudgetPlanService::changedElsewhereText() { return kChangedElsewhere; }
 QVariantList BudgetPlanService::storedFields(std::uint32_t recno) const
 {
     // What putPlan() writes; BA and HG stay as added.
-    static const table::Field written[] = {
-        fld::Budget::Beginn, fld::Budget::Ende, fld::Budget::PlanBetrag, fld::Budget::BuchBetrag, fld::Budget::Auto,
-        fld::Budget::ZP1, fld::Budget::ZP2, fld::Budget::ZP3, fld::Budget::HK, fld::Budget::UG,
-        fld::Budget::Bemerkung, fld::Budget::KTO, fld::Budget::Menge, fld::Budget::ME, fld::Budget::STK,
-        fld::Budget::EAK, fld::Budget::EAName};
-    QVariantList values;
-    if (!goBudgetDB->GOTO(recno))
-        return values;
-    values << goBudgetDB->DELETED();
-    for (table::Field f : written)
-        values << goBudgetDB->FIELDGET(f);
-    return values;
+    return storedValues(*goBudgetDB, recno,
+                        {fld::Budget::Beginn, fld::Budget::Ende, fld::Budget::PlanBetrag, fld::Budget::BuchBetrag,
+                         fld::Budget::Auto, fld::Budget::ZP1, fld::Budget::ZP2, fld::Budget::ZP3, fld::Budget::HK,
+                         fld::Budget::UG, fld::Budget::Bemerkung, fld::Budget::KTO, fld::Budget::Menge, fld::Budget::ME,
+                         fld::Budget::STK, fld::Budget::EAK, fld::Budget::EAName});
 }
 
 void BudgetPlanService::remember(std::uint32_t recno)
