@@ -113,6 +113,18 @@ QString BookingService::noAmountText() { return kNoAmount; }
 
 QString BookingService::sameAccountsText() { return kSameAccounts; }
 
+QString BookingService::goneText(const QString& category, const QStringList& accounts, const QString& taxAccount)
+{
+    if (!rt::Empty(category) && !live(goUGDB.get(), QStringLiteral("SaUG"), category))
+        return kNoCategory;
+    for (const QString& kto : accounts)
+        if (!rt::Empty(kto) && !liveFinance(kto))
+            return kNoFinance;
+    if (!rt::Empty(taxAccount.mid(1)) && !live(goSteuerUGDB.get(), QStringLiteral("StUG"), taxAccount))
+        return kTaxAccountGone;
+    return {};
+}
+
 QString BookingService::missingRateText(const QString& currency)
 {
     return ledger::missingRateText(currency);

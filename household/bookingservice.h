@@ -134,6 +134,11 @@ public:
     // Texts of the refusals of a zero amount and of a transfer to its own account.
     static QString noAmountText();
     static QString sameAccountsText();
+    // The refusal when a key a form still holds no longer names a row, as
+    // after another window deleted it: `category` kind + HG + UG, `accounts`
+    // finance-account keys, `taxAccount` kind + STK (empty or blank ones
+    // name none). Empty while every one is there.
+    static QString goneText(const QString& category, const QStringList& accounts, const QString& taxAccount);
 
 private:
     // Writes one journal record ("A", "E", "UA", "UE"); lNeu false rewrites

@@ -47,8 +47,15 @@ QString BudgetPlanService::FEHLERTEST() const
             return transferOnlyAutoText();
         if (value(draft.kontoUG) == rt::PadR(value(draft.hgruppe), 1).left(1) + value(draft.ugruppe))
             return BookingService::sameAccountsText();
+        return BookingService::goneText(
+            {}, {rt::PadR(value(draft.hgruppe), 1).left(1) + value(draft.ugruppe), value(draft.kontoUG)}, {});
     }
-    return {};
+    // The boxes keep their keys while the master data may delete the rows.
+    const QString kind = rt::PadR(draft.kind, 1).left(1);
+    return BookingService::goneText(kind + rt::PadR(value(draft.hgruppe), 2) + rt::PadR(value(draft.ugruppe), 2),
+                                    {value(draft.kontoUG)},
+                                    rt::Empty(value(draft.steuerUG)) ? QString()
+                                                                     : kind + rt::PadR(value(draft.steuerUG), 3));
 }
 
 QString BudgetPlanService::noAccountForAutoText()

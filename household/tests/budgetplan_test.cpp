@@ -6,6 +6,7 @@
 #include "platform/testing/foldersnapshot.h"
 
 #include <QFile>
+#include <tuple>
 
 namespace {
 QDate d(const char* text) { return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy")); }
@@ -19,6 +20,15 @@ protected:
         gcErlaubnis = QStringLiteral("111111");
         addRow(*goEmpfangDB, {{"BA", "A"}, {"EAK", "001"}, {"Benennung", "Vermieter"}});
         addRow(*goEmpfangDB, {{"BA", "E"}, {"EAK", "002"}, {"Benennung", "Mieter"}});
+        // The categories and accounts the plans name: a plan on a deleted one is refused.
+        for (const auto& [hg, ug, name] :
+             {std::tuple{"03", "02", "Wohnung"}, std::tuple{"03", "04", "Garage"}, std::tuple{"03", "05", "Strom"},
+              std::tuple{"03", "06", "Wasser"}, std::tuple{"03", "07", "Gas"}, std::tuple{"03", "08", "Müll"},
+              std::tuple{"04", "02", "Versicherung"}})
+            addRow(*goUGDB, {{"BA", "A"}, {"HG", hg}, {"UG", ug}, {"Benennung", name}});
+        account("101");
+        account("102");
+        addRow(*goSteuerUGDB, {{"BA", "A"}, {"HG", "1"}, {"UG", "01"}, {"Benennung", "Vorsteuer"}});
     }
     // An open expense plan A/03/02 "Miete" of 500 from `begin`.
     PlanDraft rent(const char* begin)
@@ -137,6 +147,17 @@ TEST_F(BudgetPlanTest, RefusalsWriteNothing)
          noTarget},
         {"transfer without target on change", transfer("   "), [&] { return service.PB_ANDERS(); }, achtung,
          noTarget},
+        // Keys the form still holds after another window deleted their rows.
+        {"category deleted meanwhile", [](PlanDraft& p) { p.ugruppe = "09"; },
+         [&] { return service.PB_HINZU() != 0; }, achtung, "Es wurde kein Sachkonto ausgewählt"},
+        {"category deleted meanwhile on change", [](PlanDraft& p) { p.ugruppe = "09"; },
+         [&] { return service.PB_ANDERS(); }, achtung, "Es wurde kein Sachkonto ausgewählt"},
+        {"finance account deleted meanwhile", [](PlanDraft& p) { p.kontoUG = "109"; },
+         [&] { return service.PB_HINZU() != 0; }, achtung, "Es wurde kein Finanzkonto ausgewählt"},
+        {"tax account deleted meanwhile", [](PlanDraft& p) { p.steuerUG = "119"; },
+         [&] { return service.PB_HINZU() != 0; }, achtung, "Das Steuerkonto gibt es nicht mehr!\r\nBitte neu auswählen."},
+        {"transfer to an account deleted meanwhile", transfer("109"), [&] { return service.PB_HINZU() != 0; }, achtung,
+         "Es wurde kein Finanzkonto ausgewählt"},
     };
     for (const Case& c : cases) {
         gcErlaubnis = "111111";
@@ -398,9 +419,6 @@ TEST_F(BudgetPlanTest, NewUnit)
 TEST_F(BudgetPlanTest, PlanList)
 {
     ASSERT_EQ(clock.today(), d("15.06.2024"));
-    addRow(*goUGDB, {{"BA", "A"}, {"HG", "03"}, {"UG", "02"}, {"Benennung", "Wohnung"}});
-    account("101");
-    account("102");
     auto plan = [&](const char* hg, const char* end, const char* hk = "M1") {
         PlanDraft p = rent("01.01.2024");
         p.hgruppe = QString::fromLatin1(hg);
