@@ -14,6 +14,7 @@
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -110,7 +111,9 @@ DLG_WAEHRUNGSWECHSEL::DLG_WAEHRUNGSWECHSEL(QWidget* owner) : DLG_WAEHRUNGSWECHSE
 
 bool DLG_WAEHRUNGSWECHSEL::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == SE_SALDONEU && event->type() == QEvent::FocusOut)
+    // Leaving for "Abbruch" discards the balance: its box would put the
+    // focus back and swallow the click.
+    if (watched == SE_SALDONEU && event->type() == QEvent::FocusOut && QApplication::focusWidget() != PB_ABBRUCH_BUTTON)
         EDITFOCUSCHANGE();
     return DLG_WAEHRUNGSWECHSEL_FRM::eventFilter(watched, event);
 }

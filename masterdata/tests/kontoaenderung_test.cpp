@@ -2,11 +2,14 @@
 
 #include "core/ledger.h"
 #include "masterdata/dlg_waehrungswechsel.h"
+#include "framework/slestandard.h"
 #include "masterdata/finanzkonto.h"
 #include "platform/testing/refusingdisk.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -197,6 +200,30 @@ TEST_F(KontoAenderungTest, ARenameLeavesTheBookingsAlone)
     // A discard of the bookings would rebuild all their indexes, and the
     // next posting would write their whole index file.
     EXPECT_EQ(goEADB->changeSerial(), before);
+}
+
+TEST_F(KontoAenderungTest, LeavingTheNewBalanceForAbbruchAsksNothing)
+{
+    const auto a = account("02", "Giro", "EUR", 300, QDate(2024, 7, 1));
+    select(a);
+    svc.entwurf.waehrung = "CHF";
+    bool closed = false;
+    dialogs.onExec = [&](QDialog* d) {
+        auto* dlg = qobject_cast<DLG_WAEHRUNGSWECHSEL*>(d);
+        d->show();
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        dlg->SE_SALDONEU->setFocus();
+        dlg->SE_SALDONEU->setText("12+(");
+        // The click first takes the focus out of the field.
+        QTest::mouseClick(dlg->PB_ABBRUCH_BUTTON, Qt::LeftButton);
+        closed = !d->isVisible();
+        return dlg->RESULT();
+    };
+    EXPECT_FALSE(svc.PB_ANDERSUG().gespeichert);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(goEADB->LASTREC(), 0u);
 }
 
 TEST_F(KontoAenderungTest, ChangeOverAmountsFollowTheBaseAmountRule)
