@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPageLayout>
+#include <QDir>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -299,7 +300,11 @@ PreviewDialog::PreviewDialog(QWidget* owner, QtPrinterDevice* device, const QStr
     m_preview = new QPrintPreviewWidget(device->printer(), this);
     m_preview->setObjectName(QStringLiteral("preview"));
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter* printer) { m_device->renderOn(printer); });
+            [this](QPrinter* printer) {
+                const bool ok = m_device->renderOn(printer);
+                if (m_printing && !ok)
+                    m_printed = false;
+            });
     connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &PreviewDialog::updatePageLabel);
 
     auto* bar = new QToolBar(this);
@@ -378,9 +383,21 @@ void PreviewDialog::printFromPreview()
 {
     if (!m_device->SHOWPRINTDLG())
         return;
+    m_printing = true;
+    m_printed = true;
     m_preview->print();
+    m_printing = false;
     // The preview itself always shows every page.
     m_device->printer()->setPrintRange(QPrinter::AllPages);
+    // A file that cannot be written (a missing or read-only folder) gives no
+    // page at all: without a word the user would take it as printed.
+    if (!m_printed) {
+        const QString file = m_device->printer()->outputFileName();
+        ui::Dialogs::instance().warning(this, file.isEmpty()
+                                                  ? QStringLiteral("Der Ausdruck konnte nicht erstellt werden!")
+                                                  : QStringLiteral("Die Datei %1 konnte nicht geschrieben werden!")
+                                                        .arg(QDir::toNativeSeparators(file)));
+    }
 }
 
 } // namespace print

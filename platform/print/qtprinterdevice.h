@@ -84,6 +84,8 @@ private:
     QtPrinterDevice* m_device;
     QPrintPreviewWidget* m_preview;
     QLabel* m_pageLabel;
+    bool m_printing = false; // the pages go to the printer, not to the preview
+    bool m_printed = true;   // the last print reached its printer or file
 };
 
 } // namespace print

@@ -5,6 +5,7 @@
 #include "platform/ui/translations.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -283,6 +284,36 @@ TEST_F(PrinterDeviceTest, PreviewFitsTheScreenWithEveryButtonVisible)
     };
     ASSERT_TRUE(d.PRINTPREVIEW("Liste", "Liste.PRN", "Seitenansicht", "Printing..."));
     EXPECT_EQ(dialogs.executed.size(), 1);
+}
+
+TEST_F(PrinterDeviceTest, APrintToAFileThatCannotBeWrittenIsTold)
+{
+    RowList list(5, 10);
+    const struct {
+        QString file;
+        bool written;
+    } cases[] = {{root + QStringLiteral("gibtsnicht/Liste.pdf"), false}, {root + QStringLiteral("Liste.pdf"), true}};
+    for (const auto& c : cases) {
+        QtPrinterDevice d(nullptr, &list);
+        dialogs.clear();
+        dialogs.onExec = [&](QDialog* dlg) {
+            if (auto* preview = qobject_cast<PreviewDialog*>(dlg)) {
+                preview->printFromPreview();
+                return 0;
+            }
+            // The printer dialog: print into the file.
+            d.printer()->setOutputFormat(QPrinter::PdfFormat);
+            d.printer()->setOutputFileName(c.file);
+            return int(QDialog::Accepted);
+        };
+        d.PRINTPREVIEW("Liste", "Liste.PRN", "Seitenansicht", "Printing...");
+        EXPECT_EQ(QFile::exists(c.file), c.written) << qPrintable(c.file);
+        EXPECT_EQ(dialogs.texts(ui::BoxKind::Warning).size(), c.written ? 0 : 1) << qPrintable(c.file);
+        if (!c.written) {
+            EXPECT_TRUE(dialogs.texts(ui::BoxKind::Warning).value(0).contains(QStringLiteral("gibtsnicht")));
+        }
+    }
+    dialogs.onExec = {};
 }
 
 TEST_F(PrinterDeviceTest, PreviewPrintCommandAsksThePrinterDialog)
