@@ -339,13 +339,9 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             return r;
     }
 
-    // What this change wrote and did not commit never waits for a later
-    // commit. The bookings only when it wrote any: a discard rebuilds their
-    // indexes.
-    bool buchungenOffen = false;
-    const auto verwerfen = qScopeGuard([&buchungenOffen] {
-        if (buchungenOffen)
-            goEADB->discardChanges();
+    // What this change wrote and did not commit never waits for a later commit.
+    const auto verwerfen = qScopeGuard([] {
+        goEADB->discardChanges();
         goFinUGDB->discardChanges();
     });
     goFinUGDB->GOTO(rec);
@@ -400,7 +396,6 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             return zurueck();
         }
         DLG_WAEHRUNGSWECHSEL dlg(m_owner);
-        buchungenOffen = true; // the dialog appends its bookings
         dlg.SETUP(kto, saldo, saldoBW, rt::AllTrim(altWE), rt::AllTrim(neuWE));
         dlg.SHOW();
         if (dlg.RESULT() == 0)
@@ -445,7 +440,6 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
                                           {fld::FinUG::Anf_BetrBW, QVariant::fromValue(betragBW)}}))
                 return r;
             goEADB->SETORDER(QStringLiteral("EAKTO"));
-            buchungenOffen = true;
             if (goEADB->SEEK(kto) && !SALDO_BERECHNE(goEADB->RECNO())) {
                 reportRefusal(*goEADB);
                 return r;
@@ -467,7 +461,6 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
         (void)commitWhole(*goFinUGDB, goFinUGDB->putFields(gespeichert));
         return r;
     }
-    buchungenOffen = false;
     if (wechselGebucht)
         warn(QStringLiteral("Der WährungsWechsel wurde gebucht"));
     if (!FINKONTOUG(hg, ug))

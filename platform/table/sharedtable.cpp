@@ -974,6 +974,13 @@ bool SharedTable::syncIndexPages(const std::shared_ptr<CdxPageFile>& pages)
 
 void SharedTable::discardChanges()
 {
+    // Nothing held: the orders agree with the file already, and building
+    // them again (every tag over every record) would only cost.
+    const bool held = !m_pool.empty() || m_written || m_appended > 0 || !m_indexed.isEmpty() || m_refused
+                      || m_file.journalRunning()
+                      || std::any_of(m_tags.begin(), m_tags.end(), [](const auto& t) { return t->order.failed(); });
+    if (!held)
+        return;
     m_file.rollBack();
     m_pool.clear();
     m_written = false;

@@ -635,6 +635,10 @@ TEST_F(JournalTest, DiscardedChangesLeaveTheTableAsCommitted)
     const QByteArray before = fileBytes(file);
     DBSERVER db(base);
     ASSERT_TRUE(db.SETINDEX(base));
+    // With nothing held a discard changes nothing, not even the orders.
+    const quint64 unchanged = db.changeSerial();
+    db.discardChanges();
+    EXPECT_EQ(db.changeSerial(), unchanged);
     for (quint32 r = 1; r <= 3000; ++r) {
         db.GOTO(r);
         ASSERT_TRUE(db.FIELDPUT("TEXT", QStringLiteral("geändert %1 ").arg(r) + QString(30, QLatin1Char('x'))));
