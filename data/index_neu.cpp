@@ -6,12 +6,14 @@
 #include "data/servers.h"
 #include "data/store.h"
 #include "platform/os/paths.h"
+#include "platform/rt/settings.h"
 #include "platform/table/fileops.h"
 #include "framework/dlgprogress.h"
 #include "framework/globals.h"
 
 #include <QHash>
 #include <memory>
+#include <utility>
 
 namespace data {
 
@@ -20,6 +22,7 @@ std::function<void(DLGPROGRESS&)> indexDialogHook;
 namespace {
 
 IndexRun g_lastRun;
+CheckedTables* g_checked = nullptr; // the living holder
 
 using Creator = bool (*)();
 
@@ -55,16 +58,46 @@ Creator creatorOf(const QString& serverClass)
 // open is told when its server opens.
 QString unreadableIndex(const TableDef& def, const QString& cdx)
 {
-    table::DBSERVER server;
-    openTableServer(server, def.stem, std::nullopt, std::nullopt, false, false);
-    if (!server.USED() || server.SETINDEX(cdx))
+    auto server = std::make_unique<table::DBSERVER>();
+    openTableServer(*server, def.stem, std::nullopt, std::nullopt, false, false);
+    if (!server->USED())
         return {};
-    return server.lastError();
+    if (!server->SETINDEX(cdx))
+        return server->lastError();
+    // A table opened alone cannot be opened again beside it.
+    if (!rt::settings().exclusive)
+        CheckedTables::keep(server);
+    return {};
 }
 
 } // namespace
 
 const IndexRun& lastIndexRun() { return g_lastRun; }
+
+CheckedTables::CheckedTables() : m_outer(std::exchange(g_checked, this)) {}
+
+CheckedTables::~CheckedTables()
+{
+    release();
+    g_checked = m_outer;
+}
+
+void CheckedTables::release()
+{
+    if (!g_checked)
+        return;
+    for (auto& server : g_checked->m_servers)
+        server->CLOSE();
+    g_checked->m_servers.clear();
+}
+
+bool CheckedTables::keep(std::unique_ptr<table::DBSERVER>& server)
+{
+    if (!g_checked)
+        return false;
+    g_checked->m_servers.push_back(std::move(server));
+    return true;
+}
 
 } // namespace data
 

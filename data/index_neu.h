@@ -4,8 +4,13 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class DLGPROGRESS;
+namespace table {
+class DBSERVER;
+}
 
 // Creates the client's missing tables and builds the missing index files;
 // with a logical true erases and rebuilds every index file of the 22
@@ -27,6 +32,26 @@ struct IndexRun {
     QStringList notices;  // for the user: index files found unreadable, rebuilt or not
 };
 const IndexRun& lastIndexRun();
+
+// While one lives, INDEX_NEU keeps open the servers with which it found an
+// index file readable, so that the client open right after finds each table
+// and its index file read already instead of reading them twice. Whatever
+// replaces a table or needs it alone calls release() first.
+class CheckedTables {
+public:
+    CheckedTables();
+    ~CheckedTables();
+    CheckedTables(const CheckedTables&) = delete;
+    CheckedTables& operator=(const CheckedTables&) = delete;
+    // Closes what the living holder keeps; nothing without one.
+    static void release();
+    // Keeps `server` open in the living holder; false without one.
+    static bool keep(std::unique_ptr<table::DBSERVER>& server);
+
+private:
+    std::vector<std::unique_ptr<table::DBSERVER>> m_servers;
+    CheckedTables* m_outer;
+};
 
 // Called with the progress dialog right after it is created.
 extern std::function<void(DLGPROGRESS&)> indexDialogHook;

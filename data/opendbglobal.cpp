@@ -83,6 +83,7 @@ enum class Leftover { Refuse, Log };
 // the client was refused and the code set to the sample client.
 bool prepareClient(Leftover leftover)
 {
+    CheckedTables::release(); // of a client refused just now
     gcMandantPfad = clientFolder();
     os::makePrivatePath(gcMandantPfad, true);
 
@@ -137,6 +138,9 @@ void OPENDBGLOBAL()
         gcMandant = QStringLiteral("M0");
     const QString opened = gcMandant;
     g_notOpened.clear();
+    // The tables whose index files the client's preparation finds readable
+    // stay open for the servers below.
+    const CheckedTables checked;
     // A failed migration switches to the sample client: it gets its folder,
     // tables and index files like any client before its servers open.
     if (!prepareClient(Leftover::Refuse) || gcMandant != opened)

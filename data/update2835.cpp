@@ -326,6 +326,7 @@ bool finishInterruptedMigration(bool* finished)
 
 void rebuildAfterConversion()
 {
+    CheckedTables::release();
     INDEX_NEU(true);
     goEADB = std::make_unique<EADB>();
     goFinUGDB = std::make_unique<FINUGDB>();
@@ -383,6 +384,7 @@ void UPDATETEST2835()
 
 bool UPDATE2835()
 {
+    data::CheckedTables::release();
     HINWEISBOX notice;
     notice.TEXTZEILE(QStringLiteral("Update der Datenbanken erforderlich ..."));
     notice.SHOW();

@@ -2,6 +2,7 @@
 
 #include "data/umbuchtext.h"
 #include "framework/errorlog.h"
+#include "platform/table/sharedtable.h"
 #include "platform/testing/refusingdisk.h"
 
 #include <QDirIterator>
@@ -54,6 +55,10 @@ TEST_F(ClientTest, FreshDataRootOpensTheSampleClient)
     CLOSEDBGLOBAL();
     EXPECT_FALSE(goEADB);
     EXPECT_FALSE(goNutzerDB);
+    // Nor any table the open read before its servers (the index check).
+    for (const QFileInfo& fi : QDir(gcMandantPfad).entryInfoList({"*.DBF"}, QDir::Files))
+        EXPECT_FALSE(table::SharedTable::isOpen(fi.filePath())) << fi.fileName().toStdString();
+    EXPECT_FALSE(table::SharedTable::isOpen(dataRoot + "Nutzer.DBF"));
     CLOSEDBGLOBAL(); // nothing left to close
     EXPECT_FALSE(goMandantDB);
 }

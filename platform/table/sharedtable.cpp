@@ -17,6 +17,7 @@
 #include <new>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <atomic>
 #include <numeric>
 #include <barrier>
@@ -37,10 +38,30 @@ QHash<QString, std::weak_ptr<SharedTable>>& registry()
     return r;
 }
 
+// The path with its links resolved, so that every spelling of a path finds
+// the one open table. Resolving asks every folder on the way; an open asks
+// again only when the file the path names is another than last time.
 QString registryKey(const QString& path)
 {
+    struct Known {
+        dev_t device;
+        ino_t inode;
+        QString canonical;
+    };
+    static QHash<QString, Known> known; // like the registry, of the main thread
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QFileInfo(path).absoluteFilePath();
+    auto it = known.find(path);
+    if (it != known.end() && it->device == st.st_dev && it->inode == st.st_ino)
+        return it->canonical;
     QString c = QFileInfo(path).canonicalFilePath();
-    return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
+    if (c.isEmpty())
+        return QFileInfo(path).absoluteFilePath();
+    if (known.size() > 4096)
+        known.clear();
+    known.insert(path, {st.st_dev, st.st_ino, c});
+    return c;
 }
 
 void setError(QString* error, const QString& text)

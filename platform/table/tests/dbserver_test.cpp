@@ -259,6 +259,37 @@ TEST_F(DbServerTest, SecondCursorSeesAppendsAndChanges)
     EXPECT_EQ(b.FIELDGET("KTO").toString(), "202");
 }
 
+// Every spelling of a table's path reaches the one open table, also when
+// a link on the way is changed to lead elsewhere between two opens.
+TEST_F(DbServerTest, EverySpellingOfAPathFindsTheOneOpenTable)
+{
+    const QString file = threeWithSecondDeleted();
+    DBSERVER held(file);
+    ASSERT_TRUE(QDir(root).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(root, root + "sub/via"));
+    DBSERVER spelled(root + "sub/../sub/via/M0EADB");
+    ASSERT_TRUE(spelled.USED());
+    ASSERT_TRUE(held.APPEND());
+    EXPECT_EQ(spelled.LASTREC(), 4u); // held by the one table, not yet committed
+    held.discardChanges();
+    spelled.CLOSE();
+
+    // The link now leads to another folder with a table of the same name.
+    ASSERT_TRUE(QDir(root).mkdir("elsewhere"));
+    const QString other = makeBookings(QStringLiteral("elsewhere/M0EADB"));
+    {
+        DBSERVER one(other);
+        ASSERT_TRUE(one.APPEND());
+        ASSERT_TRUE(one.COMMIT());
+    }
+    ASSERT_TRUE(QFile::remove(root + "sub/via"));
+    ASSERT_TRUE(QFile::link(root + "elsewhere", root + "sub/via"));
+    DBSERVER again(root + "sub/../sub/via/M0EADB");
+    ASSERT_TRUE(again.USED()) << again.lastError().toStdString();
+    EXPECT_EQ(again.LASTREC(), 1u);
+    EXPECT_EQ(held.LASTREC(), 3u);
+}
+
 TEST_F(DbServerTest, ExclusiveOpenFailsWhileOthersHoldTheFile)
 {
     const QString file = makeBookings();
