@@ -100,7 +100,7 @@ void BM_OpenCloseClient(benchmark::State& state)
     state.counters["bare_ms"] = s.median("bare") * 1000;
     state.counters["beyond_bare_ms"] = s.median("beyond") * 1000;
 }
-BENCHMARK(BM_OpenCloseClient)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_OpenCloseClient)->Apply(withSizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(101);
 
 // APPEND, the fields of a booking, COMMIT through the global server.
 void BM_PostBooking(benchmark::State& state)
