@@ -91,12 +91,10 @@ void CheckedTables::release()
     g_checked->m_servers.clear();
 }
 
-bool CheckedTables::keep(std::unique_ptr<table::DBSERVER>& server)
+void CheckedTables::keep(std::unique_ptr<table::DBSERVER>& server)
 {
-    if (!g_checked)
-        return false;
-    g_checked->m_servers.push_back(std::move(server));
-    return true;
+    if (g_checked)
+        g_checked->m_servers.push_back(std::move(server));
 }
 
 } // namespace data

@@ -45,8 +45,8 @@ public:
     CheckedTables& operator=(const CheckedTables&) = delete;
     // Closes what the living holder keeps; nothing without one.
     static void release();
-    // Keeps `server` open in the living holder; false without one.
-    static bool keep(std::unique_ptr<table::DBSERVER>& server);
+    // Keeps `server` open in the living holder; without one it stays with the caller.
+    static void keep(std::unique_ptr<table::DBSERVER>& server);
 
 private:
     std::vector<std::unique_ptr<table::DBSERVER>> m_servers;

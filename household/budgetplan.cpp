@@ -45,10 +45,11 @@ QString BudgetPlanService::FEHLERTEST() const
             return noAccountForAutoText();
         if (!draft.autoBuchung)
             return transferOnlyAutoText();
-        if (value(draft.kontoUG) == rt::PadR(value(draft.hgruppe), 1).left(1) + value(draft.ugruppe))
+        // The outgoing account: its main group's first character and its sub-group.
+        const QString from = rt::PadR(value(draft.hgruppe), 1).left(1) + value(draft.ugruppe);
+        if (value(draft.kontoUG) == from)
             return BookingService::sameAccountsText();
-        return BookingService::goneText(
-            {}, {rt::PadR(value(draft.hgruppe), 1).left(1) + value(draft.ugruppe), value(draft.kontoUG)}, {});
+        return BookingService::goneText({}, {from, value(draft.kontoUG)}, {});
     }
     // The boxes keep their keys while the master data may delete the rows.
     const QString kind = rt::PadR(draft.kind, 1).left(1);
