@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -453,6 +454,15 @@ constexpr std::size_t EntryHeadV2 = 24;
 constexpr std::size_t EntryHeadV1 = 16;
 constexpr std::uint32_t KindKeep = 0;
 constexpr std::uint32_t KindSeal = 1;
+constexpr std::uint32_t KindRedo = 2; // the new bytes a planned commit writes there
+// A journal whose commits rest in it (see DbfFile::outcomeHeldAhead): the
+// magic of its first part while no commit runs. Hashed as JournalMagic.
+constexpr char RestMagic[8] = {'V', 'L', 'K', 'J', 'R', 'U', 'H', 'E'};
+// Resting commits fill the journal up to this; it is written this long
+// once, so that a commit's sync writes into the file where it stands.
+constexpr std::uint64_t ChainRoom = std::uint64_t(1) << 20;
+// Room a planned commit may need: its old and new bytes and the heads.
+constexpr std::uint64_t ChainSlack = std::uint64_t(192) << 10;
 constexpr std::size_t JournalBatch = std::size_t(4) << 20;
 // An open that finds a journal under someone else's lock asks again this
 // often, this far apart (one second in all).
@@ -670,17 +680,34 @@ enum class Replay {
 // whose retirement the disk lost); a roll-back of one's own commit puts
 // the table back even then. `behind` gets the boot in which the index
 // beside the table got writes not synced, if the journal names one.
-Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nullptr)
+//
+// A part of the journal after the first (`base` > 0) begins where the one
+// before ended and names that one's salt in its hash (`link`); what lies
+// there without that is left from earlier parts and means no part.
+// `probe` only asks whether the table holds the part's outcome (Kept)
+// and writes nothing.
+Replay restoreSegment(int fd, int jfd, bool keepOutcome, QByteArray* behind, std::uint64_t base,
+                      std::uint64_t link, bool probe)
 {
     struct stat st {};
     if (::fstat(jfd, &st) != 0)
         return Replay::Failed;
-    const std::uint64_t size = std::uint64_t(st.st_size);
+    if (std::uint64_t(st.st_size) < base + 8)
+        return Replay::Untouched;
+    const std::uint64_t size = std::uint64_t(st.st_size) - base;
+    // Reads of the part, from its start.
+    const auto readAt = [&](char* buf, std::size_t n, std::uint64_t at) {
+        return preadAll(jfd, buf, n, off_t(base + at));
+    };
     char head[JournalHead] = {};
     // The magic and what a retired journal keeps beside it, in one read.
     const std::size_t first = std::size_t(std::min<std::uint64_t>(size, 8 + BootSize));
-    if (size < 8 || !preadAll(jfd, head, first, 0) || std::memcmp(head, RetiredMagic, 8) == 0)
+    if (!readAt(head, first, 0) || std::memcmp(head, RetiredMagic, 8) == 0)
         return Replay::Untouched;
+    if (base > 0 && std::memcmp(head, JournalMagic, 8) != 0)
+        return Replay::Untouched;
+    if (base == 0 && std::memcmp(head, RestMagic, 8) == 0)
+        std::memcpy(head, JournalMagic, 8);
     if (std::memcmp(head, IndexBehindMagic, 8) == 0) {
         if (behind && first == 8 + BootSize)
             *behind = QByteArray(head + 8, int(BootSize));
@@ -696,10 +723,10 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     if (!readTableState(fd, table))
         return Replay::Failed;
     const std::size_t journalHead = v4 ? EntriesFrom : v3 ? JournalHeadV3 : JournalHeadV2;
-    if (size < journalHead || !preadAll(jfd, head, v4 ? JournalHead : journalHead, 0))
+    if (size < journalHead || !readAt(head + 8, (v4 ? JournalHead : journalHead) - 8, 8))
         return v3 ? Replay::Untouched : Replay::Damaged; // a new journal cut in its head
     char outcome[OutcomeSize] = {};
-    if (v4 && !preadAll(jfd, outcome, OutcomeSize, off_t(JournalHead)))
+    if (v4 && !readAt(outcome, OutcomeSize, JournalHead))
         return Replay::Failed;
     const bool ahead = std::memcmp(outcome, OutcomeAheadMagic, 8) == 0;
     const bool checked = get64(outcome + 48) == hashBytes(0, outcome, 48);
@@ -716,8 +743,8 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     const std::uint64_t oldLength = get64(head + (v3 ? 16 : 8));
     const std::uint32_t oldCount = get32(head + (v3 ? 24 : 16));
     const std::uint32_t recordLength = get32(head + (v3 ? 28 : 20));
-    if (v4 ? get64(head + 56) != hashBytes(0, head, 56) : v3 && get64(head + 40) != hashBytes(0, head, 40))
-        return Replay::Damaged;
+    if (v4 ? get64(head + 56) != hashBytes(link, head, 56) : v3 && get64(head + 40) != hashBytes(0, head, 40))
+        return base > 0 ? Replay::Untouched : Replay::Damaged;
     if (behind && v4 && QByteArray(head + 40, int(BootSize)) != QByteArray(int(BootSize), '\0'))
         *behind = QByteArray(head + 40, int(BootSize));
     if (recordLength != std::uint32_t(table.recordLength) || (v3 && get64(head + 32) != table.layout))
@@ -739,10 +766,10 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     std::uint32_t reachCount = oldCount; // what the table may hold under the seals
     std::uint64_t reachLength = oldLength;
     std::uint64_t chain = v3 ? get64(head + 8) : 0;
-    std::uint64_t pos = journalHead;
+    std::uint64_t pos = base + journalHead;
     bool broken = false;
     std::vector<char> bytes;
-    for (; pos + entryHead <= size;) {
+    for (; pos + entryHead <= base + size;) {
         char e[EntryHead];
         if (!preadAll(jfd, e, entryHead, off_t(pos)))
             return Replay::Failed;
@@ -757,7 +784,7 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
                 break;
         }
         const std::uint64_t width = std::uint64_t(entry.width) * entry.count;
-        if (entry.count == 0 || pos + entryHead + width > size) {
+        if (entry.count == 0 || pos + entryHead + width > base + size) {
             broken = true;
             break;
         }
@@ -775,6 +802,10 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
                 sealed = entries.size();
                 reachLength = std::max(reachLength, entry.offset);
                 reachCount = std::max(reachCount, entry.stride);
+                pos += entryHead + width;
+                continue;
+            }
+            if (get32(e + 20) == KindRedo) {
                 pos += entryHead + width;
                 continue;
             }
@@ -805,6 +836,8 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
             std::uint64_t h = 0;
             if (hashWritten(fd, spans, oldEnd, table.length, &h) && h == get64(outcome + 32))
                 return Replay::Kept;
+        } else if (probe) {
+            return Replay::Untouched;
         } else if (clobbered) {
             // An outcome named ahead went to the disk with the entries: a
             // cut in that sync can keep it and lose them, the table not
@@ -814,6 +847,8 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
             return Replay::Damaged;
         }
     }
+    if (probe)
+        return Replay::Untouched;
     if (!v3) {
         // No seal and no hash: only a table in a state the journal could
         // have left is put back.
@@ -827,7 +862,7 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
             // cut left it: only the last part, written since the last sync,
             // can be torn, and it ends in one seal. Two seals of this
             // journal past it mean it was damaged since.
-            std::vector<char> rest(std::size_t(std::min<std::uint64_t>(size - pos, std::uint64_t(64) << 20)));
+            std::vector<char> rest(std::size_t(std::min<std::uint64_t>(base + size - pos, std::uint64_t(64) << 20)));
             if (!rest.empty() && !preadAll(jfd, rest.data(), rest.size(), off_t(pos)))
                 return Replay::Failed;
             char salt[8];
@@ -897,6 +932,196 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     return Replay::Restored;
 }
 
+// A part of the journal that a planned commit left whole: its new bytes
+// and the outcome they give.
+struct Resting {
+    std::uint64_t end = 0, salt = 0, length = 0;
+    std::uint32_t count = 0;
+    QByteArray boot; // in which the index beside the table got writes not synced
+    std::vector<std::pair<std::uint64_t, QByteArray>> redo; // offset, new bytes
+};
+
+// The parts from `*base` on that resting commits left whole (outcome named
+// ahead, every entry's hash holding, the new bytes kept), in order;
+// `*base` and `*link` then name the first part that is not one.
+std::optional<std::vector<Resting>> readResting(int jfd, std::uint64_t* base, std::uint64_t* link,
+                                                std::uint32_t recordLength, std::uint64_t layout,
+                                                std::uint32_t* firstCount, std::uint64_t* firstLength)
+{
+    std::vector<Resting> parts;
+    struct stat st {};
+    if (::fstat(jfd, &st) != 0)
+        return std::nullopt;
+    const std::uint64_t size = std::uint64_t(st.st_size);
+    for (;;) {
+        char head[EntriesFrom];
+        if (*base + EntriesFrom > size || !preadAll(jfd, head, EntriesFrom, off_t(*base)))
+            break;
+        if (*base == 0 && std::memcmp(head, RestMagic, 8) == 0)
+            std::memcpy(head, JournalMagic, 8);
+        const char* outcome = head + JournalHead;
+        if (std::memcmp(head, JournalMagic, 8) != 0 || get64(head + 56) != hashBytes(*link, head, 56)
+            || std::memcmp(outcome, OutcomeAheadMagic, 8) != 0 || get64(outcome + 48) != hashBytes(0, outcome, 48)
+            || std::memcmp(outcome + 40, head + 8, 8) != 0 || get32(head + 28) != recordLength
+            || get64(head + 32) != layout)
+            break;
+        Resting r;
+        if (QByteArray(head + 40, int(BootSize)) != QByteArray(int(BootSize), '\0'))
+            r.boot = QByteArray(head + 40, int(BootSize));
+        r.salt = get64(head + 8);
+        r.length = get64(outcome + 8);
+        r.count = get32(outcome + 16);
+        r.end = get64(outcome + 24);
+        if (r.end <= *base + EntriesFrom || r.end > size || r.end - *base > (std::uint64_t(256) << 20))
+            break;
+        std::vector<char> entries(std::size_t(r.end - *base - EntriesFrom));
+        if (!preadAll(jfd, entries.data(), entries.size(), off_t(*base + EntriesFrom)))
+            return std::nullopt;
+        std::uint64_t chain = r.salt;
+        bool whole = true, sealed = false;
+        for (std::size_t at = 0; at < entries.size();) {
+            const char* e = entries.data() + at;
+            const std::uint64_t bytes = at + EntryHead <= entries.size()
+                                            ? std::uint64_t(get32(e + 8)) * get32(e + 12)
+                                            : ~std::uint64_t(0);
+            if (bytes > entries.size() - at - EntryHead || get32(e + 12) == 0) {
+                whole = false;
+                break;
+            }
+            chain = entryHash(chain, e, e + EntryHead, std::size_t(bytes));
+            if (chain != get64(e + 24)) {
+                whole = false;
+                break;
+            }
+            const std::uint32_t kind = get32(e + 20);
+            sealed = kind == KindSeal;
+            if (kind == KindRedo) {
+                if (get64(e) + bytes > r.length) {
+                    whole = false;
+                    break;
+                }
+                r.redo.emplace_back(get64(e), QByteArray(e + EntryHead, qsizetype(bytes)));
+            }
+            at += EntryHead + std::size_t(bytes);
+        }
+        if (!whole || !sealed || r.redo.empty())
+            break;
+        if (parts.empty()) {
+            *firstCount = get32(head + 24);
+            *firstLength = get64(head + 16);
+        }
+        parts.push_back(std::move(r));
+        *link = parts.back().salt;
+        *base = parts.back().end;
+    }
+    return parts;
+}
+
+// Whether the table holds what the resting commits leave, as one that
+// stopped without a power cut does: each place as the last of them to
+// write it left it.
+bool holdsResting(int fd, const std::vector<Resting>& parts, std::uint64_t length)
+{
+    if (length != parts.back().length)
+        return false;
+    std::map<std::uint64_t, std::uint64_t> seen; // places a later commit wrote: from, to
+    std::vector<char> now;
+    for (auto p = parts.rbegin(); p != parts.rend(); ++p)
+        for (auto w = p->redo.rbegin(); w != p->redo.rend(); ++w) {
+            std::uint64_t at = w->first;
+            const std::uint64_t to = at + std::uint64_t(w->second.size());
+            while (at < to) {
+                // The next place from `at` on that a later commit wrote.
+                auto next = seen.upper_bound(at);
+                if (next != seen.begin() && std::prev(next)->second > at) {
+                    at = std::prev(next)->second;
+                    continue;
+                }
+                const std::uint64_t until = next == seen.end() ? to : std::min(to, next->first);
+                now.resize(std::size_t(until - at));
+                if (!preadAll(fd, now.data(), now.size(), off_t(at))
+                    || std::memcmp(now.data(), w->second.constData() + (at - w->first), now.size()) != 0)
+                    return false;
+                at = until;
+            }
+            // Joined with the places it touches.
+            std::uint64_t from = w->first, end = to;
+            auto it = seen.upper_bound(from);
+            if (it != seen.begin() && std::prev(it)->second >= from)
+                --it;
+            while (it != seen.end() && it->first <= end) {
+                from = std::min(from, it->first);
+                end = std::max(end, it->second);
+                it = seen.erase(it);
+            }
+            seen.emplace(from, end);
+        }
+    return true;
+}
+
+// Puts back what a journal beside the table `fd` asks for: the commits
+// resting in it written into the table again, in order, then whatever
+// the part after them asks (see restoreSegment). A part after resting
+// ones that the table holds whole was synced with the table after them:
+// then the table has them too, and they are not written over it.
+Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nullptr)
+{
+    TableState table;
+    if (!readTableState(fd, table))
+        return restoreSegment(fd, jfd, keepOutcome, behind, 0, 0, false);
+    std::uint64_t base = 0, link = 0, firstLength = 0;
+    std::uint32_t firstCount = 0;
+    const auto parts = readResting(jfd, &base, &link, std::uint32_t(table.recordLength), table.layout, &firstCount,
+                                   &firstLength);
+    if (!parts)
+        return Replay::Failed;
+    if (parts->empty())
+        return restoreSegment(fd, jfd, keepOutcome, behind, 0, 0, false);
+    // The table holds at least what the first one began from (synced
+    // before it), and no record past the last of them unless the part
+    // after them reached that far.
+    std::uint32_t most = firstCount;
+    for (const Resting& r : *parts)
+        most = std::max(most, r.count);
+    if (table.count < firstCount || table.length < firstLength)
+        return Replay::Foreign;
+    if (table.count > most) {
+        char head[JournalHead];
+        if (!preadAll(jfd, head, JournalHead, off_t(base)) || std::memcmp(head, JournalMagic, 8) != 0
+            || get64(head + 56) != hashBytes(link, head, 56))
+            return Replay::Foreign;
+    }
+    if (keepOutcome && restoreSegment(fd, jfd, true, behind, base, link, true) == Replay::Kept)
+        return Replay::Kept;
+    const bool held = holdsResting(fd, *parts, table.length);
+    for (const Resting& r : *parts) {
+        if (held)
+            break;
+        for (const auto& [offset, bytes] : r.redo)
+            if (!pwriteAll(fd, bytes.constData(), std::size_t(bytes.size()), off_t(offset)))
+                return Replay::Failed;
+        if (os::diskIo().ftruncate(fd, off_t(r.length)) != 0)
+            return Replay::Failed;
+    }
+    const Replay after = restoreSegment(fd, jfd, keepOutcome, behind, base, link, false);
+    if (after != Replay::Untouched && after != Replay::Kept)
+        return after;
+    // On the disk before the journal may go.
+    if (!os::syncData(fd))
+        return Replay::Failed;
+    if (!held || after != Replay::Untouched)
+        return Replay::Restored;
+    // The table held them all (a stop, not a power cut): the index is
+    // trusted in the boot that wrote its pages, and only there.
+    if (behind) {
+        *behind = QByteArray(int(BootSize), '\xff');
+        for (const Resting& r : *parts)
+            if (!r.boot.isEmpty())
+                *behind = r.boot;
+    }
+    return Replay::Untouched;
+}
+
 // Why a journal is not put back, naming both files.
 QString refusal(Replay r, const QString& journal, const QString& table)
 {
@@ -915,9 +1140,22 @@ bool journalLive(const QByteArray& path)
     // may still hold the table's lock a moment, as any other live one.
     char magic[8];
     const bool live = !preadAll(fd, magic, 8, 0)
-        || (std::memcmp(magic, RetiredMagic, 8) != 0 && std::memcmp(magic, IndexBehindMagic, 8) != 0);
+        || (std::memcmp(magic, RetiredMagic, 8) != 0 && std::memcmp(magic, IndexBehindMagic, 8) != 0
+            && std::memcmp(magic, RestMagic, 8) != 0);
     ::close(fd);
     return live;
+}
+
+// Whether a journal holds commits resting in it.
+bool journalResting(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char magic[8];
+    const bool resting = preadAll(fd, magic, 8, 0) && std::memcmp(magic, RestMagic, 8) == 0;
+    ::close(fd);
+    return resting;
 }
 
 // Index files being written when a process stopped: "<table>.CDX.XXXXXX".
@@ -982,12 +1220,32 @@ bool DbfFile::beginJournal(QString* error)
         errno = saved;
         return refuse(text);
     };
+    // This file's own commits resting in the journal: the next one follows
+    // them while the journal is as they left it and has room; else the
+    // table is synced, and they need the journal no more.
+    bool own = false, goOn = false;
+    if (m_chainResting) {
+        char first[16];
+        own = !created && preadAll(jfd, first, 16, 0) && std::memcmp(first, RestMagic, 8) == 0
+              && get64(first + 8) == m_chainSalt;
+        goOn = own && m_chainEnd + ChainSlack <= ChainRoom;
+        if (!goOn) {
+            if (!os::syncData(m_fd)) {
+                const int saved = errno;
+                ::flock(jfd, LOCK_UN);
+                setError(error, QStringLiteral("Die Änderungen an %1 können nicht gesichert werden: %2")
+                                    .arg(m_path, QString::fromLocal8Bit(std::strerror(saved))));
+                return false;
+            }
+            m_chainResting = false;
+        }
+    }
     // Left by a process that stopped while this one had the table open too:
-    // its changes go first.
+    // its changes go first (commits resting in it are written again).
     // One running here is this process's own or a stopped one's, never a
     // commit that was reported whole: it goes back even with its outcome.
     QByteArray behind;
-    const Replay found = restoreJournal(m_fd, jfd, false, &behind);
+    const Replay found = own ? Replay::Untouched : restoreJournal(m_fd, jfd, false, &behind);
     if (found == Replay::Foreign || found == Replay::Damaged) {
         ::flock(jfd, LOCK_UN);
         setError(error, refusal(found, journalPath(m_path), m_path));
@@ -1018,7 +1276,9 @@ bool DbfFile::beginJournal(QString* error)
     put64(b.data() + 32, table.layout);
     if (m_indexBehind)
         std::memcpy(b.data() + 40, os::bootId().constData(), BootSize);
-    put64(b.data() + 56, hashBytes(0, b.data(), 56));
+    m_journalBase = goOn ? m_chainEnd : 0;
+    m_journalLink = goOn ? m_chainLink : 0;
+    put64(b.data() + 56, hashBytes(m_journalLink, b.data(), 56));
     // The header with the count and date, and whatever follows the last
     // record (the end mark), which an append overwrites.
     m_journalBuffer.clear();
@@ -1028,10 +1288,25 @@ bool DbfFile::beginJournal(QString* error)
         if (!preadAll(m_fd, addEntry(m_journalBuffer, dataEnd, tail), tail, off_t(dataEnd)))
             return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
     }
-    if (!pwriteAll(jfd, b.data(), b.size(), 0))
+    if (goOn) {
+        // Written once as far as resting commits go: their syncs then
+        // write into the file where it stands, its length unchanged.
+        // Where the disk refuses that, the journal grows as it goes.
+        struct stat st {};
+        static const std::vector<char> zeros(std::size_t(64) << 10, '\0');
+        for (std::uint64_t at = ::fstat(jfd, &st) == 0 ? std::uint64_t(st.st_size) : ChainRoom; at < ChainRoom;
+             at += zeros.size())
+            if (!pwriteAll(jfd, zeros.data(), std::size_t(std::min<std::uint64_t>(zeros.size(), ChainRoom - at)),
+                           off_t(at)))
+                break;
+        // Running again: an open elsewhere waits for it.
+        if (!pwriteAll(jfd, JournalMagic, 8, 0))
+            return failed(QStringLiteral("Das Journal %1 kann nicht geschrieben werden: %2"));
+    }
+    if (!pwriteAll(jfd, b.data(), b.size(), off_t(m_journalBase)))
         return failed(QStringLiteral("Das Journal %1 kann nicht geschrieben werden: %2"));
     m_journaling = true;
-    m_journalEnd = b.size();
+    m_journalEnd = m_journalBase + b.size();
     m_journalChain = m_journalSalt;
     m_journalCount = m_count;
     m_journalOldLength = table.length;
@@ -1048,6 +1323,8 @@ bool DbfFile::beginJournal(QString* error)
     m_outcomeAhead = false;
     m_journalSpans.clear();
     m_writeBackEnd = 0;
+    m_redoKept = false;
+    m_heldAhead = false;
     return true;
 }
 
@@ -1176,7 +1453,7 @@ bool DbfFile::syncJournal()
         m_plannedOutcome.emplace();
         std::memcpy(m_plannedOutcome->data(), outcome, OutcomeSize);
     }
-    if ((ahead || m_outcomeAhead) && !pwriteAll(m_journalFd, outcome, OutcomeSize, off_t(JournalHead)))
+    if ((ahead || m_outcomeAhead) && !pwriteAll(m_journalFd, outcome, OutcomeSize, off_t(m_journalBase + JournalHead)))
         return false;
     m_outcomeAhead = ahead;
     if (!ahead) {
@@ -1218,11 +1495,17 @@ bool DbfFile::writeOutcome()
         // Named with the journal, on the disk already: nothing to write
         // when the table holds it.
         putOutcome(b, OutcomeAheadMagic, length, m_headerCount, m_journalEnd, h, m_journalSalt);
-        if (std::memcmp(b, m_plannedOutcome->data(), OutcomeSize) == 0)
+        if (std::memcmp(b, m_plannedOutcome->data(), OutcomeSize) == 0) {
+            m_heldAhead = m_redoKept;
             return true;
+        }
     }
+    // Behind resting commits, an outcome on the disk says that they are
+    // too: an open then keeps the table as it is.
+    if (m_chainResting && !sync())
+        return false;
     putOutcome(b, OutcomeMagic, length, m_headerCount, m_journalEnd, h, m_journalSalt);
-    if (!pwriteAll(m_journalFd, b, OutcomeSize, off_t(JournalHead)))
+    if (!pwriteAll(m_journalFd, b, OutcomeSize, off_t(m_journalBase + JournalHead)))
         return false;
     m_outcomeWritten = true;
     return true;
@@ -1274,6 +1557,32 @@ void DbfFile::planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count)
     m_plannedOutcome = b;
     m_plannedHeader.emplace();
     std::memcpy(m_plannedHeader->data(), header + 1, 7);
+    // The new bytes too, synced with the outcome: a stop after the sync
+    // finishes the commit from them, so the table's own sync can wait.
+    for (const PlannedWrite& w : writes)
+        std::memcpy(addEntry(m_journalBuffer, w.offset, std::uint32_t(w.bytes.size()), 1, 0, KindRedo),
+                    w.bytes.constData(), std::size_t(w.bytes.size()));
+    m_redoKept = true;
+}
+
+bool DbfFile::outcomeHeldAhead() const
+{
+    return m_journaling && m_heldAhead && m_outcomeAhead && m_tableTouched;
+}
+
+bool DbfFile::settleChain()
+{
+    if (!m_chainResting)
+        return true;
+    if (m_fd < 0 || !os::syncData(m_fd))
+        return false;
+    m_chainResting = false;
+    if (m_journalFd >= 0 && !m_journaling) {
+        const QByteArray retired =
+            m_indexBehind ? QByteArray(IndexBehindMagic, 8) + os::bootId() : QByteArray(8, '\0');
+        pwriteAll(m_journalFd, retired.constData(), std::size_t(retired.size()), 0);
+    }
+    return true;
 }
 
 bool DbfFile::syncOutcome()
@@ -1296,6 +1605,24 @@ bool DbfFile::endJournal()
     if (!m_journaling)
         return true;
     m_journalBuffer.clear();
+    if (outcomeHeldAhead() && pwriteAll(m_journalFd, RestMagic, 8, 0)) {
+        // The commit rests in the journal until the table is synced.
+        m_chainResting = true;
+        if (m_journalBase == 0)
+            m_chainSalt = m_journalSalt;
+        m_chainEnd = m_journalEnd;
+        m_chainLink = m_journalSalt;
+        m_journaling = false;
+        m_plannedOutcome.reset();
+        m_plannedHeader.reset();
+        m_outcomeAhead = false;
+        m_heldAhead = false;
+        ::flock(m_journalFd, LOCK_UN);
+        return true;
+    }
+    // Resting commits on the disk before the journal that keeps them goes.
+    if (m_chainResting && !sync())
+        return false;
     // The file stays for the next commit. Unsynced: until the disk has the
     // retirement, the synced outcome tells an open to keep the table.
     const QByteArray retired = m_indexBehind ? QByteArray(IndexBehindMagic, 8) + os::bootId() : QByteArray(8, '\0');
@@ -1333,12 +1660,14 @@ bool DbfFile::rollBack()
     // not find the refused commit whole and keep it.
     if (m_outcomeAhead) {
         const char none[OutcomeSize] = {};
-        if (pwriteAll(m_journalFd, none, OutcomeSize, off_t(JournalHead)) && os::syncData(m_journalFd))
+        if (pwriteAll(m_journalFd, none, OutcomeSize, off_t(m_journalBase + JournalHead)) && os::syncData(m_journalFd))
             m_outcomeAhead = false;
     }
+    m_heldAhead = false;
     char head[8];
     struct stat st {};
-    const Replay r = restoreJournal(m_fd, m_journalFd, false);
+    // Only this commit: the ones resting before it stay.
+    const Replay r = restoreSegment(m_fd, m_journalFd, false, nullptr, m_journalBase, m_journalLink, false);
     if ((r != Replay::Restored && r != Replay::Untouched) || !preadAll(m_fd, head, 8, 0) || ::fstat(m_fd, &st) != 0
         || !endJournal()) {
         // The journal stays: the next start of one, or the next open, tries again.
@@ -1590,15 +1919,18 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
 void DbfFile::close()
 {
     unmap();
+    settleChain();
     // A journal still running stays on disk: the next open undoes it, as
     // does one that marks the index behind (the next open builds it). A
     // retired one goes when no one else has the table open (who has it may
     // be using the file), durably: a retired journal is harmless, but a
     // table closed must leave nothing behind.
-    if (m_fd >= 0 && m_writable && !m_journaling && !m_indexBehind && (m_journalFd >= 0 || m_restored)) {
+    if (m_fd >= 0 && m_writable && !m_journaling && !m_indexBehind && !m_chainResting
+        && (m_journalFd >= 0 || m_restored)) {
         const QByteArray journal = QFile::encodeName(journalPath(m_path));
+        // Commits another process left resting in it are on the disk first.
         if (!journalLive(journal) && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0
-            && os::diskIo().unlink(journal.constData()) == 0)
+            && (!journalResting(journal) || os::syncData(m_fd)) && os::diskIo().unlink(journal.constData()) == 0)
             os::syncFolderOf(journalPath(m_path));
     }
     dropJournalFile();
@@ -1789,7 +2121,13 @@ bool DbfFile::commit()
 
 bool DbfFile::sync()
 {
-    return m_fd < 0 || !m_writable || os::syncData(m_fd);
+    if (m_fd < 0 || !m_writable)
+        return true;
+    if (!os::syncData(m_fd))
+        return false;
+    // What rests in the journal is on the disk now.
+    m_chainResting = false;
+    return true;
 }
 
 } // namespace table

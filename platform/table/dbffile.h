@@ -144,6 +144,13 @@ public:
     void planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count);
     bool outcomeWritten() const { return m_outcomeWritten; }
     bool syncOutcome();
+    // The commit went as planned: its journal, synced once, holds the new
+    // bytes too, so the table needs no sync of its own now. endJournal()
+    // then leaves the journal resting; the next commit adds to it, and the
+    // table is synced once for many commits (when the journal is full, and
+    // at the close). An open after a stop writes the resting commits into
+    // the table again.
+    bool outcomeHeldAhead() const;
     // The changes are whole and synced, with the outcome: the journal is
     // retired. Its retirement needs no sync: an open that finds it still
     // running keeps the table that holds its outcome. False when it cannot
@@ -218,6 +225,20 @@ private:
     std::vector<char> m_oldBytes;      // records compared with a write where the mapping misses them
     bool m_restored = false;
     bool m_heldElsewhere = false;
+    // The running journal's part of the file, from `m_journalBase` on;
+    // one after the first names the one before it (its salt) in its hash.
+    std::uint64_t m_journalBase = 0;
+    std::uint64_t m_journalLink = 0;
+    bool m_redoKept = false;           // the running part holds the commit's new bytes
+    bool m_heldAhead = false;          // and the table holds what it planned
+    // Commits whose table writes are not synced rest in the journal, its
+    // first part's salt `m_chainSalt`, the next part to begin at `m_chainEnd`.
+    bool m_chainResting = false;
+    std::uint64_t m_chainSalt = 0;
+    std::uint64_t m_chainEnd = 0;
+    std::uint64_t m_chainLink = 0;     // salt of its last part
+    // Syncs the table and retires a resting chain.
+    bool settleChain();
 };
 
 // For tests: called before each write to a table, its journal or its index

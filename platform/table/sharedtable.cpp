@@ -944,8 +944,12 @@ bool SharedTable::endWrite(QString* error)
         if (!m_file.writeOutcome())
             return false;
         bool ok = false;
-        // A thread for syncs left out (benchmarks) would be all the cost.
-        if (os::syncsLeftOut() || !m_file.outcomeWritten()) {
+        if (m_file.outcomeHeldAhead()) {
+            // The journal holds the new bytes: the table is synced later,
+            // once for many commits.
+            ok = true;
+        } else if (os::syncsLeftOut() || !m_file.outcomeWritten()) {
+            // A thread for syncs left out (benchmarks) would be all the cost.
             ok = m_file.sync() && m_file.syncOutcome();
         } else {
             bool table = false, outcome = false;

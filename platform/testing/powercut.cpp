@@ -455,10 +455,14 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
 
     // The points where no commit is under way for a table: after a sync,
     // after a journal's retirement (its commit's outcome was synced before
-    // it), and at both ends, while its journal is absent or retired.
-    auto retirement = [](const Op& op) {
+    // it) or after a commit came to rest in it (its new bytes were), and at
+    // both ends, while its journal is absent, retired or resting.
+    auto quietJournal = [](const QByteArray& bytes) {
+        return bytes.startsWith(QByteArray(8, '\0')) || bytes.startsWith("VLKINDEX") || bytes.startsWith("VLKJRUHE");
+    };
+    auto retirement = [&](const Op& op) {
         return op.kind == Op::Write && op.offset == 0 && op.path.endsWith(QStringLiteral("-journal"))
-            && (op.bytes.startsWith(QByteArray(8, '\0')) || op.bytes.startsWith("VLKINDEX"));
+            && quietJournal(op.bytes);
     };
     std::map<QString, std::vector<std::pair<std::size_t, QByteArray>>> quiet;
     {
@@ -476,7 +480,7 @@ std::size_t cutDuring(const QString& folder, const QString& images, const std::f
                 for (const QString& t : tables) {
                     const auto journal = now.find(root + QLatin1Char('/') + t + QStringLiteral("-journal"));
                     if (p != steps && journal != now.end() && journal->second.size() >= 8
-                        && journal->second.left(8) != QByteArray(8, '\0') && !journal->second.startsWith("VLKINDEX"))
+                        && !quietJournal(journal->second))
                         continue;
                     const auto table = now.find(root + QLatin1Char('/') + t);
                     quiet[t].push_back({p, table == now.end() ? Absent : tableRecords(table->second)});

@@ -150,7 +150,8 @@ TEST_F(CrashTest, IndexWritesNotSyncedAreBuiltAgainOnlyAfterAPowerCut)
             ::_exit(0);
         });
         ASSERT_TRUE(WIFEXITED(status)) << status;
-        ASSERT_TRUE(fileBytes(journal).startsWith("VLKINDEX"));
+        // The commits rest in the journal, which names the boot of the index writes.
+        ASSERT_TRUE(fileBytes(journal).startsWith("VLKJRUHE"));
         if (powerCut)
             os::setBootId("after the cut");
         {
@@ -181,7 +182,8 @@ TEST_F(CrashTest, KilledWhilePostingLeavesOnlyWholeCommittedBookings)
     };
     const Case cases[] = {
         {SharedTable::HookPoint::Appended, 3, 2, false, false},
-        {SharedTable::HookPoint::RecordsWritten, 3, 2, false, true},
+        // The journal holds the commit's new bytes by then: the open may finish it.
+        {SharedTable::HookPoint::RecordsWritten, 3, 2, true, true},
         {SharedTable::HookPoint::Committed, 3, 3, false, false},
     };
     int round = 0;
@@ -531,7 +533,8 @@ TEST_F(CrashTest, IndexRefusedOnceIsWrittenByTheNextCommit)
 
 // A process killed in a commit may hold its lock a moment after it is
 // gone: an open that finds the journal then waits for the lock to go and
-// puts the table back, instead of reading the half-written records. So it
+// puts the table back (or finishes the commit from the journal), instead
+// of reading the half-written records. So it
 // does for a journal cut off as it began, too short to name itself.
 TEST_F(CrashTest, OpenWaitsForALingeringLockAndPutsTheTableBack)
 {
@@ -577,11 +580,18 @@ TEST_F(CrashTest, OpenWaitsForALingeringLockAndPutsTheTableBack)
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     ASSERT_TRUE(QFile::exists(file + ".DBF-journal"));
+    quint32 kept = 0;
     openBesideHolder([&](DBSERVER& db) {
-        EXPECT_EQ(db.LASTREC(), 200u);
+        // Its journal holds the new bytes too: put back, or finished from them.
+        kept = db.LASTREC();
+        const bool finished = db.LASTREC() == 201u;
+        EXPECT_TRUE(finished || db.LASTREC() == 200u) << db.LASTREC();
         for (int n = 1; n <= 50; ++n) {
             db.GOTO(quint32(n));
-            EXPECT_TRUE(isBooking(db, n)) << "record " << n;
+            if (finished)
+                EXPECT_EQ(db.FIELDGET("KTO").toString().trimmed(), QStringLiteral("999")) << "record " << n;
+            else
+                EXPECT_TRUE(isBooking(db, n)) << "record " << n;
         }
     });
     EXPECT_FALSE(QFile::exists(file + ".DBF-journal"));
@@ -594,7 +604,7 @@ TEST_F(CrashTest, OpenWaitsForALingeringLockAndPutsTheTableBack)
         journal.close();
         openBesideHolder([&](DBSERVER& db) {
             EXPECT_FALSE(QFile::exists(file + ".DBF-journal")) << "the open did not wait for the lock";
-            EXPECT_EQ(db.LASTREC(), 200u);
+            EXPECT_EQ(db.LASTREC(), kept);
         });
     }
 }

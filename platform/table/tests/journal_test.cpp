@@ -379,10 +379,11 @@ TEST_F(JournalTest, AnOutcomeOfAMappedTableKeepsTheCommit)
     }
 }
 
-// A commit whose writes are known before the first names its outcome with
-// the journal's first sync and needs no sync of it afterwards. An open
-// keeps the table only when it holds that outcome whole; a cut in that
-// first sync, which may keep the outcome and lose the entries, leaves the
+// A commit whose writes are known before the first names its outcome and
+// its new bytes with the journal's first sync and needs no sync of it
+// afterwards. An open keeps a table that holds that outcome whole and
+// finishes one that does not from the new bytes; a cut in that first
+// sync, which may keep the outcome and lose the entries, leaves the
 // untouched table as it is. A commit that writes other than it planned
 // writes its outcome after all.
 TEST_F(JournalTest, AnOutcomeNamedAheadKeepsOnlyAWholeTable)
@@ -447,7 +448,9 @@ TEST_F(JournalTest, AnOutcomeNamedAheadKeepsOnlyAWholeTable)
         bool restored = false;
         const QString said = openSays(file, &restored);
         EXPECT_TRUE(said.isEmpty()) << c.what << ": " << qPrintable(said);
-        EXPECT_EQ(fileBytes(file), c.table == after ? after : before) << c.what;
+        // Its new bytes were synced with the outcome: a table that does not
+        // hold them all is finished from the journal.
+        EXPECT_EQ(fileBytes(file), c.journal == ahead ? after : before) << c.what;
         EXPECT_FALSE(QFile::exists(journal)) << c.what;
     }
     // The entries lost, but the table counts a record neither state has:
@@ -463,7 +466,8 @@ TEST_F(JournalTest, AnOutcomeNamedAheadKeepsOnlyAWholeTable)
 }
 
 // One journal file serves commit after commit (no commit creates or removes
-// a file), retired between them, and goes with the close.
+// a file), each resting in it until the table is synced, and it goes with
+// the close.
 TEST_F(JournalTest, TheJournalFileIsKeptBetweenCommitsAndGoesAtTheClose)
 {
     const QString file = makeTable("KEEP", 10);
@@ -480,7 +484,7 @@ TEST_F(JournalTest, TheJournalFileIsKeptBetweenCommitsAndGoesAtTheClose)
         if (n == 0)
             inode = st.st_ino;
         EXPECT_EQ(st.st_ino, inode);
-        EXPECT_EQ(fileBytes(journal).left(8), QByteArray(8, '\0')); // retired
+        EXPECT_EQ(fileBytes(journal).left(8), QByteArray("VLKJRUHE")); // the commit rests in it
     }
     db.CLOSE();
     EXPECT_FALSE(QFile::exists(journal));
@@ -497,7 +501,9 @@ public:
     {
         char link[512] = {};
         const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-        if (offset == 0 && size >= 8 && QByteArray(static_cast<const char*>(buffer), 8) == QByteArray(8, '\0')
+        const QByteArray magic(static_cast<const char*>(buffer), int(std::min<size_t>(size, 8)));
+        // Retired, or the commit put to rest in it.
+        if (offset == 0 && size >= 8 && (magic == QByteArray(8, '\0') || magic == "VLKJRUHE")
             && ::readlink(proc.constData(), link, sizeof link - 1) > 0 && QByteArray(link).endsWith("-journal")) {
             if (m_writesFirst)
                 os::DiskIo::pwrite(fd, buffer, size, offset);

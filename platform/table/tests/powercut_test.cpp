@@ -292,7 +292,9 @@ private:
 
 // A commit whose table the disk refuses to sync, after every write of it
 // went through, is refused and rolled back. A cut before COMMIT answers may
-// find it whole; one after the answer never brings it back.
+// find it whole; one after the answer never brings it back. (A commit too
+// large to keep its new bytes in the journal: a small one syncs the journal
+// alone and leaves the table's sync to later.)
 TEST_F(PowerCutTest, ARefusedCommitStaysRefusedThroughACutInItsRollBack)
 {
     const QString folder = root + "live/";
@@ -312,8 +314,10 @@ TEST_F(PowerCutTest, ARefusedCommitStaysRefusedThroughACutInItsRollBack)
                 ASSERT_TRUE(db.SETINDEX(file));
                 db.GOTO(120);
                 EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("abgelehnt")));
-                EXPECT_TRUE(db.APPEND());
-                PowerCutTest::putBooking(db, 301);
+                for (int n = 301; n <= 700; ++n) {
+                    EXPECT_TRUE(db.APPEND());
+                    PowerCutTest::putBooking(db, n);
+                }
                 EXPECT_FALSE(db.COMMIT());
                 EXPECT_TRUE(refusing.refused());
                 // Told to the caller only now, after the roll-back.
