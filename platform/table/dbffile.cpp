@@ -1078,18 +1078,30 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     if (parts->empty())
         return restoreSegment(fd, jfd, keepOutcome, behind, 0, 0, false);
     // The table holds at least what the first one began from (synced
-    // before it), and no record past the last of them unless the part
-    // after them reached that far.
+    // before it), and nothing past the last of them unless a part after
+    // them reached that far.
     std::uint32_t most = firstCount;
     for (const Resting& r : *parts)
         most = std::max(most, r.count);
     if (table.count < firstCount || table.length < firstLength)
         return Replay::Foreign;
-    if (table.count > most) {
-        char head[JournalHead];
-        if (!preadAll(jfd, head, JournalHead, off_t(base)) || std::memcmp(head, JournalMagic, 8) != 0
-            || get64(head + 56) != hashBytes(link, head, 56))
-            return Replay::Foreign;
+    // A part that follows them (its head whole and linked to the last).
+    const auto partAt = [jfd](std::uint64_t at, std::uint64_t after, char* head) {
+        return preadAll(jfd, head, EntriesFrom, off_t(at)) && std::memcmp(head, JournalMagic, 8) == 0
+            && get64(head + 56) == hashBytes(after, head, 56);
+    };
+    char next[EntriesFrom];
+    const bool following = partAt(base, link, next);
+    if (!following && (table.count > most || table.length > parts->back().length))
+        return Replay::Foreign;
+    // One that did not come to rest but has another one after it was
+    // whole once: damaged since, and nothing is written.
+    if (following) {
+        const char* outcome = next + JournalHead;
+        char after[EntriesFrom];
+        if (get64(outcome + 48) == hashBytes(0, outcome, 48) && std::memcmp(outcome + 40, next + 8, 8) == 0
+            && get64(outcome + 24) > base && partAt(get64(outcome + 24), get64(next + 8), after))
+            return Replay::Damaged;
     }
     if (keepOutcome && restoreSegment(fd, jfd, true, behind, base, link, true) == Replay::Kept)
         return Replay::Kept;
@@ -1097,11 +1109,11 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     for (const Resting& r : *parts) {
         if (held)
             break;
+        // Not cut to each one's length: what the table holds past them is
+        // for the part after them to judge.
         for (const auto& [offset, bytes] : r.redo)
             if (!pwriteAll(fd, bytes.constData(), std::size_t(bytes.size()), off_t(offset)))
                 return Replay::Failed;
-        if (os::diskIo().ftruncate(fd, off_t(r.length)) != 0)
-            return Replay::Failed;
     }
     const Replay after = restoreSegment(fd, jfd, keepOutcome, behind, base, link, false);
     if (after != Replay::Untouched && after != Replay::Kept)
@@ -1112,9 +1124,11 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     if (!held || after != Replay::Untouched)
         return Replay::Restored;
     // The table held them all (a stop, not a power cut): the index is
-    // trusted in the boot that wrote its pages, and only there.
+    // trusted in the boot that wrote its pages, and only there. A part
+    // after the first names it when the ones before wrote any; the first
+    // alone cannot tell.
     if (behind) {
-        *behind = QByteArray(int(BootSize), '\xff');
+        *behind = parts->size() == 1 ? QByteArray(int(BootSize), '\xff') : QByteArray();
         for (const Resting& r : *parts)
             if (!r.boot.isEmpty())
                 *behind = r.boot;

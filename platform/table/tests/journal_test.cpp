@@ -492,6 +492,100 @@ TEST_F(JournalTest, TheJournalFileIsKeptBetweenCommitsAndGoesAtTheClose)
     EXPECT_EQ(again.LASTREC(), 15u);
 }
 
+// Commits that rest in the journal (its sync made them whole, the table's
+// waits): an open after a power cut that lost the table's writes finishes
+// them from the journal; after a stop that kept them it leaves the table
+// and keeps trusting its index. A journal cut in its last commit finishes
+// the ones before. Never onto another table or a later state of the same
+// one, and not where a commit in the middle is damaged.
+TEST_F(JournalTest, CommitsRestingInTheJournalAreFinishedOnlyOnTheirOwnTable)
+{
+    const QString file = makeTable("REST", 20);
+    const QString journal = DbfFile::journalPath(file);
+    std::vector<QByteArray> states{fileBytes(file)}; // before, and after each commit
+    QByteArray resting;
+    {
+        DBSERVER db(file.chopped(4));
+        for (int n = 1; n <= 3; ++n) {
+            db.GOTO(quint32(n));
+            ASSERT_TRUE(db.FIELDPUT("TEXT", QStringLiteral("geändert %1").arg(n)));
+            ASSERT_TRUE(db.APPEND());
+            ASSERT_TRUE(db.FIELDPUT("NR", 20 + n));
+            ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+            states.push_back(fileBytes(file));
+        }
+        resting = fileBytes(journal);
+        ASSERT_TRUE(resting.startsWith("VLKJRUHE"));
+        db.CLOSE();
+    }
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_EQ(fileBytes(file), states[3]);
+    // Where each commit's part of the journal begins.
+    std::vector<qsizetype> parts{0};
+    for (qsizetype at = resting.indexOf("VLKJRNL4"); at > 0; at = resting.indexOf("VLKJRNL4", at + 8))
+        parts.push_back(at);
+    ASSERT_EQ(parts.size(), 3u);
+    QByteArray lostAfterFirst = states[1];
+    lostAfterFirst.replace(0, 32, states[0].left(32)); // the count of the first commit lost, its record kept
+    struct Case {
+        const char* what;
+        QByteArray table, journal, expected;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"every table write lost", states[0], resting, states[3], true},
+        {"only the first commit's count lost", lostAfterFirst, resting, states[3], true},
+        {"every table write kept", states[3], resting, states[3], false},
+        {"the last commit cut in its sync", states[0], resting.left(parts[2] + 200), states[2], true},
+    };
+    for (const Case& c : cases) {
+        writeFile(file, c.table);
+        writeFile(journal, c.journal);
+        bool restored = false;
+        EXPECT_EQ(openSays(file, &restored), QString()) << c.what;
+        EXPECT_EQ(restored, c.restored) << c.what;
+        EXPECT_EQ(fileBytes(file), c.expected) << c.what;
+        EXPECT_FALSE(QFile::exists(journal)) << c.what;
+    }
+
+    // Refused, and both files left as they are.
+    const QString other = makeTable("RESTOTHER", 40);
+    QByteArray flipped = resting;
+    flipped[parts[1] + 150] = char(flipped[parts[1] + 150] ^ 0x10);
+    {
+        // A later state of the same table: two more commits since.
+        writeFile(file, states[3]);
+        DBSERVER db(file.chopped(4));
+        for (int n = 0; n < 2; ++n) {
+            ASSERT_TRUE(db.APPEND());
+            ASSERT_TRUE(db.FIELDPUT("NR", 30 + n));
+            ASSERT_TRUE(db.COMMIT());
+        }
+    }
+    const QByteArray later = fileBytes(file);
+    struct Refused {
+        const char* what;
+        QString table;
+        QByteArray tableBytes, journal;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {"a later state of the same table", file, later, resting, "gehört nicht"},
+        {"another table of the same layout", other, fileBytes(other), resting, "gehört nicht"},
+        {"the second of three commits damaged", file, states[0], flipped, "beschädigt"},
+    };
+    for (const Refused& c : refused) {
+        writeFile(c.table, c.tableBytes);
+        writeFile(DbfFile::journalPath(c.table), c.journal);
+        const QString said = openSays(c.table);
+        EXPECT_TRUE(said.contains(c.says) && said.contains(DbfFile::journalPath(c.table)))
+            << c.what << ": " << qPrintable(said);
+        EXPECT_EQ(fileBytes(c.table), c.tableBytes) << c.what;
+        EXPECT_EQ(fileBytes(DbfFile::journalPath(c.table)), c.journal) << c.what;
+        QFile::remove(DbfFile::journalPath(c.table));
+    }
+}
+
 // A disk that refuses the journal's retirement: zeros over its magic. With
 // `writesFirst`, it reports the failure after the zeros went to the file.
 class RefusingRetirement : public os::DiskIo {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <functional>
+#include <set>
 
 using namespace table;
 using namespace tabletest;
@@ -206,6 +207,46 @@ TEST_F(PowerCutTest, TwoCommitsInOneSession)
         });
     ASSERT_GT(steps, 0u);
     std::printf("two commits: %zu steps, %d images\n", steps, images);
+}
+
+// Commits large enough that the journal fills after a dozen of them: each
+// rests in it until the table is synced, which happens when the journal is
+// full, and the next one starts it again. A cut anywhere loses no commit
+// that was reported, also while the table is synced or the journal begun
+// again.
+TEST_F(PowerCutTest, CommitsFillingTheJournalAndStartingItAgain)
+{
+    const QString folder = root + "live/";
+    const QString file = makeBookings(folder, 300);
+    int images = 0;
+    std::set<QByteArray> begun; // the salts the journal began with
+    const std::size_t steps = powercut::cutDuring(
+        folder, root,
+        [&] {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file));
+            for (int round = 0; round < 30; ++round) {
+                for (quint32 r = 1 + quint32(round % 3); r <= 300; r += 3) {
+                    db.GOTO(r);
+                    ASSERT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Runde %1").arg(round)));
+                }
+                ASSERT_TRUE(db.APPEND());
+                putBooking(db, 301 + round);
+                ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+                begun.insert(fileBytes(file + ".DBF-journal").mid(8, 8));
+            }
+        },
+        100, 3, [&](const powercut::Cut& cut) {
+            ++images;
+            ASSERT_TRUE(cut.holdsBeforeOrAfter("BUCH.DBF", reopen(cut)))
+                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed;
+            ASSERT_FALSE(HasFailure());
+            const QStringList left = powercut::leftovers(cut.image);
+            ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
+        });
+    ASSERT_GT(steps, 0u);
+    EXPECT_GE(begun.size(), 2u); // it filled and began again
+    std::printf("commits filling the journal: %zu steps, %d images\n", steps, images);
 }
 
 // A program stopped in a commit left its journal beside a table it had
