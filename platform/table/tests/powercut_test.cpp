@@ -62,6 +62,17 @@ protected:
         return recordsOf(copy + ".DBF");
     }
 
+    // The image's bookings as before or after the commit under way, and no
+    // journal or file being written left once closed.
+    static void holdsBookingsWhole(const powercut::Cut& cut)
+    {
+        ASSERT_TRUE(cut.holdsBeforeOrAfter("BUCH.DBF", reopen(cut)))
+            << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed;
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        const QStringList left = powercut::leftovers(cut.image);
+        ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
+    }
+
     static void putBooking(DBSERVER& db, int n)
     {
         EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays((n * 37) % 900)));
@@ -199,11 +210,7 @@ TEST_F(PowerCutTest, TwoCommitsInOneSession)
         },
         1000, 4, [&](const powercut::Cut& cut) {
             ++images;
-            ASSERT_TRUE(cut.holdsBeforeOrAfter("BUCH.DBF", reopen(cut)))
-                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed;
-            ASSERT_FALSE(HasFailure());
-            const QStringList left = powercut::leftovers(cut.image);
-            ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
+            holdsBookingsWhole(cut);
         });
     ASSERT_GT(steps, 0u);
     std::printf("two commits: %zu steps, %d images\n", steps, images);
@@ -238,11 +245,7 @@ TEST_F(PowerCutTest, CommitsFillingTheJournalAndStartingItAgain)
         },
         100, 3, [&](const powercut::Cut& cut) {
             ++images;
-            ASSERT_TRUE(cut.holdsBeforeOrAfter("BUCH.DBF", reopen(cut)))
-                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed;
-            ASSERT_FALSE(HasFailure());
-            const QStringList left = powercut::leftovers(cut.image);
-            ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
+            holdsBookingsWhole(cut);
         });
     ASSERT_GT(steps, 0u);
     EXPECT_GE(begun.size(), 2u); // it filled and began again
