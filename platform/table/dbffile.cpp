@@ -463,6 +463,13 @@ constexpr char RestMagic[8] = {'V', 'L', 'K', 'J', 'R', 'U', 'H', 'E'};
 constexpr std::uint64_t ChainRoom = std::uint64_t(1) << 20;
 // Room a planned commit may need: its old and new bytes and the heads.
 constexpr std::uint64_t ChainSlack = std::uint64_t(192) << 10;
+// Each part begins on a sector of its own: its head and outcome are then
+// written whole or not at all, never half over what lay there before.
+constexpr std::uint64_t PartAlign = 512;
+constexpr std::uint64_t partStart(std::uint64_t end)
+{
+    return (end + PartAlign - 1) / PartAlign * PartAlign;
+}
 constexpr std::size_t JournalBatch = std::size_t(4) << 20;
 // An open that finds a journal under someone else's lock asks again this
 // often, this far apart (one second in all).
@@ -819,6 +826,10 @@ Replay restoreSegment(int fd, int jfd, bool keepOutcome, QByteArray* behind, std
         entries.push_back(entry);
         pos += entryHead + width;
     }
+    // A part after resting commits is kept only by an outcome written
+    // after the table's sync (one named ahead says nothing of them).
+    if (probe && ahead)
+        return Replay::Untouched;
     if (finished && keepOutcome) {
         const std::uint64_t newLength = get64(outcome + 8), end = get64(outcome + 24);
         const std::uint32_t newCount = get32(outcome + 16);
@@ -826,7 +837,7 @@ Replay restoreSegment(int fd, int jfd, bool keepOutcome, QByteArray* behind, std
         if (table.length == newLength && table.count == newCount) {
             // Its entries overwritten by the next commit's journal: that one
             // began only after this one was whole.
-            if (clobbered)
+            if (clobbered && !probe)
                 return Replay::Kept;
             std::vector<JournalSpan> spans;
             for (const Entry& e : entries)
@@ -1012,7 +1023,7 @@ std::optional<std::vector<Resting>> readResting(int jfd, std::uint64_t* base, st
         }
         parts.push_back(std::move(r));
         *link = parts.back().salt;
-        *base = parts.back().end;
+        *base = partStart(parts.back().end);
     }
     return parts;
 }
@@ -1100,15 +1111,16 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
         const char* outcome = next + JournalHead;
         char after[EntriesFrom];
         if (get64(outcome + 48) == hashBytes(0, outcome, 48) && std::memcmp(outcome + 40, next + 8, 8) == 0
-            && get64(outcome + 24) > base && partAt(get64(outcome + 24), get64(next + 8), after))
+            && get64(outcome + 24) > base && partAt(partStart(get64(outcome + 24)), get64(next + 8), after))
             return Replay::Damaged;
     }
     if (keepOutcome && restoreSegment(fd, jfd, true, behind, base, link, true) == Replay::Kept)
-        return Replay::Kept;
+        return os::syncData(fd) ? Replay::Kept : Replay::Failed;
     const bool held = holdsResting(fd, *parts, table.length);
+    // Written even where the table holds them: a sync that failed once
+    // leaves pages the kernel takes for written, which only a new write
+    // puts on the disk.
     for (const Resting& r : *parts) {
-        if (held)
-            break;
         // Not cut to each one's length: what the table holds past them is
         // for the part after them to judge.
         for (const auto& [offset, bytes] : r.redo)
@@ -1244,7 +1256,7 @@ bool DbfFile::beginJournal(QString* error)
               && get64(first + 8) == m_chainSalt;
         goOn = own && m_chainEnd + ChainSlack <= ChainRoom;
         if (!goOn) {
-            if (!os::syncData(m_fd)) {
+            if (!sync()) {
                 const int saved = errno;
                 ::flock(jfd, LOCK_UN);
                 setError(error, QStringLiteral("Die Änderungen an %1 können nicht gesichert werden: %2")
@@ -1259,6 +1271,8 @@ bool DbfFile::beginJournal(QString* error)
     // One running here is this process's own or a stopped one's, never a
     // commit that was reported whole: it goes back even with its outcome.
     QByteArray behind;
+    char magic[8] = {};
+    const bool resting = !own && preadAll(jfd, magic, 8, 0) && std::memcmp(magic, RestMagic, 8) == 0;
     const Replay found = own ? Replay::Untouched : restoreJournal(m_fd, jfd, false, &behind);
     if (found == Replay::Foreign || found == Replay::Damaged) {
         ::flock(jfd, LOCK_UN);
@@ -1301,6 +1315,16 @@ bool DbfFile::beginJournal(QString* error)
         const std::uint32_t tail = std::uint32_t(table.length - dataEnd);
         if (!preadAll(m_fd, addEntry(m_journalBuffer, dataEnd, tail), tail, off_t(dataEnd)))
             return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
+    }
+    if (!goOn && (m_chainWritten || resting)) {
+        // Resting commits are on the disk in the table now; their journal
+        // is retired on the disk before a new one takes its place, so that
+        // no cut can bring back a part of it beside the new one.
+        const QByteArray retired =
+            m_indexBehind ? QByteArray(IndexBehindMagic, 8) + os::bootId() : QByteArray(8, '\0');
+        if (!pwriteAll(jfd, retired.constData(), std::size_t(retired.size()), 0) || !os::syncData(jfd))
+            return failed(QStringLiteral("Das Journal %1 kann nicht geschrieben werden: %2"));
+        m_chainWritten = false;
     }
     if (goOn) {
         // Written once as far as resting commits go: their syncs then
@@ -1432,10 +1456,30 @@ bool DbfFile::flushJournal()
     return true;
 }
 
-bool DbfFile::beforeOverwrite(std::uint32_t reach)
+bool DbfFile::beforeOverwrite(std::uint32_t reach, std::uint64_t offset, std::uint64_t size)
 {
     if (!m_journaling)
         return true;
+    if (m_redoKept) {
+        auto it = std::upper_bound(m_planned.begin(), m_planned.end(), offset,
+                                   [](std::uint64_t at, const auto& r) { return at < r.first; });
+        if (it == m_planned.begin() || offset + size > std::prev(it)->second) {
+            // A write the plan does not name: its new bytes in the journal
+            // no longer tell where the commit ends, so they must not count
+            // once the table is touched.
+            m_redoKept = false;
+            if (m_journalSyncs == 0) {
+                m_plannedOutcome.reset();
+                m_plannedHeader.reset();
+            } else if (m_outcomeAhead) {
+                const char none[OutcomeSize] = {};
+                if (!pwriteAll(m_journalFd, none, OutcomeSize, off_t(m_journalBase + JournalHead))
+                    || !os::syncData(m_journalFd))
+                    return false;
+                m_outcomeAhead = false;
+            }
+        }
+    }
     m_reachCount = std::max(m_reachCount, reach);
     if ((!m_journalSynced || !m_journalBuffer.empty() || m_reachCount > m_sealedCount) && !syncJournal())
         return false;
@@ -1573,9 +1617,22 @@ void DbfFile::planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count)
     std::memcpy(m_plannedHeader->data(), header + 1, 7);
     // The new bytes too, synced with the outcome: a stop after the sync
     // finishes the commit from them, so the table's own sync can wait.
-    for (const PlannedWrite& w : writes)
+    m_planned.clear();
+    for (const PlannedWrite& w : writes) {
         std::memcpy(addEntry(m_journalBuffer, w.offset, std::uint32_t(w.bytes.size()), 1, 0, KindRedo),
                     w.bytes.constData(), std::size_t(w.bytes.size()));
+        m_planned.emplace_back(w.offset, w.offset + std::uint64_t(w.bytes.size()));
+    }
+    // Joined where they meet, for beforeOverwrite's check.
+    std::sort(m_planned.begin(), m_planned.end());
+    std::size_t joined = 0;
+    for (const auto& r : m_planned) {
+        if (joined > 0 && r.first <= m_planned[joined - 1].second)
+            m_planned[joined - 1].second = std::max(m_planned[joined - 1].second, r.second);
+        else
+            m_planned[joined++] = r;
+    }
+    m_planned.resize(joined);
     m_redoKept = true;
 }
 
@@ -1588,13 +1645,19 @@ bool DbfFile::settleChain()
 {
     if (!m_chainResting)
         return true;
-    if (m_fd < 0 || !os::syncData(m_fd))
+    if (m_fd < 0 || !sync())
         return false;
-    m_chainResting = false;
-    if (m_journalFd >= 0 && !m_journaling) {
-        const QByteArray retired =
-            m_indexBehind ? QByteArray(IndexBehindMagic, 8) + os::bootId() : QByteArray(8, '\0');
-        pwriteAll(m_journalFd, retired.constData(), std::size_t(retired.size()), 0);
+    // Retired only while it holds these commits still and no one else
+    // writes in it (another process may have begun its own since).
+    if (m_journalFd >= 0 && !m_journaling && ::flock(m_journalFd, LOCK_EX | LOCK_NB) == 0) {
+        char first[16];
+        if (preadAll(m_journalFd, first, 16, 0) && std::memcmp(first, RestMagic, 8) == 0
+            && get64(first + 8) == m_chainSalt) {
+            const QByteArray retired =
+                m_indexBehind ? QByteArray(IndexBehindMagic, 8) + os::bootId() : QByteArray(8, '\0');
+            pwriteAll(m_journalFd, retired.constData(), std::size_t(retired.size()), 0);
+        }
+        ::flock(m_journalFd, LOCK_UN);
     }
     return true;
 }
@@ -1622,9 +1685,10 @@ bool DbfFile::endJournal()
     if (outcomeHeldAhead() && pwriteAll(m_journalFd, RestMagic, 8, 0)) {
         // The commit rests in the journal until the table is synced.
         m_chainResting = true;
+        m_chainWritten = true;
         if (m_journalBase == 0)
             m_chainSalt = m_journalSalt;
-        m_chainEnd = m_journalEnd;
+        m_chainEnd = partStart(m_journalEnd);
         m_chainLink = m_journalSalt;
         m_journaling = false;
         m_plannedOutcome.reset();
@@ -1634,8 +1698,9 @@ bool DbfFile::endJournal()
         ::flock(m_journalFd, LOCK_UN);
         return true;
     }
-    // Resting commits on the disk before the journal that keeps them goes.
-    if (m_chainResting && !sync())
+    // Resting commits on the disk before the journal that keeps them goes,
+    // and a commit that could not rest (its table not synced yet).
+    if ((m_chainResting || outcomeHeldAhead()) && !sync())
         return false;
     // The file stays for the next commit. Unsynced: until the disk has the
     // retirement, the synced outcome tells an open to keep the table.
@@ -1950,6 +2015,8 @@ void DbfFile::close()
     dropJournalFile();
     m_restored = false;
     m_indexBehind = false;
+    // Whatever did not settle stays in the journal for the next open.
+    m_chainResting = m_chainWritten = m_syncFailed = false;
     if (m_fd >= 0) {
         // A kept mapping holds the open file, and with it the lock, beyond the close.
         ::flock(m_fd, LOCK_UN);
@@ -2065,7 +2132,8 @@ bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char*
     }
     const off_t off = off_t(m_headerLength) + off_t(first - 1) * m_recordLength;
     const size_t bytes = size_t(count) * size_t(m_recordLength);
-    if (!beforeOverwrite(last))
+    // Records past the end take the end mark with them.
+    if (!beforeOverwrite(last, std::uint64_t(off), bytes + (last > m_count ? 1 : 0)))
         return false;
     m_modified = true;
     if (last <= m_count) {
@@ -2117,7 +2185,7 @@ bool DbfFile::writeHeaderCount()
         putDate(b + 1);
         put32(b + 4, m_count);
     }
-    if (!beforeOverwrite(m_count) || !pwriteAll(m_fd, b + 1, 7, 1))
+    if (!beforeOverwrite(m_count, 1, 7) || !pwriteAll(m_fd, b + 1, 7, 1))
         return false;
     m_headerCount = m_count;
     m_modified = false;
@@ -2137,8 +2205,17 @@ bool DbfFile::sync()
 {
     if (m_fd < 0 || !m_writable)
         return true;
-    if (!os::syncData(m_fd))
+    // Once a sync failed, the kernel may take the lost pages for written:
+    // a later sync that succeeds says nothing of them, so resting commits
+    // stay in the journal for the next open to write again.
+    if (m_chainResting && m_syncFailed) {
+        errno = EIO;
         return false;
+    }
+    if (!os::syncData(m_fd)) {
+        m_syncFailed = m_syncFailed || m_chainResting;
+        return false;
+    }
     // What rests in the journal is on the disk now.
     m_chainResting = false;
     return true;

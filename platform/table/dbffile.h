@@ -181,7 +181,8 @@ private:
     // The disk starts writing what a commit wrote once enough gathered.
     void startWriteBack(std::uint64_t offset, std::size_t bytes);
     // The journal on the disk, naming a table of up to `reach` records.
-    bool beforeOverwrite(std::uint32_t reach);
+    // Also drops a plan that does not name the write of `size` bytes at `offset`.
+    bool beforeOverwrite(std::uint32_t reach, std::uint64_t offset, std::uint64_t size);
     void dropJournalFile();
     void mapFile() const;
     void unmap() const;
@@ -231,12 +232,15 @@ private:
     std::uint64_t m_journalLink = 0;
     bool m_redoKept = false;           // the running part holds the commit's new bytes
     bool m_heldAhead = false;          // and the table holds what it planned
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_planned; // where it writes: from, to
     // Commits whose table writes are not synced rest in the journal, its
     // first part's salt `m_chainSalt`, the next part to begin at `m_chainEnd`.
     bool m_chainResting = false;
     std::uint64_t m_chainSalt = 0;
     std::uint64_t m_chainEnd = 0;
     std::uint64_t m_chainLink = 0;     // salt of its last part
+    bool m_chainWritten = false;       // parts rested in the journal, their retirement not on the disk
+    bool m_syncFailed = false;         // a sync of the table failed while commits rested
     // Syncs the table and retires a resting chain.
     bool settleChain();
 };

@@ -929,7 +929,11 @@ bool SharedTable::putRecord(std::uint32_t recno, const char* bytes, const char* 
 bool SharedTable::beginWrite(QString* error)
 {
     // The journal first: a stop after it undoes what follows. Then the
-    // index is marked unsaved until its pages and stamp are written.
+    // index is marked unsaved until its pages and stamp are written. Its
+    // pages wait for the close: the journal names the boot that writes
+    // them, so that an open after a power cut builds the index again.
+    if (!m_tags.empty() && isWritable())
+        m_file.setIndexBehind(true);
     return (!isWritable() || m_file.beginJournal(error)) && markIndexUnsaved(error);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/os/filesync.h"
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
+#include "platform/testing/refusingdisk.h"
 #include "platform/testing/testenv.h"
 #include "tabletestdata.h"
 
@@ -548,6 +549,32 @@ TEST_F(JournalTest, CommitsRestingInTheJournalAreFinishedOnlyOnTheirOwnTable)
         EXPECT_FALSE(QFile::exists(journal)) << c.what;
     }
 
+    // Changes only (the table's length stays): the third commit's head and
+    // outcome reached the disk, its entries did not; the two before it are
+    // finished all the same.
+    {
+        const QString edits = makeTable("RESTEDIT", 20);
+        std::vector<QByteArray> editStates{fileBytes(edits)};
+        QByteArray editJournal;
+        {
+            DBSERVER db(edits.chopped(4));
+            for (int n = 1; n <= 3; ++n) {
+                db.GOTO(quint32(n + 1));
+                ASSERT_TRUE(db.FIELDPUT("TEXT", QStringLiteral("neu %1").arg(n)));
+                ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+                editStates.push_back(fileBytes(edits));
+            }
+            editJournal = fileBytes(DbfFile::journalPath(edits));
+        }
+        const qsizetype third = editJournal.indexOf("VLKJRNL4", editJournal.indexOf("VLKJRNL4") + 8);
+        ASSERT_GT(third, 0);
+        editJournal.replace(third + 120, 200, QByteArray(200, '\0'));
+        writeFile(edits, editStates[0]);
+        writeFile(DbfFile::journalPath(edits), editJournal);
+        EXPECT_EQ(openSays(edits), QString());
+        EXPECT_EQ(fileBytes(edits), editStates[2]);
+    }
+
     // Refused, and both files left as they are.
     const QString other = makeTable("RESTOTHER", 40);
     QByteArray flipped = resting;
@@ -584,6 +611,167 @@ TEST_F(JournalTest, CommitsRestingInTheJournalAreFinishedOnlyOnTheirOwnTable)
         EXPECT_EQ(fileBytes(DbfFile::journalPath(c.table)), c.journal) << c.what;
         QFile::remove(DbfFile::journalPath(c.table));
     }
+}
+
+// A commit that could not rest in its journal (the disk refused the mark)
+// has its table synced before it answers; one that writes a record its
+// plan did not name takes the plan's outcome back first, so that an open
+// after a power cut puts it back rather than finishing half of it.
+class RefusingRest : public os::DiskIo {
+public:
+    ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) override
+    {
+        if (offset == 0 && size >= 8 && QByteArray(static_cast<const char*>(buffer), 8) == "VLKJRUHE") {
+            errno = EIO;
+            return -1;
+        }
+        return os::DiskIo::pwrite(fd, buffer, size, offset);
+    }
+    int syncData(int fd) override
+    {
+        if (openFilePath(fd).endsWith(".DBF"))
+            ++tableSyncs;
+        return os::DiskIo::syncData(fd);
+    }
+    int tableSyncs = 0;
+};
+
+TEST_F(JournalTest, ACommitThatCannotRestOrLeavesItsPlanIsNeverFinishedFromIt)
+{
+    const QString file = makeTable("NOREST", 20);
+    {
+        DBSERVER db(file.chopped(4));
+        RefusingRest refusing;
+        os::setDiskIo(&refusing);
+        db.GOTO(3);
+        ASSERT_TRUE(db.FIELDPUT("TEXT", "gesichert"));
+        EXPECT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+        os::setDiskIo(nullptr);
+        EXPECT_GE(refusing.tableSyncs, 1);
+    }
+
+    const QByteArray before = fileBytes(file);
+    const QString journal = DbfFile::journalPath(file);
+    QByteArray written;
+    {
+        DbfFile f;
+        QString error;
+        ASSERT_TRUE(f.open(file, false, true, &error)) << qPrintable(error);
+        ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
+        QByteArray seven, eight;
+        putRecord(f, seven, 7, QStringLiteral("geplant"));
+        putRecord(f, eight, 8, QStringLiteral("nicht geplant"));
+        const auto at = [&](int r) { return std::uint64_t(f.headerLength()) + std::uint64_t(r - 1) * f.recordLength(); };
+        std::uint32_t from = 0, to = 0;
+        ASSERT_TRUE(f.keepRecords(7, 2, [&](std::uint32_t r) { return r == 7 ? seven.constData() : eight.constData(); },
+                                  &from, &to));
+        f.expectRecords(20);
+        f.planOutcome({{at(7), seven}}, 20);
+        ASSERT_TRUE(f.syncJournal());
+        ASSERT_TRUE(f.writeRecords(7, 1, seven.constData(), true));
+        ASSERT_TRUE(f.writeRecords(8, 1, eight.constData(), true));
+        ASSERT_TRUE(f.commit());
+        written = fileBytes(journal);
+        f.close(); // stopped before its outcome: the journal stays
+    }
+    // Every table write lost with the power.
+    writeFile(file, before);
+    writeFile(journal, written);
+    EXPECT_EQ(openSays(file), QString());
+    EXPECT_EQ(fileBytes(file), before);
+}
+
+// Commits resting in the journal when the table's sync fails: no later
+// sync of that open is trusted for them (the kernel may take the lost
+// pages for written), so the journal stays at the close, and the next
+// open writes them into the table again.
+class RefusingTableSyncOnce : public os::DiskIo {
+public:
+    int syncData(int fd) override
+    {
+        if (!refused && openFilePath(fd).endsWith(".DBF")) {
+            refused = true;
+            errno = EIO;
+            return -1;
+        }
+        return os::DiskIo::syncData(fd);
+    }
+    bool refused = false;
+};
+
+TEST_F(JournalTest, RestingCommitsOutliveAFailedSyncOfTheirTable)
+{
+    const QString file = makeTable("SYNCFAIL", 20);
+    const QString journal = DbfFile::journalPath(file);
+    const QByteArray before = fileBytes(file);
+    QByteArray after;
+    {
+        DBSERVER db(file.chopped(4));
+        db.GOTO(2);
+        ASSERT_TRUE(db.FIELDPUT("TEXT", "ruht im Journal"));
+        ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+        after = fileBytes(file);
+        RefusingTableSyncOnce refusing;
+        os::setDiskIo(&refusing);
+        // Too large to rest: it syncs the table first, which fails.
+        for (int n = 0; n < 1500; ++n) {
+            ASSERT_TRUE(db.APPEND());
+            ASSERT_TRUE(db.FIELDPUT("NR", 100 + n));
+        }
+        EXPECT_FALSE(db.COMMIT());
+        EXPECT_TRUE(refusing.refused);
+        db.CLOSE();
+        os::setDiskIo(nullptr);
+    }
+    ASSERT_TRUE(QFile::exists(journal));
+    // The resting commit's writes never reached the disk.
+    writeFile(file, before);
+    EXPECT_EQ(openSays(file), QString());
+    EXPECT_EQ(fileBytes(file), after);
+    EXPECT_FALSE(QFile::exists(journal));
+}
+
+// A table closed while another writer's commit runs in the journal leaves
+// that journal as it is (it syncs its own resting commits only).
+TEST_F(JournalTest, AClosedTableLeavesAnotherWritersJournalAlone)
+{
+    const QString file = makeTable("TWO", 20);
+    const QString journal = DbfFile::journalPath(file);
+    DbfFile a, b;
+    QString error;
+    ASSERT_TRUE(a.open(file, false, true, &error)) << qPrintable(error);
+    ASSERT_TRUE(b.open(file, false, true, &error)) << qPrintable(error);
+    QByteArray rec;
+    putRecord(a, rec, 3, QStringLiteral("von A"));
+    const std::uint64_t at3 = std::uint64_t(a.headerLength()) + 2 * std::uint64_t(a.recordLength());
+    ASSERT_TRUE(a.beginJournal(&error)) << qPrintable(error);
+    std::uint32_t from = 0, to = 0;
+    ASSERT_TRUE(a.keepRecords(3, 1, [&](std::uint32_t) { return rec.constData(); }, &from, &to));
+    a.expectRecords(20);
+    a.planOutcome({{at3, rec}}, 20);
+    ASSERT_TRUE(a.writeRecords(3, 1, rec.constData(), true));
+    ASSERT_TRUE(a.commit());
+    ASSERT_TRUE(a.writeOutcome());
+    ASSERT_TRUE(a.outcomeHeldAhead());
+    ASSERT_TRUE(a.endJournal());
+    ASSERT_TRUE(fileBytes(journal).startsWith("VLKJRUHE"));
+
+    ASSERT_TRUE(b.beginJournal(&error)) << qPrintable(error);
+    putRecord(b, rec, 5, QStringLiteral("von B"));
+    ASSERT_TRUE(b.writeRecord(5, rec.constData()));
+    ASSERT_TRUE(fileBytes(journal).startsWith("VLKJRNL4"));
+    a.close();
+    EXPECT_TRUE(fileBytes(journal).startsWith("VLKJRNL4")); // B's commit still runs under it
+    ASSERT_TRUE(b.commit());
+    ASSERT_TRUE(b.writeOutcome());
+    ASSERT_TRUE(b.sync() && b.syncOutcome());
+    ASSERT_TRUE(b.endJournal());
+    b.close();
+    DBSERVER db(file.chopped(4));
+    db.GOTO(3);
+    EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("von A"));
+    db.GOTO(5);
+    EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("von B"));
 }
 
 // A disk that refuses the journal's retirement: zeros over its magic. With

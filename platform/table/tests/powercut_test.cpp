@@ -252,6 +252,43 @@ TEST_F(PowerCutTest, CommitsFillingTheJournalAndStartingItAgain)
     std::printf("commits filling the journal: %zu steps, %d images\n", steps, images);
 }
 
+// Small commits resting in the journal, a large one that syncs the table
+// and retires them, then a small one that begins the journal again: no cut
+// brings back a retired commit's part beside the new one.
+TEST_F(PowerCutTest, ALargeCommitAfterRestingOnesAndASmallOneAfterIt)
+{
+    const QString folder = root + "live/";
+    const QString file = makeBookings(folder, 300);
+    int images = 0;
+    const std::size_t steps = powercut::cutDuring(
+        folder, root,
+        [&] {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file));
+            auto remark = [&](int round) {
+                db.GOTO(2);
+                ASSERT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Stand %1").arg(round)));
+                ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+            };
+            for (int round = 1; round <= 3; ++round)
+                remark(round);
+            for (int n = 301; n <= 700; ++n) {
+                ASSERT_TRUE(db.APPEND());
+                putBooking(db, n);
+            }
+            ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+            ASSERT_TRUE(db.APPEND());
+            putBooking(db, 701);
+            remark(4);
+        },
+        1000, 6, [&](const powercut::Cut& cut) {
+            ++images;
+            holdsBookingsWhole(cut);
+        });
+    ASSERT_GT(steps, 0u);
+    std::printf("resting, large, small: %zu steps, %d images\n", steps, images);
+}
+
 // A program stopped in a commit left its journal beside a table it had
 // changed: the next open puts the table back. A cut while it does so
 // leaves the table as the journal put it back, or the journal to do it
