@@ -73,6 +73,29 @@ protected:
         ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
     }
 
+    // `work` on 300 bookings with their index, under cuts at `cuts` points
+    // and every sync, `seeds` outcomes each, every image checked with
+    // holdsBookingsWhole: the steps recorded and the images made.
+    std::pair<std::size_t, int> cutBookings(const std::function<void(DBSERVER&, const QString&)>& work, int cuts,
+                                            int seeds)
+    {
+        const QString folder = root + "live/";
+        const QString file = makeBookings(folder, 300);
+        int images = 0;
+        const std::size_t steps = powercut::cutDuring(
+            folder, root,
+            [&] {
+                DBSERVER db(file);
+                ASSERT_TRUE(db.SETINDEX(file));
+                work(db, file);
+            },
+            cuts, seeds, [&](const powercut::Cut& cut) {
+                ++images;
+                holdsBookingsWhole(cut);
+            });
+        return {steps, images};
+    }
+
     static void putBooking(DBSERVER& db, int n)
     {
         EXPECT_TRUE(db.FIELDPUT("Datum", QDate(2020, 1, 1).addDays((n * 37) % 900)));
@@ -190,14 +213,8 @@ TEST_F(PowerCutTest, ACommitOf8000Changes)
 // which shares the sector with the first commit's synced head.
 TEST_F(PowerCutTest, TwoCommitsInOneSession)
 {
-    const QString folder = root + "live/";
-    const QString file = makeBookings(folder, 300);
-    int images = 0;
-    const std::size_t steps = powercut::cutDuring(
-        folder, root,
-        [&] {
-            DBSERVER db(file);
-            ASSERT_TRUE(db.SETINDEX(file));
+    const auto [steps, images] = cutBookings(
+        [](DBSERVER& db, const QString&) {
             for (int round = 0; round < 2; ++round) {
                 ASSERT_TRUE(db.APPEND());
                 putBooking(db, 301 + round);
@@ -208,10 +225,7 @@ TEST_F(PowerCutTest, TwoCommitsInOneSession)
                 ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
             }
         },
-        1000, 4, [&](const powercut::Cut& cut) {
-            ++images;
-            holdsBookingsWhole(cut);
-        });
+        1000, 4);
     ASSERT_GT(steps, 0u);
     std::printf("two commits: %zu steps, %d images\n", steps, images);
 }
@@ -223,15 +237,9 @@ TEST_F(PowerCutTest, TwoCommitsInOneSession)
 // again.
 TEST_F(PowerCutTest, CommitsFillingTheJournalAndStartingItAgain)
 {
-    const QString folder = root + "live/";
-    const QString file = makeBookings(folder, 300);
-    int images = 0;
     std::set<QByteArray> begun; // the salts the journal began with
-    const std::size_t steps = powercut::cutDuring(
-        folder, root,
-        [&] {
-            DBSERVER db(file);
-            ASSERT_TRUE(db.SETINDEX(file));
+    const auto [steps, images] = cutBookings(
+        [&](DBSERVER& db, const QString& file) {
             for (int round = 0; round < 30; ++round) {
                 for (quint32 r = 1 + quint32(round % 3); r <= 300; r += 3) {
                     db.GOTO(r);
@@ -243,10 +251,7 @@ TEST_F(PowerCutTest, CommitsFillingTheJournalAndStartingItAgain)
                 begun.insert(fileBytes(file + ".DBF-journal").mid(8, 8));
             }
         },
-        100, 3, [&](const powercut::Cut& cut) {
-            ++images;
-            holdsBookingsWhole(cut);
-        });
+        100, 3);
     ASSERT_GT(steps, 0u);
     EXPECT_GE(begun.size(), 2u); // it filled and began again
     std::printf("commits filling the journal: %zu steps, %d images\n", steps, images);
@@ -257,14 +262,8 @@ TEST_F(PowerCutTest, CommitsFillingTheJournalAndStartingItAgain)
 // brings back a retired commit's part beside the new one.
 TEST_F(PowerCutTest, ALargeCommitAfterRestingOnesAndASmallOneAfterIt)
 {
-    const QString folder = root + "live/";
-    const QString file = makeBookings(folder, 300);
-    int images = 0;
-    const std::size_t steps = powercut::cutDuring(
-        folder, root,
-        [&] {
-            DBSERVER db(file);
-            ASSERT_TRUE(db.SETINDEX(file));
+    const auto [steps, images] = cutBookings(
+        [](DBSERVER& db, const QString&) {
             auto remark = [&](int round) {
                 db.GOTO(2);
                 ASSERT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Stand %1").arg(round)));
@@ -281,10 +280,7 @@ TEST_F(PowerCutTest, ALargeCommitAfterRestingOnesAndASmallOneAfterIt)
             putBooking(db, 701);
             remark(4);
         },
-        1000, 6, [&](const powercut::Cut& cut) {
-            ++images;
-            holdsBookingsWhole(cut);
-        });
+        1000, 6);
     ASSERT_GT(steps, 0u);
     std::printf("resting, large, small: %zu steps, %d images\n", steps, images);
 }
