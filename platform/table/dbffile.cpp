@@ -946,8 +946,8 @@ Replay restoreSegment(int fd, int jfd, bool keepOutcome, QByteArray* behind, std
 // A part of the journal that a planned commit left whole: its new bytes
 // and the outcome they give.
 struct Resting {
-    std::uint64_t end = 0, salt = 0, length = 0;
-    std::uint32_t count = 0;
+    std::uint64_t end = 0, salt = 0, length = 0, oldLength = 0;
+    std::uint32_t count = 0, oldCount = 0; // after it, and before
     QByteArray boot; // in which the index beside the table got writes not synced
     std::vector<std::pair<std::uint64_t, QByteArray>> redo; // offset, new bytes
 };
@@ -955,9 +955,20 @@ struct Resting {
 // The parts from `*base` on that resting commits left whole (outcome named
 // ahead, every entry's hash holding, the new bytes kept), in order;
 // `*base` and `*link` then name the first part that is not one.
+// The head and outcome of the part at `at` into `head` (EntriesFrom bytes),
+// when its head is whole and names `link`, the salt of the part before it
+// (0 for the first). A resting journal's magic counts as its first part's.
+bool partHead(int jfd, std::uint64_t at, std::uint64_t link, char* head)
+{
+    if (!preadAll(jfd, head, EntriesFrom, off_t(at)))
+        return false;
+    if (at == 0 && std::memcmp(head, RestMagic, 8) == 0)
+        std::memcpy(head, JournalMagic, 8);
+    return std::memcmp(head, JournalMagic, 8) == 0 && get64(head + 56) == hashBytes(link, head, 56);
+}
+
 std::optional<std::vector<Resting>> readResting(int jfd, std::uint64_t* base, std::uint64_t* link,
-                                                std::uint32_t recordLength, std::uint64_t layout,
-                                                std::uint32_t* firstCount, std::uint64_t* firstLength)
+                                                std::uint32_t recordLength, std::uint64_t layout)
 {
     std::vector<Resting> parts;
     struct stat st {};
@@ -966,13 +977,10 @@ std::optional<std::vector<Resting>> readResting(int jfd, std::uint64_t* base, st
     const std::uint64_t size = std::uint64_t(st.st_size);
     for (;;) {
         char head[EntriesFrom];
-        if (*base + EntriesFrom > size || !preadAll(jfd, head, EntriesFrom, off_t(*base)))
+        if (*base + EntriesFrom > size || !partHead(jfd, *base, *link, head))
             break;
-        if (*base == 0 && std::memcmp(head, RestMagic, 8) == 0)
-            std::memcpy(head, JournalMagic, 8);
         const char* outcome = head + JournalHead;
-        if (std::memcmp(head, JournalMagic, 8) != 0 || get64(head + 56) != hashBytes(*link, head, 56)
-            || std::memcmp(outcome, OutcomeAheadMagic, 8) != 0 || get64(outcome + 48) != hashBytes(0, outcome, 48)
+        if (std::memcmp(outcome, OutcomeAheadMagic, 8) != 0 || get64(outcome + 48) != hashBytes(0, outcome, 48)
             || std::memcmp(outcome + 40, head + 8, 8) != 0 || get32(head + 28) != recordLength
             || get64(head + 32) != layout)
             break;
@@ -980,6 +988,8 @@ std::optional<std::vector<Resting>> readResting(int jfd, std::uint64_t* base, st
         if (QByteArray(head + 40, int(BootSize)) != QByteArray(int(BootSize), '\0'))
             r.boot = QByteArray(head + 40, int(BootSize));
         r.salt = get64(head + 8);
+        r.oldLength = get64(head + 16);
+        r.oldCount = get32(head + 24);
         r.length = get64(outcome + 8);
         r.count = get32(outcome + 16);
         r.end = get64(outcome + 24);
@@ -1017,10 +1027,6 @@ std::optional<std::vector<Resting>> readResting(int jfd, std::uint64_t* base, st
         }
         if (!whole || !sealed || r.redo.empty())
             break;
-        if (parts.empty()) {
-            *firstCount = get32(head + 24);
-            *firstLength = get64(head + 16);
-        }
         parts.push_back(std::move(r));
         *link = parts.back().salt;
         *base = partStart(parts.back().end);
@@ -1075,34 +1081,30 @@ bool holdsResting(int fd, const std::vector<Resting>& parts, std::uint64_t lengt
 // the part after them asks (see restoreSegment). A part after resting
 // ones that the table holds whole was synced with the table after them:
 // then the table has them too, and they are not written over it.
-Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nullptr)
+Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nullptr, bool* rested = nullptr)
 {
     TableState table;
     if (!readTableState(fd, table))
         return restoreSegment(fd, jfd, keepOutcome, behind, 0, 0, false);
-    std::uint64_t base = 0, link = 0, firstLength = 0;
-    std::uint32_t firstCount = 0;
-    const auto parts = readResting(jfd, &base, &link, std::uint32_t(table.recordLength), table.layout, &firstCount,
-                                   &firstLength);
+    std::uint64_t base = 0, link = 0;
+    const auto parts = readResting(jfd, &base, &link, std::uint32_t(table.recordLength), table.layout);
     if (!parts)
         return Replay::Failed;
     if (parts->empty())
         return restoreSegment(fd, jfd, keepOutcome, behind, 0, 0, false);
+    if (rested)
+        *rested = true;
     // The table holds at least what the first one began from (synced
     // before it), and nothing past the last of them unless a part after
     // them reached that far.
-    std::uint32_t most = firstCount;
+    std::uint32_t most = parts->front().oldCount;
     for (const Resting& r : *parts)
         most = std::max(most, r.count);
-    if (table.count < firstCount || table.length < firstLength)
+    if (table.count < parts->front().oldCount || table.length < parts->front().oldLength)
         return Replay::Foreign;
     // A part that follows them (its head whole and linked to the last).
-    const auto partAt = [jfd](std::uint64_t at, std::uint64_t after, char* head) {
-        return preadAll(jfd, head, EntriesFrom, off_t(at)) && std::memcmp(head, JournalMagic, 8) == 0
-            && get64(head + 56) == hashBytes(after, head, 56);
-    };
     char next[EntriesFrom];
-    const bool following = partAt(base, link, next);
+    const bool following = partHead(jfd, base, link, next);
     if (!following && (table.count > most || table.length > parts->back().length))
         return Replay::Foreign;
     // One that did not come to rest but has another one after it was
@@ -1111,7 +1113,7 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
         const char* outcome = next + JournalHead;
         char after[EntriesFrom];
         if (get64(outcome + 48) == hashBytes(0, outcome, 48) && std::memcmp(outcome + 40, next + 8, 8) == 0
-            && get64(outcome + 24) > base && partAt(partStart(get64(outcome + 24)), get64(next + 8), after))
+            && get64(outcome + 24) > base && partHead(jfd, partStart(get64(outcome + 24)), get64(next + 8), after))
             return Replay::Damaged;
     }
     if (keepOutcome && restoreSegment(fd, jfd, true, behind, base, link, true) == Replay::Kept)
@@ -1137,8 +1139,8 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
         return Replay::Restored;
     // The table held them all (a stop, not a power cut): the index is
     // trusted in the boot that wrote its pages, and only there. A part
-    // after the first names it when the ones before wrote any; the first
-    // alone cannot tell.
+    // names that boot when its table had an index to write; one part
+    // naming none (a table written by the file layer alone) cannot tell.
     if (behind) {
         *behind = parts->size() == 1 ? QByteArray(int(BootSize), '\xff') : QByteArray();
         for (const Resting& r : *parts)
@@ -1156,32 +1158,30 @@ QString refusal(Replay r, const QString& journal, const QString& table)
     return QStringLiteral("Das Journal %1 der Tabelle %2 ist beschädigt und wird nicht eingespielt").arg(journal, table);
 }
 
-// Whether a journal may hold a commit under way (it is not retired).
-bool journalLive(const QByteArray& path)
+// The first eight bytes of a journal (fewer when it is shorter); none
+// when there is no journal.
+std::optional<QByteArray> journalMagic(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    // One too short to name itself was cut off as it began: its writer
-    // may still hold the table's lock a moment, as any other live one.
+        return std::nullopt;
     char magic[8];
-    const bool live = !preadAll(fd, magic, 8, 0)
-        || (std::memcmp(magic, RetiredMagic, 8) != 0 && std::memcmp(magic, IndexBehindMagic, 8) != 0
-            && std::memcmp(magic, RestMagic, 8) != 0);
+    const ssize_t n = ::pread(fd, magic, 8, 0);
     ::close(fd);
-    return live;
+    return QByteArray(magic, int(std::max<ssize_t>(n, 0)));
 }
 
-// Whether a journal holds commits resting in it.
-bool journalResting(const QByteArray& path)
+// Whether a journal may hold a commit under way (it is not retired, and
+// no commits only rest in it).
+bool journalLive(const std::optional<QByteArray>& magic)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char magic[8];
-    const bool resting = preadAll(fd, magic, 8, 0) && std::memcmp(magic, RestMagic, 8) == 0;
-    ::close(fd);
-    return resting;
+    // One too short to name itself was cut off as it began: its writer
+    // may still hold the table's lock a moment, as any other live one.
+    return magic
+        && (magic->size() < 8
+            || (std::memcmp(magic->constData(), RetiredMagic, 8) != 0
+                && std::memcmp(magic->constData(), IndexBehindMagic, 8) != 0
+                && std::memcmp(magic->constData(), RestMagic, 8) != 0));
 }
 
 // Index files being written when a process stopped: "<table>.CDX.XXXXXX".
@@ -1251,9 +1251,7 @@ bool DbfFile::beginJournal(QString* error)
     // table is synced, and they need the journal no more.
     bool own = false, goOn = false;
     if (m_chainResting) {
-        char first[16];
-        own = !created && preadAll(jfd, first, 16, 0) && std::memcmp(first, RestMagic, 8) == 0
-              && get64(first + 8) == m_chainSalt;
+        own = !created && holdsOwnChain(jfd);
         goOn = own && m_chainEnd + ChainSlack <= ChainRoom;
         if (!goOn) {
             if (!sync()) {
@@ -1263,7 +1261,6 @@ bool DbfFile::beginJournal(QString* error)
                                     .arg(m_path, QString::fromLocal8Bit(std::strerror(saved))));
                 return false;
             }
-            m_chainResting = false;
         }
     }
     // Left by a process that stopped while this one had the table open too:
@@ -1271,9 +1268,8 @@ bool DbfFile::beginJournal(QString* error)
     // One running here is this process's own or a stopped one's, never a
     // commit that was reported whole: it goes back even with its outcome.
     QByteArray behind;
-    char magic[8] = {};
-    const bool resting = !own && preadAll(jfd, magic, 8, 0) && std::memcmp(magic, RestMagic, 8) == 0;
-    const Replay found = own ? Replay::Untouched : restoreJournal(m_fd, jfd, false, &behind);
+    bool rested = false;
+    const Replay found = own ? Replay::Untouched : restoreJournal(m_fd, jfd, false, &behind, &rested);
     if (found == Replay::Foreign || found == Replay::Damaged) {
         ::flock(jfd, LOCK_UN);
         setError(error, refusal(found, journalPath(m_path), m_path));
@@ -1316,12 +1312,11 @@ bool DbfFile::beginJournal(QString* error)
         if (!preadAll(m_fd, addEntry(m_journalBuffer, dataEnd, tail), tail, off_t(dataEnd)))
             return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
     }
-    if (!goOn && (m_chainWritten || resting)) {
+    if (!goOn && (m_chainWritten || rested)) {
         // Resting commits are on the disk in the table now; their journal
         // is retired on the disk before a new one takes its place, so that
         // no cut can bring back a part of it beside the new one.
-        const QByteArray retired =
-            m_indexBehind ? QByteArray(IndexBehindMagic, 8) + os::bootId() : QByteArray(8, '\0');
+        const QByteArray retired = retirement();
         if (!pwriteAll(jfd, retired.constData(), std::size_t(retired.size()), 0) || !os::syncData(jfd))
             return failed(QStringLiteral("Das Journal %1 kann nicht geschrieben werden: %2"));
         m_chainWritten = false;
@@ -1471,12 +1466,8 @@ bool DbfFile::beforeOverwrite(std::uint32_t reach, std::uint64_t offset, std::ui
             if (m_journalSyncs == 0) {
                 m_plannedOutcome.reset();
                 m_plannedHeader.reset();
-            } else if (m_outcomeAhead) {
-                const char none[OutcomeSize] = {};
-                if (!pwriteAll(m_journalFd, none, OutcomeSize, off_t(m_journalBase + JournalHead))
-                    || !os::syncData(m_journalFd))
-                    return false;
-                m_outcomeAhead = false;
+            } else if (m_outcomeAhead && !takeOutcomeBack()) {
+                return false;
             }
         }
     }
@@ -1641,6 +1632,26 @@ bool DbfFile::outcomeHeldAhead() const
     return m_journaling && m_heldAhead && m_outcomeAhead && m_tableTouched;
 }
 
+QByteArray DbfFile::retirement() const
+{
+    return m_indexBehind ? QByteArray(IndexBehindMagic, 8) + os::bootId() : QByteArray(8, '\0');
+}
+
+bool DbfFile::holdsOwnChain(int jfd) const
+{
+    char first[16];
+    return preadAll(jfd, first, 16, 0) && std::memcmp(first, RestMagic, 8) == 0 && get64(first + 8) == m_chainSalt;
+}
+
+bool DbfFile::takeOutcomeBack()
+{
+    const char none[OutcomeSize] = {};
+    if (!pwriteAll(m_journalFd, none, OutcomeSize, off_t(m_journalBase + JournalHead)) || !os::syncData(m_journalFd))
+        return false;
+    m_outcomeAhead = false;
+    return true;
+}
+
 bool DbfFile::settleChain()
 {
     if (!m_chainResting)
@@ -1650,11 +1661,8 @@ bool DbfFile::settleChain()
     // Retired only while it holds these commits still and no one else
     // writes in it (another process may have begun its own since).
     if (m_journalFd >= 0 && !m_journaling && ::flock(m_journalFd, LOCK_EX | LOCK_NB) == 0) {
-        char first[16];
-        if (preadAll(m_journalFd, first, 16, 0) && std::memcmp(first, RestMagic, 8) == 0
-            && get64(first + 8) == m_chainSalt) {
-            const QByteArray retired =
-                m_indexBehind ? QByteArray(IndexBehindMagic, 8) + os::bootId() : QByteArray(8, '\0');
+        if (holdsOwnChain(m_journalFd)) {
+            const QByteArray retired = retirement();
             pwriteAll(m_journalFd, retired.constData(), std::size_t(retired.size()), 0);
         }
         ::flock(m_journalFd, LOCK_UN);
@@ -1684,38 +1692,32 @@ bool DbfFile::endJournal()
     m_journalBuffer.clear();
     if (outcomeHeldAhead() && pwriteAll(m_journalFd, RestMagic, 8, 0)) {
         // The commit rests in the journal until the table is synced.
-        m_chainResting = true;
-        m_chainWritten = true;
+        m_chainResting = m_chainWritten = true;
         if (m_journalBase == 0)
             m_chainSalt = m_journalSalt;
         m_chainEnd = partStart(m_journalEnd);
         m_chainLink = m_journalSalt;
-        m_journaling = false;
-        m_plannedOutcome.reset();
-        m_plannedHeader.reset();
-        m_outcomeAhead = false;
-        m_heldAhead = false;
-        ::flock(m_journalFd, LOCK_UN);
-        return true;
-    }
-    // Resting commits on the disk before the journal that keeps them goes,
-    // and a commit that could not rest (its table not synced yet).
-    if ((m_chainResting || outcomeHeldAhead()) && !sync())
-        return false;
-    // The file stays for the next commit. Unsynced: until the disk has the
-    // retirement, the synced outcome tells an open to keep the table.
-    const QByteArray retired = m_indexBehind ? QByteArray(IndexBehindMagic, 8) + os::bootId() : QByteArray(8, '\0');
-    if (!pwriteAll(m_journalFd, retired.constData(), std::size_t(retired.size()), 0)) {
-        // Still running: a roll-back or the next open can put the table back.
-        const int saved = errno;
-        pwriteAll(m_journalFd, JournalMagic, 8, 0);
-        errno = saved;
-        return false;
+    } else {
+        // Resting commits on the disk before the journal that keeps them
+        // goes, and a commit that could not rest (its table not synced yet).
+        if ((m_chainResting || outcomeHeldAhead()) && !sync())
+            return false;
+        // The file stays for the next commit. Unsynced: until the disk has
+        // the retirement, the synced outcome tells an open to keep the table.
+        const QByteArray retired = retirement();
+        if (!pwriteAll(m_journalFd, retired.constData(), std::size_t(retired.size()), 0)) {
+            // Still running: a roll-back or the next open can put the table back.
+            const int saved = errno;
+            pwriteAll(m_journalFd, JournalMagic, 8, 0);
+            errno = saved;
+            return false;
+        }
     }
     m_journaling = false;
     m_plannedOutcome.reset();
     m_plannedHeader.reset();
     m_outcomeAhead = false;
+    m_heldAhead = false;
     ::flock(m_journalFd, LOCK_UN);
     return true;
 }
@@ -1737,11 +1739,8 @@ bool DbfFile::rollBack()
     unmap();
     // An outcome named ahead goes first: a stop in the middle of this must
     // not find the refused commit whole and keep it.
-    if (m_outcomeAhead) {
-        const char none[OutcomeSize] = {};
-        if (pwriteAll(m_journalFd, none, OutcomeSize, off_t(m_journalBase + JournalHead)) && os::syncData(m_journalFd))
-            m_outcomeAhead = false;
-    }
+    if (m_outcomeAhead)
+        takeOutcomeBack();
     m_heldAhead = false;
     char head[8];
     struct stat st {};
@@ -1859,7 +1858,8 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     // A process that just stopped may hold its lock a moment longer, and
     // one still writing is done soon: wait a little for either before
     // reading under a journal that is not put back.
-    for (int tries = 0; journalFound && !alone && tries < JournalWaits && journalLive(journal); ++tries) {
+    for (int tries = 0; journalFound && !alone && tries < JournalWaits && journalLive(journalMagic(journal));
+         ++tries) {
         ::usleep(JournalWaitMicros);
         journalFound = ::access(journal.constData(), F_OK) == 0;
         alone = journalFound && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -2008,8 +2008,10 @@ void DbfFile::close()
         && (m_journalFd >= 0 || m_restored)) {
         const QByteArray journal = QFile::encodeName(journalPath(m_path));
         // Commits another process left resting in it are on the disk first.
-        if (!journalLive(journal) && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0
-            && (!journalResting(journal) || os::syncData(m_fd)) && os::diskIo().unlink(journal.constData()) == 0)
+        const auto magic = journalMagic(journal);
+        const bool resting = magic && *magic == QByteArray(RestMagic, 8);
+        if (!journalLive(magic) && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0 && (!resting || os::syncData(m_fd))
+            && os::diskIo().unlink(journal.constData()) == 0)
             os::syncFolderOf(journalPath(m_path));
     }
     dropJournalFile();

@@ -243,6 +243,14 @@ private:
     bool m_syncFailed = false;         // a sync of the table failed while commits rested
     // Syncs the table and retires a resting chain.
     bool settleChain();
+    // What retires the journal: zeros over its magic, or the mark that the
+    // index beside the table holds writes of this boot not on the disk yet.
+    QByteArray retirement() const;
+    // Whether the journal `jfd` still begins with this file's resting commits.
+    bool holdsOwnChain(int jfd) const;
+    // The outcome named ahead zeroed on the disk: the running commit no
+    // longer counts as whole in its journal.
+    bool takeOutcomeBack();
 };
 
 // For tests: called before each write to a table, its journal or its index
