@@ -32,7 +32,7 @@ int RefusingDisk::syncData(int fd)
 {
     const QString path = openFilePath(fd);
     for (const QString& ending : m_endings)
-        if (path.endsWith(ending, Qt::CaseInsensitive)) {
+        if (path.endsWith(ending, Qt::CaseInsensitive) && (m_limit < 0 || m_refused < m_limit)) {
             ++m_refused;
             errno = EIO;
             return -1;

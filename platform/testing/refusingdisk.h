@@ -25,6 +25,9 @@ public:
     int syncData(int fd) override;
     // The syncs refused so far.
     int refused() const { return m_refused; }
+    // Refuses only the first `times` syncs of those files; the later ones
+    // go through, as after a failing disk's passing fault.
+    void refuseOnly(int times) { m_limit = times; }
 
     // Also refuses to remove the files whose path ends with one of `endings`
     // (EACCES), as a file the user may not delete.
@@ -35,4 +38,5 @@ private:
     QStringList m_endings;
     QStringList m_removalEndings;
     int m_refused = 0;
+    int m_limit = -1; // every one
 };

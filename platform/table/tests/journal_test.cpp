@@ -617,11 +617,22 @@ TEST_F(JournalTest, CommitsRestingInTheJournalAreFinishedOnlyOnTheirOwnTable)
 // has its table synced before it answers; one that writes a record its
 // plan did not name takes the plan's outcome back first, so that an open
 // after a power cut puts it back rather than finishing half of it.
-class RefusingRest : public os::DiskIo {
+// A disk that refuses to write some marks over a journal's magic (zeros:
+// its retirement; "VLKJRUHE": a commit put to rest in it). With
+// `writesFirst`, it reports the failure after the mark went to the file.
+// It counts the syncs of table files.
+class RefusingJournalMarks : public os::DiskIo {
 public:
+    explicit RefusingJournalMarks(QList<QByteArray> marks, bool writesFirst = false)
+        : m_marks(std::move(marks)), m_writesFirst(writesFirst)
+    {
+    }
     ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) override
     {
-        if (offset == 0 && size >= 8 && QByteArray(static_cast<const char*>(buffer), 8) == "VLKJRUHE") {
+        if (offset == 0 && size >= 8 && m_marks.contains(QByteArray(static_cast<const char*>(buffer), 8))
+            && openFilePath(fd).endsWith("-journal")) {
+            if (m_writesFirst)
+                os::DiskIo::pwrite(fd, buffer, size, offset);
             errno = EIO;
             return -1;
         }
@@ -634,14 +645,21 @@ public:
         return os::DiskIo::syncData(fd);
     }
     int tableSyncs = 0;
+
+private:
+    QList<QByteArray> m_marks;
+    bool m_writesFirst;
 };
+
+// Retired, or the commit put to rest in it.
+const QList<QByteArray> RetirementMarks{QByteArray(8, '\0'), QByteArray("VLKJRUHE")};
 
 TEST_F(JournalTest, ACommitThatCannotRestOrLeavesItsPlanIsNeverFinishedFromIt)
 {
     const QString file = makeTable("NOREST", 20);
     {
         DBSERVER db(file.chopped(4));
-        RefusingRest refusing;
+        RefusingJournalMarks refusing({QByteArray("VLKJRUHE")});
         os::setDiskIo(&refusing);
         db.GOTO(3);
         ASSERT_TRUE(db.FIELDPUT("TEXT", "gesichert"));
@@ -685,20 +703,6 @@ TEST_F(JournalTest, ACommitThatCannotRestOrLeavesItsPlanIsNeverFinishedFromIt)
 // sync of that open is trusted for them (the kernel may take the lost
 // pages for written), so the journal stays at the close, and the next
 // open writes them into the table again.
-class RefusingTableSyncOnce : public os::DiskIo {
-public:
-    int syncData(int fd) override
-    {
-        if (!refused && openFilePath(fd).endsWith(".DBF")) {
-            refused = true;
-            errno = EIO;
-            return -1;
-        }
-        return os::DiskIo::syncData(fd);
-    }
-    bool refused = false;
-};
-
 TEST_F(JournalTest, RestingCommitsOutliveAFailedSyncOfTheirTable)
 {
     const QString file = makeTable("SYNCFAIL", 20);
@@ -711,17 +715,17 @@ TEST_F(JournalTest, RestingCommitsOutliveAFailedSyncOfTheirTable)
         ASSERT_TRUE(db.FIELDPUT("TEXT", "ruht im Journal"));
         ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
         after = fileBytes(file);
-        RefusingTableSyncOnce refusing;
-        os::setDiskIo(&refusing);
+        // Once: the syncs after it would go through.
+        RefusingDisk refusing({QStringLiteral("SYNCFAIL.DBF")});
+        refusing.refuseOnly(1);
         // Too large to rest: it syncs the table first, which fails.
         for (int n = 0; n < 1500; ++n) {
             ASSERT_TRUE(db.APPEND());
             ASSERT_TRUE(db.FIELDPUT("NR", 100 + n));
         }
         EXPECT_FALSE(db.COMMIT());
-        EXPECT_TRUE(refusing.refused);
+        EXPECT_EQ(refusing.refused(), 1);
         db.CLOSE();
-        os::setDiskIo(nullptr);
     }
     ASSERT_TRUE(QFile::exists(journal));
     // The resting commit's writes never reached the disk.
@@ -774,31 +778,6 @@ TEST_F(JournalTest, AClosedTableLeavesAnotherWritersJournalAlone)
     EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("von B"));
 }
 
-// A disk that refuses the journal's retirement: zeros over its magic. With
-// `writesFirst`, it reports the failure after the zeros went to the file.
-class RefusingRetirement : public os::DiskIo {
-public:
-    explicit RefusingRetirement(bool writesFirst = false) : m_writesFirst(writesFirst) {}
-    ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) override
-    {
-        char link[512] = {};
-        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-        const QByteArray magic(static_cast<const char*>(buffer), int(std::min<size_t>(size, 8)));
-        // Retired, or the commit put to rest in it.
-        if (offset == 0 && size >= 8 && (magic == QByteArray(8, '\0') || magic == "VLKJRUHE")
-            && ::readlink(proc.constData(), link, sizeof link - 1) > 0 && QByteArray(link).endsWith("-journal")) {
-            if (m_writesFirst)
-                os::DiskIo::pwrite(fd, buffer, size, offset);
-            errno = EIO;
-            return -1;
-        }
-        return os::DiskIo::pwrite(fd, buffer, size, offset);
-    }
-
-private:
-    bool m_writesFirst;
-};
-
 // A journal that cannot be retired fails the commit: the table is put back,
 // the close writes nothing of it, and no later open or commit undoes what
 // was committed before. Also when the refused retirement reached the file.
@@ -819,7 +798,7 @@ void JournalTest::retireRefused(const char* name, bool writesFirst)
         ASSERT_TRUE(db.FIELDPUT("TEXT", "vorher gespeichert"));
         ASSERT_TRUE(db.COMMIT());
         const QByteArray committed = fileBytes(file);
-        RefusingRetirement refusing(writesFirst);
+        RefusingJournalMarks refusing(RetirementMarks, writesFirst);
         os::setDiskIo(&refusing);
         db.GOTO(5);
         ASSERT_TRUE(db.FIELDPUT("TEXT", "nicht gespeichert"));
@@ -866,7 +845,7 @@ TEST_F(JournalTest, AJournalARollBackLeftIsPutBackByTheNextCommit)
     ASSERT_TRUE(f.open(file, false, true, &error)) << qPrintable(error);
     QByteArray rec;
     {
-        RefusingRetirement refusing;
+        RefusingJournalMarks refusing(RetirementMarks);
         os::setDiskIo(&refusing);
         ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
         f.expectRecords(22);
