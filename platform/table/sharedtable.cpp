@@ -217,12 +217,17 @@ void sideBySide(std::size_t count, const std::function<void(std::size_t)>& job)
         t.join();
 }
 
-// Threads for work over `tags` tags: up to six when there is enough of it
-// (`worth`), never more than the tags.
+// Threads for work over `tags` tags when there is enough of it (`worth`):
+// up to eight, and no more than take the tags in as few rounds, so that no
+// thread is left with a tag more than the others (on a busy machine each
+// round is slow).
 std::size_t tagThreads(std::size_t tags, bool worth)
 {
-    return worth && tags > 1 ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 6u), tags)
-                             : 1;
+    if (!worth || tags < 2)
+        return 1;
+    const std::size_t most = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const std::size_t rounds = (tags + most - 1) / most;
+    return (tags + rounds - 1) / rounds;
 }
 
 // `job(t, k)` for each of `tags` tags on `threads` threads (k the thread),
@@ -1347,25 +1352,30 @@ void SharedTable::syncKeys()
     std::vector<std::vector<char>> added(m_tags.size());
     for (std::size_t t = 0; t < m_tags.size(); ++t)
         added[t].reserve(recnos.size() * std::size_t(m_tags[t]->order.entryWidth()));
+    // New records are copied here; each tag makes their keys on its own
+    // thread below (a batch of appends spent most of its time here, on one).
+    const std::size_t len = std::size_t(recordLength());
+    std::vector<char> fresh;
+    std::vector<std::uint32_t> freshRecnos;
     for (const std::uint32_t recno : recnos) {
         const auto it = m_indexed.constFind(recno);
         if (!readRecord(recno, now))
             continue;
+        const bool isNew = it->isEmpty() && std::size_t(now.size()) == len;
+        if (isNew) {
+            fresh.insert(fresh.end(), now.constData(), now.constData() + len);
+            freshRecnos.push_back(recno);
+        }
         const quint64 changed = it->size() == now.size() ? changedFields(it->constData(), now.constData()) : ~quint64(0);
         for (std::size_t t = 0; t < m_tags.size(); ++t) {
             IndexTag& tag = *m_tags[t];
             // Most writes (balances, amounts in base currency) touch no key field.
             if (!it->isEmpty() && !(changed & tag.fieldMask))
                 continue;
-            std::vector<char>& a = added[t];
             const int keyLen = tag.order.keyLength();
-            if (it->isEmpty() && tag.expression.keyLength() == keyLen) {
-                // A new record: its entry is built where it goes.
-                const std::size_t at = a.size();
-                a.resize(at + std::size_t(keyLen) + 4);
-                keysInto(tag.expression, now.constData(), std::size_t(now.size()), recno, 1, a.data() + at);
+            if (isNew && tag.expression.keyLength() == keyLen) {
                 m_indexDirty = true;
-                continue;
+                continue; // built beside the other tags
             }
             const QByteArray newKey = tag.expression.evaluate(now.constData());
             if (!it->isEmpty()) {
@@ -1375,35 +1385,48 @@ void SharedTable::syncKeys()
                 tag.order.remove(oldKey, recno);
             }
             const QByteArray e = MemoryOrder::makeEntry(newKey, recno, keyLen);
-            a.insert(a.end(), e.constBegin(), e.constEnd());
+            added[t].insert(added[t].end(), e.constBegin(), e.constEnd());
             m_indexDirty = true;
         }
     }
     m_indexed.clear();
-    // Tags side by side, each sorting its new keys and merging them in; the
-    // pages they need are then taken one tag after another, so the file
-    // gets the same pages as ever.
+    // Tags side by side, each making the new records' keys, sorting its new
+    // keys and merging them in; the pages they need are then taken one tag
+    // after another, so the file gets the same pages as ever.
+    auto builds = [&](std::size_t t) {
+        return m_tags[t]->expression.keyLength() == m_tags[t]->order.keyLength();
+    };
+    auto entries = [&](std::size_t t) {
+        return added[t].size() + (builds(t) ? freshRecnos.size() * std::size_t(m_tags[t]->order.entryWidth()) : 0);
+    };
     std::size_t total = 0;
-    for (const auto& a : added)
-        total += a.size();
+    for (std::size_t t = 0; t < m_tags.size(); ++t)
+        total += entries(t);
     const std::size_t threads = tagThreads(m_tags.size(), total >= SideBySideBytes);
     struct Scratch {
         std::vector<SortItem> items, spare;
         std::vector<char> sorted;
     };
     std::vector<Scratch> scratch(threads);
-    eachTag(m_tags.size(), threads, [&](std::size_t t) { return added[t].size(); },
-            [&](std::size_t t, std::size_t k) {
-                IndexOrder& order = m_tags[t]->order;
-                Scratch& s = scratch[k];
-                const std::size_t w = std::size_t(order.entryWidth());
-                const std::size_t n = added[t].size() / w;
-                s.sorted.resize(added[t].size());
-                sortEntriesInto(added[t].data(), n, int(w), s.items, s.spare, s.sorted.data());
-                if (threads > 1)
-                    order.deferPages();
-                order.insertSorted(s.sorted.data(), n);
-            });
+    eachTag(m_tags.size(), threads, entries, [&](std::size_t t, std::size_t k) {
+        IndexTag& tag = *m_tags[t];
+        IndexOrder& order = tag.order;
+        std::vector<char>& a = added[t];
+        const std::size_t w = std::size_t(order.entryWidth());
+        if (builds(t)) {
+            std::size_t at = a.size();
+            a.resize(at + freshRecnos.size() * w);
+            for (std::size_t r = 0; r < freshRecnos.size(); ++r, at += w)
+                keysInto(tag.expression, fresh.data() + r * len, len, freshRecnos[r], 1, a.data() + at);
+        }
+        Scratch& s = scratch[k];
+        const std::size_t n = a.size() / w;
+        s.sorted.resize(a.size());
+        sortEntriesInto(a.data(), n, int(w), s.items, s.spare, s.sorted.data());
+        if (threads > 1)
+            order.deferPages();
+        order.insertSorted(s.sorted.data(), n);
+    });
     if (threads > 1)
         for (const auto& t : m_tags)
             t->order.takeDeferredPages();
