@@ -1002,9 +1002,11 @@ std::optional<std::vector<Resting>> readResting(int jfd, std::uint64_t* base, st
         bool whole = true, sealed = false;
         for (std::size_t at = 0; at < entries.size();) {
             const char* e = entries.data() + at;
-            const std::uint64_t bytes = at + EntryHead <= entries.size()
-                                            ? std::uint64_t(get32(e + 8)) * get32(e + 12)
-                                            : ~std::uint64_t(0);
+            if (entries.size() - at < EntryHead) {
+                whole = false;
+                break;
+            }
+            const std::uint64_t bytes = std::uint64_t(get32(e + 8)) * get32(e + 12);
             if (bytes > entries.size() - at - EntryHead || get32(e + 12) == 0) {
                 whole = false;
                 break;
@@ -1215,6 +1217,13 @@ bool DbfFile::beginJournal(QString* error)
     if (m_fd < 0 || !m_writable) {
         errno = EBADF;
         return refuse(QStringLiteral("Das Journal %1 kann nicht angelegt werden: %2"));
+    }
+    if (m_restored) {
+        // The journal the open put the file in order from, not ended yet:
+        // taken for a stopped commit's, it would undo one the open kept.
+        setError(error, QStringLiteral("Das Journal %1 aus der Wiederherstellung von %2 ist noch nicht beendet")
+                            .arg(journalPath(m_path), m_path));
+        return false;
     }
     const QByteArray local = QFile::encodeName(journalPath(m_path));
     // The file kept from the last commit serves while it still has its name.
@@ -1731,6 +1740,11 @@ void DbfFile::dropJournalFile()
     m_journalBuffer.clear();
 }
 
+std::uint64_t DbfFile::outcomeCheck(const char* outcome)
+{
+    return hashBytes(0, outcome, 48);
+}
+
 bool DbfFile::rollBack()
 {
     if (!m_journaling)
@@ -1738,25 +1752,30 @@ bool DbfFile::rollBack()
     m_journalBuffer.clear(); // kept bytes of records not yet written
     unmap();
     // An outcome named ahead goes first: a stop in the middle of this must
-    // not find the refused commit whole and keep it.
-    if (m_outcomeAhead)
-        takeOutcomeBack();
+    // not find the refused commit whole and keep it. When the disk refuses
+    // that sync, the table is put back and the journal retired all the
+    // same, but the roll-back is not reported done: until the retirement
+    // reaches the disk, an open after a power cut may keep the commit.
+    const bool takenBack = !m_outcomeAhead || takeOutcomeBack();
     m_heldAhead = false;
     char head[8];
     struct stat st {};
     // Only this commit: the ones resting before it stay.
     const Replay r = restoreSegment(m_fd, m_journalFd, false, nullptr, m_journalBase, m_journalLink, false);
-    if ((r != Replay::Restored && r != Replay::Untouched) || !preadAll(m_fd, head, 8, 0) || ::fstat(m_fd, &st) != 0
-        || !endJournal()) {
+    const bool read = (r == Replay::Restored || r == Replay::Untouched) && preadAll(m_fd, head, 8, 0)
+                      && ::fstat(m_fd, &st) == 0;
+    if (read) {
+        m_count = m_headerCount = get32(head + 4);
+        m_fileLength = std::size_t(st.st_size);
+    }
+    if (!read || !endJournal()) {
         // The journal stays: the next start of one, or the next open, tries again.
         ::flock(m_journalFd, LOCK_UN);
         dropJournalFile();
         return false;
     }
-    m_count = m_headerCount = get32(head + 4);
-    m_fileLength = std::size_t(st.st_size);
     m_modified = false;
-    return true;
+    return takenBack;
 }
 
 // ---- file ----------------------------------------------------------------
@@ -1877,6 +1896,20 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     bool restored = false;
     if (journalFound && alone) {
         const int jfd = ::open(journal.constData(), O_RDWR | O_CLOEXEC);
+        // One that cannot be opened (no descriptor left, another owner) may
+        // hold a stopped commit or resting ones: the table is not opened
+        // past it, and it stays. Only a retired one is passed over.
+        if (jfd < 0 && errno != ENOENT) {
+            const int saved = errno;
+            const auto magic = journalMagic(journal);
+            if (!magic || magic->size() < 8 || std::memcmp(magic->constData(), RetiredMagic, 8) != 0) {
+                ::close(fd);
+                setError(error, QStringLiteral("Die Datei %1 kann nach einem Abbruch nicht wiederhergestellt werden: "
+                                               "Das Journal %2 kann nicht geöffnet werden: %3")
+                                    .arg(path, journalPath(path), QString::fromLocal8Bit(std::strerror(saved))));
+                return false;
+            }
+        }
         QByteArray behind;
         const Replay result = jfd >= 0 ? restoreJournal(fd, jfd, true, &behind) : Replay::Untouched;
         const int saved = errno;

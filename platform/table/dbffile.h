@@ -163,12 +163,18 @@ public:
     // finds it has the caller build the index again (restoredAtOpen()).
     void setIndexBehind(bool behind) { m_indexBehind = behind; }
     // Puts the file back as it was when the journal began and ends it;
-    // false (the journal stays for the next open) when that fails.
+    // false when that fails (the journal stays for the next open), or when
+    // the disk refused to take back an outcome named ahead (put back and
+    // ended, but a power cut before the retirement reaches the disk may
+    // leave the commit whole).
     bool rollBack();
     // Whether the open restored the file from a journal; the journal file
     // stays until endJournal(), so the caller can mark what depends on the
     // table before it goes.
     bool restoredAtOpen() const { return m_restored; }
+    // The check a journal's outcome carries over its first 48 bytes (for
+    // tests that build a damaged journal whose checks still hold).
+    static std::uint64_t outcomeCheck(const char* outcome);
 
 private:
     bool writeHeaderCount();

@@ -598,16 +598,9 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool excl
             *heldElsewhere = t->m_file.heldElsewhere();
         return nullptr;
     }
-    if (t->m_file.restoredAtOpen()) {
-        // A commit was stopped and undone: the index may hold keys of what
-        // it wrote, so it is built again at its next load. The journal goes
-        // only then.
-        t->m_path = path;
-        const QString& cdx = t->siblingIndex();
-        if (!QFile::exists(cdx) || pokeStamp(cdx, UnsavedStamp, nullptr))
-            t->m_file.endJournal();
-    }
     t->m_path = path;
+    t->endRestore(); // else tried again before the first change
+
     t->m_key = key;
     t->m_pool.setLength(std::size_t(t->recordLength()));
     t->m_names.assign(t->fields());
@@ -931,8 +924,26 @@ bool SharedTable::putRecord(std::uint32_t recno, const char* bytes, const char* 
     return true;
 }
 
+bool SharedTable::endRestore()
+{
+    if (!m_file.restoredAtOpen())
+        return true;
+    // A commit was stopped and undone, or kept: the index may hold keys of
+    // what was undone or lack those of what was kept, so it is built again
+    // at its next load. The journal goes only then.
+    const QString& cdx = siblingIndex();
+    return (!QFile::exists(cdx) || pokeStamp(cdx, UnsavedStamp, nullptr)) && m_file.endJournal();
+}
+
 bool SharedTable::beginWrite(QString* error)
 {
+    // The journal the open put the table in order from goes before a new
+    // one begins: replayed again, it would undo a commit the open kept.
+    if (isWritable() && !endRestore()) {
+        setError(error, QStringLiteral("Das Journal %1 kann nach der Wiederherstellung von %2 nicht entfernt werden: %3")
+                            .arg(DbfFile::journalPath(m_path), m_path, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
     // The journal first: a stop after it undoes what follows. Then the
     // index is marked unsaved until its pages and stamp are written. Its
     // pages wait for the close: the journal names the boot that writes

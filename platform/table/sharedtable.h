@@ -181,6 +181,9 @@ private:
     bool flushPages(QString* error);
     bool writeRecords(bool withAppended, QString* error);
     bool commitAll(QString* error);
+    // Marks the index for rebuilding and ends the journal the open put the
+    // table in order from; false while either fails.
+    bool endRestore();
     bool beginWrite(QString* error);
     // Syncs what was written and retires the journal; false (undone, with
     // the reason) when that fails.

@@ -5,6 +5,7 @@
 #include "platform/os/filesync.h"
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
+#include "platform/testing/powercut.h"
 #include "platform/testing/refusingdisk.h"
 #include "platform/testing/testenv.h"
 #include "tabletestdata.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -922,6 +925,238 @@ TEST_F(JournalTest, DiscardedChangesLeaveTheTableAsCommitted)
     db.CLOSE();
     EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(tagsDisagree(base), QString());
+}
+
+} // namespace
+
+namespace {
+
+// A commit the open kept (its outcome on the disk, its retirement lost),
+// while the open could not end its journal at once: the journal is ended
+// before the next commit, or that commit is refused; never replayed as a
+// stopped commit's, which would undo the kept one.
+TEST_F(JournalTest, ACommitTheOpenKeptIsNeverUndoneByItsJournalLater)
+{
+    struct Case {
+        const char* name;
+        bool index;          // an index beside the table, whose stamp the open cannot write once
+        bool refusedLater;   // the journal cannot be removed before the next commit either
+    };
+    const Case cases[] = {
+        {"KEPTJRN", false, false},
+        {"KEPTCDX", true, false},
+        {"KEPTSTAY", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = makeTable(c.name, 20);
+        const QString base = file.chopped(4);
+        const QString journal = DbfFile::journalPath(file);
+        if (c.index) {
+            DBSERVER db(base);
+            ASSERT_TRUE(db.CREATEORDER("TEXT", base, "TEXT"));
+            ASSERT_TRUE(db.COMMIT());
+        }
+        QByteArray table, kept;
+        commitWithOutcome(file, false, 3, 100, QStringLiteral("gebucht %1"), 0, &table, &kept);
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            auto refusing = std::make_unique<RefusingDisk>(QStringList{c.index ? base + ".CDX" : QStringLiteral("-")});
+            if (c.index)
+                refusing->refuseOnly(1);
+            else
+                refusing->refuseRemovalOf({journal});
+            DBSERVER db(base);
+            ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+            ASSERT_TRUE(QFile::exists(journal));
+            if (!c.refusedLater)
+                refusing.reset();
+            db.GOTO(3);
+            EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("gebucht 3"));
+            db.GOTO(5);
+            ASSERT_TRUE(db.FIELDPUT("TEXT", "danach"));
+            EXPECT_EQ(db.COMMIT(), !c.refusedLater) << qPrintable(db.lastError());
+            if (c.refusedLater) {
+                EXPECT_TRUE(db.lastError().contains(journal)) << qPrintable(db.lastError());
+            }
+            db.GOTO(3);
+            EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("gebucht 3"));
+            db.CLOSE();
+        }
+        DBSERVER db(base);
+        ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+        db.GOTO(3);
+        EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("gebucht 3"));
+        db.GOTO(5);
+        EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QString(c.refusedLater ? "Satz 5" : "danach"));
+        db.CLOSE();
+    }
+}
+
+// An open that cannot open the journal it finds (here: no descriptor
+// left) refuses the table and leaves the journal; the next open puts the
+// table back from it.
+TEST_F(JournalTest, AJournalTheOpenCannotOpenIsNeverRemoved)
+{
+    const QString file = makeTable("NOFD", 30);
+    const QString journal = DbfFile::journalPath(file);
+    const Stopped s = stopCommit(file, 2);
+    ASSERT_TRUE(QFile::exists(journal));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 512);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        fillers.push_back(fd);
+    ::close(fillers.back()); // one left: the table's
+    fillers.pop_back();
+    DbfFile f;
+    QString error;
+    const bool opened = f.open(file, true, true, &error);
+    for (int fd : fillers)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    f.close();
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(error.contains(journal)) << qPrintable(error);
+    EXPECT_TRUE(QFile::exists(journal));
+    EXPECT_EQ(fileBytes(file), s.afterSecond);
+    EXPECT_EQ(openSays(file), QString());
+    EXPECT_EQ(fileBytes(file), s.before);
+}
+
+// A roll-back whose journal cannot take back on the disk the outcome it
+// named ahead is not reported done: an open after a power cut may still
+// keep that commit. The table is put back all the same.
+TEST_F(JournalTest, ARollBackThatCannotTakeItsOutcomeBackFails)
+{
+    const QString file = makeTable("TAKEBACK", 20);
+    const QByteArray before = fileBytes(file);
+    DbfFile f;
+    QString error;
+    ASSERT_TRUE(f.open(file, false, true, &error)) << qPrintable(error);
+    ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
+    QByteArray seven;
+    putRecord(f, seven, 7, QStringLiteral("abgewiesen"));
+    const std::uint64_t at7 = std::uint64_t(f.headerLength()) + 6 * std::uint64_t(f.recordLength());
+    std::uint32_t from = 0, to = 0;
+    ASSERT_TRUE(f.keepRecords(7, 1, [&](std::uint32_t) { return seven.constData(); }, &from, &to));
+    f.expectRecords(20);
+    f.planOutcome({{at7, seven}}, 20);
+    ASSERT_TRUE(f.writeRecords(7, 1, seven.constData(), true));
+    ASSERT_TRUE(f.commit());
+    {
+        RefusingDisk refusing({QStringLiteral("TAKEBACK.DBF-journal")});
+        refusing.refuseOnly(1);
+        EXPECT_FALSE(f.rollBack());
+        EXPECT_EQ(refusing.refused(), 1);
+    }
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(f.recordCount(), 20u);
+    f.close();
+    EXPECT_EQ(openSays(file), QString());
+    EXPECT_EQ(fileBytes(file), before);
+}
+
+// A resting part whose outcome ends 31 bytes past its last entry, inside
+// where the next entry's head would be: read no further than its end, it
+// is a part cut before it was whole, which the table never saw.
+TEST_F(JournalTest, AnOutcomeEndingInsideAnEntryHeadIsAPartCutShort)
+{
+    const QString file = makeTable("SHORTHEAD", 20);
+    const QString journal = DbfFile::journalPath(file);
+    QByteArray resting, table;
+    {
+        DBSERVER db(file.chopped(4));
+        db.GOTO(2);
+        ASSERT_TRUE(db.FIELDPUT("TEXT", "ruht"));
+        ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+        resting = fileBytes(journal);
+        table = fileBytes(file);
+        db.CLOSE();
+    }
+    ASSERT_TRUE(resting.startsWith("VLKJRUHE"));
+    // The outcome follows the part's head (64 bytes): its end at 24, its check at 48.
+    constexpr int Outcome = 64;
+    std::uint64_t end = 0;
+    std::memcpy(&end, resting.constData() + Outcome + 24, 8);
+    QByteArray damaged = resting.left(qsizetype(end)) + QByteArray(31, '\x01') + QByteArray(512, '\0');
+    const std::uint64_t newEnd = end + 31;
+    std::memcpy(damaged.data() + Outcome + 24, &newEnd, 8);
+    const std::uint64_t check = DbfFile::outcomeCheck(damaged.constData() + Outcome);
+    std::memcpy(damaged.data() + Outcome + 48, &check, 8);
+    writeFile(file, table);
+    writeFile(journal, damaged);
+    EXPECT_EQ(openSays(file), QString());
+    EXPECT_EQ(fileBytes(file), table);
+    EXPECT_FALSE(QFile::exists(journal));
+}
+
+// One commit of record `recno` through `f`, planned (it may rest in the
+// journal) or not, written to its end as a table's commit is.
+void commitOne(DbfFile& f, std::uint32_t recno, const QString& text, bool planned)
+{
+    QString error;
+    ASSERT_TRUE(f.beginJournal(&error)) << qPrintable(error);
+    QByteArray rec;
+    putRecord(f, rec, int(recno), text);
+    const std::uint64_t at = std::uint64_t(f.headerLength()) + std::uint64_t(recno - 1) * f.recordLength();
+    std::uint32_t from = 0, to = 0;
+    ASSERT_TRUE(f.keepRecords(recno, 1, [&](std::uint32_t) { return rec.constData(); }, &from, &to));
+    f.expectRecords(f.recordCount());
+    if (planned)
+        f.planOutcome({{at, rec}}, f.recordCount());
+    ASSERT_TRUE(f.writeRecords(recno, 1, rec.constData(), true));
+    ASSERT_TRUE(f.commit());
+    ASSERT_TRUE(f.writeOutcome());
+    if (!f.outcomeHeldAhead()) {
+        ASSERT_TRUE(f.sync());
+        ASSERT_TRUE(f.syncOutcome());
+    }
+    ASSERT_TRUE(f.endJournal());
+}
+
+// Two handles of one table taking turns, their commits resting in the one
+// journal, one closed while the other goes on: no cut loses a commit.
+TEST_F(JournalTest, TwoHandlesRestingInOneJournal)
+{
+    QDir().mkpath(root + "two");
+    const QString file = makeTable("two/T", 20);
+    const std::size_t steps = powercut::cutDuring(
+        root + "two/", root + "img/",
+        [&] {
+            DbfFile a, b;
+            QString error;
+            ASSERT_TRUE(a.open(file, false, true, &error)) << qPrintable(error);
+            ASSERT_TRUE(b.open(file, false, true, &error)) << qPrintable(error);
+            commitOne(a, 3, "A1", true);
+            commitOne(a, 4, "A2", true);
+            commitOne(b, 5, "B1", true);
+            commitOne(a, 6, "A3", true);
+            commitOne(b, 9, "B2", true);
+            a.close();
+            commitOne(b, 7, "B3", true);
+            commitOne(b, 8, "B4", false);
+            commitOne(b, 10, "B5", true);
+            b.close();
+        },
+        400, 4, [&](const powercut::Cut& cut) {
+            const QString copy = cut.image + "T.DBF";
+            {
+                DbfFile f;
+                QString error;
+                ASSERT_TRUE(f.open(copy, false, true, &error)) << cut.step << ": " << qPrintable(error);
+                if (f.restoredAtOpen()) {
+                    ASSERT_TRUE(f.endJournal());
+                }
+                f.close();
+            }
+            ASSERT_TRUE(cut.holdsBeforeOrAfter("T.DBF", powercut::tableRecords(copy)))
+                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed;
+        });
+    EXPECT_GT(steps, 0u);
 }
 
 } // namespace

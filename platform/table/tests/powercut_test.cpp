@@ -515,4 +515,35 @@ TEST_F(PowerCutTest, AnIndexRewrite)
         80, 3);
 }
 
+// Commits resting over closes and reopens, an index built between them,
+// a refused one between them: no cut loses a reported commit.
+TEST_F(PowerCutTest, RestingCommitsAcrossReopensAndAnIndexBuild)
+{
+    const auto [steps, images] = cutBookings(
+        [](DBSERVER& first, const QString& file) {
+            first.CLOSE();
+            for (int session = 0; session < 3; ++session) {
+                DBSERVER db(file);
+                ASSERT_TRUE(db.SETINDEX(file));
+                for (int round = 0; round < 2; ++round) {
+                    db.GOTO(quint32(2 + session));
+                    ASSERT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("S%1 R%2").arg(session).arg(round)));
+                    ASSERT_TRUE(db.APPEND());
+                    putBooking(db, 400 + session * 2 + round);
+                    ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+                }
+                if (session == 1) {
+                    ASSERT_TRUE(db.CREATEORDER("XBEM", file, "Bemerkung"));
+                    db.GOTO(7);
+                    ASSERT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("nach dem Index")));
+                    ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+                }
+                db.CLOSE();
+            }
+        },
+        400, 4);
+    ASSERT_GT(steps, 0u);
+    std::printf("resting across reopens: %zu steps, %d images\n", steps, images);
+}
+
 } // namespace
