@@ -1762,13 +1762,15 @@ bool DbfFile::rollBack()
     struct stat st {};
     // Only this commit: the ones resting before it stay.
     const Replay r = restoreSegment(m_fd, m_journalFd, false, nullptr, m_journalBase, m_journalLink, false);
-    const bool read = (r == Replay::Restored || r == Replay::Untouched) && preadAll(m_fd, head, 8, 0)
-                      && ::fstat(m_fd, &st) == 0;
+    // The count and length as the file has them now, also after a put-back
+    // whose sync failed: its writes are there, and a length from before
+    // would map past the file's end.
+    const bool read = preadAll(m_fd, head, 8, 0) && ::fstat(m_fd, &st) == 0;
     if (read) {
         m_count = m_headerCount = get32(head + 4);
         m_fileLength = std::size_t(st.st_size);
     }
-    if (!read || !endJournal()) {
+    if ((r != Replay::Restored && r != Replay::Untouched) || !read || !endJournal()) {
         // The journal stays: the next start of one, or the next open, tries again.
         ::flock(m_journalFd, LOCK_UN);
         dropJournalFile();

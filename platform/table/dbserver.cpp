@@ -854,14 +854,18 @@ bool DBSERVER::COMMIT()
 
 void DBSERVER::holdCommits()
 {
-    if (needTable())
-        m_table->holdCommits();
+    if (!needTable())
+        return;
+    m_table->holdCommits();
+    ++m_holds;
 }
 
 bool DBSERVER::releaseCommits()
 {
     if (!needTable())
         return false;
+    if (m_holds > 0)
+        --m_holds;
     bool ok = leaveRecord();
     QString error;
     if (!m_table->releaseCommits(&error))
@@ -884,6 +888,10 @@ bool DBSERVER::CLOSE()
     if (!m_table)
         return false;
     leaveRecord();
+    // Holds this cursor still has go with it: left on the table, they would
+    // keep every other cursor's commits in memory, answered as stored.
+    for (; m_holds > 0; --m_holds)
+        m_table->releaseCommits(nullptr);
     m_relations.clear();
     m_table.reset();
     m_eof = m_bof = true;

@@ -316,6 +316,7 @@ private:
     };
     QList<Relation> m_relations;
     int m_suspended = 0;
+    int m_holds = 0; // holdCommits() of this cursor not yet released
     bool m_missedNotice = false;
 };
 

@@ -919,9 +919,17 @@ bool SharedTable::putRecord(std::uint32_t recno, const char* bytes, const char* 
     }
     m_pool.put(recno, bytes);
     ++m_serial;
-    if (m_pool.size() >= PoolLimit && !writeRecords(false, error))
-        return false;
+    if (m_pool.size() >= PoolLimit) {
+        if (!writeRecords(false, error))
+            return false;
+        m_flushedEarly = true;
+    }
     return true;
+}
+
+bool SharedTable::holdsChanges() const
+{
+    return !m_pool.empty() || m_written || m_holds > 0 || m_refused || m_file.journalRunning();
 }
 
 bool SharedTable::endRestore()
@@ -1005,6 +1013,7 @@ bool SharedTable::endWrite(QString* error)
         m_pool.clear();
         m_written = false;
     }
+    m_flushedEarly = false;
     m_file.endJournal(); // one left from the open
     return true;
 }
@@ -1029,6 +1038,7 @@ void SharedTable::discardChanges()
     m_file.rollBack();
     m_pool.clear();
     m_written = false;
+    m_flushedEarly = false;
     m_appended = 0;
     m_indexed.clear();
     m_refused = false;
@@ -1053,7 +1063,12 @@ void SharedTable::undoWrite()
 {
     m_file.rollBack();
     // What an earlier flush of this round wrote is gone with it; the
-    // records still held stay for another try.
+    // records still held stay for another try. Not when records were
+    // written before the commit (more than memory holds): those still held
+    // are only part of the change, and go too.
+    if (m_flushedEarly)
+        m_pool.clear();
+    m_flushedEarly = false;
     m_written = false;
     m_appended = 0;
     for (const std::uint32_t r : m_pool.recnos())
@@ -1708,6 +1723,7 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     }
     const bool rebuildAll = unsaved || (!ours && !whole);
     std::vector<std::unique_ptr<IndexTag>> tags;
+    std::vector<bool> fromFile; // of each tag: its keys are the file's
     bool rebuilt = rebuildAll;
     bool rewrite = false;
     for (std::size_t i = 0; i < heads->size(); ++i) {
@@ -1775,7 +1791,33 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
             }
             rebuilt = true;
         }
+        fromFile.push_back(fits);
         tags.push_back(std::move(tag));
+    }
+    // Records changed or appended while no tag was loaded are held with no
+    // old keys kept (see putRecord): the tags read from the file take
+    // their keys now. Tags built here read the held records already.
+    bool heldKeys = false;
+    if (!m_pool.empty()) {
+        QByteArray old(recordLength(), '\0');
+        for (const std::uint32_t recno : m_pool.recnos()) {
+            const char* now = m_pool.find(recno);
+            const bool onDisk = recno <= m_file.recordCount() && m_file.readRecord(recno, old.data());
+            for (std::size_t i = 0; i < tags.size(); ++i) {
+                if (!fromFile[i])
+                    continue;
+                IndexOrder& order = tags[i]->order;
+                const QByteArray key = tags[i]->expression.evaluate(now);
+                if (onDisk) {
+                    const QByteArray before = tags[i]->expression.evaluate(old.constData());
+                    if (before == key)
+                        continue;
+                    order.remove(before, recno);
+                }
+                order.insert(key, recno);
+                heldKeys = true;
+            }
+        }
     }
     m_tags = std::move(tags);
     m_tagGeneration = nextTagGeneration();
@@ -1785,7 +1827,7 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     syncIndexPages(m_pages);
     m_pages = pages;
     m_indexed.clear();
-    m_indexDirty = false;
+    m_indexDirty = heldKeys;
     m_tagsChanged = rewrite;
     if (m_markedPath == cdxPath && unsaved)
         m_markedStamp = UnsavedStamp;
@@ -1796,7 +1838,10 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
                               : QStringLiteral("Die Indexdatei %1 passte nicht zur Tabelle und wurde neu aufgebaut").arg(cdxPath);
         m_indexDirty = true;
         m_tagsChanged = true;
-        saveIndex(nullptr);
+        // Saving writes the records first: changes not committed yet, or
+        // held, wait for their commit, and the file is written with it.
+        if (!holdsChanges())
+            saveIndex(nullptr);
     } else if (rewrite) {
         m_indexDirty = true;
     }
@@ -1860,6 +1905,15 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     }
     if (made.empty())
         return true;
+    // Commits held for work that must reach the disk whole are not written
+    // for new tags: they are built in memory, and their file is written
+    // with that commit.
+    if (m_holds > 0) {
+        for (const auto& [name, expression] : defs)
+            if (!createTag(name, expression, cdxPath, {}, error))
+                return false;
+        return true;
+    }
     m_pending.reset(); // the file is written here
     syncKeys();
     if (!useIndexFile(cdxPath, error))

@@ -181,6 +181,8 @@ private:
     bool flushPages(QString* error);
     bool writeRecords(bool withAppended, QString* error);
     bool commitAll(QString* error);
+    // Changes not committed yet, or commits held or refused.
+    bool holdsChanges() const;
     // Marks the index for rebuilding and ends the journal the open put the
     // table in order from; false while either fails.
     bool endRestore();
@@ -274,6 +276,7 @@ private:
     quint64 m_keyFieldsOf = 0;    // the tag generation m_keyFields belongs to
     std::uint32_t m_appended = 0; // records past the file's count, all in m_pool
     bool m_written = false;       // m_pool is on disk; kept until the commit is whole
+    bool m_flushedEarly = false;  // records of this round written before its commit (the pool was full)
     bool m_refused = false;       // the last commit failed: a close writes nothing of it
     int m_holds = 0;              // commits held (holdCommits)
     std::shared_ptr<CdxPageFile> m_pages; // the loaded index file's pages

@@ -1,0 +1,289 @@
+// Commits the disk refuses, commits held for work that must be stored
+// whole, and indexes loaded or built while changes are held: what the
+// cursors count and find, and what the files hold afterwards.
+#include "platform/os/filesync.h"
+#include "platform/table/dbserver.h"
+#include "platform/testing/testenv.h"
+#include "tabletestdata.h"
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+using namespace table;
+using namespace tabletest;
+
+namespace {
+
+// The next sync of any file fails; those after it go through.
+int refusals = 0;
+bool refuseOnce(int) { return refusals-- <= 0; }
+
+// Wide records, so that a change of some thousand of them is more than
+// the held records may take.
+QList<FieldDef> wideFields()
+{
+    QList<FieldDef> f;
+    for (int i = 1; i <= 16; ++i)
+        f.append({QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0')), FieldType::Character, 254, 0});
+    return f;
+}
+
+// Records beyond the 64 MB of held records, at 4065 bytes each.
+constexpr int Many = 16600;
+
+class RefusedFlushTest : public VelkaroTest {
+protected:
+    void TearDown() override
+    {
+        os::setSyncHook(nullptr);
+        VelkaroTest::TearDown();
+    }
+
+    QString table(int records)
+    {
+        const QString file = root + "WIDE";
+        EXPECT_TRUE(DBCREATE(file, wideFields()));
+        DBSERVER db(file);
+        for (int n = 1; n <= records; ++n) {
+            EXPECT_TRUE(db.APPEND());
+            EXPECT_TRUE(db.FIELDPUT("F01", QStringLiteral("alt %1").arg(n)));
+        }
+        EXPECT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+        return file;
+    }
+
+    // Records 1 .. LASTREC whose F02 is "neu"; -1 when one cannot be read.
+    static int changed(DBSERVER& db)
+    {
+        int n = 0;
+        for (quint32 r = 1; r <= db.LASTREC(); ++r) {
+            QByteArray rec;
+            if (!db.readRecordAt(r, rec))
+                return -1;
+            n += db.fieldIn(rec, 2).toString().trimmed() == "neu";
+        }
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(RefusedFlushTest, ACommitRetriedAfterARefusalStoresTheWholeChangeOrNone)
+{
+    struct Case {
+        const char* what;
+        int before;                                 // records of the table
+        std::function<void(DBSERVER&)> change;      // the change, `Many` records of it
+        quint32 whole;                              // LASTREC with the change stored
+    };
+    const Case cases[] = {
+        {"every record changed", Many, [](DBSERVER& db) {
+             for (quint32 r = 1; r <= quint32(Many); ++r) {
+                 ASSERT_TRUE(db.GOTO(r));
+                 ASSERT_TRUE(db.FIELDPUT("F02", "neu")) << r << qPrintable(db.lastError());
+             }
+         }, quint32(Many)},
+        {"records appended", 10, [](DBSERVER& db) {
+             for (int n = 1; n <= Many; ++n) {
+                 ASSERT_TRUE(db.APPEND());
+                 ASSERT_TRUE(db.FIELDPUT("F02", "neu")) << n << qPrintable(db.lastError());
+             }
+         }, quint32(10 + Many)},
+    };
+    // A change larger than the memory kept for held records is written to
+    // the table before its commit.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = table(c.before);
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.USED());
+            c.change(db);
+            refusals = 1;
+            os::setSyncHook(refuseOnce);
+            EXPECT_FALSE(db.COMMIT());
+            os::setSyncHook(nullptr);
+            // What the cursor holds now: every record it counts can be read,
+            // and it holds all of the change or none of it.
+            const int held = changed(db);
+            EXPECT_TRUE(db.LASTREC() == quint32(c.before) || db.LASTREC() == c.whole) << db.LASTREC();
+            EXPECT_TRUE(held == 0 || held == Many) << held;
+            EXPECT_TRUE(db.COMMIT() || held == 0) << qPrintable(db.lastError());
+        }
+        DBSERVER db(file);
+        const int stored = changed(db);
+        EXPECT_TRUE(stored == 0 || stored == Many) << stored;
+        EXPECT_TRUE(db.LASTREC() == quint32(c.before) || db.LASTREC() == c.whole) << db.LASTREC();
+        db.CLOSE();
+        QFile::remove(file + ".DBF");
+    }
+}
+
+// Commits held for work that must reach the disk whole: an index loaded or
+// built meanwhile by another cursor of the table writes none of it, and a
+// discard then leaves nothing of it on the disk.
+TEST_F(RefusedFlushTest, HeldCommitsStayHeldWhileAnotherCursorTakesAnIndex)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(DBSERVER&, const QString&)> index;
+    };
+    const Case cases[] = {
+        {"index loaded", [](DBSERVER& db, const QString& file) { return db.SETINDEX(file); }},
+        {"index built", [](DBSERVER& db, const QString& file) {
+             return db.createOrders(file + "X", {{"EAKTO2", "KTO"}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = root + "M0EADB";
+        ASSERT_TRUE(DBCREATE(file, bookingFields()));
+        {
+            DBSERVER db(file);
+            for (int n = 1; n <= 20; ++n) {
+                ASSERT_TRUE(db.APPEND());
+                ASSERT_TRUE(db.FIELDPUT("KTO", QString::number(100 + n)));
+            }
+            ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO"));
+        }
+        {
+            DBSERVER work(file);
+            work.holdCommits();
+            ASSERT_TRUE(work.APPEND());
+            ASSERT_TRUE(work.FIELDPUT("KTO", "999"));
+            ASSERT_TRUE(work.COMMIT());
+            DBSERVER other(file);
+            EXPECT_TRUE(c.index(other, file)) << qPrintable(other.lastError());
+            work.discardChanges();
+            work.releaseCommits();
+            EXPECT_EQ(work.LASTREC(), 20u);
+        }
+        DBSERVER db(file);
+        EXPECT_EQ(db.LASTREC(), 20u);
+        db.CLOSE();
+        for (const char* ext : {".DBF", ".CDX", "X.CDX"})
+            QFile::remove(file + ext);
+    }
+}
+
+// A key changed while no index of the table was loaded, the index loaded
+// before the commit: the commit leaves an index on the disk that finds the
+// record by its new key, not by its old one.
+TEST_F(RefusedFlushTest, KeysChangedBeforeTheIndexIsLoadedReachIt)
+{
+    struct Case {
+        const char* what;
+        bool sameCursor;
+    };
+    const Case cases[] = {{"the same cursor loads it", true}, {"another cursor loads it", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = root + "M0EADB";
+        ASSERT_TRUE(DBCREATE(file, bookingFields()));
+        {
+            DBSERVER db(file);
+            for (int n = 1; n <= 20; ++n) {
+                ASSERT_TRUE(db.APPEND());
+                ASSERT_TRUE(db.FIELDPUT("KTO", QString::number(100 + n)));
+            }
+            ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO"));
+        }
+        {
+            DBSERVER work(file);
+            ASSERT_TRUE(work.GOTO(5));
+            ASSERT_TRUE(work.FIELDPUT("KTO", "999"));
+            DBSERVER other(file);
+            DBSERVER& loads = c.sameCursor ? work : other;
+            ASSERT_TRUE(loads.SETINDEX(file)) << qPrintable(loads.lastError());
+            EXPECT_TRUE(loads.SEEK("999"));
+            EXPECT_FALSE(loads.SEEK("105"));
+            ASSERT_TRUE(work.COMMIT()) << qPrintable(work.lastError());
+        }
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        EXPECT_TRUE(db.SEEK("999"));
+        EXPECT_EQ(db.RECNO(), 5u);
+        EXPECT_FALSE(db.SEEK("105")) << db.RECNO();
+        db.CLOSE();
+        for (const char* ext : {".DBF", ".CDX"})
+            QFile::remove(file + ext);
+    }
+}
+
+// A cursor that holds commits and is closed before it lets them go: the
+// other cursors' commits reach the disk when they answer.
+TEST_F(RefusedFlushTest, ACursorClosedWhileHoldingCommitsHoldsNoOtherCommit)
+{
+    const QString file = root + "M0EADB";
+    ASSERT_TRUE(DBCREATE(file, bookingFields()));
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.APPEND());
+        ASSERT_TRUE(db.FIELDPUT("KTO", "100"));
+    }
+    DBSERVER other(file);
+    {
+        DBSERVER holder(file);
+        CommitGroup group(&holder);
+        holder.CLOSE();
+        EXPECT_FALSE(group.commit());
+    }
+    ASSERT_TRUE(other.GOTO(1));
+    ASSERT_TRUE(other.FIELDPUT("KTO", "200"));
+    ASSERT_TRUE(other.COMMIT());
+    DbfFile disk;
+    ASSERT_TRUE(disk.open(file + ".DBF", false, false, nullptr));
+    QByteArray rec(disk.recordLength(), '\0');
+    ASSERT_TRUE(disk.readRecord(1, rec.data()));
+    const int kto = disk.fields()[table::findField(disk.fields(), "KTO")].offset;
+    EXPECT_EQ(rec.mid(kto, 3), "200");
+}
+
+namespace {
+// Syncs of the table file fail; the journal's go through.
+bool refuseTableSyncs(int fd)
+{
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    return n <= 0 || !QByteArray(target, int(n)).endsWith(".DBF");
+}
+} // namespace
+
+// A commit whose table sync fails is put back; where the disk refuses the
+// put-back's own sync as well, the cursor still counts only records it can
+// read and finds each of them through its order.
+TEST_F(RefusedFlushTest, APutBackTheDiskRefusesLeavesTheCursorInStep)
+{
+    const QString file = root + "M0EADB";
+    ASSERT_TRUE(DBCREATE(file, bookingFields()));
+    {
+        DBSERVER db(file);
+        for (int n = 1; n <= 10; ++n) {
+            ASSERT_TRUE(db.APPEND());
+            ASSERT_TRUE(db.FIELDPUT("KTO", QString::number(100 + n)));
+        }
+        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO"));
+    }
+    DBSERVER db(file);
+    ASSERT_TRUE(db.SETINDEX(file));
+    for (int n = 1; n <= 1000; ++n) {
+        ASSERT_TRUE(db.APPEND());
+        ASSERT_TRUE(db.FIELDPUT("KTO", "500"));
+    }
+    os::setSyncHook(refuseTableSyncs);
+    EXPECT_FALSE(db.COMMIT());
+    os::setSyncHook(nullptr);
+    int found = 0;
+    for (db.GOTOP(); !db.EoF(); db.SKIP())
+        ++found;
+    EXPECT_EQ(quint32(found), db.LASTREC());
+    EXPECT_TRUE(db.SEEK("101"));
+    // Tried again on a disk that takes it: stored, and found through the order.
+    EXPECT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+    found = 0;
+    for (db.GOTOP(); !db.EoF(); db.SKIP())
+        ++found;
+    EXPECT_EQ(quint32(found), db.LASTREC());
+}
