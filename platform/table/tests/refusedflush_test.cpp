@@ -53,6 +53,21 @@ protected:
         return file;
     }
 
+    // A bookings table of `count` records, KTO 101 on, with the tag EAKTO
+    // on KTO; its path without extension.
+    QString bookings(int count)
+    {
+        const QString file = root + "M0EADB";
+        EXPECT_TRUE(DBCREATE(file, bookingFields()));
+        DBSERVER db(file);
+        for (int n = 1; n <= count; ++n) {
+            EXPECT_TRUE(db.APPEND());
+            EXPECT_TRUE(db.FIELDPUT("KTO", QString::number(100 + n)));
+        }
+        EXPECT_TRUE(db.CREATEORDER("EAKTO", file, "KTO"));
+        return file;
+    }
+
     // Records 1 .. LASTREC whose F02 is "neu"; -1 when one cannot be read.
     static int changed(DBSERVER& db)
     {
@@ -137,16 +152,7 @@ TEST_F(RefusedFlushTest, HeldCommitsStayHeldWhileAnotherCursorTakesAnIndex)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString file = root + "M0EADB";
-        ASSERT_TRUE(DBCREATE(file, bookingFields()));
-        {
-            DBSERVER db(file);
-            for (int n = 1; n <= 20; ++n) {
-                ASSERT_TRUE(db.APPEND());
-                ASSERT_TRUE(db.FIELDPUT("KTO", QString::number(100 + n)));
-            }
-            ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO"));
-        }
+        const QString file = bookings(20);
         {
             DBSERVER work(file);
             work.holdCommits();
@@ -179,16 +185,7 @@ TEST_F(RefusedFlushTest, KeysChangedBeforeTheIndexIsLoadedReachIt)
     const Case cases[] = {{"the same cursor loads it", true}, {"another cursor loads it", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString file = root + "M0EADB";
-        ASSERT_TRUE(DBCREATE(file, bookingFields()));
-        {
-            DBSERVER db(file);
-            for (int n = 1; n <= 20; ++n) {
-                ASSERT_TRUE(db.APPEND());
-                ASSERT_TRUE(db.FIELDPUT("KTO", QString::number(100 + n)));
-            }
-            ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO"));
-        }
+        const QString file = bookings(20);
         {
             DBSERVER work(file);
             ASSERT_TRUE(work.GOTO(5));
@@ -215,13 +212,7 @@ TEST_F(RefusedFlushTest, KeysChangedBeforeTheIndexIsLoadedReachIt)
 // other cursors' commits reach the disk when they answer.
 TEST_F(RefusedFlushTest, ACursorClosedWhileHoldingCommitsHoldsNoOtherCommit)
 {
-    const QString file = root + "M0EADB";
-    ASSERT_TRUE(DBCREATE(file, bookingFields()));
-    {
-        DBSERVER db(file);
-        ASSERT_TRUE(db.APPEND());
-        ASSERT_TRUE(db.FIELDPUT("KTO", "100"));
-    }
+    const QString file = bookings(1);
     DBSERVER other(file);
     {
         DBSERVER holder(file);
@@ -256,16 +247,7 @@ bool refuseTableSyncs(int fd)
 // read and finds each of them through its order.
 TEST_F(RefusedFlushTest, APutBackTheDiskRefusesLeavesTheCursorInStep)
 {
-    const QString file = root + "M0EADB";
-    ASSERT_TRUE(DBCREATE(file, bookingFields()));
-    {
-        DBSERVER db(file);
-        for (int n = 1; n <= 10; ++n) {
-            ASSERT_TRUE(db.APPEND());
-            ASSERT_TRUE(db.FIELDPUT("KTO", QString::number(100 + n)));
-        }
-        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO"));
-    }
+    const QString file = bookings(10);
     DBSERVER db(file);
     ASSERT_TRUE(db.SETINDEX(file));
     for (int n = 1; n <= 1000; ++n) {
