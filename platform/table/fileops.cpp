@@ -51,6 +51,10 @@ bool copyFile(const QString& from, const QString& to)
     // reported made is on the disk with its name. A journal of the table
     // replaced belongs to nothing then.
     const QByteArray journal = QFile::encodeName(DbfFile::journalPath(t));
+    // Nor does the index file of its name describe the copy.
+    if (t.endsWith(QStringLiteral(".DBF"), Qt::CaseInsensitive) && os::fileExists(t)
+        && !SharedTable::markSiblingIndexStale(t))
+        return false;
     return os::replaceFileSynced(t, 0666, os::copiedFrom(f), nullptr,
                                  [&] { os::diskIo().unlink(journal.constData()); });
 }

@@ -85,6 +85,13 @@ quint64 nextTagGeneration()
     return ++counter;
 }
 
+// The index file of the table's name, beside it.
+QString siblingIndexOf(const QString& table)
+{
+    const QFileInfo fi(table);
+    return os::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".CDX"));
+}
+
 // Replaces the version field of an index file's directory header (bytes 8
 // to 11, little-endian) in place; `previous` gets the value it held.
 bool pokeStamp(const QString& path, quint32 value, quint32* previous)
@@ -610,6 +617,12 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool excl
     return t;
 }
 
+bool SharedTable::markSiblingIndexStale(const QString& table)
+{
+    const QString cdx = siblingIndexOf(table);
+    return !QFile::exists(cdx) || pokeStamp(cdx, UnsavedStamp, nullptr);
+}
+
 bool SharedTable::isOpen(const QString& path)
 {
     return !registry().value(registryKey(path)).expired();
@@ -634,8 +647,12 @@ SharedTable::~SharedTable()
     else
         commitAll(nullptr);
     // The index pages on the disk before the journal that marks them goes.
+    // Pages whose sync the disk refused may be dropped from the cache
+    // later, in this boot too: the file is marked to be built again.
     if (syncIndexPages(m_pages))
         m_file.setIndexBehind(false);
+    else if (m_pages && m_pages->writable())
+        m_pages->pokeStamp(UnsavedStamp, nullptr);
     m_pages.reset();
     m_file.close();
     auto it = registry().find(m_key);
@@ -1290,10 +1307,8 @@ bool SharedTable::pokeIndexStamp(const QString& cdx, quint32 value, quint32* pre
 
 const QString& SharedTable::siblingIndex()
 {
-    if (m_siblingIndex.isEmpty()) {
-        const QFileInfo fi(m_path);
-        m_siblingIndex = os::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".CDX"));
-    }
+    if (m_siblingIndex.isEmpty())
+        m_siblingIndex = siblingIndexOf(m_path);
     return m_siblingIndex;
 }
 
@@ -1325,6 +1340,14 @@ bool SharedTable::markIndexUnsaved(QString* error)
     m_markedPath = cdx;
     m_markedStamp = before;
     return true;
+}
+
+void SharedTable::stampClean()
+{
+    // The stamp vouches for the records on disk, in the loaded file.
+    if (!m_tags.empty() && isWritable() && pokeIndexStamp(m_indexPath, m_file.recordCount(), nullptr)
+        && m_markedPath == m_indexPath)
+        m_markedPath.clear();
 }
 
 void SharedTable::clearUnsavedMark()
@@ -1714,7 +1737,8 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     const bool unsaved = stamp == UnsavedStamp;
     // We stamp our files with the record count: one of ours in step with
     // the table. Any other file is read and checked whole once.
-    const bool ours = !unsaved && stamp == recordCount();
+    // (The records on disk: appended ones still held are not in the file.)
+    const bool ours = !unsaved && stamp == m_file.recordCount();
     std::optional<std::vector<CdxTag>> whole;
     if (!unsaved && !ours) {
         whole = CdxFile::read(cdxPath, &why, &fields());
@@ -1851,6 +1875,9 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
 bool SharedTable::useIndexFile(const QString& cdxPath, QString* error)
 {
     if (cdxPath != m_indexPath) {
+        // The table's own index file is marked again at the next change
+        // under another one: it may have been written meanwhile.
+        m_siblingMarked = false;
         m_tags.clear();
         m_tagGeneration = nextTagGeneration();
         m_indexPath.clear();
@@ -2061,7 +2088,8 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     if (keepGoing && !keepGoing())
         return stopped();
     hookAt(HookPoint::TagsWritten);
-    if (!out.finish(recordCount())) {
+    // Marked unsaved until its pages serve the tags here (see saveIndex).
+    if (!out.finish(UnsavedStamp)) {
         setError(error, out.error());
         return false;
     }
@@ -2080,10 +2108,11 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     m_tagGeneration = nextTagGeneration();
     m_indexDirty = false;
     m_tagsChanged = false;
-    if (m_markedPath == m_indexPath)
-        m_markedPath.clear(); // the new file carries the clean stamp
     // The tags now live in the file's pages.
-    return reopenPages(error);
+    if (!reopenPages(error))
+        return false;
+    stampClean();
+    return true;
 }
 
 bool SharedTable::createTag(const QString& name, const QString& expression, const QString& cdxPath,
@@ -2229,26 +2258,29 @@ bool SharedTable::saveIndex(QString* error)
             undoWrite();
             return false;
         }
-        if (!m_tags.empty() && isWritable() && pokeIndexStamp(m_indexPath, recordCount(), nullptr)
-            && m_markedPath == m_indexPath)
-            m_markedPath.clear();
+        stampClean();
         m_indexDirty = false;
         return endWrite(error);
     }
+    // A new file is written marked unsaved, and stamped clean once the
+    // commit is whole: one renamed into place before a stop, or whose
+    // folder entry the disk refused, is never trusted with keys of a
+    // commit that was put back.
     auto written = [&] {
         m_indexDirty = false;
         m_tagsChanged = false;
-        if (m_markedPath == m_indexPath)
-            m_markedPath.clear(); // the new file carries the clean stamp
         if (!endWrite(error))
             return false;
         // The tags now live in the file's pages (read there also when the
         // table closes: its mapping is kept for the next open).
-        return reopenPages(error);
+        if (!reopenPages(error))
+            return false;
+        stampClean();
+        return true;
     };
     // The file written while the tags were created, if it holds them as they are.
     if (const auto pending = std::move(m_pending);
-        pending && pending->path() == m_indexPath && pending->covers(m_tags) && pending->finish(recordCount(), nullptr))
+        pending && pending->path() == m_indexPath && pending->covers(m_tags) && pending->finish(UnsavedStamp, nullptr))
         return written();
     // Tag by tag in file order. The trees of tags held in memory are laid
     // out side by side on worker threads; those living in the old file's
@@ -2292,7 +2324,7 @@ bool SharedTable::saveIndex(QString* error)
             break;
     }
     trees.stop();
-    if (!out.finish(recordCount())) {
+    if (!out.finish(UnsavedStamp)) {
         setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2").arg(m_indexPath, out.error()));
         undoWrite();
         return false;

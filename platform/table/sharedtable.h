@@ -39,6 +39,9 @@ public:
                                                 QString* error, bool* heldElsewhere = nullptr);
     // Whether any cursor of this process has the file open.
     static bool isOpen(const QString& path);
+    // Marks the index file of the table's name, where there is one, to be
+    // built again at its next load (the table is replaced under it).
+    static bool markSiblingIndexStale(const QString& table);
     // Commits the changes an open table holds (a table file or its index
     // file's table), so the files on disk are whole; false when not open.
     static bool commitOpen(const QString& path);
@@ -181,6 +184,8 @@ private:
     bool flushPages(QString* error);
     bool writeRecords(bool withAppended, QString* error);
     bool commitAll(QString* error);
+    // The loaded index file stamped in step with the records on disk.
+    void stampClean();
     // Changes not committed yet, or commits held or refused.
     bool holdsChanges() const;
     // Marks the index for rebuilding and ends the journal the open put the

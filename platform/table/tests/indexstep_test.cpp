@@ -1,0 +1,264 @@
+// An index file whose clean stamp says it is in step with its table after
+// a refused write or a stopped commit: it must really be, or be built again.
+#include "platform/os/diskio.h"
+#include "platform/table/cdxfile.h"
+#include "platform/table/dbserver.h"
+#include "platform/table/fileops.h"
+#include "platform/table/sharedtable.h"
+#include "platform/testing/refusingdisk.h"
+#include "platform/testing/testenv.h"
+#include "tabletestdata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace table;
+using namespace tabletest;
+
+namespace {
+
+// The disk as it is, but the first folder sync after an index file was
+// renamed into place is refused (EIO), as a failing disk does.
+class RefusingFolderSyncAfterIndexRename : public os::DiskIo {
+public:
+    RefusingFolderSyncAfterIndexRename() { os::setDiskIo(this); }
+    ~RefusingFolderSyncAfterIndexRename() override { os::setDiskIo(nullptr); }
+    int rename(const char* from, const char* to) override
+    {
+        const int r = DiskIo::rename(from, to);
+        if (r == 0 && QByteArray(to).toUpper().endsWith(".CDX"))
+            m_armed = true;
+        return r;
+    }
+    int syncPath(const char* path, int flags) override
+    {
+        if (m_armed && (flags & O_DIRECTORY)) {
+            m_armed = false;
+            ++refused;
+            errno = EIO;
+            return -1;
+        }
+        return DiskIo::syncPath(path, flags);
+    }
+    int refused = 0;
+
+private:
+    bool m_armed = false;
+};
+
+class IndexStepTest : public VelkaroTest {
+protected:
+    // `records` bookings: the first with account 100, the last with 900,
+    // all others with 500, so a change among the others leaves the first
+    // and the last entry of an account order where they were.
+    QString bookings(const QString& name, int records)
+    {
+        const QString file = root + name;
+        QDir().mkpath(QFileInfo(file).path());
+        const QString failed = writeBookingRows(file, records, [records](int n, auto set) {
+            set("Datum", QDate(2020, 1, 1).addDays(n % 700));
+            set("KTO", n == 1 ? "100" : n == records ? "900" : "500");
+            set("Bemerkung", QStringLiteral("Buchung %1").arg(n));
+        });
+        EXPECT_EQ(failed, QString());
+        return file;
+    }
+
+    // Record numbers in account order as the records hold them now.
+    static std::vector<quint32> accountOrder(DBSERVER& db)
+    {
+        std::vector<std::pair<QByteArray, quint32>> keys;
+        for (quint32 r = 1; r <= db.LASTREC(); ++r) {
+            db.GOTO(r);
+            keys.push_back({(db.FIELDGET("KTO").toString() + db.FIELDGET("Datum").toDate().toString("yyyyMMdd"))
+                                .toLatin1(),
+                            r});
+        }
+        std::sort(keys.begin(), keys.end());
+        std::vector<quint32> order;
+        for (const auto& k : keys)
+            order.push_back(k.second);
+        return order;
+    }
+
+    // The table opened with `index` in account order: what the open said,
+    // whether the order walks as the records stand, and whether account
+    // 600 (which no record holds) is found.
+    struct Reopened {
+        QString said;
+        bool inStep = false;
+        bool found600 = false;
+    };
+    static Reopened reopen(const QString& file, const QString& index)
+    {
+        Reopened r;
+        DBSERVER db(file);
+        EXPECT_TRUE(db.USED()) << qPrintable(db.lastError());
+        EXPECT_TRUE(db.SETINDEX(index)) << qPrintable(db.lastError());
+        EXPECT_TRUE(db.SETORDER(QStringLiteral("EAKTO")));
+        r.said = db.lastError();
+        const std::vector<quint32> walked = walk(db);
+        const std::vector<quint32> want = accountOrder(db);
+        EXPECT_TRUE(db.SETORDER(QStringLiteral("EAKTO")));
+        r.inStep = walked == want;
+        r.found600 = db.SEEK("600");
+        return r;
+    }
+};
+
+// An index file renamed into place whose folder sync is refused: in a
+// commit (the commit is refused and taken back, and the cursor closes
+// without it) or in a build of new tags (refused; a change committed
+// after it). Whatever file is then in place must hold the records as
+// they were committed, or be built again.
+TEST_F(IndexStepTest, AnIndexFileRenamedIntoPlaceWhoseFolderSyncIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DBSERVER&, const QString&)> work;
+        bool committed; // the change to account 600 stands
+    };
+    auto changeFiveToNine = [](DBSERVER& db) {
+        for (quint32 r = 5; r <= 9; ++r) {
+            db.GOTO(r);
+            ASSERT_TRUE(db.FIELDPUT("KTO", "600"));
+        }
+    };
+    const Case cases[] = {
+        {"a commit writing the file whole",
+         [&](DBSERVER& db, const QString& file) {
+             // A new tag: the next commit writes the index file whole.
+             ASSERT_TRUE(db.CREATEORDER("EABEM", file, "Bemerkung"));
+             changeFiveToNine(db);
+             RefusingFolderSyncAfterIndexRename disk;
+             EXPECT_FALSE(db.COMMIT());
+             EXPECT_EQ(disk.refused, 1);
+         },
+         false},
+        {"a build of new tags, then a commit",
+         [&](DBSERVER& db, const QString& file) {
+             {
+                 RefusingFolderSyncAfterIndexRename disk;
+                 EXPECT_FALSE(db.createOrders(file, {{"EABEM", "Bemerkung"}}));
+                 EXPECT_EQ(disk.refused, 1);
+             }
+             ASSERT_TRUE(db.SETORDER(QStringLiteral("EAKTO")));
+             changeFiveToNine(db);
+             EXPECT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+         },
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = bookings(QStringLiteral("c%1/M0EADB").arg(++n), 40);
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
+        }
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file));
+            c.work(db, file);
+        }
+        const Reopened r = reopen(file, file);
+        EXPECT_EQ(r.found600, c.committed) << qPrintable(r.said);
+        EXPECT_TRUE(r.inStep) << qPrintable(r.said);
+    }
+}
+
+// The table's own index file made while another one was in use, then the
+// other one taken again: a key changed then leaves the table's own file
+// marked, so it is not trusted when the table is next opened with it.
+TEST_F(IndexStepTest, TheTablesOwnIndexMadeBetweenUsesOfAnotherStaysGuarded)
+{
+    const QString file = bookings(QStringLiteral("M0EADB"), 40);
+    const QString other = root + "M0OTHER";
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.CREATEORDER("EAKTO", other, "KTO+DTOS(Datum)"));
+        db.GOTO(2);
+        ASSERT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("mit dem anderen Index")));
+        ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
+        ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+        ASSERT_TRUE(db.SETINDEX(other)) << qPrintable(db.lastError());
+        for (quint32 r = 5; r <= 9; ++r) {
+            db.GOTO(r);
+            ASSERT_TRUE(db.FIELDPUT("KTO", "600"));
+        }
+        ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+    }
+    for (const QString& index : {other, file}) {
+        SCOPED_TRACE(qPrintable(index));
+        const Reopened r = reopen(file, index);
+        EXPECT_TRUE(r.found600) << qPrintable(r.said);
+        EXPECT_TRUE(r.inStep) << qPrintable(r.said);
+    }
+}
+
+// A table copied over another of as many records: the index file of the
+// table replaced stays beside the copy and must not be taken for its own.
+TEST_F(IndexStepTest, ATableCopiedOverAnotherOfAsManyRecordsGetsNoTrustOfTheOldIndex)
+{
+    const QString target = bookings(QStringLiteral("M0EADB"), 40);
+    const QString source = bookings(QStringLiteral("src/M0EADB"), 40);
+    for (const QString& file : {target, source}) {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
+    }
+    {
+        DBSERVER db(source);
+        ASSERT_TRUE(db.SETINDEX(source));
+        for (quint32 r = 5; r <= 9; ++r) {
+            db.GOTO(r);
+            ASSERT_TRUE(db.FIELDPUT("KTO", "600"));
+        }
+        ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+    }
+    ASSERT_TRUE(copyFile(source + ".DBF", target + ".DBF"));
+    const Reopened r = reopen(target, target);
+    EXPECT_TRUE(r.found600) << qPrintable(r.said);
+    EXPECT_TRUE(r.inStep) << qPrintable(r.said);
+}
+
+// A commit's index pages wait for the close to be synced; a close whose
+// sync of them the disk refuses leaves pages the disk may not hold, in
+// this boot too (a refused write-back is dropped from the cache later).
+// The next open builds the index again rather than trust them.
+TEST_F(IndexStepTest, IndexPagesWhoseSyncWasRefusedAreNotTrustedAgain)
+{
+    const QString file = bookings(QStringLiteral("M0EADB"), 40);
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
+    }
+    int refused = 0;
+    {
+        RefusingDisk disk({QStringLiteral(".CDX")});
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file));
+            for (quint32 r = 5; r <= 9; ++r) {
+                db.GOTO(r);
+                ASSERT_TRUE(db.FIELDPUT("KTO", "600"));
+            }
+            ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+        }
+        refused = disk.refused();
+    }
+    ASSERT_GT(refused, 0);
+    const Reopened r = reopen(file, file);
+    EXPECT_TRUE(r.said.contains("neu aufgebaut")) << qPrintable(r.said);
+    EXPECT_TRUE(r.found600);
+}
+
+} // namespace
