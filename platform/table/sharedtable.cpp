@@ -2258,9 +2258,18 @@ bool SharedTable::saveIndex(QString* error)
             undoWrite();
             return false;
         }
-        stampClean();
+        // The table's own index file is marked by an open that puts a
+        // stopped commit back; another one is not known there, so its
+        // clean stamp waits until the commit is whole.
+        const bool own = m_indexPath == siblingIndex();
+        if (own)
+            stampClean();
         m_indexDirty = false;
-        return endWrite(error);
+        if (!endWrite(error))
+            return false;
+        if (!own)
+            stampClean();
+        return true;
     }
     // A new file is written marked unsaved, and stamped clean once the
     // commit is whole: one renamed into place before a stop, or whose

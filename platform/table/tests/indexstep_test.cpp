@@ -175,6 +175,70 @@ TEST_F(IndexStepTest, AnIndexFileRenamedIntoPlaceWhoseFolderSyncIsRefused)
     }
 }
 
+// A process stopped inside a commit too large to name its outcome ahead,
+// as its index file gets the clean stamp: whether the next open puts the
+// table back or keeps the commit, the index loaded with it follows,
+// whichever index file the table was used with.
+TEST_F(IndexStepTest, AStopAtTheCleanStampLeavesTheIndexInStepWithTheTable)
+{
+    struct Case {
+        const char* table; // below root, without extension
+        const char* index;
+    };
+    for (const Case& c : {Case{"own/M0EADB", "own/M0EADB"}, Case{"other/M0EADB", "other/M0OTHER"}}) {
+        SCOPED_TRACE(c.index);
+        const QString file = bookings(QString::fromLatin1(c.table), 1200);
+        const QString index = root + c.index;
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.CREATEORDER("EAKTO", index, "KTO+DTOS(Datum)"));
+        }
+        const QByteArray cdxName = QFile::encodeName(QFileInfo(index + ".CDX").fileName()).toUpper();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Killed once the index file got its clean stamp back.
+            static QByteArray watched;
+            watched = cdxName;
+            struct StopAfterCleanStamp : os::DiskIo {
+                ssize_t pwrite(int fd, const void* b, size_t n, off_t at) override
+                {
+                    const ssize_t r = DiskIo::pwrite(fd, b, n, at);
+                    if (at == 8 && n == 4 && std::memcmp(b, "DRTY", 4) != 0
+                        && QFile::encodeName(openFilePath(fd)).toUpper().endsWith(watched))
+                        ::raise(SIGKILL);
+                    return r;
+                }
+            };
+            static StopAfterCleanStamp stopping;
+            DBSERVER db(file);
+            if (!db.SETINDEX(index))
+                ::_exit(3);
+            os::setDiskIo(&stopping);
+            for (quint32 r = 2; r <= 700; ++r) {
+                db.GOTO(r);
+                if (!db.FIELDPUT("KTO", "600"))
+                    ::_exit(4);
+            }
+            db.COMMIT();
+            ::_exit(2); // not killed
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        const Reopened r = reopen(file, index);
+        bool holds600 = false;
+        {
+            DBSERVER db(file);
+            for (quint32 n = 1; n <= db.LASTREC() && !holds600; ++n) {
+                db.GOTO(n);
+                holds600 = db.FIELDGET("KTO").toString().trimmed() == QStringLiteral("600");
+            }
+        }
+        EXPECT_EQ(r.found600, holds600) << qPrintable(r.said);
+        EXPECT_TRUE(r.inStep) << qPrintable(r.said);
+    }
+}
+
 // The table's own index file made while another one was in use, then the
 // other one taken again: a key changed then leaves the table's own file
 // marked, so it is not trusted when the table is next opened with it.
