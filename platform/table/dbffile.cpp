@@ -631,7 +631,7 @@ void putOutcome(char* b, const char* magic, std::uint64_t length, std::uint32_t 
     put64(b + 24, end);
     put64(b + 32, hash);
     put64(b + 40, salt);
-    put64(b + 48, hashBytes(0, b, 48));
+    put64(b + 48, DbfFile::outcomeCheck(b));
 }
 
 // What a table file holds in its header and how long it is.
@@ -736,7 +736,7 @@ Replay restoreSegment(int fd, int jfd, bool keepOutcome, QByteArray* behind, std
     if (v4 && !readAt(outcome, OutcomeSize, JournalHead))
         return Replay::Failed;
     const bool ahead = std::memcmp(outcome, OutcomeAheadMagic, 8) == 0;
-    const bool checked = get64(outcome + 48) == hashBytes(0, outcome, 48);
+    const bool checked = get64(outcome + 48) == DbfFile::outcomeCheck(outcome);
     const bool ownSalt = std::memcmp(outcome + 40, head + 8, 8) == 0;
     const bool finished = v4 && (ahead || std::memcmp(outcome, OutcomeMagic, 8) == 0) && checked && ownSalt;
     // An outcome named ahead by the next commit, whose own head the power
@@ -980,7 +980,7 @@ std::optional<std::vector<Resting>> readResting(int jfd, std::uint64_t* base, st
         if (*base + EntriesFrom > size || !partHead(jfd, *base, *link, head))
             break;
         const char* outcome = head + JournalHead;
-        if (std::memcmp(outcome, OutcomeAheadMagic, 8) != 0 || get64(outcome + 48) != hashBytes(0, outcome, 48)
+        if (std::memcmp(outcome, OutcomeAheadMagic, 8) != 0 || get64(outcome + 48) != DbfFile::outcomeCheck(outcome)
             || std::memcmp(outcome + 40, head + 8, 8) != 0 || get32(head + 28) != recordLength
             || get64(head + 32) != layout)
             break;
@@ -1114,7 +1114,7 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     if (following) {
         const char* outcome = next + JournalHead;
         char after[EntriesFrom];
-        if (get64(outcome + 48) == hashBytes(0, outcome, 48) && std::memcmp(outcome + 40, next + 8, 8) == 0
+        if (get64(outcome + 48) == DbfFile::outcomeCheck(outcome) && std::memcmp(outcome + 40, next + 8, 8) == 0
             && get64(outcome + 24) > base && partHead(jfd, partStart(get64(outcome + 24)), get64(next + 8), after))
             return Replay::Damaged;
     }
@@ -1507,7 +1507,7 @@ bool DbfFile::syncJournal()
     if (ahead) {
         std::memcpy(outcome, m_plannedOutcome->data(), OutcomeSize);
         put64(outcome + 24, m_journalEnd + m_journalBuffer.size());
-        put64(outcome + 48, hashBytes(0, outcome, 48));
+        put64(outcome + 48, DbfFile::outcomeCheck(outcome));
         m_plannedOutcome.emplace();
         std::memcpy(m_plannedOutcome->data(), outcome, OutcomeSize);
     }

@@ -956,8 +956,7 @@ bool SharedTable::endRestore()
     // A commit was stopped and undone, or kept: the index may hold keys of
     // what was undone or lack those of what was kept, so it is built again
     // at its next load. The journal goes only then.
-    const QString& cdx = siblingIndex();
-    return (!QFile::exists(cdx) || pokeStamp(cdx, UnsavedStamp, nullptr)) && m_file.endJournal();
+    return markSiblingIndexStale(m_path) && m_file.endJournal();
 }
 
 bool SharedTable::beginWrite(QString* error)

@@ -3,12 +3,11 @@
 // cursors count and find, and what the files hold afterwards.
 #include "platform/os/filesync.h"
 #include "platform/table/dbserver.h"
+#include "platform/testing/refusingdisk.h"
 #include "platform/testing/testenv.h"
 #include "tabletestdata.h"
 
-#include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 using namespace table;
 using namespace tabletest;
@@ -235,10 +234,7 @@ namespace {
 // Syncs of the table file fail; the journal's go through.
 bool refuseTableSyncs(int fd)
 {
-    char link[64], target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = ::readlink(link, target, sizeof target - 1);
-    return n <= 0 || !QByteArray(target, int(n)).endsWith(".DBF");
+    return !openFilePath(fd).endsWith(".DBF");
 }
 } // namespace
 
