@@ -97,6 +97,15 @@ protected:
         bool inStep = false;
         bool found600 = false;
     };
+    // Records 5 to 9 moved to account 600.
+    static void changeFiveToNine(DBSERVER& db)
+    {
+        for (quint32 r = 5; r <= 9; ++r) {
+            db.GOTO(r);
+            ASSERT_TRUE(db.FIELDPUT("KTO", "600"));
+        }
+    }
+
     static Reopened reopen(const QString& file, const QString& index)
     {
         Reopened r;
@@ -125,12 +134,6 @@ TEST_F(IndexStepTest, AnIndexFileRenamedIntoPlaceWhoseFolderSyncIsRefused)
         const char* what;
         std::function<void(DBSERVER&, const QString&)> work;
         bool committed; // the change to account 600 stands
-    };
-    auto changeFiveToNine = [](DBSERVER& db) {
-        for (quint32 r = 5; r <= 9; ++r) {
-            db.GOTO(r);
-            ASSERT_TRUE(db.FIELDPUT("KTO", "600"));
-        }
     };
     const Case cases[] = {
         {"a commit writing the file whole",
@@ -255,10 +258,7 @@ TEST_F(IndexStepTest, TheTablesOwnIndexMadeBetweenUsesOfAnotherStaysGuarded)
         ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
         ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
         ASSERT_TRUE(db.SETINDEX(other)) << qPrintable(db.lastError());
-        for (quint32 r = 5; r <= 9; ++r) {
-            db.GOTO(r);
-            ASSERT_TRUE(db.FIELDPUT("KTO", "600"));
-        }
+        changeFiveToNine(db);
         ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
     }
     for (const QString& index : {other, file}) {
@@ -282,10 +282,7 @@ TEST_F(IndexStepTest, ATableCopiedOverAnotherOfAsManyRecordsGetsNoTrustOfTheOldI
     {
         DBSERVER db(source);
         ASSERT_TRUE(db.SETINDEX(source));
-        for (quint32 r = 5; r <= 9; ++r) {
-            db.GOTO(r);
-            ASSERT_TRUE(db.FIELDPUT("KTO", "600"));
-        }
+        changeFiveToNine(db);
         ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
     }
     ASSERT_TRUE(copyFile(source + ".DBF", target + ".DBF"));
@@ -311,10 +308,7 @@ TEST_F(IndexStepTest, IndexPagesWhoseSyncWasRefusedAreNotTrustedAgain)
         {
             DBSERVER db(file);
             ASSERT_TRUE(db.SETINDEX(file));
-            for (quint32 r = 5; r <= 9; ++r) {
-                db.GOTO(r);
-                ASSERT_TRUE(db.FIELDPUT("KTO", "600"));
-            }
+            changeFiveToNine(db);
             ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
         }
         refused = disk.refused();
