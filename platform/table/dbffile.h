@@ -32,6 +32,12 @@ std::int64_t decodeCents(const FieldDef& field, const char* record, bool* ok = n
 // The value a blank field reads as.
 QVariant blankValue(const FieldDef& field);
 
+// Which file an open path names: its device and inode.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
 // Checks a field list for a new table and lays it out; false with a message.
 bool checkFieldList(QList<FieldDef>& fields, QString* error);
 
@@ -204,6 +210,7 @@ private:
     mutable const char* m_map = nullptr;
     mutable std::size_t m_mapLength = 0;
     mutable std::size_t m_fileLength = 0; // bytes the file holds as far as we know
+    FileIdentity m_identity;              // of the open file, asked once at the open
     mutable int m_reads = 0;              // reads before the mapping
     static constexpr int MapAfterReads = 256;
     int m_journalFd = -1;             // kept open between commits

@@ -35,12 +35,15 @@ quint64 fieldBit(int position)
 // The resolved name of an existing file (os::resolve) and whether it is
 // one (os::fileExists): a name that stands as written, as at every open,
 // costs one stat instead of the resolver's probe and a second one.
-QString existingFile(QString path, bool* exists)
+// `identity` gets the file's when the name stands as written.
+QString existingFile(QString path, bool* exists, std::optional<FileIdentity>* identity = nullptr)
 {
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     struct stat st {};
     if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
         *exists = true;
+        if (identity)
+            *identity = FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
         return path;
     }
     path = os::resolve(path);
@@ -172,14 +175,15 @@ bool DBSERVER::open(const QString& file, std::optional<bool> shared, bool readOn
     CLOSE();
     m_heldElsewhere = false;
     bool exists = false;
-    const QString path = existingFile(withExtension(file, QStringLiteral(".DBF")), &exists);
+    std::optional<FileIdentity> identity;
+    const QString path = existingFile(withExtension(file, QStringLiteral(".DBF")), &exists, &identity);
     m_path = path;
     m_name = QFileInfo(path).completeBaseName();
     if (!exists)
         return fail(QStringLiteral("Die Datei %1 gibt es nicht").arg(path));
     const bool exclusive = shared.has_value() ? !*shared : rt::settings().exclusive;
     QString error;
-    m_table = SharedTable::acquire(path, exclusive, !readOnly, &error, &m_heldElsewhere);
+    m_table = SharedTable::acquire(path, exclusive, !readOnly, &error, &m_heldElsewhere, identity);
     if (!m_table)
         return fail(error);
     m_readOnly = readOnly;
@@ -971,10 +975,15 @@ bool DBSERVER::SETINDEX(const QString& file)
 {
     if (!needTable())
         return false;
-    bool exists = false;
-    const QString path = existingFile(withExtension(file, QStringLiteral(".CDX")), &exists);
-    if (!exists)
-        return fail(QStringLiteral("Die Indexdatei %1 gibt es nicht").arg(path));
+    QString path = withExtension(file, QStringLiteral(".CDX"));
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // Another cursor of the table loaded it under this name: its file is open.
+    if (!m_table->holdsIndex(path)) {
+        bool exists = false;
+        path = existingFile(path, &exists);
+        if (!exists)
+            return fail(QStringLiteral("Die Indexdatei %1 gibt es nicht").arg(path));
+    }
     leaveRecord();
     QString error, report;
     if (!m_table->loadIndex(path, &error, &report))

@@ -80,12 +80,14 @@ char* takeMapping(int fd, std::size_t length, std::uint64_t device, std::uint64_
 
 bool hasKeptMapping(int fd)
 {
-    auto& list = kept();
     struct stat st {};
-    if (list.empty() || !identify(fd, st))
-        return false;
-    for (const Kept& k : list)
-        if (k.dev == st.st_dev && k.ino == st.st_ino)
+    return !kept().empty() && identify(fd, st) && hasKeptMapping(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
+}
+
+bool hasKeptMapping(std::uint64_t device, std::uint64_t inode)
+{
+    for (const Kept& k : kept())
+        if (std::uint64_t(k.dev) == device && std::uint64_t(k.ino) == inode)
             return true;
     return false;
 }

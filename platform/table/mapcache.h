@@ -18,6 +18,7 @@ char* takeMapping(int fd, std::size_t length);
 char* takeMapping(int fd, std::size_t length, std::uint64_t device, std::uint64_t inode);
 // Whether a mapping of the file is kept.
 bool hasKeptMapping(int fd);
+bool hasKeptMapping(std::uint64_t device, std::uint64_t inode);
 // Gives back a mapping of `fd` made by takeMapping (`length` as taken), to
 // be kept (a few are, the oldest goes) or unmapped.
 void keepMapping(int fd, char* map, std::size_t length);

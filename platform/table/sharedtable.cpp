@@ -41,26 +41,29 @@ QHash<QString, std::weak_ptr<SharedTable>>& registry()
 // The path with its links resolved, so that every spelling of a path finds
 // the one open table. Resolving asks every folder on the way; an open asks
 // again only when the file the path names is another than last time.
-QString registryKey(const QString& path)
+// `identity`: the file's, when the caller has just asked for it.
+QString registryKey(const QString& path, std::optional<FileIdentity> identity = std::nullopt)
 {
     struct Known {
-        dev_t device;
-        ino_t inode;
+        FileIdentity identity;
         QString canonical;
     };
     static QHash<QString, Known> known; // like the registry, of the main thread
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QFileInfo(path).absoluteFilePath();
+    if (!identity) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return QFileInfo(path).absoluteFilePath();
+        identity = FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    }
     auto it = known.find(path);
-    if (it != known.end() && it->device == st.st_dev && it->inode == st.st_ino)
+    if (it != known.end() && it->identity.device == identity->device && it->identity.inode == identity->inode)
         return it->canonical;
     QString c = QFileInfo(path).canonicalFilePath();
     if (c.isEmpty())
         return QFileInfo(path).absoluteFilePath();
     if (known.size() > 4096)
         known.clear();
-    known.insert(path, {st.st_dev, st.st_ino, c});
+    known.insert(path, {*identity, c});
     return c;
 }
 
@@ -85,11 +88,17 @@ quint64 nextTagGeneration()
     return ++counter;
 }
 
-// The index file of the table's name, beside it.
-QString siblingIndexOf(const QString& table)
+// The index file of the table's name, beside it, as written.
+QString siblingIndexNameOf(const QString& table)
 {
     const QFileInfo fi(table);
-    return os::resolve(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".CDX"));
+    return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".CDX");
+}
+
+// The same as the folder spells it.
+QString siblingIndexOf(const QString& table)
+{
+    return os::resolve(siblingIndexNameOf(table));
 }
 
 // Replaces the version field of an index file's directory header (bytes 8
@@ -581,11 +590,12 @@ private:
 };
 
 std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool exclusive, bool needWrite,
-                                                  QString* error, bool* heldElsewhere)
+                                                  QString* error, bool* heldElsewhere,
+                                                  std::optional<FileIdentity> identity)
 {
     if (heldElsewhere)
         *heldElsewhere = false;
-    const QString key = registryKey(path);
+    const QString key = registryKey(path, identity);
     if (auto existing = registry().value(key).lock()) {
         if (exclusive || existing->m_exclusive) {
             if (heldElsewhere)
@@ -1845,6 +1855,9 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     m_tags = std::move(tags);
     m_tagGeneration = nextTagGeneration();
     m_indexPath = cdxPath;
+    // An index file loaded under the name as written needs no search of its folder.
+    if (m_siblingIndex.isEmpty() && cdxPath == siblingIndexNameOf(m_path))
+        m_siblingIndex = cdxPath;
     if (cdxPath == siblingIndex())
         m_siblingMarked = false; // in step again once saved
     syncIndexPages(m_pages);

@@ -35,8 +35,10 @@ public:
     // The open table of `path` (an existing, resolved file name); opens it
     // when no cursor has it yet. Exclusive use fails while anyone else has it;
     // `heldElsewhere` then tells a failure on that from one of the file.
+    // `identity`: the file's device and inode, when the caller just asked.
     static std::shared_ptr<SharedTable> acquire(const QString& path, bool exclusive, bool needWrite,
-                                                QString* error, bool* heldElsewhere = nullptr);
+                                                QString* error, bool* heldElsewhere = nullptr,
+                                                std::optional<FileIdentity> identity = std::nullopt);
     // Whether any cursor of this process has the file open.
     static bool isOpen(const QString& path);
     // Marks the index file of the table's name, where there is one, to be
@@ -131,6 +133,8 @@ public:
     // ---- index ----
     const QString& indexPath() const { return m_indexPath; }
     bool hasIndex() const { return !m_indexPath.isEmpty(); }
+    // Whether the index file `path` (spelt as loaded) is loaded with its tags.
+    bool holdsIndex(const QString& path) const { return m_indexPath == path && !m_tags.empty(); }
     const std::vector<std::unique_ptr<IndexTag>>& tags() const { return m_tags; }
     IndexTag* findTag(const QString& name) const;
     // Changes whenever tags are loaded, created or dropped (a cursor's
