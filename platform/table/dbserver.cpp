@@ -894,8 +894,14 @@ bool DBSERVER::CLOSE()
     leaveRecord();
     // Holds this cursor still has go with it: left on the table, they would
     // keep every other cursor's commits in memory, answered as stored.
+    QString error;
+    bool stored = true;
     for (; m_holds > 0; --m_holds)
-        m_table->releaseCommits(nullptr);
+        stored = m_table->releaseCommits(&error) && stored;
+    // The last cursor's close writes what the table still holds; a refusal
+    // is answered, and the table put back at once.
+    if (stored && m_table.use_count() == 1)
+        stored = m_table->commitHeld(&error);
     m_relations.clear();
     m_table.reset();
     m_eof = m_bof = true;
@@ -903,6 +909,8 @@ bool DBSERVER::CLOSE()
     m_bufferRecno = 0;
     m_buffer.clear();
     notify(Notice::Closed);
+    if (!stored)
+        return fail(error.isEmpty() ? QStringLiteral("Der Satz kann nicht geschrieben werden") : error);
     return true;
 }
 

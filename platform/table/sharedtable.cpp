@@ -1282,6 +1282,13 @@ bool SharedTable::commit(QString* error)
     return ok;
 }
 
+bool SharedTable::commitHeld(QString* error)
+{
+    if (!isWritable() || m_refused || !holdsChanges())
+        return true;
+    return commit(error);
+}
+
 bool SharedTable::releaseCommits(QString* error)
 {
     if (m_holds > 0)

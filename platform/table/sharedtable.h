@@ -117,6 +117,9 @@ public:
     // them) and answers false with the reason. True only once all of it
     // is on the disk.
     bool commit(QString* error);
+    // What the last cursor's close stores: the changes the table holds,
+    // unless its last commit was refused (then nothing, as at any close).
+    bool commitHeld(QString* error);
     // While held (the holds nest), commit() keeps the changes and answers
     // true; the last release commits them.
     void holdCommits() { ++m_holds; }

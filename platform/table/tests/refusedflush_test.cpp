@@ -230,6 +230,49 @@ TEST_F(RefusedFlushTest, ACursorClosedWhileHoldingCommitsHoldsNoOtherCommit)
     EXPECT_EQ(rec.mid(kto, 3), "200");
 }
 
+// The last cursor's close writes what the table holds: when the disk
+// refuses it, the close says so and the table stays as its last commit
+// left it; a close that stores answers true.
+TEST_F(RefusedFlushTest, ACloseTheDiskRefusesAnswersFalseAndStoresNothing)
+{
+    const QString file = bookings(10);
+    auto change = [&](DBSERVER& db) {
+        for (quint32 r = 1; r <= 4; ++r) {
+            ASSERT_TRUE(db.GOTO(r));
+            ASSERT_TRUE(db.FIELDPUT("KTO", "900"));
+        }
+        ASSERT_TRUE(db.APPEND());
+        ASSERT_TRUE(db.FIELDPUT("KTO", "900"));
+    };
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        change(db);
+        refusals = 1;
+        os::setSyncHook(refuseOnce);
+        EXPECT_FALSE(db.CLOSE());
+        EXPECT_FALSE(db.lastError().isEmpty());
+        os::setSyncHook(nullptr);
+    }
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        EXPECT_EQ(db.LASTREC(), 10u);
+        EXPECT_FALSE(db.SEEK("900"));
+        ASSERT_TRUE(db.GOTO(1));
+        EXPECT_EQ(db.FIELDGET("KTO").toString().trimmed(), "101");
+        change(db);
+        EXPECT_TRUE(db.CLOSE()) << qPrintable(db.lastError());
+    }
+    DBSERVER db(file);
+    ASSERT_TRUE(db.SETINDEX(file));
+    EXPECT_EQ(db.LASTREC(), 11u);
+    int found = 0;
+    for (bool at = db.SEEK("900"); at && !db.EoF() && db.FIELDGET("KTO").toString().trimmed() == "900"; db.SKIP())
+        ++found;
+    EXPECT_EQ(found, 5);
+}
+
 namespace {
 // Syncs of the table file fail; the journal's go through.
 bool refuseTableSyncs(int fd)
