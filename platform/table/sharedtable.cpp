@@ -1749,8 +1749,10 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
         setError(error, QStringLiteral("Die Indexdatei %1 ist beschädigt: %2").arg(cdxPath, why));
         return false;
     }
-    // Written while records were changed and never brought up to date.
-    const bool unsaved = stamp == UnsavedStamp;
+    // Written while records were changed and never brought up to date; or
+    // the open put a stopped commit back (or kept one) and could not mark
+    // the index for it, so its clean stamp may be the stopped commit's.
+    const bool unsaved = stamp == UnsavedStamp || m_file.restoredAtOpen();
     // We stamp our files with the record count: one of ours in step with
     // the table. Any other file is read and checked whole once.
     // (The records on disk: appended ones still held are not in the file.)

@@ -106,6 +106,56 @@ protected:
         }
     }
 
+    // A process that moves records 2 to 700 to account 600 through `index`
+    // in one commit, killed once the index file got its clean stamp back
+    // (before the commit's outcome): its wait status.
+    static int killedAtTheCleanStamp(const QString& file, const QString& index)
+    {
+        const QByteArray cdxName = QFile::encodeName(QFileInfo(index + ".CDX").fileName()).toUpper();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            static QByteArray watched;
+            watched = cdxName;
+            struct StopAfterCleanStamp : os::DiskIo {
+                ssize_t pwrite(int fd, const void* b, size_t n, off_t at) override
+                {
+                    const ssize_t r = DiskIo::pwrite(fd, b, n, at);
+                    if (at == 8 && n == 4 && std::memcmp(b, "DRTY", 4) != 0
+                        && QFile::encodeName(openFilePath(fd)).toUpper().endsWith(watched))
+                        ::raise(SIGKILL);
+                    return r;
+                }
+            };
+            static StopAfterCleanStamp stopping;
+            DBSERVER db(file);
+            if (!db.SETINDEX(index))
+                ::_exit(3);
+            os::setDiskIo(&stopping);
+            for (quint32 r = 2; r <= 700; ++r) {
+                db.GOTO(r);
+                if (!db.FIELDPUT("KTO", "600"))
+                    ::_exit(4);
+            }
+            db.COMMIT();
+            ::_exit(2); // not killed
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+
+    // Whether any record holds account 600.
+    static bool holds600(const QString& file)
+    {
+        DBSERVER db(file);
+        for (quint32 n = 1; n <= db.LASTREC(); ++n) {
+            db.GOTO(n);
+            if (db.FIELDGET("KTO").toString().trimmed() == QStringLiteral("600"))
+                return true;
+        }
+        return false;
+    }
+
     static Reopened reopen(const QString& file, const QString& index)
     {
         Reopened r;
@@ -196,50 +246,51 @@ TEST_F(IndexStepTest, AStopAtTheCleanStampLeavesTheIndexInStepWithTheTable)
             DBSERVER db(file);
             ASSERT_TRUE(db.CREATEORDER("EAKTO", index, "KTO+DTOS(Datum)"));
         }
-        const QByteArray cdxName = QFile::encodeName(QFileInfo(index + ".CDX").fileName()).toUpper();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            // Killed once the index file got its clean stamp back.
-            static QByteArray watched;
-            watched = cdxName;
-            struct StopAfterCleanStamp : os::DiskIo {
-                ssize_t pwrite(int fd, const void* b, size_t n, off_t at) override
-                {
-                    const ssize_t r = DiskIo::pwrite(fd, b, n, at);
-                    if (at == 8 && n == 4 && std::memcmp(b, "DRTY", 4) != 0
-                        && QFile::encodeName(openFilePath(fd)).toUpper().endsWith(watched))
-                        ::raise(SIGKILL);
-                    return r;
-                }
-            };
-            static StopAfterCleanStamp stopping;
-            DBSERVER db(file);
-            if (!db.SETINDEX(index))
-                ::_exit(3);
-            os::setDiskIo(&stopping);
-            for (quint32 r = 2; r <= 700; ++r) {
-                db.GOTO(r);
-                if (!db.FIELDPUT("KTO", "600"))
-                    ::_exit(4);
-            }
-            db.COMMIT();
-            ::_exit(2); // not killed
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        const int status = killedAtTheCleanStamp(file, index);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         const Reopened r = reopen(file, index);
-        bool holds600 = false;
-        {
-            DBSERVER db(file);
-            for (quint32 n = 1; n <= db.LASTREC() && !holds600; ++n) {
-                db.GOTO(n);
-                holds600 = db.FIELDGET("KTO").toString().trimmed() == QStringLiteral("600");
-            }
-        }
-        EXPECT_EQ(r.found600, holds600) << qPrintable(r.said);
+        EXPECT_EQ(r.found600, holds600(file)) << qPrintable(r.said);
         EXPECT_TRUE(r.inStep) << qPrintable(r.said);
     }
+}
+
+// The same stop, and the open that puts the commit back cannot mark the
+// index file (every write to it refused): the index loaded with the table
+// is built in memory; the journal stays, so that the next open, with the
+// disk well again, marks the file.
+TEST_F(IndexStepTest, AnIndexTheOpenCannotMarkAfterAPutBackIsNotTrusted)
+{
+    const QString file = bookings("M0EADB", 1200);
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
+    }
+    const int status = killedAtTheCleanStamp(file, file);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    struct RefusingIndexWrites : os::DiskIo {
+        RefusingIndexWrites() { os::setDiskIo(this); }
+        ~RefusingIndexWrites() override { os::setDiskIo(nullptr); }
+        ssize_t pwrite(int fd, const void* b, size_t n, off_t at) override
+        {
+            if (openFilePath(fd).toUpper().contains(".CDX")) {
+                errno = EIO;
+                return -1;
+            }
+            return DiskIo::pwrite(fd, b, n, at);
+        }
+    };
+    {
+        const RefusingIndexWrites refusing;
+        const Reopened r = reopen(file, file);
+        EXPECT_FALSE(r.found600) << qPrintable(r.said);
+        EXPECT_TRUE(r.inStep) << qPrintable(r.said);
+    }
+    EXPECT_TRUE(QFile::exists(DbfFile::journalPath(file + ".DBF")));
+    const Reopened r = reopen(file, file);
+    EXPECT_FALSE(r.found600) << qPrintable(r.said);
+    EXPECT_TRUE(r.inStep) << qPrintable(r.said);
+    EXPECT_FALSE(QFile::exists(DbfFile::journalPath(file + ".DBF")));
+    EXPECT_FALSE(holds600(file)) << "the commit had no outcome: put back";
 }
 
 // The table's own index file made while another one was in use, then the
