@@ -983,15 +983,10 @@ bool DBSERVER::SETINDEX(const QString& file)
 {
     if (!needTable())
         return false;
-    QString path = withExtension(file, QStringLiteral(".CDX"));
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    // Another cursor of the table loaded it under this name: its file is open.
-    if (!m_table->holdsIndex(path)) {
-        bool exists = false;
-        path = existingFile(path, &exists);
-        if (!exists)
-            return fail(QStringLiteral("Die Indexdatei %1 gibt es nicht").arg(path));
-    }
+    bool exists = false;
+    const QString path = existingFile(withExtension(file, QStringLiteral(".CDX")), &exists);
+    if (!exists)
+        return fail(QStringLiteral("Die Indexdatei %1 gibt es nicht").arg(path));
     leaveRecord();
     QString error, report;
     if (!m_table->loadIndex(path, &error, &report))

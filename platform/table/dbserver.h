@@ -160,8 +160,9 @@ public:
     // Drops every change of the table not yet committed, by any cursor: a
     // pass that fails midway leaves nothing of itself.
     void discardChanges();
-    // False, with the reason, when the last cursor's close could not store
-    // what the table held (the table is then as its last commit left it).
+    // False, with the reason, when the last cursor's close did not store
+    // what the table held: its commit was refused now, or one was before
+    // (the table is then as its last commit left it).
     bool CLOSE();
     // Appends every live record of another table, fields matched by name.
     bool APPENDDB(const QString& file, const QStringList& fieldNames = {});

@@ -1284,8 +1284,13 @@ bool SharedTable::commit(QString* error)
 
 bool SharedTable::commitHeld(QString* error)
 {
-    if (!isWritable() || m_refused || !holdsChanges())
+    if (!isWritable() || !holdsChanges())
         return true;
+    if (m_refused) {
+        setError(error, QStringLiteral("Die Änderungen an %1 sind nicht gespeichert: ihr Speichern wurde abgelehnt")
+                            .arg(m_path));
+        return false;
+    }
     return commit(error);
 }
 

@@ -117,8 +117,9 @@ public:
     // them) and answers false with the reason. True only once all of it
     // is on the disk.
     bool commit(QString* error);
-    // What the last cursor's close stores: the changes the table holds,
-    // unless its last commit was refused (then nothing, as at any close).
+    // What the last cursor's close stores: the changes the table holds. A
+    // refused commit stays refused: what is held then is dropped, and the
+    // answer is false with the reason.
     bool commitHeld(QString* error);
     // While held (the holds nest), commit() keeps the changes and answers
     // true; the last release commits them.
@@ -136,8 +137,6 @@ public:
     // ---- index ----
     const QString& indexPath() const { return m_indexPath; }
     bool hasIndex() const { return !m_indexPath.isEmpty(); }
-    // Whether the index file `path` (spelt as loaded) is loaded with its tags.
-    bool holdsIndex(const QString& path) const { return m_indexPath == path && !m_tags.empty(); }
     const std::vector<std::unique_ptr<IndexTag>>& tags() const { return m_tags; }
     IndexTag* findTag(const QString& name) const;
     // Changes whenever tags are loaded, created or dropped (a cursor's

@@ -7,6 +7,7 @@
 #include "platform/testing/testenv.h"
 #include "tabletestdata.h"
 
+#include <QFile>
 #include <functional>
 
 using namespace table;
@@ -307,4 +308,45 @@ TEST_F(RefusedFlushTest, APutBackTheDiskRefusesLeavesTheCursorInStep)
     for (db.GOTOP(); !db.EoF(); db.SKIP())
         ++found;
     EXPECT_EQ(quint32(found), db.LASTREC());
+}
+
+// A commit refused to one cursor, then another cursor changes a record and
+// is the last to close: the refused commit stays refused, so the close
+// stores none of what the table holds, and says so.
+TEST_F(RefusedFlushTest, ALastCloseAfterAnotherCursorsRefusedCommitSaysItStoredNothing)
+{
+    const QString file = bookings(10);
+    {
+        DBSERVER a(file);
+        {
+            DBSERVER b(file);
+            ASSERT_TRUE(b.GOTO(1));
+            ASSERT_TRUE(b.FIELDPUT("KTO", "900"));
+            refusals = 1;
+            os::setSyncHook(refuseOnce);
+            EXPECT_FALSE(b.COMMIT());
+            os::setSyncHook(nullptr);
+        }
+        ASSERT_TRUE(a.GOTO(2));
+        ASSERT_TRUE(a.FIELDPUT("KTO", "950"));
+        EXPECT_FALSE(a.CLOSE());
+        EXPECT_FALSE(a.lastError().isEmpty());
+    }
+    DBSERVER db(file);
+    ASSERT_TRUE(db.GOTO(1));
+    EXPECT_EQ(db.FIELDGET("KTO").toString().trimmed(), "101");
+    ASSERT_TRUE(db.GOTO(2));
+    EXPECT_EQ(db.FIELDGET("KTO").toString().trimmed(), "102");
+}
+
+// An index file erased while a cursor has it loaded: another cursor that
+// asks for it by name is told it is not there.
+TEST_F(RefusedFlushTest, AnIndexFileErasedWhileLoadedIsNotSetForAnotherCursor)
+{
+    const QString file = bookings(10);
+    DBSERVER a(file);
+    ASSERT_TRUE(a.SETINDEX(file));
+    ASSERT_TRUE(QFile::remove(file + ".CDX"));
+    DBSERVER b(file);
+    EXPECT_FALSE(b.SETINDEX(file));
 }
