@@ -404,9 +404,8 @@ bool CdxPageFile::open(const QString& path, bool writable, QString* error)
         return false;
     }
     m_size = quint64(st.st_size);
-    m_device = quint64(st.st_dev);
-    m_inode = quint64(st.st_ino);
-    if (m_size > 0 && (m_map = takeMapping(m_fd, std::size_t(m_size), m_device, m_inode)))
+    m_identity = identityOf(st);
+    if (m_size > 0 && (m_map = takeMapping(m_fd, std::size_t(m_size), m_identity)))
         m_mapLength = std::size_t(m_size);
     m_end = m_size;
     // A file cut inside a page: new pages go behind the last whole one.

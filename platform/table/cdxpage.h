@@ -2,6 +2,8 @@
 // Single pages of a compound index file: the compressed leaf codec, the
 // open file with page reads and writes, and the tag directory read page by
 // page (so opening an index reads its headers only).
+#include "platform/table/mapcache.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -59,8 +61,8 @@ public:
     const QString& path() const { return m_path; }
     bool writable() const { return m_writable; }
     // The open file's device and inode: which file it is, whatever its name.
-    quint64 device() const { return m_device; }
-    quint64 inode() const { return m_inode; }
+    quint64 device() const { return m_identity.device; }
+    quint64 inode() const { return m_identity.inode; }
     // The page at `offset` in the file's mapping, null past it. Safe on any
     // thread; it shows every write.
     const char* mapped(quint32 offset) const
@@ -155,7 +157,7 @@ private:
     QString m_path;
     bool m_writable = false;
     std::atomic<bool> m_unsynced{false};
-    quint64 m_device = 0, m_inode = 0;
+    FileIdentity m_identity;
     quint64 m_size = 0; // bytes in the file
     quint64 m_end = 0;  // where the next new page goes
     // Free pages: m_free holds those known in memory, the last one first

@@ -2024,9 +2024,9 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     m_fileLength = std::size_t(size);
     m_reads = 0;
     m_restored = restored;
-    m_identity = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    m_identity = identityOf(st);
     // A mapping kept from the last open of this file serves at once.
-    if (hasKeptMapping(m_identity.device, m_identity.inode))
+    if (hasKeptMapping(m_identity))
         mapFile();
     return true;
 }
@@ -2074,7 +2074,7 @@ void DbfFile::mapFile() const
         return;
     // Shared, so writes through the descriptor show at once. Reads past it
     // (records appended later) go to the file until the next mapping.
-    m_map = takeMapping(m_fd, end, m_identity.device, m_identity.inode);
+    m_map = takeMapping(m_fd, end, m_identity);
     m_mapLength = m_map ? end : 0;
 }
 

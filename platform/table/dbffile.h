@@ -3,6 +3,7 @@
 // records. Character fields are Windows-1252 on disk; conversion to and from
 // QString happens here and nowhere else.
 #include "platform/table/fields.h"
+#include "platform/table/mapcache.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,12 +32,6 @@ QVariant decodeField(const FieldDef& field, const char* record);
 std::int64_t decodeCents(const FieldDef& field, const char* record, bool* ok = nullptr);
 // The value a blank field reads as.
 QVariant blankValue(const FieldDef& field);
-
-// Which file an open path names: its device and inode.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-};
 
 // Checks a field list for a new table and lays it out; false with a message.
 bool checkFieldList(QList<FieldDef>& fields, QString* error);

@@ -43,7 +43,7 @@ QString existingFile(QString path, bool* exists, std::optional<FileIdentity>* id
     if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
         *exists = true;
         if (identity)
-            *identity = FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+            *identity = identityOf(st);
         return path;
     }
     path = os::resolve(path);

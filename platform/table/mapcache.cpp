@@ -10,8 +10,7 @@ namespace table {
 namespace {
 
 struct Kept {
-    dev_t dev;
-    ino_t ino;
+    FileIdentity file;
     char* map;
     std::size_t length;
 };
@@ -47,21 +46,18 @@ char* mapNew(int fd, std::size_t length)
 
 } // namespace
 
-char* takeMapping(int fd, std::size_t length)
+FileIdentity identityOf(const struct stat& st)
 {
-    struct stat st {};
-    if (length == 0 || kept().empty() || !identify(fd, st))
-        return mapNew(fd, length);
-    return takeMapping(fd, length, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
 }
 
-char* takeMapping(int fd, std::size_t length, std::uint64_t device, std::uint64_t inode)
+char* takeMapping(int fd, std::size_t length, FileIdentity file)
 {
     if (length == 0)
         return nullptr;
     auto& list = kept();
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (std::uint64_t(it->dev) != device || std::uint64_t(it->ino) != inode)
+        if (it->file != file)
             continue;
         const Kept k = *it;
         list.erase(it);
@@ -78,16 +74,10 @@ char* takeMapping(int fd, std::size_t length, std::uint64_t device, std::uint64_
     return mapNew(fd, length);
 }
 
-bool hasKeptMapping(int fd)
-{
-    struct stat st {};
-    return !kept().empty() && identify(fd, st) && hasKeptMapping(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
-}
-
-bool hasKeptMapping(std::uint64_t device, std::uint64_t inode)
+bool hasKeptMapping(FileIdentity file)
 {
     for (const Kept& k : kept())
-        if (std::uint64_t(k.dev) == device && std::uint64_t(k.ino) == inode)
+        if (k.file == file)
             return true;
     return false;
 }
@@ -102,9 +92,10 @@ void keepMapping(int fd, char* map, std::size_t length)
         ::munmap(map, length);
         return;
     }
+    const FileIdentity file = identityOf(st);
     auto& list = kept();
     for (auto it = list.begin(); it != list.end(); ++it)
-        if (it->dev == st.st_dev && it->ino == st.st_ino) {
+        if (it->file == file) {
             ::munmap(it->map, it->length);
             list.erase(it);
             break;
@@ -113,7 +104,7 @@ void keepMapping(int fd, char* map, std::size_t length)
         ::munmap(list.front().map, list.front().length);
         list.erase(list.begin());
     }
-    list.push_back({st.st_dev, st.st_ino, map, length});
+    list.push_back({file, map, length});
 }
 
 } // namespace table

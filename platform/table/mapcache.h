@@ -8,17 +8,25 @@
 #include <cstddef>
 #include <cstdint>
 
+struct stat;
+
 namespace table {
 
-// The first `length` bytes of the open file `fd` mapped: the kept mapping
-// of the file when one covers them, else a new one; null when mapping fails.
-// The file must hold `length` bytes now.
-char* takeMapping(int fd, std::size_t length);
-// The same for a file whose device and inode the caller asked for already.
-char* takeMapping(int fd, std::size_t length, std::uint64_t device, std::uint64_t inode);
+// Which file an open path names: its device and inode.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity a stat of the file found.
+FileIdentity identityOf(const struct stat& st);
+
+// The first `length` bytes of the open file `fd`, which is `file`, mapped:
+// the kept mapping of the file when one covers them, else a new one; null
+// when mapping fails. The file must hold `length` bytes now.
+char* takeMapping(int fd, std::size_t length, FileIdentity file);
 // Whether a mapping of the file is kept.
-bool hasKeptMapping(int fd);
-bool hasKeptMapping(std::uint64_t device, std::uint64_t inode);
+bool hasKeptMapping(FileIdentity file);
 // Gives back a mapping of `fd` made by takeMapping (`length` as taken), to
 // be kept (a few are, the oldest goes) or unmapped.
 void keepMapping(int fd, char* map, std::size_t length);

@@ -53,10 +53,10 @@ QString registryKey(const QString& path, std::optional<FileIdentity> identity = 
         struct stat st {};
         if (::stat(QFile::encodeName(path).constData(), &st) != 0)
             return QFileInfo(path).absoluteFilePath();
-        identity = FileIdentity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+        identity = identityOf(st);
     }
     auto it = known.find(path);
-    if (it != known.end() && it->identity.device == identity->device && it->identity.inode == identity->inode)
+    if (it != known.end() && it->identity == *identity)
         return it->canonical;
     QString c = QFileInfo(path).canonicalFilePath();
     if (c.isEmpty())

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace table;
@@ -141,6 +142,7 @@ TEST_F(MapCacheTest, TheFilesOfAClientOpenAreAllKept)
 {
     constexpr int Files = 50;
     std::vector<int> fds;
+    std::vector<FileIdentity> files;
     for (int i = 0; i < Files; ++i) {
         QFile f(root + QStringLiteral("F%1.DBF").arg(i));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -148,18 +150,21 @@ TEST_F(MapCacheTest, TheFilesOfAClientOpenAreAllKept)
         f.close();
         const int fd = ::open(QFile::encodeName(f.fileName()).constData(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        char* map = takeMapping(fd, 4096);
+        struct stat st {};
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        char* map = takeMapping(fd, 4096, identityOf(st));
         ASSERT_NE(map, nullptr);
         ASSERT_EQ(map[0], char('a' + i % 26));
         keepMapping(fd, map, 4096);
         fds.push_back(fd);
+        files.push_back(identityOf(st));
     }
     for (int i = 0; i < Files; ++i)
-        EXPECT_TRUE(hasKeptMapping(fds[std::size_t(i)])) << i;
-    for (int fd : fds) {
+        EXPECT_TRUE(hasKeptMapping(files[std::size_t(i)])) << i;
+    for (int i = 0; i < Files; ++i) {
         // Taken back and unmapped, so later tests find none of them.
-        ::munmap(takeMapping(fd, 4096), 4096);
-        ::close(fd);
+        ::munmap(takeMapping(fds[std::size_t(i)], 4096, files[std::size_t(i)]), 4096);
+        ::close(fds[std::size_t(i)]);
     }
 }
 
