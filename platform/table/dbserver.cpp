@@ -172,7 +172,10 @@ void DBSERVER::checkTag(IndexTag* tag)
 
 bool DBSERVER::open(const QString& file, std::optional<bool> shared, bool readOnly)
 {
-    CLOSE();
+    // The table open before goes first; what its close could not store is
+    // answered, not passed over by the next open.
+    if (m_table && !CLOSE())
+        return false;
     m_heldElsewhere = false;
     bool exists = false;
     std::optional<FileIdentity> identity;

@@ -1284,7 +1284,8 @@ bool SharedTable::commit(QString* error)
 
 bool SharedTable::commitHeld(QString* error)
 {
-    if (!isWritable() || !holdsChanges())
+    // Tags built or rebuilt wait for the next commit or close as well.
+    if (!isWritable() || (!holdsChanges() && !m_indexDirty && !m_tagsChanged))
         return true;
     if (m_refused) {
         setError(error, QStringLiteral("Die Änderungen an %1 sind nicht gespeichert: ihr Speichern wurde abgelehnt")

@@ -274,6 +274,52 @@ TEST_F(RefusedFlushTest, ACloseTheDiskRefusesAnswersFalseAndStoresNothing)
     EXPECT_EQ(found, 5);
 }
 
+// A tag built waits for the next commit or close to be written: a close
+// whose writing of it the disk refuses says so, and an open of another
+// table on the same cursor passes that answer on instead of dropping it.
+TEST_F(RefusedFlushTest, ACloseThatCannotWriteABuiltTagAnswersFalse)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(DBSERVER&, const QString&)> close;
+    };
+    const Case cases[] = {
+        {"CLOSE", [](DBSERVER& db, const QString&) { return db.CLOSE(); }},
+        {"open of another table", [](DBSERVER& db, const QString& other) { return db.open(other); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = bookings(10);
+        const QString other = root + "ANDERE";
+        ASSERT_TRUE(DBCREATE(other, bookingFields()));
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.CREATEORDER("EAKTO2", file, "KTO"));
+            refusals = 1;
+            os::setSyncHook(refuseOnce);
+            EXPECT_FALSE(c.close(db, other));
+            EXPECT_FALSE(db.lastError().isEmpty());
+            EXPECT_FALSE(db.USED()) << "the table that could not be closed whole is closed all the same";
+            os::setSyncHook(nullptr);
+        }
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file)) << qPrintable(db.lastError());
+            EXPECT_TRUE(db.SETORDER("EAKTO"));
+            EXPECT_FALSE(db.SETORDER("EAKTO2"));
+            ASSERT_TRUE(db.CREATEORDER("EAKTO2", file, "KTO"));
+            EXPECT_TRUE(c.close(db, other)) << qPrintable(db.lastError());
+        }
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        EXPECT_TRUE(db.SETORDER("EAKTO2"));
+        EXPECT_TRUE(db.SEEK("105"));
+        db.CLOSE();
+        for (const QString& f : {file + ".DBF", file + ".CDX", other + ".DBF"})
+            QFile::remove(f);
+    }
+}
+
 namespace {
 // Syncs of the table file fail; the journal's go through.
 bool refuseTableSyncs(int fd)
