@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -140,20 +141,26 @@ namespace {
 QByteArray pretendedBoot;
 }
 
+QByteArray bootIdFrom(const QString& path)
+{
+    QFile f(path);
+    QByteArray hex = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    hex.replace('-', QByteArray());
+    QByteArray raw = QByteArray::fromHex(hex).leftJustified(16, '\0', true);
+    // Unknown: a boot of its own, so that writes this process leaves
+    // unsynced are never trusted by a later one (a power cut may be between).
+    while (raw == QByteArray(16, '\0')) { // zero stands for "nothing waits for a sync"
+        raw.resize(16);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), 4);
+    }
+    return raw;
+}
+
 QByteArray bootId()
 {
     if (!pretendedBoot.isEmpty())
         return pretendedBoot;
-    static const QByteArray id = [] {
-        QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
-        QByteArray hex = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
-        hex.replace('-', QByteArray());
-        QByteArray raw = QByteArray::fromHex(hex).leftJustified(16, '\0', true);
-        // Never zero: zero stands for "nothing waits for a sync".
-        if (raw == QByteArray(16, '\0'))
-            raw = QByteArray(16, '\1');
-        return raw;
-    }();
+    static const QByteArray id = bootIdFrom(QStringLiteral("/proc/sys/kernel/random/boot_id"));
     return id;
 }
 

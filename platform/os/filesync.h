@@ -41,6 +41,8 @@ bool syncTree(const QString& folder);
 // The running system's boot (16 bytes): writes a process made and did not
 // sync are lost only with the boot they were made in, in a power cut.
 QByteArray bootId();
+// The boot named in `path`; where it cannot be read, a new one at each call.
+QByteArray bootIdFrom(const QString& path);
 // For tests: pretends another boot (empty: the system's own again).
 void setBootId(const QByteArray& id);
 

@@ -1,6 +1,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/desktop.h"
 #include "platform/os/diskio.h"
+#include "platform/os/filesync.h"
 #include "platform/testing/powercut.h"
 #include "platform/testing/testenv.h"
 
@@ -100,6 +101,29 @@ TEST_F(OsTest, FoldersMadeAreOnTheDisk)
                                        return op.kind == powercut::Op::SyncFolder && QDir::cleanPath(op.path) == parent;
                                    }),
                       disk.ops.end());
+        }
+    }
+}
+
+// The boot decides whether index writes a process left unsynced are still
+// there. One that cannot be read is never taken for the boot of an earlier
+// process: a power cut may lie between the two.
+TEST_F(OsTest, ABootThatCannotBeReadIsNeverAnEarlierOne)
+{
+    QFile f(root + "boot_id");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\n");
+    f.close();
+    EXPECT_EQ(os::bootIdFrom(root + "boot_id").toHex(), "0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    for (const QByteArray& text : {QByteArray(), QByteArray("00000000-0000-0000-0000-000000000000")}) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        for (const QString& path : {root + "boot_id", root + "gibt-es-nicht"}) {
+            const QByteArray a = os::bootIdFrom(path), b = os::bootIdFrom(path);
+            EXPECT_EQ(a.size(), 16);
+            EXPECT_NE(a, QByteArray(16, '\0'));
+            EXPECT_NE(a, b) << qPrintable(path);
         }
     }
 }
