@@ -2307,10 +2307,19 @@ bool SharedTable::saveIndex(QString* error)
         m_tagsChanged = false;
         if (!endWrite(error))
             return false;
+        hookAt(HookPoint::IndexReplaced);
         // The tags now live in the file's pages (read there also when the
-        // table closes: its mapping is kept for the next open).
-        if (!reopenPages(error))
-            return false;
+        // table closes: its mapping is kept for the next open). The commit
+        // is on the disk already: a file that cannot be read back stays
+        // marked unsaved, built again at its next load, while the tags go
+        // on as they are and the next commit writes the file again.
+        QString unread;
+        if (!reopenPages(&unread)) {
+            qWarning("%s", qPrintable(unread));
+            m_indexDirty = true;
+            m_tagsChanged = true;
+            return true;
+        }
         stampClean();
         return true;
     };

@@ -131,7 +131,9 @@ public:
     void discardChanges();
 
     // Points where a test may stop the process (see setTestHook).
-    enum class HookPoint { Appended, RecordsWritten, TagsWritten, Committed };
+    // IndexReplaced: a commit that wrote its index file anew is on the
+    // disk, the file's pages not yet read back.
+    enum class HookPoint { Appended, RecordsWritten, TagsWritten, Committed, IndexReplaced };
     static void setTestHook(void (*hook)(HookPoint));
 
     // ---- index ----

@@ -8,7 +8,10 @@
 #include "tabletestdata.h"
 
 #include <QFile>
+#include <fcntl.h>
 #include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace table;
 using namespace tabletest;
@@ -317,6 +320,81 @@ TEST_F(RefusedFlushTest, ACloseThatCannotWriteABuiltTagAnswersFalse)
         db.CLOSE();
         for (const QString& f : {file + ".DBF", file + ".CDX", other + ".DBF"})
             QFile::remove(f);
+    }
+}
+
+namespace {
+// Every descriptor taken from the point a commit's new index file is in
+// place until given back: its pages cannot be read back.
+std::vector<int> fillers;
+void takeEveryDescriptor(SharedTable::HookPoint at)
+{
+    if (at != SharedTable::HookPoint::IndexReplaced || !fillers.empty())
+        return;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        fillers.push_back(fd);
+}
+void giveDescriptorsBack()
+{
+    SharedTable::setTestHook(nullptr);
+    for (int fd : fillers)
+        ::close(fd);
+    fillers.clear();
+}
+} // namespace
+
+// A commit that writes its index file anew and cannot read it back is on
+// the disk all the same: it answers true, the cursor finds the change, and
+// the file is written again by the next commit or the close.
+TEST_F(RefusedFlushTest, ACommitWhoseNewIndexFileCannotBeReadBackIsStored)
+{
+    struct Case {
+        const char* what;
+        bool commitAgain; // else closed right after
+    };
+    const Case cases[] = {{"another commit", true}, {"the close", false}};
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 512);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = bookings(10);
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file));
+            ASSERT_TRUE(db.CREATEORDER("EAKTO2", file, "KTO"));
+            ASSERT_TRUE(db.GOTO(5));
+            ASSERT_TRUE(db.FIELDPUT("KTO", "999"));
+            ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+            SharedTable::setTestHook(takeEveryDescriptor);
+            const bool stored = db.COMMIT();
+            const bool readBack = fillers.empty();
+            giveDescriptorsBack();
+            ::setrlimit(RLIMIT_NOFILE, &old);
+            ASSERT_FALSE(readBack) << "the hook never ran";
+            EXPECT_TRUE(stored) << qPrintable(db.lastError());
+            EXPECT_TRUE(db.SEEK("999"));
+            EXPECT_EQ(db.RECNO(), 5u);
+            EXPECT_FALSE(db.SEEK("105"));
+            if (c.commitAgain) {
+                ASSERT_TRUE(db.GOTO(6));
+                ASSERT_TRUE(db.FIELDPUT("KTO", "998"));
+                EXPECT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+            }
+            EXPECT_TRUE(db.CLOSE()) << qPrintable(db.lastError());
+        }
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        EXPECT_TRUE(db.lastError().isEmpty()) << "written again, in step: " << qPrintable(db.lastError());
+        ASSERT_TRUE(db.SETORDER("EAKTO2"));
+        EXPECT_TRUE(db.SEEK("999"));
+        EXPECT_EQ(db.RECNO(), 5u);
+        EXPECT_EQ(db.SEEK("998"), c.commitAgain);
+        EXPECT_FALSE(db.SEEK("105"));
+        db.CLOSE();
+        for (const char* ext : {".DBF", ".CDX"})
+            QFile::remove(file + ext);
     }
 }
 
