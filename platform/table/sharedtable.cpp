@@ -1738,11 +1738,23 @@ bool SharedTable::sampleTag(const IndexTag& tag) const
     return !tag.order.failed();
 }
 
+bool SharedTable::storeBuiltTags(const QString& next, QString* error)
+{
+    // Written before another file takes their place; with changes held,
+    // the commit writes them.
+    if (m_indexPath.isEmpty() || m_indexPath == next || m_tags.empty() || !isWritable()
+        || (!m_indexDirty && !m_tagsChanged) || holdsChanges())
+        return true;
+    return saveIndex(error);
+}
+
 bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* report)
 {
     syncKeys();
     if (m_indexPath == cdxPath && (!m_tags.empty() || !QFile::exists(cdxPath)))
         return !m_tags.empty();
+    if (!storeBuiltTags(cdxPath, error))
+        return false;
     // Only the directory and the tag headers are read; the trees' pages
     // follow when a search or walk reaches them.
     auto pages = std::make_shared<CdxPageFile>();
@@ -1902,6 +1914,8 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
 bool SharedTable::useIndexFile(const QString& cdxPath, QString* error)
 {
     if (cdxPath != m_indexPath) {
+        if (!storeBuiltTags(cdxPath, error))
+            return false;
         // The table's own index file is marked again at the next change
         // under another one: it may have been written meanwhile.
         m_siblingMarked = false;
@@ -2122,8 +2136,10 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     }
 
     std::vector<std::unique_ptr<IndexTag>> now;
+    std::vector<IndexTag*> fresh; // their keys are only in the file
     for (const Slot& s : plan) {
         if (!s.existing) {
+            fresh.push_back(made[s.fresh].get());
             now.push_back(std::move(made[s.fresh]));
             continue;
         }
@@ -2135,9 +2151,26 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     m_tagGeneration = nextTagGeneration();
     m_indexDirty = false;
     m_tagsChanged = false;
-    // The tags now live in the file's pages.
-    if (!reopenPages(error))
-        return false;
+    // The tags now live in the file's pages. One that cannot be read back
+    // stays marked unsaved; the new tags are built from the records
+    // instead, and the next commit or the close writes the file again.
+    QString unread;
+    if (!reopenPages(&unread)) {
+        qWarning("%s", qPrintable(unread));
+        bool built = true;
+        for (IndexTag* t : fresh) {
+            bool halted = false;
+            if (!buildOrder(*t, {}, &halted)) {
+                setError(error, QStringLiteral("Der Index %1 kann nicht aufgebaut werden").arg(t->name));
+                std::erase_if(m_tags, [t](const auto& kept) { return kept.get() == t; });
+                m_tagGeneration = nextTagGeneration();
+                built = false;
+            }
+        }
+        m_indexDirty = true;
+        m_tagsChanged = true;
+        return built;
+    }
     stampClean();
     return true;
 }

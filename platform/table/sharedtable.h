@@ -219,6 +219,8 @@ private:
     std::unique_ptr<IndexTag> newTag(const QString& name, const QString& expression, QString* error) const;
     bool pokeIndexStamp(const QString& cdx, quint32 value, quint32* previous);
     bool reopenPages(QString* error);
+    // Tags built since the last write stored in their file before `next` is loaded.
+    bool storeBuiltTags(const QString& next, QString* error);
     bool markIndexUnsaved(QString* error);
     const QString& siblingIndex();
     void clearUnsavedMark();

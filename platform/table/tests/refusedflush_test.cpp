@@ -399,6 +399,144 @@ TEST_F(RefusedFlushTest, ACommitWhoseNewIndexFileCannotBeReadBackIsStored)
 }
 
 namespace {
+// The disk as it is, except that once a new index file has taken its name
+// and its folder is synced, no descriptor is left: the file is in place
+// and cannot be read back. In use from its construction to its end.
+class NoDescriptorsOnceIndexIsInPlace : public os::DiskIo {
+public:
+    NoDescriptorsOnceIndexIsInPlace()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_old);
+        os::setDiskIo(this);
+    }
+    ~NoDescriptorsOnceIndexIsInPlace() override
+    {
+        os::setDiskIo(nullptr);
+        ::setrlimit(RLIMIT_NOFILE, &m_old);
+    }
+    int rename(const char* from, const char* to) override
+    {
+        m_renamed = QByteArray(to).endsWith(".CDX");
+        return DiskIo::rename(from, to);
+    }
+    int syncPath(const char* path, int flags) override
+    {
+        const int result = DiskIo::syncPath(path, flags);
+        if (m_renamed && (flags & O_DIRECTORY) && !taken) {
+            rlimit none = m_old;
+            none.rlim_cur = 0; // the writer's own descriptor, closed next, is no help
+            taken = ::setrlimit(RLIMIT_NOFILE, &none) == 0;
+        }
+        return result;
+    }
+    bool taken = false;
+
+private:
+    rlimit m_old{};
+    bool m_renamed = false;
+};
+
+// Records reached through the tag, walked from top to bottom.
+quint32 walked(DBSERVER& db, const char* tag)
+{
+    quint32 n = 0;
+    if (db.SETORDER(tag))
+        for (db.GOTOP(); !db.EoF(); db.SKIP())
+            ++n;
+    return n;
+}
+} // namespace
+
+// Tags built together go into a new index file; one that cannot be read
+// back once in place leaves no tag short of keys: not in the cursor, and
+// not in the file the next commit or the close stores.
+TEST_F(RefusedFlushTest, TagsBuiltIntoAFileThatCannotBeReadBackFindEveryRecord)
+{
+    struct Case {
+        const char* what;
+        bool keyChanged; // a key changed and committed before the close
+    };
+    const Case cases[] = {{"closed right after", false}, {"a key changed first", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = bookings(10);
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file));
+            bool built = false, taken = false;
+            {
+                NoDescriptorsOnceIndexIsInPlace disk;
+                built = db.createOrders(file, {{"EAKTO2", "KTO"}}, {}, {});
+                taken = disk.taken;
+            }
+            ASSERT_TRUE(taken) << "the index file was never put in place";
+            // Answered either way, a tag the table has finds every record.
+            if (built || db.SETORDER("EAKTO2")) {
+                EXPECT_EQ(walked(db, "EAKTO2"), 10u) << (built ? "built" : "refused, but kept");
+                EXPECT_TRUE(db.SEEK("107"));
+            }
+            if (c.keyChanged) {
+                ASSERT_TRUE(db.GOTO(5));
+                ASSERT_TRUE(db.FIELDPUT("KTO", "999"));
+                EXPECT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+            }
+            EXPECT_TRUE(db.CLOSE()) << qPrintable(db.lastError());
+        }
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        if (db.SETORDER("EAKTO2")) {
+            EXPECT_EQ(walked(db, "EAKTO2"), 10u) << "trusted as: " << qPrintable(db.lastError());
+            EXPECT_TRUE(db.SEEK("107"));
+        }
+        EXPECT_EQ(walked(db, "EAKTO"), 10u);
+        db.CLOSE();
+        for (const char* ext : {".DBF", ".CDX"})
+            QFile::remove(file + ext);
+    }
+}
+
+// A tag built waits for the next commit or close to be written; another
+// index file set on the cursor meanwhile does not make it go unnoticed:
+// it is stored, or the close says it is not.
+TEST_F(RefusedFlushTest, ATagBuiltBeforeAnotherIndexFileIsSetIsStoredOrTheCloseSaysSo)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(DBSERVER&, const QString&)> setOther;
+    };
+    const Case cases[] = {
+        {"SETINDEX", [](DBSERVER& db, const QString& other) { return db.SETINDEX(other); }},
+        {"a tag built there", [](DBSERVER& db, const QString& other) { return db.CREATEORDER("XK2", other, "KTO"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = bookings(10);
+        const QString other = root + "ANDERE";
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.CREATEORDER("XK", other, "KTO"));
+        }
+        bool closed = false;
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file));
+            ASSERT_TRUE(db.CREATEORDER("EAKTO2", file, "KTO"));
+            ASSERT_TRUE(c.setOther(db, other)) << qPrintable(db.lastError());
+            closed = db.CLOSE();
+        }
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        if (closed) {
+            EXPECT_TRUE(db.SETORDER("EAKTO2")) << "the close answered true";
+            EXPECT_EQ(walked(db, "EAKTO2"), 10u);
+        }
+        db.CLOSE();
+        for (const QString& f : {file + ".DBF", file + ".CDX", other + ".CDX"})
+            QFile::remove(f);
+    }
+}
+
+namespace {
 // Syncs of the table file fail; the journal's go through.
 bool refuseTableSyncs(int fd)
 {
