@@ -149,7 +149,8 @@ QByteArray bootIdFrom(const QString& path)
     QByteArray raw = QByteArray::fromHex(hex).leftJustified(16, '\0', true);
     // Unknown: a boot of its own, so that writes this process leaves
     // unsynced are never trusted by a later one (a power cut may be between).
-    while (raw == QByteArray(16, '\0')) { // zero stands for "nothing waits for a sync"
+    // Zero and all ones stand for "nothing waits for a sync" and "any boot".
+    while (raw == QByteArray(16, '\0') || raw == QByteArray(16, '\xff')) {
         raw.resize(16);
         QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), 4);
     }

@@ -115,7 +115,9 @@ TEST_F(OsTest, ABootThatCannotBeReadIsNeverAnEarlierOne)
     f.write("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\n");
     f.close();
     EXPECT_EQ(os::bootIdFrom(root + "boot_id").toHex(), "0f1e2d3c4b5a69788796a5b4c3d2e1f0");
-    for (const QByteArray& text : {QByteArray(), QByteArray("00000000-0000-0000-0000-000000000000")}) {
+    // Nor is one that reads as either mark of the journal: no sync waits, any boot.
+    for (const QByteArray& text : {QByteArray(), QByteArray("00000000-0000-0000-0000-000000000000"),
+                                   QByteArray("ffffffff-ffff-ffff-ffff-ffffffffffff")}) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
         f.close();
@@ -123,6 +125,7 @@ TEST_F(OsTest, ABootThatCannotBeReadIsNeverAnEarlierOne)
             const QByteArray a = os::bootIdFrom(path), b = os::bootIdFrom(path);
             EXPECT_EQ(a.size(), 16);
             EXPECT_NE(a, QByteArray(16, '\0'));
+            EXPECT_NE(a, QByteArray(16, '\xff'));
             EXPECT_NE(a, b) << qPrintable(path);
         }
     }
