@@ -4,6 +4,7 @@
 
 #include "platform/os/diskio.h"
 #include "platform/os/filesync.h"
+#include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/cp1252.h"
 #include "platform/rt/money.h"
@@ -1186,6 +1187,13 @@ bool journalLive(const std::optional<QByteArray>& magic)
                 && std::memcmp(magic->constData(), RestMagic, 8) != 0));
 }
 
+// The index file of the table's name, where there is one, on the disk.
+bool syncSiblingIndex(const QString& table)
+{
+    const QString cdx = DbfFile::siblingIndex(table);
+    return !QFile::exists(cdx) || os::syncFile(cdx);
+}
+
 // Index files being written when a process stopped: "<table>.CDX.XXXXXX".
 void removeIndexLeftovers(const QString& table)
 {
@@ -1204,6 +1212,17 @@ void removeIndexLeftovers(const QString& table)
 QString DbfFile::journalPath(const QString& table)
 {
     return table + QStringLiteral("-journal");
+}
+
+QString DbfFile::siblingIndexName(const QString& table)
+{
+    const QFileInfo fi(table);
+    return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".CDX");
+}
+
+QString DbfFile::siblingIndex(const QString& table)
+{
+    return os::resolve(siblingIndexName(table));
 }
 
 bool DbfFile::beginJournal(QString* error)
@@ -1920,7 +1939,10 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
         // Index writes made in an earlier boot and never synced: a power cut
         // may have lost them (in this boot they are all there).
         const bool indexLost = !behind.isEmpty() && behind != os::bootId();
-        if (result == Replay::Untouched && !indexLost)
+        // Those of this boot are on the disk before the journal that names
+        // them goes: a power cut after it would leave nothing to tell.
+        const bool indexSynced = behind.isEmpty() || indexLost || syncSiblingIndex(path);
+        if (result == Replay::Untouched && !indexLost && indexSynced)
             os::diskIo().unlink(journal.constData());
         if (result == Replay::Foreign || result == Replay::Damaged) {
             // Never put onto the wrong file: both stay as they are.
@@ -1940,7 +1962,7 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
         }
         // Kept: the commit was whole, but the index written beside it may
         // not have reached the disk.
-        restored = result == Replay::Restored || result == Replay::Kept || indexLost;
+        restored = result == Replay::Restored || result == Replay::Kept || indexLost || !indexSynced;
         removeIndexLeftovers(path);
     }
     auto fail = [&](const QString& why) {

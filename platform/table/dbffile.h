@@ -118,6 +118,10 @@ public:
     // journal file is kept from commit to commit (retired in between) and
     // goes when the table is closed.
     static QString journalPath(const QString& table);
+    // The index file of the table's name beside it: as written, and as the
+    // folder spells it.
+    static QString siblingIndexName(const QString& table);
+    static QString siblingIndex(const QString& table);
     // Starts the journal (nothing when one is running); false with a message.
     bool beginJournal(QString* error);
     bool journalRunning() const { return m_journaling; }

@@ -88,18 +88,6 @@ quint64 nextTagGeneration()
     return ++counter;
 }
 
-// The index file of the table's name, beside it, as written.
-QString siblingIndexNameOf(const QString& table)
-{
-    const QFileInfo fi(table);
-    return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".CDX");
-}
-
-// The same as the folder spells it.
-QString siblingIndexOf(const QString& table)
-{
-    return os::resolve(siblingIndexNameOf(table));
-}
 
 // Replaces the version field of an index file's directory header (bytes 8
 // to 11, little-endian) in place; `previous` gets the value it held.
@@ -629,7 +617,7 @@ std::shared_ptr<SharedTable> SharedTable::acquire(const QString& path, bool excl
 
 bool SharedTable::markSiblingIndexStale(const QString& table)
 {
-    const QString cdx = siblingIndexOf(table);
+    const QString cdx = DbfFile::siblingIndex(table);
     return !QFile::exists(cdx) || pokeStamp(cdx, UnsavedStamp, nullptr);
 }
 
@@ -1330,14 +1318,17 @@ bool SharedTable::pokeIndexStamp(const QString& cdx, quint32 value, quint32* pre
 const QString& SharedTable::siblingIndex()
 {
     if (m_siblingIndex.isEmpty())
-        m_siblingIndex = siblingIndexOf(m_path);
+        m_siblingIndex = DbfFile::siblingIndex(m_path);
     return m_siblingIndex;
 }
 
 bool SharedTable::markIndexUnsaved(QString* error)
 {
     auto mark = [&](const QString& cdx, quint32* before) {
-        if (pokeIndexStamp(cdx, UnsavedStamp, before))
+        // An open after a power cut knows only the table's own index file:
+        // another one's mark is on the disk before the table is touched.
+        const bool loaded = m_pages && m_pages->path() == cdx && cdx != siblingIndex();
+        if (pokeIndexStamp(cdx, UnsavedStamp, before) && (!loaded || m_pages->flush()))
             return true;
         setError(error, QStringLiteral("Die Indexdatei %1 kann nicht beschrieben werden: %2")
                             .arg(cdx, QString::fromLocal8Bit(std::strerror(errno))));
@@ -1738,14 +1729,24 @@ bool SharedTable::sampleTag(const IndexTag& tag) const
     return !tag.order.failed();
 }
 
-bool SharedTable::storeBuiltTags(const QString& next, QString* error)
+bool SharedTable::leaveIndexFile(QString* error)
 {
-    // Written before another file takes their place; with changes held,
-    // the commit writes them.
-    if (m_indexPath.isEmpty() || m_indexPath == next || m_tags.empty() || !isWritable()
-        || (!m_indexDirty && !m_tagsChanged) || holdsChanges())
+    if (m_indexPath.isEmpty() || m_tags.empty() || !isWritable() || (!m_indexDirty && !m_tagsChanged))
         return true;
-    return saveIndex(error);
+    // Tags built and keys changed under it would go with its tags: the file
+    // would lack the tags, or be trusted with keys the records no longer
+    // hold. Written as a close writes it; while commits are held (or one
+    // was refused) it is marked instead, to be built again at its next load.
+    if (m_holds == 0 && !m_refused)
+        return commit(error);
+    if (!QFile::exists(m_indexPath))
+        return true;
+    const bool loaded = m_pages && m_pages->path() == m_indexPath;
+    if (pokeIndexStamp(m_indexPath, UnsavedStamp, nullptr) && (!loaded || m_pages->flush()))
+        return true;
+    setError(error, QStringLiteral("Die Indexdatei %1 kann nicht beschrieben werden: %2")
+                        .arg(m_indexPath, QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
 }
 
 bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* report)
@@ -1753,7 +1754,7 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     syncKeys();
     if (m_indexPath == cdxPath && (!m_tags.empty() || !QFile::exists(cdxPath)))
         return !m_tags.empty();
-    if (!storeBuiltTags(cdxPath, error))
+    if (m_indexPath != cdxPath && !leaveIndexFile(error))
         return false;
     // Only the directory and the tag headers are read; the trees' pages
     // follow when a search or walk reaches them.
@@ -1883,11 +1884,14 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
     m_tagGeneration = nextTagGeneration();
     m_indexPath = cdxPath;
     // An index file loaded under the name as written needs no search of its folder.
-    if (m_siblingIndex.isEmpty() && cdxPath == siblingIndexNameOf(m_path))
+    if (m_siblingIndex.isEmpty() && cdxPath == DbfFile::siblingIndexName(m_path))
         m_siblingIndex = cdxPath;
     if (cdxPath == siblingIndex())
         m_siblingMarked = false; // in step again once saved
-    syncIndexPages(m_pages);
+    // As at the close: pages of the file left whose sync the disk refused
+    // may be dropped from the cache later, so it is built again.
+    if (!syncIndexPages(m_pages) && m_pages && m_pages->writable())
+        m_pages->pokeStamp(UnsavedStamp, nullptr);
     m_pages = pages;
     m_indexed.clear();
     m_indexDirty = heldKeys;
@@ -1914,7 +1918,7 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
 bool SharedTable::useIndexFile(const QString& cdxPath, QString* error)
 {
     if (cdxPath != m_indexPath) {
-        if (!storeBuiltTags(cdxPath, error))
+        if (!leaveIndexFile(error))
             return false;
         // The table's own index file is marked again at the next change
         // under another one: it may have been written meanwhile.
@@ -2327,7 +2331,8 @@ bool SharedTable::saveIndex(QString* error)
         m_indexDirty = false;
         if (!endWrite(error))
             return false;
-        if (!own)
+        // Its pages on the disk before the stamp that vouches for them.
+        if (!own && syncIndexPages(m_pages))
             stampClean();
         return true;
     }

@@ -219,8 +219,9 @@ private:
     std::unique_ptr<IndexTag> newTag(const QString& name, const QString& expression, QString* error) const;
     bool pokeIndexStamp(const QString& cdx, quint32 value, quint32* previous);
     bool reopenPages(QString* error);
-    // Tags built since the last write stored in their file before `next` is loaded.
-    bool storeBuiltTags(const QString& next, QString* error);
+    // What the loaded tags hold unwritten, before another index file's tags
+    // replace them; false (with the reason) when it cannot be kept.
+    bool leaveIndexFile(QString* error);
     bool markIndexUnsaved(QString* error);
     const QString& siblingIndex();
     void clearUnsavedMark();

@@ -8,6 +8,7 @@
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/sharedtable.h"
+#include "platform/testing/refusingdisk.h"
 #include "platform/testing/testenv.h"
 #include "tabletestdata.h"
 
@@ -167,6 +168,85 @@ TEST_F(CrashTest, IndexWritesNotSyncedAreBuiltAgainOnlyAfterAPowerCut)
         EXPECT_FALSE(QFile::exists(journal)); // the close synced the index
         EXPECT_EQ(tagsDisagree(file), QString());
     }
+}
+
+// Syncs of index files, by name or descriptor, counted; all go through.
+class CountingIndexSyncs : public os::DiskIo {
+public:
+    CountingIndexSyncs() { os::setDiskIo(this); }
+    ~CountingIndexSyncs() override { os::setDiskIo(nullptr); }
+    int syncData(int fd) override
+    {
+        syncs += openFilePath(fd).toUpper().endsWith(".CDX");
+        return DiskIo::syncData(fd);
+    }
+    int syncPath(const char* path, int flags) override
+    {
+        syncs += QByteArray(path).toUpper().endsWith(".CDX");
+        return DiskIo::syncPath(path, flags);
+    }
+    int syncs = 0;
+};
+
+// A process stops after a commit, its index pages not synced; another
+// opens and closes the table in the same boot, reading it only. A power
+// cut then may take the stopped process's index writes with it: the open
+// after it must not trust what the disk kept of the index.
+TEST_F(CrashTest, IndexWritesOfAStoppedProcessStayGuardedThroughAnotherOpenUntilAPowerCut)
+{
+    const QString file = makeTable("M9EADB", 300, 0);
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.CREATEORDER("BEM", file, "Bemerkung"));
+    }
+    const QByteArray synced = fileBytes(file + ".CDX");
+    QString said;
+    const int status = inChild(
+        [&](int out) {
+            CountingIndexSyncs counting;
+            DBSERVER db(file); // stops without its close
+            db.SETINDEX(file);
+            db.GOTO(150);
+            const bool put = db.FIELDPUT("Bemerkung", "Buchung 150 neu");
+            say(out, put && db.COMMIT() ? QString::number(counting.syncs) : QStringLiteral("refused"));
+            ::_exit(0);
+        },
+        &said);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_EQ(said, QStringLiteral("0")) << "index syncs of the stopped process";
+    ASSERT_NE(fileBytes(file + ".CDX"), synced);
+    // The index file as the disk holds it: as last synced.
+    QByteArray durable = synced;
+    {
+        CountingIndexSyncs counting;
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+            db.GOTO(150);
+            EXPECT_EQ(db.FIELDGET("Bemerkung").toString().trimmed(), QStringLiteral("Buchung 150 neu"));
+        }
+        if (counting.syncs > 0)
+            durable = fileBytes(file + ".CDX");
+    }
+    // The power cut.
+    {
+        QFile cdx(file + ".CDX");
+        ASSERT_TRUE(cdx.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(cdx.write(durable), durable.size());
+    }
+    os::setBootId("after the cut");
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.SETINDEX(file));
+        ASSERT_TRUE(db.SETORDER(QStringLiteral("BEM")));
+        db.GOTO(150);
+        EXPECT_EQ(db.FIELDGET("Bemerkung").toString().trimmed(), QStringLiteral("Buchung 150 neu"));
+        EXPECT_FALSE(db.SEEK(QStringLiteral("Buchung 150").leftJustified(24)) && db.RECNO() == 150)
+            << qPrintable(db.lastError());
+    }
+    os::setBootId({});
+    const QString disagree = tagsDisagree(file);
+    EXPECT_TRUE(disagree.isEmpty()) << qPrintable(disagree);
 }
 
 // Appends with a commit each, killed inside an APPEND, between the record's

@@ -370,4 +370,121 @@ TEST_F(IndexStepTest, IndexPagesWhoseSyncWasRefusedAreNotTrustedAgain)
     EXPECT_TRUE(r.found600);
 }
 
+// The same refusal when the pages are synced because another index file
+// is set: the file whose pages the disk may not hold is built again at
+// its next load, whichever of the two it is.
+TEST_F(IndexStepTest, IndexPagesWhoseSyncWasRefusedAsAnotherFileIsSetAreNotTrustedAgain)
+{
+    struct Case {
+        const char* what;
+        bool changeThroughOther; // the change goes through the other file, then the table's own is set
+    };
+    for (const Case& c : {Case{"the table's own file left for another", false},
+                          Case{"another file left for the table's own", true}}) {
+        SCOPED_TRACE(c.what);
+        const QString file = bookings(QStringLiteral("%1/M0EADB").arg(int(c.changeThroughOther)), 40);
+        const QString other = QFileInfo(file).path() + "/M0OTHER";
+        {
+            DBSERVER db(file);
+            for (const QString& index : {file, other}) {
+                ASSERT_TRUE(db.CREATEORDER("EAKTO", index, "KTO+DTOS(Datum)"));
+                ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+            }
+        }
+        for (const QString& index : {file, other}) {
+            // In step and clean: the next load trusts it.
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(index));
+        }
+        const QString changed = c.changeThroughOther ? other : file;
+        const QString next = c.changeThroughOther ? file : other;
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(changed));
+            changeFiveToNine(db);
+            ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+            RefusingDisk disk({QFileInfo(changed).fileName() + ".CDX"});
+            ASSERT_TRUE(db.SETINDEX(next)) << qPrintable(db.lastError());
+            ASSERT_GT(disk.refused(), 0);
+        }
+        const Reopened r = reopen(file, changed);
+        EXPECT_TRUE(r.said.contains("neu aufgebaut")) << qPrintable(r.said);
+        EXPECT_TRUE(r.found600);
+    }
+}
+
+// Tags built or keys changed under one index file, another index file set
+// before the commit or the close: what was built or changed under the first
+// reaches it, so that it holds the tag and agrees with the records when it
+// is set again.
+TEST_F(IndexStepTest, WorkUnderOneIndexFileReachesItWhenAnotherIsSetBeforeItIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DBSERVER&, const QString& file, const QString& other)> work;
+        bool checkOther; // the file checked afterwards: the other one, else the table's own
+        const char* tag; // one the file must hold
+    };
+    const Case cases[] = {
+        {"a tag built, then another file set",
+         [](DBSERVER& db, const QString& file, const QString& other) {
+             ASSERT_TRUE(db.CREATEORDER("EABEM", file, "Bemerkung")) << qPrintable(db.lastError());
+             ASSERT_TRUE(db.SETINDEX(other)) << qPrintable(db.lastError());
+         },
+         false, "EABEM"},
+        {"a tag built, then one built in another file",
+         [](DBSERVER& db, const QString& file, const QString& other) {
+             ASSERT_TRUE(db.CREATEORDER("EABEM", file, "Bemerkung")) << qPrintable(db.lastError());
+             ASSERT_TRUE(db.CREATEORDER("EADAT", other, "DTOS(Datum)")) << qPrintable(db.lastError());
+         },
+         false, "EABEM"},
+        {"keys changed, then the table's own file set and the change committed",
+         [](DBSERVER& db, const QString& file, const QString& other) {
+             ASSERT_TRUE(db.SETINDEX(other)) << qPrintable(db.lastError());
+             changeFiveToNine(db);
+             ASSERT_TRUE(db.SETINDEX(file)) << qPrintable(db.lastError());
+             ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+         },
+         true, "EAKTO"},
+        {"keys changed while commits are held, then the table's own file set",
+         [](DBSERVER& db, const QString& file, const QString& other) {
+             ASSERT_TRUE(db.SETINDEX(other)) << qPrintable(db.lastError());
+             db.holdCommits();
+             changeFiveToNine(db);
+             ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+             ASSERT_TRUE(db.SETINDEX(file)) << qPrintable(db.lastError());
+             ASSERT_TRUE(db.releaseCommits()) << qPrintable(db.lastError());
+         },
+         true, "EAKTO"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = bookings(QStringLiteral("c%1/M0EADB").arg(++n), 40);
+        const QString other = QFileInfo(file).path() + "/M0OTHER";
+        {
+            DBSERVER db(file);
+            for (const QString& index : {file, other}) {
+                ASSERT_TRUE(db.CREATEORDER("EAKTO", index, "KTO+DTOS(Datum)"));
+                ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+            }
+        }
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(file));
+            c.work(db, file, other);
+            EXPECT_TRUE(db.CLOSE()) << qPrintable(db.lastError());
+        }
+        const QString index = c.checkOther ? other : file;
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(index)) << qPrintable(db.lastError());
+            EXPECT_TRUE(db.SETORDER(QString::fromLatin1(c.tag))) << qPrintable(db.lastError());
+        }
+        const Reopened r = reopen(file, index);
+        EXPECT_EQ(r.found600, holds600(file)) << qPrintable(r.said);
+        EXPECT_TRUE(r.inStep) << qPrintable(r.said);
+    }
+}
+
 } // namespace

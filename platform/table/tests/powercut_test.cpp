@@ -546,4 +546,51 @@ TEST_F(PowerCutTest, RestingCommitsAcrossReopensAndAnIndexBuild)
     std::printf("resting across reopens: %zu steps, %d images\n", steps, images);
 }
 
+// A change committed through an index file other than the table's own,
+// the power cut before the close synced that file's pages: the open after
+// the cut has the table as committed (or as before), and the other index
+// file loaded with it follows the table or is built again.
+TEST_F(PowerCutTest, AChangeThroughAnotherIndexFile)
+{
+    const QString folder = root + "live/";
+    const QString file = makeBookings(folder, 300);
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.CREATEORDER("BEM", folder + "ANDERE", "Bemerkung"));
+    }
+    int images = 0;
+    const std::size_t steps = powercut::cutDuring(
+        folder, root,
+        [&] {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(folder + "ANDERE")) << qPrintable(db.lastError());
+            db.GOTO(150);
+            ASSERT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Buchung 150 neu")));
+            ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+        },
+        1000, 4, [&](const powercut::Cut& cut) {
+            ++images;
+            const QString copy = cut.image + "BUCH";
+            bool holdsOld = false, foundOld = false;
+            QString said;
+            {
+                DBSERVER db(copy);
+                ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+                ASSERT_TRUE(db.SETINDEX(cut.image + "ANDERE")) << qPrintable(db.lastError());
+                said = db.lastError();
+                ASSERT_TRUE(db.SETORDER(QStringLiteral("BEM")));
+                db.GOTO(150);
+                holdsOld = db.FIELDGET("Bemerkung").toString().trimmed() == QStringLiteral("Buchung 150");
+                foundOld = db.SEEK(QStringLiteral("Buchung 150").leftJustified(24)) && db.RECNO() == 150;
+            }
+            ASSERT_EQ(foundOld, holdsOld) << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed
+                                          << ": " << qPrintable(said);
+            const QString disagree = tagsDisagree(copy, cut.image + "ANDERE");
+            ASSERT_TRUE(disagree.isEmpty())
+                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed << ": " << qPrintable(disagree);
+        });
+    ASSERT_GT(steps, 0u);
+    std::printf("a change through another index file: %zu steps, %d images\n", steps, images);
+}
+
 } // namespace

@@ -153,15 +153,16 @@ inline QByteArray fileBytes(const QString& path)
     return f.readAll();
 }
 
-// Where the index file of `file` (no extension) and the sorted keys of the
-// table's records disagree; empty when every tag agrees.
-inline QString tagsDisagree(const QString& file)
+// Where the index file of `file` (no extension), or `index` (no extension)
+// when given, and the sorted keys of the table's records disagree; empty
+// when every tag agrees.
+inline QString tagsDisagree(const QString& file, const QString& index = {})
 {
     QString err;
     auto table = table::SharedTable::acquire(file + ".DBF", false, false, &err);
     if (!table)
         return err;
-    auto tags = table::CdxFile::read(file + ".CDX", &err, &table->fields());
+    auto tags = table::CdxFile::read((index.isEmpty() ? file : index) + ".CDX", &err, &table->fields());
     if (!tags)
         return err;
     for (const auto& t : *tags) {
