@@ -342,47 +342,24 @@ TEST_F(IndexStepTest, ATableCopiedOverAnotherOfAsManyRecordsGetsNoTrustOfTheOldI
     EXPECT_TRUE(r.inStep) << qPrintable(r.said);
 }
 
-// A commit's index pages wait for the close to be synced; a close whose
-// sync of them the disk refuses leaves pages the disk may not hold, in
-// this boot too (a refused write-back is dropped from the cache later).
-// The next open builds the index again rather than trust them.
+// A commit's index pages wait for the close, or for another index file to
+// be set, to be synced; where the disk refuses that sync, the file may not
+// hold them, in this boot too (a refused write-back is dropped from the
+// cache later). Its next load builds it again rather than trust them.
 TEST_F(IndexStepTest, IndexPagesWhoseSyncWasRefusedAreNotTrustedAgain)
 {
-    const QString file = bookings(QStringLiteral("M0EADB"), 40);
-    {
-        DBSERVER db(file);
-        ASSERT_TRUE(db.CREATEORDER("EAKTO", file, "KTO+DTOS(Datum)"));
-    }
-    int refused = 0;
-    {
-        RefusingDisk disk({QStringLiteral(".CDX")});
-        {
-            DBSERVER db(file);
-            ASSERT_TRUE(db.SETINDEX(file));
-            changeFiveToNine(db);
-            ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
-        }
-        refused = disk.refused();
-    }
-    ASSERT_GT(refused, 0);
-    const Reopened r = reopen(file, file);
-    EXPECT_TRUE(r.said.contains("neu aufgebaut")) << qPrintable(r.said);
-    EXPECT_TRUE(r.found600);
-}
-
-// The same refusal when the pages are synced because another index file
-// is set: the file whose pages the disk may not hold is built again at
-// its next load, whichever of the two it is.
-TEST_F(IndexStepTest, IndexPagesWhoseSyncWasRefusedAsAnotherFileIsSetAreNotTrustedAgain)
-{
+    enum class Left { AtTheClose, OwnForAnother, AnotherForOwn };
     struct Case {
         const char* what;
-        bool changeThroughOther; // the change goes through the other file, then the table's own is set
+        Left left;
     };
-    for (const Case& c : {Case{"the table's own file left for another", false},
-                          Case{"another file left for the table's own", true}}) {
+    const Case cases[] = {{"the close", Left::AtTheClose},
+                          {"the table's own file left for another", Left::OwnForAnother},
+                          {"another file left for the table's own", Left::AnotherForOwn}};
+    int n = 0;
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString file = bookings(QStringLiteral("%1/M0EADB").arg(int(c.changeThroughOther)), 40);
+        const QString file = bookings(QStringLiteral("%1/M0EADB").arg(++n), 40);
         const QString other = QFileInfo(file).path() + "/M0OTHER";
         {
             DBSERVER db(file);
@@ -396,17 +373,22 @@ TEST_F(IndexStepTest, IndexPagesWhoseSyncWasRefusedAsAnotherFileIsSetAreNotTrust
             DBSERVER db(file);
             ASSERT_TRUE(db.SETINDEX(index));
         }
-        const QString changed = c.changeThroughOther ? other : file;
-        const QString next = c.changeThroughOther ? file : other;
+        const QString changed = c.left == Left::AnotherForOwn ? other : file;
+        const QString next = c.left == Left::AnotherForOwn ? file : other;
+        int refused = 0;
         {
             DBSERVER db(file);
             ASSERT_TRUE(db.SETINDEX(changed));
             changeFiveToNine(db);
             ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
             RefusingDisk disk({QFileInfo(changed).fileName() + ".CDX"});
-            ASSERT_TRUE(db.SETINDEX(next)) << qPrintable(db.lastError());
-            ASSERT_GT(disk.refused(), 0);
+            if (c.left == Left::AtTheClose)
+                db.CLOSE();
+            else
+                ASSERT_TRUE(db.SETINDEX(next)) << qPrintable(db.lastError());
+            refused = disk.refused();
         }
+        ASSERT_GT(refused, 0);
         const Reopened r = reopen(file, changed);
         EXPECT_TRUE(r.said.contains("neu aufgebaut")) << qPrintable(r.said);
         EXPECT_TRUE(r.found600);
