@@ -1736,9 +1736,27 @@ bool SharedTable::leaveIndexFile(QString* error)
     // Tags built and keys changed under it would go with its tags: the file
     // would lack the tags, or be trusted with keys the records no longer
     // hold. Written as a close writes it; while commits are held (or one
-    // was refused) it is marked instead, to be built again at its next load.
+    // was refused) it is marked instead, to be built again at its next load:
+    // keys of records not committed may be in it. Tags built meanwhile are
+    // written into it first, so that the rebuild knows them.
     if (m_holds == 0 && !m_refused)
         return commit(error);
+    if (m_tagsChanged) {
+        CdxWriter out(m_indexPath);
+        std::vector<char> entries;
+        bool added = true;
+        for (const auto& t : m_tags) {
+            entries.clear();
+            appendEntries(*t, entries);
+            if (!(added = out.addTag(cdxTagOf(*t), entries.data(),
+                                     entries.size() / (std::size_t(t->expression.keyLength()) + 4))))
+                break;
+        }
+        if (added && out.finish(UnsavedStamp))
+            return true;
+        setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2").arg(m_indexPath, out.error()));
+        return false;
+    }
     if (!QFile::exists(m_indexPath))
         return true;
     const bool loaded = m_pages && m_pages->path() == m_indexPath;
@@ -2292,7 +2310,10 @@ bool SharedTable::reopenPages(QString* error)
                                     t.expression.isNumeric() ? '\0' : ' ');
         t.checked = true; // just written from these entries
     }
-    syncIndexPages(m_pages);
+    // Pages of another file, left for this new one: as in loadIndex, one
+    // whose sync the disk refused is built again.
+    if (!syncIndexPages(m_pages) && m_pages && m_pages->writable() && m_pages->path() != m_indexPath)
+        m_pages->pokeStamp(UnsavedStamp, nullptr);
     m_pages = pages;
     return true;
 }
@@ -2331,9 +2352,14 @@ bool SharedTable::saveIndex(QString* error)
         m_indexDirty = false;
         if (!endWrite(error))
             return false;
-        // Its pages on the disk before the stamp that vouches for them.
-        if (!own && syncIndexPages(m_pages))
-            stampClean();
+        // Its pages on the disk before the stamp that vouches for them;
+        // else it stays marked, also through commits that change no key.
+        if (!own) {
+            if (syncIndexPages(m_pages))
+                stampClean();
+            else if (m_markedPath == m_indexPath)
+                m_markedStamp = UnsavedStamp;
+        }
         return true;
     }
     // A new file is written marked unsaved, and stamped clean once the

@@ -1,6 +1,7 @@
 // An index file whose clean stamp says it is in step with its table after
 // a refused write or a stopped commit: it must really be, or be built again.
 #include "platform/os/diskio.h"
+#include "platform/os/filesync.h"
 #include "platform/table/cdxfile.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/fileops.h"
@@ -348,14 +349,15 @@ TEST_F(IndexStepTest, ATableCopiedOverAnotherOfAsManyRecordsGetsNoTrustOfTheOldI
 // cache later). Its next load builds it again rather than trust them.
 TEST_F(IndexStepTest, IndexPagesWhoseSyncWasRefusedAreNotTrustedAgain)
 {
-    enum class Left { AtTheClose, OwnForAnother, AnotherForOwn };
+    enum class Left { AtTheClose, OwnForAnother, AnotherForOwn, OwnForANewOne };
     struct Case {
         const char* what;
         Left left;
     };
     const Case cases[] = {{"the close", Left::AtTheClose},
                           {"the table's own file left for another", Left::OwnForAnother},
-                          {"another file left for the table's own", Left::AnotherForOwn}};
+                          {"another file left for the table's own", Left::AnotherForOwn},
+                          {"the table's own file left for a new one built", Left::OwnForANewOne}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -384,6 +386,9 @@ TEST_F(IndexStepTest, IndexPagesWhoseSyncWasRefusedAreNotTrustedAgain)
             RefusingDisk disk({QFileInfo(changed).fileName() + ".CDX"});
             if (c.left == Left::AtTheClose)
                 db.CLOSE();
+            else if (c.left == Left::OwnForANewOne)
+                ASSERT_TRUE(db.createOrders(QFileInfo(file).path() + "/M0NEU", {{"EABEM", "Bemerkung"}}))
+                    << qPrintable(db.lastError());
             else
                 ASSERT_TRUE(db.SETINDEX(next)) << qPrintable(db.lastError());
             refused = disk.refused();
@@ -392,6 +397,62 @@ TEST_F(IndexStepTest, IndexPagesWhoseSyncWasRefusedAreNotTrustedAgain)
         const Reopened r = reopen(file, changed);
         EXPECT_TRUE(r.said.contains("neu aufgebaut")) << qPrintable(r.said);
         EXPECT_TRUE(r.found600);
+    }
+}
+
+// Syncs of M0OTHER.CDX after its first are refused: its unsaved mark goes
+// through, the pages a commit writes after it do not.
+int otherIndexSyncs = 0;
+bool refuseOtherIndexPages(int fd)
+{
+    return !openFilePath(fd).endsWith("M0OTHER.CDX") || ++otherIndexSyncs <= 1;
+}
+
+// Pages of another index file whose sync the disk refused at a commit
+// leave it marked; a later commit that changes no key, then a stop before
+// the close, must not leave it trusted at the next open.
+TEST_F(IndexStepTest, AnotherIndexFileWhosePagesCouldNotBeSyncedStaysMarkedThroughALaterCommit)
+{
+    struct Case {
+        const char* what;
+        bool changeRemark; // the later commit changes a field no key reads; else it has nothing to write
+    };
+    for (const Case& c : {Case{"a commit of nothing", false}, Case{"a commit of a field no key reads", true}}) {
+        SCOPED_TRACE(c.what);
+        const QString file = bookings(QStringLiteral("%1/M0EADB").arg(int(c.changeRemark)), 40);
+        const QString other = QFileInfo(file).path() + "/M0OTHER";
+        {
+            DBSERVER db(file);
+            ASSERT_TRUE(db.CREATEORDER("EAKTO", other, "KTO+DTOS(Datum)"));
+        }
+        {
+            // In step and clean: the next load trusts it.
+            DBSERVER db(file);
+            ASSERT_TRUE(db.SETINDEX(other));
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            DBSERVER db(file); // stops without its close
+            if (!db.SETINDEX(other))
+                ::_exit(3);
+            otherIndexSyncs = 0;
+            os::setSyncHook(refuseOtherIndexPages);
+            for (quint32 r = 5; r <= 9; ++r)
+                if (!db.GOTO(r) || !db.FIELDPUT("KTO", "600"))
+                    ::_exit(4);
+            if (!db.COMMIT() || otherIndexSyncs < 2)
+                ::_exit(5);
+            if (c.changeRemark && (!db.GOTO(2) || !db.FIELDPUT("Bemerkung", QStringLiteral("neu"))))
+                ::_exit(6);
+            ::_exit(db.COMMIT() ? 0 : 7);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const Reopened r = reopen(file, other);
+        EXPECT_TRUE(r.said.contains("neu aufgebaut")) << qPrintable(r.said);
+        EXPECT_TRUE(r.found600);
+        EXPECT_TRUE(r.inStep) << qPrintable(r.said);
     }
 }
 

@@ -497,21 +497,31 @@ TEST_F(RefusedFlushTest, TagsBuiltIntoAFileThatCannotBeReadBackFindEveryRecord)
 
 // A tag built waits for the next commit or close to be written; another
 // index file set on the cursor meanwhile does not make it go unnoticed:
-// it is stored, or the close says it is not.
+// it is stored, or the close says it is not. So too while commits are
+// held, the tag then built in memory only.
 TEST_F(RefusedFlushTest, ATagBuiltBeforeAnotherIndexFileIsSetIsStoredOrTheCloseSaysSo)
 {
     struct Case {
         const char* what;
         std::function<bool(DBSERVER&, const QString&)> setOther;
+        bool held; // commits held from before the tag is built until after the other file is set
+        bool newFile; // the tag built into a file not there yet, else into the table's own
     };
     const Case cases[] = {
-        {"SETINDEX", [](DBSERVER& db, const QString& other) { return db.SETINDEX(other); }},
-        {"a tag built there", [](DBSERVER& db, const QString& other) { return db.CREATEORDER("XK2", other, "KTO"); }},
+        {"SETINDEX", [](DBSERVER& db, const QString& other) { return db.SETINDEX(other); }, false, false},
+        {"a tag built there", [](DBSERVER& db, const QString& other) { return db.CREATEORDER("XK2", other, "KTO"); },
+         false, false},
+        {"SETINDEX, commits held", [](DBSERVER& db, const QString& other) { return db.SETINDEX(other); }, true, false},
+        {"a tag built there, commits held",
+         [](DBSERVER& db, const QString& other) { return db.CREATEORDER("XK2", other, "KTO"); }, true, false},
+        {"SETINDEX, commits held, the tag in a new file",
+         [](DBSERVER& db, const QString& other) { return db.SETINDEX(other); }, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString file = bookings(10);
         const QString other = root + "ANDERE";
+        const QString builtIn = c.newFile ? root + "NEU" : file;
         {
             DBSERVER db(file);
             ASSERT_TRUE(db.CREATEORDER("XK", other, "KTO"));
@@ -520,18 +530,21 @@ TEST_F(RefusedFlushTest, ATagBuiltBeforeAnotherIndexFileIsSetIsStoredOrTheCloseS
         {
             DBSERVER db(file);
             ASSERT_TRUE(db.SETINDEX(file));
-            ASSERT_TRUE(db.CREATEORDER("EAKTO2", file, "KTO"));
+            if (c.held)
+                db.holdCommits();
+            ASSERT_TRUE(db.CREATEORDER("EAKTO2", builtIn, "KTO"));
             ASSERT_TRUE(c.setOther(db, other)) << qPrintable(db.lastError());
-            closed = db.CLOSE();
+            const bool released = !c.held || db.releaseCommits();
+            closed = db.CLOSE() && released;
         }
         DBSERVER db(file);
-        ASSERT_TRUE(db.SETINDEX(file));
         if (closed) {
+            EXPECT_TRUE(db.SETINDEX(builtIn)) << "the close answered true";
             EXPECT_TRUE(db.SETORDER("EAKTO2")) << "the close answered true";
             EXPECT_EQ(walked(db, "EAKTO2"), 10u);
         }
         db.CLOSE();
-        for (const QString& f : {file + ".DBF", file + ".CDX", other + ".CDX"})
+        for (const QString& f : {file + ".DBF", file + ".CDX", other + ".CDX", builtIn + ".CDX"})
             QFile::remove(f);
     }
 }
