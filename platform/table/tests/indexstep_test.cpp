@@ -73,6 +73,19 @@ protected:
         return file;
     }
 
+    // A table of 40 bookings in `folder` with the tag EAKTO both in its own
+    // index file and in M0OTHER beside it; its path without extension.
+    QString withOtherIndex(const QString& folder)
+    {
+        const QString file = bookings(folder + "/M0EADB", 40);
+        DBSERVER db(file);
+        for (const QString& index : {file, QFileInfo(file).path() + "/M0OTHER"}) {
+            EXPECT_TRUE(db.CREATEORDER("EAKTO", index, "KTO+DTOS(Datum)"));
+            EXPECT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
+        }
+        return file;
+    }
+
     // Record numbers in account order as the records hold them now.
     static std::vector<quint32> accountOrder(DBSERVER& db)
     {
@@ -361,15 +374,8 @@ TEST_F(IndexStepTest, IndexPagesWhoseSyncWasRefusedAreNotTrustedAgain)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString file = bookings(QStringLiteral("%1/M0EADB").arg(++n), 40);
+        const QString file = withOtherIndex(QString::number(++n));
         const QString other = QFileInfo(file).path() + "/M0OTHER";
-        {
-            DBSERVER db(file);
-            for (const QString& index : {file, other}) {
-                ASSERT_TRUE(db.CREATEORDER("EAKTO", index, "KTO+DTOS(Datum)"));
-                ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
-            }
-        }
         for (const QString& index : {file, other}) {
             // In step and clean: the next load trusts it.
             DBSERVER db(file);
@@ -503,15 +509,8 @@ TEST_F(IndexStepTest, WorkUnderOneIndexFileReachesItWhenAnotherIsSetBeforeItIsWr
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString file = bookings(QStringLiteral("c%1/M0EADB").arg(++n), 40);
+        const QString file = withOtherIndex(QStringLiteral("c%1").arg(++n));
         const QString other = QFileInfo(file).path() + "/M0OTHER";
-        {
-            DBSERVER db(file);
-            for (const QString& index : {file, other}) {
-                ASSERT_TRUE(db.CREATEORDER("EAKTO", index, "KTO+DTOS(Datum)"));
-                ASSERT_TRUE(db.COMMIT()) << qPrintable(db.lastError());
-            }
-        }
         {
             DBSERVER db(file);
             ASSERT_TRUE(db.SETINDEX(file));
