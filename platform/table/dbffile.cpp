@@ -1940,8 +1940,9 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
         // may have lost them (in this boot they are all there).
         const bool indexLost = !behind.isEmpty() && behind != os::bootId();
         // Those of this boot are on the disk before the journal that names
-        // them goes: a power cut after it would leave nothing to tell.
-        const bool indexSynced = behind.isEmpty() || indexLost || syncSiblingIndex(path);
+        // them goes: a power cut after it would leave nothing to tell. (A
+        // journal that stays marks the index at the next write anyway.)
+        const bool indexSynced = result != Replay::Untouched || behind.isEmpty() || indexLost || syncSiblingIndex(path);
         if (result == Replay::Untouched && !indexLost && indexSynced)
             os::diskIo().unlink(journal.constData());
         if (result == Replay::Foreign || result == Replay::Damaged) {

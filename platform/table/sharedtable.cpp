@@ -645,12 +645,8 @@ SharedTable::~SharedTable()
     else
         commitAll(nullptr);
     // The index pages on the disk before the journal that marks them goes.
-    // Pages whose sync the disk refused may be dropped from the cache
-    // later, in this boot too: the file is marked to be built again.
-    if (syncIndexPages(m_pages))
+    if (syncOrMarkPages(m_pages))
         m_file.setIndexBehind(false);
-    else if (m_pages && m_pages->writable())
-        m_pages->pokeStamp(UnsavedStamp, nullptr);
     m_pages.reset();
     m_file.close();
     auto it = registry().find(m_key);
@@ -1040,6 +1036,17 @@ bool SharedTable::syncIndexPages(const std::shared_ptr<CdxPageFile>& pages)
     return !m_indexSyncLost;
 }
 
+bool SharedTable::syncOrMarkPages(const std::shared_ptr<CdxPageFile>& pages)
+{
+    // Pages whose sync the disk refused may be dropped from the cache
+    // later, in this boot too: their file is marked to be built again.
+    if (syncIndexPages(pages))
+        return true;
+    if (pages && pages->writable())
+        pages->pokeStamp(UnsavedStamp, nullptr);
+    return false;
+}
+
 void SharedTable::discardChanges()
 {
     // Nothing held: the orders agree with the file already, and building
@@ -1322,17 +1329,22 @@ const QString& SharedTable::siblingIndex()
     return m_siblingIndex;
 }
 
+bool SharedTable::markUnsaved(const QString& cdx, quint32* before, bool synced, QString* error)
+{
+    const bool loaded = m_pages && m_pages->path() == cdx;
+    if (pokeIndexStamp(cdx, UnsavedStamp, before) && (!synced || !loaded || m_pages->flush()))
+        return true;
+    setError(error, QStringLiteral("Die Indexdatei %1 kann nicht beschrieben werden: %2")
+                        .arg(cdx, QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
+}
+
 bool SharedTable::markIndexUnsaved(QString* error)
 {
+    // An open after a power cut knows only the table's own index file:
+    // another one's mark is on the disk before the table is touched.
     auto mark = [&](const QString& cdx, quint32* before) {
-        // An open after a power cut knows only the table's own index file:
-        // another one's mark is on the disk before the table is touched.
-        const bool loaded = m_pages && m_pages->path() == cdx && cdx != siblingIndex();
-        if (pokeIndexStamp(cdx, UnsavedStamp, before) && (!loaded || m_pages->flush()))
-            return true;
-        setError(error, QStringLiteral("Die Indexdatei %1 kann nicht beschrieben werden: %2")
-                            .arg(cdx, QString::fromLocal8Bit(std::strerror(errno))));
-        return false;
+        return markUnsaved(cdx, before, cdx != siblingIndex(), error);
     };
     // The index file of the table's name gets no key updates while
     // another one is loaded: a change makes it stale as well.
@@ -1741,30 +1753,9 @@ bool SharedTable::leaveIndexFile(QString* error)
     // written into it first, so that the rebuild knows them.
     if (m_holds == 0 && !m_refused)
         return commit(error);
-    if (m_tagsChanged) {
-        CdxWriter out(m_indexPath);
-        std::vector<char> entries;
-        bool added = true;
-        for (const auto& t : m_tags) {
-            entries.clear();
-            appendEntries(*t, entries);
-            if (!(added = out.addTag(cdxTagOf(*t), entries.data(),
-                                     entries.size() / (std::size_t(t->expression.keyLength()) + 4))))
-                break;
-        }
-        if (added && out.finish(UnsavedStamp))
-            return true;
-        setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2").arg(m_indexPath, out.error()));
-        return false;
-    }
-    if (!QFile::exists(m_indexPath))
-        return true;
-    const bool loaded = m_pages && m_pages->path() == m_indexPath;
-    if (pokeIndexStamp(m_indexPath, UnsavedStamp, nullptr) && (!loaded || m_pages->flush()))
-        return true;
-    setError(error, QStringLiteral("Die Indexdatei %1 kann nicht beschrieben werden: %2")
-                        .arg(m_indexPath, QString::fromLocal8Bit(std::strerror(errno))));
-    return false;
+    if (m_tagsChanged)
+        return writeIndexFile(error);
+    return !QFile::exists(m_indexPath) || markUnsaved(m_indexPath, nullptr, true, error);
 }
 
 bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* report)
@@ -1906,10 +1897,7 @@ bool SharedTable::loadIndex(const QString& cdxPath, QString* error, QString* rep
         m_siblingIndex = cdxPath;
     if (cdxPath == siblingIndex())
         m_siblingMarked = false; // in step again once saved
-    // As at the close: pages of the file left whose sync the disk refused
-    // may be dropped from the cache later, so it is built again.
-    if (!syncIndexPages(m_pages) && m_pages && m_pages->writable())
-        m_pages->pokeStamp(UnsavedStamp, nullptr);
+    syncOrMarkPages(m_pages); // the file left
     m_pages = pages;
     m_indexed.clear();
     m_indexDirty = heldKeys;
@@ -2173,12 +2161,9 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
     m_tagGeneration = nextTagGeneration();
     m_indexDirty = false;
     m_tagsChanged = false;
-    // The tags now live in the file's pages. One that cannot be read back
-    // stays marked unsaved; the new tags are built from the records
-    // instead, and the next commit or the close writes the file again.
-    QString unread;
-    if (!reopenPages(&unread)) {
-        qWarning("%s", qPrintable(unread));
+    // The tags now live in the file's pages; the new ones of a file that
+    // cannot be read back are built from the records instead.
+    if (!readBackPages()) {
         bool built = true;
         for (IndexTag* t : fresh) {
             bool halted = false;
@@ -2189,8 +2174,6 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
                 built = false;
             }
         }
-        m_indexDirty = true;
-        m_tagsChanged = true;
         return built;
     }
     stampClean();
@@ -2310,12 +2293,77 @@ bool SharedTable::reopenPages(QString* error)
                                     t.expression.isNumeric() ? '\0' : ' ');
         t.checked = true; // just written from these entries
     }
-    // Pages of another file, left for this new one: as in loadIndex, one
-    // whose sync the disk refused is built again.
-    if (!syncIndexPages(m_pages) && m_pages && m_pages->writable() && m_pages->path() != m_indexPath)
-        m_pages->pokeStamp(UnsavedStamp, nullptr);
+    // Pages of another file are of a file left for this new one; those of
+    // the same name, of the file it replaced.
+    if (m_pages && m_pages->path() != m_indexPath)
+        syncOrMarkPages(m_pages);
+    else
+        syncIndexPages(m_pages);
     m_pages = pages;
     return true;
+}
+
+bool SharedTable::writeIndexFile(QString* error)
+{
+    // Tag by tag in file order. The trees of tags held in memory are laid
+    // out side by side on worker threads; those living in the old file's
+    // pages are read here, through one buffer kept from tag to tag.
+    std::vector<const IndexTag*> inMemory;
+    for (const auto& t : m_tags)
+        if (!t->order.isPaged())
+            inMemory.push_back(t.get());
+    const std::size_t workerCount =
+        std::size_t(recordCount()) * inMemory.size() >= 400000 && inMemory.size() > 1
+            ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u), inMemory.size())
+            : 0;
+    TreeRing trees(inMemory.size(), workerCount, [&](std::size_t j, TagBuilder& b, CdxTree& tree) {
+        const IndexTag& t = *inMemory[j];
+        b.sorted.clear();
+        appendEntries(t, b.sorted);
+        const int keyLen = t.expression.keyLength();
+        // Entries out of order stay in the tree's verdict, which the writer reports.
+        tree.build(keyLen, t.expression.isNumeric(), b.sorted.data(), b.sorted.size() / (std::size_t(keyLen) + 4));
+        return true;
+    });
+    trees.start();
+    CdxWriter out(m_indexPath);
+    std::vector<char> entries;
+    std::size_t position = 0; // in inMemory
+    for (const auto& t : m_tags) {
+        const CdxTag c = cdxTagOf(*t);
+        if (t->order.isPaged()) {
+            entries.clear();
+            appendEntries(*t, entries);
+            if (!out.addTag(c, entries.data(), entries.size() / (std::size_t(c.keyLength) + 4)))
+                break;
+            continue;
+        }
+        const std::size_t j = position++;
+        CdxTree* tree = nullptr;
+        trees.take(j, {}, &tree);
+        const bool added = out.addTag(c, *tree);
+        trees.written(j);
+        if (!added)
+            break;
+    }
+    trees.stop();
+    if (out.finish(UnsavedStamp))
+        return true;
+    setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2").arg(m_indexPath, out.error()));
+    return false;
+}
+
+bool SharedTable::readBackPages()
+{
+    QString unread;
+    if (reopenPages(&unread))
+        return true;
+    // The file stays stamped unsaved, built again at its next load; the
+    // tags go on as they are, and the next commit or the close writes it again.
+    qWarning("%s", qPrintable(unread));
+    m_indexDirty = true;
+    m_tagsChanged = true;
+    return false;
 }
 
 bool SharedTable::saveIndex(QString* error)
@@ -2374,67 +2422,16 @@ bool SharedTable::saveIndex(QString* error)
         hookAt(HookPoint::IndexReplaced);
         // The tags now live in the file's pages (read there also when the
         // table closes: its mapping is kept for the next open). The commit
-        // is on the disk already: a file that cannot be read back stays
-        // marked unsaved, built again at its next load, while the tags go
-        // on as they are and the next commit writes the file again.
-        QString unread;
-        if (!reopenPages(&unread)) {
-            qWarning("%s", qPrintable(unread));
-            m_indexDirty = true;
-            m_tagsChanged = true;
-            return true;
-        }
-        stampClean();
+        // is on the disk already, whether the file can be read back or not.
+        if (readBackPages())
+            stampClean();
         return true;
     };
     // The file written while the tags were created, if it holds them as they are.
     if (const auto pending = std::move(m_pending);
         pending && pending->path() == m_indexPath && pending->covers(m_tags) && pending->finish(UnsavedStamp, nullptr))
         return written();
-    // Tag by tag in file order. The trees of tags held in memory are laid
-    // out side by side on worker threads; those living in the old file's
-    // pages are read here, through one buffer kept from tag to tag.
-    std::vector<const IndexTag*> inMemory;
-    for (const auto& t : m_tags)
-        if (!t->order.isPaged())
-            inMemory.push_back(t.get());
-    const std::size_t workerCount =
-        std::size_t(recordCount()) * inMemory.size() >= 400000 && inMemory.size() > 1
-            ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u), inMemory.size())
-            : 0;
-    TreeRing trees(inMemory.size(), workerCount, [&](std::size_t j, TagBuilder& b, CdxTree& tree) {
-        const IndexTag& t = *inMemory[j];
-        b.sorted.clear();
-        appendEntries(t, b.sorted);
-        const int keyLen = t.expression.keyLength();
-        // Entries out of order stay in the tree's verdict, which the writer reports.
-        tree.build(keyLen, t.expression.isNumeric(), b.sorted.data(), b.sorted.size() / (std::size_t(keyLen) + 4));
-        return true;
-    });
-    trees.start();
-    CdxWriter out(m_indexPath);
-    std::vector<char> entries;
-    std::size_t position = 0; // in inMemory
-    for (const auto& t : m_tags) {
-        const CdxTag c = cdxTagOf(*t);
-        if (t->order.isPaged()) {
-            entries.clear();
-            appendEntries(*t, entries);
-            if (!out.addTag(c, entries.data(), entries.size() / (std::size_t(c.keyLength) + 4)))
-                break;
-            continue;
-        }
-        const std::size_t j = position++;
-        CdxTree* tree = nullptr;
-        trees.take(j, {}, &tree);
-        const bool added = out.addTag(c, *tree);
-        trees.written(j);
-        if (!added)
-            break;
-    }
-    trees.stop();
-    if (!out.finish(UnsavedStamp)) {
-        setError(error, QStringLiteral("Die Indexdatei %1 kann nicht geschrieben werden: %2").arg(m_indexPath, out.error()));
+    if (!writeIndexFile(error)) {
         undoWrite();
         return false;
     }

@@ -206,6 +206,9 @@ private:
     // Syncs what was written to an index file's pages; false once any such
     // sync of this table failed.
     bool syncIndexPages(const std::shared_ptr<CdxPageFile>& pages);
+    // syncIndexPages(), and where the disk refuses it the file is marked
+    // unsaved through them; true when synced.
+    bool syncOrMarkPages(const std::shared_ptr<CdxPageFile>& pages);
     void undoWrite();
     // Each tag built again from the records on disk and held ones.
     void rebuildTags();
@@ -219,10 +222,19 @@ private:
     std::unique_ptr<IndexTag> newTag(const QString& name, const QString& expression, QString* error) const;
     bool pokeIndexStamp(const QString& cdx, quint32 value, quint32* previous);
     bool reopenPages(QString* error);
+    // reopenPages() for a file just written; one that cannot be read back is
+    // told and left to be written again (false).
+    bool readBackPages();
     // What the loaded tags hold unwritten, before another index file's tags
     // replace them; false (with the reason) when it cannot be kept.
     bool leaveIndexFile(QString* error);
     bool markIndexUnsaved(QString* error);
+    // Writes the unsaved stamp into `cdx` (`before` gets the old one),
+    // synced when `synced` (a file not loaded always is); false with the reason.
+    bool markUnsaved(const QString& cdx, quint32* before, bool synced, QString* error);
+    // Every tag into a new file at the index path, stamped unsaved; false
+    // with the reason.
+    bool writeIndexFile(QString* error);
     const QString& siblingIndex();
     void clearUnsavedMark();
 
