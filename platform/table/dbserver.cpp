@@ -202,6 +202,10 @@ bool DBSERVER::needTable()
 {
     if (!m_table)
         return fail(QStringLiteral("Die Tabelle ist nicht geöffnet"));
+    // Another cursor's discard may have dropped the appended record this
+    // one stands on: it is past the last record now.
+    if (!m_eof && m_recno > LASTREC())
+        setEof();
     return true;
 }
 
@@ -461,7 +465,12 @@ std::uint32_t DBSERVER::LASTREC() const
 
 std::uint32_t DBSERVER::RECNO() const
 {
-    return m_eof ? LASTREC() + 1 : m_recno;
+    return EoF() ? LASTREC() + 1 : m_recno;
+}
+
+bool DBSERVER::EoF() const
+{
+    return m_eof || m_recno > LASTREC(); // see needTable()
 }
 
 bool DBSERVER::leaveRecord()

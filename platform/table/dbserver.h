@@ -137,7 +137,7 @@ public:
     void RECNO(std::uint32_t recno) { GOTO(recno); }
     std::uint32_t LASTREC() const;
     std::uint32_t COUNT() const { return LASTREC(); }
-    bool EoF() const { return m_eof; } // EOF itself is a C library macro
+    bool EoF() const; // EOF itself is a C library macro
     bool BOF() const { return m_bof; }
     bool FOUND() const { return m_found; }
     bool DELETED();

@@ -913,10 +913,23 @@ TEST_F(JournalTest, DiscardedChangesLeaveTheTableAsCommitted)
         db.GOTO(r);
         ASSERT_TRUE(db.FIELDPUT("TEXT", QStringLiteral("geändert %1 ").arg(r) + QString(30, QLatin1Char('x'))));
     }
-    ASSERT_TRUE(db.APPEND());
-    ASSERT_TRUE(db.FIELDPUT("TEXT", "angehängt"));
+    for (const char* text : {"angehängt", "zzz angehängt"}) {
+        ASSERT_TRUE(db.APPEND());
+        ASSERT_TRUE(db.FIELDPUT("TEXT", text));
+    }
+    // Another cursor on an appended record is past the end once it is dropped.
+    DBSERVER other(base);
+    ASSERT_TRUE(other.SETINDEX(base));
+    ASSERT_TRUE(other.GOTO(3002));
     db.discardChanges();
     EXPECT_EQ(db.LASTREC(), 3000u);
+    EXPECT_TRUE(other.EoF());
+    EXPECT_EQ(other.RECNO(), 3001u);
+    EXPECT_EQ(other.FIELDGET("TEXT").toString().trimmed(), QString());
+    EXPECT_FALSE(other.FIELDPUT("TEXT", "nicht da"));
+    ASSERT_TRUE(other.SKIP(-1));
+    EXPECT_EQ(other.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("Satz 999"));
+    other.CLOSE();
     db.GOTO(7);
     EXPECT_EQ(db.FIELDGET("TEXT").toString().trimmed(), QStringLiteral("Satz 7"));
     EXPECT_TRUE(db.SEEK("Satz 12"));
