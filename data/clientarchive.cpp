@@ -22,6 +22,22 @@ void dropReplacedJournals(const QString& folder, const QStringList& replaced)
             table::eraseFile(table::DbfFile::journalPath(folder + name));
 }
 
+// The names a restore of `unpacked` takes away with the files it puts in:
+// each table's journal, and the index file of a table that came without its own.
+QStringList replacedCompanions(const QStringList& unpacked)
+{
+    QStringList out;
+    for (const QString& name : unpacked) {
+        if (!name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive))
+            continue;
+        out << table::DbfFile::journalPath(name);
+        const QString index = name.left(name.size() - 4) + QStringLiteral(".CDX");
+        if (!unpacked.contains(index, Qt::CaseInsensitive))
+            out << index;
+    }
+    return out;
+}
+
 } // namespace
 
 ziparc::ExtractResult restoreClientTables(const QString& archive, QWidget* owner)
@@ -50,7 +66,7 @@ ziparc::ExtractResult restoreClientTables(const QString& archive, QWidget* owner
             progress.COUNT(total);
             progress.UPDATE(i, QStringLiteral("Rücksichern Datei: ") + name);
         },
-        100, checkTable);
+        100, checkTable, replacedCompanions);
     progress.ENDDIALOG();
     if (result.ok)
         dropReplacedJournals(os::withSlash(os::resolve(gcMandantPfad)), result.replaced);

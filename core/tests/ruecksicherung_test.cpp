@@ -1,6 +1,7 @@
 #include "data/tests/clientfixture.h"
 
 #include "core/ruecksicherung.h"
+#include "data/clientarchive.h"
 #include "data/store.h"
 #include "platform/testing/foldersnapshot.h"
 #include "platform/testing/rawzip.h"
@@ -113,4 +114,40 @@ TEST_F(RuecksicherungTest, ARestoreStoppedHalfwayIsFinishedWhenTheClientOpens)
     EXPECT_TRUE(goEADB->SEEK(QStringLiteral("203")));
     CLOSEDBGLOBAL();
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".ruecksicherung*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// A restore stopped (a kill, a power cut) once its moves are done, before
+// its caller drops the old index files or builds them anew: the next open
+// must not trust the index of the replaced table. Its first and last keys
+// still match the restored table, the one between them does not.
+TEST_F(RuecksicherungTest, ARestoreStoppedRightAfterItsMovesKeepsNoOldIndex)
+{
+    open(QStringLiteral("M1"));
+    addRow(*goEADB, {{"KTO", "101"}, {"BA", "A"}, {"Datum", QDate(2024, 3, 1)}});
+    addRow(*goEADB, {{"KTO", "203"}, {"BA", "A"}, {"Datum", QDate(2024, 5, 2)}});
+    addRow(*goEADB, {{"KTO", "305"}, {"BA", "A"}, {"Datum", QDate(2024, 6, 1)}});
+    CLOSEDBGLOBAL();
+    const QString saved = root + QStringLiteral("saved/M1EADB.DBF");
+    QDir().mkpath(root + QStringLiteral("saved"));
+    ASSERT_TRUE(QFile::copy(clientFile(QStringLiteral("M1"), QStringLiteral("EADB.DBF")), saved));
+    const QString archive = root + QStringLiteral("backup.zip");
+    ASSERT_TRUE(ziparc::writeArchive(archive, {{saved, QStringLiteral("M1EADB.DBF")}}));
+
+    // After the backup the middle booking moves to another account.
+    open(QStringLiteral("M1"));
+    ASSERT_TRUE(goEADB->GOTO(2));
+    ASSERT_TRUE(goEADB->FIELDPUT(QStringLiteral("KTO"), QStringLiteral("250")));
+    ASSERT_TRUE(goEADB->COMMIT());
+    CLOSEDBGLOBAL();
+
+    // The restore as its callers run it, stopped as soon as it returned.
+    ASSERT_TRUE(data::restoreClientTables(archive, nullptr).ok);
+
+    open(QStringLiteral("M1"));
+    ASSERT_TRUE(goEADB);
+    ASSERT_EQ(goEADB->LASTREC(), 3u);
+    ASSERT_TRUE(goEADB->SETORDER(QStringLiteral("EAKTO")));
+    EXPECT_TRUE(goEADB->SEEK(QStringLiteral("203")));
+    EXPECT_EQ(goEADB->RECNO(), 2u);
+    EXPECT_FALSE(goEADB->SEEK(QStringLiteral("250")));
 }

@@ -237,7 +237,7 @@ bool writeArchive(const QString& archive, const std::vector<FileToAdd>& files, Q
 
 ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
                             const QStringList& allowedNames, const Progress& progress, qint64 maxRatio,
-                            const Validate& validate)
+                            const Validate& validate, const Removals& removals)
 {
     ExtractResult r;
     ZipHandle h;
@@ -360,13 +360,18 @@ ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
     }
 
     std::vector<Replacement> moves;
-    for (const auto& p : plan)
+    QStringList unpacked;
+    for (const auto& p : plan) {
         moves.push_back({p.name, p.name});
+        unpacked << p.name;
+    }
     if (!os::syncTree(stage)) {
         r.error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder);
         return r;
     }
-    const ReplaceResult done = replaceStaged(targetFolder, *staging, moves, {});
+    // Taken away in the marker's step: a stop right after it cannot leave
+    // what belonged to a replaced file beside the new one.
+    const ReplaceResult done = replaceStaged(targetFolder, *staging, moves, removals ? removals(unpacked) : QStringList());
     if (!done.ok) {
         r.error = done.failed.isEmpty()
                       ? QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(targetFolder)

@@ -49,18 +49,24 @@ using Progress = std::function<void(int index, int count, const QString& fileNam
 // and fails the whole extraction.
 using Validate = std::function<QString(const QString& stagedPath, const QString& fileName)>;
 
+// The names of the target folder that go in the same step as the files
+// unpacked (their names as allowedNames spell them): what belonged to the
+// files they replace.
+using Removals = std::function<QStringList(const QStringList& unpacked)>;
+
 // Extracts into a staging folder inside targetFolder. Every entry must be a
 // regular file whose file name is in allowedNames (case-insensitive); folder
 // entries are ignored. Damaged entries, duplicates, sizes beyond the free disk
 // space or beyond maxRatio times the archive's size fail the whole extraction
 // and leave the target untouched. Only when every entry is unpacked are the
-// live files replaced (under the spelling of allowedNames).
+// live files replaced (under the spelling of allowedNames), and the names
+// `removals` answers taken away with them.
 // A marker in the target names the moves from the moment the first live file
 // is replaced until the last one is; a stop in between is finished by
 // finishInterruptedRestore.
 ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
                             const QStringList& allowedNames, const Progress& progress = {},
-                            qint64 maxRatio = 100, const Validate& validate = {});
+                            qint64 maxRatio = 100, const Validate& validate = {}, const Removals& removals = {});
 
 // What a finishing does once every staged file is in place and before the
 // marker goes: the folder (with its "/") and the live names replaced, e.g.
