@@ -22,6 +22,7 @@
 #include "platform/table/dbserver.h"
 #include "platform/table/fileops.h"
 #include "platform/ui/dialogs.h"
+#include "platform/zip/ziparchive.h"
 #include "framework/storefields.h"
 
 #include <algorithm>
@@ -205,11 +206,12 @@ const QStringList& accountPlanStems()
     return stems;
 }
 
-// False when a table refused (the refusal is told): the copied accounts
-// still carry the other client's numbers and opening amounts.
-bool resetCopiedAccounts(const QString& currency)
+// The copied accounts in `folder` (with its "/") reset. False when a
+// table refused (the refusal is told): the copied accounts still carry the
+// other client's numbers and opening amounts.
+bool resetCopiedAccounts(const QString& currency, const QString& folder)
 {
-    FINUGDB fin;
+    FINUGDB fin(folder + gcMandant + QStringLiteral("FinUG.DBF"));
     if (fin.USED()) {
         fin.SETORDER(0);
         fin.GOTOP();
@@ -229,7 +231,7 @@ bool resetCopiedAccounts(const QString& currency)
             return false;
         fin.CLOSE();
     }
-    KFZDB kfz;
+    KFZDB kfz(folder + gcMandant + QStringLiteral("KFZDB.DBF"));
     if (kfz.USED()) {
         kfz.SETORDER(0);
         kfz.GOTOP();
@@ -338,11 +340,26 @@ void createClient(ShellHost* shell, const NewClient& c)
     const QString sourceCode = c.fromClient ? QStringLiteral("M") + c.sourceId : previous;
     const QString sourceFolder = c.fromClient ? clientFolder(sourceCode) : previousFolder;
     const QStringList stems = c.fromClient ? accountPlanStems() : QStringList{QStringLiteral("WKurs")};
+    // Copied accounts are reset in a staging folder and get their names in
+    // one step: a stop before never leaves the new household with the other
+    // one's account numbers and amounts (the next open removes the staging).
+    std::optional<QString> staging;
+    if (c.fromClient)
+        staging = ziparc::makeStaging(folder);
+    const QString copies = staging ? os::withSlash(folder + *staging) : folder;
+    auto dropStaging = [&] {
+        if (staging)
+            QDir(copies).removeRecursively();
+    };
+    const QString unwritable = QStringLiteral("Im Ordner ") + folder + QStringLiteral(" kann nicht geschrieben werden!");
     QStringList copied;
+    std::vector<ziparc::Replacement> moves;
     QString failed;
     for (const QString& stem : stems) {
+        if (c.fromClient && !staging)
+            break;
         const QString from = sourceFolder + sourceCode + stem + QStringLiteral(".DBF");
-        const QString to = folder + gcMandant + stem + QStringLiteral(".DBF");
+        const QString to = copies + gcMandant + stem + QStringLiteral(".DBF");
         // A missing source leaves the table to the index build, as before.
         if (!os::fileExists(from))
             continue;
@@ -351,6 +368,7 @@ void createClient(ShellHost* shell, const NewClient& c)
             break;
         }
         copied << to;
+        moves.push_back({QFileInfo(to).fileName(), QFileInfo(to).fileName()});
     }
     // No half-made client stays: its files go, and its record with them
     // unless a file stays (the next client on its id would take it).
@@ -379,18 +397,32 @@ void createClient(ShellHost* shell, const NewClient& c)
             text += kCrLf + kCrLf + setAsideText(setAside);
         boxes().warning(owner, text, gcAchtung);
     };
-    if (!failed.isEmpty()) {
-        abandon(copyFailedText(failed, notMade), copied);
+    if (c.fromClient && !staging) {
+        abandon(unwritable + kCrLf + notMade, {});
         return;
+    }
+    if (!failed.isEmpty()) {
+        dropStaging();
+        abandon(copyFailedText(failed, notMade), staging ? QStringList() : copied);
+        return;
+    }
+    if (staging) {
+        if (!resetCopiedAccounts(c.currency, copies)) {
+            dropStaging();
+            abandon(QStringLiteral("Die übernommenen Konten konnten nicht zurückgesetzt werden.") + kCrLf + notMade,
+                    ClientService::clientFiles(c.id));
+            return;
+        }
+        const bool placed = os::syncTree(copies) && ziparc::replaceStaged(folder, *staging, moves, {}).ok;
+        dropStaging();
+        if (!placed) {
+            abandon(unwritable + kCrLf + notMade, ClientService::clientFiles(c.id));
+            return;
+        }
     }
 
     gcMandantPfad = folder;
     INDEX_NEU(true);
-    if (c.fromClient && !resetCopiedAccounts(c.currency)) {
-        abandon(QStringLiteral("Die übernommenen Konten konnten nicht zurückgesetzt werden.") + kCrLf + notMade,
-                ClientService::clientFiles(c.id));
-        return;
-    }
     writeIniMandant();
     iniWritten = true;
     shellOpenClient(shell);

@@ -556,6 +556,49 @@ TEST_F(ClientsTest, AResetOfTheCopiedAccountsTheDiskRefusesLeavesNoNewClient)
     EXPECT_EQ(again.NEUID(), QStringLiteral("3"));
 }
 
+// A creation killed once the accounts are copied, while the new client's
+// index files are built: the next start finds the new client without
+// the accounts or with them reset, never with the other household's
+// account numbers and opening amounts.
+TEST_F(ClientsTest, ACreationKilledAfterTheCopiesLeavesNoOtherHouseholdsAmounts)
+{
+    makeClients(2);
+    {
+        FINUGDB fin(clientFile(QStringLiteral("M2"), QStringLiteral("FinUG.DBF")));
+        addRow(fin, {{"HG", QStringLiteral("1")}, {"UG", QStringLiteral("07")}, {"Benennung", QStringLiteral("Girokonto")},
+                     {"KontoNr", QStringLiteral("4711")}, {"Anf_Betrag", 250.5}, {"Anf_BetrBW", 250.5}});
+    }
+    open(QStringLiteral("M0"));
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("2"));
+    d.name = QStringLiteral("Dritter");
+    d.accountsFromClient = true;
+    dialogs.answers.push_back(true);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        data::indexDialogHook = [](DLGPROGRESS&) { ::_exit(0); };
+        service.PB_NEUMANDANT(d);
+        ::_exit(3); // never here: the index files are built
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // The next start, the new client picked.
+    CLOSEDBGLOBAL();
+    open(QStringLiteral("M0"));
+    ASSERT_TRUE(visibleClient(QStringLiteral("3")));
+    open(QStringLiteral("M3"));
+    ASSERT_EQ(gcMandant, QStringLiteral("M3"));
+    ASSERT_TRUE(goFinUGDB);
+    goFinUGDB->SETORDER(0);
+    for (goFinUGDB->GOTOP(); !goFinUGDB->EoF(); goFinUGDB->SKIP(1)) {
+        EXPECT_TRUE(text(*goFinUGDB, "KontoNr").isEmpty()) << text(*goFinUGDB, "KontoNr").toStdString();
+        EXPECT_EQ(goFinUGDB->FIELDGET(QStringLiteral("Anf_Betrag")).toDouble(), 0.0);
+    }
+}
+
 TEST_F(ClientsTest, AClientWhoseFilesCannotBeErasedStaysListed)
 {
     makeClients(2);
