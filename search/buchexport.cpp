@@ -101,6 +101,8 @@ public:
             m_oldLength = f.size();
             if (m_oldLength > 0 && f.seek(m_oldLength - 1))
                 m_oldLast = f.read(1);
+            if (f.seek(0))
+                m_oldHead = f.read(8); // version, date and count
         }
         m_path = file;
         return m_dbf.open(file, true, true, error);
@@ -120,16 +122,22 @@ public:
         m_block.clear();
         return ok;
     }
-    // With `keep` what was written stays; without it, or when that fails,
-    // the file goes back to what it was: its count was not written yet.
+    // With `keep` what was written stays, on the disk before the export is
+    // told done: the records first, then the count that names them, so that
+    // a power cut leaves the old records or all. Without it, or when that
+    // fails, the file goes back to what it was, its count too.
     bool close(bool keep)
     {
-        const bool ok = keep && flush() && m_dbf.commit();
+        const bool ok = keep && flush() && m_dbf.sync() && m_dbf.commit() && m_dbf.sync();
         m_dbf.close();
         if (!ok) {
             QFile f(m_path);
-            if (f.open(QIODevice::ReadWrite) && f.resize(m_oldLength) && !m_oldLast.isEmpty() && f.seek(m_oldLength - 1))
-                f.write(m_oldLast);
+            if (f.open(QIODevice::ReadWrite) && f.resize(m_oldLength)) {
+                if (!m_oldLast.isEmpty() && f.seek(m_oldLength - 1))
+                    f.write(m_oldLast);
+                if (f.seek(0))
+                    f.write(m_oldHead);
+            }
         }
         return ok;
     }
@@ -141,6 +149,7 @@ private:
     QString m_path;
     qint64 m_oldLength = 0;
     QByteArray m_oldLast;
+    QByteArray m_oldHead;
 };
 
 // Up to eight key bytes of a booking as one number.

@@ -7,6 +7,7 @@
 #include "platform/os/diskio.h"
 #include "platform/table/dbffile.h"
 #include "platform/testing/foldersnapshot.h"
+#include "platform/testing/powercut.h"
 #include "platform/testing/refusingdisk.h"
 #include "search/buchexport.h"
 #include "search/recherchedruck.h"
@@ -328,6 +329,52 @@ TEST_F(PrintExportTest, AnExportStoppedMidwayByTheDiskLeavesTheFileAsItWas)
     EXPECT_TRUE(r.error.contains(QStringLiteral("ist fehlgeschlagen"))) << r.error.toStdString();
     EXPECT_EQ(fileDigest(file), before);
     EXPECT_EQ(exported(file, {"Betrag"}).size(), 300);
+}
+
+// Records appended to a file the user already has: a power cut at any
+// moment leaves its old records or all of them, all once the export said
+// it was done; a sync the disk refuses is told, and leaves the file as it was.
+TEST_F(PrintExportTest, AnAppendingExportIsOnTheDiskBeforeItIsToldDone)
+{
+    booking("103", QDate(2024, 1, 1), "-1,00");
+    booking("207", QDate(2024, 1, 2), "-2,00");
+    auto list = data::newServer(QStringLiteral("EADB"));
+    list->SETORDER(QStringLiteral("EADatum"));
+    const QString file = gcExportPfad + QStringLiteral("alt.dbf");
+    ASSERT_EQ(BookingExport(nullptr).run(*list, file).written, 2);
+    const QByteArray digest = fileDigest(file);
+
+    {
+        RefusingDisk disk({QStringLiteral("alt.dbf")});
+        const BookingExport::Result r = BookingExport(nullptr).run(*list, file);
+        EXPECT_TRUE(r.error.contains(QStringLiteral("ist fehlgeschlagen"))) << r.error.toStdString();
+        EXPECT_GE(disk.refused(), 1);
+    }
+    EXPECT_EQ(fileDigest(file), digest);
+
+    const QByteArray before = powercut::tableRecords(file);
+    int images = 0;
+    powercut::cutDuring(
+        gcExportPfad, root + QStringLiteral("images/"),
+        [&] {
+            const BookingExport::Result r = BookingExport(nullptr).run(*list, file);
+            ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        },
+        1000, 6, [&](const powercut::Cut& cut) {
+            ++images;
+            const QByteArray after = powercut::tableRecords(file);
+            const QByteArray now = powercut::tableRecords(cut.image + QStringLiteral("alt.dbf"));
+            // Sizes of the records (or the word for no whole table) tell.
+            const std::string told = "step " + std::to_string(cut.step) + " of " + std::to_string(cut.steps) + ", seed "
+                                     + std::to_string(cut.seed) + ": " + std::to_string(now.size()) + " bytes "
+                                     + now.left(12).toStdString() + " (before " + std::to_string(before.size())
+                                     + ", after " + std::to_string(after.size()) + ")";
+            EXPECT_TRUE(now == before || now == after) << told;
+            if (cut.last) {
+                EXPECT_TRUE(now == after) << told;
+            }
+        });
+    EXPECT_GT(images, 0);
 }
 
 TEST_F(PrintExportTest, TheBookingsTableIsNoExportTarget)
