@@ -15,6 +15,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -272,28 +273,54 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     }
     const QDate end = draft.ausbuch ? draft.ausbuchDat : QDate();
 
-    // The bookings before the object: when the object's commit is refused
-    // after theirs, they carry the new number and the next save finds them
-    // there. The other way round they would keep a number no object has.
+    // The bookings before the object. When the object's commit is refused
+    // after theirs, they get back what they held: left on a number no object
+    // has, the next object given that number would take them over. Where
+    // that is refused too, they keep the new number and the next save of
+    // the object finishes the change.
     table::DBSERVER& e = *goEADB;
     const BookingFields f(e);
+    struct Before {
+        std::uint32_t recno;
+        QVariant invNr, nd, ausbuch;
+    };
+    std::vector<Before> before;
+    QSet<std::uint32_t> seen;
+    auto remember = [&](std::uint32_t r) {
+        if (!seen.contains(r)) {
+            seen.insert(r);
+            before.push_back({r, e.FIELDGET(f.invNr), e.FIELDGET(f.nd), e.FIELDGET(f.ausbuch)});
+        }
+    };
     bool ok = true;
     if (renumber)
         for (const std::uint32_t r : bookingsOf(old))
-            if (e.GOTO(r))
+            if (e.GOTO(r)) {
+                remember(r);
                 ok = e.FIELDPUT(f.invNr, number) && ok;
+            }
     for (const std::uint32_t r : bookingsOf(number)) {
         if (!e.GOTO(r))
             continue;
+        remember(r);
         if (n > 0)
             ok = e.FIELDPUT(f.nd, n) && ok;
         ok = e.FIELDPUT(f.ausbuch, end) && ok;
     }
     if (!commitWhole(e, ok))
         return 0;
+    auto putBack = [&] {
+        bool back = true;
+        for (const Before& b : before)
+            back = e.GOTO(b.recno) && e.FIELDPUT(f.invNr, b.invNr) && e.FIELDPUT(f.nd, b.nd)
+                   && e.FIELDPUT(f.ausbuch, b.ausbuch) && back;
+        if (!back || !e.COMMIT())
+            e.discardChanges();
+    };
 
     if (lNeu ? !o.APPEND() : !gotoObject()) {
         warn(lNeu ? o.lastError() : kNoObject, gcAchtung);
+        putBack();
         return 0;
     }
     const std::uint32_t recno = o.RECNO();
@@ -311,8 +338,10 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     put(o, fld::AFAObj::Benennung, draft.benennung);
     put(o, fld::AFAObj::Art, method);
     put(o, fld::AFAObj::AusBuchDat, end);
-    if (!commitWhole(o, ok))
+    if (!commitWhole(o, ok)) {
+        putBack();
         return 0;
+    }
     return recno;
 }
 

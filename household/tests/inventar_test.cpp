@@ -338,6 +338,35 @@ TEST_F(InventoryTest, AHalfRefusedRenumberingIsFinishedByTheNextSave)
     }
 }
 
+// The bookings and the object change in two commits: the object's
+// refused after the bookings', they keep their number, lest a new object
+// given the new number later take them over.
+TEST_F(InventoryTest, ARenumberingWhoseObjectIsRefusedLeavesTheBookingsOnTheirNumber)
+{
+    const std::uint32_t obj = save(form("250010", 4), true);
+    ASSERT_NE(obj, 0u);
+    const quint32 a = purchase("-300,00", 3, "20", "250010"), b = purchase("-200,00", 7, "21", "250010");
+    auto numbers = [&] {
+        goAfaObj->GOTO(obj);
+        return QStringList{goAfaObj->FIELDGET("InvNr").toString(), bookingField(a, "InvNr"), bookingField(b, "InvNr")}
+            .join('|');
+    };
+    ObjectDraft renumbered = form("250020", 6);
+    renumbered.gridRecno = obj;
+    {
+        RefusingDisk disk({QFileInfo(goAfaObj->fileName()).fileName() + "-journal"});
+        EXPECT_EQ(save(renumbered, false), 0u);
+        EXPECT_GE(disk.refused(), 1);
+    }
+    EXPECT_EQ(numbers().toStdString(), "250010|250010|250010");
+    EXPECT_EQ(bookingField(a, "ND").toInt(), 3);
+    // A new object on the number "Neu" proposes takes no booking of another.
+    ASSERT_EQ(service.PB_NEUINVNR(), QString("250020"));
+    ASSERT_NE(save(form("250020", 9), true), 0u);
+    EXPECT_EQ(numbers().toStdString(), "250010|250010|250010");
+    EXPECT_EQ(bookingField(b, "ND").toInt(), 7);
+}
+
 TEST_F(InventoryTest, BlankNumberTouchesNoBooking)
 {
     addRow(*goAfaObj, {{"InvNr", ""}, {"KA", "F"}, {"Benennung", "Alt"}});
