@@ -189,6 +189,7 @@ bool DBSERVER::open(const QString& file, std::optional<bool> shared, bool readOn
     m_table = SharedTable::acquire(path, exclusive, !readOnly, &error, &m_heldElsewhere, identity);
     if (!m_table)
         return fail(error);
+    m_tableSerial = m_table->serialAddress();
     m_readOnly = readOnly;
     m_order.clear();
     m_orderStates.clear();
@@ -204,7 +205,7 @@ bool DBSERVER::needTable()
         return fail(QStringLiteral("Die Tabelle ist nicht geöffnet"));
     // Another cursor's discard may have dropped the appended record this
     // one stands on: it is past the last record now.
-    if (!m_eof && m_recno > LASTREC())
+    if (!m_eof && EoF())
         setEof();
     return true;
 }
@@ -466,11 +467,6 @@ std::uint32_t DBSERVER::LASTREC() const
 std::uint32_t DBSERVER::RECNO() const
 {
     return EoF() ? LASTREC() + 1 : m_recno;
-}
-
-bool DBSERVER::EoF() const
-{
-    return m_eof || m_recno > LASTREC(); // see needTable()
 }
 
 bool DBSERVER::leaveRecord()
@@ -916,6 +912,7 @@ bool DBSERVER::CLOSE()
         stored = m_table->commitHeld(&error);
     m_relations.clear();
     m_table.reset();
+    m_tableSerial = nullptr;
     m_eof = m_bof = true;
     m_recno = 1;
     m_bufferRecno = 0;

@@ -137,7 +137,13 @@ public:
     void RECNO(std::uint32_t recno) { GOTO(recno); }
     std::uint32_t LASTREC() const;
     std::uint32_t COUNT() const { return LASTREC(); }
-    bool EoF() const; // EOF itself is a C library macro
+    bool EoF() const // EOF itself is a C library macro
+    {
+        // Also past the last record when another cursor's discard dropped the
+        // appended one this cursor stands on; asked only once the table
+        // changed since this cursor last read.
+        return m_eof || (m_tableSerial && *m_tableSerial != m_bufferSerial && m_recno > LASTREC());
+    }
     bool BOF() const { return m_bof; }
     bool FOUND() const { return m_found; }
     bool DELETED();
@@ -294,6 +300,7 @@ private:
     QByteArray m_scratch; // a field change is made here, then handed to the table
     std::uint32_t m_bufferRecno = 0;
     quint64 m_bufferSerial = 0;
+    const quint64* m_tableSerial = nullptr; // the open table's serial, for EoF()
 
     // Where the cursor stands in the tag it last moved in, and the tag's
     // version then: a skip goes on from there instead of searching again.

@@ -65,6 +65,7 @@ public:
     QByteArray blankRecord() const { return m_file.blankRecord(); }
     // Changes whenever any record changes or is appended.
     quint64 serial() const { return m_serial; }
+    const quint64* serialAddress() const { return &m_serial; }
 
     bool readRecord(std::uint32_t recno, QByteArray& out) const;
     // Into `out` (recordLength() bytes): one copy, from the records held
