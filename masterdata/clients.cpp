@@ -19,6 +19,7 @@
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/strings.h"
+#include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/fileops.h"
 #include "platform/ui/dialogs.h"
@@ -291,10 +292,16 @@ QStringList setAsideLeftovers(const QString& id)
         if (setAside(training, target))
             moved << QFileInfo(target).fileName();
     }
-    // Left tables take their whole folder aside, the log with them.
+    // Left tables take their whole folder aside, the log with them; so do
+    // their journals and a restore's marker (a client deleted before they
+    // went with it): the new tables would get the old ones' bytes.
     const QStringList tables = ClientService::clientFiles(id);
-    if (std::any_of(tables.begin(), tables.end(), [](const QString& f) { return os::fileExists(f); })) {
-        const QString original = QDir::cleanPath(os::resolve(clientFolder(QStringLiteral("M") + id)));
+    const QString original = QDir::cleanPath(os::resolve(clientFolder(QStringLiteral("M") + id)));
+    if (std::any_of(tables.begin(), tables.end(),
+                    [](const QString& f) {
+                        return os::fileExists(f) || os::fileExists(table::DbfFile::journalPath(f));
+                    })
+        || !ziparc::restoreLeftovers(original).isEmpty()) {
         const QString target = freeName(original + suffix, QString());
         if (setAside(original, target))
             moved << QFileInfo(target).fileName();
@@ -824,7 +831,24 @@ QStringList ClientService::clientFiles(const QString& id)
 
 QStringList ClientService::MANDANTDELETE(const QString& id)
 {
-    return eraseFiles(clientFiles(id));
+    // The tables' journals and a restore's marker with its copies go after
+    // the tables: left, the next client on the id would have them played
+    // into, or put back over, its own tables.
+    const QStringList tables = clientFiles(id);
+    QStringList files = tables;
+    for (const QString& f : tables)
+        if (f.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive))
+            files << table::DbfFile::journalPath(f);
+    const QStringList stuck = eraseFiles(files);
+    if (!stuck.isEmpty())
+        return stuck; // the marker stays while a file it may name does
+    const QString folder = os::withSlash(os::resolve(clientFolder(QStringLiteral("M") + id)));
+    for (const QString& name : ziparc::restoreLeftovers(folder)) {
+        const QString path = folder + name;
+        if (os::dirExists(path) ? !QDir(path).removeRecursively() : !table::eraseFile(path))
+            return {QDir::toNativeSeparators(path)};
+    }
+    return {};
 }
 
 bool ClientService::PB_OPENMANDANT(const ClientDraft& draft)

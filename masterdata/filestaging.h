@@ -27,6 +27,9 @@ void resetFileCopy();
 // target folder) are taken away in the same step. `progress` is told the
 // bytes done and the file before each copy. False, with the file's name in
 // `failed`, when a copy or a rename failed: the target is then as before.
+// False with the target folder in `failed` also when the disk refused to
+// sync the new names: they are in place then, and the marker left with them
+// has the next installation or open finish them.
 bool installStaged(const QString& targetFolder, const QList<StagedFile>& files, const QStringList& alsoRemove,
                    const std::function<void(qint64 done, const QString& name)>& progress, QString* failed);
 

@@ -5,6 +5,7 @@
 #include "data/store.h"
 #include "platform/testing/foldersnapshot.h"
 #include "platform/testing/rawzip.h"
+#include "platform/testing/refusingdisk.h"
 #include "platform/zip/ziparchive.h"
 
 class RuecksicherungTest : public ClientTest {};
@@ -150,4 +151,44 @@ TEST_F(RuecksicherungTest, ARestoreStoppedRightAfterItsMovesKeepsNoOldIndex)
     EXPECT_TRUE(goEADB->SEEK(QStringLiteral("203")));
     EXPECT_EQ(goEADB->RECNO(), 2u);
     EXPECT_FALSE(goEADB->SEEK(QStringLiteral("250")));
+}
+
+// The disk will not let the restore's marker go once every table is in
+// place: the restore is not told done, no box is left empty, and the next
+// open, the disk well again, finishes it with the restored table.
+TEST_F(RuecksicherungTest, AMarkerTheDiskKeepsIsToldAndFinishedAtTheNextOpen)
+{
+    open(QStringLiteral("M1"));
+    addRow(*goEADB, {{"KTO", "203"}, {"BA", "E"}, {"Datum", QDate(2024, 5, 2)}});
+    CLOSEDBGLOBAL();
+    const QString saved = root + QStringLiteral("saved/M1EADB.DBF");
+    QDir().mkpath(root + QStringLiteral("saved"));
+    ASSERT_TRUE(QFile::copy(clientFile(QStringLiteral("M1"), QStringLiteral("EADB.DBF")), saved));
+    const QString archive = root + QStringLiteral("kept.zip");
+    ASSERT_TRUE(ziparc::writeArchive(archive, {{saved, QStringLiteral("M1EADB.DBF")}}));
+    const QString folder = dataRoot + QStringLiteral("Mandant_M1/");
+    QDir(folder).removeRecursively();
+    open(QStringLiteral("M1"));
+    ASSERT_EQ(goEADB->LASTREC(), 0u);
+    dialogs.clear();
+
+    {
+        RefusingDisk disk({});
+        disk.refuseRemovalOf({QStringLiteral("/.ruecksicherung")});
+        EXPECT_FALSE(RUECKSICHERUNG(archive));
+    }
+    for (const QString& text : dialogs.texts())
+        EXPECT_FALSE(text.trimmed().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_FALSE(dialogs.texts().filter(QStringLiteral("kann nicht geschrieben werden")).isEmpty())
+        << dialogs.texts().join(" | ").toStdString();
+
+    CLOSEDBGLOBAL();
+    open(QStringLiteral("M1"));
+    ASSERT_EQ(gcMandant, QStringLiteral("M1"));
+    ASSERT_TRUE(goEADB);
+    EXPECT_EQ(goEADB->LASTREC(), 1u);
+    ASSERT_TRUE(goEADB->SETORDER(QStringLiteral("EAKTO")));
+    EXPECT_TRUE(goEADB->SEEK(QStringLiteral("203")));
+    CLOSEDBGLOBAL();
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".ruecksicherung*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }

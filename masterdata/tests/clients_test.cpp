@@ -8,6 +8,7 @@
 #include "core/basiswaehrung.h"
 #include "masterdata/clients.h"
 #include "masterdata/filestaging.h"
+#include "platform/zip/ziparchive.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -513,6 +514,87 @@ TEST_F(ClientsTest, ANewClientSetsAsideTheTablesLeftInItsFolder)
     const QStringList told = dialogs.texts().filter(QStringLiteral("gelöschten Mandanten"));
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].endsWith(aside));
+}
+
+// What a client's work can leave beside its tables when it stopped and the
+// client was not opened again (its open refused): a journal of a commit cut
+// short, or the marker with copies of its tables to put back. Deleted, the
+// client takes them with it, and a new client sets aside those a deletion
+// left before: a new household on its id, with accounts copied or not,
+// never finds the old one's account among its own.
+TEST_F(ClientsTest, ANewClientOnADeletedIdInheritsNoJournalOrRestoreMarker)
+{
+    const auto account = [] {
+        addRow(*goFinUGDB, {{"HG", QStringLiteral("1")}, {"UG", QStringLiteral("07")},
+                            {"Benennung", QStringLiteral("Altes Konto")}, {"KontoNr", QStringLiteral("4711")}});
+    };
+    const auto killedInACommit = [&](const QString& code, const QString& folder) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            open(code);
+            account();
+            ::_exit(0); // a kill: the table is never closed
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(QFile::exists(folder + code + QStringLiteral("FinUG.DBF-journal")));
+    };
+    const struct {
+        const char* id;
+        bool accountsCopied;
+        bool deletedBefore; // its tables and record gone, the rest left
+        std::function<void(const QString& code, const QString& folder)> leave;
+    } cases[] = {
+        {"2", true, false, killedInACommit},
+        {"3", false, false,
+         [&](const QString& code, const QString& folder) {
+             open(code);
+             account();
+             CLOSEDBGLOBAL();
+             QString why;
+             ASSERT_TRUE(ziparc::keepCopies(folder, {code + QStringLiteral("FinUG.DBF")}, &why)) << why.toStdString();
+         }},
+        {"4", true, true,
+         [&](const QString& code, const QString& folder) {
+             killedInACommit(code, folder);
+             for (const QString& f : ClientService::clientFiles(code.mid(1)))
+                 QFile::remove(f);
+             deleteClientRecord(code.mid(1));
+         }},
+    };
+    makeClients(4, QStringLiteral("M1"));
+    ClientService service(&shell);
+    for (const auto& c : cases) {
+        const QString id = QString::fromLatin1(c.id);
+        const QString code = QStringLiteral("M") + id;
+        SCOPED_TRACE(code.toStdString());
+        ASSERT_NO_FATAL_FAILURE(c.leave(code, dataRoot + QStringLiteral("Mandant_") + code + QLatin1Char('/')));
+        open(QStringLiteral("M1"));
+        dialogs.clear();
+        if (!c.deletedBefore) {
+            select(service, id);
+            dialogs.answers.push_back(true);
+            service.PB_DELETEMANDANT();
+        }
+        ASSERT_FALSE(visibleClient(id)) << dialogs.texts().join(" | ").toStdString();
+
+        dialogs.clear();
+        ClientDraft d = select(service, QStringLiteral("1"));
+        d.name = QStringLiteral("Neue Familie ") + id;
+        d.accountsFromClient = c.accountsCopied;
+        dialogs.answers.push_back(true);
+        service.PB_NEUMANDANT(d);
+        ASSERT_EQ(gcMandant, code) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(dialogs.texts().filter(QStringLiteral("gleich geöffnet")).size(), 1)
+            << dialogs.texts().join(" | ").toStdString();
+        ASSERT_TRUE(goFinUGDB && goFinUGDB->USED()) << dialogs.texts().join(" | ").toStdString();
+        goFinUGDB->SETORDER(0);
+        for (goFinUGDB->GOTOP(); !goFinUGDB->EoF(); goFinUGDB->SKIP(1))
+            EXPECT_NE(text(*goFinUGDB, "KontoNr").toStdString(), "4711")
+                << text(*goFinUGDB, "Benennung").toStdString() << " in record " << goFinUGDB->RECNO();
+    }
 }
 
 // A file of the client that cannot be erased keeps the client listed, and

@@ -480,8 +480,10 @@ ReplaceResult replaceStaged(const QString& folder, const QString& staging, const
         folders.insert(QFileInfo(live).path());
     for (const auto& [live, old] : movedAside)
         folders.insert(QFileInfo(live).path());
-    syncFolders(folders);
-    dropMarker(target);
+    // A refused sync keeps the marker: a power cut is then finished to the
+    // new files, never left half old. Not done while the marker stays.
+    if (!syncFolders(folders) || !dropMarker(target))
+        return r;
     r.replaced = lives;
     r.ok = true;
     return r;
@@ -554,7 +556,21 @@ bool finishInterruptedRestore(const QString& folder, const Settle& settle, QStri
         return false;
     }
     QDir(target + staging).removeRecursively();
-    return dropMarker(target);
+    if (dropMarker(target))
+        return true;
+    if (error)
+        *error = QStringLiteral("Im Ordner %1\r\nkann nicht geschrieben werden!").arg(folder);
+    return false;
+}
+
+QStringList restoreLeftovers(const QString& folder)
+{
+    QStringList out;
+    for (const QString& name : os::folderEntries(slashed(folder)))
+        if (name.startsWith(RestoreMarker, Qt::CaseInsensitive))
+            out << name;
+    std::stable_partition(out.begin(), out.end(), [](const QString& n) { return n == RestoreMarker; });
+    return out;
 }
 
 std::optional<QString> keepCopies(const QString& folder, const QStringList& names, QString* error)

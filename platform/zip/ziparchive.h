@@ -63,7 +63,8 @@ using Removals = std::function<QStringList(const QStringList& unpacked)>;
 // `removals` answers taken away with them.
 // A marker in the target names the moves from the moment the first live file
 // is replaced until the last one is; a stop in between is finished by
-// finishInterruptedRestore.
+// finishInterruptedRestore. So is a refusal to sync the new names or to
+// remove the marker: it fails the extraction with the files in place.
 ExtractResult extractSafely(const QString& archive, const QString& targetFolder,
                             const QStringList& allowedNames, const Progress& progress = {},
                             qint64 maxRatio = 100, const Validate& validate = {}, const Removals& removals = {});
@@ -76,8 +77,8 @@ using Settle = std::function<void(const QString& folder, const QStringList& repl
 // Finishes a restore into `folder` that stopped while it replaced the live
 // files: every staged file goes in, so the folder holds the archive's files
 // throughout; `settle` then sees the live names. Removes staging folders no
-// restore needs any more. False with `error` set when the marker is damaged
-// or a file cannot be moved.
+// restore needs any more. False with `error` set when the marker is damaged,
+// a file cannot be moved or the marker cannot go.
 bool finishInterruptedRestore(const QString& folder, const Settle& settle, QString* error);
 
 // A new staging folder inside `folder` for replaceStaged: its name, or
@@ -91,7 +92,7 @@ struct Replacement {
 
 struct ReplaceResult {
     bool ok = false;
-    QString failed;       // the live name a move failed at; empty: the marker could not be written
+    QString failed;       // the live name a move failed at; empty: the marker, or the new names, not on the disk
     QStringList replaced; // the live names, in the spelling found on the disk
 };
 
@@ -99,7 +100,10 @@ struct ReplaceResult {
 // staging folder `staging`, and takes the names of `remove` away, as one
 // step across a stop: a marker names every move before the first live name
 // changes, and finishInterruptedRestore completes them after a kill or a
-// power cut. A refused move puts everything back as it was.
+// power cut. A refused move puts everything back as it was. A refused
+// sync of the new names, or a marker that cannot go, answers not ok with
+// `failed` empty: the files are in place then, and the marker stays for
+// the next finishing.
 ReplaceResult replaceStaged(const QString& folder, const QString& staging, const std::vector<Replacement>& moves,
                             const QStringList& remove);
 
@@ -112,6 +116,10 @@ std::optional<QString> keepCopies(const QString& folder, const QStringList& name
 
 // The work is done: the marker goes (false when it cannot), then the copies.
 bool dropCopies(const QString& folder, const QString& kept);
+
+// What restores and kept copies leave in `folder` while under way or
+// stopped: the marker first, then its part written and the staging folders.
+QStringList restoreLeftovers(const QString& folder);
 
 // Tests may pretend the disk is fuller; negative: ask the file system.
 void setFreeSpaceOverride(qint64 bytes);

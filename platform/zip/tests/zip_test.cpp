@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -387,6 +388,78 @@ TEST_F(ZipTest, APowerCutInAReplacementWithASubFolderLeavesTheOldFilesOrTheNew)
         });
     ASSERT_GT(steps, 0u);
     std::printf("replacement with a sub-folder: %zu steps, %d images\n", steps, images);
+}
+
+// A disk that refuses to sync one folder (a failing disk) and passes all
+// else to the disk below it.
+class FolderRefusingDisk : public os::DiskIo {
+public:
+    FolderRefusingDisk(os::DiskIo& below, const QString& folder) : m_below(below), m_folder(QDir::cleanPath(folder)) {}
+    ssize_t pwrite(int fd, const void* b, size_t n, off_t at) override { return m_below.pwrite(fd, b, n, at); }
+    ssize_t pwritev(int fd, const iovec* p, int c, off_t at) override { return m_below.pwritev(fd, p, c, at); }
+    int ftruncate(int fd, off_t length) override { return m_below.ftruncate(fd, length); }
+    int syncData(int fd) override { return m_below.syncData(fd); }
+    int syncPath(const char* path, int flags) override
+    {
+        if (QDir::cleanPath(QFile::decodeName(path)) == m_folder) {
+            ++refused;
+            errno = EIO;
+            return -1;
+        }
+        return m_below.syncPath(path, flags);
+    }
+    int create(const char* path, int flags, mode_t mode) override { return m_below.create(path, flags, mode); }
+    int makeTemporary(char* pattern, int flags) override { return m_below.makeTemporary(pattern, flags); }
+    int makeFolder(const char* path, mode_t mode) override { return m_below.makeFolder(path, mode); }
+    int rename(const char* from, const char* to) override { return m_below.rename(from, to); }
+    int unlink(const char* path) override { return m_below.unlink(path); }
+    int refused = 0;
+
+private:
+    os::DiskIo& m_below;
+    QString m_folder;
+};
+
+// The disk refuses to sync a sub-folder's new names: the replacement is
+// not told done, and a power cut after it still leaves the old files or
+// the new, never the sub-folder old beside new ones.
+TEST_F(ZipTest, ARefusedSyncOfTheNewNamesIsToldAndAPowerCutLeavesNoHalf)
+{
+    writeFile(client + QStringLiteral("sub/A.DBF"), "old a");
+    const QStringList names{QStringLiteral("sub/A.DBF"), QStringLiteral("B.DBF")};
+    const QList<QByteArray> before{"old a", ""};
+    const QList<QByteArray> after{"new a", "new b"};
+    bool told = true;
+    int refused = 0;
+    const std::size_t steps = powercut::cutDuring(
+        client, root + QStringLiteral("images/"),
+        [&] {
+            const std::optional<QString> staging = ziparc::makeStaging(client);
+            ASSERT_TRUE(staging.has_value());
+            const QString stage = client + *staging + QLatin1Char('/');
+            writeFile(stage + QStringLiteral("sub/A.DBF"), "new a");
+            writeFile(stage + QStringLiteral("B.DBF"), "new b");
+            ASSERT_TRUE(os::syncTree(stage));
+            os::DiskIo& recording = os::diskIo();
+            FolderRefusingDisk disk(recording, client + QStringLiteral("sub"));
+            os::setDiskIo(&disk);
+            told = ziparc::replaceStaged(client, *staging,
+                                         {{QStringLiteral("sub/A.DBF"), QStringLiteral("sub/A.DBF")},
+                                          {QStringLiteral("B.DBF"), QStringLiteral("B.DBF")}},
+                                         {})
+                       .ok;
+            os::setDiskIo(&recording);
+            refused = disk.refused;
+            QDir(stage).removeRecursively();
+        },
+        1000, 4,
+        [&](const powercut::Cut& cut) {
+            finishedOldOrNew(cut, names, before, after);
+            ASSERT_FALSE(HasFailure());
+        });
+    ASSERT_GT(steps, 0u);
+    EXPECT_GE(refused, 1);
+    EXPECT_FALSE(told);
 }
 
 // A marker that names no staging folder of a restore, or a move out of the
