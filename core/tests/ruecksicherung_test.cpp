@@ -8,7 +8,28 @@
 #include "platform/testing/refusingdisk.h"
 #include "platform/zip/ziparchive.h"
 
-class RuecksicherungTest : public ClientTest {};
+class RuecksicherungTest : public ClientTest {
+protected:
+    // An archive `name` holding the client M1's bookings table as it is now.
+    QString archiveOfBookings(const QString& name)
+    {
+        const QString saved = root + QStringLiteral("saved/M1EADB.DBF");
+        QDir().mkpath(root + QStringLiteral("saved"));
+        QFile::remove(saved);
+        EXPECT_TRUE(QFile::copy(clientFile(QStringLiteral("M1"), QStringLiteral("EADB.DBF")), saved));
+        const QString archive = root + name;
+        EXPECT_TRUE(ziparc::writeArchive(archive, {{saved, QStringLiteral("M1EADB.DBF")}}));
+        return archive;
+    }
+    // The client M1 empty again, its tables open.
+    void emptyClientOpen()
+    {
+        QDir(dataRoot + QStringLiteral("Mandant_M1")).removeRecursively();
+        open(QStringLiteral("M1"));
+        ASSERT_EQ(goEADB->LASTREC(), 0u);
+        dialogs.clear();
+    }
+};
 
 TEST_F(RuecksicherungTest, ABadArchiveChangesNoFileOfTheClient)
 {
@@ -58,17 +79,8 @@ TEST_F(RuecksicherungTest, ACleanArchiveReplacesTheTableAndItsIndex)
     open(QStringLiteral("M1"));
     addRow(*goEADB, {{"KTO", "203"}, {"BA", "E"}, {"Datum", QDate(2024, 5, 2)}});
     CLOSEDBGLOBAL();
-    const QString saved = root + QStringLiteral("saved/M1EADB.DBF");
-    QDir().mkpath(root + QStringLiteral("saved"));
-    ASSERT_TRUE(QFile::copy(clientFile(QStringLiteral("M1"), QStringLiteral("EADB.DBF")), saved));
-    const QString archive = root + QStringLiteral("clean.zip");
-    ASSERT_TRUE(ziparc::writeArchive(archive, {{saved, QStringLiteral("M1EADB.DBF")}}));
-
-    // The client empty again, its tables open.
-    QDir(dataRoot + QStringLiteral("Mandant_M1")).removeRecursively();
-    open(QStringLiteral("M1"));
-    ASSERT_EQ(goEADB->LASTREC(), 0u);
-    dialogs.clear();
+    const QString archive = archiveOfBookings(QStringLiteral("clean.zip"));
+    ASSERT_NO_FATAL_FAILURE(emptyClientOpen());
 
     EXPECT_TRUE(RUECKSICHERUNG(archive));
     ASSERT_EQ(dialogs.shown.size(), 1);
@@ -128,11 +140,7 @@ TEST_F(RuecksicherungTest, ARestoreStoppedRightAfterItsMovesKeepsNoOldIndex)
     addRow(*goEADB, {{"KTO", "203"}, {"BA", "A"}, {"Datum", QDate(2024, 5, 2)}});
     addRow(*goEADB, {{"KTO", "305"}, {"BA", "A"}, {"Datum", QDate(2024, 6, 1)}});
     CLOSEDBGLOBAL();
-    const QString saved = root + QStringLiteral("saved/M1EADB.DBF");
-    QDir().mkpath(root + QStringLiteral("saved"));
-    ASSERT_TRUE(QFile::copy(clientFile(QStringLiteral("M1"), QStringLiteral("EADB.DBF")), saved));
-    const QString archive = root + QStringLiteral("backup.zip");
-    ASSERT_TRUE(ziparc::writeArchive(archive, {{saved, QStringLiteral("M1EADB.DBF")}}));
+    const QString archive = archiveOfBookings(QStringLiteral("backup.zip"));
 
     // After the backup the middle booking moves to another account.
     open(QStringLiteral("M1"));
@@ -161,16 +169,9 @@ TEST_F(RuecksicherungTest, AMarkerTheDiskKeepsIsToldAndFinishedAtTheNextOpen)
     open(QStringLiteral("M1"));
     addRow(*goEADB, {{"KTO", "203"}, {"BA", "E"}, {"Datum", QDate(2024, 5, 2)}});
     CLOSEDBGLOBAL();
-    const QString saved = root + QStringLiteral("saved/M1EADB.DBF");
-    QDir().mkpath(root + QStringLiteral("saved"));
-    ASSERT_TRUE(QFile::copy(clientFile(QStringLiteral("M1"), QStringLiteral("EADB.DBF")), saved));
-    const QString archive = root + QStringLiteral("kept.zip");
-    ASSERT_TRUE(ziparc::writeArchive(archive, {{saved, QStringLiteral("M1EADB.DBF")}}));
+    const QString archive = archiveOfBookings(QStringLiteral("kept.zip"));
     const QString folder = dataRoot + QStringLiteral("Mandant_M1/");
-    QDir(folder).removeRecursively();
-    open(QStringLiteral("M1"));
-    ASSERT_EQ(goEADB->LASTREC(), 0u);
-    dialogs.clear();
+    ASSERT_NO_FATAL_FAILURE(emptyClientOpen());
 
     {
         RefusingDisk disk({});

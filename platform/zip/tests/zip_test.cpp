@@ -31,6 +31,20 @@ void writeFile(const QString& path, const QByteArray& data)
     f.write(data);
 }
 
+// A staging folder in `folder` holding new "sub/A.DBF" and "B.DBF", synced:
+// its name, and the two moves that put them in.
+std::pair<QString, std::vector<ziparc::Replacement>> stageNewAAndB(const QString& folder)
+{
+    const std::optional<QString> staging = ziparc::makeStaging(folder);
+    EXPECT_TRUE(staging.has_value());
+    const QString stage = folder + staging.value_or(QString()) + QLatin1Char('/');
+    writeFile(stage + QStringLiteral("sub/A.DBF"), "new a");
+    writeFile(stage + QStringLiteral("B.DBF"), "new b");
+    EXPECT_TRUE(os::syncTree(stage));
+    return {staging.value_or(QString()),
+            {{QStringLiteral("sub/A.DBF"), QStringLiteral("sub/A.DBF")}, {QStringLiteral("B.DBF"), QStringLiteral("B.DBF")}}};
+}
+
 } // namespace
 
 class ZipTest : public VelkaroTest {
@@ -367,18 +381,12 @@ TEST_F(ZipTest, APowerCutInAReplacementWithASubFolderLeavesTheOldFilesOrTheNew)
     const std::size_t steps = powercut::cutDuring(
         client, root + QStringLiteral("images/"),
         [&] {
-            const std::optional<QString> staging = ziparc::makeStaging(client);
-            ASSERT_TRUE(staging.has_value());
-            const QString stage = client + *staging + QLatin1Char('/');
-            writeFile(stage + QStringLiteral("sub/A.DBF"), "new a");
-            writeFile(stage + QStringLiteral("B.DBF"), "new b");
-            ASSERT_TRUE(os::syncTree(stage));
+            const auto [staging, moves] = stageNewAAndB(client);
+            ASSERT_FALSE(staging.isEmpty());
             const ziparc::ReplaceResult r = ziparc::replaceStaged(
-                client, *staging, {{QStringLiteral("sub/A.DBF"), QStringLiteral("sub/A.DBF")},
-                                   {QStringLiteral("B.DBF"), QStringLiteral("B.DBF")}},
-                {QStringLiteral("sub/OLD.DBF"), QStringLiteral("gone/OLD.DBF")});
+                client, staging, moves, {QStringLiteral("sub/OLD.DBF"), QStringLiteral("gone/OLD.DBF")});
             ASSERT_TRUE(r.ok) << r.failed.toStdString();
-            QDir(stage).removeRecursively();
+            QDir(client + staging).removeRecursively();
         },
         1000, 4,
         [&](const powercut::Cut& cut) {
@@ -434,23 +442,15 @@ TEST_F(ZipTest, ARefusedSyncOfTheNewNamesIsToldAndAPowerCutLeavesNoHalf)
     const std::size_t steps = powercut::cutDuring(
         client, root + QStringLiteral("images/"),
         [&] {
-            const std::optional<QString> staging = ziparc::makeStaging(client);
-            ASSERT_TRUE(staging.has_value());
-            const QString stage = client + *staging + QLatin1Char('/');
-            writeFile(stage + QStringLiteral("sub/A.DBF"), "new a");
-            writeFile(stage + QStringLiteral("B.DBF"), "new b");
-            ASSERT_TRUE(os::syncTree(stage));
+            const auto [staging, moves] = stageNewAAndB(client);
+            ASSERT_FALSE(staging.isEmpty());
             os::DiskIo& recording = os::diskIo();
             FolderRefusingDisk disk(recording, client + QStringLiteral("sub"));
             os::setDiskIo(&disk);
-            told = ziparc::replaceStaged(client, *staging,
-                                         {{QStringLiteral("sub/A.DBF"), QStringLiteral("sub/A.DBF")},
-                                          {QStringLiteral("B.DBF"), QStringLiteral("B.DBF")}},
-                                         {})
-                       .ok;
+            told = ziparc::replaceStaged(client, staging, moves, {}).ok;
             os::setDiskIo(&recording);
             refused = disk.refused;
-            QDir(stage).removeRecursively();
+            QDir(client + staging).removeRecursively();
         },
         1000, 4,
         [&](const powercut::Cut& cut) {
