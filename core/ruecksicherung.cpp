@@ -18,8 +18,6 @@ bool RUECKSICHERUNG(const QString& cArchive)
     CLOSEDBGLOBAL();
     // the client's own files only, staged and checked before any live file is replaced
     const ziparc::ExtractResult result = data::restoreClientTables(cArchive, nullptr);
-    if (result.ok)
-        data::dropStaleIndexes(result.replaced);
     if (wasOpen)
         OPENDBGLOBAL();
     if (!result.ok)

@@ -13,17 +13,10 @@ namespace data {
 
 namespace {
 
-// A journal beside a table put back belongs to the file it replaced, never
-// to the one now in its place: left there, it would bar the table's open.
-void dropReplacedJournals(const QString& folder, const QStringList& replaced)
-{
-    for (const QString& name : replaced)
-        if (name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive))
-            table::eraseFile(table::DbfFile::journalPath(folder + name));
-}
-
-// The names a restore of `unpacked` takes away with the files it puts in:
-// each table's journal, and the index file of a table that came without its own.
+// The names a restore takes away with the tables it puts in: each one's
+// journal (it belongs to the file replaced, and would bar the table's open)
+// and the index file of a table that came without its own (it indexes the
+// file replaced; the open builds it anew).
 QStringList replacedCompanions(const QStringList& unpacked)
 {
     QStringList out;
@@ -68,20 +61,7 @@ ziparc::ExtractResult restoreClientTables(const QString& archive, QWidget* owner
         },
         100, checkTable, replacedCompanions);
     progress.ENDDIALOG();
-    if (result.ok)
-        dropReplacedJournals(os::withSlash(os::resolve(gcMandantPfad)), result.replaced);
     return result;
-}
-
-void dropStaleIndexes(const QStringList& replaced)
-{
-    for (const QString& name : replaced) {
-        if (!name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive))
-            continue;
-        const QString index = name.left(name.size() - 4) + QStringLiteral(".CDX");
-        if (!replaced.contains(index, Qt::CaseInsensitive))
-            table::eraseFile(os::withSlash(gcMandantPfad) + index);
-    }
 }
 
 bool finishInterruptedRestore(QString* error)
@@ -89,9 +69,10 @@ bool finishInterruptedRestore(QString* error)
     // Before the marker goes.
     return ziparc::finishInterruptedRestore(
         os::resolve(gcMandantPfad),
+        // A marker of before, whose moves named no companions, takes them too.
         [](const QString& folder, const QStringList& replaced) {
-            dropReplacedJournals(folder, replaced);
-            dropStaleIndexes(replaced);
+            for (const QString& name : replacedCompanions(replaced))
+                table::eraseFile(folder + name);
         },
         error);
 }

@@ -14,13 +14,11 @@ namespace data {
 // (gcMandantPfad) with the progress dialog "Datenrücksicherung..." owned by
 // `owner`. Every entry must be one of the current client's table or index
 // files (FILL_ARRAYDB), every table a readable dBASE table; only then are the
-// live files replaced. On failure no live file has changed and `error` says why.
+// live files replaced, and in the same step each table's journal and the
+// index file of a table that came without its own taken away. On failure
+// `error` says why; no live file has changed, unless the disk refused to sync
+// the new names: they are in place then, and the client's next open finishes.
 ziparc::ExtractResult restoreClientTables(const QString& archive, QWidget* owner);
-
-// After a restore replaced the tables `replaced` (file names in the client
-// folder): the index file of a table that came without its own is erased,
-// so that the client's open builds it anew instead of keeping the old one.
-void dropStaleIndexes(const QStringList& replaced);
 
 // A restore into the client folder (gcMandantPfad) that stopped while it
 // replaced the live files is finished: the folder then holds every file of
