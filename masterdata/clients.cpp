@@ -350,33 +350,29 @@ void createClient(ShellHost* shell, const NewClient& c)
     // Copied accounts are reset in a staging folder and get their names in
     // one step: a stop before never leaves the new household with the other
     // one's account numbers and amounts (the next open removes the staging).
-    std::optional<QString> staging;
-    if (c.fromClient)
-        staging = ziparc::makeStaging(folder);
-    const QString copies = staging ? os::withSlash(folder + *staging) : folder;
-    auto dropStaging = [&] {
-        if (staging)
-            QDir(copies).removeRecursively();
-    };
-    const QString unwritable = QStringLiteral("Im Ordner ") + folder + QStringLiteral(" kann nicht geschrieben werden!");
+    QList<StagedFile> accounts;
     QStringList copied;
-    std::vector<ziparc::Replacement> moves;
     QString failed;
     for (const QString& stem : stems) {
-        if (c.fromClient && !staging)
-            break;
         const QString from = sourceFolder + sourceCode + stem + QStringLiteral(".DBF");
-        const QString to = copies + gcMandant + stem + QStringLiteral(".DBF");
+        const QString name = gcMandant + stem + QStringLiteral(".DBF");
         // A missing source leaves the table to the index build, as before.
         if (!os::fileExists(from))
             continue;
-        if (!fileCopy()(from, to)) {
+        if (c.fromClient) {
+            accounts.append({from, name, 0});
+        } else if (!fileCopy()(from, folder + name)) {
             failed = sourceCode + stem + QStringLiteral(".DBF");
             break;
+        } else {
+            copied << folder + name;
         }
-        copied << to;
-        moves.push_back({QFileInfo(to).fileName(), QFileInfo(to).fileName()});
     }
+    bool reset = true;
+    if (c.fromClient)
+        installStaged(folder, accounts, {}, nullptr, &failed, [&](const QString& stage) {
+            return reset = resetCopiedAccounts(c.currency, stage);
+        });
     // No half-made client stays: its files go, and its record with them
     // unless a file stays (the next client on its id would take it).
     const QString notMade = QStringLiteral("Der neue Mandant wurde nicht erstellt.");
@@ -404,28 +400,19 @@ void createClient(ShellHost* shell, const NewClient& c)
             text += kCrLf + kCrLf + setAsideText(setAside);
         boxes().warning(owner, text, gcAchtung);
     };
-    if (c.fromClient && !staging) {
-        abandon(unwritable + kCrLf + notMade, {});
+    if (!reset) {
+        abandon(QStringLiteral("Die übernommenen Konten konnten nicht zurückgesetzt werden.") + kCrLf + notMade,
+                ClientService::clientFiles(c.id));
+        return;
+    }
+    if (failed == folder) {
+        abandon(QStringLiteral("Im Ordner ") + folder + QStringLiteral(" kann nicht geschrieben werden!") + kCrLf + notMade,
+                ClientService::clientFiles(c.id));
         return;
     }
     if (!failed.isEmpty()) {
-        dropStaging();
-        abandon(copyFailedText(failed, notMade), staging ? QStringList() : copied);
+        abandon(copyFailedText(failed, notMade), copied);
         return;
-    }
-    if (staging) {
-        if (!resetCopiedAccounts(c.currency, copies)) {
-            dropStaging();
-            abandon(QStringLiteral("Die übernommenen Konten konnten nicht zurückgesetzt werden.") + kCrLf + notMade,
-                    ClientService::clientFiles(c.id));
-            return;
-        }
-        const bool placed = os::syncTree(copies) && ziparc::replaceStaged(folder, *staging, moves, {}).ok;
-        dropStaging();
-        if (!placed) {
-            abandon(unwritable + kCrLf + notMade, ClientService::clientFiles(c.id));
-            return;
-        }
     }
 
     gcMandantPfad = folder;

@@ -32,7 +32,8 @@ void resetFileCopy()
 }
 
 bool installStaged(const QString& targetFolder, const QList<StagedFile>& files, const QStringList& alsoRemove,
-                   const std::function<void(qint64, const QString&)>& progress, QString* failed)
+                   const std::function<void(qint64, const QString&)>& progress, QString* failed,
+                   const std::function<bool(const QString&)>& prepare)
 {
     const QString root = os::withSlash(os::resolve(targetFolder));
     if (!os::dirExists(root) && !os::makePath(root)) {
@@ -69,6 +70,11 @@ bool installStaged(const QString& targetFolder, const QList<StagedFile>& files, 
         moves.push_back({f.target, f.target});
     }
 
+    if (prepare && !prepare(stage)) {
+        cleanUp();
+        failed->clear();
+        return false;
+    }
     // The copies on the disk before their names replace the old files.
     if (!os::syncTree(stage)) {
         cleanUp();

@@ -30,7 +30,11 @@ void resetFileCopy();
 // False with the target folder in `failed` also when the disk refused to
 // sync the new names: they are in place then, and the marker left with them
 // has the next installation or open finish them.
+// `prepare`, when given, works on the staged copies (the staging folder
+// with its "/") before they replace anything; its false fails the
+// installation with `failed` empty.
 bool installStaged(const QString& targetFolder, const QList<StagedFile>& files, const QStringList& alsoRemove,
-                   const std::function<void(qint64 done, const QString& name)>& progress, QString* failed);
+                   const std::function<void(qint64 done, const QString& name)>& progress, QString* failed,
+                   const std::function<bool(const QString& stage)>& prepare = {});
 
 } // namespace masterdata
