@@ -21,6 +21,21 @@ protected:
         EXPECT_TRUE(ziparc::writeArchive(archive, {{saved, QStringLiteral("M1EADB.DBF")}}));
         return archive;
     }
+    // M1 opened finishes the restore: its one booking on account 203 found
+    // through an index built anew, no marker left.
+    void expectRestoredOnOpen()
+    {
+        open(QStringLiteral("M1"));
+        ASSERT_EQ(gcMandant, QStringLiteral("M1"));
+        ASSERT_TRUE(goEADB);
+        EXPECT_EQ(goEADB->LASTREC(), 1u);
+        ASSERT_TRUE(goEADB->SETORDER(QStringLiteral("EAKTO")));
+        EXPECT_TRUE(goEADB->SEEK(QStringLiteral("203")));
+        CLOSEDBGLOBAL();
+        EXPECT_TRUE(QDir(dataRoot + QStringLiteral("Mandant_M1"))
+                        .entryList({QStringLiteral(".ruecksicherung*")}, QDir::AllEntries | QDir::Hidden)
+                        .isEmpty());
+    }
     // The client M1 empty again, its tables open.
     void emptyClientOpen()
     {
@@ -119,14 +134,8 @@ TEST_F(RuecksicherungTest, ARestoreStoppedHalfwayIsFinishedWhenTheClientOpens)
     marker.write(QStringLiteral(".ruecksicherung-abc123\n%1\t%1\n").arg(live).toUtf8());
     marker.close();
 
-    open(QStringLiteral("M1"));
-    ASSERT_TRUE(goEADB);
-    EXPECT_EQ(goEADB->LASTREC(), 1u);
     // the index of the empty table was not kept: the booking is found
-    ASSERT_TRUE(goEADB->SETORDER(QStringLiteral("EAKTO")));
-    EXPECT_TRUE(goEADB->SEEK(QStringLiteral("203")));
-    CLOSEDBGLOBAL();
-    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".ruecksicherung*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    expectRestoredOnOpen();
 }
 
 // A restore stopped (a kill, a power cut) once its moves are done, before
@@ -170,7 +179,6 @@ TEST_F(RuecksicherungTest, AMarkerTheDiskKeepsIsToldAndFinishedAtTheNextOpen)
     addRow(*goEADB, {{"KTO", "203"}, {"BA", "E"}, {"Datum", QDate(2024, 5, 2)}});
     CLOSEDBGLOBAL();
     const QString archive = archiveOfBookings(QStringLiteral("kept.zip"));
-    const QString folder = dataRoot + QStringLiteral("Mandant_M1/");
     ASSERT_NO_FATAL_FAILURE(emptyClientOpen());
 
     {
@@ -184,12 +192,5 @@ TEST_F(RuecksicherungTest, AMarkerTheDiskKeepsIsToldAndFinishedAtTheNextOpen)
         << dialogs.texts().join(" | ").toStdString();
 
     CLOSEDBGLOBAL();
-    open(QStringLiteral("M1"));
-    ASSERT_EQ(gcMandant, QStringLiteral("M1"));
-    ASSERT_TRUE(goEADB);
-    EXPECT_EQ(goEADB->LASTREC(), 1u);
-    ASSERT_TRUE(goEADB->SETORDER(QStringLiteral("EAKTO")));
-    EXPECT_TRUE(goEADB->SEEK(QStringLiteral("203")));
-    CLOSEDBGLOBAL();
-    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".ruecksicherung*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    expectRestoredOnOpen();
 }
