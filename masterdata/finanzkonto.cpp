@@ -257,8 +257,15 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
         goFinUGDB->discardChanges();
         return {};
     }
-    if (!commitWhole(*goFinUGDB) || !FINKONTOUG(hg, ug))
+    if (!commitWhole(*goFinUGDB))
         return {};
+    // An account without its transfer categories would keep its name from
+    // the next try: it is taken back.
+    if (!FINKONTOUG(hg, ug)) {
+        goFinUGDB->GOTO(rec);
+        (void)commitWhole(*goFinUGDB, goFinUGDB->DELETE());
+        return {};
+    }
     return rec;
 }
 

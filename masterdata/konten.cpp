@@ -82,6 +82,14 @@ bool sachkontoBelegt(const QString& key, const QString& hg, const QString& ug)
 const QStringList kBAHG = {fld::HGDB::BA, fld::HGDB::HG};
 const QStringList kBA = {fld::HGDB::BA};
 
+// Takes back new group `rec` whose sub-accounts the disk refused: it would
+// stay without them, and its name would refuse the next try.
+void gruppeZuruecknehmen(table::DBSERVER& hg, std::uint32_t rec)
+{
+    hg.GOTO(rec);
+    (void)commitWhole(hg, hg.DELETE());
+}
+
 } // namespace
 
 // Both plans keep groups and sub-accounts in tables of one layout; they differ
@@ -236,17 +244,14 @@ std::optional<std::uint32_t> KontenService::PB_NEUHG()
     } else {
         p.ug.APPEND();
     }
-    if (zeile) {
-        if (!storeFields(p.ug, {{fld::UGDB::BA, ba},
-                                {fld::UGDB::HG, neu->second},
-                                {fld::UGDB::UG, QStringLiteral("01")},
-                                {fld::UGDB::Benennung, QStringLiteral("Sonstiges")}})) {
-            p.ug.discardChanges();
-            return {};
-        }
-        // The group stays committed without its first sub-account.
-        if (!commitWhole(p.ug))
-            return {};
+    if (zeile && !(storeFields(p.ug, {{fld::UGDB::BA, ba},
+                                      {fld::UGDB::HG, neu->second},
+                                      {fld::UGDB::UG, QStringLiteral("01")},
+                                      {fld::UGDB::Benennung, QStringLiteral("Sonstiges")}})
+                       ? commitWhole(p.ug)
+                       : dropUncommitted(p.ug))) {
+        gruppeZuruecknehmen(p.hg, neu->first);
+        return {};
     }
     return neu->first;
 }
@@ -463,9 +468,10 @@ std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
         QStringLiteral("Neue Sachkonten Hauptgruppe"));
     if (!neu)
         return {};
-    // A refused copy leaves the new group with the rows copied before.
-    if (!kopiereUntergruppen(ba, quelleHG, neu->second))
+    if (!kopiereUntergruppen(ba, quelleHG, neu->second)) {
+        gruppeZuruecknehmen(*goHGDB, neu->first);
         return {};
+    }
     return neu->first;
 }
 
@@ -483,13 +489,12 @@ bool SachkontoService::kopiereUntergruppen(const QString& ba, const QString& que
                                    {fld::UGDB::UG, ug},
                                    {fld::UGDB::Benennung, benennung}}))
             return dropUncommitted(*goUGDB);
-        if (!commitWhole(*goUGDB))
-            return false;
         // The copy sorts under its own group: go on from the template row.
         goUGDB->GOTO(vorlage);
         goUGDB->SKIP();
     }
-    return true;
+    // The copies in one commit: a refusal keeps none of them.
+    return commitWhole(*goUGDB);
 }
 
 KontenplanDruck SachkontoService::FILEREPORT(const QString& ba, const QString& symSortHG, const QString& symSortUG)

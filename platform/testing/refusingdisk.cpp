@@ -33,6 +33,10 @@ int RefusingDisk::syncData(int fd)
     const QString path = openFilePath(fd);
     for (const QString& ending : m_endings)
         if (path.endsWith(ending, Qt::CaseInsensitive) && (m_limit < 0 || m_refused < m_limit)) {
+            if (m_pass > 0) {
+                --m_pass;
+                break;
+            }
             ++m_refused;
             errno = EIO;
             return -1;

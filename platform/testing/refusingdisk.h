@@ -28,6 +28,9 @@ public:
     // Refuses only the first `times` syncs of those files; the later ones
     // go through, as after a failing disk's passing fault.
     void refuseOnly(int times) { m_limit = times; }
+    // Lets the first `times` syncs of those files through before it
+    // refuses, as a disk that fails midway through a pass.
+    void passFirst(int times) { m_pass = times; }
 
     // Also refuses to remove the files whose path ends with one of `endings`
     // (EACCES), as a file the user may not delete.
@@ -39,4 +42,5 @@ private:
     QStringList m_removalEndings;
     int m_refused = 0;
     int m_limit = -1; // every one
+    int m_pass = 0;
 };
