@@ -8,6 +8,7 @@
 #include "framework/programmpfade.h"
 #include "platform/os/paths.h"
 #include "platform/rt/strings.h"
+#include "platform/table/dbffile.h"
 #include "platform/table/fileops.h"
 
 #include <QDir>
@@ -19,21 +20,20 @@ QString copyFailed(const QString& file)
     return QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht kopiert werden!");
 }
 
-// Copies `name` from `from` into `to` when it is there; false only for a
-// failed copy. A missing index file of the source leaves none behind in the
-// target either, so the target's table is never paired with a stale index.
-bool copyTableFile(const QString& from, const QString& to, const QString& name, QString& reason)
+// Copies the file `from` to `to` when it is there; false only for a failed
+// copy. A missing index file of the source leaves none behind in the target
+// either, so the target's table is never paired with a stale index.
+bool copyTableFile(const QString& from, const QString& to, QString& reason)
 {
-    if (!os::fileExists(from + name)) {
-        if (name.endsWith(QLatin1String(".CDX"), Qt::CaseInsensitive) && os::fileExists(to + name)
-            && !table::eraseFile(to + name)) {
-            reason = copyFailed(to + name);
+    if (!os::fileExists(from)) {
+        if (to.endsWith(QLatin1String(".CDX"), Qt::CaseInsensitive) && os::fileExists(to) && !table::eraseFile(to)) {
+            reason = copyFailed(to);
             return false;
         }
         return true;
     }
-    if (!table::copyFile(from + name, to + name)) {
-        reason = copyFailed(to + name);
+    if (!table::copyFile(from, to)) {
+        reason = copyFailed(to);
         return false;
     }
     return true;
@@ -54,9 +54,9 @@ bool isPasswordHash(const QString& stored)
 
 // The older version kept passwords enciphered, which can be turned back:
 // each one becomes the hash of its plain text.
-bool hashImportedPasswords(QString& reason)
+bool hashImportedPasswords(const QString& table, QString& reason)
 {
-    NUTZERDB users;
+    NUTZERDB users(table);
     if (!users.USED()) {
         reason = QStringLiteral("Die Datei Nutzer.DBF konnte nicht geöffnet werden!");
         return false;
@@ -123,12 +123,24 @@ QString IMPORTDATEN27(const QString& cOldFolder)
         return reason;
     };
 
-    for (const QString& stem : {QStringLiteral("Mandant"), QStringLiteral("Nutzer")})
-        for (const QString& ext : {QStringLiteral(".DBF"), QStringLiteral(".CDX")})
-            if (!copyTableFile(old, dataRoot, stem + ext, reason))
-                return finish();
-    if (!hashImportedPasswords(reason))
+    // The user table's passwords become hashes in a copy of its own before
+    // anything live is replaced: a stop or a refused write never leaves them
+    // stored reversibly in the live table's place.
+    const QString staged = dataRoot + QStringLiteral("NeuNutzer");
+    const QStringList exts{QStringLiteral(".DBF"), QStringLiteral(".CDX")};
+    for (const QString& ext : exts)
+        if (!copyTableFile(old + QStringLiteral("Nutzer") + ext, staged + ext, reason))
+            return finish();
+    if (!hashImportedPasswords(staged, reason))
         return finish();
+    for (const QString& stem : {QStringLiteral("Mandant"), QStringLiteral("Nutzer")})
+        for (const QString& ext : exts)
+            if (!copyTableFile((stem == QLatin1String("Nutzer") ? staged : old + stem) + ext, dataRoot + stem + ext,
+                               reason))
+                return finish();
+    for (const QString& ext : exts)
+        table::eraseFile(staged + ext);
+    table::eraseFile(table::DbfFile::journalPath(staged + QStringLiteral(".DBF")));
 
     goMandantDB = std::make_unique<MANDANTDB>();
     if (!goMandantDB->SETORDER(QStringLiteral("MandantID")))
@@ -149,7 +161,7 @@ QString IMPORTDATEN27(const QString& cOldFolder)
         for (const QString& name : FILL_ARRAYDB(true)) {
             const bool index = name.endsWith(QLatin1String(".CDX"), Qt::CaseInsensitive);
             const QString table = index ? name.chopped(4) + QStringLiteral(".DBF") : name;
-            if (os::fileExists(oldTables + table) && !copyTableFile(oldTables, target, name, reason))
+            if (os::fileExists(oldTables + table) && !copyTableFile(oldTables + name, target + name, reason))
                 return finish();
         }
     }

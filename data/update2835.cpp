@@ -210,7 +210,9 @@ QString appendStep(const QString& stem, bool (*creator)(), int position, PayeeFi
     if (ok) {
         goEmpfangDB = std::make_unique<EMPFANGDB>();
         ensureTags(*goEmpfangDB, QStringLiteral("Empf"));
-        goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
+        // Without the payees every row would be left without its name and
+        // still pass for converted.
+        ok = goEmpfangDB->SETORDER(QStringLiteral("BAEAK"));
         neu->SETORDER(0);
         for (neu->GOTOP(); ok && !neu->EoF(); neu->SKIP()) {
             table::FieldValues values;
@@ -250,12 +252,18 @@ bool expandGroupRows(const QString& stem, const char* seekOrder, GroupRowFields 
 {
     ::UGDB ug;
     ensureTags(ug, QStringLiteral("UGDB"));
-    ug.SETORDER(QStringLiteral("SaUG"));
     Server rows;
     Server lookup;
     ensureTags(rows, stem);
     rows.SETORDER(0);
-    lookup.SETORDER(QString::fromLatin1(seekOrder));
+    // Without the categories or their orders every row would pass for one
+    // of a group without sub-groups, and the expansion for done.
+    if (!ug.SETORDER(QStringLiteral("SaUG")) || !rows.USED() || !lookup.SETORDER(QString::fromLatin1(seekOrder))) {
+        lookup.CLOSE();
+        rows.CLOSE();
+        ug.CLOSE();
+        return false;
+    }
     auto text = [](table::DBSERVER& s, table::Field field) { return s.FIELDGET(field).toString(); };
 
     bool stored = true;
@@ -447,6 +455,10 @@ QString UPDATE_UGDB2830()
 {
     using namespace data;
     auto old = std::make_unique<::UGDB>();
+    // A table that cannot be read has no layout to go by: it is never
+    // taken for converted.
+    if (!old->USED())
+        return notRead(QStringLiteral("UGDB"));
     old->SETORDER(0);
     if (!fieldIs(old->FIELDNAME(5), oldUGDB::KTO)) {
         old->CLOSE();

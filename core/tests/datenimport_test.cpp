@@ -4,6 +4,8 @@
 #include "data/usercrypt.h"
 #include "platform/os/paths.h"
 #include "platform/testing/foldersnapshot.h"
+#include "platform/testing/powercut.h"
+#include "platform/testing/refusingdisk.h"
 
 #include <QCryptographicHash>
 
@@ -62,10 +64,12 @@ protected:
             out[QString::fromLatin1(f)] = fileDigest(dataRoot + QString::fromLatin1(f));
         return out;
     }
-    QStringList passwords()
+    // The user table of the data root `folder` (the live one when empty).
+    QStringList passwords(const QString& folder = QString())
     {
-        NUTZERDB users;
+        NUTZERDB users(os::withSlash(folder.isEmpty() ? gcDatenPfad : folder) + QStringLiteral("Nutzer"));
         QStringList out;
+        users.SETORDER(0);
         for (users.GOTOP(); !users.EoF(); users.SKIP())
             out << users.FIELDGET(QStringLiteral("PassWort")).toString();
         return out;
@@ -163,6 +167,55 @@ TEST_F(DatenImportTest, AFailedCopyAnswersItsReason)
     EXPECT_EQ(IMPORTDATEN27(old), QStringLiteral("Das Verzeichnis ") + dataRoot
                                       + QStringLiteral("Mandant_M3/ konnte nicht erstellt werden!"));
     EXPECT_EQ(gcMandant, QStringLiteral("M1"));
+}
+
+// The hashes of the imported passwords refused by the disk: the import
+// answers why and leaves the live client and user tables as they were; the
+// old user table never stands in the live one's place with its passwords
+// stored reversibly (no one could sign in with one).
+TEST_F(DatenImportTest, RefusedHashesLeaveTheLiveTablesAlone)
+{
+    makeOldTables({"0"});
+    QDir().mkpath(old + QStringLiteral("Daten"));
+    const auto before = commonDigests();
+    QString reason;
+    {
+        RefusingDisk disk({QStringLiteral("Nutzer.DBF-journal")});
+        reason = IMPORTDATEN27(old);
+        EXPECT_GT(disk.refused(), 0);
+    }
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(commonDigests(), before);
+    for (const QString& p : passwords())
+        EXPECT_NE(data::decipher(p), QStringLiteral("GEHEIM"));
+}
+
+// A power cut anywhere in the import: the live user table after it is the
+// one from before or the imported one with its passwords hashed.
+TEST_F(DatenImportTest, PowerCutNeverLeavesAPasswordStoredReversibly)
+{
+    makeOldTables({"0"});
+    QDir().mkpath(old + QStringLiteral("Daten"));
+    const QStringList before = passwords();
+    int images = 0, imported = 0;
+    powercut::cutDuring(
+        dataRoot, root + QStringLiteral("images/"), [&] { EXPECT_EQ(IMPORTDATEN27(old), QString()); }, 200, 3,
+        [&](const powercut::Cut& cut) {
+            ++images;
+            // The hashed copy goes once it is in place.
+            if (cut.last) {
+                EXPECT_FALSE(os::fileExists(cut.image + QStringLiteral("NeuNutzer.DBF")));
+            }
+            const QStringList stored = passwords(cut.image);
+            if (stored == before)
+                return;
+            ++imported;
+            ASSERT_EQ(stored.size(), 3) << "step " << cut.step << ", seed " << cut.seed;
+            EXPECT_TRUE(data::verifyPassword(QStringLiteral("GEHEIM"), stored[0]))
+                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed;
+        });
+    EXPECT_GT(imported, 0);
+    EXPECT_LT(imported, images);
 }
 
 TEST(TempDirectory, EndsWithTheSeparator)

@@ -194,24 +194,50 @@ TEST_F(MigrationTest, OldClientIsConverted)
 }
 
 // A table the conversion cannot read stops it with the file's name: it is
-// never taken for an old layout and replaced by an empty table.
+// never taken for an old layout and replaced by an empty table, nor for the
+// current one and left out of a conversion that then counts as done.
 TEST_F(MigrationTest, AnUnreadableTableStopsTheConversionAndStaysInPlace)
 {
-    const QString zins = clientFile("M1", "ZinsDB.DBF");
-    overwrite(zins, 8, QByteArray("\xff\xff", 2));
-    QFile before(zins);
-    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    const QByteArray damaged = before.readAll();
-    before.close();
-    open("M1");
+    struct Case {
+        const char* damaged; // the table that cannot be read
+        const char* step;    // the first table whose step stops
+        QString told;        // the step's message
+    };
+    const QString notRead = "Die alte Datei\r\n\r\n%1\r\n\r\nkonnte nicht gelesen werden!";
+    const QList<Case> cases = {
+        {"ZinsDB", "ZinsDB", notRead.arg(clientFile("M1", "ZinsDB.DBF"))},
+        {"UGDB", "UGDB", notRead.arg(clientFile("M1", "UGDB.DBF"))},
+        // The payee names: without them the bookings would pass for converted.
+        {"Empf", "EADB", "Die Datei konnte nicht neu erstellt werden!"},
+    };
+    for (const Case& c : cases) {
+        const char* stem = c.damaged;
+        SCOPED_TRACE(stem);
+        CLOSEDBGLOBAL();
+        QDir(dataRoot + "Mandant_M1").removeRecursively();
+        buildOldClient();
+        dialogs.clear();
+        const QString file = clientFile("M1", QString::fromLatin1(stem) + ".DBF");
+        overwrite(file, 8, QByteArray("\xff\xff", 2));
+        QFile before(file);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray damaged = before.readAll();
+        before.close();
+        open("M1");
 
-    EXPECT_EQ(gcMandant, "M0");
-    ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.texts().join("\n").toStdString();
-    EXPECT_EQ(dialogs.shown[0].text, "Die alte Datei\r\n\r\n" + zins + "\r\n\r\nkonnte nicht gelesen werden!");
-    EXPECT_EQ(dialogs.shown[1].text, fallbackText());
-    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    EXPECT_EQ(before.readAll(), damaged);
-    EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "ZinsDB2835.DBF")));
+        EXPECT_EQ(gcMandant, "M0");
+        ASSERT_EQ(dialogs.shown.size(), 2) << dialogs.texts().join("\n").toStdString();
+        EXPECT_EQ(dialogs.shown[0].text, c.told);
+        EXPECT_EQ(dialogs.shown[1].text, fallbackText());
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        EXPECT_EQ(before.readAll(), damaged);
+        before.close();
+        EXPECT_FALSE(QFileInfo::exists(clientFile("M1", QString::fromLatin1(c.step) + "2835.DBF")));
+        // The budget keeps its old layout: the next open tries again.
+        CLOSEDBGLOBAL();
+        table::DBSERVER budget(clientFile("M1", "Budget"));
+        EXPECT_FALSE(fieldNames(budget).contains("EANAME"));
+    }
 }
 
 TEST_F(MigrationTest, FailedRenameFallsBackAndTheRetryFinishes)
@@ -481,12 +507,13 @@ TEST_F(MigrationTest, ARefusedCommitFailsTheStepAndKeepsTheOldTables)
     }
 }
 
-// The group rows' expansion refused by the disk, in either table: the
-// sequence stops with the sample client, the expansion stays owed and
-// nothing of it is kept; the next open expands them and finishes.
+// The group rows' expansion refused by the disk, in either table, or its
+// categories that cannot be opened (their stopped commit cannot be put
+// back): the sequence stops with the sample client, the expansion stays
+// owed and nothing of it is kept; the next open expands them and finishes.
 TEST_F(MigrationTest, ARefusedExpansionStaysOwedAndTheNextOpenDoesIt)
 {
-    for (const char* refused : {"/M1EmpZu.DBF-journal", "/M1Bemerk.DBF-journal"}) {
+    for (const char* refused : {"/M1EmpZu.DBF-journal", "/M1Bemerk.DBF-journal", "/M1UGDB.DBF"}) {
         SCOPED_TRACE(refused);
         CLOSEDBGLOBAL();
         QDir(dataRoot + "Mandant_M1").removeRecursively();
@@ -507,6 +534,10 @@ TEST_F(MigrationTest, ARefusedExpansionStaysOwedAndTheNextOpenDoesIt)
         retryFinishes();
         EXPECT_EQ(liveRows(*goEmpZuordDB, {"BA", "EAK", "HG", "UG"}),
                   QStringList({"A|001|01|01", "A|001|01|02", "A|001|01|03"}));
+        QStringList remarks = liveRows(*goBemerkDB, {"BA", "HG", "UG", "Benennung"});
+        remarks.sort();
+        EXPECT_EQ(remarks, QStringList({"A|01|01|Wocheneinkauf", "A|01|02|Wocheneinkauf", "A|01|03|Wocheneinkauf",
+                                        "U|||Umbuchung"}));
         EXPECT_FALSE(QFileInfo::exists(clientFile("M1", "Update2830.offen")));
     }
 }
