@@ -188,7 +188,8 @@ namespace {
 
 // The missing levels of `p` made with `mode`, `made` run on each; then
 // each one named on the disk in its parent: what is kept in them (a data
-// folder, a client's tables, a training copy) counts on it after a power cut.
+// folder, a client's tables, a training copy) counts on it after a power cut,
+// so a parent that cannot be synced fails the call.
 bool makeLevels(const QString& p, mode_t mode, const std::function<void(const QString&)>& made)
 {
     QStringList missing;
@@ -203,9 +204,10 @@ bool makeLevels(const QString& p, mode_t mode, const std::function<void(const QS
         if (made)
             made(f);
     }
+    bool named = true;
     for (const QString& f : missing)
-        syncFolder(QFileInfo(f).path());
-    return QFileInfo(p).isDir();
+        named = syncFolder(QFileInfo(f).path()) && named;
+    return named && QFileInfo(p).isDir();
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 
 class OsTest : public VelkaroTest {};
 
@@ -102,6 +104,31 @@ TEST_F(OsTest, FoldersMadeAreOnTheDisk)
                                    }),
                       disk.ops.end());
         }
+    }
+}
+
+// A folder whose name its parent cannot sync is not told made: a power cut
+// could take it with everything later kept in it.
+TEST_F(OsTest, AFolderWhoseParentCannotBeSyncedIsNotToldMade)
+{
+    struct RefusingFolderSyncs : os::DiskIo {
+        int syncPath(const char* path, int flags) override
+        {
+            if (flags & O_DIRECTORY) {
+                errno = EIO;
+                return -1;
+            }
+            return os::DiskIo::syncPath(path, flags);
+        }
+    } disk;
+    for (const bool privately : {false, true}) {
+        SCOPED_TRACE(privately);
+        const QString folder = root + (privately ? QStringLiteral("p/b") : QStringLiteral("q/b"));
+        os::setDiskIo(&disk);
+        const bool made = privately ? os::makePrivatePath(folder) : os::makePath(folder);
+        os::setDiskIo(nullptr);
+        EXPECT_FALSE(made);
+        EXPECT_TRUE(QFileInfo(folder).isDir());
     }
 }
 
