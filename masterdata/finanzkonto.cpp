@@ -74,8 +74,7 @@ void dropNewGroup(const QString& hg, std::uint32_t rec)
         || !md::deleteFound(*goHGDB, QStringLiteral("SaHG"), a) || !md::deleteFound(*goHGDB, QStringLiteral("SaHG"), e)
         || !md::deleteFound(*goFinUGDB, QStringLiteral("FinHGUG"), hg))
         return;
-    goFinHGDB->GOTO(rec);
-    (void)commitWhole(*goFinHGDB, goFinHGDB->DELETE());
+    md::takeBack(*goFinHGDB, rec);
 }
 } // namespace
 
@@ -259,11 +258,8 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
     }
     if (!commitWhole(*goFinUGDB))
         return {};
-    // An account without its transfer categories would keep its name from
-    // the next try: it is taken back.
     if (!FINKONTOUG(hg, ug)) {
-        goFinUGDB->GOTO(rec);
-        (void)commitWhole(*goFinUGDB, goFinUGDB->DELETE());
+        md::takeBack(*goFinUGDB, rec);
         return {};
     }
     return rec;

@@ -82,14 +82,6 @@ bool sachkontoBelegt(const QString& key, const QString& hg, const QString& ug)
 const QStringList kBAHG = {fld::HGDB::BA, fld::HGDB::HG};
 const QStringList kBA = {fld::HGDB::BA};
 
-// Takes back new group `rec` whose sub-accounts the disk refused: it would
-// stay without them, and its name would refuse the next try.
-void gruppeZuruecknehmen(table::DBSERVER& hg, std::uint32_t rec)
-{
-    hg.GOTO(rec);
-    (void)commitWhole(hg, hg.DELETE());
-}
-
 } // namespace
 
 // Both plans keep groups and sub-accounts in tables of one layout; they differ
@@ -250,7 +242,7 @@ std::optional<std::uint32_t> KontenService::PB_NEUHG()
                                       {fld::UGDB::Benennung, QStringLiteral("Sonstiges")}})
                        ? commitWhole(p.ug)
                        : dropUncommitted(p.ug))) {
-        gruppeZuruecknehmen(p.hg, neu->first);
+        md::takeBack(p.hg, neu->first);
         return {};
     }
     return neu->first;
@@ -469,7 +461,7 @@ std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
     if (!neu)
         return {};
     if (!kopiereUntergruppen(ba, quelleHG, neu->second)) {
-        gruppeZuruecknehmen(*goHGDB, neu->first);
+        md::takeBack(*goHGDB, neu->first);
         return {};
     }
     return neu->first;
