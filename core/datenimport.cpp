@@ -128,16 +128,17 @@ QString IMPORTDATEN27(const QString& cOldFolder)
     // stored reversibly in the live table's place.
     const QString staged = dataRoot + QStringLiteral("NeuNutzer");
     const QStringList exts{QStringLiteral(".DBF"), QStringLiteral(".CDX")};
-    for (const QString& ext : exts)
-        if (!copyTableFile(old + QStringLiteral("Nutzer") + ext, staged + ext, reason))
-            return finish();
-    if (!hashImportedPasswords(staged, reason))
-        return finish();
-    for (const QString& stem : {QStringLiteral("Mandant"), QStringLiteral("Nutzer")})
+    // A table with its index file.
+    auto copyTable = [&](const QString& from, const QString& to) {
         for (const QString& ext : exts)
-            if (!copyTableFile((stem == QLatin1String("Nutzer") ? staged : old + stem) + ext, dataRoot + stem + ext,
-                               reason))
-                return finish();
+            if (!copyTableFile(from + ext, to + ext, reason))
+                return false;
+        return true;
+    };
+    if (!copyTable(old + QStringLiteral("Nutzer"), staged) || !hashImportedPasswords(staged, reason)
+        || !copyTable(old + QStringLiteral("Mandant"), dataRoot + QStringLiteral("Mandant"))
+        || !copyTable(staged, dataRoot + QStringLiteral("Nutzer")))
+        return finish();
     for (const QString& ext : exts)
         table::eraseFile(staged + ext);
     table::eraseFile(table::DbfFile::journalPath(staged + QStringLiteral(".DBF")));

@@ -258,12 +258,8 @@ bool expandGroupRows(const QString& stem, const char* seekOrder, GroupRowFields 
     rows.SETORDER(0);
     // Without the categories or their orders every row would pass for one
     // of a group without sub-groups, and the expansion for done.
-    if (!ug.SETORDER(QStringLiteral("SaUG")) || !rows.USED() || !lookup.SETORDER(QString::fromLatin1(seekOrder))) {
-        lookup.CLOSE();
-        rows.CLOSE();
-        ug.CLOSE();
+    if (!ug.SETORDER(QStringLiteral("SaUG")) || !rows.USED() || !lookup.SETORDER(QString::fromLatin1(seekOrder)))
         return false;
-    }
     auto text = [](table::DBSERVER& s, table::Field field) { return s.FIELDGET(field).toString(); };
 
     bool stored = true;
