@@ -384,7 +384,8 @@ bool InventoryService::PB_DELETE()
         return false;
     bool ok = true;
     const int pos = goEADB->FIELDPOS(fld::EADB::InvNr);
-    for (const std::uint32_t r : bookingsOf(number))
+    const QList<std::uint32_t> assigned = bookingsOf(number);
+    for (const std::uint32_t r : assigned)
         if (goEADB->GOTO(r))
             ok = goEADB->FIELDPUT(pos, QStringLiteral(" ")) && ok;
     if (!commitWhole(*goEADB, ok))
@@ -393,7 +394,16 @@ bool InventoryService::PB_DELETE()
         warn(goAfaObj->lastError(), gcAchtung);
         return false;
     }
-    return commitWhole(*goAfaObj);
+    if (commitWhole(*goAfaObj))
+        return true;
+    // The object stays: its bookings get their number back, or it would be
+    // listed without them.
+    bool back = true;
+    for (const std::uint32_t r : assigned)
+        back = goEADB->GOTO(r) && goEADB->FIELDPUT(pos, number) && back;
+    if (!back || !goEADB->COMMIT())
+        goEADB->discardChanges();
+    return false;
 }
 
 // ---- bookings ----

@@ -340,8 +340,9 @@ TEST_F(InventoryTest, AHalfRefusedRenumberingIsFinishedByTheNextSave)
 
 // The bookings and the object change in two commits: the object's
 // refused after the bookings', they keep their number, lest a new object
-// given the new number later take them over.
-TEST_F(InventoryTest, ARenumberingWhoseObjectIsRefusedLeavesTheBookingsOnTheirNumber)
+// given the new number later take them over, or the object, still listed,
+// be left without them.
+TEST_F(InventoryTest, ARenumberingOrDeletionWhoseObjectIsRefusedLeavesTheBookingsOnTheirNumber)
 {
     const std::uint32_t obj = save(form("250010", 4), true);
     ASSERT_NE(obj, 0u);
@@ -353,12 +354,30 @@ TEST_F(InventoryTest, ARenumberingWhoseObjectIsRefusedLeavesTheBookingsOnTheirNu
     };
     ObjectDraft renumbered = form("250020", 6);
     renumbered.gridRecno = obj;
-    {
-        RefusingDisk disk({QFileInfo(goAfaObj->fileName()).fileName() + "-journal"});
-        EXPECT_EQ(save(renumbered, false), 0u);
-        EXPECT_GE(disk.refused(), 1);
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"renumbering", [&] { return save(renumbered, false) != 0; }},
+        {"deletion",
+         [&] {
+             service.draft.gridRecno = obj;
+             dialogs.answers = {true};
+             return service.PB_DELETE();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            RefusingDisk disk({QFileInfo(goAfaObj->fileName()).fileName() + "-journal"});
+            EXPECT_FALSE(c.run());
+            EXPECT_GE(disk.refused(), 1);
+        }
+        EXPECT_EQ(numbers().toStdString(), "250010|250010|250010");
+        EXPECT_FALSE(goAfaObj->DELETED());
+        EXPECT_EQ(listed(InventoryView::Zugeordnet), (QList<std::uint32_t>{a, b}));
     }
-    EXPECT_EQ(numbers().toStdString(), "250010|250010|250010");
     EXPECT_EQ(bookingField(a, "ND").toInt(), 3);
     // A new object on the number "Neu" proposes takes no booking of another.
     ASSERT_EQ(service.PB_NEUINVNR(), QString("250020"));
