@@ -10,8 +10,10 @@
 #include "platform/rt/strings.h"
 #include "reports/reportcells.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace recherche {
 
@@ -281,21 +283,64 @@ MarkResult markBookings(const MarkRequest& request)
     const int posBA = ea.FIELDPOS(fld::EADB::BA);
     const int posText = ea.FIELDPOS(payee ? fld::EADB::EAName : fld::EADB::Bemerkung);
     const int posMark = ea.FIELDPOS(fld::EADB::ZS2);
-    qint64 counter = 0;
-    for (ea.GOTOP(); !ea.EoF(); ea.SKIP()) {
-        const QByteArrayView ba = ea.fieldBytes(posBA);
+    const QList<table::FieldDef>& fields = ea.fields();
+    int recordLength = 1;
+    for (const table::FieldDef& f : fields)
+        recordLength = std::max(recordLength, f.offset + f.width);
+    auto field = [&](const char* record, int pos) {
+        if (pos < 1)
+            return QByteArrayView();
+        const table::FieldDef& f = fields.at(pos - 1);
+        return QByteArrayView(record + f.offset, f.width);
+    };
+    // What the pass does to a booking, from its bytes.
+    enum Step : std::uint8_t { Keep = 0, Mark = 1, Clear = 2, Flagged = 4 }; // Flagged: marked deleted
+    auto stepOf = [&](const char* record) {
+        const QByteArrayView ba = field(record, posBA);
         const bool match = needle && !ba.isEmpty() && static_cast<unsigned char>(ba[0]) == kindByte
-                           && containsUpper(ea.fieldBytes(posText), *needle);
-        const QByteArrayView current = ea.fieldBytes(posMark);
+                           && containsUpper(field(record, posText), *needle);
+        const QByteArrayView current = field(record, posMark);
         const bool carries = !current.isEmpty() && current[0] == own;
         const bool marked = carries && (current.size() < 2 || current[1] == ' ');
+        const std::uint8_t flag = record[0] == '*' ? Flagged : Keep;
+        return std::uint8_t((match && !marked ? Mark : !match && carries ? Clear : Keep) | flag);
+    };
+    // Every booking is looked at, in file order by blocks: in the order's
+    // walk the records lie scattered over the file and each would be waited
+    // for. The marks are then written in the order's walk, as the table
+    // stood when read; should anything else change it meanwhile, the rest
+    // of the bookings are read as they come.
+    std::uint64_t expected = ea.changeSerial();
+    std::vector<std::uint8_t> steps(std::size_t(ea.LASTREC()) + 1);
+    bool live = !ea.readRecordsAt(1, ea.LASTREC(),
+                                  [&](std::uint32_t recno, const char* record) { steps[recno] = stepOf(record); });
+    QByteArray record;
+    qint64 counter = 0;
+    for (const std::uint32_t recno : ea.orderRecords()) {
+        live = live || ea.changeSerial() != expected;
+        std::uint8_t step = recno < steps.size() ? steps[recno] : std::uint8_t(Keep);
+        if (live) {
+            if (!ea.readRecordAt(recno, record) || record.size() < recordLength)
+                record = QByteArray(recordLength, ' '); // what the server shows of a record it cannot read
+            step = stepOf(record.constData());
+        }
+        if ((step & Flagged) && ea.isHidden(recno))
+            continue;
         bool ok = true;
-        if (match && !marked) {
-            ok = ea.FIELDPUT(posMark, mark.left(1));
-            ++result.marked;
-        } else if (!match && carries) {
-            ok = ea.FIELDPUT(posMark, QStringLiteral(" "));
-            ++result.cleared;
+        if (step & (Mark | Clear)) {
+            ea.GOTO(recno);
+            if (step & Mark) {
+                ok = ea.FIELDPUT(posMark, mark.left(1));
+                ++result.marked;
+            } else {
+                ok = ea.FIELDPUT(posMark, QStringLiteral(" "));
+                ++result.cleared;
+            }
+            // The orders take the change in at once, as at the walk's next
+            // step: their pages come out the same as that walk's.
+            if (ok)
+                ea.SKIP(0);
+            expected = ea.changeSerial();
         }
         if (!ok) {
             result.error = ea.lastError();
@@ -306,6 +351,10 @@ MarkResult markBookings(const MarkRequest& request)
         else
             ++counter;
     }
+    // Where the walk through the order would have ended: past its last
+    // booking (on the one whose mark failed).
+    if (result.error.isEmpty())
+        counter == 0 ? void(ea.GOTOP()) : void(ea.GOTO(0));
     if (!ea.COMMIT() && result.error.isEmpty())
         result.error = ea.lastError();
     progress.ENDDIALOG();

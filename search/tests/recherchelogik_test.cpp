@@ -216,3 +216,24 @@ TEST_F(SearchLogicTest, MarkingPassMarksTheKindAndTakesBackOwnStaleMarks)
     EXPECT_EQ(zs2(otherPage), "  ");
     EXPECT_EQ(zs2(service), "B ");
 }
+
+// A deleted booking is passed over: it gets no mark, and keeps the one it has.
+TEST_F(SearchLogicTest, MarkingPassLeavesDeletedBookings)
+{
+    const quint32 kept = booking("102", d(2023, 3, 1), "-1,00", {{"EAName", "Ofenbau"}});
+    const quint32 gone = booking("102", d(2023, 3, 2), "-1,00", {{"EAName", "Ofenbau"}});
+    const quint32 goneStale = booking("102", d(2023, 3, 3), "-1,00", {{"EAName", "Bäcker"}, {"ZS2", "B "}});
+    for (const quint32 r : {gone, goneStale}) {
+        ASSERT_TRUE(goEADB->GOTO(r));
+        ASSERT_TRUE(goEADB->DELETE());
+    }
+    ASSERT_TRUE(goEADB->COMMIT());
+
+    const MarkResult r = markBookings({MarkField::Payee, "A", QStringLiteral("OFEN"), "Empfänger"});
+    EXPECT_TRUE(r.error.isEmpty());
+    EXPECT_EQ(r.marked, 1);
+    EXPECT_EQ(r.cleared, 0);
+    EXPECT_EQ(zs2(kept), "B ");
+    EXPECT_EQ(zs2(gone), "  ");
+    EXPECT_EQ(zs2(goneStale), "B ");
+}
