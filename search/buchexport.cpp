@@ -18,11 +18,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace recherche {
 
@@ -109,17 +113,25 @@ public:
     }
     const QList<table::FieldDef>& fields() const { return m_dbf.fields(); }
     QByteArray blankRecord() const { return m_dbf.blankRecord(); }
-    bool append(const QByteArray& record)
+    // The bytes of the next record, built in place in the block; append()
+    // takes it.
+    char* next()
     {
-        m_block.append(record);
-        return m_block.size() < kBlock * m_dbf.recordLength() || flush();
+        const std::size_t length = std::size_t(std::max(m_dbf.recordLength(), 1));
+        if (m_block.empty())
+            m_block.resize(kBlock * length);
+        return m_block.data() + m_used * length;
+    }
+    bool append()
+    {
+        ++m_used;
+        return m_used < kBlock || flush();
     }
     bool flush()
     {
-        const int length = std::max(m_dbf.recordLength(), 1);
-        const auto count = std::uint32_t(m_block.size() / length);
-        const bool ok = count == 0 || m_dbf.writeRecords(m_dbf.recordCount() + 1, count, m_block.constData());
-        m_block.clear();
+        const auto count = std::uint32_t(m_used);
+        const bool ok = count == 0 || m_dbf.writeRecords(m_dbf.recordCount() + 1, count, m_block.data());
+        m_used = 0;
         return ok;
     }
     // With `keep` what was written stays, on the disk before the export is
@@ -143,9 +155,10 @@ public:
     }
 
 private:
-    static constexpr int kBlock = 256;
+    static constexpr std::size_t kBlock = 256;
     table::DbfFile m_dbf;
-    QByteArray m_block;
+    std::vector<char> m_block;
+    std::size_t m_used = 0;
     QString m_path;
     qint64 m_oldLength = 0;
     QByteArray m_oldLast;
@@ -168,6 +181,43 @@ struct EncodedNames {
     QByteArray first;
     QByteArray second;
 };
+
+// Bookings lie scattered over the file in a list's order: the one this many
+// ahead is asked for early, so its record need not be waited for.
+constexpr std::size_t kAhead = 16;
+
+// The deletion flag and then the bytes of `parts` (offset, width) of each
+// record of `recnos`, `width` bytes a record in the order of `recnos`, read
+// in file order; none when a record is named twice or cannot be read.
+std::optional<std::vector<char>> gather(const table::DBSERVER& table, const std::vector<std::uint32_t>& recnos,
+                                        const std::vector<std::pair<int, int>>& parts, int width)
+{
+    const std::uint32_t last = table.LASTREC();
+    std::vector<std::uint32_t> at(std::size_t(last) + 1, 0); // 1 + its place in `recnos`
+    for (std::size_t i = 0; i < recnos.size(); ++i) {
+        const std::uint32_t r = recnos[i];
+        if (r < 1 || r > last || at[r] != 0)
+            return std::nullopt;
+        at[r] = std::uint32_t(i + 1);
+    }
+    std::vector<std::uint32_t> ascending;
+    ascending.reserve(recnos.size());
+    for (std::uint32_t r = 1; r <= last; ++r)
+        if (at[r] != 0)
+            ascending.push_back(r);
+    std::vector<char> out(recnos.size() * std::size_t(width));
+    const bool read = table.readRecordsAt(ascending, [&](std::uint32_t recno, const char* record) {
+        char* o = out.data() + std::size_t(at[recno] - 1) * std::size_t(width);
+        *o++ = record[0];
+        for (const auto& [offset, length] : parts) {
+            std::memcpy(o, record + offset, std::size_t(length));
+            o += length;
+        }
+    });
+    if (!read)
+        return std::nullopt;
+    return out;
+}
 
 } // namespace
 
@@ -196,7 +246,49 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
     for (size_t i = 0; i < kColumns.size(); ++i)
         if (kColumns[i].source)
             inPos[i] = ea.FIELDPOS(*kColumns[i].source);
-    auto bytes = [&](int column) { return ea.fieldBytes(inPos[size_t(column)]); };
+    const QList<table::FieldDef>& inFields = ea.fields();
+
+    // Where the names are made from: the key fields of a booking at
+    // `keys` + `keyAt` (the record read last, or its bytes gathered below).
+    std::array<int, kColumns.size()> recordAt{};
+    for (size_t i = 0; i < kColumns.size(); ++i)
+        if (inPos[i] > 0)
+            recordAt[i] = inFields.at(inPos[i] - 1).offset;
+    const char* keys = nullptr;
+    const std::array<int, kColumns.size()>* keyAt = &recordAt;
+
+    // The bookings are read as record bytes, not by standing the bookings
+    // server on each: a move and a call per field cost more than the copy.
+    // The server is stood where those moves would have left it once the
+    // export is through (or gives up).
+    QByteArray booking;
+    std::optional<std::uint32_t> stoodOn;
+    auto read = [&](std::uint32_t recno) {
+        stoodOn = recno;
+        if (recno < 1 || recno > ea.LASTREC())
+            return false;
+        if (!ea.readRecordAt(recno, booking)) {
+            // What the server shows of a record it cannot read.
+            booking.fill(' ');
+            for (const table::FieldDef& f : inFields)
+                if (f.type == table::FieldType::Logical)
+                    booking[f.offset] = 'F';
+        }
+        keys = booking.constData();
+        keyAt = &recordAt;
+        return true;
+    };
+    auto standOn = [&] {
+        if (stoodOn)
+            ea.GOTO(*std::exchange(stoodOn, std::nullopt));
+    };
+    const auto standOnAtExit = qScopeGuard(standOn);
+    auto bytes = [&](int column) {
+        const int pos = inPos[size_t(column)];
+        if (pos < 1)
+            return QByteArrayView();
+        return QByteArrayView(keys + (*keyAt)[size_t(column)], inFields.at(pos - 1).width);
+    };
     auto text = [&](int column) { return rt::fromCp1252(bytes(column).toByteArray()); };
 
     NameCache category(goHGDB.get(), "SaHG", fld::HGDB::Benennung);
@@ -239,23 +331,26 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
     };
     enum NameColumn : size_t { SacheHG = 4, SacheUG = 5, FinkontoHG = 13, FinkontoUG = 14, SteuerHG = 16, SteuerUG = 17,
                                EmpAbs = 19 };
-    QHash<quint64, EncodedNames> categories, accounts, taxes, payees;
-    // The names of columns a and b (0: none) of a key, looked up once.
-    auto named = [&](QHash<quint64, EncodedNames>& cache, quint64 key, size_t a, size_t b,
-                     auto names) -> std::optional<EncodedNames> {
+    std::deque<EncodedNames> encoded; // where the caches point, for the run
+    QHash<quint64, const EncodedNames*> categories, accounts, taxes, payees;
+    // The names of columns a and b (0: none) of a key, looked up once; null
+    // when they do not fit.
+    auto named = [&](QHash<quint64, const EncodedNames*>& cache, quint64 key, size_t a, size_t b,
+                     auto names) -> const EncodedNames* {
         auto it = cache.constFind(key);
         if (it != cache.cend())
             return *it;
         const auto [first, second] = names();
         EncodedNames e;
         if (!encode(a, first, &e.first) || (b && !encode(b, second, &e.second)))
-            return std::nullopt;
-        cache.insert(key, e);
-        return e;
+            return nullptr;
+        encoded.push_back(std::move(e));
+        cache.insert(key, &encoded.back());
+        return &encoded.back();
     };
-    // The names of the booking the bookings server stands on: category,
-    // finance account, tax account, payee; none when one does not fit.
-    auto bookingNames = [&]() -> std::optional<std::array<EncodedNames, 4>> {
+    // The names of the booking at `keys`: category, finance account, tax
+    // account, payee; none when one does not fit.
+    auto bookingNames = [&]() -> std::optional<std::array<const EncodedNames*, 4>> {
         const QByteArrayView ba = bytes(1), hg = bytes(2), ug = bytes(3), kto = bytes(12), stkz = bytes(15);
         const auto c = named(categories, packKey({ba, hg, ug}), SacheHG, SacheUG, [&] {
             const QString cBa = text(1), cHg = text(2), cUg = text(3);
@@ -293,22 +388,70 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
         });
         if (!p)
             return std::nullopt;
-        return std::array<EncodedNames, 4>{*c, *a, *t, *p};
+        return std::array<const EncodedNames*, 4>{c, a, t, p};
     };
 
     const std::uint32_t current = list.RECNO();
+    const std::vector<std::uint32_t> listed = list.orderRecords();
+    // A list of a good part of the bookings has the key fields of its
+    // bookings (and their deletion flags) read in file order first: in the
+    // list's order they lie scattered over the file, and the names of each
+    // booking are looked up before a record is written.
+    constexpr std::array<size_t, 6> kKeyColumns{1, 2, 3, 12, 15, 18};
+    std::array<int, kColumns.size()> gatheredAt{};
+    std::vector<std::pair<int, int>> keyParts;
+    int keyWidth = 1;
+    for (size_t c : kKeyColumns) {
+        if (inPos[c] > 0) {
+            const table::FieldDef& f = inFields.at(inPos[c] - 1);
+            gatheredAt[c] = keyWidth;
+            keyParts.emplace_back(f.offset, f.width);
+            keyWidth += f.width;
+        }
+    }
+    const quint64 gatheredSerial = ea.changeSerial();
+    std::optional<std::vector<char>> gathered;
+    if (list.fileName() == ea.fileName() && listed.size() >= ea.LASTREC() / 4)
+        gathered = gather(ea, listed, keyParts, keyWidth);
     std::vector<std::uint32_t> records;
-    for (std::uint32_t r : list.orderRecords())
-        if (!list.isHidden(r))
-            records.push_back(r);
+    std::vector<const char*> keysOf; // with `gathered`: each record's key bytes
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const char* k = gathered ? gathered->data() + i * std::size_t(keyWidth) : nullptr;
+        // Only a record marked deleted may be hidden.
+        if ((!k || *k == '*') && list.isHidden(listed[i]))
+            continue;
+        records.push_back(listed[i]);
+        if (k)
+            keysOf.push_back(k);
+    }
     result.total = int(records.size());
     // Every name the export is to write is checked against the file's fields
-    // before anything is written.
+    // before anything is written. The names found serve the records while
+    // the bookings stay as they were read.
+    std::vector<std::array<const EncodedNames*, 4>> namesOf;
     auto namesFit = [&](const QList<table::FieldDef>& fields) {
         layout = fields;
-        for (std::uint32_t recno : records)
-            if (ea.GOTO(recno) && !bookingNames())
+        namesOf.resize(gathered ? records.size() : 0);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (gathered) {
+                keys = keysOf[i];
+                keyAt = &gatheredAt;
+            } else {
+                if (i + kAhead < records.size())
+                    ea.prefetchRecord(records[i + kAhead]);
+                if (!read(records[i]))
+                    continue;
+            }
+            const auto names = bookingNames();
+            if (!names) {
+                stoodOn = records[i];
                 return false;
+            }
+            if (gathered)
+                namesOf[i] = *names;
+        }
+        if (!records.empty())
+            stoodOn = records.back();
         return true;
     };
     // A new file and the staging file get the export's own fields.
@@ -376,14 +519,34 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
         out.close(false);
         return result;
     }
-    // A booking field of the same kind and size as its export field is
-    // copied as it is stored.
-    std::array<bool, kColumns.size()> raw{};
+    // How each booking field goes into its export field: copied as it is
+    // stored when of the same kind and size; a blank number is written as
+    // the 0 it reads as, encoded once here (else, or when that fails, for
+    // each booking as any other field).
+    enum class Copy { None, Raw, Encode };
+    struct Plan {
+        Copy copy = Copy::None;
+        table::FieldDef from;
+        table::FieldDef to;
+        std::optional<QByteArray> zero; // the bytes of the 0 a blank number reads as
+    };
+    std::array<Plan, kColumns.size()> plan{};
     for (size_t i = 0; i < kColumns.size(); ++i) {
-        if (inPos[i] > 0 && outPos[i] > 0) {
-            const table::FieldDef& from = ea.fields().at(inPos[i] - 1);
-            const table::FieldDef& to = out.fields().at(outPos[i] - 1);
-            raw[i] = from.type == to.type && from.width == to.width && from.decimals == to.decimals;
+        if (!kColumns[i].source || outPos[i] == 0 || inPos[i] == 0)
+            continue;
+        Plan& p = plan[i];
+        p.from = inFields.at(inPos[i] - 1);
+        p.to = out.fields().at(outPos[i] - 1);
+        const bool raw = p.from.type == p.to.type && p.from.width == p.to.width && p.from.decimals == p.to.decimals;
+        p.copy = raw ? Copy::Raw : Copy::Encode;
+        if (raw && p.to.type == table::FieldType::Numeric) {
+            table::FieldDef from = p.from, to = p.to;
+            from.offset = to.offset = 0;
+            QByteArray zero(to.width, ' ');
+            QString error;
+            if (table::encodeField(to, table::decodeField(from, QByteArray(from.width, ' ').constData()), zero.data(),
+                                   &error))
+                p.zero = zero;
         }
     }
 
@@ -394,16 +557,19 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
     progress.COUNT(result.total);
 
     const QByteArray blank = out.blankRecord();
-    QByteArray record(blank.size(), ' ');
+    char* record = nullptr;
     auto put = [&](size_t i, const QByteArray& b) {
         if (outPos[i] == 0 || b.isEmpty())
             return;
         const table::FieldDef& f = out.fields().at(outPos[i] - 1);
-        std::memcpy(record.data() + f.offset, b.constData(), size_t(std::min<qsizetype>(b.size(), f.width)));
+        std::memcpy(record + f.offset, b.constData(), size_t(std::min<qsizetype>(b.size(), f.width)));
     };
     QString encodeError;
     bool ok = true;
-    for (std::uint32_t recno : records) {
+    for (std::size_t at = 0; at < records.size(); ++at) {
+        const std::uint32_t recno = records[at];
+        if (at + kAhead < records.size())
+            ea.prefetchRecord(records[at + kAhead]);
         if (beforeBooking)
             beforeBooking(progress, result.written);
         if (!progress.UPDATEBAR(result.written + 1)) {
@@ -414,35 +580,39 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
                 break;
             progress.ABBRUCH(false);
         }
-        if (!ea.GOTO(recno))
+        if (!read(recno))
             continue;
-        std::memcpy(record.data(), blank.constData(), size_t(blank.size()));
+        record = out.next();
+        std::memcpy(record, blank.constData(), size_t(blank.size()));
         for (size_t i = 0; ok && i < kColumns.size(); ++i) {
-            if (!kColumns[i].source || outPos[i] == 0 || inPos[i] == 0)
+            const Plan& p = plan[i];
+            if (p.copy == Copy::None)
                 continue;
-            const table::FieldDef& to = out.fields().at(outPos[i] - 1);
-            const QByteArrayView b = ea.fieldBytes(inPos[i]);
-            // A blank number is written as the 0 it reads as.
-            if (raw[i] && (to.type != table::FieldType::Numeric || !std::all_of(b.begin(), b.end(), [](char c) { return c == ' '; }))) {
-                std::memcpy(record.data() + to.offset, b.data(), size_t(to.width));
-            } else {
-                ok = table::encodeField(to, ea.FIELDGET(inPos[i]), record.data(), &encodeError);
-            }
+            const char* b = booking.constData() + p.from.offset;
+            const bool blankNumber = p.to.type == table::FieldType::Numeric
+                                     && std::all_of(b, b + p.from.width, [](char c) { return c == ' '; });
+            if (p.copy == Copy::Raw && !blankNumber)
+                std::memcpy(record + p.to.offset, b, size_t(p.to.width));
+            else if (p.copy == Copy::Raw && p.zero)
+                std::memcpy(record + p.to.offset, p.zero->constData(), size_t(p.to.width));
+            else
+                ok = table::encodeField(p.to, table::decodeField(p.from, booking.constData()), record, &encodeError);
         }
-        // Found in the caches the check above filled.
-        const auto names = bookingNames();
+        // Found by the check above (or in the caches it filled).
+        const auto names =
+            gathered && ea.changeSerial() == gatheredSerial ? std::optional(namesOf[at]) : bookingNames();
         if (!names) {
             result.error = nameError;
             break;
         }
-        put(SacheHG, (*names)[0].first);
-        put(SacheUG, (*names)[0].second);
-        put(FinkontoHG, (*names)[1].first);
-        put(FinkontoUG, (*names)[1].second);
-        put(SteuerHG, (*names)[2].first);
-        put(SteuerUG, (*names)[2].second);
-        put(EmpAbs, (*names)[3].first);
-        ok = ok && out.append(record);
+        put(SacheHG, (*names)[0]->first);
+        put(SacheUG, (*names)[0]->second);
+        put(FinkontoHG, (*names)[1]->first);
+        put(FinkontoUG, (*names)[1]->second);
+        put(SteuerHG, (*names)[2]->first);
+        put(SteuerUG, (*names)[2]->second);
+        put(EmpAbs, (*names)[3]->first);
+        ok = ok && out.append();
         if (!ok) {
             result.error = QStringLiteral("Der Export in die Datei ") + fileNameOf(target)
                            + QStringLiteral(" ist fehlgeschlagen!\n") + encodeError;
@@ -450,6 +620,7 @@ BookingExport::Result BookingExport::run(table::DBSERVER& list, const QString& f
         }
         ++result.written;
     }
+    standOn();
     list.GOTO(current);
     // A stop by the user keeps what was exported; a failure keeps nothing.
     if (!out.close(result.error.isEmpty()) && result.error.isEmpty())

@@ -184,6 +184,24 @@ TEST_F(PrintExportTest, ANameTooWideForItsFieldRefusesTheExport)
     EXPECT_EQ(fileDigest(old), before);
 }
 
+// A deleted booking the list's order still holds is no row of the export.
+TEST_F(PrintExportTest, DeletedBookingsAreLeftOut)
+{
+    booking("103", QDate(2024, 1, 1), "-1,00", {{"Bemerkung", "eins"}});
+    const quint32 gone = booking("103", QDate(2024, 1, 2), "-2,00", {{"Bemerkung", "zwei"}});
+    booking("103", QDate(2024, 1, 3), "-3,00", {{"Bemerkung", "drei"}});
+    ASSERT_TRUE(goEADB->GOTO(gone));
+    ASSERT_TRUE(goEADB->DELETE());
+    ASSERT_TRUE(goEADB->COMMIT());
+    auto list = data::newServer(QStringLiteral("EADB"));
+    list->SETORDER(QStringLiteral("EADatum"));
+    const QString file = gcExportPfad + QStringLiteral("ohne.dbf");
+    const BookingExport::Result r = BookingExport(nullptr).run(*list, file);
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.total, 2);
+    EXPECT_EQ(exported(file, {"Bemerkung"}), QStringList({"eins", "drei"}));
+}
+
 // Only a half whose group begins with "A" goes "zum" the other account.
 TEST_F(PrintExportTest, ATransferHalfWithoutGroupComesFromTheOtherAccount)
 {
