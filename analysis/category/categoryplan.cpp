@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <cstring>
 
@@ -136,10 +137,9 @@ void forEachOccurrence(const QString& code, const QDate& beginn, const QDate& en
 // the month's last day is one. A day or week step is counted per month
 // instead of walked date by date.
 template <class Take>
-void forEachOccurrenceMonth(const QString& code, const QDate& beginn, const QDate& ende, const Period& window,
+void forEachOccurrenceMonth(const Step& step, const QDate& beginn, const QDate& ende, const Period& window,
                             Take take)
 {
-    const Step step = stepOf(code);
     const QDate lastDate = ende.isValid() ? std::min(ende, window.end) : window.end;
     if (!step.valid() || !beginn.isValid() || beginn > window.end || lastDate < window.start)
         return;
@@ -152,18 +152,23 @@ void forEachOccurrenceMonth(const QString& code, const QDate& beginn, const QDat
     }
     if (!(d < last))
         return;
-    // Julian day numbers: the dates are first + k·s before `end`.
+    // Julian day numbers: the dates are first + k·s before `end`. `next`
+    // is the first of them not counted yet, so a month costs one division.
     const qint64 s = step.days;
     const qint64 first = d.date().toJulianDay();
     const qint64 end = lastDate.toJulianDay();
+    qint64 next = first;
     int y = d.y, m = d.m;
     for (qint64 monthStart = first - (d.d - 1); monthStart < end;) {
         const int length = monthLength(y, m);
         const qint64 monthEnd = monthStart + length - 1;
-        const qint64 from = (std::max(monthStart, first) - first + s - 1) / s;
-        const qint64 to = (std::min(monthEnd, end - 1) - first) / s;
-        if (to >= from)
-            take(y, m, int(to - from + 1), monthEnd < end && (monthEnd - first) % s == 0);
+        const qint64 upTo = std::min(monthEnd, end - 1);
+        if (next <= upTo) {
+            const qint64 count = (upTo - next) / s + 1;
+            const qint64 lastTaken = next + (count - 1) * s;
+            take(y, m, int(count), monthEnd < end && lastTaken == monthEnd);
+            next = lastTaken + s;
+        }
         monthStart += length;
         if (++m > 12) {
             m = 1;
@@ -176,6 +181,7 @@ void forEachOccurrenceMonth(const QString& code, const QDate& beginn, const QDat
 struct BudgetEntry {
     QDate beginn, ende;
     QString code;
+    Step step; // of `code`
     Money betrag;
     bool autobuch = false;
     QString bemerkung;
@@ -185,7 +191,7 @@ struct BudgetEntry {
 // "BAHGUGBeg".
 using BudgetEntries = QHash<std::uint64_t, QList<BudgetEntry>>;
 
-BudgetEntries readBudget()
+BudgetEntries readBudget(const StoredRecords& records)
 {
     table::DBSERVER& db = *goBudgetDB;
     auto def = [&](table::Field f) { return fieldDef(db, f); };
@@ -196,22 +202,40 @@ BudgetEntries readBudget()
     auto stored = [](const char* r, const table::FieldDef& f) { return QByteArrayView(r + f.offset, f.width); };
     auto code = [](const char* r, const table::FieldDef& f) { return trimmedText(r, f, true); };
     ShortTexts codes;
-    db.SETORDER(QStringLiteral("BAHGUGBeg"));
     BudgetEntries out;
     std::uint64_t runKey = 0;
     QList<BudgetEntry>* run = nullptr;
-    forEachRecord(db, [&](std::uint32_t, const char* r) {
+    forEachRecord(records, [&](std::uint32_t, const char* r) {
         // The order keeps a category's entries together.
         const std::uint64_t key = packedKey(r + ba.offset, r + hg.offset, r + ug.offset);
         if (!run || key != runKey) {
             runKey = key;
             run = &out[key];
         }
-        run->append(BudgetEntry{rt::storedDate(stored(r, beginn)), rt::storedDate(stored(r, ende)),
-                                codes.of(r, hk, code), Money::fromCents(table::decodeCents(betrag, r)),
+        const QString hkCode = codes.of(r, hk, code);
+        run->append(BudgetEntry{rt::storedDate(stored(r, beginn)), rt::storedDate(stored(r, ende)), hkCode,
+                                stepOf(hkCode), Money::fromCents(table::decodeCents(betrag, r)),
                                 table::decodeField(autobuch, r).toBool(), trimmedText(r, bemerkung)});
     });
     return out;
+}
+
+// The budget entries in order "BAHGUGBeg". Every plan table reads them all:
+// while the stored entries are those of the last read, its entries serve
+// instead of being converted again.
+BudgetEntries currentBudget()
+{
+    static StoredRecords readFrom;
+    static BudgetEntries last;
+    static bool valid = false;
+    goBudgetDB->SETORDER(QStringLiteral("BAHGUGBeg"));
+    StoredRecords records = storedRecords(*goBudgetDB);
+    if (!valid || !records.sameAs(readFrom)) {
+        last = readBudget(records);
+        readFrom = std::move(records);
+        valid = true;
+    }
+    return last;
 }
 
 // The budget entries handed out by category: read once, and once for all
@@ -227,7 +251,7 @@ public:
             m_entries = held;
             return;
         }
-        m_entries = readBudget();
+        m_entries = currentBudget();
         heldOf = generation;
         held = generation != 0 ? m_entries : BudgetEntries();
     }
@@ -253,7 +277,7 @@ CategoryTable monthPlan(const Period& window)
     shape.incomeTotal = QStringLiteral("Summe Einnahmen");
     return buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
         budget.run(sub, [&](const BudgetEntry& e) {
-            forEachOccurrenceMonth(e.code, e.beginn, e.ende, window,
+            forEachOccurrenceMonth(e.step, e.beginn, e.ende, window,
                                    [&](int, int m, int count, bool) { values[m - 1] += e.betrag * count; });
         });
         return true;
@@ -272,7 +296,7 @@ QList<QDate> planOccurrences(const QString& code, const QDate& beginn, const QDa
 QList<MonthOccurrences> planMonths(const QString& code, const QDate& beginn, const QDate& ende, const Period& window)
 {
     QList<MonthOccurrences> out;
-    forEachOccurrenceMonth(code, beginn, ende, window,
+    forEachOccurrenceMonth(stepOf(code), beginn, ende, window,
                            [&](int y, int m, int count, bool lastDay) { out.append({y, m, count, lastDay}); });
     return out;
 }
@@ -300,16 +324,16 @@ void BERECHNUNGMONATPLANXJ(const CategoryChoices& c, CategoryTableSlots& years)
     shape.width = count * kMonths;
     shape.expensesTotal = QStringLiteral("Summe Ausgaben");
     shape.incomeTotal = QStringLiteral("Summe Einnahmen");
+    const Period range{QDate(a, 1, 1), QDate(a + count - 1, 12, 31), false};
     const CategoryTable wide = buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
         budget.run(sub, [&](const BudgetEntry& e) {
             // One walk over the whole range: a year's window ends before its
             // 31 December, so that day counts in no year.
-            forEachOccurrenceMonth(e.code, e.beginn, e.ende, {QDate(a, 1, 1), QDate(a + count - 1, 12, 31), false},
-                                   [&](int y, int m, int n, bool lastDay) {
-                                       if (m == 12 && lastDay)
-                                           --n;
-                                       values[(y - a) * kMonths + m - 1] += e.betrag * n;
-                                   });
+            forEachOccurrenceMonth(e.step, e.beginn, e.ende, range, [&](int y, int m, int n, bool lastDay) {
+                if (m == 12 && lastDay)
+                    --n;
+                values[(y - a) * kMonths + m - 1] += e.betrag * n;
+            });
         });
         return true;
     });
@@ -324,28 +348,42 @@ CategoryTable yearPlan(const CategoryChoices& c)
     TableShape shape;
     shape.width = kYears;
     shape.divisor = std::min(kYears, std::max(1, bis - ab + 1));
+    // The first and last days of the years, made once for every entry.
+    std::array<QDate, kYears> yearStart, yearEnd;
+    for (int i = 0; i < kYears; ++i) {
+        yearStart[size_t(i)] = QDate(ab + i, 1, 1);
+        yearEnd[size_t(i)] = QDate(ab + i, 12, 31);
+    }
+    const QDate endOfBis(bis, 12, 31);
     return buildCategoryTable(shape, [&](const CategorySubAccount& sub, QList<Money>& values) {
         budget.run(sub, [&](const BudgetEntry& e) {
             if (e.code.isEmpty() || !e.beginn.isValid())
                 return;
-            const QDate lastOfPlan = e.ende.isValid() ? e.ende : QDate(bis, 12, 31);
+            const QDate lastOfPlan = e.ende.isValid() ? e.ende : endOfBis;
             const int n = stepDigit(e.code);
             // A monthly rhythm of more than one month runs on into later years.
             const bool rhythm = e.code.startsWith(QLatin1Char('M')) && n > 1;
             QDate stepped = e.beginn;
-            const int to = std::min({bis, lastOfPlan.year(), ab + kYears - 1});
-            for (int y = std::max(ab, e.beginn.year()); y <= to; ++y) {
+            // Years and day taken apart once: each is a conversion of the day number.
+            int beginYear = 0, beginMonth = 0, beginDay = 0;
+            e.beginn.getDate(&beginYear, &beginMonth, &beginDay);
+            const int lastYear = lastOfPlan.year();
+            int steppedYear = beginYear;
+            const int to = std::min({bis, lastYear, ab + kYears - 1});
+            for (int y = std::max(ab, beginYear); y <= to; ++y) {
                 QDate first = e.beginn;
-                if (y > e.beginn.year()) {
+                if (y > beginYear) {
                     if (rhythm) {
-                        if (stepped.isValid() && stepped.year() < y)
-                            stepped = advance(stepped, Step{0, n}, QDate(y, 1, 1)).date();
+                        if (stepped.isValid() && steppedYear < y) {
+                            stepped = advance(stepped, Step{0, n}, yearStart[size_t(y - ab)]).date();
+                            steppedYear = stepped.year();
+                        }
                         first = stepped;
                     } else {
-                        first = QDate(y, 1, e.beginn.day());
+                        first = QDate(y, 1, beginDay);
                     }
                 }
-                const QDate last = lastOfPlan.year() > y ? QDate(y, 12, 31) : lastOfPlan;
+                const QDate last = lastYear > y ? yearEnd[size_t(y - ab)] : lastOfPlan;
                 values[y - ab] += e.betrag * ANZAHLPLAN(e.code, first, last);
             }
         });
@@ -384,10 +422,9 @@ BudgetPlan BERECHNUNGBUDGETPLAN(const CategoryChoices& c)
             if (!d.isValid() || d > window.end || last < window.start || e.code.isEmpty())
                 return;
             if (d < window.start) {
-                const Step step = stepOf(e.code);
-                if (!step.valid())
+                if (!e.step.valid())
                     return;
-                d = advance(d, step, window.start).date();
+                d = advance(d, e.step, window.start).date();
             }
             const QDate to = std::min(last, window.end);
             const int count = d < to ? ANZAHLPLAN(e.code, d, to) : 0;

@@ -185,6 +185,44 @@ std::uint64_t packedKey(const QByteArray& keyBytes)
     return keyBytes.size() < 5 ? ~std::uint64_t(0) : packedKey(k, k + 1, k + 3);
 }
 
+StoredRecords storedRecords(table::DBSERVER& db)
+{
+    StoredRecords out;
+    const bool hideDeleted = rt::settings().deleted;
+    out.fields = db.fields();
+    const std::vector<std::uint32_t> order = db.orderRecords();
+    std::size_t len = 1;
+    for (const table::FieldDef& f : out.fields)
+        len = std::max(len, std::size_t(f.offset + f.width));
+    out.length = len;
+    std::vector<char> all(std::size_t(db.LASTREC()) * len);
+    db.readRecordsAt(1, db.LASTREC(), [&](std::uint32_t r, const char* p) {
+        std::memcpy(all.data() + std::size_t(r - 1) * len, p, len);
+    });
+    out.recnos.reserve(order.size());
+    out.bytes.reserve(order.size() * len);
+    for (const std::uint32_t r : order) {
+        if (r < 1 || r > db.LASTREC())
+            continue;
+        const char* p = all.data() + std::size_t(r - 1) * len;
+        if (hideDeleted && p[0] == '*')
+            continue;
+        out.recnos.push_back(r);
+        out.bytes.insert(out.bytes.end(), p, p + len);
+    }
+    return out;
+}
+
+bool StoredRecords::sameAs(const StoredRecords& other) const
+{
+    auto sameField = [](const table::FieldDef& a, const table::FieldDef& b) {
+        return a.name == b.name && a.type == b.type && a.width == b.width && a.decimals == b.decimals
+               && a.offset == b.offset;
+    };
+    return length == other.length && recnos == other.recnos && bytes == other.bytes
+           && std::equal(fields.cbegin(), fields.cend(), other.fields.cbegin(), other.fields.cend(), sameField);
+}
+
 QString trimmedText(const char* record, const table::FieldDef& f, bool leading)
 {
     const char* p = record + f.offset;
@@ -245,11 +283,10 @@ using HeldAccounts = QList<HeldGroup>;
 int heldDepth = 0;
 std::optional<HeldAccounts> held;
 
-HeldAccounts readAccounts()
+HeldAccounts readAccounts(const StoredRecords& ugRecords, const StoredRecords& hgRecords)
 {
     table::DBSERVER& hgdb = *goHGDB;
     table::DBSERVER& ugdb = *goUGDB;
-    setOrders();
     // BA, HG, (UG,) Benennung; a group has no UG.
     const std::array<table::FieldDef, 3> hf{fieldDef(hgdb, fld::HGDB::BA), fieldDef(hgdb, fld::HGDB::HG),
                                             fieldDef(hgdb, fld::HGDB::Benennung)};
@@ -266,7 +303,7 @@ HeldAccounts readAccounts()
     QString kind, hg;
     QList<CategorySubAccount>* run = nullptr;
     ShortTexts ugTexts;
-    forEachRecord(ugdb, [&](std::uint32_t, const char* r) {
+    forEachRecord(ugRecords, [&](std::uint32_t, const char* r) {
         const QByteArrayView ba(r + uf[0].offset, uf[0].width), h(r + uf[1].offset, uf[1].width);
         if (!run || QByteArrayView(runKey).first(ba.size()) != ba || QByteArrayView(runKey).sliced(ba.size()) != h) {
             runKey = ba.toByteArray() + h.toByteArray();
@@ -283,12 +320,37 @@ HeldAccounts readAccounts()
         run->append(std::move(sub));
     });
     HeldAccounts out;
-    forEachRecord(hgdb, [&](std::uint32_t recno, const char* r) {
+    forEachRecord(hgRecords, [&](std::uint32_t recno, const char* r) {
         HeldGroup g{{text(r, hf[0]), text(r, hf[1]), trimmedText(r, hf[2])}, recno, {}};
         g.subs = subs.value(raw(r, hf[0]) + raw(r, hf[1]));
         out << g;
     });
     return out;
+}
+
+// The accounts as last read, with the stored records they were read from.
+struct AccountsRead {
+    StoredRecords ug, hg;
+    HeldAccounts accounts;
+    bool valid = false;
+};
+
+// The accounts of the stored groups and sub-accounts. Converting them costs
+// several times reading their bytes, and every table of the page walks
+// them: while the bytes are those of the last read, its accounts serve.
+HeldAccounts currentAccounts()
+{
+    static AccountsRead last;
+    setOrders();
+    StoredRecords ug = storedRecords(*goUGDB);
+    StoredRecords hg = storedRecords(*goHGDB);
+    if (!last.valid || !ug.sameAs(last.ug) || !hg.sameAs(last.hg)) {
+        last.accounts = readAccounts(ug, hg);
+        last.ug = std::move(ug);
+        last.hg = std::move(hg);
+        last.valid = true;
+    }
+    return last.accounts;
 }
 
 quint64 holdGeneration = 0;
@@ -316,9 +378,9 @@ bool walkCategoryAccounts(const CategoryWalk& walk)
 {
     HeldAccounts read;
     if (heldDepth > 0 && !held)
-        held = readAccounts();
+        held = currentAccounts();
     else if (heldDepth == 0)
-        read = readAccounts();
+        read = currentAccounts();
     const HeldAccounts& groups = heldDepth > 0 ? *held : read;
     setOrders();
     table::DBSERVER& hgdb = *goHGDB;
@@ -474,19 +536,29 @@ void BERECHNUNGMONATISTXJ(const CategoryChoices& c, CategoryTableSlots& years)
 void splitYears(const CategoryTable& wide, int count, CategoryTableSlots& years)
 {
     // Each slot's rows are overwritten in place: no table is freed and built anew.
-    for (int i = 0; i < std::min(count, kYears); ++i) {
+    const int filled = std::min(count, kYears);
+    std::array<CategoryRow*, kYears> rowsOf{};
+    for (int i = 0; i < filled; ++i) {
         CategoryTable& table = years[size_t(i)];
         table.resize(wide.size());
-        const qsizetype from = qsizetype(i) * kMonths;
-        for (qsizetype k = 0; k < wide.size(); ++k) {
-            const CategoryRow& w = wide[k];
-            CategoryRow& row = table[k];
-            // A slot refilled for the same accounts keeps its equal texts:
-            // taking the new ones would free the old ones row by row.
-            for (auto [to, from] : {std::pair{&row.kind, &w.kind}, std::pair{&row.key, &w.key},
-                                    std::pair{&row.name, &w.name}})
-                if (*to != *from)
-                    *to = *from;
+        rowsOf[size_t(i)] = table.data();
+    }
+    // A slot refilled for the same accounts keeps its equal texts: taking
+    // the new ones would free the old ones row by row. Texts of one read of
+    // the accounts share their characters, so most are equal at a glance.
+    auto keep = [](QString& to, const QString& from) {
+        if (!(to.constData() == from.constData() && to.size() == from.size()) && to != from)
+            to = from;
+    };
+    // Row by row: each wide row is read once for all its years.
+    for (qsizetype k = 0; k < wide.size(); ++k) {
+        const CategoryRow& w = wide[k];
+        for (int i = 0; i < filled; ++i) {
+            CategoryRow& row = rowsOf[size_t(i)][k];
+            keep(row.kind, w.kind);
+            keep(row.key, w.key);
+            keep(row.name, w.name);
+            const qsizetype from = qsizetype(i) * kMonths;
             const qsizetype n = std::clamp<qsizetype>(w.values.size() - from, 0, kMonths);
             row.values.resize(n);
             std::copy_n(w.values.constBegin() + std::min(from, w.values.size()), n, row.values.begin());

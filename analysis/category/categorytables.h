@@ -75,31 +75,35 @@ QDate latestBookingDate();
 // (at least 1) when it is the year of the latest booking, else 12.
 int nMonate(int year, const QDate& latest);
 
-// The live records of `db` in its current order and scope, each handed to
-// `take`(record number, stored bytes): the cursor stays where it is and no
-// field is read through a QVariant. For the small tables it serves: the
-// whole table is copied in one pass of block reads, since a record read on
-// its own costs a read of the file wherever the file's mapping does not
-// reach.
+// The live records of `db` in its current order and scope with their stored
+// bytes, copied out of the table: the cursor stays where it is. For the
+// small tables it serves: the whole table is copied in one pass of block
+// reads, since a record read on its own costs a read of the file wherever
+// the file's mapping does not reach. Two equal ones read the same.
+struct StoredRecords {
+    QList<table::FieldDef> fields;
+    std::vector<std::uint32_t> recnos;
+    std::size_t length = 1;
+    std::vector<char> bytes; // the records of `recnos` one after another, `length` bytes each
+
+    const char* record(std::size_t i) const { return bytes.data() + i * length; }
+    bool sameAs(const StoredRecords& other) const;
+};
+StoredRecords storedRecords(table::DBSERVER& db);
+
+// The records of `stored` in order, each handed to `take`(record number,
+// stored bytes): no field is read through a QVariant.
+template <class Take>
+void forEachRecord(const StoredRecords& stored, Take take)
+{
+    for (std::size_t i = 0; i < stored.recnos.size(); ++i)
+        take(stored.recnos[i], stored.record(i));
+}
+
 template <class Take>
 void forEachRecord(table::DBSERVER& db, Take take)
 {
-    const bool hideDeleted = rt::settings().deleted;
-    const std::vector<std::uint32_t> order = db.orderRecords();
-    std::size_t len = 1;
-    for (const table::FieldDef& f : db.fields())
-        len = std::max(len, std::size_t(f.offset + f.width));
-    std::vector<char> all(std::size_t(db.LASTREC()) * len);
-    db.readRecordsAt(1, db.LASTREC(), [&](std::uint32_t r, const char* p) {
-        std::memcpy(all.data() + std::size_t(r - 1) * len, p, len);
-    });
-    for (const std::uint32_t r : order) {
-        if (r < 1 || r > db.LASTREC())
-            continue;
-        const char* p = all.data() + std::size_t(r - 1) * len;
-        if (!(hideDeleted && p[0] == '*'))
-            take(r, p);
-    }
+    forEachRecord(storedRecords(db), take);
 }
 
 // The layout of field `f` of `db`, for reading it from the stored bytes

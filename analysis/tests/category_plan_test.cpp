@@ -188,6 +188,27 @@ TEST_F(CategoryTest, MonthPlanHasTheRowsOfTheActualTable)
     EXPECT_TRUE(columns[2].isEmpty());
 }
 
+TEST_F(CategoryTest, PlanTablesFollowChangedEntriesAndAccounts)
+{
+    chart({"A01 Auto", "A0101 Benzin"});
+    plan("A0101", {2023, 1, 1}, {}, "M1", "10,00");
+    const CategoryChoices c = choices("2023", 2023, 2023);
+    EXPECT_EQ(BERECHNUNGMONATPLAN(c)[0].sum, eur("120,00"));
+    EXPECT_EQ(BERECHNUNGMONATPLAN(c)[0].name, "Benzin");
+
+    // A computation after a change of the stored entry or name reads the change.
+    ASSERT_TRUE(goBudgetDB->GOTO(1));
+    ASSERT_TRUE(goBudgetDB->FIELDPUT(QStringLiteral("PlanBetrag"), QVariant::fromValue(eur("20,00"))));
+    ASSERT_TRUE(goBudgetDB->COMMIT());
+    ASSERT_TRUE(goUGDB->GOTO(1));
+    ASSERT_TRUE(goUGDB->FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Diesel")));
+    ASSERT_TRUE(goUGDB->COMMIT());
+    const CategoryTable t = BERECHNUNGMONATPLAN(c);
+    EXPECT_EQ(t[0].sum, eur("240,00"));
+    EXPECT_EQ(t[0].name, "Diesel");
+    EXPECT_EQ(BERECHNUNGBUDGETPLAN(c)[0].betrag, eur("240,00"));
+}
+
 TEST_F(CategoryTest, YearPlanCountsPerYear)
 {
     group("A", "01", "Auto");
