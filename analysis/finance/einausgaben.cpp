@@ -1,16 +1,20 @@
 #include "analysis/finance/einausgaben.h"
 
 #include "analysis/abbruch.h"
+#include "analysis/buchungenjekonto.h"
 #include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
 #include "framework/hinweisbox.h"
 #include "platform/rt/dates.h"
+#include "platform/rt/cp1252.h"
 #include "platform/rt/strings.h"
+#include "platform/table/dbffile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace analysis::finance {
 
@@ -38,10 +42,32 @@ QDate letzteBuchung()
     return goEADB->FIELDGET(fld::EADB::Datum).toDate();
 }
 
+// A booking of the computation over years: its date as stored, its
+// base-currency amount, the year of the date and its record number.
+struct JahresBuchung {
+    std::uint64_t datum = 0;
+    qint64 cent = 0;
+    int jahr = 0;
+    std::uint32_t satz = 0;
+};
+
+const table::FieldDef& feld(const table::DBSERVER& s, table::Field f) { return s.fields()[s.FIELDPOS(f) - 1]; }
+
 // "YYYYMMDD" of the current booking, straight from the record.
 QByteArrayView dtos(table::DBSERVER& s, int pos) { return s.fieldBytes(pos); }
 
-int zahl(QByteArrayView v, int from, int n) { return QByteArrayView(v.data() + from, n).toByteArray().toInt(); }
+int zahl(QByteArrayView v, int from, int n)
+{
+    // Digits are read here; anything else as QByteArray::toInt reads it.
+    const QByteArrayView z(v.data() + from, n);
+    int wert = 0;
+    for (const char c : z) {
+        if (c < '0' || c > '9')
+            return z.toByteArray().toInt();
+        wert = wert * 10 + (c - '0');
+    }
+    return wert;
+}
 
 bool nichtNach(QByteArrayView datum, const QByteArray& bis)
 {
@@ -235,21 +261,48 @@ AeListe BERECHNUNGAEJAHR(const FinanzWahl& wahl, QWidget* owner)
     progress.SHOW(3);
     progress.UPDATETEXT(QStringLiteral("Bitte warten ..."));
 
-    const BuchungsFelder f(*goEADB);
+    // The bookings by account as the order "EABAKTO" has them (none without
+    // that index: a seek there finds no account).
+    std::optional<BuchungenJeKonto<JahresBuchung>> buchungen;
+    if (goEADB->SETORDER(QStringLiteral("EABAKTO"))) {
+        const table::FieldDef datum = feld(*goEADB, fld::EADB::Datum);
+        const table::FieldDef betrag = feld(*goEADB, fld::EADB::Betrag_BW);
+        buchungen.emplace(*goEADB, std::initializer_list<table::Field>{fld::EADB::BA, fld::EADB::KTO}, nullptr,
+                          [&](std::uint32_t satz, const char* p) {
+                              const QByteArrayView d(p + datum.offset, datum.width);
+                              return JahresBuchung{BuchungenJeKonto<JahresBuchung>::datumsSchluessel(d.data()),
+                                                   table::decodeCents(betrag, p), zahl(d, 0, 4), satz};
+                          },
+                          [&] { progress.UPDATEBAR(0); });
+    }
     qint64 gezaehlt = 0;
     lauf.konto = [&](const QString& kind, const QString& kto, const QString& name, QList<AeZeile>& zeilen) {
-        const QByteArray ba = kind.toLatin1();
-        const QByteArray konto = kto.toLatin1();
-        if (!goEADB->SEEK(kind + kto))
+        // What SEEK(kind + kto) looks for: the account's stored bytes.
+        const std::optional<QByteArray> gespeichert = rt::toCp1252(kind + kto);
+        const std::vector<JahresBuchung>* gebucht =
+            buchungen && gespeichert ? buchungen->inSatzfolge(*gespeichert) : nullptr;
+        if (!gebucht)
             return true;
         AeZeile z{kind, kind + kto, name, 0, {}, QList<Money>(lauf.n)};
         bool weiter = true;
-        for (; weiter && !goEADB->EoF() && goEADB->fieldBytes(f.ba) == ba && goEADB->fieldBytes(f.kto) == konto;
-             goEADB->SKIP()) {
-            weiter = progress.UPDATEBAR(++gezaehlt);
-            const int i = zahl(dtos(*goEADB, f.datum), 0, 4) - wahl.abJahr;
-            if (i >= 0 && i < lauf.n)
-                z.werte[i] += goEADB->fieldMoney(f.betragBW);
+        // The walk compared the stored bytes with the texts in Latin-1: a
+        // character that has another byte there ("€") matched no booking.
+        if (kind.toLatin1() + kto.toLatin1() == *gespeichert) {
+            const std::size_t alle = gebucht->size();
+            std::size_t genommen = 0;
+            while (weiter && genommen < alle) {
+                weiter = progress.UPDATEBAR(++gezaehlt);
+                ++genommen;
+            }
+            // Whole cents add up the same in any order; only an account a
+            // cancel stops partway keeps the bookings the walk met first.
+            const std::vector<JahresBuchung>& folge =
+                genommen < alle ? *buchungen->inIndexfolge(*gespeichert) : *gebucht;
+            for (std::size_t k = 0; k < genommen; ++k) {
+                const int i = folge[k].jahr - wahl.abJahr;
+                if (i >= 0 && i < lauf.n)
+                    z.werte[i] += Money::fromCents(folge[k].cent);
+            }
         }
         zeilen << z;
         return weiter;

@@ -1,18 +1,25 @@
 #include "analysis/statement/guv.h"
 
 #include "analysis/abbruch.h"
+#include "analysis/buchungenjekonto.h"
 #include "analysis/category/categorytables.h"
 #include "analysis/statement/abschreibung.h"
 #include "analysis/statement/steuersaetze.h"
 #include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
+#include "platform/rt/cp1252.h"
 #include "platform/rt/storeddate.h"
 #include "platform/rt/money.h"
 #include "platform/rt/strings.h"
+#include "platform/table/dbffile.h"
 
+#include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -33,6 +40,17 @@ struct Zeitachse {
     // Adds an asset's depreciation to the slots.
     std::function<void(const AfaAnlage&, QList<double>&)> afa;
     std::function<bool(const AfaAnlage&)> objektZaehlt;
+};
+
+// What the statement reads of a booking: the date as stored (see
+// BuchungenJeKonto), the base-currency amount, the record number, and the
+// stored useful life and tax account.
+struct GuvBuchung {
+    std::uint64_t datum = 0;
+    qint64 cent = 0;
+    std::uint32_t satz = 0;
+    char nd[2];
+    char stkz[3];
 };
 
 void schliessen(GuvZeile& z, double divisor)
@@ -84,12 +102,38 @@ GuvTabelle berechne(QWidget* owner, const GuvAuswahl& auswahl, const Zeitachse& 
     dlg.UPDATETEXT(QStringLiteral("Bitte warten ..."));
 
     table::DBSERVER& ea = *goEADB;
-    ea.SETORDER(QStringLiteral("EABAHGUG"));
-    const int fDatum = ea.FIELDPOS(fld::EADB::Datum), fBetrag = ea.FIELDPOS(fld::EADB::Betrag_BW),
-              fStkz = ea.FIELDPOS(fld::EADB::STKZ), fNd = ea.FIELDPOS(fld::EADB::ND),
-              fInv = ea.FIELDPOS(fld::EADB::InvNr), fAus = ea.FIELDPOS(fld::EADB::AusBuchDat),
-              fBa = ea.FIELDPOS(fld::EADB::BA), fHg = ea.FIELDPOS(fld::EADB::HG),
-              fUg = ea.FIELDPOS(fld::EADB::UG);
+    // The bookings by sub-account, read when a sub-account first asks for
+    // them, each taken in the order "EABAHGUG" (none without that index):
+    // the amounts are summed as doubles, whose sum depends on the order.
+    const bool mitIndex = ea.SETORDER(QStringLiteral("EABAHGUG"));
+    const int fInv = ea.FIELDPOS(fld::EADB::InvNr), fAus = ea.FIELDPOS(fld::EADB::AusBuchDat);
+    const table::FieldDef& fDatum = analysis::category::fieldDef(ea, fld::EADB::Datum);
+    const table::FieldDef& fBetrag = analysis::category::fieldDef(ea, fld::EADB::Betrag_BW);
+    const table::FieldDef& fNd = analysis::category::fieldDef(ea, fld::EADB::ND);
+    const table::FieldDef& fStkz = analysis::category::fieldDef(ea, fld::EADB::STKZ);
+    const int ndBreite = std::min<int>(fNd.width, sizeof GuvBuchung::nd);
+    const int stkzBreite = std::min<int>(fStkz.width, sizeof GuvBuchung::stkz);
+    // The sub-accounts the walk goes through (read before it): the pass
+    // keeps only their bookings, the business leaves the household's out.
+    QList<QByteArray> konten;
+    std::optional<analysis::BuchungenJeKonto<GuvBuchung>> buchungen;
+    auto buchungenVon = [&](QByteArrayView konto) {
+        if (!buchungen)
+            buchungen.emplace(
+                ea, std::initializer_list<table::Field>{fld::EADB::BA, fld::EADB::HG, fld::EADB::UG}, &konten,
+                [&](std::uint32_t satz, const char* p) {
+                    GuvBuchung b{analysis::BuchungenJeKonto<GuvBuchung>::datumsSchluessel(p + fDatum.offset),
+                                 table::decodeCents(fBetrag, p), satz, {}, {}};
+                    std::memcpy(b.nd, p + fNd.offset, size_t(ndBreite));
+                    std::memcpy(b.stkz, p + fStkz.offset, size_t(stkzBreite));
+                    return b;
+                },
+                [&] { dlg.UPDATEBAR(j); });
+        return buchungen->inIndexfolge(konto);
+    };
+    QByteArray satzBytes;
+    // The VAT rate by kind and stored tax account, each looked up once.
+    QHash<QString, QHash<quint32, std::optional<double>>> saetze;
 
     auto neu = [&](const QString& art, const QString& key, const QString& name) -> GuvZeile& {
         rows << GuvZeile{art, key, name, 0, 0, nullen, auswahl.ka};
@@ -109,26 +153,48 @@ GuvTabelle berechne(QWidget* owner, const GuvAuswahl& auswahl, const Zeitachse& 
             abgebrochen = true;
         neu(kind, kind + hg + ug, name);
         const bool ausgabe = kind == kA;
-        const QByteArray kBa = kind.toLatin1(), kHg = hg.toLatin1(), kUg = ug.toLatin1();
+        // What the seek looks for is the sub-account's stored bytes; the walk
+        // compared the fields with the texts in Latin-1, so a character with
+        // another byte there ("€") matched no booking.
+        const std::optional<QByteArray> gespeichert = rt::toCp1252(kind + hg + ug);
+        const std::vector<GuvBuchung>* gebucht =
+            mitIndex && gespeichert && kind.toLatin1() + hg.toLatin1() + ug.toLatin1() == *gespeichert
+                ? buchungenVon(*gespeichert)
+                : nullptr;
         // Most bookings carry no tax account: their answer is looked up once.
         const std::optional<double> ohneSteuerkonto = steuer.umsatzsteuerSatz(kind, QString());
-        for (ea.SEEK(kind + hg + ug, true); !ea.EoF(); ea.SKIP()) {
-            if (ea.fieldBytes(fBa) != kBa || ea.fieldBytes(fHg) != kHg || ea.fieldBytes(fUg) != kUg)
-                break;
-            dlg.UPDATEBAR(j);
-            const QDate datum = rt::storedDate(ea.fieldBytes(fDatum));
+        QHash<quint32, std::optional<double>>& satzJeKonto = saetze[kind];
+        auto satzVon = [&](QByteArrayView stkz) {
+            quint32 k = 0;
+            std::memcpy(&k, stkz.data(), size_t(stkz.size()));
+            auto it = satzJeKonto.constFind(k);
+            if (it == satzJeKonto.cend())
+                it = satzJeKonto.insert(
+                    k, steuer.umsatzsteuerSatz(kind, rt::fromCp1252(stkz.data(), int(stkz.size()))));
+            return *it;
+        };
+        static const std::vector<GuvBuchung> keine;
+        qsizetype gelesen = 0;
+        for (const GuvBuchung& b : gebucht ? *gebucht : keine) {
+            // The bar stands still within a sub-account: the call lets events
+            // through every 50 ms, and a look at the clock costs more than a
+            // booking.
+            if (++gelesen % 64 == 0)
+                dlg.UPDATEBAR(j);
+            char d[8];
+            qToBigEndian(b.datum, d);
+            const QDate datum = rt::storedDate(QByteArrayView(d, fDatum.width));
             if (datum > achse.ende)
                 break;
             // Only expenses are depreciated; elsewhere a useful life is no
             // reason to leave a booking out.
-            const int nd = ausgabe ? ea.fieldBytes(fNd).trimmed().toInt() : 0;
+            const int nd = ausgabe ? QByteArrayView(b.nd, ndBreite).trimmed().toInt() : 0;
             if (datum < achse.anfang && nd == 0)
                 continue;
-            Money betrag = ea.fieldMoney(fBetrag);
+            Money betrag = Money::fromCents(b.cent);
             const int slot = achse.slot(datum);
-            const QByteArrayView stkz = ea.fieldBytes(fStkz);
-            const auto satz = stkz.trimmed().isEmpty() ? ohneSteuerkonto
-                                                       : steuer.umsatzsteuerSatz(kind, ea.FIELDGET(fStkz).toString());
+            const QByteArrayView stkz(b.stkz, stkzBreite);
+            const auto satz = stkz.trimmed().isEmpty() ? ohneSteuerkonto : satzVon(stkz);
             if (satz) {
                 const Money vat = SteuerSaetze::umsatzsteuer(betrag, *satz);
                 betrag -= vat;
@@ -138,8 +204,10 @@ GuvTabelle berechne(QWidget* owner, const GuvAuswahl& auswahl, const Zeitachse& 
             if (nd == 0) {
                 if (slot >= 0)
                     rows.last().werte[slot] += betrag.toDouble();
-            } else if (rt::Trim(ea.FIELDGET(fInv).toString()).isEmpty()) {
-                achse.afa({datum, ea.FIELDGET(fAus).toDate(), -betrag.toDouble(), nd, QStringLiteral("L"), 100.0 / nd, 0},
+            } else if (ea.readRecordAt(b.satz, satzBytes)
+                       && rt::Trim(ea.fieldIn(satzBytes, fInv).toString()).isEmpty()) {
+                achse.afa({datum, ea.fieldIn(satzBytes, fAus).toDate(), -betrag.toDouble(), nd, QStringLiteral("L"),
+                           100.0 / nd, 0},
                           afa);
             }
         }
@@ -190,6 +258,17 @@ GuvTabelle berechne(QWidget* owner, const GuvAuswahl& auswahl, const Zeitachse& 
         summeAb(z, gruppeAnfang, false);
     };
     walk.endSection = [&](const QString& kind, const QString&) { abschluss(kind); };
+    // Both walks read the accounts once.
+    const analysis::category::CategoryAccountsHeld gehalten;
+    analysis::category::CategoryWalk welche;
+    welche.skipTransfers = true;
+    welche.acceptGroup = walk.acceptGroup;
+    welche.subAccount = [&](const analysis::category::CategorySubAccount& sub) {
+        if (const std::optional<QByteArray> k = rt::toCp1252(sub.kind + sub.hg + sub.ug))
+            konten << *k;
+        return true;
+    };
+    analysis::category::walkCategoryAccounts(welche);
     analysis::category::walkCategoryAccounts(walk);
 
     if (!rows.isEmpty() && ausgaben >= 0 && einnahmen >= 0) {

@@ -156,6 +156,21 @@ TEST_F(StatementTest, YearlyDepreciationOfAnObjectEqualsTheMonths)
     EXPECT_NEAR(reihe->werte[3], 72.17, 0.005);
 }
 
+// A sub-account's amounts add up in date order, whatever order they were
+// entered in: a sum of doubles depends on it.
+TEST_F(StatementTest, AmountsAddUpInDateOrder)
+{
+    buchung("E", "2001", QDate(2023, 3, 3), "0,30");
+    buchung("E", "2001", QDate(2023, 3, 2), "0,20");
+    buchung("E", "2001", QDate(2023, 3, 1), "0,10");
+    const double inDatumsfolge = 0.1 + 0.2 + 0.3;
+    ASSERT_NE(inDatumsfolge, 0.3 + 0.2 + 0.1);
+    EXPECT_EQ(zeile(BERECHNE_GUVMONAT(nullptr, {QStringLiteral("F"), 2023, 0, 0}), "Beratung")->werte[2],
+              inDatumsfolge);
+    EXPECT_EQ(zeile(BERECHNE_GUVJAHRE(nullptr, {QStringLiteral("F"), 0, 2023, 2023}), "Beratung")->werte[0],
+              inDatumsfolge);
+}
+
 // Cancelled as soon as the bar shows: the expense section still closes.
 TEST_F(StatementTest, CancelEndsWithTheExpenseTotal)
 {

@@ -197,3 +197,17 @@ TEST_F(AeTest, CancelKeepsTheRowsComputedSoFar)
     EXPECT_EQ(dialogs.shown.first().title, "A C H T U N G");
     EXPECT_EQ(dialogs.shown.first().text, "Die Berechnung wurde abgebrochen,\r\nDie Werte sind unvollständig!");
 }
+
+// The row an early cancel leaves holds the account's first booking by date,
+// not the first one entered.
+TEST_F(AeTest, CancelKeepsTheEarliestBooking)
+{
+    buche("101", QDate(2024, 1, 1), "A", "-20,00");
+    buche("101", QDate(2023, 1, 1), "A", "-10,00");
+
+    Canceller canceller(dialogs);
+    const AeListe l = BERECHNUNGAEJAHR(wahl("AK"));
+    ASSERT_TRUE(l.abgebrochen);
+    ASSERT_EQ(keys(l).first(), "A:A101");
+    EXPECT_EQ(l.zeilen.first().werte, (QList<Money>{Money(), betrag("10,00"), Money()}));
+}
