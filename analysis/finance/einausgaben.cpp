@@ -2,6 +2,7 @@
 
 #include "analysis/abbruch.h"
 #include "analysis/buchungenjekonto.h"
+#include "analysis/category/categorytables.h"
 #include "data/fields.h"
 #include "data/opendbglobal.h"
 #include "framework/dlgprogress.h"
@@ -50,8 +51,6 @@ struct JahresBuchung {
     int jahr = 0;
     std::uint32_t satz = 0;
 };
-
-const table::FieldDef& feld(const table::DBSERVER& s, table::Field f) { return s.fields()[s.FIELDPOS(f) - 1]; }
 
 // "YYYYMMDD" of the current booking, straight from the record.
 QByteArrayView dtos(table::DBSERVER& s, int pos) { return s.fieldBytes(pos); }
@@ -265,8 +264,8 @@ AeListe BERECHNUNGAEJAHR(const FinanzWahl& wahl, QWidget* owner)
     // that index: a seek there finds no account).
     std::optional<BuchungenJeKonto<JahresBuchung>> buchungen;
     if (goEADB->SETORDER(QStringLiteral("EABAKTO"))) {
-        const table::FieldDef datum = feld(*goEADB, fld::EADB::Datum);
-        const table::FieldDef betrag = feld(*goEADB, fld::EADB::Betrag_BW);
+        const table::FieldDef datum = category::fieldDef(*goEADB, fld::EADB::Datum);
+        const table::FieldDef betrag = category::fieldDef(*goEADB, fld::EADB::Betrag_BW);
         buchungen.emplace(*goEADB, std::initializer_list<table::Field>{fld::EADB::BA, fld::EADB::KTO}, nullptr,
                           [&](std::uint32_t satz, const char* p) {
                               const QByteArrayView d(p + datum.offset, datum.width);
