@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -26,6 +27,8 @@
 #include <random>
 #include <vector>
 #include <fcntl.h>
+#include <dirent.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -1194,17 +1197,60 @@ bool syncSiblingIndex(const QString& table)
     return !QFile::exists(cdx) || os::syncFile(cdx);
 }
 
-// Index files being written when a process stopped: "<table>.CDX.XXXXXX".
-void removeIndexLeftovers(const QString& table)
+// Index files being written beside the table, "<table>.CDX.XXXXXX": a
+// process that stopped while writing one left it.
+QStringList indexLeftovers(const QString& table)
 {
     const QFileInfo fi(table);
-    const QRegularExpression left(QStringLiteral("^%1\\.cdx\\.[A-Za-z0-9]{6}$")
-                                      .arg(QRegularExpression::escape(fi.completeBaseName())),
+    const QString folder = fi.absolutePath();
+    const QByteArray local = QFile::encodeName(folder);
+    // A folder is read at an open only when its entries changed since it
+    // was last read and held none: the opens of a client's tables read it
+    // once. Only a change made before the clock's last tick counts as seen:
+    // one made later, in the same tick, would leave the time as it was.
+    static std::mutex lock;
+    static std::map<QByteArray, std::pair<time_t, long>> unchanged;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    struct stat st {};
+    if (::stat(local.constData(), &st) != 0)
+        return {};
+    const std::pair<time_t, long> changed{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    {
+        std::lock_guard guard(lock);
+        const auto it = unchanged.find(local);
+        if (it != unchanged.end() && it->second == changed)
+            return {};
+    }
+    const QString base = fi.completeBaseName();
+    const QRegularExpression left(QStringLiteral("^%1\\.cdx\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(base)),
                                   QRegularExpression::CaseInsensitiveOption);
-    QDir dir = fi.absoluteDir();
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+    QStringList out;
+    bool any = false; // of any table in the folder
+    DIR* dir = ::opendir(local.constData());
+    if (!dir)
+        return out;
+    while (const dirent* e = ::readdir(dir)) {
+        const char* dot = std::strrchr(e->d_name, '.');
+        if (!dot || std::strlen(dot) != 7 || dot - e->d_name < 4 || ::strncasecmp(dot - 4, ".cdx", 4) != 0)
+            continue;
+        any = true;
+        const QString name = QFile::decodeName(e->d_name);
         if (left.match(name).hasMatch())
-            os::diskIo().unlink(QFile::encodeName(dir.filePath(name)).constData());
+            out << folder + QLatin1Char('/') + name;
+    }
+    ::closedir(dir);
+    if (!any && changed < std::pair<time_t, long>{now.tv_sec, now.tv_nsec}) {
+        std::lock_guard guard(lock);
+        unchanged[local] = changed;
+    }
+    return out;
+}
+
+void removeIndexLeftovers(const QStringList& files)
+{
+    for (const QString& f : files)
+        os::diskIo().unlink(QFile::encodeName(f).constData());
 }
 
 } // namespace
@@ -1892,9 +1938,13 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     // A retired one is removed when no one else has the table.
     const QByteArray journal = QFile::encodeName(journalPath(path));
     bool journalFound = writable && ::access(journal.constData(), F_OK) == 0;
+    // Index files a stopped rewrite left go as well, with no journal too
+    // (a tag built before any commit), while no one else has the table:
+    // one who does may be writing them.
+    const QStringList indexLeft = writable ? indexLeftovers(path) : QStringList();
     // (A shared lock that fails to become exclusive is lost: ask for the
     // exclusive one first.)
-    bool alone = exclusive || (journalFound && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+    bool alone = exclusive || ((journalFound || !indexLeft.isEmpty()) && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
     // A process that just stopped may hold its lock a moment longer, and
     // one still writing is done soon: wait a little for either before
     // reading under a journal that is not put back.
@@ -1964,7 +2014,15 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
         // Kept: the commit was whole, but the index written beside it may
         // not have reached the disk.
         restored = result == Replay::Restored || result == Replay::Kept || indexLost || !indexSynced;
-        removeIndexLeftovers(path);
+    }
+    if (alone && !indexLeft.isEmpty()) {
+        removeIndexLeftovers(indexLeft);
+        if (!journalFound && !exclusive && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            ::close(fd);
+            m_heldElsewhere = true;
+            setError(error, QStringLiteral("Die Datei %1 ist exklusiv geöffnet").arg(path));
+            return false;
+        }
     }
     auto fail = [&](const QString& why) {
         ::close(fd);

@@ -8,6 +8,7 @@
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/sharedtable.h"
+#include "platform/testing/holdingprocess.h"
 #include "platform/testing/refusingdisk.h"
 #include "platform/testing/testenv.h"
 #include "tabletestdata.h"
@@ -514,6 +515,47 @@ TEST_F(CrashTest, KilledWhileTheIndexIsWrittenLeavesNoFileBehind)
     ASSERT_TRUE(db.SETINDEX(file));
     db.CLOSE();
     EXPECT_EQ(tagsDisagree(file), QString());
+}
+
+// A large table's first tag has its index file written while it is built,
+// with no journal yet: a process killed then leaves that file. The next
+// open that has the table to itself removes it; one beside another
+// process holding the table leaves it (that one may be writing it).
+TEST_F(CrashTest, AnIndexFileOfAStoppedTagBuildGoesWithTheNextOpenAlone)
+{
+    const QString file = makeTable("M0EADB", 70000, 0);
+    const QStringList pattern{QStringLiteral("M0EADB.CDX.*")};
+    auto left = [&] { return QDir(root).entryList(pattern, QDir::Files).join(' ').toStdString(); };
+    const int status = inChild([&](int) {
+        DBSERVER db(file);
+        db.CREATEORDER(QString::fromLatin1(bookingTags[0].first), file, QString::fromLatin1(bookingTags[0].second));
+        ::raise(SIGKILL);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_EQ(QDir(root).entryList(pattern, QDir::Files).size(), 1);
+    ASSERT_FALSE(QFile::exists(file + ".DBF-journal"));
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+        EXPECT_EQ(db.LASTREC(), 70000u);
+        EXPECT_EQ(left(), "");
+    }
+    // One written by a process that has the table open.
+    FileHoldingProcess other;
+    ASSERT_NO_FATAL_FAILURE(other.start(file + ".DBF"));
+    ASSERT_TRUE(other.opened());
+    QFile written(file + ".CDX.a1B2c3");
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.close();
+    {
+        DBSERVER db(file);
+        ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+    }
+    EXPECT_EQ(left(), "M0EADB.CDX.a1B2c3");
+    other.release();
+    DBSERVER db(file);
+    ASSERT_TRUE(db.USED()) << qPrintable(db.lastError());
+    EXPECT_EQ(left(), "");
 }
 
 // A file-size limit in a child process stands for a full disk.
