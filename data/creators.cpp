@@ -5,6 +5,7 @@
 #include "data/store.h"
 #include "platform/os/paths.h"
 #include "platform/rt/clock.h"
+#include "platform/table/dbffile.h"
 #include "platform/table/fileops.h"
 #include "platform/ui/dialogs.h"
 #include "framework/globals.h"
@@ -117,17 +118,25 @@ bool createIfMissing(const QString& stem)
         const QString filling = base + QStringLiteral("_NEU");
         if (!create(filling, def->fields))
             return false;
+        bool filled = false;
         {
             table::DBSERVER server(filling);
-            if (!server.USED())
-                return false;
-            appendSeeds(server, *def);
-            // Refused seed rows: the table stays under its own name.
-            if (!server.COMMIT())
-                return false;
-            server.CLOSE();
+            if (server.USED()) {
+                appendSeeds(server, *def);
+                filled = server.COMMIT() && server.CLOSE();
+            }
         }
-        return table::renameFile(filling + QStringLiteral(".DBF"), base + QStringLiteral(".DBF"));
+        // A journal left beside it holds seed rows the close could not
+        // settle in the table, under the filling's name: a renamed table
+        // would part from them. Refused rows or that: nothing half made
+        // stays beside the client's tables (their next open makes it again).
+        const QString made = filling + QStringLiteral(".DBF");
+        const QString journal = table::DbfFile::journalPath(made);
+        if (filled && !os::fileExists(journal))
+            return table::renameFile(made, base + QStringLiteral(".DBF"));
+        table::eraseFile(made);
+        table::eraseFile(journal);
+        return false;
     }
     if (!create(base, def->fields))
         return false;

@@ -111,6 +111,19 @@ protected:
         return clients.SEEK(id);
     }
     QString iniMandant() const { return ini->GETSTRING(QStringLiteral("Runtime"), QStringLiteral("Mandant")); }
+    // A client "Dritter" made from client 2's row, confirmed, while the disk
+    // refuses the syncs of the files `refused` ends with (at least one of them).
+    void createRefused(ClientService& s, bool accountsCopied, const QString& refused)
+    {
+        ClientDraft d = select(s, QStringLiteral("2"));
+        d.name = QStringLiteral("Dritter");
+        d.accountsFromClient = accountsCopied;
+        dialogs.clear();
+        dialogs.answers.push_back(true);
+        RefusingDisk disk({refused});
+        s.PB_NEUMANDANT(d);
+        EXPECT_GE(disk.refused(), 1);
+    }
 
     FakeShell shell;
 };
@@ -612,16 +625,7 @@ TEST_F(ClientsTest, AResetOfTheCopiedAccountsTheDiskRefusesLeavesNoNewClient)
     }
     open(QStringLiteral("M0"));
     ClientService service(&shell);
-    ClientDraft d = select(service, QStringLiteral("2"));
-    d.name = QStringLiteral("Dritter");
-    d.accountsFromClient = true;
-    dialogs.clear();
-    dialogs.answers.push_back(true);
-    {
-        RefusingDisk disk({QStringLiteral("M3FinUG.DBF-journal")});
-        service.PB_NEUMANDANT(d);
-        EXPECT_GE(disk.refused(), 1);
-    }
+    createRefused(service, true, QStringLiteral("M3FinUG.DBF-journal"));
     const QStringList texts = dialogs.texts();
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.last(), QStringLiteral("Die übernommenen Konten konnten nicht zurückgesetzt werden.\r\n"
@@ -1100,4 +1104,42 @@ TEST_F(TrainingCopyTest, TheOpenClientDialog)
     EXPECT_EQ(gcMandant, QStringLiteral("M1"));
     second.LISTBOXSELECT(QStringLiteral("0"));
     EXPECT_TRUE(second.okEnabled());
+}
+
+// A creation whose seeded table the disk refuses (its seed rows' commit,
+// or the sync of its table at the close, which leaves the rows resting in
+// its journal): nothing half made, no journal, stays in the new client's
+// folder; the user is told, and the client's next open makes the table.
+TEST_F(ClientsTest, ASeededTableTheDiskRefusesLeavesNothingHalfMade)
+{
+    makeClients(2);
+    const QString folder = dataRoot + QStringLiteral("Mandant_M3/");
+    auto left = [&] {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("_NEU|journal"))).join(' ').toStdString();
+    };
+    for (const char* refused : {"M3MEDB_NEU.DBF-journal", "M3MEDB_NEU.DBF"}) {
+        SCOPED_TRACE(refused);
+        open(QStringLiteral("M0"));
+        ClientService service(&shell);
+        createRefused(service, false, QString::fromLatin1(refused));
+        EXPECT_EQ(left(), "");
+        EXPECT_FALSE(dialogs.texts().filter(QStringLiteral("M3MEDB.DBF")).isEmpty())
+            << dialogs.texts().join(" | ").toStdString();
+        CLOSEDBGLOBAL();
+        open(QStringLiteral("M3"));
+        ASSERT_EQ(gcMandant, QStringLiteral("M3"));
+        CLOSEDBGLOBAL();
+        EXPECT_EQ(left(), "");
+        {
+            table::DBSERVER units(folder + QStringLiteral("M3MEDB"));
+            EXPECT_GT(units.LASTREC(), 0u) << units.lastError().toStdString();
+        }
+        // Deleted again for the next case.
+        open(QStringLiteral("M0"));
+        ClientService again(&shell);
+        select(again, QStringLiteral("3"));
+        dialogs.answers.push_back(true);
+        again.PB_DELETEMANDANT();
+        ASSERT_FALSE(visibleClient(QStringLiteral("3")));
+    }
 }
