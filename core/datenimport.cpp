@@ -113,8 +113,25 @@ QString IMPORTDATEN27(const QString& cOldFolder)
         goNutzerDB->CLOSE();
         goNutzerDB.reset();
     }
+    // The user table's passwords become hashes in a copy of its own before
+    // anything live is replaced: a stop or a refused write never leaves them
+    // stored reversibly in the live table's place.
+    const QString staged = dataRoot + QStringLiteral("NeuNutzer");
+    const QStringList exts{QStringLiteral(".DBF"), QStringLiteral(".CDX")};
+    // The copy with its index, its journal and a copy's part cut short go
+    // whatever the import's outcome, and those an import stopped partway
+    // left go before this one stages.
+    auto dropStaged = [&] {
+        for (const QString& ext : exts) {
+            table::eraseFile(staged + ext);
+            table::eraseFile(staged + ext + QStringLiteral(".neu"));
+        }
+        table::eraseFile(table::DbfFile::journalPath(staged + QStringLiteral(".DBF")));
+    };
+    dropStaged();
     QString reason;
     auto finish = [&] {
+        dropStaged();
         gcMandant = keepMandant;
         if (usersWereOpen && !goNutzerDB)
             goNutzerDB = std::make_unique<NUTZERDB>();
@@ -123,11 +140,6 @@ QString IMPORTDATEN27(const QString& cOldFolder)
         return reason;
     };
 
-    // The user table's passwords become hashes in a copy of its own before
-    // anything live is replaced: a stop or a refused write never leaves them
-    // stored reversibly in the live table's place.
-    const QString staged = dataRoot + QStringLiteral("NeuNutzer");
-    const QStringList exts{QStringLiteral(".DBF"), QStringLiteral(".CDX")};
     // A table with its index file.
     auto copyTable = [&](const QString& from, const QString& to) {
         for (const QString& ext : exts)
@@ -139,9 +151,7 @@ QString IMPORTDATEN27(const QString& cOldFolder)
         || !copyTable(old + QStringLiteral("Mandant"), dataRoot + QStringLiteral("Mandant"))
         || !copyTable(staged, dataRoot + QStringLiteral("Nutzer")))
         return finish();
-    for (const QString& ext : exts)
-        table::eraseFile(staged + ext);
-    table::eraseFile(table::DbfFile::journalPath(staged + QStringLiteral(".DBF")));
+    dropStaged();
 
     goMandantDB = std::make_unique<MANDANTDB>();
     if (!goMandantDB->SETORDER(QStringLiteral("MandantID")))

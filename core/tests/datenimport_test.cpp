@@ -190,6 +190,38 @@ TEST_F(DatenImportTest, RefusedHashesLeaveTheLiveTablesAlone)
         EXPECT_NE(data::decipher(p), QStringLiteral("GEHEIM"));
 }
 
+// The staged copy of the user table never stays beside the live one: not
+// after a step the disk refuses (told), nor after an import cut short by a
+// stop (the next import clears it first and ends without it).
+TEST_F(DatenImportTest, NoStagedUserTableStays)
+{
+    makeOldTables({"0"});
+    QDir().mkpath(old + QStringLiteral("Daten"));
+    auto staged = [&] {
+        return QDir(dataRoot).entryList({QStringLiteral("NeuNutzer*")}, QDir::Files | QDir::Hidden);
+    };
+    // The hashes, the client table's copy, the user table's copy.
+    for (const char* refused : {"NeuNutzer.DBF-journal", "/Mandant.DBF.neu", "/Nutzer.DBF.neu"}) {
+        SCOPED_TRACE(refused);
+        QString reason;
+        {
+            RefusingDisk disk({QString::fromLatin1(refused)});
+            reason = IMPORTDATEN27(old);
+            EXPECT_GT(disk.refused(), 0);
+        }
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(staged().join(QLatin1Char(' ')), QString());
+    }
+    // What a stop after the hashes leaves.
+    QFile::remove(dataRoot + QStringLiteral("NeuNutzer.DBF"));
+    ASSERT_TRUE(QFile::copy(old + QStringLiteral("nutzer.DBF"), dataRoot + QStringLiteral("NeuNutzer.DBF")));
+    writeFile(dataRoot + QStringLiteral("NeuNutzer.DBF-journal"), QByteArray(8, '\0'));
+    writeFile(dataRoot + QStringLiteral("NeuNutzer.CDX.neu"), "part");
+    EXPECT_EQ(IMPORTDATEN27(old), QString());
+    EXPECT_EQ(staged().join(QLatin1Char(' ')), QString());
+    EXPECT_TRUE(data::verifyPassword(QStringLiteral("GEHEIM"), passwords().value(0)));
+}
+
 // A power cut anywhere in the import: the live user table after it is the
 // one from before or the imported one with its passwords hashed.
 TEST_F(DatenImportTest, PowerCutNeverLeavesAPasswordStoredReversibly)
