@@ -1,6 +1,7 @@
 #include "platform/print/qtprinterdevice.h"
 
 #include "platform/os/desktop.h"
+#include "platform/os/filesync.h"
 #include "platform/ui/dialogs.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTemporaryFile>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -229,6 +231,27 @@ bool QtPrinterDevice::renderOn(QPrinter* printer)
     return painter.end();
 }
 
+bool QtPrinterDevice::intoFile(const std::function<bool()>& render)
+{
+    const QString target = m_printer->outputFileName();
+    const QPrinter::OutputFormat format = m_printer->outputFormat();
+    if (target.isEmpty() || format != QPrinter::PdfFormat)
+        return render();
+    // The pages go to a file of the temporary folder first, and the whole
+    // file then takes the target's place synced: a stop partway leaves the
+    // file the user had, never a torn one in its place.
+    QTemporaryFile part(QDir::tempPath() + QStringLiteral("/Ausdruck-XXXXXX.pdf"));
+    if (!part.open())
+        return false;
+    part.close();
+    m_printer->setOutputFileName(part.fileName());
+    m_printer->setOutputFormat(format);
+    const bool rendered = render();
+    m_printer->setOutputFileName(target);
+    m_printer->setOutputFormat(format);
+    return rendered && os::replaceFileSynced(target, 0666, os::copiedFrom(part.fileName()), nullptr);
+}
+
 bool QtPrinterDevice::PRINTPREVIEW(const QString& job, const QString&, const QString& caption,
                                    const QString&, bool, bool, bool, int viewCode, int)
 {
@@ -238,7 +261,7 @@ bool QtPrinterDevice::PRINTPREVIEW(const QString& job, const QString&, const QSt
     startJob();
     bool ok = true;
     if (!m_pdfFile.isEmpty()) {
-        ok = renderOn(m_printer.get());
+        ok = intoFile([this] { return renderOn(m_printer.get()); });
     } else {
         setUpPrinter(m_printer.get());
         m_printer->setPrintRange(QPrinter::AllPages);
@@ -282,7 +305,7 @@ bool QtPrinterDevice::PRINT(const QString& job, const QString&, const QString&, 
         return false;
     m_printer->setDocName(documentTitle().isEmpty() ? job : documentTitle());
     startJob();
-    bool ok = renderOn(m_printer.get());
+    const bool ok = intoFile([this] { return renderOn(m_printer.get()); });
     endJob();
     return ok;
 }
@@ -385,7 +408,10 @@ void PreviewDialog::printFromPreview()
         return;
     m_printing = true;
     m_printed = true;
-    m_preview->print();
+    m_printed = m_device->intoFile([this] {
+        m_preview->print();
+        return m_printed;
+    });
     m_printing = false;
     // The preview itself always shows every page.
     m_device->printer()->setPrintRange(QPrinter::AllPages);

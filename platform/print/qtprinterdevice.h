@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QImage>
+#include <functional>
 
 class QPainter;
 class QPrinter;
@@ -39,6 +40,9 @@ public:
     // Draws the job's pages on a printer (the preview's, the real one or a
     // PDF printer): the printer's page range when one is chosen, else all.
     bool renderOn(QPrinter* printer);
+    // Runs `render` (which prints on printer()); a PDF file it prints into
+    // is put in place whole, or the old one stays. False when either fails.
+    bool intoFile(const std::function<bool()>& render);
 
     static QFont qfont(const FontSpec& spec);
 

@@ -13,6 +13,9 @@
 #include <QPrintPreviewWidget>
 #include <QToolBar>
 #include <QRegularExpression>
+#include <QDir>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace print;
 
@@ -369,4 +372,53 @@ TEST_F(PrinterDeviceTest, PrinterDialogOffersTheProposedPdfFile)
     // Cancelled: the printer is as it was, without a file.
     EXPECT_TRUE(d.printer()->outputFileName().isEmpty());
     EXPECT_EQ(d.printer()->outputFormat(), format);
+}
+
+// A print into a PDF file the user already has, stopped partway (a kill,
+// a power cut): the file stays the one the user had, and nothing written
+// for the new one is left beside it. Done, the new file stands whole.
+TEST_F(PrinterDeviceTest, APrintStoppedPartwayLeavesTheFileThatWasThere)
+{
+    const QString file = path("Liste.pdf");
+    {
+        RowList list(25, 10);
+        QtPrinterDevice d(nullptr, &list, file);
+        ASSERT_TRUE(d.PRINTPREVIEW("Liste", "Liste.PRN", "Seitenansicht", "Printing..."));
+    }
+    QFile had(file);
+    ASSERT_TRUE(had.open(QIODevice::ReadOnly));
+    const QByteArray before = had.readAll();
+    had.close();
+    ASSERT_EQ(pdfPageCount(file), 3);
+    // The first page written, the process stops in the second.
+    class Stopping : public RowList {
+    public:
+        using RowList::RowList;
+        int PRINTPAGEBODY(PrinterDevice* d, bool draw) override
+        {
+            if (d->CURRENTPAGENUMBER() == 2)
+                ::_exit(0);
+            return RowList::PRINTPAGEBODY(d, draw);
+        }
+    };
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Stopping list(60, 10);
+        QtPrinterDevice d(nullptr, &list, file);
+        d.PRINTPREVIEW("Liste", "Liste.PRN", "Seitenansicht", "Printing...");
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(had.open(QIODevice::ReadOnly));
+    EXPECT_EQ(had.readAll(), before);
+    had.close();
+    EXPECT_EQ(QDir(root).entryList({QStringLiteral("*Liste*")}, QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Liste.pdf")});
+    RowList list(60, 10);
+    QtPrinterDevice d(nullptr, &list, file);
+    ASSERT_TRUE(d.PRINTPREVIEW("Liste", "Liste.PRN", "Seitenansicht", "Printing..."));
+    EXPECT_EQ(pdfPageCount(file), 6);
+    EXPECT_EQ(QDir(root).entryList({QStringLiteral("*Liste*")}, QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Liste.pdf")});
 }
