@@ -9,6 +9,7 @@
 #include "masterdata/kfz.h"
 #include "platform/rt/clock.h"
 #include "platform/rt/storeddate.h"
+#include "platform/rt/storednumber.h"
 #include "platform/rt/numbers.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ struct Buchungsfelder {
 };
 
 // Quantity and odometer texts count as the number they begin with.
-double zahlIn(table::DBSERVER& ea, int position) { return rt::Val(ea.FIELDGET(position).toString()); }
+double zahlIn(table::DBSERVER& ea, int position) { return rt::storedVal(ea.fieldBytes(position)); }
 
 QString t(double x) { return rt::pictureText(x, kBetragPicture); }
 QString ganz(double x) { return rt::pictureText(x, kGanzPicture); }

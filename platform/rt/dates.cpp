@@ -35,10 +35,22 @@ QString DTOC(const QDate& d)
 {
     if (!d.isValid())
         return QStringLiteral("  .  .    ");
-    return QStringLiteral("%1.%2.%3")
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.year(), 4, 10, QLatin1Char('0'));
+    int day = 0, month = 0, year = 0;
+    d.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return QStringLiteral("%1.%2.%3")
+            .arg(day, 2, 10, QLatin1Char('0'))
+            .arg(month, 2, 10, QLatin1Char('0'))
+            .arg(year, 4, 10, QLatin1Char('0'));
+    // Written digit by digit: lists write a date per row, and arg() parses
+    // its pattern three times over.
+    const char16_t text[10] = {char16_t(u'0' + day / 10),        char16_t(u'0' + day % 10),
+                               u'.',
+                               char16_t(u'0' + month / 10),      char16_t(u'0' + month % 10),
+                               u'.',
+                               char16_t(u'0' + year / 1000),     char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10),  char16_t(u'0' + year % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 int expandYear(int yy)

@@ -1,13 +1,18 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/settings.h"
+#include "platform/rt/storednumber.h"
 #include "platform/rt/strings.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <type_traits>
 
 namespace rt {
 
@@ -195,39 +200,57 @@ QString Str(double x, int width, int decimals)
     return t.rightJustified(width, QLatin1Char(' '));
 }
 
-double Val(const QString& text)
+namespace {
+
+// Val over any run of characters whose codes below 128 are ASCII (UTF-16
+// or Windows-1252): no character above 127 is part of a number.
+template <typename Char>
+double valOf(const Char* text, qsizetype n)
 {
-    int i = 0;
-    const int n = text.size();
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+    auto code = [&](qsizetype i) { return unsigned(std::make_unsigned_t<Char>(text[i])); };
+    auto isDigit = [](unsigned c) { return c >= '0' && c <= '9'; };
+    qsizetype i = 0;
+    while (i < n && (code(i) == ' ' || code(i) == '\t'))
         ++i;
-    QString s;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        s += text[i];
+    QVarLengthArray<char, 64> s;
+    bool negative = false;
+    if (i < n && (code(i) == '-' || code(i) == '+')) {
+        negative = code(i) == '-';
+        s.append(char(code(i)));
         ++i;
     }
     bool point = false;
     bool digit = false;
     // Under the decimal comma a point before it groups thousands: "1.234,5".
-    auto commaFollows = [&](int from) {
-        for (int j = from; j < n; ++j) {
-            const QChar d = text[j];
-            if (d == QLatin1Char(','))
+    auto commaFollows = [&](qsizetype from) {
+        for (qsizetype j = from; j < n; ++j) {
+            const unsigned d = code(j);
+            if (d == ',')
                 return true;
-            if (d != QLatin1Char('.') && !(d.isDigit() && d.unicode() < 128))
+            if (d != '.' && !isDigit(d))
                 return false;
         }
         return false;
     };
+    // The digits as a whole number and the count of those after the point,
+    // for the exact way below.
+    std::uint64_t mantissa = 0;
+    int significant = 0, decimals = 0;
     for (; i < n; ++i) {
-        QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            s += c;
+        const unsigned c = code(i);
+        if (isDigit(c)) {
+            s.append(char(c));
             digit = true;
-        } else if (c == QLatin1Char('.') && !point && commaFollows(i + 1)) {
+            if (mantissa != 0 || c != '0')
+                ++significant;
+            if (significant <= 15)
+                mantissa = mantissa * 10 + (c - '0');
+            if (point)
+                ++decimals;
+        } else if (c == '.' && !point && commaFollows(i + 1)) {
             continue;
-        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !point) {
-            s += QLatin1Char('.');
+        } else if ((c == '.' || c == ',') && !point) {
+            s.append('.');
             point = true;
         } else {
             break;
@@ -235,7 +258,29 @@ double Val(const QString& text)
     }
     if (!digit)
         return 0.0;
-    return std::strtod(s.toLatin1().constData(), nullptr);
+    // Up to 15 digits and 22 decimals both the digits and the power of ten
+    // are exact doubles, so their quotient is the correctly rounded value
+    // strtod gives; its decimal point must be the one written, though.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (significant <= 15 && decimals <= 22 && *std::localeconv()->decimal_point == '.') {
+        const double x = double(mantissa) / kPowers[decimals];
+        return negative ? -x : x;
+    }
+    s.append('\0');
+    return std::strtod(s.constData(), nullptr);
+}
+
+} // namespace
+
+double Val(const QString& text)
+{
+    return valOf(text.utf16(), text.size());
+}
+
+double storedVal(QByteArrayView bytes)
+{
+    return valOf(bytes.data(), bytes.size());
 }
 
 double Integer(double x)

@@ -4,6 +4,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/settings.h"
 #include "platform/rt/storeddate.h"
+#include "platform/rt/storednumber.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/clock.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include <QObject>
@@ -183,6 +185,17 @@ TEST(RtDates, ConversionsAndEpoch)
         EXPECT_EQ(storedDate(QByteArrayView(stored)), STOD(QString::fromLatin1(stored))) << stored;
     EXPECT_EQ(DTOC(QDate(2049, 3, 1)), QStringLiteral("01.03.2049"));
     EXPECT_EQ(DTOC(QDate()), QStringLiteral("  .  .    "));
+    // Written digit by digit as the pattern writes it, years of fewer and
+    // more than four digits and before the common era among them.
+    for (const QDate d : {QDate(1, 1, 1), QDate(9, 9, 9), QDate(99, 10, 31), QDate(999, 12, 1), QDate(1000, 2, 28),
+                          QDate(2024, 2, 29), QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(123456, 7, 8),
+                          QDate(-1, 3, 4), QDate(-2024, 11, 30)})
+        EXPECT_EQ(DTOC(d), QStringLiteral("%1.%2.%3")
+                               .arg(d.day(), 2, 10, QLatin1Char('0'))
+                               .arg(d.month(), 2, 10, QLatin1Char('0'))
+                               .arg(d.year(), 4, 10, QLatin1Char('0')));
+    for (QDate d(1899, 12, 25); d.year() < 2101; d = d.addDays(13))
+        ASSERT_EQ(DTOC(d), QString::asprintf("%02d.%02d.%04d", d.day(), d.month(), d.year()));
     struct Case { const char* in; QDate want; };
     const Case cases[] = {
         {"01.03.49", QDate(2049, 3, 1)}, {"01.03.50", QDate(1950, 3, 1)},
@@ -246,6 +259,100 @@ TEST(RtMoney, ParseFormatAndArithmetic)
     EXPECT_EQ(Money::fromCents(20000).multiplied(0.9345794).cents(), 18692);
     EXPECT_EQ(Money::fromCents(101).multiplied(0.5).cents(), 51);
     EXPECT_EQ(Money::fromCents(-101).multiplied(0.5).cents(), -51);
+}
+
+namespace {
+
+// Val as the text way reads it: the characters of the number gathered and
+// handed to strtod. The quick way must give the same bits.
+double valByText(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    QString s;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        s += text[i++];
+    bool point = false, digit = false;
+    auto commaFollows = [&](qsizetype from) {
+        for (qsizetype j = from; j < n; ++j) {
+            if (text[j] == QLatin1Char(','))
+                return true;
+            if (text[j] != QLatin1Char('.') && !(text[j].isDigit() && text[j].unicode() < 128))
+                return false;
+        }
+        return false;
+    };
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            s += c;
+            digit = true;
+        } else if (c == QLatin1Char('.') && !point && commaFollows(i + 1)) {
+            continue;
+        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !point) {
+            s += QLatin1Char('.');
+            point = true;
+        } else {
+            break;
+        }
+    }
+    return digit ? std::strtod(s.toLatin1().constData(), nullptr) : 0.0;
+}
+
+void expectSameBits(const QByteArray& stored)
+{
+    const double want = valByText(fromCp1252(stored));
+    const double val = Val(fromCp1252(stored));
+    const double bytes = storedVal(stored);
+    ASSERT_EQ(std::memcmp(&val, &want, sizeof want), 0) << stored.constData() << " " << val << " " << want;
+    ASSERT_EQ(std::memcmp(&bytes, &want, sizeof want), 0) << stored.constData() << " " << bytes << " " << want;
+}
+
+} // namespace
+
+// Quantities and odometer readings are read from texts of every shape:
+// both ways of Val must give the bits the text way gives.
+TEST(RtNumbers, ValGivesTheBitsOfTheTextWay)
+{
+    const char* const cases[] = {
+        "", " ", "          ", "\t 12", "-", "+", "-0", "+0", "-0,0", "0", "00000000001", "-.5", ",5", ".",
+        "12,5", "  -3.25abc", "1,2,3", "1.234,5", "-1.234.567,89", "1.5x,2", "45,67 Ltr", "123456 km",
+        "  123456", "123456  ", "**********", "*", "1*", "-*5", "0.1", "0.2", "0.3", "2.675", "1.005",
+        "9007199254740993", "900719925474099.3", "999999999999999", "9999999999999999", "0.000000000000000000001",
+        "0.0000000000000000000001", "0.00000000000000000000001", "1.00000000000000000000000", "123456789012345",
+        "1234567890123456", "12345678901234567890", "3.141592653589793238", "1e5", "1E-3", "0x1A", " + 5",
+        "1..2", "1.,2", "1,.2", "1.2.3,4", "--1", "+-1", "12\xb5", "\x80" "5", "7\xa0", "12\x85" "5", "1\x00" "2",
+        "4503599627370497", "0,30000000000000004", "-999999999,99", "99999999,995", "1.000.000", "1.000.000,",
+    };
+    for (const char* c : cases)
+        ASSERT_NO_FATAL_FAILURE(expectSameBits(QByteArray(c)));
+    ASSERT_NO_FATAL_FAILURE(expectSameBits(QByteArray("1\0002", 3)));
+    std::mt19937_64 random(11);
+    const char alphabet[] = "0123456789000000000.,.,+- \t*x\xe4";
+    std::uniform_int_distribution<int> length(0, 24), pick(0, int(sizeof alphabet) - 2), digits(1, 19),
+        decimals(0, 25);
+    std::uniform_int_distribution<std::uint64_t> number;
+    for (int i = 0; i < 100'000; ++i) {
+        QByteArray text;
+        if (i % 2) {
+            const int n = length(random);
+            for (int k = 0; k < n; ++k)
+                text += alphabet[pick(random)];
+        } else {
+            // Numbers as the fields hold them: blanks, a sign, digits, decimals.
+            text = QByteArray(length(random) % 4, ' ');
+            if (i % 3 == 0)
+                text += '-';
+            text += QByteArray::number(number(random)).left(digits(random));
+            const int d = decimals(random);
+            if (d > 0)
+                text += (i % 5 ? ',' : '.') + QByteArray::number(number(random)).rightJustified(d, '0').left(d);
+            text += QByteArray(length(random) % 3, ' ');
+        }
+        ASSERT_NO_FATAL_FAILURE(expectSameBits(text));
+    }
 }
 
 // The quick rounding must give what the decimal text gives: amounts near
