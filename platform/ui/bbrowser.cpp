@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QTimer>
@@ -1089,14 +1090,30 @@ void BBROWSER::applyWidths()
 {
     const bool was = m_syncing;
     m_syncing = true;
-    for (int i = 0; i < m_open.size(); ++i) {
-        const int w = m_open[i]->m_width > 0 ? qRound(std::max(m_open[i]->m_width, minimumColumnWidth(m_open[i]))) : 0;
-        if (w <= 0) {
-            setColumnHidden(i, true);
-        } else {
-            setColumnHidden(i, false);
-            m_header->resizeSection(i, w);
+    bool changed = false;
+    {
+        // Each resize the header reports makes the view queue a relayout and
+        // a repaint for later, after the one the new rows already asked for:
+        // the widths are set quietly and the view laid out once below.
+        const QSignalBlocker quiet(m_header);
+        for (int i = 0; i < m_open.size(); ++i) {
+            const int w =
+                m_open[i]->m_width > 0 ? qRound(std::max(m_open[i]->m_width, minimumColumnWidth(m_open[i]))) : 0;
+            const bool hide = w <= 0;
+            if (isColumnHidden(i) != hide) {
+                setColumnHidden(i, hide);
+                changed = true;
+            }
+            if (!hide && m_header->sectionSize(i) != w) {
+                m_header->resizeSection(i, w);
+                changed = true;
+            }
         }
+    }
+    if (changed) {
+        updateGeometries();
+        viewport()->update();
+        updateFrozen();
     }
     m_syncing = was;
 }

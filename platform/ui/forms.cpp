@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <cmath>
+#include <memory>
 
 namespace ui {
 
@@ -216,11 +217,27 @@ static int roomToTheRight(const QWidget* w)
 // enough.
 static void fitComboToItems(QComboBox* combo)
 {
-    auto fit = [combo] {
-        const QFontMetrics fm(combo->font());
+    // The widest text so far, so that an insert measures only the new rows
+    // (lists filled an item at a time measured all items after each); any
+    // other change, or another font, measures them all again.
+    struct Widest {
         int text = 0;
-        for (int i = 0; i < combo->count(); ++i)
-            text = std::max(text, fm.horizontalAdvance(combo->itemText(i)));
+        int rows = 0; // rows measured; -1 when they must all be measured again
+        QFont font;
+    };
+    auto widest = std::make_shared<Widest>();
+    auto fit = [combo, widest](int first, int last) {
+        const QFontMetrics fm(combo->font());
+        if (widest->rows < 0 || widest->font != combo->font() || last - first + 1 != combo->count() - widest->rows) {
+            first = 0;
+            last = combo->count() - 1;
+            widest->text = 0;
+            widest->font = combo->font();
+        }
+        for (int i = first; i <= last; ++i)
+            widest->text = std::max(widest->text, fm.horizontalAdvance(combo->itemText(i)));
+        widest->rows = combo->count();
+        const int text = widest->text;
         if (text == 0)
             return;
         QStyleOptionComboBox opt;
@@ -234,9 +251,23 @@ static void fitComboToItems(QComboBox* combo)
             combo->resize(width, combo->height());
     };
     QAbstractItemModel* model = combo->model();
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, fit);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, combo, fit);
-    QObject::connect(model, &QAbstractItemModel::modelReset, combo, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, combo,
+                     [combo, fit, widest](const QModelIndex& parent, int first, int last) {
+                         if (parent != combo->rootModelIndex())
+                             widest->rows = -1;
+                         fit(first, last);
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, combo, [widest] { widest->rows = -1; });
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, combo, [widest] { widest->rows = -1; });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, combo, [widest] { widest->rows = -1; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, combo, [fit, widest] {
+        widest->rows = -1;
+        fit(0, -1);
+    });
+    QObject::connect(model, &QAbstractItemModel::modelReset, combo, [fit, widest] {
+        widest->rows = -1;
+        fit(0, -1);
+    });
 }
 
 static void applyCaption(QWidget* w, const ControlRow& row)

@@ -336,6 +336,39 @@ TEST_F(BrowserTest, ArrayRowsAreMadeWhenReadAndWholeBeforeAChange)
     EXPECT_EQ(calls, kRows);
 }
 
+// Another list with other column widths is laid out and painted once: the
+// widths set leave no relayout and second paint queued behind the first.
+TEST_F(BrowserTest, NewColumnWidthsPaintTheGridOnce)
+{
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    BARRAYSERVER narrow({{"Text", "C", 4, 0}, {"Wert", "N", 6, 2}}, {{QStringLiteral("a"), 1.0}});
+    BARRAYSERVER wide({{"Text", "C", 60, 0}, {"Wert", "N", 14, 2}}, {{QStringLiteral("b"), 2.0}});
+    Page p;
+    p.resize(300, 200);
+    BBROWSER g(&p);
+    g.setGeometry(0, 0, 300, 200);
+    g.USE(&narrow);
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    QTest::qWait(20);
+    const int before = g.columnWidth(0);
+    g.viewport()->installEventFilter(&count);
+    g.USE(&wide);
+    QTest::qWait(50);
+    EXPECT_GT(g.columnWidth(0), before);
+    // The scroll range is that of the new widths.
+    EXPECT_EQ(g.horizontalScrollBar()->maximum(),
+              std::max(0, g.columnWidth(0) + g.columnWidth(1) - g.viewport()->width()));
+    EXPECT_EQ(count.paints, 1);
+}
+
 TEST_F(BrowserTest, CaptionClickAndDoubleClickReachTheOwner)
 {
     BBROWSER* g = makeGrid({QStringLiteral("BA"), QStringLiteral("Datum")});

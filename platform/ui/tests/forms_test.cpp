@@ -146,6 +146,35 @@ TEST_F(FormsTest, ComboBoxHoldsItsLongestItem)
     }
 }
 
+// A list measures only the items an insert adds; a removal or another font
+// makes it measure them all again, so its list opens as wide as its items
+// need now, as a list filled with them at once.
+TEST_F(FormsTest, ComboListWidthFollowsItsItemsNow)
+{
+    DLG_LISTE_FRM filled({kList}), once({kList});
+    auto* combo = filled.findChild<QComboBox*>(QStringLiteral("CB_LISTENART"));
+    auto* other = once.findChild<QComboBox*>(QStringLiteral("CB_LISTENART"));
+    ASSERT_TRUE(combo && other);
+    const QStringList shortItems{QStringLiteral("Ist"), QStringLiteral("Plan"), QStringLiteral("Soll")};
+    for (const QString& item : {QStringLiteral("B"), QStringLiteral("Vergleich Ist-Plan über alle Jahre"),
+                                QStringLiteral("A")})
+        combo->insertItem(1, item);
+    const int wide = combo->view()->minimumWidth();
+    combo->clear();
+    for (const QString& item : shortItems)
+        combo->insertItem(0, item);
+    other->addItems(shortItems);
+    EXPECT_LT(combo->view()->minimumWidth(), wide);
+    EXPECT_EQ(combo->view()->minimumWidth(), other->view()->minimumWidth());
+    QFont larger = combo->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    for (QComboBox* box : {combo, other}) {
+        box->setFont(larger);
+        box->addItem(QStringLiteral("Ist"));
+    }
+    EXPECT_EQ(combo->view()->minimumWidth(), other->view()->minimumWidth());
+}
+
 TEST_F(FormsTest, DialogUnitsFollowTheWindowsRule)
 {
     const DialogUnits du(6, 13);
