@@ -6,7 +6,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <clocale>
+#include <locale.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +17,14 @@
 namespace rt {
 
 namespace {
+
+// strtod under the C locale: the program's locale is the user's (Qt sets
+// it), and a German one reads "12.5" as 12.
+double textToDouble(const char* text)
+{
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return ::strtod_l(text, nullptr, c);
+}
 
 // Decimal digits of |x| with 15 significant digits: digits "d1d2..." and the
 // power of ten of the first digit. 15 digits is what a double holds exactly,
@@ -117,7 +125,7 @@ double Round(double x, int decimals)
     if (decimals >= 0) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%lldE-%d", static_cast<long long>(*scaled), decimals);
-        return std::strtod(buf, nullptr);
+        return textToDouble(buf);
     }
     return double(*scaled) * std::pow(10.0, -decimals);
 }
@@ -260,15 +268,15 @@ double valOf(const Char* text, qsizetype n)
         return 0.0;
     // Up to 15 digits and 22 decimals both the digits and the power of ten
     // are exact doubles, so their quotient is the correctly rounded value
-    // strtod gives; its decimal point must be the one written, though.
+    // strtod gives.
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (significant <= 15 && decimals <= 22 && *std::localeconv()->decimal_point == '.') {
+    if (significant <= 15 && decimals <= 22) {
         const double x = double(mantissa) / kPowers[decimals];
         return negative ? -x : x;
     }
     s.append('\0');
-    return std::strtod(s.constData(), nullptr);
+    return textToDouble(s.constData());
 }
 
 } // namespace

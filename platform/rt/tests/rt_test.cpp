@@ -15,7 +15,14 @@
 #include <cstring>
 #include <random>
 
+#include <QFile>
 #include <QObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <clocale>
+#include <locale.h>
+#include <string>
+#include <vector>
 #include <memory>
 
 using namespace rt;
@@ -298,7 +305,8 @@ double valByText(const QString& text)
             break;
         }
     }
-    return digit ? std::strtod(s.toLatin1().constData(), nullptr) : 0.0;
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return digit ? ::strtod_l(s.toLatin1().constData(), nullptr, c) : 0.0;
 }
 
 void expectSameBits(const QByteArray& stored)
@@ -353,6 +361,54 @@ TEST(RtNumbers, ValGivesTheBitsOfTheTextWay)
         }
         ASSERT_NO_FATAL_FAILURE(expectSameBits(text));
     }
+}
+
+// Qt sets the process's locale to the user's; under a German one the C
+// library reads "12.5" as 12. Numbers must read and round as under C.
+TEST(RtNumbers, NumbersReadAlikeUnderADecimalCommaLocale)
+{
+    const QStringList texts{"12.5", "-1.234,56", "0,1", "1234567890123456.5", "99999999999999.99",
+                            "3.141592653589793238", "0.00000000000000000000001"};
+    const double rounded[] = {123456789012.345678, 9007199254740.9921, -45035996.273704995};
+    std::vector<double> want;
+    for (const QString& t : texts)
+        want.push_back(Val(t));
+    for (const double x : rounded)
+        want.push_back(Round(x, 5));
+
+    // A locale of its own, with the decimal comma, made where the test runs.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile def(dir.filePath("komma.def"));
+    ASSERT_TRUE(def.open(QIODevice::WriteOnly));
+    def.write("LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+    def.close();
+    QProcess localedef;
+    localedef.start("localedef", {"-c", "-i", def.fileName(), "-f", "UTF-8", dir.filePath("komma.UTF-8")});
+    localedef.waitForFinished(30000);
+    if (!QFile::exists(dir.filePath("komma.UTF-8/LC_NUMERIC")))
+        GTEST_SKIP() << "localedef or the charmaps (package locales) missing: "
+                     << localedef.readAllStandardError().constData();
+    const QByteArray oldPath = qgetenv("LOCPATH");
+    qputenv("LOCPATH", QFile::encodeName(dir.path()));
+    const std::string oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "komma.UTF-8"), nullptr);
+    const double libc = std::strtod("12.5", nullptr);
+    std::vector<double> got;
+    for (const QString& t : texts)
+        got.push_back(Val(t));
+    for (const double x : rounded)
+        got.push_back(Round(x, 5));
+    std::setlocale(LC_NUMERIC, oldNumeric.c_str());
+    if (oldPath.isNull())
+        qunsetenv("LOCPATH");
+    else
+        qputenv("LOCPATH", oldPath);
+
+    EXPECT_EQ(libc, 12.0); // the locale is in force
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0) << i << ": " << got[i] << " " << want[i];
 }
 
 // The quick rounding must give what the decimal text gives: amounts near
