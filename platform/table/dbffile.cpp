@@ -1201,8 +1201,10 @@ bool syncSiblingIndex(const QString& table)
 // process that stopped while writing one left it.
 QStringList indexLeftovers(const QString& table)
 {
-    const QFileInfo fi(table);
-    const QString folder = fi.absolutePath();
+    // Tables are opened by their full name: no QFileInfo on this path,
+    // which every writable open takes.
+    const qsizetype slash = table.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : table.left(std::max<qsizetype>(slash, 1));
     const QByteArray local = QFile::encodeName(folder);
     // A folder is read at an open only when its entries changed since it
     // was last read and held none: the opens of a client's tables read it
@@ -1222,7 +1224,7 @@ QStringList indexLeftovers(const QString& table)
         if (it != unchanged.end() && it->second == changed)
             return {};
     }
-    const QString base = fi.completeBaseName();
+    const QString base = QFileInfo(table).completeBaseName();
     const QRegularExpression left(QStringLiteral("^%1\\.cdx\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(base)),
                                   QRegularExpression::CaseInsensitiveOption);
     QStringList out;
