@@ -2091,9 +2091,10 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
         return !ring->halted();
     };
 
-    // As many workers as take the tags in the fewest rounds: the writing
-    // here waits for them most of the time.
-    const std::size_t workerCount = inlineBuild ? 0 : tagThreads(freshOrder.size(), true);
+    const std::size_t workerCount =
+        inlineBuild ? 0
+                    : std::min<std::size_t>({std::size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
+                                             freshOrder.size()});
     TreeRing trees(freshOrder.size(), workerCount,
                    [&](std::size_t j, TagBuilder& b, CdxTree& tree) { return build(b, freshOrder[j], tree); });
     ring = &trees;
