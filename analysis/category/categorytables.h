@@ -100,12 +100,6 @@ void forEachRecord(const StoredRecords& stored, Take take)
         take(stored.recnos[i], stored.record(i));
 }
 
-template <class Take>
-void forEachRecord(table::DBSERVER& db, Take take)
-{
-    forEachRecord(storedRecords(db), take);
-}
-
 // The layout of field `f` of `db`, for reading it from the stored bytes
 // forEachRecord hands on.
 inline const table::FieldDef& fieldDef(const table::DBSERVER& db, table::Field f)
