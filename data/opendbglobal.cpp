@@ -51,12 +51,15 @@ QString clientFolder() { return os::withSlash(gcDatenPfad) + QStringLiteral("Man
 // Why each global of the open under way did not open, and which index
 // files it found unreadable, one line each.
 QStringList g_notOpened;
+// The files of the globals the last open could not open.
+QStringList g_unopened;
 
 template <class Server>
 void openGlobal(std::unique_ptr<Server>& global, const char* name)
 {
     global = std::make_unique<Server>();
     if (!global->USED()) {
+        g_unopened << global->fileName();
         const QString why = global->lastError();
         g_notOpened << (why.isEmpty() ? QStringLiteral("Die Datei %1 kann nicht geöffnet werden.").arg(global->fileName())
                                       : why);
@@ -128,6 +131,9 @@ bool prepareClient(Leftover leftover)
 }
 
 } // namespace
+
+QStringList unopenedGlobals() { return g_unopened; }
+
 } // namespace data
 
 void OPENDBGLOBAL()
@@ -138,6 +144,7 @@ void OPENDBGLOBAL()
         gcMandant = QStringLiteral("M0");
     const QString opened = gcMandant;
     g_notOpened.clear();
+    g_unopened.clear();
     // The tables whose index files the client's preparation finds readable
     // stay open for the servers below.
     const CheckedTables checked;

@@ -4,6 +4,7 @@
 #include "data/servers.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -45,4 +46,6 @@ QString GET_BASISWAEHRUNG();
 namespace data {
 // Told the name of each global ("goEADB") right after OPENDBGLOBAL assigned it.
 extern std::function<void(const QString& global)> globalOpenedHook;
+// The tables the last OPENDBGLOBAL could not open (told to the user there).
+QStringList unopenedGlobals();
 } // namespace data

@@ -420,6 +420,14 @@ void createClient(ShellHost* shell, const NewClient& c)
     writeIniMandant();
     iniWritten = true;
     shellOpenClient(shell);
+    // A table the disk would not make leaves the client without it: not made.
+    if (const QStringList missing = data::unopenedGlobals(); !missing.isEmpty()) {
+        CLOSEDBGLOBAL();
+        abandon(QStringLiteral("Diese Dateien können nicht angelegt werden:") + kCrLf + missing.join(kCrLf) + kCrLf
+                    + notMade,
+                ClientService::clientFiles(c.id));
+        return;
+    }
     // The new client's own currency table decides, not the selected row's:
     // with "keine" it is a copy of the previous client's.
     if (!changeBaseCurrency(owner, c.currency, GET_BASISWE(c.id), false)) {

@@ -1143,3 +1143,35 @@ TEST_F(ClientsTest, ASeededTableTheDiskRefusesLeavesNothingHalfMade)
         ASSERT_FALSE(visibleClient(QStringLiteral("3")));
     }
 }
+
+// A table the disk will not make: the client is not made (it would open
+// without its bookings or objects), nothing of it stays, a retry makes it.
+TEST_F(ClientsTest, ATableTheDiskWillNotMakeLeavesNoNewClient)
+{
+    makeClients(2);
+    const QString folder = dataRoot + QStringLiteral("Mandant_M3/");
+    for (const char* refused : {"M3EADB.DBF.neu", "M3AFAObj.DBF.neu"}) {
+        SCOPED_TRACE(refused);
+        open(QStringLiteral("M0"));
+        ClientService service(&shell);
+        createRefused(service, false, QString::fromLatin1(refused));
+        EXPECT_EQ(gcMandant, QStringLiteral("M0"));
+        EXPECT_TRUE(dialogs.texts().filter(QStringLiteral("wurde gleich geöffnet")).isEmpty());
+        const QString told = dialogs.texts().last();
+        EXPECT_TRUE(told.contains(QStringLiteral("Der neue Mandant wurde nicht erstellt.")) && told.contains(QString::fromLatin1(refused).chopped(4)))
+            << told.toStdString();
+        EXPECT_FALSE(visibleClient(QStringLiteral("3")));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        CLOSEDBGLOBAL();
+    }
+    open(QStringLiteral("M0"));
+    ClientService service(&shell);
+    ClientDraft d = select(service, QStringLiteral("2"));
+    d.name = QStringLiteral("Dritter");
+    d.accountsFromClient = false;
+    dialogs.answers.push_back(true);
+    service.PB_NEUMANDANT(d);
+    EXPECT_EQ(gcMandant, QStringLiteral("M3"));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Der neue Mandant Dritter wurde gleich geöffnet!"));
+}
