@@ -63,9 +63,12 @@ void save(INIFILESPEC& ini, Seite seite, const double (&werte)[4], const int (&s
 {
     const QString section = iniSection(seite);
     const Schluessel* keys = schluessel(seite);
+    // One write: a crash never leaves values of two saves side by side.
+    QList<QPair<QString, QString>> entries;
     for (int i = 0; i < 4; ++i)
-        ini.WRITESTRING(section, QString::fromLatin1(keys[i].key), zahlText(werte[i], stellen[i]));
-    ini.WRITESTRING(section, kZahlung, zahlungsWort(zahlung));
+        entries.append({QString::fromLatin1(keys[i].key), zahlText(werte[i], stellen[i])});
+    entries.append({kZahlung, zahlungsWort(zahlung)});
+    ini.WRITESTRINGS(section, entries);
 }
 
 } // namespace

@@ -300,21 +300,31 @@ INIFILESPEC& INIFILESPEC::WRITEINT(const QString& section, const QString& key, i
 
 INIFILESPEC& INIFILESPEC::WRITESTRING(const QString& section, const QString& key, const QString& value)
 {
+    return WRITESTRINGS(section, {{key, value}});
+}
+
+INIFILESPEC& INIFILESPEC::WRITESTRINGS(const QString& section, const QList<QPair<QString, QString>>& entries)
+{
     m_lastWriteOk = false;
-    // A line break would let a value start a new key or section.
-    if (!validSection(section) || !validKey(key) || hasLineBreak(value))
+    if (!validSection(section))
         return *this;
+    // A line break would let a value start a new key or section.
+    for (const auto& [key, value] : entries)
+        if (!validKey(key) || hasLineBreak(value))
+            return *this;
     const Content c = read();
     QStringList lines = c.lines;
     const QString sectionName = section.trimmed();
-    const QString keyName = key.trimmed();
-    const auto range = findSection(lines, sectionName);
-    if (range.first < 0) {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines.append(QString());
-        lines.append(QLatin1Char('[') + sectionName + QLatin1Char(']'));
-        lines.append(keyName + QLatin1Char('=') + value);
-    } else {
+    for (const auto& [key, value] : entries) {
+        const QString keyName = key.trimmed();
+        const auto range = findSection(lines, sectionName);
+        if (range.first < 0) {
+            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+                lines.append(QString());
+            lines.append(QLatin1Char('[') + sectionName + QLatin1Char(']'));
+            lines.append(keyName + QLatin1Char('=') + value);
+            continue;
+        }
         const int at = findKey(lines, range, keyName);
         if (at >= 0) {
             // The key keeps the spelling it has in the file.

@@ -46,6 +46,9 @@ public:
     // (or a section with "]", a key with "=" or beginning with "[") is
     // refused and the file stays as it was.
     INIFILESPEC& WRITESTRING(const QString& section, const QString& key, const QString& value);
+    // Several keys of one section in one write: a crash leaves all of them
+    // old or all new. Any refused key refuses the whole write.
+    INIFILESPEC& WRITESTRINGS(const QString& section, const QList<QPair<QString, QString>>& entries);
     // Leading whole number of the value; 0 when missing or no number.
     int GETINT(const QString& section, const QString& key) const;
     // The value without surrounding blanks; empty when missing.

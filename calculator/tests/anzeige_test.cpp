@@ -243,6 +243,37 @@ TEST_F(IniSectionTest, SavesWriteKeysInOrderWithTheirDecimals)
     EXPECT_EQ(ini.GETSTRING(QStringLiteral("Sparen"), QStringLiteral("Zins")), QStringLiteral("4.500"));
 }
 
+// A page's values are one write: a save that stops partway (here the
+// third write fails) leaves the last save whole, never a mix of two.
+TEST_F(IniSectionTest, ASaveThatStopsLeavesThePreviousValuesWhole)
+{
+    class StoppingIni : public INIFILESPEC {
+    public:
+        using INIFILESPEC::INIFILESPEC;
+        int writes = 0;
+        int stopAt = 0;
+
+    protected:
+        bool writeContents(QIODevice& device, const QByteArray& contents) override
+        {
+            return ++writes != stopAt && INIFILESPEC::writeContents(device, contents);
+        }
+    };
+    german();
+    StoppingIni ini(file());
+    calc::saveKredit(ini, 50000, 6, 12, 0.41, Zahlung::Monatlich);
+    EXPECT_EQ(ini.writes, 1);
+    const QStringList saved = lines();
+    ini.writes = 0;
+    ini.stopAt = 1;
+    calc::saveKredit(ini, 20000, 3, 5, 0, Zahlung::Jaehrlich);
+    EXPECT_EQ(lines(), saved);
+    ini.stopAt = 3;
+    calc::saveKredit(ini, 20000, 3, 5, 0, Zahlung::Jaehrlich);
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("Kredit"), QStringLiteral("Kredit")), QStringLiteral("20000,00"));
+    EXPECT_EQ(ini.GETSTRING(QStringLiteral("Kredit"), QStringLiteral("Zahlung")), QStringLiteral("jährlich"));
+}
+
 TEST_F(IniSectionTest, AnOlderWindows1252FileReadsItsUmlauts)
 {
     QFile f(file());
