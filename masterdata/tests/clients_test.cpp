@@ -110,14 +110,20 @@ protected:
         clients.SETORDER(QStringLiteral("MandantID"));
         return clients.SEEK(id);
     }
+    // Client 2's row as the draft of a new client "Dritter".
+    ClientDraft third(ClientService& s, bool accountsCopied)
+    {
+        ClientDraft d = select(s, QStringLiteral("2"));
+        d.name = QStringLiteral("Dritter");
+        d.accountsFromClient = accountsCopied;
+        return d;
+    }
     QString iniMandant() const { return ini->GETSTRING(QStringLiteral("Runtime"), QStringLiteral("Mandant")); }
     // A client "Dritter" made from client 2's row, confirmed, while the disk
     // refuses the syncs of the files `refused` ends with (at least one of them).
     void createRefused(ClientService& s, bool accountsCopied, const QString& refused)
     {
-        ClientDraft d = select(s, QStringLiteral("2"));
-        d.name = QStringLiteral("Dritter");
-        d.accountsFromClient = accountsCopied;
+        ClientDraft d = third(s, accountsCopied);
         dialogs.clear();
         dialogs.answers.push_back(true);
         RefusingDisk disk({refused});
@@ -656,9 +662,7 @@ TEST_F(ClientsTest, ACreationKilledAfterTheCopiesLeavesNoOtherHouseholdsAmounts)
     }
     open(QStringLiteral("M0"));
     ClientService service(&shell);
-    ClientDraft d = select(service, QStringLiteral("2"));
-    d.name = QStringLiteral("Dritter");
-    d.accountsFromClient = true;
+    ClientDraft d = third(service, true);
     dialogs.answers.push_back(true);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -1167,9 +1171,7 @@ TEST_F(ClientsTest, ATableTheDiskWillNotMakeLeavesNoNewClient)
     }
     open(QStringLiteral("M0"));
     ClientService service(&shell);
-    ClientDraft d = select(service, QStringLiteral("2"));
-    d.name = QStringLiteral("Dritter");
-    d.accountsFromClient = false;
+    ClientDraft d = third(service, false);
     dialogs.answers.push_back(true);
     service.PB_NEUMANDANT(d);
     EXPECT_EQ(gcMandant, QStringLiteral("M3"));
