@@ -20,6 +20,8 @@ using namespace cdx;
 constexpr std::size_t CachedPages = 2048;
 // Buffers with room for a full leaf kept for the next changes.
 constexpr std::size_t RoomyKept = 64;
+// Entry buffers of packed leaves kept for the next leaves decoded.
+constexpr std::size_t BuffersKept = 16;
 // The most entries a leaf of ours holds (three bytes per entry at least).
 constexpr int MaxLeafEntries = (CdxPageSize - LeafHeader) / 3 + 1;
 
@@ -279,6 +281,8 @@ void IndexOrder::releaseNodes()
     m_spare.clear();
     m_roomy.clear();
     m_handles.clear();
+    m_buffers.clear();
+    m_packedPages = 0;
 }
 
 void IndexOrder::keepPages(quint64 device, quint64 inode, int keyLength, char pad,
@@ -387,6 +391,7 @@ std::unique_ptr<IndexOrder::Node> IndexOrder::spareNode(bool roomy) const
     n->counted = false;
     n->forChange = false;
     n->fresh = false;
+    n->packed = false;
     n->unchanged = 0;
     n->unchangedTail = 0;
     return n;
@@ -425,6 +430,8 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
     }
     auto it = m_nodes.find(off);
     if (it != m_nodes.end()) {
+        if (it->second->packed && !unpack(off, *it->second))
+            return nullptr;
         m_lastOff = off;
         m_lastNode = it->second.get();
         if (!m_holding)
@@ -449,6 +456,8 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
             k->counted = false;
             k->unchanged = k->unchangedTail = k->leaf() ? k->count : 0;
             m_nodes.insert(std::move(kept));
+            if (k->packed && !unpack(off, *k))
+                return nullptr;
             m_lastOff = off;
             m_lastNode = k;
             return k;
@@ -473,6 +482,7 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
         // (Not for a batch of many changes before a commit: its leaves stay
         // in memory until then, and they are more than will be reused.)
         const bool roomy = m_holding && m_dirty.size() < RoomyKept;
+        takeBuffer(*n);
         n->data.reserve(roomy ? std::max(roomBytes(), std::size_t(n->count) * std::size_t(m_width))
                               : std::size_t(n->count + 16) * std::size_t(m_width));
         if (!decodeLeaf(page, m_keyLength, m_pad, n->data, &n->count, &n->stored, &n->maxRecno)
@@ -511,6 +521,61 @@ IndexOrder::Node* IndexOrder::adopt(quint32 off, std::unique_ptr<Node> n) const
     m_lastOff = off;
     m_lastNode = raw;
     return raw;
+}
+
+void IndexOrder::takeBuffer(Node& n) const
+{
+    if (n.data.capacity() == 0 && !m_buffers.empty()) {
+        n.data.swap(m_buffers.back());
+        m_buffers.pop_back();
+    }
+}
+
+bool IndexOrder::unpack(quint32 off, Node& n) const
+{
+    takeBuffer(n);
+    n.data.reserve(std::size_t(n.count + 16) * std::size_t(m_width));
+    int count = 0;
+    if (!decodeLeaf(n.page, m_keyLength, m_pad, n.data, &count, &n.stored, &n.maxRecno) || count != n.count) {
+        fail(QStringLiteral("Blatt an Position %1 ist beschädigt").arg(off));
+        return false;
+    }
+    n.counted = n.stored >= 0;
+    n.packed = false;
+    if (n.dirty)
+        --m_packedPages;
+    return true;
+}
+
+bool IndexOrder::encode(quint32 off, const Node& n, char* page) const
+{
+    // Only the entries from the first change on are encoded again.
+    const char* before = n.unchanged > 0 || n.unchangedTail > 0 ? m_file->mapped(off) : nullptr;
+    // A counted leaf knows its largest record number: its entries are not all read again.
+    return encodeLeaf(n.data.data(), n.count, m_keyLength, m_pad, n.attr, n.left, n.right, page, before,
+                      n.unchanged, n.unchangedTail, n.counted ? n.maxRecno : 0);
+}
+
+void IndexOrder::pack(quint32 off)
+{
+    auto it = m_nodes.find(off);
+    if (it == m_nodes.end())
+        return;
+    Node& n = *it->second;
+    // One that does not fit is left to the write, which tells.
+    if (!n.leaf() || n.packed || !n.dirty || !encode(off, n, n.page))
+        return;
+    n.packed = true;
+    ++m_packedPages;
+    if (m_lastOff == off)
+        m_lastOff = CdxNoPage;
+    n.data.clear();
+    if (m_buffers.size() < BuffersKept) {
+        m_buffers.emplace_back();
+        m_buffers.back().swap(n.data);
+    } else {
+        std::vector<char>().swap(n.data);
+    }
 }
 
 quint32 IndexOrder::takeFilePage()
@@ -612,7 +677,9 @@ void IndexOrder::assign(std::vector<char> entries, bool sorted)
     m_handles.clear();
     m_spare.clear();
     m_roomy.clear();
+    m_buffers.clear();
     m_dirty.clear();
+    m_packedPages = 0;
     m_lastOff = CdxNoPage;
     m_error.clear();
     changed();
@@ -764,7 +831,7 @@ std::uint32_t IndexOrder::recnoIfCached(Pos p) const
         auto it = m_nodes.find(quint32(p.node));
         n = it == m_nodes.end() ? nullptr : it->second.get();
     }
-    if (!n || !n->leaf() || p.index < 0 || p.index >= n->count)
+    if (!n || !n->leaf() || n->packed || p.index < 0 || p.index >= n->count)
         return 0;
     return get32be(n->data.data() + std::size_t(p.index) * m_width + m_keyLength);
 }
@@ -1192,6 +1259,8 @@ bool IndexOrder::insertSorted(const char* entries, std::size_t count)
             return false;
         if (!propagate(path, int(path.size()) - 1, pieces))
             return false;
+        for (quint32 piece : pieces)
+            pack(piece);
         i = j;
     }
     return true;
@@ -1331,19 +1400,23 @@ void IndexOrder::stageChanges()
     for (std::size_t i = 0; i < written.size(); ++i) {
         if (i + 2 < written.size()) {
             const Node* ahead = written[i + 2]->second.get();
-            __builtin_prefetch(ahead->data.data() + std::size_t(std::max(ahead->unchanged, 0)) * std::size_t(m_width));
+            __builtin_prefetch(ahead->packed ? ahead->page
+                                             : ahead->data.data() + std::size_t(std::max(ahead->unchanged, 0)) * std::size_t(m_width));
             __builtin_prefetch(m_file->mapped(written[i + 2]->first));
         }
         const quint32 off = written[i]->first;
         Node& n = *written[i]->second;
-        if (n.leaf()) {
+        const char* bytes = page;
+        if (n.packed) {
+            // Encoded already; its neighbours and attributes may have changed since.
+            put16(n.page, n.attr);
+            put32(n.page + 4, n.left);
+            put32(n.page + 8, n.right);
+            bytes = n.page;
+        } else if (n.leaf()) {
             // Pages grow by one key at a time and split when full, so a
             // changed leaf always fits its page.
-            // Only the entries from the first change on are encoded again.
-            const char* before = n.unchanged > 0 || n.unchangedTail > 0 ? m_file->mapped(off) : nullptr;
-            // A counted leaf knows its largest record number: its entries are not all read again.
-            if (!encodeLeaf(n.data.data(), n.count, m_keyLength, m_pad, n.attr, n.left, n.right, page, before,
-                            n.unchanged, n.unchangedTail, n.counted ? n.maxRecno : 0)) {
+            if (!encode(off, n, page)) {
                 fail(QStringLiteral("Blatt an Position %1 passt nicht in seine Seite").arg(off));
                 written[i] = m_nodes.end();
                 continue;
@@ -1356,7 +1429,7 @@ void IndexOrder::stageChanges()
             put32(page + 8, n.right);
             std::memcpy(page + InteriorHeader, n.data.data(), n.data.size());
         }
-        if (!out.put(off, page)) {
+        if (!out.put(off, bytes)) {
             refused = true;
             break;
         }
@@ -1365,8 +1438,11 @@ void IndexOrder::stageChanges()
         m_file->refuseStaged(errno);
         // A page cut short holds neither bytes: encoded whole next time.
         for (quint32 off : m_dirty)
-            if (auto it = m_nodes.find(off); it != m_nodes.end())
+            if (auto it = m_nodes.find(off); it != m_nodes.end()) {
+                if (it->second->packed)
+                    unpack(off, *it->second);
                 it->second->unchanged = it->second->unchangedTail = 0;
+            }
         return;
     }
     // Room for the buffers coming back in one step, not grown one by one.
@@ -1378,6 +1454,8 @@ void IndexOrder::stageChanges()
         Node& n = *it->second;
         n.dirty = false;
         n.unchanged = n.unchangedTail = n.leaf() ? n.count : 0;
+        // A packed page holds what the file holds now.
+        n.fresh = n.packed;
         // A leaf only a change needed goes back to the spare buffers: a
         // session of postings, each reaching other leaves, then keeps
         // reusing the same memory instead of growing the cache (fresh
@@ -1386,6 +1464,7 @@ void IndexOrder::stageChanges()
             dropNode(it);
     }
     m_dirty.clear();
+    m_packedPages = 0;
     if (m_rootDirty) {
         char root[4];
         put32(root, m_root);

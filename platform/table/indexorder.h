@@ -90,6 +90,8 @@ public:
     void markPending() const;
     // Pages changed and not yet staged.
     std::size_t changedPages() const { return m_dirty.size(); }
+    // Those among them still to be encoded (see pack()).
+    std::size_t pagesToEncode() const { return m_dirty.size() - std::min(m_dirty.size(), m_packedPages); }
     // Changes whenever an entry is added or removed or the tree is replaced,
     // so a position kept from before can be trusted while it stays.
     quint64 version() const { return m_version; }
@@ -108,6 +110,7 @@ private:
         bool counted = false;  // leaf: the two above are known (a walk never needs them)
         bool forChange = false; // read by a change and by no walk since: dropped once written
         bool fresh = false;     // `page` holds the bytes it was read from, unchanged since
+        bool packed = false;    // leaf: `page` holds it as it is to be written and `data` nothing
         char page[CdxPageSize];
         int unchanged = 0;      // leaf: leading entries as the file's page holds them
         int unchangedTail = 0;  // leaf: trailing ones so, each after the same entry as there
@@ -141,6 +144,15 @@ private:
     // A page of the file for a new node (a stand-in while pages are put off).
     quint32 takeFilePage();
     std::unique_ptr<Node> spareNode(bool roomy) const;
+    // A packed leaf's entries decoded from its page again.
+    bool unpack(quint32 off, Node& n) const;
+    // A changed leaf encoded into its page now and its entries' buffer given
+    // up for the next leaf: the leaves a batch of changes reaches then hold
+    // a page each until they are written, not their decoded entries.
+    void pack(quint32 off);
+    // The leaf's page as it is to be written into `page`; false when it does not fit.
+    bool encode(quint32 off, const Node& n, char* page) const;
+    void takeBuffer(Node& n) const;
     void keepSpare(std::unique_ptr<Node> n) const;
     std::size_t roomBytes() const;
     void markDirty(quint32 off, Node* n);
@@ -198,7 +210,9 @@ private:
     mutable std::vector<Nodes::node_type> m_handles;
     mutable std::vector<std::unique_ptr<Node>> m_spare; // dropped pages, their buffers kept for reuse
     mutable std::vector<std::unique_ptr<Node>> m_roomy; // the same with room for a full leaf, for changes
+    mutable std::vector<std::vector<char>> m_buffers;   // entry buffers of packed leaves, for the next decodes
     std::vector<quint32> m_dirty;                       // changed pages not yet written
+    mutable std::size_t m_packedPages = 0;              // packed among them
     mutable quint32 m_lastOff = CdxNoPage;              // the page asked for last
     mutable Node* m_lastNode = nullptr;
     mutable qint64 m_size = -1;

@@ -2231,14 +2231,21 @@ bool SharedTable::createTag(const QString& name, const QString& expression, cons
 bool SharedTable::flushPages(QString* error)
 {
     // Every tag's changed pages and the free list, in file order.
-    // Many changed pages (a batch of appends reaches a leaf of every tag
-    // for each record): the tags' leaves are encoded side by side, on
-    // more threads than the builders use, as their writes wait for each
-    // other on the file while the encoding goes on.
-    std::size_t changed = 0;
-    for (const auto& t : m_tags)
+    // Many leaves still to encode: the tags' leaves are encoded side by
+    // side, on more threads than the builders use, as their writes wait
+    // for each other on the file while the encoding goes on. Leaves a
+    // batch encoded already are only written: writers side by side mostly
+    // wait for each other on the file, so one per so many pages.
+    constexpr std::size_t PagesPerWriter = 8192;
+    std::size_t changed = 0, toEncode = 0;
+    for (const auto& t : m_tags) {
         changed += t->order.changedPages();
-    const std::size_t threads = tagThreads(m_tags.size(), changed >= 2048);
+        toEncode += t->order.pagesToEncode();
+    }
+    const std::size_t threads =
+        toEncode >= 2048 ? tagThreads(m_tags.size(), true)
+                         : std::clamp((changed + PagesPerWriter - 1) / PagesPerWriter, std::size_t(1),
+                                      tagThreads(m_tags.size(), true));
     // Side by side, no tag's write may carry another's page as it was.
     if (threads > 1)
         for (const auto& t : m_tags)
