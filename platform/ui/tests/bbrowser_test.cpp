@@ -40,6 +40,17 @@ public:
     void CAPTIONCLICK(BBROWSER*, BDATACOLUMN* c) override { captionClicks.append(c->NAME()); }
 };
 
+// A page of `size` with a grid filling it, not shown yet.
+struct GridPage {
+    Page page;
+    BBROWSER grid{&page};
+    explicit GridPage(QSize size)
+    {
+        page.resize(size);
+        grid.setGeometry(QRect(QPoint(), size));
+    }
+};
+
 QList<FieldDef> bookingFields()
 {
     return {{"BA", FieldType::Character, 1, 0},
@@ -83,8 +94,7 @@ protected:
     }
     void TearDown() override
     {
-        grid.reset();
-        page.reset();
+        shown.reset();
         ea.reset();
         VelkaroTest::TearDown();
     }
@@ -100,13 +110,12 @@ protected:
     }
     BBROWSER* makeGrid(const QStringList& fields = {})
     {
-        page = std::make_unique<Page>();
-        page->resize(600, 300);
-        grid = std::make_unique<BBROWSER>(page.get());
+        shown = std::make_unique<GridPage>(QSize(600, 300));
+        page = &shown->page;
+        grid = &shown->grid;
         grid->setObjectName(QStringLiteral("BB_BUCHDAT"));
-        grid->setGeometry(0, 0, 600, 300);
         grid->USE(ea.get(), fields);
-        return grid.get();
+        return grid;
     }
     // Record numbers of the rows in display order.
     QList<quint32> rowDays()
@@ -120,8 +129,9 @@ protected:
 
     QString eaFile;
     std::unique_ptr<DBSERVER> ea;
-    std::unique_ptr<Page> page;
-    std::unique_ptr<BBROWSER> grid;
+    std::unique_ptr<GridPage> shown;
+    Page* page = nullptr;
+    BBROWSER* grid = nullptr;
 };
 
 TEST_F(BrowserTest, RowsFollowTheOrderAndFieldsShowInTheirFormats)
@@ -145,7 +155,7 @@ TEST_F(BrowserTest, ProgramMovesReportOneCellSelectWithTheNewRow)
 {
     BBROWSER* g = makeGrid();
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
     ASSERT_FALSE(page->selects.isEmpty()); // the first row after showing
     EXPECT_EQ(page->selects.last().row, 1);
 
@@ -301,12 +311,10 @@ TEST_F(BrowserTest, ArrayRowsAreMadeWhenReadAndWholeBeforeAChange)
         return QVariantList{QStringLiteral("Zeile %1").arg(i + 1), double(i) / 4};
     });
     BARRAYSERVER array({{"Text", "C", 12, 0}, {"Wert", "N", 10, 2}}, rows);
-    Page p;
-    p.resize(400, 300);
-    BBROWSER g(&p);
-    g.setGeometry(0, 0, 400, 300);
+    GridPage w(QSize(400, 300));
+    BBROWSER& g = w.grid;
     g.USE(&array);
-    p.show();
+    w.page.show();
     QApplication::processEvents();
     EXPECT_EQ(g.ROWCOUNT(), kRows);
     EXPECT_GT(rows.madeCount(), 0);
@@ -350,13 +358,11 @@ TEST_F(BrowserTest, NewColumnWidthsPaintTheGridOnce)
     } count;
     BARRAYSERVER narrow({{"Text", "C", 4, 0}, {"Wert", "N", 6, 2}}, {{QStringLiteral("a"), 1.0}});
     BARRAYSERVER wide({{"Text", "C", 60, 0}, {"Wert", "N", 14, 2}}, {{QStringLiteral("b"), 2.0}});
-    Page p;
-    p.resize(300, 200);
-    BBROWSER g(&p);
-    g.setGeometry(0, 0, 300, 200);
+    GridPage w(QSize(300, 200));
+    BBROWSER& g = w.grid;
     g.USE(&narrow);
-    p.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    w.page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.page));
     QTest::qWait(20);
     const int before = g.columnWidth(0);
     g.viewport()->installEventFilter(&count);
@@ -373,7 +379,7 @@ TEST_F(BrowserTest, CaptionClickAndDoubleClickReachTheOwner)
 {
     BBROWSER* g = makeGrid({QStringLiteral("BA"), QStringLiteral("Datum")});
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
     emit g->horizontalHeader()->sectionClicked(1);
     EXPECT_EQ(page->captionClicks, QStringList{QStringLiteral("DATUM")});
     const QRect cell = g->visualRect(g->model()->index(1, 0));
@@ -388,7 +394,7 @@ TEST_F(BrowserTest, FrozenColumnsStayAndSelectionShowsWithoutFocus)
     g->FREEZE(2);
     g->ENABLESELECTOR(true);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
     auto* frozen = g->findChild<QTableView*>();
     ASSERT_NE(frozen, nullptr);
     EXPECT_TRUE(frozen->isVisible());
@@ -409,7 +415,7 @@ TEST_F(BrowserTest, GridLinesLieOnTheCellsEdges)
     g->GRID(lines);
     g->FREEZE(2);
     page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
     auto* frozen = g->findChild<QTableView*>();
     ASSERT_NE(frozen, nullptr);
     const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
@@ -484,10 +490,9 @@ TEST_F(BrowserTest, LargeTableOpensAndJumpsToItsEnd)
     ASSERT_TRUE(db.CREATEORDER(QStringLiteral("EADatum"), big, QStringLiteral("DTOS(Datum)")));
     db.GOTOP();
 
-    Page p;
-    p.resize(800, 400);
-    BBROWSER g(&p);
-    g.setGeometry(0, 0, 800, 400);
+    GridPage w(QSize(800, 400));
+    Page& p = w.page;
+    BBROWSER& g = w.grid;
     QElapsedTimer t;
     t.start();
     g.USE(&db);
