@@ -1,4 +1,6 @@
 #include "platform/table/dbffile.h"
+
+#include "platform/table/groupjournal.h"
 #include "platform/table/byteorder.h"
 #include "platform/table/mapcache.h"
 
@@ -1190,6 +1192,15 @@ bool journalLive(const std::optional<QByteArray>& magic)
                 && std::memcmp(magic->constData(), RestMagic, 8) != 0));
 }
 
+// Whether a journal's commit is one over several tables that did not
+// happen: then the table goes back even where it holds the outcome.
+bool groupRollsBack(int jfd, const QString& table)
+{
+    char head[16];
+    return preadAll(jfd, head, 16, 0) && std::memcmp(head, JournalMagic, 8) == 0
+           && groupjournal::rollsBack(table, get64(head + 8));
+}
+
 // The index file of the table's name, where there is one, on the disk.
 bool syncSiblingIndex(const QString& table)
 {
@@ -1257,6 +1268,19 @@ void removeIndexLeftovers(const QStringList& files)
 
 } // namespace
 
+std::optional<std::uint64_t> DbfFile::runningJournalSalt(const QString& table)
+{
+    const int jfd = ::open(QFile::encodeName(journalPath(table)).constData(), O_RDONLY | O_CLOEXEC);
+    if (jfd < 0)
+        return std::nullopt;
+    char head[16];
+    const bool running = preadAll(jfd, head, 16, 0) && std::memcmp(head, JournalMagic, 8) == 0;
+    ::close(jfd);
+    if (!running)
+        return std::nullopt;
+    return get64(head + 8);
+}
+
 QString DbfFile::journalPath(const QString& table)
 {
     return table + QStringLiteral("-journal");
@@ -1273,8 +1297,23 @@ QString DbfFile::siblingIndex(const QString& table)
     return os::resolve(siblingIndexName(table));
 }
 
+bool DbfFile::payRetirement()
+{
+    if (!m_retireOwed)
+        return true;
+    if (!endJournal())
+        return false;
+    m_retireOwed = false;
+    return true;
+}
+
 bool DbfFile::beginJournal(QString* error)
 {
+    if (m_retireOwed && !payRetirement()) {
+        setError(error, QStringLiteral("Das Journal %1 kann nicht abgeschlossen werden: %2")
+                            .arg(journalPath(m_path), QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
     if (m_journaling)
         return true;
     auto refuse = [&](const QString& text) {
@@ -1328,7 +1367,7 @@ bool DbfFile::beginJournal(QString* error)
     bool own = false, goOn = false;
     if (m_chainResting) {
         own = !created && holdsOwnChain(jfd);
-        goOn = own && m_chainEnd + ChainSlack <= ChainRoom;
+        goOn = own && m_chainEnd + ChainSlack <= ChainRoom && !m_grouped;
         if (!goOn) {
             if (!sync()) {
                 const int saved = errno;
@@ -1640,7 +1679,7 @@ void DbfFile::planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count)
 {
     m_plannedOutcome.reset();
     m_plannedHeader.reset();
-    if (!m_journaling || m_journalSyncs > 0 || m_tableTouched || count < m_count || !flushJournal())
+    if (m_grouped || !m_journaling || m_journalSyncs > 0 || m_tableTouched || count < m_count || !flushJournal())
         return;
     // The header as the commit's end writes it: its date fixed now.
     char header[8];
@@ -1724,7 +1763,7 @@ bool DbfFile::takeOutcomeBack()
     const char none[OutcomeSize] = {};
     if (!pwriteAll(m_journalFd, none, OutcomeSize, off_t(m_journalBase + JournalHead)) || !os::syncData(m_journalFd))
         return false;
-    m_outcomeAhead = false;
+    m_outcomeAhead = m_outcomeWritten = false;
     return true;
 }
 
@@ -1760,6 +1799,7 @@ bool DbfFile::endJournal()
             || !os::syncFolderOf(journal))
             return false;
         m_restored = false;
+        groupjournal::settle(m_path);
         return true;
     }
     m_restored = false;
@@ -1814,16 +1854,22 @@ std::uint64_t DbfFile::outcomeCheck(const char* outcome)
 
 bool DbfFile::rollBack()
 {
+    // A commit made whose journal stays: nothing of it goes back.
+    if (m_retireOwed)
+        return payRetirement();
     if (!m_journaling)
         return true;
     m_journalBuffer.clear(); // kept bytes of records not yet written
     unmap();
-    // An outcome named ahead goes first: a stop in the middle of this must
-    // not find the refused commit whole and keep it. When the disk refuses
+    // An outcome named ahead, or one written after the table (a commit
+    // over several tables put back once it was whole), goes first: a stop
+    // in the middle of this must not find the refused commit whole and
+    // keep it, nor one after the next journal began over this one's
+    // entries take the outcome for a commit made. When the disk refuses
     // that sync, the table is put back and the journal retired all the
     // same, but the roll-back is not reported done: until the retirement
     // reaches the disk, an open after a power cut may keep the commit.
-    const bool takenBack = !m_outcomeAhead || takeOutcomeBack();
+    const bool takenBack = !(m_outcomeAhead || m_outcomeWritten) || takeOutcomeBack();
     m_heldAhead = false;
     char head[8];
     struct stat st {};
@@ -1984,7 +2030,8 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
             }
         }
         QByteArray behind;
-        const Replay result = jfd >= 0 ? restoreJournal(fd, jfd, true, &behind) : Replay::Untouched;
+        const Replay result =
+            jfd >= 0 ? restoreJournal(fd, jfd, !groupRollsBack(jfd, path), &behind) : Replay::Untouched;
         const int saved = errno;
         if (jfd >= 0)
             ::close(jfd);
@@ -1997,6 +2044,7 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
         const bool indexSynced = result != Replay::Untouched || behind.isEmpty() || indexLost || syncSiblingIndex(path);
         if (result == Replay::Untouched && !indexLost && indexSynced)
             os::diskIo().unlink(journal.constData());
+        groupjournal::settle(path);
         if (result == Replay::Foreign || result == Replay::Damaged) {
             // Never put onto the wrong file: both stay as they are.
             ::close(fd);
@@ -2117,6 +2165,7 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
 void DbfFile::close()
 {
     unmap();
+    payRetirement();
     settleChain();
     // A journal still running stays on disk: the next open undoes it, as
     // does one that marks the index behind (the next open builds it). A
@@ -2130,8 +2179,11 @@ void DbfFile::close()
         const auto magic = journalMagic(journal);
         const bool resting = magic && *magic == QByteArray(RestMagic, 8);
         if (!journalLive(magic) && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0 && (!resting || os::syncData(m_fd))
-            && os::diskIo().unlink(journal.constData()) == 0)
+            && os::diskIo().unlink(journal.constData()) == 0) {
             os::syncFolderOf(journalPath(m_path));
+            if (m_restored)
+                groupjournal::settle(m_path);
+        }
     }
     dropJournalFile();
     m_restored = false;

@@ -181,6 +181,20 @@ public:
     // tests that build a damaged journal whose checks still hold).
     static std::uint64_t outcomeCheck(const char* outcome);
 
+    // ---- one commit over several tables (see groupjournal.h) ----
+    // While set, a journal begun starts the file anew (no commits rest
+    // before it) and names no outcome ahead: its salt then names it, and
+    // its outcome is on the disk only with the table's sync.
+    void setGrouped(bool grouped) { m_grouped = grouped; }
+    std::uint64_t journalSalt() const { return m_journalSalt; }
+    // The commit is made, but its journal could not be retired: it is
+    // retired before anything else is written, and the table is never put
+    // back from it.
+    void oweRetirement() { m_retireOwed = m_journaling; }
+    // The salt of the journal beside `table` while a commit runs in it
+    // from its start; none when there is none, or it is retired.
+    static std::optional<std::uint64_t> runningJournalSalt(const QString& table);
+
 private:
     bool writeHeaderCount();
     // Keeps in the journal the span of the `count` records from `first` on
@@ -238,6 +252,10 @@ private:
     std::vector<char> m_oldBytes;      // records compared with a write where the mapping misses them
     bool m_restored = false;
     bool m_heldElsewhere = false;
+    bool m_grouped = false;
+    bool m_retireOwed = false;
+    // Retires a journal owed its retirement; false (errno set) while it cannot.
+    bool payRetirement();
     // The running journal's part of the file, from `m_journalBase` on;
     // one after the first names the one before it (its salt) in its hash.
     std::uint64_t m_journalBase = 0;

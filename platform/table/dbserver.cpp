@@ -885,6 +885,57 @@ bool DBSERVER::releaseCommits()
     return ok;
 }
 
+bool DBSERVER::releaseCommitsTogether(const std::vector<DBSERVER*>& servers, DBSERVER** refused)
+{
+    std::vector<SharedTable*> tables;
+    std::vector<DBSERVER*> used;
+    for (DBSERVER* s : servers) {
+        if (!s || !s->needTable())
+            continue;
+        if (s->m_holds > 0)
+            --s->m_holds;
+        s->leaveRecord();
+        s->m_table->dropHold();
+        tables.push_back(s->m_table.get());
+        used.push_back(s);
+    }
+    QString error;
+    std::size_t at = 0;
+    if (SharedTable::commitTogether(tables, &error, &at))
+        return true;
+    if (refused)
+        *refused = used[at];
+    return used[at]->fail(error);
+}
+
+CommitTogether::CommitTogether(std::vector<DBSERVER*> servers) : m_servers(std::move(servers))
+{
+    for (DBSERVER* s : m_servers)
+        if (s)
+            s->holdCommits();
+}
+
+bool CommitTogether::commit()
+{
+    if (m_state == Held)
+        m_state = DBSERVER::releaseCommitsTogether(m_servers, &m_refused) ? Committed : Refused;
+    return m_state == Committed;
+}
+
+void CommitTogether::discard()
+{
+    if (m_state == Held || m_state == Refused)
+        for (DBSERVER* s : m_servers)
+            if (s)
+                s->discardChanges();
+    if (m_state == Held)
+        for (DBSERVER* s : m_servers)
+            if (s)
+                s->releaseCommits();
+    if (m_state != Committed)
+        m_state = Dropped;
+}
+
 void DBSERVER::discardChanges()
 {
     if (!m_table)

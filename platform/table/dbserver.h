@@ -163,6 +163,13 @@ public:
     // must reach the disk whole or not at all.
     void holdCommits();
     bool releaseCommits();
+    // Releases one hold of each server and commits what their tables
+    // (of one folder) hold as one commit: after a stop or a power cut at
+    // any moment, all of them as before it or all as after it. A table
+    // still held elsewhere is left to its holder. False with the reason in
+    // the refused server's lastError() (*refused, when given); nothing of
+    // it is stored then. Null servers are passed over.
+    static bool releaseCommitsTogether(const std::vector<DBSERVER*>& servers, DBSERVER** refused = nullptr);
     // Drops every change of the table not yet committed, by any cursor: a
     // pass that fails midway leaves nothing of itself.
     void discardChanges();
@@ -367,6 +374,27 @@ private:
     enum State { Held, Committed, Refused, Dropped };
     DBSERVER* m_server;
     State m_state;
+};
+
+// CommitGroup over the tables of several servers, committed as one (see
+// DBSERVER::releaseCommitsTogether). Null servers hold nothing.
+class CommitTogether {
+public:
+    explicit CommitTogether(std::vector<DBSERVER*> servers);
+    ~CommitTogether() { commit(); }
+    CommitTogether(const CommitTogether&) = delete;
+    CommitTogether& operator=(const CommitTogether&) = delete;
+    bool commit();
+    // The server whose table refused the commit, else null.
+    DBSERVER* refused() const { return m_refused; }
+    // Drops what gathered in every table, or what a refused commit() left.
+    void discard();
+
+private:
+    enum State { Held, Committed, Refused, Dropped };
+    std::vector<DBSERVER*> m_servers;
+    State m_state = Held;
+    DBSERVER* m_refused = nullptr;
 };
 
 } // namespace table

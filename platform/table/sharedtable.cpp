@@ -1,4 +1,6 @@
 #include "platform/table/sharedtable.h"
+
+#include "platform/table/groupjournal.h"
 #include "platform/os/diskio.h"
 #include "platform/os/filesync.h"
 
@@ -971,60 +973,82 @@ bool SharedTable::beginWrite(QString* error)
     return (!isWritable() || m_file.beginJournal(error)) && markIndexUnsaved(error);
 }
 
-bool SharedTable::endWrite(QString* error)
+bool SharedTable::settleWrite()
 {
     // The records and the journal's outcome on the disk before the journal
     // is retired, side by side. The index pages wait for the close: until
     // then the journal says so, and an open after a power cut builds the
     // index again. With the outcome synced, the retirement needs no sync
     // of its own.
-    auto synced = [&] {
-        if (!m_file.writeOutcome())
-            return false;
-        bool ok = false;
-        if (m_file.outcomeHeldAhead()) {
-            // The journal holds the new bytes: the table is synced later,
-            // once for many commits.
-            ok = true;
-        } else if (os::syncsLeftOut() || !m_file.outcomeWritten()) {
-            // A thread for syncs left out (benchmarks) would be all the cost.
-            ok = m_file.sync() && m_file.syncOutcome();
-        } else {
-            bool table = false, outcome = false;
-            int saved = EIO;
-            sideBySide(2, [&](std::size_t k) {
-                if (k == 1) {
-                    outcome = m_file.syncOutcome();
-                } else if (!(table = m_file.sync())) {
-                    saved = errno;
-                }
-            });
-            ok = table && outcome;
-            errno = saved;
-        }
-        if (m_pages && m_pages->unsynced())
-            m_file.setIndexBehind(true);
-        return ok;
-    };
-    if (m_file.journalRunning() && (!synced() || !m_file.endJournal())) {
+    if (!m_file.writeOutcome())
+        return false;
+    bool ok = false;
+    if (m_file.outcomeHeldAhead()) {
+        // The journal holds the new bytes: the table is synced later,
+        // once for many commits.
+        ok = true;
+    } else if (os::syncsLeftOut() || !m_file.outcomeWritten()) {
+        // A thread for syncs left out (benchmarks) would be all the cost.
+        ok = m_file.sync() && m_file.syncOutcome();
+    } else {
+        bool table = false, outcome = false;
+        int saved = EIO;
+        sideBySide(2, [&](std::size_t k) {
+            if (k == 1) {
+                outcome = m_file.syncOutcome();
+            } else if (!(table = m_file.sync())) {
+                saved = errno;
+            }
+        });
+        ok = table && outcome;
+        errno = saved;
+    }
+    if (m_pages && m_pages->unsynced())
+        m_file.setIndexBehind(true);
+    return ok;
+}
+
+void SharedTable::failWrite(QString* error)
+{
+    if (error)
         setError(error, QStringLiteral("Die Änderungen an %1 können nicht abgeschlossen werden (Journal %2): %3")
                             .arg(m_path, DbfFile::journalPath(m_path), QString::fromLocal8Bit(std::strerror(errno))));
-        // The index may carry keys of what is undone now (a file written
-        // anew has replaced the one the pages read).
-        if (!m_tags.empty() && isWritable() && QFile::exists(m_indexPath)
-            && pokeStamp(m_indexPath, UnsavedStamp, nullptr) && m_markedPath.isEmpty()) {
-            m_markedPath = m_indexPath;
-            m_markedStamp = UnsavedStamp;
-        }
-        undoWrite();
-        return false;
+    // The index may carry keys of what is undone now (a file written
+    // anew has replaced the one the pages read).
+    if (!m_tags.empty() && isWritable() && QFile::exists(m_indexPath)
+        && pokeStamp(m_indexPath, UnsavedStamp, nullptr) && m_markedPath.isEmpty()) {
+        m_markedPath = m_indexPath;
+        m_markedStamp = UnsavedStamp;
     }
+    undoWrite();
+}
+
+void SharedTable::finishWrite()
+{
     if (m_written) {
         m_pool.clear();
         m_written = false;
     }
     m_flushedEarly = false;
     m_file.endJournal(); // one left from the open
+}
+
+bool SharedTable::endWrite(QString* error)
+{
+    if (m_groupWrite) {
+        // One commit over several tables: every journal runs until all of
+        // them are on the disk.
+        if (m_file.journalRunning() && !settleWrite()) {
+            failWrite(error);
+            return false;
+        }
+        return true;
+    }
+    if (m_file.journalRunning() && (!settleWrite() || !m_file.endJournal())) {
+        failWrite(error);
+        return false;
+    }
+    finishWrite();
     return true;
 }
 
@@ -1313,6 +1337,105 @@ bool SharedTable::commitAll(QString* error)
         clearUnsavedMark();
     }
     return endWrite(error);
+}
+
+bool SharedTable::commitTogether(const std::vector<SharedTable*>& tables, QString* error, std::size_t* refused)
+{
+    auto position = [&](SharedTable* t) {
+        return std::size_t(std::find(tables.begin(), tables.end(), t) - tables.begin());
+    };
+    std::vector<SharedTable*> all, members;
+    for (SharedTable* t : tables)
+        if (t && std::find(all.begin(), all.end(), t) == all.end())
+            all.push_back(t);
+    for (SharedTable* t : all)
+        if (t->m_holds == 0 && t->isWritable() && !t->m_pool.empty())
+            members.push_back(t);
+    // Only tables with records to write need the marker. One whose journal
+    // runs already (records written early, more than memory holds) cannot
+    // be named by it, nor can one in another folder (an open looks beside
+    // its table): then each commits on its own, as one table does.
+    const QString folder = members.empty() ? QString() : QFileInfo(members.front()->m_path).absolutePath();
+    const bool together =
+        members.size() >= 2 && std::none_of(members.begin(), members.end(), [&](SharedTable* t) {
+            return t->m_file.journalRunning() || QFileInfo(t->m_path).absolutePath() != folder;
+        });
+    if (!together) {
+        for (SharedTable* t : all)
+            if (!t->commit(error)) {
+                *refused = position(t);
+                return false;
+            }
+        return true;
+    }
+    groupjournal::Marker marker;
+    std::vector<SharedTable*> begun;
+    auto end = [&] {
+        for (SharedTable* t : members) {
+            t->m_file.setGrouped(false);
+            t->m_groupWrite = false;
+        }
+    };
+    auto abort = [&](SharedTable* at) {
+        // Every table back as it was; while one cannot be, the marker stays
+        // and the next open puts it back.
+        bool back = true;
+        for (SharedTable* t : begun) {
+            t->failWrite(nullptr);
+            back = back && !t->m_file.journalRunning();
+        }
+        if (back)
+            marker.remove();
+        for (SharedTable* t : members)
+            t->m_refused = true;
+        end();
+        *refused = position(at);
+        return false;
+    };
+    // Each journal begun (its salt new), then named by the marker on the
+    // disk, before any table is touched.
+    for (SharedTable* t : members) {
+        t->m_file.setGrouped(true);
+        t->m_groupWrite = true;
+        t->syncKeys();
+        if (!t->beginWrite(error))
+            return abort(t);
+        begun.push_back(t);
+    }
+    std::vector<groupjournal::Member> named;
+    for (SharedTable* t : members)
+        named.push_back({t->m_path, t->m_file.journalSalt()});
+    if (!marker.write(named, error))
+        return abort(members.front());
+    for (SharedTable* t : members)
+        if (!t->commitAll(error))
+            return abort(t);
+    // Every table on the disk: the marker's removal makes the commit.
+    if (!marker.remove()) {
+        setError(error, QStringLiteral("Die Änderungen an %1 können nicht abgeschlossen werden: Die Datei %2 kann "
+                                       "nicht entfernt werden: %3")
+                            .arg(members.front()->m_path, marker.path(),
+                                 QString::fromLocal8Bit(std::strerror(errno))));
+        return abort(members.front());
+    }
+    for (SharedTable* t : members) {
+        // A journal that cannot be retired now is retired before the
+        // table's next write, and never put back.
+        if (!t->m_file.endJournal())
+            t->m_file.oweRetirement();
+        t->finishWrite();
+        t->m_refused = false;
+    }
+    end();
+    for (std::size_t k = 0; k < members.size(); ++k)
+        hookAt(HookPoint::Committed);
+    // The others hold no records: their index changes, if any.
+    for (SharedTable* t : all)
+        if (std::find(members.begin(), members.end(), t) == members.end() && !t->commit(error)) {
+            *refused = position(t);
+            return false;
+        }
+    return true;
 }
 
 bool SharedTable::pokeIndexStamp(const QString& cdx, quint32 value, quint32* previous)

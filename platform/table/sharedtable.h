@@ -125,7 +125,21 @@ public:
     // While held (the holds nest), commit() keeps the changes and answers
     // true; the last release commits them.
     void holdCommits() { ++m_holds; }
+    // One hold let go without a commit: the caller commits.
+    void dropHold()
+    {
+        if (m_holds > 0)
+            --m_holds;
+    }
     bool releaseCommits(QString* error);
+    // The changes of several tables of one folder in one commit: after a
+    // stop or a power cut at any moment, every one of them holds its state
+    // before the commit, or every one its state after it (see
+    // groupjournal.h). Tables still held are left to their holders. False
+    // with the reason, and *refused the position in `tables` of the one
+    // refused; then none of them has stored anything, and what they hold
+    // is refused as by commit().
+    static bool commitTogether(const std::vector<SharedTable*>& tables, QString* error, std::size_t* refused);
     // Drops every change not yet committed (records put and appended),
     // putting back what an earlier write of them changed on disk: a pass
     // that fails midway leaves nothing of itself.
@@ -204,6 +218,12 @@ private:
     // Syncs what was written and retires the journal; false (undone, with
     // the reason) when that fails.
     bool endWrite(QString* error);
+    // endWrite()'s parts: the records and the journal's outcome on the
+    // disk; a refused write put back (with the reason when `error`); the
+    // round's records let go once the journal is retired.
+    bool settleWrite();
+    void failWrite(QString* error);
+    void finishWrite();
     // Syncs what was written to an index file's pages; false once any such
     // sync of this table failed.
     bool syncIndexPages(const std::shared_ptr<CdxPageFile>& pages);
@@ -305,6 +325,7 @@ private:
     quint64 m_keyFieldsOf = 0;    // the tag generation m_keyFields belongs to
     std::uint32_t m_appended = 0; // records past the file's count, all in m_pool
     bool m_written = false;       // m_pool is on disk; kept until the commit is whole
+    bool m_groupWrite = false;    // endWrite() leaves the journal running (commitTogether)
     bool m_flushedEarly = false;  // records of this round written before its commit (the pool was full)
     bool m_refused = false;       // the last commit failed: a close writes nothing of it
     int m_holds = 0;              // commits held (holdCommits)

@@ -28,10 +28,10 @@ protected:
     // The records of a table file, in order.
     static QByteArray recordsOf(const QString& dbf) { return powercut::tableRecords(dbf); }
 
-    QString makeBookings(const QString& folder, int records)
+    QString makeBookings(const QString& folder, int records, const QString& name = "BUCH")
     {
         QDir().mkpath(folder);
-        const QString file = folder + "BUCH";
+        const QString file = folder + name;
         EXPECT_TRUE(DBCREATE(file, bookingFields()));
         DBSERVER db(file);
         for (int n = 1; n <= records; ++n) {
@@ -334,17 +334,18 @@ TEST_F(PowerCutTest, AnOpenPuttingBackAStoppedCommit)
     std::printf("open putting back: %zu steps, %d images\n", steps, images);
 }
 
-// Over the recording disk: refuses the first sync of the table file, as a
-// failing disk does, and passes everything else on.
+// Over the recording disk: refuses the first sync of the table file (the
+// first one whose name ends so), as a failing disk does, and passes
+// everything else on.
 class RefusingTableSyncOnce : public os::DiskIo {
 public:
-    explicit RefusingTableSyncOnce(os::DiskIo& inner) : m_inner(inner) {}
+    explicit RefusingTableSyncOnce(os::DiskIo& inner, const QString& table = ".DBF") : m_inner(inner), m_table(table) {}
     ssize_t pwrite(int fd, const void* b, size_t n, off_t at) override { return m_inner.pwrite(fd, b, n, at); }
     ssize_t pwritev(int fd, const iovec* p, int n, off_t at) override { return m_inner.pwritev(fd, p, n, at); }
     int ftruncate(int fd, off_t length) override { return m_inner.ftruncate(fd, length); }
     int syncData(int fd) override
     {
-        if (!m_refused && openFilePath(fd).endsWith(".DBF")) {
+        if (!m_refused && openFilePath(fd).endsWith(m_table)) {
             m_refused = true;
             outcome = powercut::tableRecords(openFilePath(fd));
             errno = EIO;
@@ -364,6 +365,7 @@ public:
 
 private:
     os::DiskIo& m_inner;
+    QString m_table;
     bool m_refused = false;
 };
 
@@ -591,6 +593,93 @@ TEST_F(PowerCutTest, AChangeThroughAnotherIndexFile)
         });
     ASSERT_GT(steps, 0u);
     std::printf("a change through another index file: %zu steps, %d images\n", steps, images);
+}
+
+// One commit over two tables, each with its index: a cut anywhere finds
+// both as before it or both as after it, never one of each, and after it
+// answered only its outcome (when refused: both as before). The tables
+// are opened after the cut in either order; once both are closed, no
+// journal or marker is left. A refusal of the second table's sync, after
+// the first table is on the disk, puts both back.
+TEST_F(PowerCutTest, ACommitOverTwoTables)
+{
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "made");
+        const QString folder = root + "live/";
+        const QString a = makeBookings(folder, 300), b = makeBookings(folder, 200, "BELEG");
+        const auto both = [](const QString& dir) {
+            return std::pair{recordsOf(dir + "BUCH.DBF"), recordsOf(dir + "BELEG.DBF")};
+        };
+        const auto before = both(folder);
+        std::pair<QByteArray, QByteArray> after;
+        std::size_t returned = 0;
+        int images = 0, afterState = 0;
+        const std::size_t steps = powercut::cutDuring(
+            folder, root,
+            [&] {
+                os::DiskIo& recording = os::diskIo();
+                RefusingTableSyncOnce refusing(recording, "BELEG.DBF");
+                if (refuse)
+                    os::setDiskIo(&refusing);
+                {
+                    DBSERVER da(a), db(b);
+                    ASSERT_TRUE(da.SETINDEX(a) && db.SETINDEX(b));
+                    CommitTogether together({&da, &db});
+                    da.GOTO(120);
+                    EXPECT_TRUE(da.FIELDPUT("Saldo", QVariant::fromValue(Money::fromCents(4711))));
+                    EXPECT_TRUE(da.APPEND());
+                    putBooking(da, 301);
+                    EXPECT_TRUE(da.COMMIT()); // held: goes with the other
+                    db.GOTO(7);
+                    EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Beleg geändert")));
+                    EXPECT_TRUE(db.APPEND());
+                    putBooking(db, 201);
+                    EXPECT_EQ(together.commit(), !refuse) << qPrintable(db.lastError());
+                    EXPECT_EQ(refusing.refused(), refuse);
+                    EXPECT_EQ(together.refused(), refuse ? &db : nullptr);
+                    if (refuse) {
+                        EXPECT_TRUE(db.lastError().contains("BELEG")) << qPrintable(db.lastError());
+                        together.discard();
+                    }
+                    returned = powercut::recordedSteps();
+                }
+                os::setDiskIo(&recording);
+                after = both(folder);
+            },
+            200, 3, [&](const powercut::Cut& cut) {
+                ++images;
+                // Opened one at a time, each closed before the other opens:
+                // a marker must outlive the first table put back.
+                const bool bFirst = (cut.step + cut.seed) % 2;
+                std::pair<QByteArray, QByteArray> now;
+                for (const QString& name : bFirst ? QStringList{"BELEG", "BUCH"} : QStringList{"BUCH", "BELEG"}) {
+                    const QString copy = cut.image + name;
+                    {
+                        DBSERVER d(copy);
+                        ASSERT_TRUE(d.USED() && d.SETINDEX(copy))
+                            << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed << ": "
+                            << qPrintable(d.lastError());
+                    }
+                    EXPECT_EQ(tagsDisagree(copy), QString()) << "step " << cut.step;
+                    (name == "BUCH" ? now.first : now.second) = recordsOf(copy + ".DBF");
+                }
+                ASSERT_FALSE(HasFailure());
+                const bool done = cut.last || cut.step >= returned;
+                ASSERT_TRUE(now == (done ? after : before) || (!done && now == after))
+                    << "step " << cut.step << " of " << cut.steps << " (returned at " << returned << "), seed "
+                    << cut.seed << ": first table " << (now.first == before.first ? "before" : now.first == after.first ? "after" : "other")
+                    << ", second " << (now.second == before.second ? "before" : now.second == after.second ? "after" : "other");
+                afterState += now == after;
+                const QStringList left = powercut::leftovers(cut.image);
+                ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
+            });
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(after != before, !refuse);
+        ASSERT_GT(afterState, 0);
+        std::printf("commit over two tables%s: %zu steps, %d images, %d after it\n", refuse ? " (refused)" : "",
+                    steps, images, afterState);
+        QDir(folder).removeRecursively();
+    }
 }
 
 } // namespace

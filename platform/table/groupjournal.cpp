@@ -1,0 +1,197 @@
+#include "platform/table/groupjournal.h"
+
+#include "platform/os/diskio.h"
+#include "platform/os/filesync.h"
+#include "platform/table/dbffile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace table::groupjournal {
+
+namespace {
+
+// Layout: "VLKGRUP1", the number of tables (4), then for each its journal's
+// salt (8), the length of its file name (4) and the name (UTF-8, no
+// folder); then the first 8 bytes of a SHA-256 over all that. A marker
+// without a whole check was cut off while being written: no table was
+// touched under it yet.
+constexpr char Magic[8] = {'V', 'L', 'K', 'G', 'R', 'U', 'P', '1'};
+const QString Infix = QStringLiteral("-groupjournal-");
+
+void put32(QByteArray& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+void put64(QByteArray& b, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t get(const char* p, int n)
+{
+    std::uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | std::uint8_t(p[i]);
+    return v;
+}
+
+QByteArray check(const QByteArray& body)
+{
+    return QCryptographicHash::hash(body, QCryptographicHash::Sha256).left(8);
+}
+
+// The members a marker names: (file name, salt); none when it is not whole.
+std::optional<std::vector<std::pair<QString, std::uint64_t>>> read(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 20 || st.st_size > (1 << 20))
+        return std::nullopt;
+    QByteArray b(qsizetype(st.st_size), '\0');
+    if (::pread(fd, b.data(), std::size_t(b.size()), 0) != b.size() || std::memcmp(b.constData(), Magic, 8) != 0
+        || check(b.left(b.size() - 8)) != b.right(8))
+        return std::nullopt;
+    const char* p = b.constData() + 8;
+    const char* end = b.constData() + b.size() - 8;
+    if (end - p < 4)
+        return std::nullopt;
+    const std::uint64_t n = get(p, 4);
+    p += 4;
+    std::vector<std::pair<QString, std::uint64_t>> out;
+    for (std::uint64_t k = 0; k < n; ++k) {
+        if (end - p < 12)
+            return std::nullopt;
+        const std::uint64_t salt = get(p, 8), length = get(p + 8, 4);
+        p += 12;
+        if (std::uint64_t(end - p) < length)
+            return std::nullopt;
+        out.emplace_back(QString::fromUtf8(p, qsizetype(length)), salt);
+        p += length;
+    }
+    if (p != end)
+        return std::nullopt;
+    return out;
+}
+
+QStringList markersBeside(const QString& table)
+{
+    const QFileInfo info(table);
+    QStringList out;
+    for (const QString& name :
+         info.dir().entryList({QLatin1Char('*') + Infix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+        out << info.dir().filePath(name);
+    return out;
+}
+
+} // namespace
+
+Marker::~Marker()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool Marker::write(const std::vector<Member>& members, QString* error)
+{
+    QByteArray b(Magic, 8);
+    put32(b, std::uint32_t(members.size()));
+    for (const Member& m : members) {
+        const QByteArray name = QFileInfo(m.table).fileName().toUtf8();
+        put64(b, m.salt);
+        put32(b, std::uint32_t(name.size()));
+        b.append(name);
+    }
+    b.append(check(b));
+    m_path = members.front().table + Infix + QString::number(members.front().salt, 16).rightJustified(16, '0');
+    const QByteArray local = QFile::encodeName(m_path);
+    m_fd = os::diskIo().create(local.constData(), O_RDWR | O_EXCL | O_CLOEXEC, 0666);
+    const bool ok = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0
+                    && os::pwriteAll(m_fd, b.constData(), std::size_t(b.size()), 0) && os::syncData(m_fd)
+                    && os::syncFolderOf(m_path);
+    if (ok)
+        return true;
+    const int saved = errno;
+    if (m_fd >= 0) {
+        os::diskIo().unlink(local.constData());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (error)
+        *error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
+                     .arg(m_path, QString::fromLocal8Bit(std::strerror(saved)));
+    errno = saved;
+    return false;
+}
+
+bool Marker::remove()
+{
+    if (m_fd < 0)
+        return true;
+    if (os::diskIo().unlink(QFile::encodeName(m_path).constData()) != 0 || !os::syncFolderOf(m_path))
+        return false;
+    ::close(m_fd);
+    m_fd = -1;
+    return true;
+}
+
+bool rollsBack(const QString& table, std::uint64_t salt)
+{
+    const QString name = QFileInfo(table).fileName();
+    for (const QString& path : markersBeside(table)) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const auto members = read(fd);
+        ::close(fd);
+        if (!members)
+            continue;
+        for (const auto& [member, memberSalt] : *members)
+            if (memberSalt == salt && member.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+void settle(const QString& table)
+{
+    const QString folder = QFileInfo(table).absolutePath();
+    bool removed = false;
+    for (const QString& path : markersBeside(table)) {
+        const QByteArray local = QFile::encodeName(path);
+        const int fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A commit under way holds its marker locked.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        bool done = true;
+        if (const auto members = read(fd)) {
+            for (const auto& [member, salt] : *members) {
+                const auto running = DbfFile::runningJournalSalt(QDir(folder).filePath(member));
+                if (running && *running == salt)
+                    done = false;
+            }
+        }
+        if (done && os::diskIo().unlink(local.constData()) == 0)
+            removed = true;
+        ::close(fd);
+    }
+    if (removed)
+        os::syncFolder(folder);
+}
+
+} // namespace table::groupjournal
