@@ -427,16 +427,11 @@ QString textFieldsRefusal(const table::DBSERVER& server,
 
 bool BookingCommit::end(bool stored)
 {
-    if (stored && m_bookingGroup.commit()) {
-        // The bookings are safe; voucher totals are derived from them.
-        if (!m_voucherGroup.commit())
-            reportRefusal(*m_voucherGroup.server());
+    if (stored && m_together.commit())
         return true;
-    }
-    if (stored)
-        reportRefusal(*m_bookingGroup.server());
-    m_voucherGroup.discard();
-    m_bookingGroup.discard();
+    if (stored && m_together.refused())
+        reportRefusal(*m_together.refused());
+    m_together.discard();
     return false;
 }
 

@@ -118,21 +118,22 @@ bool keyFieldsChange(const QString& oldKto, const QDate& oldDatum, Money oldBetr
 // in record-number order on the booking either way.
 bool takeOutOfOldPlace(std::uint32_t recno, const QString& newKto, const QDate& newDatum);
 
-// The writes of one posting or change to the bookings and to their
-// vouchers' totals reach the disk in one commit of each table, or nothing
-// of them stays: a write refused midway, or a commit the disk refuses
-// (told here), drops them all. A null server holds nothing.
+// The writes of one posting or change to the bookings, to their vouchers'
+// totals and to the list row it comes from (`along`) reach the disk in one
+// commit over those tables, or nothing of them stays: a write refused
+// midway, or a commit the disk refuses (told here), drops them all. A null
+// server holds nothing.
 class BookingCommit {
 public:
-    BookingCommit(table::DBSERVER* bookings, table::DBSERVER* vouchers)
-        : m_bookingGroup(bookings), m_voucherGroup(vouchers)
+    BookingCommit(table::DBSERVER* bookings, table::DBSERVER* vouchers, table::DBSERVER* along = nullptr)
+        : m_together({bookings, vouchers, along})
     {
     }
     // `stored`: every write went through. Answers whether the work is kept.
     bool end(bool stored);
 
 private:
-    table::CommitGroup m_bookingGroup, m_voucherGroup;
+    table::CommitTogether m_together;
 };
 
 // Recomputes the balances as SALDO_BERECHNE does; with `newPlace`, only up

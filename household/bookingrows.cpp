@@ -56,12 +56,6 @@ QString missingPartnerText()
                           "Die Umbuchung wird nicht bearbeitet.");
 }
 
-QString bookedButListedText()
-{
-    return QStringLiteral("Die Buchung wurde gespeichert, konnte aber nicht aus der Liste entfernt werden.\r\n"
-                          "Sie darf nicht noch einmal gebucht werden!");
-}
-
 bool isEmpty(table::DBSERVER& rows)
 {
     if (!rows.EoF() && !rows.BOF() && !rows.DELETED())
@@ -118,19 +112,17 @@ bool ScheduledBookings::PB_BUCHEN(table::DBSERVER& rows)
             return false;
         }
     }
+    // The scheduled row(s) go in the posting's commit.
+    m_service.takeAlong(&rows, [&] {
+        return pair ? deleteRows(rows, {pair->outgoing, pair->incoming}) : deleteRows(rows, {n});
+    });
     const BookingOutcome outcome = m_service.BUCHENTERMIN(kind);
+    m_service.takeAlong(nullptr, {});
     if (outcome.status != BookingOutcome::Status::Posted) {
         rows.GOTO(n);
         return false;
     }
-    // The journal records exist: now the scheduled row(s) go.
-    // A refusal here leaves the posted booking and its row both standing.
     const std::uint32_t last = pair ? pair->incoming : n;
-    if (!(pair ? deleteRows(rows, {pair->outgoing, pair->incoming}) : deleteRows(rows, {n}))) {
-        dialogs.warning(m_owner, bookedButListedText(), gcAchtung);
-        rows.GOTO(n);
-        return false;
-    }
     rows.GOTO(last);
     rows.SKIP(1);
     // After the last row in date order the grid stands on the new last one.
@@ -198,7 +190,12 @@ int AutoBookings::bookCurrent(table::DBSERVER& rows, QString* kind)
             return 0;
         }
     }
+    // The row(s) go in the posting's commit.
+    m_service.takeAlong(&rows, [&] {
+        return pair ? deleteRows(rows, {pair->outgoing, pair->incoming}) : deleteRows(rows, {n});
+    });
     const BookingOutcome outcome = cBA == QLatin1String("U") ? m_service.BUCHENUMBUCH() : m_service.BUCHEN(cBA);
+    m_service.takeAlong(nullptr, {});
     // A refused or declined booking leaves its row(s) listed.
     if (!outcome.written()) {
         rows.GOTO(n);
@@ -206,12 +203,6 @@ int AutoBookings::bookCurrent(table::DBSERVER& rows, QString* kind)
     }
     if (kind)
         *kind = cBA;
-    // A refusal here leaves the posted booking and its row both standing.
-    if (!(pair ? deleteRows(rows, {pair->outgoing, pair->incoming}) : deleteRows(rows, {n}))) {
-        ui::Dialogs::instance().warning(m_owner, bookedButListedText(), gcAchtung);
-        rows.GOTO(n);
-        return 0;
-    }
     return pair ? 2 : 1;
 }
 

@@ -35,9 +35,6 @@ std::optional<Pair> transferPair(table::DBSERVER& rows, std::uint32_t recno, con
 
 // Refusal of a transfer half whose neighbour is not its partner.
 QString missingPartnerText();
-// Told when a row was booked but the disk refused to take it off its list:
-// booking it again would book it twice.
-QString bookedButListedText();
 
 // Whether the server (in its order and scope) shows no row; its position
 // stays when it shows one.

@@ -429,6 +429,22 @@ QString BookingService::TEST_EMPFANG(const QString& cBA)
 
 // ---- posting ----
 
+void BookingService::takeAlong(table::DBSERVER* rows, std::function<bool()> remove)
+{
+    m_alongRows = rows;
+    m_alongRemove = std::move(remove);
+}
+
+bool BookingService::endPosting(table::DBSERVER* bookings, table::DBSERVER* vouchers,
+                                const std::function<bool()>& write)
+{
+    BookingCommit work(bookings, vouchers, m_alongRows);
+    bool stored = write();
+    if (stored && m_alongRemove)
+        stored = m_alongRemove();
+    return work.end(stored);
+}
+
 BookingOutcome BookingService::PB_BUCHEN()
 {
     QString msg = TESTERLAUBT(ErlaubnisBuchung);
@@ -478,16 +494,18 @@ BookingOutcome BookingService::BUCHEN(const QString& cBA)
     const QString kto = value(draft.kontoUG);
     if (!mayWrite({{kto, amount, true, cBA}}, scheduled, outcome))
         return outcome;
-    BookingCommit work(scheduled ? static_cast<table::DBSERVER*>(goTerminEADB.get()) : goEADB.get(),
-                       scheduled ? nullptr : goBelegDB.get());
-    if (scheduled) {
-        outcome.recno = BUCHENTERMINDB(cBA, amount, true);
-        outcome.status = BookingOutcome::Status::Scheduled;
-    } else {
-        outcome.recno = BUCHENEADB(cBA, amount, true);
-        outcome.status = BookingOutcome::Status::Posted;
-    }
-    if (!work.end(outcome.recno != 0))
+    const bool kept = endPosting(scheduled ? static_cast<table::DBSERVER*>(goTerminEADB.get()) : goEADB.get(),
+                                 scheduled ? nullptr : goBelegDB.get(), [&] {
+                                     if (scheduled) {
+                                         outcome.recno = BUCHENTERMINDB(cBA, amount, true);
+                                         outcome.status = BookingOutcome::Status::Scheduled;
+                                     } else {
+                                         outcome.recno = BUCHENEADB(cBA, amount, true);
+                                         outcome.status = BookingOutcome::Status::Posted;
+                                     }
+                                     return outcome.recno != 0;
+                                 });
+    if (!kept)
         return refused(outcome);
     // Split mode ends once the completing part is stored.
     outcome.splitEnded = split.completes;
@@ -508,18 +526,18 @@ BookingOutcome BookingService::BUCHENUMBUCH()
                   scheduled, outcome))
         return outcome;
     if (scheduled) {
-        BookingCommit pair(goTerminEADB.get(), nullptr);
-        outcome.recno = BUCHENTERMINDB(QStringLiteral("UA"), -a, true);
-        const bool stored = outcome.recno != 0 && BUCHENTERMINDB(QStringLiteral("UE"), b, true) != 0;
-        if (!pair.end(stored))
+        if (!endPosting(goTerminEADB.get(), nullptr, [&] {
+                outcome.recno = BUCHENTERMINDB(QStringLiteral("UA"), -a, true);
+                return outcome.recno != 0 && BUCHENTERMINDB(QStringLiteral("UE"), b, true) != 0;
+            }))
             return refused(outcome);
         outcome.status = BookingOutcome::Status::Scheduled;
         return outcome;
     }
-    BookingCommit pair(goEADB.get(), goBelegDB.get());
-    outcome.recno = BUCHENEADB(QStringLiteral("UA"), -a, true);
-    const bool stored = outcome.recno != 0 && BUCHENEADB(QStringLiteral("UE"), b, true) != 0;
-    if (!pair.end(stored))
+    if (!endPosting(goEADB.get(), goBelegDB.get(), [&] {
+            outcome.recno = BUCHENEADB(QStringLiteral("UA"), -a, true);
+            return outcome.recno != 0 && BUCHENEADB(QStringLiteral("UE"), b, true) != 0;
+        }))
         return refused(outcome);
     outcome.status = BookingOutcome::Status::Posted;
     return outcome;
@@ -554,18 +572,11 @@ BookingOutcome BookingService::BUCHENTERMIN(const QString& cBA)
         warn(refusal, gcAchtung);
         return outcome;
     }
-    if (transfer) {
-        BookingCommit pair(goEADB.get(), goBelegDB.get());
-        outcome.recno = BUCHENEADB(QStringLiteral("UA"), -amount, true);
-        const bool stored = outcome.recno != 0 && BUCHENEADB(QStringLiteral("UE"), summe, true) != 0;
-        if (!pair.end(stored))
-            return refused(outcome);
-    } else {
-        BookingCommit work(goEADB.get(), goBelegDB.get());
-        outcome.recno = BUCHENEADB(cBA, amount, true);
-        if (!work.end(outcome.recno != 0))
-            return refused(outcome);
-    }
+    if (!endPosting(goEADB.get(), goBelegDB.get(), [&] {
+            outcome.recno = BUCHENEADB(transfer ? QStringLiteral("UA") : cBA, transfer ? -amount : amount, true);
+            return outcome.recno != 0 && (!transfer || BUCHENEADB(QStringLiteral("UE"), summe, true) != 0);
+        }))
+        return refused(outcome);
     outcome.status = BookingOutcome::Status::Posted;
     return outcome;
 }

@@ -10,7 +10,12 @@
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+namespace table {
+class DBSERVER;
+}
 
 class QWidget;
 
@@ -87,6 +92,12 @@ public:
     // the checks of a new booking with the due test, the fuel test under
     // "Eingabefehler", then one journal record or a transfer pair.
     BookingOutcome BUCHENTERMIN(const QString& cBA);
+    // The list row(s) a posting comes from (a scheduled or automatic
+    // booking): `remove` takes them off `rows`, and goes in the posting's
+    // commit, so that the booking is never stored with its row still
+    // listed, nor the row gone without it. For the postings until it is
+    // given again (null and none: a posting of its own).
+    void takeAlong(table::DBSERVER* rows, std::function<bool()> remove);
 
     // ---- changing ----
     BookingOutcome PB_ANDERS();
@@ -187,7 +198,14 @@ private:
     // stored as it was then.
     bool changedSinceLoaded(BookingOutcome& outcome);
 
+    // The posting's commit: the bookings, the vouchers (or the scheduled
+    // rows) and the list row taken along; answers whether it is kept.
+    bool endPosting(table::DBSERVER* bookings, table::DBSERVER* vouchers,
+                    const std::function<bool()>& write);
+
     QWidget* m_owner = nullptr;
+    table::DBSERVER* m_alongRows = nullptr;
+    std::function<bool()> m_alongRemove;
     std::uint32_t m_pendingTerminPartner = 0;
     // What remember() took: the grid's record and each record read.
     std::uint32_t m_loadedRecno = 0;

@@ -1,4 +1,5 @@
 #include "bookingfixture.h"
+#include "data/tests/clientpowercut.h"
 
 #include "core/ledger.h"
 #include "data/creators.h"
@@ -409,9 +410,10 @@ TEST_F(BookingRowsTest, ARefusedRowStaysListed)
     EXPECT_EQ(autoEA->RECNO(), locked);
 }
 
-// The booking is in the journal, but the disk refuses to take its row off
-// the list: the user is told that it was booked and must not be again.
-TEST_F(BookingRowsTest, ARowTheDiskKeepsListedAfterItsBookingIsToldSo)
+// The disk refuses to take the row off its list: the booking goes with
+// it (one commit over the journal, the vouchers and the list), the user is
+// told which file refused, and the row stays listed.
+TEST_F(BookingRowsTest, ARowTheDiskKeepsListedKeepsItsBookingOut)
 {
     const quint32 due = row(*termin, "E", today.addDays(-1), "300,00");
     const quint32 autoRow = row(*autoEA, "E", today.addDays(-1), "60,00");
@@ -429,7 +431,6 @@ TEST_F(BookingRowsTest, ARowTheDiskKeepsListedAfterItsBookingIsToldSo)
         {"scheduled", "Termin.DBF", [&] { return scheduled.PB_BUCHEN(*termin); }, termin.get(), due},
         {"automatic", "AutoEA.DBF", [&] { return !automatic.PB_BUCHEN(*autoEA).isEmpty(); }, autoEA.get(), autoRow},
     };
-    std::uint32_t posted = journal;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.rows->GOTO(c.row);
@@ -437,12 +438,62 @@ TEST_F(BookingRowsTest, ARowTheDiskKeepsListedAfterItsBookingIsToldSo)
         dialogs.clear();
         {
             RefusingDisk disk(RefusingDisk::table(QString::fromLatin1(c.table)));
-            c.book();
+            EXPECT_FALSE(c.book());
+            EXPECT_GE(disk.refused(), 1);
         }
-        EXPECT_EQ(goEADB->LASTREC(), ++posted);
+        EXPECT_EQ(goEADB->LASTREC(), journal);
         EXPECT_FALSE(deleted(*c.rows, c.row));
-        EXPECT_TRUE(shownTexts().contains(bookingrows::bookedButListedText())) << shownTexts().join(" | ").toStdString();
+        EXPECT_TRUE(shownTexts().join(" | ").contains(QString::fromLatin1(c.table), Qt::CaseInsensitive))
+            << shownTexts().join(" | ").toStdString();
     }
+}
+
+// A due scheduled booking with a voucher is booked while the power goes:
+// the client opened after the cut has the booking in the journal, its
+// voucher's total and its row gone from the list all together, or none of
+// them (a booking twice, or one lost with its row, either way wrong money).
+TEST_F(BookingRowsTest, APowerCutWhileBookingAScheduledRow)
+{
+    const quint32 due = row(*termin, "E", today.addDays(-1), "300,00");
+    ASSERT_TRUE(termin->COMMIT());
+    termin->GOTO(due);
+    load(*termin);
+    service.draft.belegart = "KA";
+    service.draft.beleg = "240007";
+    ScheduledBookings scheduled(service, &owner);
+    auto records = [](const QString& folder) {
+        const QString client = folder + "Mandant_M1/M1";
+        return std::tuple{powercut::tableRecords(client + "EADB.DBF"), powercut::tableRecords(client + "Termin.DBF"),
+                          powercut::tableRecords(client + "Beleg.DBF")};
+    };
+    const auto before = records(dataRoot);
+    decltype(records(dataRoot)) after;
+    int images = 0, old = 0;
+    const std::size_t steps = powercut::cutDuring(
+        dataRoot, root + "images/",
+        [&] {
+            ASSERT_TRUE(scheduled.PB_BUCHEN(*termin)) << shownTexts().join(" | ").toStdString();
+            after = records(dataRoot);
+        },
+        300, 2, [&](const powercut::Cut& cut) {
+            ++images;
+            clientcut::reopen(cut, "M1");
+            const auto now = records(cut.image);
+            EXPECT_TRUE(now == after || (!cut.last && now == before))
+                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed << ": journal "
+                << (std::get<0>(now) == std::get<0>(after) ? "after" : "before") << ", list "
+                << (std::get<1>(now) == std::get<1>(after) ? "after" : "before") << ", vouchers "
+                << (std::get<2>(now) == std::get<2>(after) ? "after" : "before");
+            old += now == before;
+            clientcut::expectIndexesInStepAndNothingLeft(cut);
+        });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_NE(std::get<0>(before), std::get<0>(after));
+    EXPECT_NE(std::get<1>(before), std::get<1>(after));
+    EXPECT_NE(std::get<2>(before), std::get<2>(after));
+    EXPECT_GT(old, 0);
+    EXPECT_LT(old, images);
+    std::printf("scheduled booking: %zu steps, %d images\n", steps, images);
 }
 
 TEST_F(BookingRowsTest, PrintedListsOfBothPages)
