@@ -1089,7 +1089,8 @@ bool holdsResting(int fd, const std::vector<Resting>& parts, std::uint64_t lengt
 // the part after them asks (see restoreSegment). A part after resting
 // ones that the table holds whole was synced with the table after them:
 // then the table has them too, and they are not written over it.
-Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nullptr, bool* rested = nullptr)
+Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nullptr, bool* rested = nullptr,
+                      const QString* path = nullptr)
 {
     TableState table;
     if (!readTableState(fd, table))
@@ -1098,6 +1099,13 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     const auto parts = readResting(jfd, &base, &link, std::uint32_t(table.recordLength), table.layout);
     if (!parts)
         return Replay::Failed;
+    // The part that may run is one of a commit over several tables that
+    // did not happen (its marker still names it): it goes back even where
+    // the table holds its outcome.
+    char next[EntriesFrom];
+    const bool following = partHead(jfd, base, link, next);
+    if (keepOutcome && path && following && groupjournal::rollsBack(*path, get64(next + 8)))
+        keepOutcome = false;
     if (parts->empty())
         return restoreSegment(fd, jfd, keepOutcome, behind, 0, 0, false);
     if (rested)
@@ -1111,8 +1119,6 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     if (table.count < parts->front().oldCount || table.length < parts->front().oldLength)
         return Replay::Foreign;
     // A part that follows them (its head whole and linked to the last).
-    char next[EntriesFrom];
-    const bool following = partHead(jfd, base, link, next);
     if (!following && (table.count > most || table.length > parts->back().length))
         return Replay::Foreign;
     // One that did not come to rest but has another one after it was
@@ -1192,15 +1198,6 @@ bool journalLive(const std::optional<QByteArray>& magic)
                 && std::memcmp(magic->constData(), RestMagic, 8) != 0));
 }
 
-// Whether a journal's commit is one over several tables that did not
-// happen: then the table goes back even where it holds the outcome.
-bool groupRollsBack(int jfd, const QString& table)
-{
-    char head[16];
-    return preadAll(jfd, head, 16, 0) && std::memcmp(head, JournalMagic, 8) == 0
-           && groupjournal::rollsBack(table, get64(head + 8));
-}
-
 // The index file of the table's name, where there is one, on the disk.
 bool syncSiblingIndex(const QString& table)
 {
@@ -1268,17 +1265,28 @@ void removeIndexLeftovers(const QStringList& files)
 
 } // namespace
 
-std::optional<std::uint64_t> DbfFile::runningJournalSalt(const QString& table)
+bool DbfFile::journalRuns(const QString& table, std::uint64_t salt)
 {
     const int jfd = ::open(QFile::encodeName(journalPath(table)).constData(), O_RDONLY | O_CLOEXEC);
     if (jfd < 0)
-        return std::nullopt;
-    char head[16];
-    const bool running = preadAll(jfd, head, 16, 0) && std::memcmp(head, JournalMagic, 8) == 0;
+        return false;
+    // From part to part: the running one follows those that rest.
+    char head[EntriesFrom];
+    bool found = false;
+    for (std::uint64_t at = 0, link = 0, parts = 0; !found && parts < 4096 && partHead(jfd, at, link, head);
+         ++parts) {
+        found = get64(head + 8) == salt;
+        const char* outcome = head + JournalHead;
+        if (std::memcmp(outcome, OutcomeAheadMagic, 8) != 0 || get64(outcome + 48) != outcomeCheck(outcome)
+            || get64(outcome + 24) <= at)
+            break;
+        link = get64(head + 8);
+        at = partStart(get64(outcome + 24));
+    }
+    char magic[8];
+    found = found && preadAll(jfd, magic, 8, 0) && std::memcmp(magic, JournalMagic, 8) == 0;
     ::close(jfd);
-    if (!running)
-        return std::nullopt;
-    return get64(head + 8);
+    return found;
 }
 
 QString DbfFile::journalPath(const QString& table)
@@ -1367,7 +1375,7 @@ bool DbfFile::beginJournal(QString* error)
     bool own = false, goOn = false;
     if (m_chainResting) {
         own = !created && holdsOwnChain(jfd);
-        goOn = own && m_chainEnd + ChainSlack <= ChainRoom && !m_grouped;
+        goOn = own && m_chainEnd + ChainSlack <= ChainRoom;
         if (!goOn) {
             if (!sync()) {
                 const int saved = errno;
@@ -1838,6 +1846,20 @@ bool DbfFile::endJournal()
     return true;
 }
 
+bool DbfFile::backToRest()
+{
+    if (!pwriteAll(m_journalFd, RestMagic, 8, 0))
+        return false;
+    m_journalBuffer.clear();
+    m_journaling = false;
+    m_plannedOutcome.reset();
+    m_plannedHeader.reset();
+    m_outcomeAhead = false;
+    m_heldAhead = false;
+    ::flock(m_journalFd, LOCK_UN);
+    return true;
+}
+
 void DbfFile::dropJournalFile()
 {
     if (m_journalFd >= 0)
@@ -1883,7 +1905,11 @@ bool DbfFile::rollBack()
         m_count = m_headerCount = get32(head + 4);
         m_fileLength = std::size_t(st.st_size);
     }
-    if ((r != Replay::Restored && r != Replay::Untouched) || !read || !endJournal()) {
+    // Behind commits resting in the journal, it rests again as they left
+    // it: retired, it would first need the table's sync. What this commit
+    // left after them is put back again by an open, to the same bytes.
+    const bool behindResting = m_chainResting && m_journalBase > 0 && m_journalBase == m_chainEnd;
+    if ((r != Replay::Restored && r != Replay::Untouched) || !read || !(behindResting ? backToRest() : endJournal())) {
         // The journal stays: the next start of one, or the next open, tries again.
         ::flock(m_journalFd, LOCK_UN);
         dropJournalFile();
@@ -2030,8 +2056,7 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
             }
         }
         QByteArray behind;
-        const Replay result =
-            jfd >= 0 ? restoreJournal(fd, jfd, !groupRollsBack(jfd, path), &behind) : Replay::Untouched;
+        const Replay result = jfd >= 0 ? restoreJournal(fd, jfd, true, &behind, nullptr, &path) : Replay::Untouched;
         const int saved = errno;
         if (jfd >= 0)
             ::close(jfd);

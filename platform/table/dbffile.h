@@ -182,18 +182,16 @@ public:
     static std::uint64_t outcomeCheck(const char* outcome);
 
     // ---- one commit over several tables (see groupjournal.h) ----
-    // While set, a journal begun starts the file anew (no commits rest
-    // before it) and names no outcome ahead: its salt then names it, and
-    // its outcome is on the disk only with the table's sync.
+    // While set, a journal begun names no outcome ahead: its outcome is on
+    // the disk only with the table's sync, and its salt names it.
     void setGrouped(bool grouped) { m_grouped = grouped; }
     std::uint64_t journalSalt() const { return m_journalSalt; }
     // The commit is made, but its journal could not be retired: it is
     // retired before anything else is written, and the table is never put
     // back from it.
     void oweRetirement() { m_retireOwed = m_journaling; }
-    // The salt of the journal beside `table` while a commit runs in it
-    // from its start; none when there is none, or it is retired.
-    static std::optional<std::uint64_t> runningJournalSalt(const QString& table);
+    // Whether a commit runs in the journal beside `table` with that salt.
+    static bool journalRuns(const QString& table, std::uint64_t salt);
 
 private:
     bool writeHeaderCount();
@@ -256,6 +254,8 @@ private:
     bool m_retireOwed = false;
     // Retires a journal owed its retirement; false (errno set) while it cannot.
     bool payRetirement();
+    // Ends a commit put back behind resting ones: the journal rests again.
+    bool backToRest();
     // The running journal's part of the file, from `m_journalBase` on;
     // one after the first names the one before it (its salt) in its hash.
     std::uint64_t m_journalBase = 0;

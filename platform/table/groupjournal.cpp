@@ -180,11 +180,8 @@ void settle(const QString& table)
         }
         bool done = true;
         if (const auto members = read(fd)) {
-            for (const auto& [member, salt] : *members) {
-                const auto running = DbfFile::runningJournalSalt(QDir(folder).filePath(member));
-                if (running && *running == salt)
-                    done = false;
-            }
+            for (const auto& [member, salt] : *members)
+                done = done && !DbfFile::journalRuns(QDir(folder).filePath(member), salt);
         }
         if (done && os::diskIo().unlink(local.constData()) == 0)
             removed = true;

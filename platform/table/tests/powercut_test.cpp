@@ -595,9 +595,10 @@ TEST_F(PowerCutTest, AChangeThroughAnotherIndexFile)
     std::printf("a change through another index file: %zu steps, %d images\n", steps, images);
 }
 
-// One commit over two tables, each with its index: a cut anywhere finds
-// both as before it or both as after it, never one of each, and after it
-// answered only its outcome (when refused: both as before). The tables
+// One commit over two tables, each with its index, after a commit of each
+// that rests in its journal: a cut anywhere finds both as before it or
+// both as after it, never one of each, and after it answered only its
+// outcome (when refused: both as before). The tables
 // are opened after the cut in either order; once both are closed, no
 // journal or marker is left. A refusal of the second table's sync, after
 // the first table is on the disk, puts both back.
@@ -610,9 +611,8 @@ TEST_F(PowerCutTest, ACommitOverTwoTables)
         const auto both = [](const QString& dir) {
             return std::pair{recordsOf(dir + "BUCH.DBF"), recordsOf(dir + "BELEG.DBF")};
         };
-        const auto before = both(folder);
-        std::pair<QByteArray, QByteArray> after;
-        std::size_t returned = 0;
+        std::pair<QByteArray, QByteArray> before, after;
+        std::size_t primed = 0, returned = 0;
         int images = 0, afterState = 0;
         const std::size_t steps = powercut::cutDuring(
             folder, root,
@@ -624,6 +624,15 @@ TEST_F(PowerCutTest, ACommitOverTwoTables)
                 {
                     DBSERVER da(a), db(b);
                     ASSERT_TRUE(da.SETINDEX(a) && db.SETINDEX(b));
+                    // A commit of each first, resting in its journal: the
+                    // commit over both follows it there.
+                    for (DBSERVER* d : {&da, &db}) {
+                        d->GOTO(3);
+                        EXPECT_TRUE(d->FIELDPUT("Bemerkung", QStringLiteral("vorher")));
+                        EXPECT_TRUE(d->COMMIT());
+                    }
+                    primed = powercut::recordedSteps();
+                    before = both(folder);
                     CommitTogether together({&da, &db});
                     da.GOTO(120);
                     EXPECT_TRUE(da.FIELDPUT("Saldo", QVariant::fromValue(Money::fromCents(4711))));
@@ -664,6 +673,11 @@ TEST_F(PowerCutTest, ACommitOverTwoTables)
                     (name == "BUCH" ? now.first : now.second) = recordsOf(copy + ".DBF");
                 }
                 ASSERT_FALSE(HasFailure());
+                if (cut.step < primed) {
+                    for (const auto& [name, records] : {std::pair{"BUCH.DBF", now.first}, {"BELEG.DBF", now.second}})
+                        ASSERT_TRUE(cut.holdsBeforeOrAfter(name, records)) << name << ": step " << cut.step;
+                    return;
+                }
                 const bool done = cut.last || cut.step >= returned;
                 ASSERT_TRUE(now == (done ? after : before) || (!done && now == after))
                     << "step " << cut.step << " of " << cut.steps << " (returned at " << returned << "), seed "
