@@ -273,54 +273,35 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     }
     const QDate end = draft.ausbuch ? draft.ausbuchDat : QDate();
 
-    // The bookings before the object. When the object's commit is refused
-    // after theirs, they get back what they held: left on a number no object
-    // has, the next object given that number would take them over. Where
-    // that is refused too, they keep the new number and the next save of
-    // the object finishes the change.
+    // The bookings and the object in one commit: a number no object has
+    // would hand its bookings to the next object given it, and an object
+    // without its bookings would list none.
     table::DBSERVER& e = *goEADB;
+    table::CommitTogether together({&e, &o});
+    auto refuse = [&](table::DBSERVER& server) {
+        reportRefusal(server);
+        together.discard();
+        return 0;
+    };
     const BookingFields f(e);
-    struct Before {
-        std::uint32_t recno;
-        QVariant invNr, nd, ausbuch;
-    };
-    std::vector<Before> before;
-    QSet<std::uint32_t> seen;
-    auto remember = [&](std::uint32_t r) {
-        if (!seen.contains(r)) {
-            seen.insert(r);
-            before.push_back({r, e.FIELDGET(f.invNr), e.FIELDGET(f.nd), e.FIELDGET(f.ausbuch)});
-        }
-    };
     bool ok = true;
     if (renumber)
         for (const std::uint32_t r : bookingsOf(old))
-            if (e.GOTO(r)) {
-                remember(r);
+            if (e.GOTO(r))
                 ok = e.FIELDPUT(f.invNr, number) && ok;
-            }
     for (const std::uint32_t r : bookingsOf(number)) {
         if (!e.GOTO(r))
             continue;
-        remember(r);
         if (n > 0)
             ok = e.FIELDPUT(f.nd, n) && ok;
         ok = e.FIELDPUT(f.ausbuch, end) && ok;
     }
-    if (!commitWhole(e, ok))
-        return 0;
-    auto putBack = [&] {
-        bool back = true;
-        for (const Before& b : before)
-            back = e.GOTO(b.recno) && e.FIELDPUT(f.invNr, b.invNr) && e.FIELDPUT(f.nd, b.nd)
-                   && e.FIELDPUT(f.ausbuch, b.ausbuch) && back;
-        if (!back || !e.COMMIT())
-            e.discardChanges();
-    };
+    if (!ok)
+        return refuse(e);
 
     if (lNeu ? !o.APPEND() : !gotoObject()) {
         warn(lNeu ? o.lastError() : kNoObject, gcAchtung);
-        putBack();
+        together.discard();
         return 0;
     }
     const std::uint32_t recno = o.RECNO();
@@ -338,10 +319,10 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     put(o, fld::AFAObj::Benennung, draft.benennung);
     put(o, fld::AFAObj::Art, method);
     put(o, fld::AFAObj::AusBuchDat, end);
-    if (!commitWhole(o, ok)) {
-        putBack();
-        return 0;
-    }
+    if (!ok)
+        return refuse(o);
+    if (!together.commit())
+        return refuse(*together.refused());
     return recno;
 }
 
@@ -382,27 +363,27 @@ bool InventoryService::PB_DELETE()
                                               + QStringLiteral("\r\nwirklich gelöscht werden?"),
                                           QStringLiteral("AbschreibungsObjekt löschen")))
         return false;
+    // The bookings lose the number in the commit that deletes the object.
+    table::CommitTogether together({goEADB.get(), goAfaObj.get()});
     bool ok = true;
     const int pos = goEADB->FIELDPOS(fld::EADB::InvNr);
-    const QList<std::uint32_t> assigned = bookingsOf(number);
-    for (const std::uint32_t r : assigned)
+    for (const std::uint32_t r : bookingsOf(number))
         if (goEADB->GOTO(r))
             ok = goEADB->FIELDPUT(pos, QStringLiteral(" ")) && ok;
-    if (!commitWhole(*goEADB, ok))
-        return false;
-    if (!goAfaObj->GOTO(draft.gridRecno) || !goAfaObj->DELETE()) {
-        warn(goAfaObj->lastError(), gcAchtung);
+    if (!ok) {
+        reportRefusal(*goEADB);
+        together.discard();
         return false;
     }
-    if (commitWhole(*goAfaObj))
+    if (!goAfaObj->GOTO(draft.gridRecno) || !goAfaObj->DELETE()) {
+        warn(goAfaObj->lastError(), gcAchtung);
+        together.discard();
+        return false;
+    }
+    if (together.commit())
         return true;
-    // The object stays: its bookings get their number back, or it would be
-    // listed without them.
-    bool back = true;
-    for (const std::uint32_t r : assigned)
-        back = goEADB->GOTO(r) && goEADB->FIELDPUT(pos, number) && back;
-    if (!back || !goEADB->COMMIT())
-        goEADB->discardChanges();
+    reportRefusal(*together.refused());
+    together.discard();
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "household/inventar.h"
 
 #include "core/tests/ledgerfixture.h"
+#include "data/tests/clientpowercut.h"
 #include "framework/slestandard.h"
 #include "platform/os/filesync.h"
 #include "platform/testing/collect.h"
@@ -298,8 +299,8 @@ TEST_F(InventoryTest, ARefusedCommitKeepsNothing)
         EXPECT_FALSE(done);
         EXPECT_TRUE(dialogs.texts().join("|").contains("Die Daten konnten nicht gespeichert werden"))
             << dialogs.texts().join("|").toStdString();
-        EXPECT_TRUE(goAfaObj->COMMIT());
-        EXPECT_TRUE(goEADB->COMMIT());
+        EXPECT_TRUE(goAfaObj->COMMIT()) << qPrintable(goAfaObj->lastError());
+        EXPECT_TRUE(goEADB->COMMIT()) << qPrintable(goEADB->lastError());
         EXPECT_EQ(fieldValues(*goAfaObj), objects);
         EXPECT_EQ(fieldValues(*goEADB), bookings);
     }
@@ -307,10 +308,10 @@ TEST_F(InventoryTest, ARefusedCommitKeepsNothing)
     EXPECT_TRUE(rt::Empty(bookingField(free, "InvNr")));
 }
 
-// A renumbering whose second commit the disk refuses is finished by the
-// next save, whichever of the two tables refused: the object and its
-// bookings end on the new number together.
-TEST_F(InventoryTest, AHalfRefusedRenumberingIsFinishedByTheNextSave)
+// A renumbering the disk refuses at either table keeps nothing (the
+// object and its bookings change in one commit), and the next save makes
+// it: the object and its bookings end on the new number together.
+TEST_F(InventoryTest, ARenumberingEitherTableRefusesKeepsNothingAndTheNextSaveMakesIt)
 {
     struct Case {
         table::DBSERVER* refusing;
@@ -329,6 +330,10 @@ TEST_F(InventoryTest, AHalfRefusedRenumberingIsFinishedByTheNextSave)
             EXPECT_EQ(save(renumbered, false), 0u);
             EXPECT_GE(disk.refused(), 1);
         }
+        goAfaObj->GOTO(obj);
+        EXPECT_EQ(goAfaObj->FIELDGET("InvNr").toString(), c.from);
+        EXPECT_EQ(bookingField(a, "InvNr"), c.from);
+        EXPECT_EQ(bookingField(a, "ND").toInt(), 3);
 
         ASSERT_EQ(save(renumbered, false), obj);
         goAfaObj->GOTO(obj);
@@ -338,10 +343,51 @@ TEST_F(InventoryTest, AHalfRefusedRenumberingIsFinishedByTheNextSave)
     }
 }
 
-// The bookings and the object change in two commits: the object's
-// refused after the bookings', they keep their number, lest a new object
-// given the new number later take them over, or the object, still listed,
-// be left without them.
+// A renumbering while the power goes: the client opened after the cut has
+// the object and its bookings on the old number or all on the new one.
+TEST_F(InventoryTest, APowerCutWhileRenumbering)
+{
+    const std::uint32_t obj = save(form("250010", 4), true);
+    ASSERT_NE(obj, 0u);
+    purchase("-300,00", 3, "20", "250010");
+    purchase("-200,00", 5, "21", "250010");
+    ObjectDraft renumbered = form("250020", 6);
+    renumbered.gridRecno = obj;
+    auto records = [](const QString& folder) {
+        const QString client = folder + "Mandant_M1/M1";
+        return std::pair{powercut::tableRecords(client + "EADB.DBF"), powercut::tableRecords(client + "AFAObj.DBF")};
+    };
+    const auto before = records(dataRoot);
+    decltype(records(dataRoot)) after;
+    int images = 0, old = 0;
+    powercut::cutDuring(
+        dataRoot, root + "images/",
+        [&] {
+            ASSERT_EQ(save(renumbered, false), obj);
+            after = records(dataRoot);
+        },
+        300, 2, [&](const powercut::Cut& cut) {
+            ++images;
+            clientcut::reopen(cut, "M1");
+            const auto now = records(cut.image);
+            EXPECT_TRUE(now == after || (!cut.last && now == before))
+                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed << ": bookings "
+                << (now.first == after.first ? "after" : "before") << ", object "
+                << (now.second == after.second ? "after" : "before");
+            old += now == before;
+            clientcut::expectIndexesInStepAndNothingLeft(cut);
+        });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_NE(before.first, after.first);
+    EXPECT_NE(before.second, after.second);
+    EXPECT_GT(old, 0);
+    EXPECT_LT(old, images);
+}
+
+// The bookings and the object change in one commit: the object's journal
+// refused, the bookings keep their number, lest a new object given the new
+// number later take them over, or the object, still listed, be left
+// without them.
 TEST_F(InventoryTest, ARenumberingOrDeletionWhoseObjectIsRefusedLeavesTheBookingsOnTheirNumber)
 {
     const std::uint32_t obj = save(form("250010", 4), true);
