@@ -348,10 +348,6 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
         goFinUGDB->discardChanges();
     });
     goFinUGDB->GOTO(rec);
-    // The account as stored, to put back should its bookings be refused after it.
-    table::FieldValues gespeichert;
-    for (int i = 1; i <= goFinUGDB->FCOUNT(); ++i)
-        gespeichert.append({goFinUGDB->FIELDNAME(i), goFinUGDB->FIELDGET(i)});
     bool wechselGebucht = false;
     const QString altWE = field(*goFinUGDB, fld::FinUG::WE);
     const Money altBetrag = Money::fromDouble(data::number(*goFinUGDB, fld::FinUG::Anf_Betrag));
@@ -409,10 +405,11 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             return r;
     }
 
-    // The change-over bookings and new running balances reach the disk only
-    // after the account: a refusal of either leaves both as they were.
-    table::CommitGroup buchungen(goEADB.get());
-    const auto buchungenVerwerfen = qScopeGuard([&buchungen] { buchungen.discard(); });
+    // The change-over bookings and new running balances reach the disk in
+    // one commit with the account: a refusal or a power cut leaves both as
+    // they were, or both changed.
+    table::CommitTogether zusammen({goFinUGDB.get(), goEADB.get()});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     goFinUGDB->GOTO(rec);
     if (betrag != altBetrag) {
         if (goFinUGDB->FIELDGET(fld::FinUG::Abgleich).toDate().isValid()) {
@@ -456,12 +453,8 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
                                   {fld::FinUG::KontoNr, entwurf.kontoNr},
                                   {fld::FinUG::SperrDatum, entwurf.gesperrt ? entwurf.sperrDatum : QDate()}}))
         return r;
-    if (!commitWhole(*goFinUGDB))
-        return r;
-    if (!buchungen.commit()) {
-        reportRefusal(*goEADB);
-        goFinUGDB->GOTO(rec);
-        (void)commitWhole(*goFinUGDB, goFinUGDB->putFields(gespeichert));
+    if (!zusammen.commit()) {
+        reportRefusal(*zusammen.refused());
         return r;
     }
     if (wechselGebucht)

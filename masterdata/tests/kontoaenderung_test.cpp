@@ -1,5 +1,7 @@
 #include "stammfixture.h"
 
+#include "data/tests/clientpowercut.h"
+
 #include "core/ledger.h"
 #include "masterdata/dlg_waehrungswechsel.h"
 #include "framework/slestandard.h"
@@ -85,6 +87,48 @@ protected:
     FinanzkontoService svc;
     std::uint32_t g1 = 0;
 };
+
+// A currency change while the power goes: the client opened after the cut
+// has the account in its old currency without the change-over bookings,
+// or in the new one with them.
+TEST_F(KontoAenderungTest, APowerCutInACurrencyChange)
+{
+    const auto a = account("02", "Giro", "EUR", 0, QDate(2024, 6, 30));
+    bookings("102", {{QDate(2024, 6, 10), 1500.0}, {QDate(2024, 6, 28), -500.0}});
+    select(a);
+    svc.entwurf.waehrung = "CHF";
+    QString proposal;
+    takeProposal(proposal);
+    auto records = [](const QString& folder) {
+        const QString client = folder + "Mandant_M1/M1";
+        return std::pair{powercut::tableRecords(client + "EADB.DBF"), powercut::tableRecords(client + "FinUG.DBF")};
+    };
+    const auto before = records(dataRoot);
+    decltype(records(dataRoot)) after;
+    int images = 0, old = 0;
+    powercut::cutDuring(
+        dataRoot, root + "images/",
+        [&] {
+            ASSERT_TRUE(svc.PB_ANDERSUG().gespeichert) << qPrintable(warnings().join(" | "));
+            after = records(dataRoot);
+        },
+        300, 2, [&](const powercut::Cut& cut) {
+            ++images;
+            clientcut::reopen(cut, "M1");
+            const auto now = records(cut.image);
+            EXPECT_TRUE(now == after || (!cut.last && now == before))
+                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed << ": bookings "
+                << (now.first == after.first ? "after" : "before") << ", account "
+                << (now.second == after.second ? "after" : "before");
+            old += now == before;
+            clientcut::expectIndexesInStepAndNothingLeft(cut);
+        });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_NE(before.first, after.first);
+    EXPECT_NE(before.second, after.second);
+    EXPECT_GT(old, 0);
+    EXPECT_LT(old, images);
+}
 
 TEST_F(KontoAenderungTest, CurrencyNeedsAReconciliationThenBooksTheChangeOver)
 {
