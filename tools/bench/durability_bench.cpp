@@ -2,7 +2,8 @@
 // bookings table of 20,000 records with all its tags, 5,000 times, with
 // the syncs and without them, beside a bare sync (4 KB written into a
 // scratch file and fsync'ed) measured in the same run; and a CLOSE after
-// 1,000 appends; the cost of a posting's syncs counted in bare syncs.
+// 1,000 appends; the cost of a posting's syncs counted in bare syncs, also
+// for a posting committed together with a second table.
 // VELKARO_NO_SYNC=1 leaves the syncs out of every
 // benchmark of the run (read once, here only).
 #include "platform/os/filesync.h"
@@ -183,6 +184,69 @@ void BM_PostingSyncCost(benchmark::State& state)
     state.counters["two_bare_beside"] = s.median("twoBeside");
 }
 BENCHMARK(BM_PostingSyncCost)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(9);
+
+// A posting that also changes a row of a second table (a voucher's
+// totals), its two commits made as one, beside the same two commits made
+// one after the other, and beside the bare sync, side by side in each of 9
+// repetitions of 100: the cost of each way's syncs in bare syncs.
+void BM_PostingWithVoucherSyncCost(benchmark::State& state)
+{
+    const QString bookings = freshTable("GRPBUCH", TableRecords), vouchers = freshTable("GRPBELEG", 2000);
+    const QByteArray scratch = QFile::encodeName(folder().root + "scratch3");
+    const int fd = ::open(scratch.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    char page[4096] = {};
+    DBSERVER a(bookings), b(vouchers);
+    a.SETINDEX(bookings);
+    b.SETINDEX(vouchers);
+    int n = TableRecords;
+    constexpr int Each = 100;
+    auto post = [&](bool together, bool withSyncs) {
+        os::setSyncsLeftOut(!withSyncs || benchtiming::noSyncRun());
+        const double t = benchtiming::timeOf([&] {
+            for (int k = 0; k < Each; ++k) {
+                ++n;
+                bool ok = true;
+                if (together) {
+                    CommitTogether both({&a, &b});
+                    ok = a.APPEND() && putBooking(a, n) && b.GOTO(std::uint32_t(1 + n % 2000))
+                         && b.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(n))) && both.commit();
+                } else {
+                    ok = a.APPEND() && putBooking(a, n) && a.COMMIT() && b.GOTO(std::uint32_t(1 + n % 2000))
+                         && b.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(n))) && b.COMMIT();
+                }
+                if (!ok)
+                    state.SkipWithError("posting refused");
+            }
+        });
+        os::setSyncsLeftOut(benchtiming::noSyncRun());
+        return t / Each;
+    };
+    const benchtiming::Samples s = benchtiming::repeat(state, {}, [&](benchtiming::Samples& parts, int) {
+        parts.keep("togetherUnsynced", post(true, false));
+        parts.add("together", post(true, true));
+        parts.keep("apartUnsynced", post(false, false));
+        parts.keep("apart", post(false, true));
+        parts.keep("bare", benchtiming::timeOf([&] {
+                               for (int k = 0; k < Each; ++k) {
+                                   page[0]++;
+                                   if (::pwrite(fd, page, sizeof page, 0) != sizeof page || ::fsync(fd) != 0)
+                                       state.SkipWithError("scratch file refused");
+                               }
+                           }) / Each);
+        const double bare = parts.of("bare").back();
+        parts.keep("togetherSyncs", (parts.of("together").back() - parts.of("togetherUnsynced").back()) / bare);
+        parts.keep("apartSyncs", (parts.of("apart").back() - parts.of("apartUnsynced").back()) / bare);
+    });
+    ::close(fd);
+    state.counters["together_us"] = s.median("together") * 1e6;
+    state.counters["together_unsynced_us"] = s.median("togetherUnsynced") * 1e6;
+    state.counters["apart_us"] = s.median("apart") * 1e6;
+    state.counters["apart_unsynced_us"] = s.median("apartUnsynced") * 1e6;
+    state.counters["bare_us"] = s.median("bare") * 1e6;
+    state.counters["together_syncs"] = s.median("togetherSyncs");
+    state.counters["apart_syncs"] = s.median("apartSyncs");
+}
+BENCHMARK(BM_PostingWithVoucherSyncCost)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(9);
 
 // CLOSE of a table holding 1,000 appended bookings not yet committed.
 // CPU time of every thread of the process so far, in ms.
