@@ -974,7 +974,8 @@ bool partHead(int jfd, std::uint64_t at, std::uint64_t link, char* head)
 }
 
 std::optional<std::vector<Resting>> readResting(int jfd, std::uint64_t* base, std::uint64_t* link,
-                                                std::uint32_t recordLength, std::uint64_t layout)
+                                                std::uint32_t recordLength, std::uint64_t layout,
+                                                const QString* table = nullptr)
 {
     std::vector<Resting> parts;
     struct stat st {};
@@ -989,6 +990,10 @@ std::optional<std::vector<Resting>> readResting(int jfd, std::uint64_t* base, st
         if (std::memcmp(outcome, OutcomeAheadMagic, 8) != 0 || get64(outcome + 48) != DbfFile::outcomeCheck(outcome)
             || std::memcmp(outcome + 40, head + 8, 8) != 0 || get32(head + 28) != recordLength
             || get64(head + 32) != layout)
+            break;
+        // One part of a commit over several tables that did not happen
+        // (its marker still names it) is no commit: it goes back.
+        if (table && groupjournal::rollsBack(*table, get64(head + 8)))
             break;
         Resting r;
         if (QByteArray(head + 40, int(BootSize)) != QByteArray(int(BootSize), '\0'))
@@ -1096,7 +1101,7 @@ Replay restoreJournal(int fd, int jfd, bool keepOutcome, QByteArray* behind = nu
     if (!readTableState(fd, table))
         return restoreSegment(fd, jfd, keepOutcome, behind, 0, 0, false);
     std::uint64_t base = 0, link = 0;
-    const auto parts = readResting(jfd, &base, &link, std::uint32_t(table.recordLength), table.layout);
+    const auto parts = readResting(jfd, &base, &link, std::uint32_t(table.recordLength), table.layout, path);
     if (!parts)
         return Replay::Failed;
     // The part that may run is one of a commit over several tables that
@@ -1392,7 +1397,7 @@ bool DbfFile::beginJournal(QString* error)
     // commit that was reported whole: it goes back even with its outcome.
     QByteArray behind;
     bool rested = false;
-    const Replay found = own ? Replay::Untouched : restoreJournal(m_fd, jfd, false, &behind, &rested);
+    const Replay found = own ? Replay::Untouched : restoreJournal(m_fd, jfd, false, &behind, &rested, &m_path);
     if (found == Replay::Foreign || found == Replay::Damaged) {
         ::flock(jfd, LOCK_UN);
         setError(error, refusal(found, journalPath(m_path), m_path));
@@ -1687,7 +1692,7 @@ void DbfFile::planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count)
 {
     m_plannedOutcome.reset();
     m_plannedHeader.reset();
-    if (m_grouped || !m_journaling || m_journalSyncs > 0 || m_tableTouched || count < m_count || !flushJournal())
+    if (!m_journaling || m_journalSyncs > 0 || m_tableTouched || count < m_count || !flushJournal())
         return;
     // The header as the commit's end writes it: its date fixed now.
     char header[8];
@@ -2069,7 +2074,6 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
         const bool indexSynced = result != Replay::Untouched || behind.isEmpty() || indexLost || syncSiblingIndex(path);
         if (result == Replay::Untouched && !indexLost && indexSynced)
             os::diskIo().unlink(journal.constData());
-        groupjournal::settle(path);
         if (result == Replay::Foreign || result == Replay::Damaged) {
             // Never put onto the wrong file: both stay as they are.
             ::close(fd);
@@ -2090,6 +2094,9 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
         // not have reached the disk.
         restored = result == Replay::Restored || result == Replay::Kept || indexLost || !indexSynced;
     }
+    // Markers of commits over several tables that a stop left behind.
+    if (writable && (journalFound || ::access(QFile::encodeName(groupjournal::keptMarker(path)).constData(), F_OK) == 0))
+        groupjournal::settle(path);
     if (alone && !indexLeft.isEmpty()) {
         removeIndexLeftovers(indexLeft);
         if (!journalFound && !exclusive && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {

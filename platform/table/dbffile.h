@@ -182,9 +182,7 @@ public:
     static std::uint64_t outcomeCheck(const char* outcome);
 
     // ---- one commit over several tables (see groupjournal.h) ----
-    // While set, a journal begun names no outcome ahead: its outcome is on
-    // the disk only with the table's sync, and its salt names it.
-    void setGrouped(bool grouped) { m_grouped = grouped; }
+    // The running journal's salt, which names it there.
     std::uint64_t journalSalt() const { return m_journalSalt; }
     // The commit is made, but its journal could not be retired: it is
     // retired before anything else is written, and the table is never put
@@ -250,7 +248,6 @@ private:
     std::vector<char> m_oldBytes;      // records compared with a write where the mapping misses them
     bool m_restored = false;
     bool m_heldElsewhere = false;
-    bool m_grouped = false;
     bool m_retireOwed = false;
     // Retires a journal owed its retirement; false (errno set) while it cannot.
     bool payRetirement();

@@ -90,20 +90,16 @@ QStringList markersBeside(const QString& table)
     const QFileInfo info(table);
     QStringList out;
     for (const QString& name :
-         info.dir().entryList({QLatin1Char('*') + Infix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+         info.dir().entryList({QLatin1Char('*') + Infix.chopped(1) + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
         out << info.dir().filePath(name);
     return out;
 }
 
 } // namespace
 
-Marker::~Marker()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+namespace {
 
-bool Marker::write(const std::vector<Member>& members, QString* error)
+QByteArray markerBytes(const std::vector<Member>& members)
 {
     QByteArray b(Magic, 8);
     put32(b, std::uint32_t(members.size()));
@@ -114,36 +110,134 @@ bool Marker::write(const std::vector<Member>& members, QString* error)
         b.append(name);
     }
     b.append(check(b));
-    m_path = members.front().table + Infix + QString::number(members.front().salt, 16).rightJustified(16, '0');
-    const QByteArray local = QFile::encodeName(m_path);
-    m_fd = os::diskIo().create(local.constData(), O_RDWR | O_EXCL | O_CLOEXEC, 0666);
-    const bool ok = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0
-                    && os::pwriteAll(m_fd, b.constData(), std::size_t(b.size()), 0) && os::syncData(m_fd)
-                    && os::syncFolderOf(m_path);
-    if (ok)
+    return b;
+}
+
+// Whether every table the marker in `fd` names is put back (or it names
+// none): it may then be written over, or go.
+bool allPutBack(int fd, const QString& folder)
+{
+    const auto members = read(fd);
+    if (!members)
         return true;
+    for (const auto& [member, salt] : *members)
+        if (DbfFile::journalRuns(QDir(folder).filePath(member), salt))
+            return false;
+    return true;
+}
+
+void setError(QString* error, const QString& path)
+{
     const int saved = errno;
-    if (m_fd >= 0) {
-        os::diskIo().unlink(local.constData());
-        ::close(m_fd);
-        m_fd = -1;
-    }
     if (error)
         *error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2")
-                     .arg(m_path, QString::fromLocal8Bit(std::strerror(saved)));
+                     .arg(path, QString::fromLocal8Bit(std::strerror(saved)));
+    errno = saved;
+}
+
+} // namespace
+
+bool Marker::write(const std::vector<Member>& members, QString* error)
+{
+    const QByteArray b = markerBytes(members);
+    const QString kept = keptMarker(m_table);
+    const QString folder = QFileInfo(m_table).absolutePath();
+    if (m_fd < 0) {
+        const QByteArray local = QFile::encodeName(kept);
+        bool made = false;
+        int fd = os::diskIo().create(local.constData(), O_RDWR | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            made = true;
+        else if (errno == EEXIST)
+            fd = ::open(local.constData(), O_RDWR | O_CLOEXEC);
+        // One another process holds, or one a stopped commit left naming
+        // tables not put back yet, stays as it is.
+        if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (!made && !allPutBack(fd, folder)))) {
+            ::close(fd);
+            fd = -1;
+        }
+        // Its folder entry on the disk before it may name anything.
+        if (fd >= 0 && made && !os::syncFolderOf(kept)) {
+            setError(error, kept);
+            os::diskIo().unlink(local.constData());
+            ::close(fd);
+            return false;
+        }
+        m_fd = fd;
+    }
+    if (m_fd >= 0) {
+        m_path = kept;
+        if (os::pwriteAll(m_fd, b.constData(), std::size_t(b.size()), 0) && os::syncData(m_fd)) {
+            m_live = true;
+            return true;
+        }
+        setError(error, m_path);
+        // Whatever of it the disk took names nothing any more.
+        const int saved = errno;
+        m_live = true;
+        retire();
+        errno = saved;
+        return false;
+    }
+    // A marker of this commit's own: the salt of the first journal names it.
+    m_path = m_table + Infix + QString::number(members.front().salt, 16).rightJustified(16, '0');
+    const QByteArray local = QFile::encodeName(m_path);
+    m_ownFd = os::diskIo().create(local.constData(), O_RDWR | O_EXCL | O_CLOEXEC, 0666);
+    if (m_ownFd >= 0 && ::flock(m_ownFd, LOCK_EX | LOCK_NB) == 0
+        && os::pwriteAll(m_ownFd, b.constData(), std::size_t(b.size()), 0) && os::syncData(m_ownFd)
+        && os::syncFolderOf(m_path)) {
+        m_live = true;
+        return true;
+    }
+    setError(error, m_path);
+    const int saved = errno;
+    if (m_ownFd >= 0) {
+        os::diskIo().unlink(local.constData());
+        ::close(m_ownFd);
+        m_ownFd = -1;
+    }
     errno = saved;
     return false;
 }
 
-bool Marker::remove()
+bool Marker::retire()
 {
-    if (m_fd < 0)
+    if (m_ownFd >= 0) {
+        if (os::diskIo().unlink(QFile::encodeName(m_path).constData()) != 0 || !os::syncFolderOf(m_path))
+            return false;
+        ::close(m_ownFd);
+        m_ownFd = -1;
+        m_live = false;
         return true;
-    if (os::diskIo().unlink(QFile::encodeName(m_path).constData()) != 0 || !os::syncFolderOf(m_path))
+    }
+    if (m_fd < 0 || !m_live)
+        return true;
+    static const char none[8] = {};
+    if (!os::pwriteAll(m_fd, none, sizeof none, 0) || !os::syncData(m_fd))
         return false;
+    m_live = false;
+    return true;
+}
+
+void Marker::close()
+{
+    if (m_ownFd >= 0) {
+        ::close(m_ownFd);
+        m_ownFd = -1;
+    }
+    if (m_fd < 0)
+        return;
+    // While it names tables, it stays for the next open to put them back.
+    const QString kept = keptMarker(m_table);
+    if (!m_live && os::diskIo().unlink(QFile::encodeName(kept).constData()) == 0)
+        os::syncFolderOf(kept);
     ::close(m_fd);
     m_fd = -1;
-    return true;
+}
+
+QString keptMarker(const QString& table)
+{
+    return table + Infix.chopped(1);
 }
 
 bool rollsBack(const QString& table, std::uint64_t salt)
@@ -178,12 +272,7 @@ void settle(const QString& table)
             ::close(fd);
             continue;
         }
-        bool done = true;
-        if (const auto members = read(fd)) {
-            for (const auto& [member, salt] : *members)
-                done = done && !DbfFile::journalRuns(QDir(folder).filePath(member), salt);
-        }
-        if (done && os::diskIo().unlink(local.constData()) == 0)
+        if (allPutBack(fd, folder) && os::diskIo().unlink(local.constData()) == 0)
             removed = true;
         ::close(fd);
     }

@@ -1,6 +1,4 @@
 #include "platform/table/sharedtable.h"
-
-#include "platform/table/groupjournal.h"
 #include "platform/os/diskio.h"
 #include "platform/os/filesync.h"
 
@@ -650,6 +648,7 @@ SharedTable::~SharedTable()
     if (syncOrMarkPages(m_pages))
         m_file.setIndexBehind(false);
     m_pages.reset();
+    m_groupMarker.reset();
     m_file.close();
     auto it = registry().find(m_key);
     if (it != registry().end() && it->expired())
@@ -1368,13 +1367,14 @@ bool SharedTable::commitTogether(const std::vector<SharedTable*>& tables, QStrin
             }
         return true;
     }
-    groupjournal::Marker marker;
+    SharedTable* lead = members.front();
+    if (!lead->m_groupMarker)
+        lead->m_groupMarker = std::make_unique<groupjournal::Marker>(lead->m_path);
+    groupjournal::Marker& marker = *lead->m_groupMarker;
     std::vector<SharedTable*> begun;
     auto end = [&] {
-        for (SharedTable* t : members) {
-            t->m_file.setGrouped(false);
+        for (SharedTable* t : members)
             t->m_groupWrite = false;
-        }
     };
     auto abort = [&](SharedTable* at) {
         // Every table back as it was; while one cannot be, the marker stays
@@ -1385,7 +1385,7 @@ bool SharedTable::commitTogether(const std::vector<SharedTable*>& tables, QStrin
             back = back && !t->m_file.journalRunning();
         }
         if (back)
-            marker.remove();
+            marker.retire();
         for (SharedTable* t : members)
             t->m_refused = true;
         end();
@@ -1395,7 +1395,6 @@ bool SharedTable::commitTogether(const std::vector<SharedTable*>& tables, QStrin
     // Each journal begun (its salt new), then named by the marker on the
     // disk, before any table is touched.
     for (SharedTable* t : members) {
-        t->m_file.setGrouped(true);
         t->m_groupWrite = true;
         t->syncKeys();
         if (!t->beginWrite(error))
@@ -1410,10 +1409,10 @@ bool SharedTable::commitTogether(const std::vector<SharedTable*>& tables, QStrin
     for (SharedTable* t : members)
         if (!t->commitAll(error))
             return abort(t);
-    // Every table on the disk: the marker's removal makes the commit.
-    if (!marker.remove()) {
+    // Every table on the disk: the marker's retirement makes the commit.
+    if (!marker.retire()) {
         setError(error, QStringLiteral("Die Änderungen an %1 können nicht abgeschlossen werden: Die Datei %2 kann "
-                                       "nicht entfernt werden: %3")
+                                       "nicht geschrieben werden: %3")
                             .arg(members.front()->m_path, marker.path(),
                                  QString::fromLocal8Bit(std::strerror(errno))));
         return abort(members.front());

@@ -5,6 +5,7 @@
 // all at once.
 #include "platform/table/dbffile.h"
 #include "platform/table/fieldnames.h"
+#include "platform/table/groupjournal.h"
 #include "platform/table/keyexpr.h"
 #include "platform/table/indexorder.h"
 
@@ -326,6 +327,7 @@ private:
     std::uint32_t m_appended = 0; // records past the file's count, all in m_pool
     bool m_written = false;       // m_pool is on disk; kept until the commit is whole
     bool m_groupWrite = false;    // endWrite() leaves the journal running (commitTogether)
+    std::unique_ptr<groupjournal::Marker> m_groupMarker; // of the commits over several tables it leads
     bool m_flushedEarly = false;  // records of this round written before its commit (the pool was full)
     bool m_refused = false;       // the last commit failed: a close writes nothing of it
     int m_holds = 0;              // commits held (holdCommits)

@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <functional>
 #include <set>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace table;
 using namespace tabletest;
@@ -95,6 +98,8 @@ protected:
             });
         return {steps, images};
     }
+
+    void commitsOverTwoTables(bool heldElsewhere);
 
     static void putBooking(DBSERVER& db, int n)
     {
@@ -595,105 +600,128 @@ TEST_F(PowerCutTest, AChangeThroughAnotherIndexFile)
     std::printf("a change through another index file: %zu steps, %d images\n", steps, images);
 }
 
-// One commit over two tables, each with its index, after a commit of each
-// that rests in its journal: a cut anywhere finds both as before it or
-// both as after it, never one of each, and after it answered only its
-// outcome (when refused: both as before). The tables
-// are opened after the cut in either order; once both are closed, no
-// journal or marker is left. A refusal of the second table's sync, after
-// the first table is on the disk, puts both back.
-TEST_F(PowerCutTest, ACommitOverTwoTables)
+// Commits over two tables, each with its index, one after another in one
+// session, after a commit of each that rests in its journal: the second
+// refused at the second table's journal (after the first table's holds
+// its new bytes and outcome on the disk), the third made. A cut anywhere
+// finds both tables as before the commit under way or both as after it,
+// never one of each, and after it answered only its outcome (when
+// refused: both as before). The tables are opened after the cut in either
+// order, each closed before the other opens (a marker must outlive the
+// first table put back); once both are closed, no journal or marker is left.
+TEST_F(PowerCutTest, CommitsOverTwoTables)
 {
-    for (const bool refuse : {false, true}) {
-        SCOPED_TRACE(refuse ? "refused" : "made");
-        const QString folder = root + "live/";
-        const QString a = makeBookings(folder, 300), b = makeBookings(folder, 200, "BELEG");
-        const auto both = [](const QString& dir) {
-            return std::pair{recordsOf(dir + "BUCH.DBF"), recordsOf(dir + "BELEG.DBF")};
-        };
-        std::pair<QByteArray, QByteArray> before, after;
-        std::size_t primed = 0, returned = 0;
-        int images = 0, afterState = 0;
-        const std::size_t steps = powercut::cutDuring(
-            folder, root,
-            [&] {
-                os::DiskIo& recording = os::diskIo();
-                RefusingTableSyncOnce refusing(recording, "BELEG.DBF");
-                if (refuse)
-                    os::setDiskIo(&refusing);
-                {
-                    DBSERVER da(a), db(b);
-                    ASSERT_TRUE(da.SETINDEX(a) && db.SETINDEX(b));
-                    // A commit of each first, resting in its journal: the
-                    // commit over both follows it there.
-                    for (DBSERVER* d : {&da, &db}) {
-                        d->GOTO(3);
-                        EXPECT_TRUE(d->FIELDPUT("Bemerkung", QStringLiteral("vorher")));
-                        EXPECT_TRUE(d->COMMIT());
-                    }
-                    primed = powercut::recordedSteps();
-                    before = both(folder);
+    // Also where another process holds the first table's marker: each
+    // commit then uses a marker of its own.
+    for (const bool heldElsewhere : {false, true})
+        commitsOverTwoTables(heldElsewhere);
+}
+
+void PowerCutTest::commitsOverTwoTables(bool heldElsewhere)
+{
+    SCOPED_TRACE(heldElsewhere ? "marker held elsewhere" : "marker kept");
+    const QString folder = root + "live/";
+    const QString a = makeBookings(folder, 300), b = makeBookings(folder, 200, "BELEG");
+    int holder = -1;
+    if (heldElsewhere) {
+        holder = ::open(QFile::encodeName(folder + "BUCH.DBF-groupjournal").constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_TRUE(holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0);
+    }
+    const auto both = [](const QString& dir) {
+        return std::pair{recordsOf(dir + "BUCH.DBF"), recordsOf(dir + "BELEG.DBF")};
+    };
+    // The states between the commits over both, and the step each returned at.
+    std::vector<std::pair<QByteArray, QByteArray>> states;
+    std::vector<std::size_t> returned;
+    int images = 0;
+    const std::size_t steps = powercut::cutDuring(
+        folder, root,
+        [&] {
+            os::DiskIo& recording = os::diskIo();
+            RefusingTableSyncOnce refusing(recording, "BELEG.DBF-journal");
+            {
+                DBSERVER da(a), db(b);
+                ASSERT_TRUE(da.SETINDEX(a) && db.SETINDEX(b));
+                for (DBSERVER* d : {&da, &db}) {
+                    d->GOTO(3);
+                    EXPECT_TRUE(d->FIELDPUT("Bemerkung", QStringLiteral("vorher")));
+                    EXPECT_TRUE(d->COMMIT());
+                }
+                returned.push_back(powercut::recordedSteps());
+                states.push_back(both(folder));
+                for (int round = 0; round < 3; ++round) {
+                    const bool refuse = round == 1;
+                    if (refuse)
+                        os::setDiskIo(&refusing);
                     CommitTogether together({&da, &db});
-                    da.GOTO(120);
-                    EXPECT_TRUE(da.FIELDPUT("Saldo", QVariant::fromValue(Money::fromCents(4711))));
+                    da.GOTO(120 + quint32(round));
+                    EXPECT_TRUE(da.FIELDPUT("Saldo", QVariant::fromValue(Money::fromCents(4711 + round))));
                     EXPECT_TRUE(da.APPEND());
-                    putBooking(da, 301);
+                    putBooking(da, 301 + round);
                     EXPECT_TRUE(da.COMMIT()); // held: goes with the other
-                    db.GOTO(7);
-                    EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Beleg geändert")));
+                    db.GOTO(7 + quint32(round));
+                    EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Beleg %1").arg(round)));
                     EXPECT_TRUE(db.APPEND());
-                    putBooking(db, 201);
+                    putBooking(db, 201 + round);
                     EXPECT_EQ(together.commit(), !refuse) << qPrintable(db.lastError());
-                    EXPECT_EQ(refusing.refused(), refuse);
                     EXPECT_EQ(together.refused(), refuse ? &db : nullptr);
                     if (refuse) {
+                        EXPECT_TRUE(refusing.refused());
                         EXPECT_TRUE(db.lastError().contains("BELEG")) << qPrintable(db.lastError());
                         together.discard();
+                        os::setDiskIo(&recording);
                     }
-                    returned = powercut::recordedSteps();
+                    returned.push_back(powercut::recordedSteps());
+                    states.push_back(both(folder));
                 }
-                os::setDiskIo(&recording);
-                after = both(folder);
-            },
-            200, 3, [&](const powercut::Cut& cut) {
-                ++images;
-                // Opened one at a time, each closed before the other opens:
-                // a marker must outlive the first table put back.
-                const bool bFirst = (cut.step + cut.seed) % 2;
-                std::pair<QByteArray, QByteArray> now;
-                for (const QString& name : bFirst ? QStringList{"BELEG", "BUCH"} : QStringList{"BUCH", "BELEG"}) {
-                    const QString copy = cut.image + name;
-                    {
-                        DBSERVER d(copy);
-                        ASSERT_TRUE(d.USED() && d.SETINDEX(copy))
-                            << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed << ": "
-                            << qPrintable(d.lastError());
-                    }
-                    EXPECT_EQ(tagsDisagree(copy), QString()) << "step " << cut.step;
-                    (name == "BUCH" ? now.first : now.second) = recordsOf(copy + ".DBF");
+            }
+            os::setDiskIo(&recording);
+        },
+        200, 2, [&](const powercut::Cut& cut) {
+            ++images;
+            const bool bFirst = (cut.step + cut.seed) % 2;
+            std::pair<QByteArray, QByteArray> now;
+            for (const QString& name : bFirst ? QStringList{"BELEG", "BUCH"} : QStringList{"BUCH", "BELEG"}) {
+                const QString copy = cut.image + name;
+                {
+                    DBSERVER d(copy);
+                    ASSERT_TRUE(d.USED() && d.SETINDEX(copy))
+                        << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed << ": "
+                        << qPrintable(d.lastError());
                 }
-                ASSERT_FALSE(HasFailure());
-                if (cut.step < primed) {
-                    for (const auto& [name, records] : {std::pair{"BUCH.DBF", now.first}, {"BELEG.DBF", now.second}})
-                        ASSERT_TRUE(cut.holdsBeforeOrAfter(name, records)) << name << ": step " << cut.step;
-                    return;
-                }
-                const bool done = cut.last || cut.step >= returned;
-                ASSERT_TRUE(now == (done ? after : before) || (!done && now == after))
-                    << "step " << cut.step << " of " << cut.steps << " (returned at " << returned << "), seed "
-                    << cut.seed << ": first table " << (now.first == before.first ? "before" : now.first == after.first ? "after" : "other")
-                    << ", second " << (now.second == before.second ? "before" : now.second == after.second ? "after" : "other");
-                afterState += now == after;
-                const QStringList left = powercut::leftovers(cut.image);
-                ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
-            });
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(after != before, !refuse);
-        ASSERT_GT(afterState, 0);
-        std::printf("commit over two tables%s: %zu steps, %d images, %d after it\n", refuse ? " (refused)" : "",
-                    steps, images, afterState);
-        QDir(folder).removeRecursively();
-    }
+                EXPECT_EQ(tagsDisagree(copy), QString()) << "step " << cut.step;
+                (name == "BUCH" ? now.first : now.second) = recordsOf(copy + ".DBF");
+            }
+            ASSERT_FALSE(HasFailure());
+            const QStringList left = powercut::leftovers(cut.image);
+            ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
+            if (cut.step < returned.front()) {
+                for (const auto& [name, records] : {std::pair{"BUCH.DBF", now.first}, {"BELEG.DBF", now.second}})
+                    ASSERT_TRUE(cut.holdsBeforeOrAfter(name, records)) << name << ": step " << cut.step;
+                return;
+            }
+            // The commit under way: the first that had not returned.
+            std::size_t k = 1;
+            while (k < returned.size() && cut.step >= returned[k])
+                ++k;
+            const bool settled = k == returned.size() || cut.last;
+            const auto& was = states[k - 1];
+            ASSERT_TRUE(now == (settled ? states.back() : was) || (!settled && now == states[k]))
+                << "step " << cut.step << " of " << cut.steps << ", commit " << k << ", seed " << cut.seed
+                << ": first table " << (now.first == was.first ? "before" : "other") << ", second "
+                << (now.second == was.second ? "before" : "other");
+        });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(states.size(), 4u);
+    EXPECT_NE(states[1], states[0]);
+    EXPECT_EQ(states[2], states[1]); // refused
+    EXPECT_NE(states[3], states[2]);
+    if (holder >= 0)
+        ::close(holder);
+    std::printf("commits over two tables%s: %zu steps, %d images\n", heldElsewhere ? " (marker held elsewhere)" : "",
+                steps, images);
+    QDir(folder).removeRecursively();
 }
 
 } // namespace
