@@ -8,6 +8,8 @@
 #include "platform/testing/powercut.h"
 
 #include <QDirIterator>
+#include <cstdio>
+#include <functional>
 
 namespace clientcut {
 
@@ -45,6 +47,52 @@ inline void expectIndexesInStepAndNothingLeft(const powercut::Cut& cut)
         }
     }
     EXPECT_EQ(powercut::leftovers(cut.image), QStringList()) << "step " << cut.step << ", seed " << cut.seed;
+}
+
+// Runs `work` (one change of client M1 over the tables named, e.g.
+// "EADB") under cuts at every step (up to 300) and every sync, `seeds`
+// outcomes each, and checks each image as the program opens the client
+// after the cut: the tables all as before the change or all as after it
+// (after, once it returned), the indexes in step and nothing left. Every
+// named table must change, and cuts must find both ends.
+inline void expectAllOrNothing(const QString& dataRoot, const QString& images, const QStringList& tables,
+                               const std::function<void()>& work, int seeds = 2)
+{
+    auto records = [&tables](const QString& folder) {
+        QList<QByteArray> out;
+        for (const QString& t : tables)
+            out << powercut::tableRecords(folder + QStringLiteral("Mandant_M1/M1") + t + QStringLiteral(".DBF"));
+        return out;
+    };
+    const QList<QByteArray> before = records(dataRoot);
+    QList<QByteArray> after;
+    int count = 0, old = 0;
+    const std::size_t steps = powercut::cutDuring(
+        dataRoot, images,
+        [&] {
+            work();
+            after = records(dataRoot);
+        },
+        300, seeds, [&](const powercut::Cut& cut) {
+            ++count;
+            reopen(cut, QStringLiteral("M1"));
+            const QList<QByteArray> now = records(cut.image);
+            QStringList states;
+            for (qsizetype k = 0; k < tables.size(); ++k)
+                states << tables[k] + (now[k] == after[k] ? QStringLiteral(" after") : QStringLiteral(" before"));
+            EXPECT_TRUE(now == after || (!cut.last && now == before))
+                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed << ": "
+                << qPrintable(states.join(QStringLiteral(", ")));
+            old += now == before;
+            expectIndexesInStepAndNothingLeft(cut);
+        });
+    if (::testing::Test::HasFailure())
+        return;
+    for (qsizetype k = 0; k < tables.size(); ++k)
+        EXPECT_NE(before[k], after[k]) << qPrintable(tables[k]);
+    EXPECT_GT(old, 0);
+    EXPECT_LT(old, count);
+    std::printf("%s: %zu steps, %d images\n", qPrintable(tables.join('+')), steps, count);
 }
 
 } // namespace clientcut

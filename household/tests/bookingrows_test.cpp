@@ -461,39 +461,9 @@ TEST_F(BookingRowsTest, APowerCutWhileBookingAScheduledRow)
     service.draft.belegart = "KA";
     service.draft.beleg = "240007";
     ScheduledBookings scheduled(service, &owner);
-    auto records = [](const QString& folder) {
-        const QString client = folder + "Mandant_M1/M1";
-        return std::tuple{powercut::tableRecords(client + "EADB.DBF"), powercut::tableRecords(client + "Termin.DBF"),
-                          powercut::tableRecords(client + "Beleg.DBF")};
-    };
-    const auto before = records(dataRoot);
-    decltype(records(dataRoot)) after;
-    int images = 0, old = 0;
-    const std::size_t steps = powercut::cutDuring(
-        dataRoot, root + "images/",
-        [&] {
-            ASSERT_TRUE(scheduled.PB_BUCHEN(*termin)) << shownTexts().join(" | ").toStdString();
-            after = records(dataRoot);
-        },
-        300, 2, [&](const powercut::Cut& cut) {
-            ++images;
-            clientcut::reopen(cut, "M1");
-            const auto now = records(cut.image);
-            EXPECT_TRUE(now == after || (!cut.last && now == before))
-                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed << ": journal "
-                << (std::get<0>(now) == std::get<0>(after) ? "after" : "before") << ", list "
-                << (std::get<1>(now) == std::get<1>(after) ? "after" : "before") << ", vouchers "
-                << (std::get<2>(now) == std::get<2>(after) ? "after" : "before");
-            old += now == before;
-            clientcut::expectIndexesInStepAndNothingLeft(cut);
-        });
-    ASSERT_FALSE(HasFailure());
-    EXPECT_NE(std::get<0>(before), std::get<0>(after));
-    EXPECT_NE(std::get<1>(before), std::get<1>(after));
-    EXPECT_NE(std::get<2>(before), std::get<2>(after));
-    EXPECT_GT(old, 0);
-    EXPECT_LT(old, images);
-    std::printf("scheduled booking: %zu steps, %d images\n", steps, images);
+    clientcut::expectAllOrNothing(dataRoot, root + "images/", {"EADB", "Termin", "Beleg"}, [&] {
+        ASSERT_TRUE(scheduled.PB_BUCHEN(*termin)) << shownTexts().join(" | ").toStdString();
+    });
 }
 
 TEST_F(BookingRowsTest, PrintedListsOfBothPages)

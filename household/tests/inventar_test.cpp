@@ -353,35 +353,8 @@ TEST_F(InventoryTest, APowerCutWhileRenumbering)
     purchase("-200,00", 5, "21", "250010");
     ObjectDraft renumbered = form("250020", 6);
     renumbered.gridRecno = obj;
-    auto records = [](const QString& folder) {
-        const QString client = folder + "Mandant_M1/M1";
-        return std::pair{powercut::tableRecords(client + "EADB.DBF"), powercut::tableRecords(client + "AFAObj.DBF")};
-    };
-    const auto before = records(dataRoot);
-    decltype(records(dataRoot)) after;
-    int images = 0, old = 0;
-    powercut::cutDuring(
-        dataRoot, root + "images/",
-        [&] {
-            ASSERT_EQ(save(renumbered, false), obj);
-            after = records(dataRoot);
-        },
-        300, 2, [&](const powercut::Cut& cut) {
-            ++images;
-            clientcut::reopen(cut, "M1");
-            const auto now = records(cut.image);
-            EXPECT_TRUE(now == after || (!cut.last && now == before))
-                << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed << ": bookings "
-                << (now.first == after.first ? "after" : "before") << ", object "
-                << (now.second == after.second ? "after" : "before");
-            old += now == before;
-            clientcut::expectIndexesInStepAndNothingLeft(cut);
-        });
-    ASSERT_FALSE(HasFailure());
-    EXPECT_NE(before.first, after.first);
-    EXPECT_NE(before.second, after.second);
-    EXPECT_GT(old, 0);
-    EXPECT_LT(old, images);
+    clientcut::expectAllOrNothing(dataRoot, root + "images/", {"EADB", "AFAObj"},
+                                  [&] { ASSERT_EQ(save(renumbered, false), obj); });
 }
 
 // The bookings and the object change in one commit: the object's journal

@@ -1842,12 +1842,7 @@ bool DbfFile::endJournal()
             return false;
         }
     }
-    m_journaling = false;
-    m_plannedOutcome.reset();
-    m_plannedHeader.reset();
-    m_outcomeAhead = false;
-    m_heldAhead = false;
-    ::flock(m_journalFd, LOCK_UN);
+    journalEnded();
     return true;
 }
 
@@ -1856,13 +1851,18 @@ bool DbfFile::backToRest()
     if (!pwriteAll(m_journalFd, RestMagic, 8, 0))
         return false;
     m_journalBuffer.clear();
+    journalEnded();
+    return true;
+}
+
+void DbfFile::journalEnded()
+{
     m_journaling = false;
     m_plannedOutcome.reset();
     m_plannedHeader.reset();
     m_outcomeAhead = false;
     m_heldAhead = false;
     ::flock(m_journalFd, LOCK_UN);
-    return true;
 }
 
 void DbfFile::dropJournalFile()

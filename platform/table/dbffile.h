@@ -253,6 +253,9 @@ private:
     bool payRetirement();
     // Ends a commit put back behind resting ones: the journal rests again.
     bool backToRest();
+    // The journal's file is as the end of its commit leaves it: the
+    // commit's state goes, and others may write in it.
+    void journalEnded();
     // The running journal's part of the file, from `m_journalBase` on;
     // one after the first names the one before it (its salt) in its hash.
     std::uint64_t m_journalBase = 0;
