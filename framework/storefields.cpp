@@ -30,6 +30,16 @@ bool commitWhole(table::DBSERVER& server, bool written)
     return false;
 }
 
+bool commitWhole(table::CommitTogether& together)
+{
+    if (together.commit())
+        return true;
+    if (const table::DBSERVER* server = together.refused())
+        reportRefusal(*server);
+    together.discard();
+    return false;
+}
+
 bool dropUncommitted(table::DBSERVER& server)
 {
     server.discardChanges();

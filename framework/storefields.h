@@ -20,6 +20,10 @@ void reportRefusal(const table::DBSERVER& server);
 // in the file or in memory for a later commit; the box tells why.
 [[nodiscard]] bool commitWhole(table::DBSERVER& server, bool written = true);
 
+// Commits what `together` gathered as one. When a table refuses, the box
+// tells why and nothing of it stays, in any of the tables.
+[[nodiscard]] bool commitWhole(table::CommitTogether& together);
+
 // After a refusal the box has told: drops the changes the table holds, so
 // no later commit writes them; the answer is false, to be passed on.
 bool dropUncommitted(table::DBSERVER& server);

@@ -12,6 +12,8 @@
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 
+#include <QScopeGuard>
+
 using md::CRLF;
 using data::field;
 using md::fit;
@@ -158,16 +160,18 @@ std::optional<std::uint32_t> BankService::PB_ANDERSBANK()
     }
     if (!ask(frage, QStringLiteral("Bankdaten ändern")))
         return {};
-    // The rows under the old number move to the new one before the bank
-    // does: after a refusal the bank keeps its old number, and doing it
-    // again moves what is left.
+    // The rows under the old number move to the new one in the commit of
+    // the bank: after a refusal or a power cut all of them keep the old
+    // number, or all have the new.
+    table::CommitTogether zusammen({goFsaDB.get(), goFinUGDB.get(), goBankDB.get()});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     if (blz != altBlz
         && (!storeWhileFound(*goFsaDB, QStringLiteral("BLZ"), altBlz, fld::FSA::BLZ, blz)
             || (kontenDerBank(altBlz)
                 && !storeWhileFound(*goFinUGDB, QStringLiteral("FinBLZ"), altBlz, fld::FinUG::BLZ, blz))))
         return {};
     goBankDB->GOTO(auswahl.bank);
-    if (!storeBank(blz, name, entwurf) || !commitWhole(*goBankDB))
+    if (!storeBank(blz, name, entwurf) || !commitWhole(*goBankDB) || !commitWhole(zusammen))
         return {};
     return auswahl.bank;
 }
@@ -188,8 +192,10 @@ bool BankService::PB_DELETEBANK()
     }
     if (!ask(QStringLiteral("Die Bank ") + name + CRLF + QStringLiteral("wirklich löschen?"), titel))
         return false;
-    // Its exemption orders before the bank: after a refusal the bank is
-    // still listed, and deleting it again finishes.
+    // Its exemption orders go in the commit of the bank: after a refusal or
+    // a power cut the bank is listed with them, or gone with them.
+    table::CommitTogether zusammen({goFsaDB.get(), goBankDB.get()});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     goFsaDB->SETORDER(QStringLiteral("BLZ"));
     bool ok = true;
     while (ok && goFsaDB->SEEK(blz) && field(*goFsaDB, fld::FSA::BLZ) == blz)
@@ -197,7 +203,7 @@ bool BankService::PB_DELETEBANK()
     if (!commitWhole(*goFsaDB, ok))
         return false;
     goBankDB->GOTO(auswahl.bank);
-    return commitWhole(*goBankDB, goBankDB->DELETE());
+    return commitWhole(*goBankDB, goBankDB->DELETE()) && commitWhole(zusammen);
 }
 
 // Betrag holds whole units of the base currency in eight places.

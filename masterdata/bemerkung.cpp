@@ -10,6 +10,8 @@
 #include "platform/ui/dialogs.h"
 #include "framework/storefields.h"
 
+#include <QScopeGuard>
+
 using md::CRLF;
 using data::field;
 using md::fit;
@@ -184,12 +186,14 @@ void BemerkungService::PB_ANDERS()
                                                  : QStringLiteral("Die Bemerkung wirklich ändern ?");
     if (!ask(frage, QStringLiteral("Bemerkung")))
         return;
-    // The copies before the remark: a refusal stops with the tables before
-    // it renamed and the remark under its old text, so doing it again
-    // renames what is left.
+    // The copies and the remark in one commit: after a refusal or a power
+    // cut every table holds the old text, or every one the new.
+    table::CommitTogether zusammen({goBudgetDB.get(), goEADB.get(), goBemerkDB.get()});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     if (!storeWhileFound(*goBudgetDB, QStringLiteral("BABemerk"), ba + alt, fld::Budget::Bemerkung, neu)
         || !storeWhileFound(*goEADB, QStringLiteral("BABemerk"), ba + alt, fld::EADB::Bemerkung, neu)
-        || !storeWhileFound(*goBemerkDB, QStringLiteral("BemerkBA"), alt + ba, fld::Bemerk::Benennung, neu))
+        || !storeWhileFound(*goBemerkDB, QStringLiteral("BemerkBA"), alt + ba, fld::Bemerk::Benennung, neu)
+        || !commitWhole(zusammen))
         return;
     aDaten[datenZeile][1] = neu;
 }

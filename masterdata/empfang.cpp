@@ -11,6 +11,8 @@
 #include "platform/ui/dialogs.h"
 #include "framework/storefields.h"
 
+#include <QScopeGuard>
+
 using md::CRLF;
 using data::field;
 using md::fit;
@@ -290,8 +292,10 @@ void EmpfangService::PB_ANDERS()
     const std::uint32_t rec = datenSatz();
     goEmpfangDB->GOTO(rec);
     const QString eak = field(*goEmpfangDB, fld::Empf::EAK);
-    // The copies before the payee: after a refusal the payee keeps its old
-    // name, and doing it again renames what is left.
+    // The copies and the payee in one commit: after a refusal or a power
+    // cut every table holds the old name, or every one the new.
+    table::CommitTogether zusammen({goEADB.get(), goBudgetDB.get(), goTerminEADB.get(), goEmpfangDB.get()});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     if (!ersetzenImSchluessel(*goEADB, QStringLiteral("EABAEAK"), ba + eak, 4, fld::EADB::EAName, name,
                               {fld::EADB::BA, fld::EADB::EAK})
         || !ersetzenImSchluessel(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, 4, fld::Budget::EAName, name,
@@ -300,7 +304,8 @@ void EmpfangService::PB_ANDERS()
                                  {fld::Termin::BA, fld::Termin::EAK}))
         return;
     goEmpfangDB->GOTO(rec);
-    if (!storeFields(*goEmpfangDB, {{fld::Empf::Benennung, name}}) || !commitWhole(*goEmpfangDB))
+    if (!storeFields(*goEmpfangDB, {{fld::Empf::Benennung, name}}) || !commitWhole(*goEmpfangDB)
+        || !commitWhole(zusammen))
         return;
     FILL_BBDATEN();
     SELECT_BBDATEN(rec);
@@ -323,9 +328,12 @@ void EmpfangService::PB_DELETE()
     if (!ask(text, n + QStringLiteral("löschen")))
         return;
     // The copies lose the key, so a payee that later revives it owns none of
-    // them: bookings, budget rows and scheduled bookings alike. They and the
-    // links go before the payee, so that after a refusal the payee is still
-    // listed and deleting it again finishes.
+    // them: bookings, budget rows and scheduled bookings alike. They, the
+    // links and the payee go in one commit: after a refusal or a power cut
+    // the payee is still listed with all of them, or gone with all of them.
+    table::CommitTogether zusammen(
+        {goEADB.get(), goBudgetDB.get(), goTerminEADB.get(), goEmpZuordDB.get(), goEmpfangDB.get()});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     const QString ohne = QStringLiteral("   ");
     if (!storeWhileFound(*goEADB, QStringLiteral("EABAEAK"), ba + eak, fld::EADB::EAK, ohne)
         || !storeWhileFound(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, fld::Budget::EAK, ohne)
@@ -334,7 +342,7 @@ void EmpfangService::PB_DELETE()
     if (!md::deleteFound(*goEmpZuordDB, QStringLiteral("BAEAKHGUG"), ba + eak))
         return;
     goEmpfangDB->GOTO(rec);
-    if (!commitWhole(*goEmpfangDB, goEmpfangDB->DELETE()))
+    if (!commitWhole(*goEmpfangDB, goEmpfangDB->DELETE()) || !commitWhole(zusammen))
         return;
     zeileEntfernen(aDaten, datenZeile);
 }

@@ -184,6 +184,10 @@ bool FinanzkontoService::PB_DELETEHG()
     }
     if (!ask(text + CRLF + QStringLiteral("mit Untergruppen wirklich löschen?"), kHGLoeschen))
         return false;
+    // The accounts go in the commit of their group: after a refusal or a
+    // power cut the group is listed with them, or gone with them.
+    table::CommitTogether zusammen({goFinUGDB.get(), goFinHGDB.get()});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     bool ok = true;
     while (ok && goFinUGDB->SEEK(hg))
@@ -191,7 +195,7 @@ bool FinanzkontoService::PB_DELETEHG()
     if (!commitWhole(*goFinUGDB, ok))
         return false;
     goFinHGDB->GOTO(auswahl.hg);
-    return commitWhole(*goFinHGDB, goFinHGDB->DELETE());
+    return commitWhole(*goFinHGDB, goFinHGDB->DELETE()) && commitWhole(zusammen);
 }
 
 std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
@@ -453,10 +457,8 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
                                   {fld::FinUG::KontoNr, entwurf.kontoNr},
                                   {fld::FinUG::SperrDatum, entwurf.gesperrt ? entwurf.sperrDatum : QDate()}}))
         return r;
-    if (!zusammen.commit()) {
-        reportRefusal(*zusammen.refused());
+    if (!commitWhole(zusammen))
         return r;
-    }
     if (wechselGebucht)
         warn(QStringLiteral("Der WährungsWechsel wurde gebucht"));
     if (!FINKONTOUG(hg, ug))

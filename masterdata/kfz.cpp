@@ -13,6 +13,7 @@
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 
+#include <QScopeGuard>
 #include <cmath>
 
 using md::CRLF;
@@ -33,16 +34,6 @@ QString namensKonflikt(const QString& name)
         if (field(*goKfzDB, fld::KFZDB::Benennung) == name)
             return name;
     return {};
-}
-
-// Takes back the copy of a group (its accounts, then the group) when the
-// vehicle it was made for is not saved: a second try would be refused by
-// the copy's name, or copy the accounts twice.
-void dropCopiedGroup(const QString& hg)
-{
-    const QString key = QStringLiteral("A") + hg;
-    if (md::deleteFound(*goUGDB, QStringLiteral("SaUG"), key))
-        (void)md::deleteFound(*goHGDB, QStringLiteral("SaHG"), key);
 }
 
 } // namespace
@@ -179,12 +170,8 @@ QString KfzService::HGNEU(const QString& name, const QString& vorlage)
         goHGDB->discardChanges();
         return {};
     }
-    if (!commitWhole(*goHGDB))
+    if (!commitWhole(*goHGDB) || !SachkontoService::kopiereUntergruppen(a, vorlage, ng))
         return {};
-    if (!SachkontoService::kopiereUntergruppen(a, vorlage, ng)) {
-        dropCopiedGroup(ng);
-        return {};
-    }
     return ng;
 }
 
@@ -216,19 +203,20 @@ std::optional<std::uint32_t> KfzService::PB_NEUKFZ()
                                               QStringLiteral("wirklich hinzufügen ?"),
                                           QStringLiteral("Neue KFZ Daten")))
         return {};
+    // The copied group, its accounts and the vehicle in one commit: after a
+    // refusal or a power cut none of them is there, or all are.
+    table::CommitTogether zusammen({goHGDB.get(), goUGDB.get(), goKfzDB.get()});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     const QString vorlage = entwurf.hg;
-    QString copied;
     if (kopie) {
-        copied = HGNEU(name, entwurf.hg);
+        const QString copied = HGNEU(name, entwurf.hg);
         if (copied.isEmpty())
             return {};
         entwurf.hg = copied; // the sub groups keep their numbers in the copy
     }
     goKfzDB->SETORDER(QStringLiteral("KFZHGUG"));
     const std::uint32_t rec = md::takeRecord(*goKfzDB, {fld::KFZDB::HG, fld::KFZDB::UG});
-    if (rec == 0 || !SAVEKFZDAT(rec)) {
-        if (!copied.isEmpty())
-            dropCopiedGroup(copied);
+    if (rec == 0 || !SAVEKFZDAT(rec) || !commitWhole(zusammen)) {
         entwurf.hg = vorlage;
         return {};
     }

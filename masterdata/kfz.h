@@ -73,7 +73,8 @@ public:
     // Empty, or why no copy of an expense group can be named `name`.
     QString HGNEUTEST(const QString& name);
     // Copies expense group `vorlage` for the vehicle `name`; answers the new
-    // group number.
+    // group number. Empty when refused: the caller holds the commits of the
+    // groups and accounts and drops what was written.
     QString HGNEU(const QString& name, const QString& vorlage);
 
     // A date picker changed: puts the pickers one day apart when the sale

@@ -11,6 +11,8 @@
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 
+#include <QScopeGuard>
+
 using md::CRLF;
 using data::field;
 using md::fit;
@@ -181,7 +183,8 @@ QString KontenService::schonGebucht(const QString& was, const QString& name, con
 std::optional<std::pair<std::uint32_t, QString>> KontenService::neueHG(const KontenPlan& p, const QString& name,
                                                                        const QString& ka, const QString& vergeben,
                                                                        const QString& unmoeglich, const QString& frage,
-                                                                       const QString& titel)
+                                                                       const QString& titel,
+                                                                       const std::function<void()>& bestaetigt)
 {
     const QString ba = entwurf.ba;
     p.hg.SETORDER(p.hgTag);
@@ -198,6 +201,8 @@ std::optional<std::pair<std::uint32_t, QString>> KontenService::neueHG(const Kon
     }
     if (!ask(frage, titel))
         return {};
+    if (bestaetigt)
+        bestaetigt();
     const QString hg = rt::PadL(QString::number(n), p.hgStellen, QLatin1Char('0'));
     p.hg.SETORDER(p.hgTag);
     const std::uint32_t rec = md::takeRecord(p.hg, {fld::HGDB::BA, fld::HGDB::HG});
@@ -273,7 +278,11 @@ bool KontenService::PB_DELETEHG()
     if (!ask(QStringLiteral("Die Hauptgruppe ") + z->name + CRLF + QStringLiteral("mit Untergruppen wirklich löschen?"),
              p.konten + QStringLiteral(" Hauptgruppe löschen")))
         return false;
-    return p.loescheGruppe(z->ba + z->hg, auswahl.hg);
+    // The accounts go in the commit of their group: after a refusal or a
+    // power cut the group is listed with them, or gone with them.
+    table::CommitTogether zusammen({&p.ug, &p.hg});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
+    return p.loescheGruppe(z->ba + z->hg, auswahl.hg) && commitWhole(zusammen);
 }
 
 std::optional<std::uint32_t> KontenService::PB_NEUUG()
@@ -369,8 +378,6 @@ KontenPlan SachkontoService::plan() const
         return goEADB->SEEK(key) || sachkontoBelegt(key, key.mid(1, 2), key.mid(3, 2));
     };
     const auto loescheGruppe = [](const QString& key, std::uint32_t rec) {
-        // The accounts before their group: after a refusal the group is
-        // still listed, and deleting it again finishes.
         if (!md::deleteFound(*goUGDB, QStringLiteral("SaUG"), key))
             return false;
         goHGDB->GOTO(rec);
@@ -451,19 +458,23 @@ std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
     goHGDB->GOTO(auswahl.hg);
     const QString quelleHG = field(*goHGDB, fld::HGDB::HG);
     const QString quelleName = field(*goHGDB, fld::HGDB::Benennung);
+    // The group and its copied accounts in one commit, held once the user
+    // confirmed: after a refusal or a power cut neither is there, or both are.
+    std::optional<table::CommitTogether> zusammen;
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] {
+        if (zusammen)
+            zusammen->discard();
+    });
     const auto neu = neueHG(
         plan(), name, QStringLiteral("H"), QStringLiteral("wude bereits für eine Sachkonten Hauptgruppe verwendet!"),
         QStringLiteral("Kopie nicht möglich"),
         QStringLiteral("Es wird eine neue Hauptgruppe") + CRLF + QStringLiteral("mit der Benennung: ") + name + CRLF +
             QStringLiteral("als Kopie der ausgewählten") + CRLF + QStringLiteral("Hauptgruppe: ") + quelleName + CRLF +
             QStringLiteral("erstellt.") + CRLF + CRLF + QStringLiteral("Möchten Sie diese Funktion jetzt ausführen?"),
-        QStringLiteral("Neue Sachkonten Hauptgruppe"));
-    if (!neu)
+        QStringLiteral("Neue Sachkonten Hauptgruppe"),
+        [&zusammen] { zusammen.emplace(std::vector<table::DBSERVER*>{goHGDB.get(), goUGDB.get()}); });
+    if (!neu || !kopiereUntergruppen(ba, quelleHG, neu->second) || !commitWhole(*zusammen))
         return {};
-    if (!kopiereUntergruppen(ba, quelleHG, neu->second)) {
-        md::takeBack(*goHGDB, neu->first);
-        return {};
-    }
     return neu->first;
 }
 
@@ -550,7 +561,6 @@ KontenPlan SteuerkontoService::plan() const
 {
     const auto gruppeGebucht = [](const QString& ba, const QString& hg) { return steuerGebucht(ba + hg); };
     const auto loescheGruppe = [](const QString& key, std::uint32_t) {
-        // The accounts before their group, as with the categories.
         return md::deleteFound(*goSteuerUGDB, QStringLiteral("StUG"), key)
                && md::deleteFound(*goSteuerHGDB, QStringLiteral("StHG"), key);
     };

@@ -76,11 +76,13 @@ protected:
     std::optional<std::uint32_t> neueUG(const std::function<bool()>& pruefen, const std::function<bool()>& ergaenzen);
     // A new group named `name` of kind `ka`: `vergeben` follows the name when
     // it is taken, `unmoeglich` heads the warning when no number is free;
-    // answers its record and number.
+    // answers its record and number. `bestaetigt` runs once the question is
+    // answered yes, before anything is written.
     std::optional<std::pair<std::uint32_t, QString>> neueHG(const KontenPlan& plan, const QString& name,
                                                             const QString& ka, const QString& vergeben,
                                                             const QString& unmoeglich, const QString& frage,
-                                                            const QString& titel);
+                                                            const QString& titel,
+                                                            const std::function<void()>& bestaetigt = {});
     // Writes kind and name into the selected group.
     std::optional<std::uint32_t> schreibeHG(const QString& ka, const QString& name);
     // The selected row (after the right and the selection are checked).
@@ -108,7 +110,7 @@ public:
     // be 100).
     static int ersteFreieHG(const QString& ba);
     // Appends a copy of every sub-account of group ba/quelle under group ziel,
-    // in key order, each committed; false at the first refusal.
+    // in key order, in one commit; false at a refusal, which keeps none.
     static bool kopiereUntergruppen(const QString& ba, const QString& quelle, const QString& ziel);
 
 protected:

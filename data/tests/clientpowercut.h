@@ -79,7 +79,10 @@ inline void expectAllOrNothing(const QString& dataRoot, const QString& images, c
             const QList<QByteArray> now = records(cut.image);
             QStringList states;
             for (qsizetype k = 0; k < tables.size(); ++k)
-                states << tables[k] + (now[k] == after[k] ? QStringLiteral(" after") : QStringLiteral(" before"));
+                states << tables[k]
+                              + (now[k] == after[k]    ? QStringLiteral(" after")
+                                 : now[k] == before[k] ? QStringLiteral(" before")
+                                                       : QStringLiteral(" neither"));
             EXPECT_TRUE(now == after || (!cut.last && now == before))
                 << "step " << cut.step << " of " << cut.steps << ", seed " << cut.seed << ": "
                 << qPrintable(states.join(QStringLiteral(", ")));

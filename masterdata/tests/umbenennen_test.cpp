@@ -3,11 +3,17 @@
 // else is touched.
 #include "stammfixture.h"
 
+#include "data/tests/clientpowercut.h"
+
+#include "framework/storefields.h"
 #include "masterdata/bank.h"
+#include "masterdata/finanzkonto.h"
 #include "masterdata/konten.h"
 #include "masterdata/waehrung.h"
 #include "masterdata/zuordnung.h"
 #include "platform/testing/refusingdisk.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -64,6 +70,15 @@ protected:
             out << QStringLiteral("%1:%2").arg(r).arg(fieldName);
         return out;
     }
+    // Payee `key` (kind and number) selected on the page of its kind.
+    static void selectPayee(EmpfangService& svc, const QString& key)
+    {
+        svc.entwurf.ba = key.left(1);
+        svc.FILL_BBDATEN();
+        goEmpfangDB->SETORDER("BAEAK");
+        ASSERT_TRUE(goEmpfangDB->SEEK(key));
+        svc.SELECT_BBDATEN(goEmpfangDB->RECNO());
+    }
     int a002 = 0;
 };
 
@@ -77,11 +92,7 @@ TEST_F(UmbenennenTest, PayeeRenameAndDelete)
     const auto terminBefore = snapshot(*goTerminEADB);
 
     EmpfangService svc;
-    svc.entwurf.ba = "A";
-    svc.FILL_BBDATEN();
-    goEmpfangDB->SETORDER("BAEAK");
-    ASSERT_TRUE(goEmpfangDB->SEEK("A002"));
-    svc.SELECT_BBDATEN(goEmpfangDB->RECNO());
+    selectPayee(svc, "A002");
     svc.entwurf.benennung = "Bäckerei Korn";
     dialogs.answers = {true};
     svc.PB_ANDERS();
@@ -183,10 +194,10 @@ TEST_F(UmbenennenTest, ABankCodeChangeWithAnUnstorableAddressMovesNothing)
     EXPECT_TRUE(changes(*goFsaDB, fsa, snapshot(*goFsaDB)).isEmpty());
 }
 
-// A change over several tables whose later commit the disk refuses is
-// finished by doing it again: the row the user picks stays as it was until
-// everything that copies or hangs on it has been changed.
-TEST_F(UmbenennenTest, AChangeHalfRefusedIsFinishedByDoingItAgain)
+// A change over several tables goes in one commit: whichever of its tables
+// the disk refuses, the user is told and no table keeps any of it; done
+// again, the whole change is made.
+TEST_F(UmbenennenTest, AChangeRefusedAtAnyOfItsTablesKeepsNothing)
 {
     const auto bank = add(*goBankDB, {{"BLZ", "10020030"}, {"Bankname", "Stadtsparkasse"}});
     add(*goFinUGDB, {{"HG", "1"}, {"UG", "01"}, {"BLZ", "10020030"}});
@@ -198,6 +209,11 @@ TEST_F(UmbenennenTest, AChangeHalfRefusedIsFinishedByDoingItAgain)
     add(*goUGDB, {{"BA", "A"}, {"HG", "07"}, {"UG", "02"}, {"Benennung", "Musik"}});
     const auto werbung = add(*goSteuerHGDB, {{"BA", "A"}, {"HG", "8"}, {"KA", "E"}, {"Benennung", "Werbung"}});
     add(*goSteuerUGDB, {{"BA", "A"}, {"HG", "8"}, {"UG", "01"}, {"Benennung", "Fahrten"}});
+    const auto depot = add(*goFinHGDB, {{"HG", "3"}, {"Benennung", "Depot"}});
+    add(*goFinUGDB, {{"HG", "3"}, {"UG", "01"}, {"Benennung", "Aktien"}});
+    add(*goFinUGDB, {{"HG", "3"}, {"UG", "02"}, {"Benennung", "Fonds"}});
+    add(*goEmpZuordDB, {{"BA", "A"}, {"EAK", "003"}, {"HG", "01"}, {"UG", "01"}});
+    add(*goBudgetDB, {{"BA", "E"}, {"EAK", "001"}, {"EAName", "Name E001"}, {"Bemerkung", "Tanken"}});
 
     auto payee = [](const char* ba, const char* eak) {
         goEmpfangDB->SETORDER("BAEAK");
@@ -242,7 +258,7 @@ TEST_F(UmbenennenTest, AChangeHalfRefusedIsFinishedByDoingItAgain)
         dialogs.answers = {true};
         svc.PB_DELETEBANK();
     };
-    // The group `hg` deleted through `svc` (categories or tax accounts), confirmed.
+    // The group `hg` deleted through `svc` (categories, tax or finance accounts), confirmed.
     auto deleteGroupWith = [&](auto& svc, std::uint32_t hg) {
         svc.auswahl.hg = hg;
         dialogs.answers = {true};
@@ -256,71 +272,125 @@ TEST_F(UmbenennenTest, AChangeHalfRefusedIsFinishedByDoingItAgain)
         SteuerkontoService svc;
         deleteGroupWith(svc, werbung);
     };
+    auto deleteFinanceGroup = [&] {
+        FinanzkontoService svc;
+        deleteGroupWith(svc, depot);
+    };
+    auto copyGroup = [&] {
+        SachkontoService svc;
+        svc.entwurf.ba = "A";
+        svc.auswahl.hg = hobby;
+        svc.entwurf.benennungHG = "Freizeit";
+        dialogs.answers = {true};
+        svc.PB_KOPIEHG();
+    };
     auto count = [](table::DBSERVER& server, const char* f, const QString& value) {
         return int(rows(server, {QString::fromLatin1(f)}).count(value));
     };
     struct Case {
         const char* what;
-        const char* refusing;
+        QList<table::DBSERVER*> tables; // every table the change writes
         std::function<void()> run;
-        std::function<void()> unchangedAfterTheRefusal;
         std::function<void()> finished;
     };
     const Case cases[] = {
-        {"payee renamed", "Budget.DBF", renamePayee,
-         [&] { EXPECT_EQ(rows(*goEmpfangDB, {"BA", "EAK", "Benennung"}).count("A|002|Name A002"), 1); },
+        {"payee renamed", {goEADB.get(), goBudgetDB.get(), goTerminEADB.get(), goEmpfangDB.get()}, renamePayee,
          [&] {
              EXPECT_EQ(rows(*goEmpfangDB, {"EAK", "Benennung"}).filter("002|").first(), "002|Bäckerei Korn");
+             EXPECT_EQ(count(*goEADB, "EAName", "Bäckerei Korn"), a002);
              EXPECT_EQ(count(*goBudgetDB, "EAName", "Bäckerei Korn"), 1);
              EXPECT_EQ(count(*goTerminEADB, "EAName", "Bäckerei Korn"), 1);
          }},
-        {"payee deleted", "Budget.DBF", deletePayee, [&] { EXPECT_NE(payee("A", "003"), 0u); },
+        {"payee deleted",
+         {goEADB.get(), goBudgetDB.get(), goTerminEADB.get(), goEmpZuordDB.get(), goEmpfangDB.get()}, deletePayee,
          [&] {
              EXPECT_EQ(payee("A", "003"), 0u);
              for (table::DBSERVER* s : {static_cast<table::DBSERVER*>(goEADB.get()),
                                         static_cast<table::DBSERVER*>(goBudgetDB.get()),
-                                        static_cast<table::DBSERVER*>(goTerminEADB.get())})
+                                        static_cast<table::DBSERVER*>(goTerminEADB.get()),
+                                        static_cast<table::DBSERVER*>(goEmpZuordDB.get())})
                  EXPECT_EQ(rows(*s, {"BA", "EAK"}).count("A|003"), 0) << s->fileName().toStdString();
          }},
-        {"remark renamed", "EADB.DBF", renameRemark,
-         [&] { EXPECT_EQ(rows(*goBemerkDB, {"BA", "Benennung"}).count("E|Tanken"), 1); },
+        {"remark renamed", {goBudgetDB.get(), goEADB.get(), goBemerkDB.get()}, renameRemark,
          [&] {
              EXPECT_EQ(rows(*goBemerkDB, {"BA", "Benennung"}).filter("E|").first(), "E|Markt");
              EXPECT_EQ(rows(*goEADB, {"BA", "Bemerkung"}).count("E|Tanken"), 0);
+             EXPECT_EQ(rows(*goBudgetDB, {"BA", "Bemerkung"}).count("E|Markt"), 1);
          }},
-        {"bank code changed", "FinUG.DBF", moveBank, [&] { EXPECT_EQ(count(*goBankDB, "BLZ", "10020030"), 1); },
+        {"bank code changed", {goFsaDB.get(), goFinUGDB.get(), goBankDB.get()}, moveBank,
          [&] {
              EXPECT_EQ(count(*goBankDB, "BLZ", "10020031"), 1);
              EXPECT_EQ(count(*goFinUGDB, "BLZ", "10020030"), 0);
              EXPECT_EQ(count(*goFsaDB, "BLZ", "10020030"), 0);
          }},
-        {"bank deleted", "FSA.DBF", deleteBank, [&] { EXPECT_EQ(count(*goBankDB, "BLZ", "70020080"), 1); },
+        {"bank deleted", {goFsaDB.get(), goBankDB.get()}, deleteBank,
          [&] {
              EXPECT_EQ(count(*goBankDB, "BLZ", "70020080"), 0);
              EXPECT_EQ(count(*goFsaDB, "BLZ", "70020080"), 0);
          }},
-        {"group deleted", "UGDB.DBF", deleteGroup, [&] { EXPECT_EQ(count(*goHGDB, "HG", "07"), 1); },
+        {"group copied", {goHGDB.get(), goUGDB.get()}, copyGroup,
+         [&] {
+             EXPECT_EQ(rows(*goHGDB, {"BA", "Benennung"}).count("A|Freizeit"), 1);
+             EXPECT_EQ(rows(*goUGDB, {"Benennung"}).count("Bücher"), 2);
+         }},
+        {"group deleted", {goUGDB.get(), goHGDB.get()}, deleteGroup,
          [&] {
              EXPECT_EQ(count(*goHGDB, "HG", "07"), 0);
              EXPECT_EQ(count(*goUGDB, "HG", "07"), 0);
          }},
-        {"tax group deleted", "StUG.DBF", deleteTaxGroup, [&] { EXPECT_EQ(count(*goSteuerHGDB, "HG", "8"), 1); },
+        {"tax group deleted", {goSteuerUGDB.get(), goSteuerHGDB.get()}, deleteTaxGroup,
          [&] {
              EXPECT_EQ(count(*goSteuerHGDB, "HG", "8"), 0);
              EXPECT_EQ(count(*goSteuerUGDB, "HG", "8"), 0);
          }},
+        {"finance group deleted", {goFinUGDB.get(), goFinHGDB.get()}, deleteFinanceGroup,
+         [&] {
+             EXPECT_EQ(count(*goFinHGDB, "HG", "3"), 0);
+             EXPECT_EQ(count(*goFinUGDB, "HG", "3"), 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        {
-            RefusingDisk disk(RefusingDisk::table(QString::fromLatin1(c.refusing)));
-            c.run();
-            EXPECT_GE(disk.refused(), 1);
+        auto snapshots = [&] {
+            QList<QList<QStringList>> all;
+            for (table::DBSERVER* t : c.tables)
+                all << snapshot(*t);
+            return all;
+        };
+        const auto before = snapshots();
+        for (table::DBSERVER* refusing : c.tables) {
+            const QString file = QFileInfo(refusing->fileName()).fileName();
+            SCOPED_TRACE(file.toStdString());
+            dialogs.clear();
+            {
+                RefusingDisk disk(RefusingDisk::table(file));
+                c.run();
+                EXPECT_GE(disk.refused(), 1);
+            }
+            EXPECT_EQ(dialogs.texts(ui::BoxKind::Warning), QStringList{refusalText(*refusing)});
+            const auto now = snapshots();
+            for (int i = 0; i < c.tables.size(); ++i)
+                EXPECT_EQ(changes(*c.tables[i], before[i], now[i]), QStringList())
+                    << c.tables[i]->fileName().toStdString();
         }
-        c.unchangedAfterTheRefusal();
         c.run();
         c.finished();
     }
+}
+
+// A payee deleted while the power goes: the client opened after the cut
+// has the payee with its bookings, budget rows, scheduled bookings and links
+// as they were, or all of them changed.
+TEST_F(UmbenennenTest, APowerCutWhileDeletingAPayee)
+{
+    add(*goEmpZuordDB, {{"BA", "A"}, {"EAK", "002"}, {"HG", "01"}, {"UG", "01"}});
+    clientcut::expectAllOrNothing(dataRoot, root + "images/", {"EADB", "Budget", "Termin", "EmpZu", "Empf"}, [&] {
+        EmpfangService svc;
+        selectPayee(svc, "A002");
+        dialogs.answers = {true};
+        svc.PB_DELETE();
+        ASSERT_FALSE(goEmpfangDB->SEEK("A002"));
+    });
 }
 
 } // namespace
