@@ -202,6 +202,9 @@ void EmpfangService::PB_NEU()
     }
     if (!ask(n + rt::Trim(name) + CRLF + QStringLiteral("wirklich hinzufügen ?"), n + QStringLiteral("hinzufügen")))
         return;
+    // The payee, its link and the bookings that take its key in one commit.
+    table::CommitTogether zusammen({goEmpfangDB.get(), goEmpZuordDB.get(), goEADB.get()});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
 
     // The key: a deleted payee of the kind comes back with its key (the one
     // that comes first by key), else the highest key of the kind + 1.
@@ -252,7 +255,8 @@ void EmpfangService::PB_NEU()
 
     // Bookings of the kind that carry exactly this name take the key.
     if (!ersetzenImSchluessel(*goEADB, QStringLiteral("BAEAName"), ba + name, 21, fld::EADB::EAK, eak,
-                              {fld::EADB::BA, fld::EADB::EAName}))
+                              {fld::EADB::BA, fld::EADB::EAName})
+        || !commitWhole(zusammen))
         return;
 
     FILL_BBDATEN();

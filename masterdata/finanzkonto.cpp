@@ -63,19 +63,6 @@ bool passt(double x, int width, int decimals)
     return rt::fixedText(x, decimals).size() <= width;
 }
 
-// Takes back a new finance group `hg` (record `rec`) whose account or
-// transfer categories the disk refused: its transfer categories, its
-// account, then the group. A second try would else be refused by the
-// group's name, and transfers on it would find no category.
-void dropNewGroup(const QString& hg, std::uint32_t rec)
-{
-    const QString a = QStringLiteral("UA") + hg, e = QStringLiteral("UE") + hg;
-    if (!md::deleteFound(*goUGDB, QStringLiteral("SaUG"), a) || !md::deleteFound(*goUGDB, QStringLiteral("SaUG"), e)
-        || !md::deleteFound(*goHGDB, QStringLiteral("SaHG"), a) || !md::deleteFound(*goHGDB, QStringLiteral("SaHG"), e)
-        || !md::deleteFound(*goFinUGDB, QStringLiteral("FinHGUG"), hg))
-        return;
-    md::takeBack(*goFinHGDB, rec);
-}
 } // namespace
 
 std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
@@ -107,6 +94,10 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
     const QString hg = QString::number(n);
     if (!termineFrei(hg + QStringLiteral("01")))
         return {};
+    // The group, its account "Sonstiges" and their transfer categories in
+    // one commit: transfers on a group without them would find no category.
+    table::CommitTogether zusammen({goFinHGDB.get(), goFinUGDB.get(), goHGDB.get(), goUGDB.get()});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     const std::uint32_t recHG = md::takeRecord(*goFinHGDB, {fld::FinHG::HG});
     if (recHG == 0)
         return {};
@@ -126,10 +117,8 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
                                          {fld::FinUG::WE, gcBasisWE}})
                     ? commitWhole(*goFinUGDB)
                     : dropUncommitted(*goFinUGDB);
-    if (!whole || !FINKONTOHGNEU(hg)) {
-        dropNewGroup(hg, recHG);
+    if (!whole || !FINKONTOHGNEU(hg) || !commitWhole(zusammen))
         return {};
-    }
     return recHG;
 }
 
@@ -245,6 +234,9 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
     const QString ug = rt::PadL(QString::number(n), 2, QLatin1Char('0'));
     if (!termineFrei(hg + ug))
         return {};
+    // The account and its transfer categories in one commit.
+    table::CommitTogether zusammen({goFinUGDB.get(), goUGDB.get()});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     const std::uint32_t rec = md::takeRecord(*goFinUGDB, {fld::FinUG::HG, fld::FinUG::UG});
     if (rec == 0)
         return {};
@@ -260,12 +252,8 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
         goFinUGDB->discardChanges();
         return {};
     }
-    if (!commitWhole(*goFinUGDB))
+    if (!commitWhole(*goFinUGDB) || !FINKONTOUG(hg, ug) || !commitWhole(zusammen))
         return {};
-    if (!FINKONTOUG(hg, ug)) {
-        md::takeBack(*goFinUGDB, rec);
-        return {};
-    }
     return rec;
 }
 

@@ -227,9 +227,17 @@ std::optional<std::uint32_t> KontenService::PB_NEUHG()
     const KontenPlan p = plan();
     const QString ba = entwurf.ba;
     const QString name = fit(entwurf.benennungHG, p.breite);
+    // The group and its first account in one commit, held once the user
+    // confirmed.
+    std::optional<table::CommitTogether> zusammen;
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] {
+        if (zusammen)
+            zusammen->discard();
+    });
     const auto neu = neueHG(p, name, p.kaNeu, p.vergeben, QStringLiteral("Hinzufügen nicht möglich"),
                             QStringLiteral("Neue Hauptgruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
-                            p.konten + QStringLiteral(" Hauptgruppe hinzufügen"));
+                            p.konten + QStringLiteral(" Hauptgruppe hinzufügen"),
+                            [&] { zusammen.emplace(std::vector<table::DBSERVER*>{&p.hg, &p.ug}); });
     if (!neu)
         return {};
     // Every group starts with the sub-account "Sonstiges"; the tax plan
@@ -246,10 +254,10 @@ std::optional<std::uint32_t> KontenService::PB_NEUHG()
                                       {fld::UGDB::UG, QStringLiteral("01")},
                                       {fld::UGDB::Benennung, QStringLiteral("Sonstiges")}})
                        ? commitWhole(p.ug)
-                       : dropUncommitted(p.ug))) {
-        md::takeBack(p.hg, neu->first);
+                       : dropUncommitted(p.ug)))
         return {};
-    }
+    if (!commitWhole(*zusammen))
+        return {};
     return neu->first;
 }
 

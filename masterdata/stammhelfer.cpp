@@ -155,10 +155,4 @@ bool deleteFound(table::DBSERVER& server, const QString& order, const QString& k
     return !found || commitWhole(server, ok);
 }
 
-void takeBack(table::DBSERVER& server, std::uint32_t rec)
-{
-    server.GOTO(rec);
-    (void)commitWhole(server, server.DELETE());
-}
-
 } // namespace md

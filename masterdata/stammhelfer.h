@@ -97,9 +97,5 @@ bool geplant(const std::function<bool(const KontoBezug&)>& nennt);
 // them (nothing when none is found); false when refused (told).
 bool deleteFound(table::DBSERVER& server, const QString& order, const QString& key);
 
-// Takes back row `rec` of `server`, committed just before, whose dependent
-// rows the disk refused: it would stay without them, and its name would
-// refuse the next try. A refusal here is told and leaves the row.
-void takeBack(table::DBSERVER& server, std::uint32_t rec);
 
 } // namespace md
