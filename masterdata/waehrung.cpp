@@ -13,8 +13,10 @@
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
+
 
 using md::CRLF;
 using data::field;
@@ -375,6 +377,9 @@ bool WaehrungService::PB_ANDERSME()
         m_owner, QStringLiteral("Soll die ME auch bei den Buchungsdaten geändert werden?"), QStringLiteral("ME ändern"));
     if (a == ui::Answer::Cancel)
         return false;
+    // The bookings and the unit in one commit.
+    table::CommitTogether zusammen({goEADB.get(), goMeDB.get()});
+    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     if (a == ui::Answer::Yes) {
         goEADB->SETORDER(0);
         for (goEADB->GOTOP(); !goEADB->EoF(); goEADB->SKIP())
@@ -383,9 +388,8 @@ bool WaehrungService::PB_ANDERSME()
         if (!commitWhole(*goEADB))
             return false;
     }
-    // A refusal here leaves the bookings with the new unit committed.
     goMeDB->GOTO(auswahlME);
-    return storeFields(*goMeDB, {{fld::MEDB::ME, name}}) && commitWhole(*goMeDB);
+    return storeFields(*goMeDB, {{fld::MEDB::ME, name}}) && commitWhole(*goMeDB) && commitWhole(zusammen);
 }
 
 bool WaehrungService::PB_DELETEME()
