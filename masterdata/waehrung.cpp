@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 using md::CRLF;
 using data::field;
 using md::fit;
