@@ -65,18 +65,37 @@ QString freshTable(const QString& name, int records)
     return file;
 }
 
+// A scratch file for bare syncs: 4 KB written and fsync'ed, `count` times.
+class ScratchFile {
+public:
+    explicit ScratchFile(const char* name)
+        : m_fd(::open(QFile::encodeName(folder().root + QLatin1String(name)).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                      0600))
+    {
+    }
+    ~ScratchFile() { ::close(m_fd); }
+    bool syncs(int count)
+    {
+        for (int k = 0; k < count; ++k) {
+            m_page[0]++;
+            if (::pwrite(m_fd, m_page, sizeof m_page, 0) != sizeof m_page || ::fsync(m_fd) != 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+    char m_page[4096] = {};
+};
+
 // The file a bare sync writes into.
 void BM_BareSync(benchmark::State& state)
 {
-    const QByteArray path = QFile::encodeName(folder().root + "scratch");
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    char page[4096] = {};
-    for (auto _ : state) {
-        page[0]++;
-        if (::pwrite(fd, page, sizeof page, 0) != sizeof page || ::fsync(fd) != 0)
+    ScratchFile scratch("scratch");
+    for (auto _ : state)
+        if (!scratch.syncs(1))
             state.SkipWithError("scratch file refused");
-    }
-    ::close(fd);
 }
 BENCHMARK(BM_BareSync)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
@@ -130,9 +149,7 @@ BENCHMARK(BM_PostingUnsynced)->Unit(benchmark::kMicrosecond)->Iterations(Posting
 void BM_PostingSyncCost(benchmark::State& state)
 {
     const QString synced = freshTable("COSTSYN", TableRecords), unsynced = freshTable("COSTUNS", TableRecords);
-    const QByteArray scratch = QFile::encodeName(folder().root + "scratch2");
-    const int fd = ::open(scratch.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    char page[4096] = {};
+    ScratchFile scratch("scratch2");
     DBSERVER a(synced), b(unsynced);
     a.SETINDEX(synced);
     b.SETINDEX(unsynced);
@@ -149,11 +166,8 @@ void BM_PostingSyncCost(benchmark::State& state)
         return t / Each;
     };
     auto bareSyncs = [&](int count) {
-        for (int k = 0; k < count; ++k) {
-            page[0]++;
-            if (::pwrite(fd, page, sizeof page, 0) != sizeof page || ::fsync(fd) != 0)
-                state.SkipWithError("scratch file refused");
-        }
+        if (!scratch.syncs(count))
+            state.SkipWithError("scratch file refused");
     };
     const benchtiming::Samples s = benchtiming::repeat(state, {}, [&](benchtiming::Samples& parts, int) {
         parts.keep("unsynced", post(b, false));
@@ -174,7 +188,6 @@ void BM_PostingSyncCost(benchmark::State& state)
         parts.keep("extra", (parts.of("synced").back() - unsynced) / bare);
         parts.keep("twoBeside", (parts.of("besideTwo").back() - unsynced) / bare);
     });
-    ::close(fd);
     state.counters["synced_us"] = s.median("synced") * 1e6;
     state.counters["unsynced_us"] = s.median("unsynced") * 1e6;
     state.counters["bare_us"] = s.median("bare") * 1e6;
@@ -192,9 +205,7 @@ BENCHMARK(BM_PostingSyncCost)->UseManualTime()->Unit(benchmark::kMicrosecond)->I
 void BM_PostingWithVoucherSyncCost(benchmark::State& state)
 {
     const QString bookings = freshTable("GRPBUCH", TableRecords), vouchers = freshTable("GRPBELEG", 2000);
-    const QByteArray scratch = QFile::encodeName(folder().root + "scratch3");
-    const int fd = ::open(scratch.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    char page[4096] = {};
+    ScratchFile scratch("scratch3");
     DBSERVER a(bookings), b(vouchers);
     a.SETINDEX(bookings);
     b.SETINDEX(vouchers);
@@ -227,17 +238,13 @@ void BM_PostingWithVoucherSyncCost(benchmark::State& state)
         parts.keep("apartUnsynced", post(false, false));
         parts.keep("apart", post(false, true));
         parts.keep("bare", benchtiming::timeOf([&] {
-                               for (int k = 0; k < Each; ++k) {
-                                   page[0]++;
-                                   if (::pwrite(fd, page, sizeof page, 0) != sizeof page || ::fsync(fd) != 0)
-                                       state.SkipWithError("scratch file refused");
-                               }
+                               if (!scratch.syncs(Each))
+                                   state.SkipWithError("scratch file refused");
                            }) / Each);
         const double bare = parts.of("bare").back();
         parts.keep("togetherSyncs", (parts.of("together").back() - parts.of("togetherUnsynced").back()) / bare);
         parts.keep("apartSyncs", (parts.of("apart").back() - parts.of("apartUnsynced").back()) / bare);
     });
-    ::close(fd);
     state.counters["together_us"] = s.median("together") * 1e6;
     state.counters["together_unsynced_us"] = s.median("togetherUnsynced") * 1e6;
     state.counters["apart_us"] = s.median("apart") * 1e6;
