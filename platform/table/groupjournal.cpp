@@ -54,19 +54,18 @@ QByteArray check(const QByteArray& body)
 }
 
 // The members a marker names: (file name, salt); none when it is not whole.
+// A kept marker is written over from the start, so what lies past its
+// check is left from a longer one before it.
 std::optional<std::vector<std::pair<QString, std::uint64_t>>> read(int fd)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size < 20 || st.st_size > (1 << 20))
         return std::nullopt;
     QByteArray b(qsizetype(st.st_size), '\0');
-    if (::pread(fd, b.data(), std::size_t(b.size()), 0) != b.size() || std::memcmp(b.constData(), Magic, 8) != 0
-        || check(b.left(b.size() - 8)) != b.right(8))
+    if (::pread(fd, b.data(), std::size_t(b.size()), 0) != b.size() || std::memcmp(b.constData(), Magic, 8) != 0)
         return std::nullopt;
     const char* p = b.constData() + 8;
-    const char* end = b.constData() + b.size() - 8;
-    if (end - p < 4)
-        return std::nullopt;
+    const char* end = b.constData() + b.size();
     const std::uint64_t n = get(p, 4);
     p += 4;
     std::vector<std::pair<QString, std::uint64_t>> out;
@@ -80,7 +79,8 @@ std::optional<std::vector<std::pair<QString, std::uint64_t>>> read(int fd)
         out.emplace_back(QString::fromUtf8(p, qsizetype(length)), salt);
         p += length;
     }
-    if (p != end)
+    const qsizetype body = qsizetype(p - b.constData());
+    if (end - p < 8 || check(b.left(body)) != b.mid(body, 8))
         return std::nullopt;
     return out;
 }

@@ -99,7 +99,7 @@ protected:
         return {steps, images};
     }
 
-    void commitsOverTwoTables(bool heldElsewhere);
+    void commitsOverSeveralTables(bool heldElsewhere);
 
     static void putBooking(DBSERVER& db, int n)
     {
@@ -600,39 +600,47 @@ TEST_F(PowerCutTest, AChangeThroughAnotherIndexFile)
     std::printf("a change through another index file: %zu steps, %d images\n", steps, images);
 }
 
-// Commits over two tables, each with its index, one after another in one
-// session, after a commit of each that rests in its journal: the second
-// refused at the second table's journal (after the first table's holds
-// its new bytes and outcome on the disk), the third made. A cut anywhere
-// finds both tables as before the commit under way or both as after it,
-// never one of each, and after it answered only its outcome (when
-// refused: both as before). The tables are opened after the cut in either
-// order, each closed before the other opens (a marker must outlive the
-// first table put back); once both are closed, no journal or marker is left.
-TEST_F(PowerCutTest, CommitsOverTwoTables)
+// Commits over several tables, each with its index, one after another in
+// one session, after a commit of two of them that rests in its journal:
+// the first over three tables, the second over two refused at the second
+// table's journal (after the first table's holds its new bytes and
+// outcome on the disk), the third over two made. A cut anywhere finds the
+// tables all as before the commit under way or all as after it, and after
+// it answered only its outcome (when refused: as before). The tables are
+// opened after the cut in changing order, each closed before the next
+// opens (a marker must outlive the first table put back); once all are
+// closed, no journal or marker is left.
+TEST_F(PowerCutTest, CommitsOverSeveralTables)
 {
     // Also where another process holds the first table's marker: each
     // commit then uses a marker of its own.
     for (const bool heldElsewhere : {false, true})
-        commitsOverTwoTables(heldElsewhere);
+        commitsOverSeveralTables(heldElsewhere);
 }
 
-void PowerCutTest::commitsOverTwoTables(bool heldElsewhere)
+void PowerCutTest::commitsOverSeveralTables(bool heldElsewhere)
 {
     SCOPED_TRACE(heldElsewhere ? "marker held elsewhere" : "marker kept");
     const QString folder = root + "live/";
-    const QString a = makeBookings(folder, 300), b = makeBookings(folder, 200, "BELEG");
+    // The first commit also writes a third table: the marker kept for the
+    // next ones was longer once.
+    const QStringList names = {"BUCH", "BELEG", "ZUSATZTABELLE"};
+    const QString a = makeBookings(folder, 300), b = makeBookings(folder, 200, names[1]),
+                  c = makeBookings(folder, 100, names[2]);
     int holder = -1;
     if (heldElsewhere) {
         holder = ::open(QFile::encodeName(folder + "BUCH.DBF-groupjournal").constData(),
                         O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         ASSERT_TRUE(holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0);
     }
-    const auto both = [](const QString& dir) {
-        return std::pair{recordsOf(dir + "BUCH.DBF"), recordsOf(dir + "BELEG.DBF")};
+    const auto all = [&names](const QString& dir) {
+        QList<QByteArray> out;
+        for (const QString& name : names)
+            out << recordsOf(dir + name + ".DBF");
+        return out;
     };
-    // The states between the commits over both, and the step each returned at.
-    std::vector<std::pair<QByteArray, QByteArray>> states;
+    // The states between the commits over several tables, and the step each returned at.
+    std::vector<QList<QByteArray>> states;
     std::vector<std::size_t> returned;
     int images = 0;
     const std::size_t steps = powercut::cutDuring(
@@ -641,29 +649,33 @@ void PowerCutTest::commitsOverTwoTables(bool heldElsewhere)
             os::DiskIo& recording = os::diskIo();
             RefusingTableSyncOnce refusing(recording, "BELEG.DBF-journal");
             {
-                DBSERVER da(a), db(b);
-                ASSERT_TRUE(da.SETINDEX(a) && db.SETINDEX(b));
+                DBSERVER da(a), db(b), dc(c);
+                ASSERT_TRUE(da.SETINDEX(a) && db.SETINDEX(b) && dc.SETINDEX(c));
                 for (DBSERVER* d : {&da, &db}) {
                     d->GOTO(3);
                     EXPECT_TRUE(d->FIELDPUT("Bemerkung", QStringLiteral("vorher")));
                     EXPECT_TRUE(d->COMMIT());
                 }
                 returned.push_back(powercut::recordedSteps());
-                states.push_back(both(folder));
+                states.push_back(all(folder));
                 for (int round = 0; round < 3; ++round) {
                     const bool refuse = round == 1;
                     if (refuse)
                         os::setDiskIo(&refusing);
-                    CommitTogether together({&da, &db});
+                    CommitTogether together({&da, &db, round == 0 ? &dc : nullptr});
                     da.GOTO(120 + quint32(round));
                     EXPECT_TRUE(da.FIELDPUT("Saldo", QVariant::fromValue(Money::fromCents(4711 + round))));
                     EXPECT_TRUE(da.APPEND());
                     putBooking(da, 301 + round);
-                    EXPECT_TRUE(da.COMMIT()); // held: goes with the other
+                    EXPECT_TRUE(da.COMMIT()); // held: goes with the others
                     db.GOTO(7 + quint32(round));
                     EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("Beleg %1").arg(round)));
                     EXPECT_TRUE(db.APPEND());
                     putBooking(db, 201 + round);
+                    if (round == 0) {
+                        dc.GOTO(9);
+                        EXPECT_TRUE(dc.FIELDPUT("Bemerkung", QStringLiteral("dazu")));
+                    }
                     EXPECT_EQ(together.commit(), !refuse) << qPrintable(db.lastError());
                     EXPECT_EQ(together.refused(), refuse ? &db : nullptr);
                     if (refuse) {
@@ -673,17 +685,19 @@ void PowerCutTest::commitsOverTwoTables(bool heldElsewhere)
                         os::setDiskIo(&recording);
                     }
                     returned.push_back(powercut::recordedSteps());
-                    states.push_back(both(folder));
+                    states.push_back(all(folder));
                 }
             }
             os::setDiskIo(&recording);
         },
         200, 2, [&](const powercut::Cut& cut) {
             ++images;
-            const bool bFirst = (cut.step + cut.seed) % 2;
-            std::pair<QByteArray, QByteArray> now;
-            for (const QString& name : bFirst ? QStringList{"BELEG", "BUCH"} : QStringList{"BUCH", "BELEG"}) {
-                const QString copy = cut.image + name;
+            // Opened one at a time, each closed before the next opens, in
+            // an order that changes from image to image.
+            QList<QByteArray> now = {{}, {}, {}};
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const qsizetype k = (i + qsizetype(cut.step + cut.seed)) % names.size();
+                const QString copy = cut.image + names[k];
                 {
                     DBSERVER d(copy);
                     ASSERT_TRUE(d.USED() && d.SETINDEX(copy))
@@ -691,26 +705,28 @@ void PowerCutTest::commitsOverTwoTables(bool heldElsewhere)
                         << qPrintable(d.lastError());
                 }
                 EXPECT_EQ(tagsDisagree(copy), QString()) << "step " << cut.step;
-                (name == "BUCH" ? now.first : now.second) = recordsOf(copy + ".DBF");
+                now[k] = recordsOf(copy + ".DBF");
             }
             ASSERT_FALSE(HasFailure());
             const QStringList left = powercut::leftovers(cut.image);
             ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
             if (cut.step < returned.front()) {
-                for (const auto& [name, records] : {std::pair{"BUCH.DBF", now.first}, {"BELEG.DBF", now.second}})
-                    ASSERT_TRUE(cut.holdsBeforeOrAfter(name, records)) << name << ": step " << cut.step;
+                for (qsizetype k = 0; k < names.size(); ++k)
+                    ASSERT_TRUE(cut.holdsBeforeOrAfter(names[k] + ".DBF", now[k])) << qPrintable(names[k]);
                 return;
             }
             // The commit under way: the first that had not returned.
-            std::size_t k = 1;
-            while (k < returned.size() && cut.step >= returned[k])
-                ++k;
-            const bool settled = k == returned.size() || cut.last;
-            const auto& was = states[k - 1];
-            ASSERT_TRUE(now == (settled ? states.back() : was) || (!settled && now == states[k]))
-                << "step " << cut.step << " of " << cut.steps << ", commit " << k << ", seed " << cut.seed
-                << ": first table " << (now.first == was.first ? "before" : "other") << ", second "
-                << (now.second == was.second ? "before" : "other");
+            std::size_t r = 1;
+            while (r < returned.size() && cut.step >= returned[r])
+                ++r;
+            const bool settled = r == returned.size() || cut.last;
+            const auto& was = states[r - 1];
+            QStringList found;
+            for (qsizetype k = 0; k < names.size(); ++k)
+                found << names[k] + (now[k] == was[k] ? " before" : " other");
+            ASSERT_TRUE(now == (settled ? states.back() : was) || (!settled && now == states[r]))
+                << "step " << cut.step << " of " << cut.steps << ", commit " << r << ", seed " << cut.seed << ": "
+                << qPrintable(found.join(", "));
         });
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(states.size(), 4u);
@@ -719,8 +735,8 @@ void PowerCutTest::commitsOverTwoTables(bool heldElsewhere)
     EXPECT_NE(states[3], states[2]);
     if (holder >= 0)
         ::close(holder);
-    std::printf("commits over two tables%s: %zu steps, %d images\n", heldElsewhere ? " (marker held elsewhere)" : "",
-                steps, images);
+    std::printf("commits over several tables%s: %zu steps, %d images\n",
+                heldElsewhere ? " (marker held elsewhere)" : "", steps, images);
     QDir(folder).removeRecursively();
 }
 
