@@ -165,30 +165,35 @@ bool Marker::write(const std::vector<Member>& members, QString* error)
         }
         m_fd = fd;
     }
-    if (m_fd >= 0) {
+    // One whose retirement the disk refused may still name tables not put
+    // back: it is not written over then.
+    m_own = m_fd < 0 || (m_keptLive && !allPutBack(m_fd, folder));
+    if (!m_own) {
         m_path = kept;
         if (os::pwriteAll(m_fd, b.constData(), std::size_t(b.size()), 0) && os::syncData(m_fd)) {
-            m_live = true;
+            m_keptLive = true;
             return true;
         }
         setError(error, m_path);
         // Whatever of it the disk took names nothing any more.
         const int saved = errno;
-        m_live = true;
+        m_keptLive = true;
         retire();
         errno = saved;
         return false;
     }
     // A marker of this commit's own: the salt of the first journal names it.
+    // One left by a commit before whose removal the disk refused stays for
+    // the next open to remove.
+    if (m_ownFd >= 0)
+        ::close(m_ownFd);
     m_path = m_table + Infix + QString::number(members.front().salt, 16).rightJustified(16, '0');
     const QByteArray local = QFile::encodeName(m_path);
     m_ownFd = os::diskIo().create(local.constData(), O_RDWR | O_EXCL | O_CLOEXEC, 0666);
     if (m_ownFd >= 0 && ::flock(m_ownFd, LOCK_EX | LOCK_NB) == 0
         && os::pwriteAll(m_ownFd, b.constData(), std::size_t(b.size()), 0) && os::syncData(m_ownFd)
-        && os::syncFolderOf(m_path)) {
-        m_live = true;
+        && os::syncFolderOf(m_path))
         return true;
-    }
     setError(error, m_path);
     const int saved = errno;
     if (m_ownFd >= 0) {
@@ -202,20 +207,21 @@ bool Marker::write(const std::vector<Member>& members, QString* error)
 
 bool Marker::retire()
 {
-    if (m_ownFd >= 0) {
+    if (m_own) {
+        if (m_ownFd < 0)
+            return true;
         if (os::diskIo().unlink(QFile::encodeName(m_path).constData()) != 0 || !os::syncFolderOf(m_path))
             return false;
         ::close(m_ownFd);
         m_ownFd = -1;
-        m_live = false;
         return true;
     }
-    if (m_fd < 0 || !m_live)
+    if (m_fd < 0 || !m_keptLive)
         return true;
     static const char none[8] = {};
     if (!os::pwriteAll(m_fd, none, sizeof none, 0) || !os::syncData(m_fd))
         return false;
-    m_live = false;
+    m_keptLive = false;
     return true;
 }
 
@@ -229,7 +235,7 @@ void Marker::close()
         return;
     // While it names tables, it stays for the next open to put them back.
     const QString kept = keptMarker(m_table);
-    if (!m_live && os::diskIo().unlink(QFile::encodeName(kept).constData()) == 0)
+    if (!m_keptLive && os::diskIo().unlink(QFile::encodeName(kept).constData()) == 0)
         os::syncFolderOf(kept);
     ::close(m_fd);
     m_fd = -1;

@@ -44,10 +44,11 @@ public:
 
 private:
     QString m_table;
-    QString m_path;      // of the marker in use
-    int m_fd = -1;       // the kept marker's
-    int m_ownFd = -1;    // one of a commit's own, while it runs
-    bool m_live = false; // names tables
+    QString m_path;          // of the marker in use
+    int m_fd = -1;           // the kept marker's
+    bool m_keptLive = false; // it names tables
+    bool m_own = false;      // the commit uses one of its own
+    int m_ownFd = -1;        // that one's, while it names tables
 };
 
 // Where the marker of the commits `table` leads is kept.
