@@ -606,8 +606,9 @@ TEST_F(PowerCutTest, AChangeThroughAnotherIndexFile)
 // table's journal (after the first table's holds its new bytes and
 // outcome on the disk), the third over two made. A cut anywhere finds the
 // tables all as before the commit under way or all as after it, and after
-// it answered only its outcome (when refused: as before). The tables are
-// opened after the cut in changing order, each closed before the next
+// it answered only its outcome (when refused: as before), also where the
+// disk kept its writes in order up to the cut, as after a kill. The tables
+// are opened after the cut in changing order, each closed before the next
 // opens (a marker must outlive the first table put back); once all are
 // closed, no journal or marker is left.
 TEST_F(PowerCutTest, CommitsOverSeveralTables)
@@ -690,7 +691,7 @@ void PowerCutTest::commitsOverSeveralTables(bool heldElsewhere)
             }
             os::setDiskIo(&recording);
         },
-        200, 2, [&](const powercut::Cut& cut) {
+        200, 3, [&](const powercut::Cut& cut) {
             ++images;
             // Opened one at a time, each closed before the next opens, in
             // an order that changes from image to image.
