@@ -427,10 +427,8 @@ QString textFieldsRefusal(const table::DBSERVER& server,
 
 bool BookingCommit::end(bool stored)
 {
-    if (stored && m_together.commit())
-        return true;
-    if (stored && m_together.refused())
-        reportRefusal(*m_together.refused());
+    if (stored)
+        return commitWhole(m_together);
     m_together.discard();
     return false;
 }
