@@ -2,6 +2,7 @@
 
 #include "platform/os/diskio.h"
 #include "platform/os/filesync.h"
+#include "platform/table/byteorder.h"
 #include "platform/table/dbffile.h"
 
 #include <QCryptographicHash>
@@ -28,26 +29,6 @@ namespace {
 constexpr char Magic[8] = {'V', 'L', 'K', 'G', 'R', 'U', 'P', '1'};
 const QString Infix = QStringLiteral("-groupjournal-");
 
-void put32(QByteArray& b, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.append(char((v >> (8 * i)) & 0xFF));
-}
-
-void put64(QByteArray& b, std::uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        b.append(char((v >> (8 * i)) & 0xFF));
-}
-
-std::uint64_t get(const char* p, int n)
-{
-    std::uint64_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | std::uint8_t(p[i]);
-    return v;
-}
-
 QByteArray check(const QByteArray& body)
 {
     return QCryptographicHash::hash(body, QCryptographicHash::Sha256).left(8);
@@ -66,13 +47,13 @@ std::optional<std::vector<std::pair<QString, std::uint64_t>>> read(int fd)
         return std::nullopt;
     const char* p = b.constData() + 8;
     const char* end = b.constData() + b.size();
-    const std::uint64_t n = get(p, 4);
+    const std::uint64_t n = get32(p);
     p += 4;
     std::vector<std::pair<QString, std::uint64_t>> out;
     for (std::uint64_t k = 0; k < n; ++k) {
         if (end - p < 12)
             return std::nullopt;
-        const std::uint64_t salt = get(p, 8), length = get(p + 8, 4);
+        const std::uint64_t salt = get64(p), length = get32(p + 8);
         p += 12;
         if (std::uint64_t(end - p) < length)
             return std::nullopt;
@@ -95,19 +76,17 @@ QStringList markersBeside(const QString& table)
     return out;
 }
 
-} // namespace
-
-namespace {
-
 QByteArray markerBytes(const std::vector<Member>& members)
 {
     QByteArray b(Magic, 8);
-    put32(b, std::uint32_t(members.size()));
+    char n[12];
+    put32(n, std::uint32_t(members.size()));
+    b.append(n, 4);
     for (const Member& m : members) {
         const QByteArray name = QFileInfo(m.table).fileName().toUtf8();
-        put64(b, m.salt);
-        put32(b, std::uint32_t(name.size()));
-        b.append(name);
+        put64(n, m.salt);
+        put32(n + 8, std::uint32_t(name.size()));
+        b.append(n, 12).append(name);
     }
     b.append(check(b));
     return b;
