@@ -889,9 +889,14 @@ bool DBSERVER::releaseCommitsTogether(const std::vector<DBSERVER*>& servers, DBS
 {
     std::vector<SharedTable*> tables;
     std::vector<DBSERVER*> used;
+    DBSERVER* closed = nullptr; // its holds went with its close
     for (DBSERVER* s : servers) {
-        if (!s || !s->needTable())
+        if (!s)
             continue;
+        if (!s->needTable()) {
+            closed = closed ? closed : s;
+            continue;
+        }
         if (s->m_holds > 0)
             --s->m_holds;
         s->leaveRecord();
@@ -901,11 +906,13 @@ bool DBSERVER::releaseCommitsTogether(const std::vector<DBSERVER*>& servers, DBS
     }
     QString error;
     std::size_t at = 0;
-    if (SharedTable::commitTogether(tables, &error, &at))
-        return true;
-    if (refused)
-        *refused = used[at];
-    return used[at]->fail(error);
+    if (!SharedTable::commitTogether(tables, &error, &at)) {
+        closed = used[at];
+        closed->fail(error);
+    }
+    if (closed && refused)
+        *refused = closed;
+    return !closed;
 }
 
 CommitTogether::CommitTogether(std::vector<DBSERVER*> servers) : m_servers(std::move(servers))

@@ -337,47 +337,10 @@ private:
     bool m_missedNotice = false;
 };
 
-// Holds the commits of a server's table while it lives (see holdCommits):
-// commit() commits what gathered, and so does the end of its life. A null
-// server holds nothing.
-class CommitGroup {
-public:
-    explicit CommitGroup(DBSERVER* server) : m_server(server), m_state(server ? Held : Committed)
-    {
-        if (server)
-            server->holdCommits();
-    }
-    ~CommitGroup() { commit(); }
-    DBSERVER* server() const { return m_server; }
-    CommitGroup(const CommitGroup&) = delete;
-    CommitGroup& operator=(const CommitGroup&) = delete;
-    bool commit()
-    {
-        if (m_state == Held)
-            m_state = m_server->releaseCommits() ? Committed : Refused;
-        return m_state == Committed;
-    }
-    // Drops what gathered, or what a refused commit() left in memory, with
-    // every other change of the table not yet committed: work that cannot
-    // be stored whole leaves nothing of itself.
-    void discard()
-    {
-        if (m_state == Held || m_state == Refused)
-            m_server->discardChanges();
-        if (m_state == Held)
-            m_server->releaseCommits();
-        if (m_state != Committed)
-            m_state = Dropped;
-    }
-
-private:
-    enum State { Held, Committed, Refused, Dropped };
-    DBSERVER* m_server;
-    State m_state;
-};
-
-// CommitGroup over the tables of several servers, committed as one (see
-// DBSERVER::releaseCommitsTogether). Null servers hold nothing.
+// Holds the commits of several servers' tables while it lives (see
+// holdCommits): commit() commits what gathered, as one commit over the
+// tables (see DBSERVER::releaseCommitsTogether), and so does the end of
+// its life. Null servers hold nothing.
 class CommitTogether {
 public:
     explicit CommitTogether(std::vector<DBSERVER*> servers);
@@ -387,7 +350,9 @@ public:
     bool commit();
     // The server whose table refused the commit, else null.
     DBSERVER* refused() const { return m_refused; }
-    // Drops what gathered in every table, or what a refused commit() left.
+    // Drops what gathered, or what a refused commit() left in memory, with
+    // every other change of the tables not yet committed: work that cannot
+    // be stored whole leaves nothing of itself.
     void discard();
 
 private:
@@ -395,6 +360,12 @@ private:
     std::vector<DBSERVER*> m_servers;
     State m_state = Held;
     DBSERVER* m_refused = nullptr;
+};
+
+// The commits of one server's table held so.
+class CommitGroup : public CommitTogether {
+public:
+    explicit CommitGroup(DBSERVER* server) : CommitTogether({server}) {}
 };
 
 } // namespace table

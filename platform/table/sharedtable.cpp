@@ -1315,8 +1315,7 @@ bool SharedTable::commitHeld(QString* error)
 
 bool SharedTable::releaseCommits(QString* error)
 {
-    if (m_holds > 0)
-        --m_holds;
+    dropHold();
     return commit(error);
 }
 
