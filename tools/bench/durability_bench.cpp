@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <numeric>
 #include <fcntl.h>
@@ -89,6 +90,20 @@ private:
     char m_page[4096] = {};
 };
 
+// The mean time of `each` postings made by `posting`, with their syncs
+// or without them.
+double meanPosting(benchmark::State& state, bool withSyncs, int each, const std::function<bool()>& posting)
+{
+    os::setSyncsLeftOut(!withSyncs || benchtiming::noSyncRun());
+    const double t = benchtiming::timeOf([&] {
+        for (int k = 0; k < each; ++k)
+            if (!posting())
+                state.SkipWithError("posting refused");
+    });
+    os::setSyncsLeftOut(benchtiming::noSyncRun());
+    return t / each;
+}
+
 // The file a bare sync writes into.
 void BM_BareSync(benchmark::State& state)
 {
@@ -156,14 +171,7 @@ void BM_PostingSyncCost(benchmark::State& state)
     int n = TableRecords;
     constexpr int Each = 200;
     auto post = [&](DBSERVER& db, bool withSyncs) {
-        os::setSyncsLeftOut(!withSyncs || benchtiming::noSyncRun());
-        const double t = benchtiming::timeOf([&] {
-            for (int k = 0; k < Each; ++k)
-                if (!db.APPEND() || !putBooking(db, ++n) || !db.COMMIT())
-                    state.SkipWithError("posting refused");
-        });
-        os::setSyncsLeftOut(benchtiming::noSyncRun());
-        return t / Each;
+        return meanPosting(state, withSyncs, Each, [&] { return db.APPEND() && putBooking(db, ++n) && db.COMMIT(); });
     };
     auto bareSyncs = [&](int count) {
         if (!scratch.syncs(count))
@@ -212,25 +220,16 @@ void BM_PostingWithVoucherSyncCost(benchmark::State& state)
     int n = TableRecords;
     constexpr int Each = 100;
     auto post = [&](bool together, bool withSyncs) {
-        os::setSyncsLeftOut(!withSyncs || benchtiming::noSyncRun());
-        const double t = benchtiming::timeOf([&] {
-            for (int k = 0; k < Each; ++k) {
-                ++n;
-                bool ok = true;
-                if (together) {
-                    CommitTogether both({&a, &b});
-                    ok = a.APPEND() && putBooking(a, n) && b.GOTO(std::uint32_t(1 + n % 2000))
-                         && b.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(n))) && both.commit();
-                } else {
-                    ok = a.APPEND() && putBooking(a, n) && a.COMMIT() && b.GOTO(std::uint32_t(1 + n % 2000))
-                         && b.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(n))) && b.COMMIT();
-                }
-                if (!ok)
-                    state.SkipWithError("posting refused");
+        return meanPosting(state, withSyncs, Each, [&] {
+            ++n;
+            if (together) {
+                CommitTogether both({&a, &b});
+                return a.APPEND() && putBooking(a, n) && b.GOTO(std::uint32_t(1 + n % 2000))
+                       && b.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(n))) && both.commit();
             }
+            return a.APPEND() && putBooking(a, n) && a.COMMIT() && b.GOTO(std::uint32_t(1 + n % 2000))
+                   && b.FIELDPUT("Betrag", QVariant::fromValue(Money::fromCents(n))) && b.COMMIT();
         });
-        os::setSyncsLeftOut(benchtiming::noSyncRun());
-        return t / Each;
     };
     const benchtiming::Samples s = benchtiming::repeat(state, {}, [&](benchtiming::Samples& parts, int) {
         parts.keep("togetherUnsynced", post(true, false));
