@@ -321,8 +321,8 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     put(o, fld::AFAObj::AusBuchDat, end);
     if (!ok)
         return refuse(o);
-    if (!together.commit())
-        return refuse(*together.refused());
+    if (!commitWhole(together))
+        return 0;
     return recno;
 }
 
@@ -380,11 +380,7 @@ bool InventoryService::PB_DELETE()
         together.discard();
         return false;
     }
-    if (together.commit())
-        return true;
-    reportRefusal(*together.refused());
-    together.discard();
-    return false;
+    return commitWhole(together);
 }
 
 // ---- bookings ----
