@@ -278,9 +278,8 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     // without its bookings would list none.
     table::DBSERVER& e = *goEADB;
     table::CommitTogether together({&e, &o});
-    auto refuse = [&](table::DBSERVER& server) {
+    auto refuse = [](table::DBSERVER& server) {
         reportRefusal(server);
-        together.discard();
         return 0;
     };
     const BookingFields f(e);
@@ -301,7 +300,6 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
 
     if (lNeu ? !o.APPEND() : !gotoObject()) {
         warn(lNeu ? o.lastError() : kNoObject, gcAchtung);
-        together.discard();
         return 0;
     }
     const std::uint32_t recno = o.RECNO();
@@ -372,12 +370,10 @@ bool InventoryService::PB_DELETE()
             ok = goEADB->FIELDPUT(pos, QStringLiteral(" ")) && ok;
     if (!ok) {
         reportRefusal(*goEADB);
-        together.discard();
         return false;
     }
     if (!goAfaObj->GOTO(draft.gridRecno) || !goAfaObj->DELETE()) {
         warn(goAfaObj->lastError(), gcAchtung);
-        together.discard();
         return false;
     }
     return commitWhole(together);

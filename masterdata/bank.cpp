@@ -12,8 +12,6 @@
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 
-#include <QScopeGuard>
-
 using md::CRLF;
 using data::field;
 using md::fit;
@@ -164,7 +162,6 @@ std::optional<std::uint32_t> BankService::PB_ANDERSBANK()
     // the bank: after a refusal or a power cut all of them keep the old
     // number, or all have the new.
     table::CommitTogether zusammen({goFsaDB.get(), goFinUGDB.get(), goBankDB.get()});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     if (blz != altBlz
         && (!storeWhileFound(*goFsaDB, QStringLiteral("BLZ"), altBlz, fld::FSA::BLZ, blz)
             || (kontenDerBank(altBlz)
@@ -195,7 +192,6 @@ bool BankService::PB_DELETEBANK()
     // Its exemption orders go in the commit of the bank: after a refusal or
     // a power cut the bank is listed with them, or gone with them.
     table::CommitTogether zusammen({goFsaDB.get(), goBankDB.get()});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     goFsaDB->SETORDER(QStringLiteral("BLZ"));
     bool ok = true;
     while (ok && goFsaDB->SEEK(blz) && field(*goFsaDB, fld::FSA::BLZ) == blz)

@@ -10,8 +10,6 @@
 #include "platform/ui/dialogs.h"
 #include "framework/storefields.h"
 
-#include <QScopeGuard>
-
 using md::CRLF;
 using data::field;
 using md::fit;
@@ -189,7 +187,6 @@ void BemerkungService::PB_ANDERS()
     // The copies and the remark in one commit: after a refusal or a power
     // cut every table holds the old text, or every one the new.
     table::CommitTogether zusammen({goBudgetDB.get(), goEADB.get(), goBemerkDB.get()});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     if (!storeWhileFound(*goBudgetDB, QStringLiteral("BABemerk"), ba + alt, fld::Budget::Bemerkung, neu)
         || !storeWhileFound(*goEADB, QStringLiteral("BABemerk"), ba + alt, fld::EADB::Bemerkung, neu)
         || !storeWhileFound(*goBemerkDB, QStringLiteral("BemerkBA"), alt + ba, fld::Bemerk::Benennung, neu)

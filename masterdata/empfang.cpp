@@ -11,8 +11,6 @@
 #include "platform/ui/dialogs.h"
 #include "framework/storefields.h"
 
-#include <QScopeGuard>
-
 using md::CRLF;
 using data::field;
 using md::fit;
@@ -204,7 +202,6 @@ void EmpfangService::PB_NEU()
         return;
     // The payee, its link and the bookings that take its key in one commit.
     table::CommitTogether zusammen({goEmpfangDB.get(), goEmpZuordDB.get(), goEADB.get()});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
 
     // The key: a deleted payee of the kind comes back with its key (the one
     // that comes first by key), else the highest key of the kind + 1.
@@ -299,7 +296,6 @@ void EmpfangService::PB_ANDERS()
     // The copies and the payee in one commit: after a refusal or a power
     // cut every table holds the old name, or every one the new.
     table::CommitTogether zusammen({goEADB.get(), goBudgetDB.get(), goTerminEADB.get(), goEmpfangDB.get()});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     if (!ersetzenImSchluessel(*goEADB, QStringLiteral("EABAEAK"), ba + eak, 4, fld::EADB::EAName, name,
                               {fld::EADB::BA, fld::EADB::EAK})
         || !ersetzenImSchluessel(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, 4, fld::Budget::EAName, name,
@@ -337,7 +333,6 @@ void EmpfangService::PB_DELETE()
     // the payee is still listed with all of them, or gone with all of them.
     table::CommitTogether zusammen(
         {goEADB.get(), goBudgetDB.get(), goTerminEADB.get(), goEmpZuordDB.get(), goEmpfangDB.get()});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     const QString ohne = QStringLiteral("   ");
     if (!storeWhileFound(*goEADB, QStringLiteral("EABAEAK"), ba + eak, fld::EADB::EAK, ohne)
         || !storeWhileFound(*goBudgetDB, QStringLiteral("BAEAK"), ba + eak, fld::Budget::EAK, ohne)

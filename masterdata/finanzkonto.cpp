@@ -97,7 +97,6 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUHG()
     // The group, its account "Sonstiges" and their transfer categories in
     // one commit: transfers on a group without them would find no category.
     table::CommitTogether zusammen({goFinHGDB.get(), goFinUGDB.get(), goHGDB.get(), goUGDB.get()});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     const std::uint32_t recHG = md::takeRecord(*goFinHGDB, {fld::FinHG::HG});
     if (recHG == 0)
         return {};
@@ -176,7 +175,6 @@ bool FinanzkontoService::PB_DELETEHG()
     // The accounts go in the commit of their group: after a refusal or a
     // power cut the group is listed with them, or gone with them.
     table::CommitTogether zusammen({goFinUGDB.get(), goFinHGDB.get()});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     goFinUGDB->SETORDER(QStringLiteral("FinHGUG"));
     bool ok = true;
     while (ok && goFinUGDB->SEEK(hg))
@@ -236,7 +234,6 @@ std::optional<std::uint32_t> FinanzkontoService::PB_NEUUG()
         return {};
     // The account and its transfer categories in one commit.
     table::CommitTogether zusammen({goFinUGDB.get(), goUGDB.get()});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     const std::uint32_t rec = md::takeRecord(*goFinUGDB, {fld::FinUG::HG, fld::FinUG::UG});
     if (rec == 0)
         return {};
@@ -401,7 +398,6 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
     // one commit with the account: a refusal or a power cut leaves both as
     // they were, or both changed.
     table::CommitTogether zusammen({goFinUGDB.get(), goEADB.get()});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     goFinUGDB->GOTO(rec);
     if (betrag != altBetrag) {
         if (goFinUGDB->FIELDGET(fld::FinUG::Abgleich).toDate().isValid()) {

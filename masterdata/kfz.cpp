@@ -13,7 +13,6 @@
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 
-#include <QScopeGuard>
 #include <cmath>
 
 using md::CRLF;
@@ -206,7 +205,6 @@ std::optional<std::uint32_t> KfzService::PB_NEUKFZ()
     // The copied group, its accounts and the vehicle in one commit: after a
     // refusal or a power cut none of them is there, or all are.
     table::CommitTogether zusammen({goHGDB.get(), goUGDB.get(), goKfzDB.get()});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     const QString vorlage = entwurf.hg;
     if (kopie) {
         const QString copied = HGNEU(name, entwurf.hg);

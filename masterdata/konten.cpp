@@ -11,8 +11,6 @@
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 
-#include <QScopeGuard>
-
 using md::CRLF;
 using data::field;
 using md::fit;
@@ -230,10 +228,6 @@ std::optional<std::uint32_t> KontenService::PB_NEUHG()
     // The group and its first account in one commit, held once the user
     // confirmed.
     std::optional<table::CommitTogether> zusammen;
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] {
-        if (zusammen)
-            zusammen->discard();
-    });
     const auto neu = neueHG(p, name, p.kaNeu, p.vergeben, QStringLiteral("Hinzufügen nicht möglich"),
                             QStringLiteral("Neue Hauptgruppe : ") + name + CRLF + QStringLiteral("wirklich hinzufügen ?"),
                             p.konten + QStringLiteral(" Hauptgruppe hinzufügen"),
@@ -289,7 +283,6 @@ bool KontenService::PB_DELETEHG()
     // The accounts go in the commit of their group: after a refusal or a
     // power cut the group is listed with them, or gone with them.
     table::CommitTogether zusammen({&p.ug, &p.hg});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     return p.loescheGruppe(z->ba + z->hg, auswahl.hg) && commitWhole(zusammen);
 }
 
@@ -469,10 +462,6 @@ std::optional<std::uint32_t> SachkontoService::PB_KOPIEHG()
     // The group and its copied accounts in one commit, held once the user
     // confirmed: after a refusal or a power cut neither is there, or both are.
     std::optional<table::CommitTogether> zusammen;
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] {
-        if (zusammen)
-            zusammen->discard();
-    });
     const auto neu = neueHG(
         plan(), name, QStringLiteral("H"), QStringLiteral("wude bereits für eine Sachkonten Hauptgruppe verwendet!"),
         QStringLiteral("Kopie nicht möglich"),

@@ -13,7 +13,6 @@
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -378,7 +377,6 @@ bool WaehrungService::PB_ANDERSME()
         return false;
     // The bookings and the unit in one commit.
     table::CommitTogether zusammen({goEADB.get(), goMeDB.get()});
-    const auto zusammenVerwerfen = qScopeGuard([&zusammen] { zusammen.discard(); });
     if (a == ui::Answer::Yes) {
         goEADB->SETORDER(0);
         for (goEADB->GOTOP(); !goEADB->EoF(); goEADB->SKIP())

@@ -339,12 +339,13 @@ private:
 
 // Holds the commits of several servers' tables while it lives (see
 // holdCommits): commit() commits what gathered, as one commit over the
-// tables (see DBSERVER::releaseCommitsTogether), and so does the end of
-// its life. Null servers hold nothing.
+// tables (see DBSERVER::releaseCommitsTogether). What is not committed
+// when it ends is dropped, as by discard(): work that returns early
+// leaves nothing of itself. Null servers hold nothing.
 class CommitTogether {
 public:
     explicit CommitTogether(std::vector<DBSERVER*> servers);
-    ~CommitTogether() { commit(); }
+    ~CommitTogether() { discard(); }
     CommitTogether(const CommitTogether&) = delete;
     CommitTogether& operator=(const CommitTogether&) = delete;
     bool commit();
