@@ -405,21 +405,25 @@ void BM_MemoryAfterOpen(benchmark::State& state)
 }
 BENCHMARK(BM_MemoryAfterOpen)->Apply(withSizes)->Unit(benchmark::kMicrosecond)->Iterations(1);
 
-// APPEND, the fields of a booking, COMMIT: 5,000 in one session; the mean
-// time of the 1st-100th and of the 4,901st-5,000th.
-// 5,000 postings with COMMIT, one session each: without the syncs (what a
-// posting costs the program: "first100_ms", "last100_ms", "last_x_first")
-// and with them ("synced_..."), which durability_bench prices in bare syncs.
+// APPEND, the fields of a booking, COMMIT, one session each: 5,000
+// postings without the syncs (what a posting costs the program) and with
+// them ("synced_..."), which durability_bench prices in bare syncs.
+// "last100_ms": the mean of postings 4,901-5,000. "first100_ms": the mean
+// of postings 1-100, the median over that session and several sessions of
+// 100 on fresh copies, so that one slow moment of a busy machine does not
+// decide it; "last_x_first" divides by it.
 void BM_PostingSession(benchmark::State& state)
 {
-    auto session = [&](const QString& name, bool synced, double& first, double& last) {
+    // Postings 1-`count` on a fresh copy; `first` gets the time of 1-100,
+    // `last` of the last 100 past the 100th.
+    auto session = [&](const QString& name, bool synced, int count, double& first, double& last) {
         const QString file = books(int(state.range(0))).copy(name);
         os::setSyncsLeftOut(!synced || benchtiming::noSyncRun());
         DBSERVER db(file);
         db.SETINDEX(file);
         std::mt19937 rng(7);
         first = last = 0;
-        for (int n = 1; n <= 5000; ++n) {
+        for (int n = 1; n <= count; ++n) {
             const Booking b = makeBooking(rng, n);
             const auto t0 = std::chrono::steady_clock::now();
             db.APPEND();
@@ -428,15 +432,23 @@ void BM_PostingSession(benchmark::State& state)
             const double t = benchtiming::secondsSince(t0);
             if (n <= 100)
                 first += t;
-            else if (n > 4900)
+            else if (n > count - 100)
                 last += t;
         }
         os::setSyncsLeftOut(benchtiming::noSyncRun());
     };
+    constexpr int ShortSessions = 6;
     for (auto _ : state) {
         double first, last, syncedFirst, syncedLast;
-        session(QStringLiteral("M0POST"), false, first, last);
-        session(QStringLiteral("M0POSTS"), true, syncedFirst, syncedLast);
+        session(QStringLiteral("M0POST"), false, 5000, first, last);
+        std::vector<double> firsts{first};
+        for (int k = 0; k < ShortSessions; ++k) {
+            double shortFirst, unused;
+            session(QStringLiteral("M0POST"), false, 100, shortFirst, unused);
+            firsts.push_back(shortFirst);
+        }
+        first = benchtiming::median(firsts);
+        session(QStringLiteral("M0POSTS"), true, 5000, syncedFirst, syncedLast);
         state.counters["first100_ms"] = first / 100 * 1000;
         state.counters["last100_ms"] = last / 100 * 1000;
         state.counters["last_x_first"] = last / first;
