@@ -394,10 +394,11 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             return r;
     }
 
-    // The change-over bookings and new running balances reach the disk in
-    // one commit with the account: a refusal or a power cut leaves both as
-    // they were, or both changed.
-    table::CommitTogether zusammen({goFinUGDB.get(), goEADB.get()});
+    // The change-over bookings, new running balances and the transfer
+    // categories named after the account reach the disk in one commit with
+    // the account: a refusal or a power cut leaves all as they were, or all
+    // changed.
+    table::CommitTogether zusammen({goFinUGDB.get(), goEADB.get(), goUGDB.get()});
     goFinUGDB->GOTO(rec);
     if (betrag != altBetrag) {
         if (goFinUGDB->FIELDGET(fld::FinUG::Abgleich).toDate().isValid()) {
@@ -441,12 +442,10 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
                                   {fld::FinUG::KontoNr, entwurf.kontoNr},
                                   {fld::FinUG::SperrDatum, entwurf.gesperrt ? entwurf.sperrDatum : QDate()}}))
         return r;
-    if (!commitWhole(zusammen))
+    if (!FINKONTOUG(hg, ug) || !commitWhole(zusammen))
         return r;
     if (wechselGebucht)
         warn(QStringLiteral("Der WährungsWechsel wurde gebucht"));
-    if (!FINKONTOUG(hg, ug))
-        return r;
     r.gespeichert = true;
     return r;
 }

@@ -433,9 +433,9 @@ TEST_F(KontoAenderungTest, OpeningBalanceRecomputesTheRunningBalances)
                                       "da bereits ein Kontenabgleich erfolgte!"});
 }
 
-// The change-over bookings and the account's new currency reach the disk
-// together: a refused table keeps both as they were, and no box tells of a
-// change-over.
+// The change-over bookings, the account's new currency and its transfer
+// categories reach the disk together: a refused table keeps all as they
+// were, and no box tells of a change-over.
 TEST_F(KontoAenderungTest, ARefusedSaveBooksNoChangeOverAndKeepsTheCurrency)
 {
     const auto a = account("02", "Giro", "EUR", 0, QDate(2024, 6, 30));
@@ -443,8 +443,9 @@ TEST_F(KontoAenderungTest, ARefusedSaveBooksNoChangeOverAndKeepsTheCurrency)
     const auto lastBefore = goEADB->LASTREC();
     const auto buchungen = snapshot(*goEADB);
     const auto konten = snapshot(*goFinUGDB);
+    const auto kategorien = snapshot(*goUGDB);
     QString proposal;
-    for (const char* refused : {"FinUG.DBF", "EADB.DBF"}) {
+    for (const char* refused : {"FinUG.DBF", "EADB.DBF", "UGDB.DBF"}) {
         SCOPED_TRACE(refused);
         dialogs.clear();
         select(a);
@@ -459,6 +460,7 @@ TEST_F(KontoAenderungTest, ARefusedSaveBooksNoChangeOverAndKeepsTheCurrency)
         EXPECT_EQ(goEADB->LASTREC(), lastBefore);
         EXPECT_EQ(snapshot(*goEADB), buchungen);
         EXPECT_EQ(snapshot(*goFinUGDB), konten);
+        EXPECT_EQ(snapshot(*goUGDB), kategorien);
     }
     // Nothing stands in the way of the next try.
     dialogs.clear();
