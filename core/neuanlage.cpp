@@ -20,7 +20,8 @@ QString alreadyUsed()
 
 } // namespace
 
-QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, const QString& cName)
+QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, const QString& cName,
+                  const std::function<void()>& confirmed)
 {
     const QString none = QStringLiteral("000");
     const QString ba = rt::PadR(cBA, 1).left(1);
@@ -48,6 +49,8 @@ QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, co
     if (refusal.isEmpty()) {
         if (!ui::Dialogs::instance().question(nullptr, party + name + QStringLiteral("\r\nwirklich hinzufügen ?"), title))
             return none;
+        if (confirmed)
+            confirmed();
         // A deleted payee of the kind comes back with its key.
         const std::uint32_t free = firstDeletedBy(
             *goEmpfangDB, [] { return text(*goEmpfangDB, fld::Empf::EAK); },

@@ -3,14 +3,17 @@
 // Each checks the restore right, asks, writes and reports refusals itself.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QWidget;
 
 // Adds payee `cName` (padded to 20) of kind cBA with the next free key and
 // assigns it to category cBA+cHG+cUG. Answers the key, or "000" when nothing
-// was stored.
-QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, const QString& cName);
+// was stored. `confirmed` runs once the question is answered yes, before
+// anything is written.
+QString EMPABSNEU(const QString& cBA, const QString& cHG, const QString& cUG, const QString& cName,
+                  const std::function<void()>& confirmed = {});
 
 // Adds remark `cText` (padded to 24) of kind cBA for category cBA+cHG+cUG.
 // Answers its record number, 0 when nothing was stored.

@@ -943,7 +943,13 @@ QString BookingService::PB_EMPNEU()
         return none;
     }
     const QString name = rt::PadR(draft.empfangText, 20).left(20);
-    const QString key = EMPABSNEU(draft.kind, value(draft.hgruppe), value(draft.ugruppe), name);
+    // The payee, its link and the bookings that take its key in one commit,
+    // held once the user confirmed: a payee whose bookings kept no key would
+    // not list them, nor rename them.
+    std::optional<table::CommitTogether> together;
+    const QString key = EMPABSNEU(draft.kind, value(draft.hgruppe), value(draft.ugruppe), name, [&] {
+        together.emplace(std::vector<table::DBSERVER*>{goEmpfangDB.get(), goEmpZuordDB.get(), goEADB.get()});
+    });
     if (key > none && goEADB) {
         // Bookings typed earlier with exactly this name take its key.
         const QString ba = draft.kind.left(1);
@@ -954,10 +960,12 @@ QString BookingService::PB_EMPNEU()
                    && fieldText(*goEADB, fld::EADB::EAName) == name;
                  goEADB->SKIP())
                 ok = goEADB->FIELDPUT(fld::EADB::EAK, key);
-            // The payee stays; its bookings keep the key they had.
-            (void)commitWhole(*goEADB, ok);
+            if (!commitWhole(*goEADB, ok))
+                return none;
         }
     }
+    if (key > none && together && !commitWhole(*together))
+        return none;
     return key;
 }
 

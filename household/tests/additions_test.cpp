@@ -1,5 +1,7 @@
 #include "bookingfixture.h"
 
+#include "platform/testing/refusingdisk.h"
+
 class AdditionTest : public BookingTest {};
 
 TEST_F(AdditionTest, NewUnit)
@@ -83,4 +85,40 @@ TEST_F(AdditionTest, NewPayeeTakesOverBookingsOfItsName)
     service.draft.empfangText = "Neu";
     EXPECT_EQ(service.PB_EMPNEU(), "000");
     EXPECT_EQ(shownTexts(), QStringList{"Sie haben zum Erfassen der Buchungsdaten\r\nkeine Berechtigung"});
+}
+
+// The payee, its link and the bookings that take its key go in one commit:
+// whichever of the three the disk refuses, the user is told, no table keeps
+// any of it and no key is answered; done again, all of it is made.
+TEST_F(AdditionTest, ANewPayeeRefusedAtAnyOfItsTablesKeepsNothing)
+{
+    BookingDraft d = expense("3,00");
+    d.empfangText = "Kiosk";
+    const quint32 typed = post(d).recno;
+    ASSERT_NE(typed, 0u);
+    const auto payees = goEmpfangDB->LASTREC();
+    const auto links = goEmpZuordDB->LASTREC();
+    auto addKiosk = [&] {
+        service.draft = expense("1,00");
+        service.draft.empfangText = "Kiosk";
+        dialogs.answers = {true};
+        return service.PB_EMPNEU();
+    };
+    for (const char* refused : {"Empf.DBF", "EmpZu.DBF", "EADB.DBF"}) {
+        SCOPED_TRACE(refused);
+        dialogs.clear();
+        {
+            RefusingDisk disk(RefusingDisk::table(QString::fromLatin1(refused)));
+            EXPECT_EQ(addKiosk(), "000");
+            EXPECT_GE(disk.refused(), 1);
+        }
+        EXPECT_TRUE(shownTexts().join(" | ").contains(QString::fromLatin1(refused), Qt::CaseInsensitive))
+            << shownTexts().join(" | ").toStdString();
+        EXPECT_EQ(goEmpfangDB->LASTREC(), payees);
+        EXPECT_EQ(goEmpZuordDB->LASTREC(), links);
+        EXPECT_EQ(rt::Trim(bookingText(typed, "EAK")), "");
+    }
+    EXPECT_EQ(addKiosk(), "002");
+    EXPECT_EQ(bookingText(typed, "EAK"), "002");
+    EXPECT_EQ(goEmpZuordDB->LASTREC(), links + 1);
 }
