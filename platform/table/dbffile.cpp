@@ -1440,10 +1440,13 @@ bool DbfFile::beginJournal(QString* error)
         if (!preadAll(m_fd, addEntry(m_journalBuffer, dataEnd, tail), tail, off_t(dataEnd)))
             return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
     }
-    if (!goOn && (m_chainWritten || rested)) {
+    if (!goOn && (m_chainWritten || rested || found == Replay::Restored)) {
         // Resting commits are on the disk in the table now; their journal
         // is retired on the disk before a new one takes its place, so that
-        // no cut can bring back a part of it beside the new one.
+        // no cut can bring back a part of it beside the new one. So is a
+        // part put back: one of a commit over several tables may look
+        // whole, kept from coming back only by a marker the next such
+        // commit writes over.
         const QByteArray retired = retirement();
         if (!pwriteAll(jfd, retired.constData(), std::size_t(retired.size()), 0) || !os::syncData(jfd))
             return failed(QStringLiteral("Das Journal %1 kann nicht geschrieben werden: %2"));

@@ -188,6 +188,7 @@ public:
     // retired before anything else is written, and the table is never put
     // back from it.
     void oweRetirement() { m_retireOwed = m_journaling; }
+    bool retirementOwed() const { return m_retireOwed; }
     // Whether a commit runs in the journal beside `table` with that salt.
     static bool journalRuns(const QString& table, std::uint64_t salt);
 

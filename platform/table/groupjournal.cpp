@@ -105,6 +105,16 @@ bool allPutBack(int fd, const QString& folder)
     return true;
 }
 
+// Locks the marker open in `fd` while `path` still names it: one removed
+// under its opener before the lock was taken (by a settle, or a close)
+// holds nothing on the disk.
+bool lockNamed(int fd, const QByteArray& path)
+{
+    struct stat mine {}, named {};
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 && ::stat(path.constData(), &named) == 0
+        && mine.st_ino == named.st_ino && mine.st_dev == named.st_dev;
+}
+
 void setError(QString* error, const QString& path)
 {
     const int saved = errno;
@@ -131,7 +141,7 @@ bool Marker::write(const std::vector<Member>& members, QString* error)
             fd = ::open(local.constData(), O_RDWR | O_CLOEXEC);
         // One another process holds, or one a stopped commit left naming
         // tables not put back yet, stays as it is.
-        if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (!made && !allPutBack(fd, folder)))) {
+        if (fd >= 0 && (!lockNamed(fd, local) || (!made && !allPutBack(fd, folder)))) {
             ::close(fd);
             fd = -1;
         }
@@ -168,9 +178,17 @@ bool Marker::write(const std::vector<Member>& members, QString* error)
         ::close(m_ownFd);
     m_path = m_table + Infix + QString::number(members.front().salt, 16).rightJustified(16, '0');
     const QByteArray local = QFile::encodeName(m_path);
-    m_ownFd = os::diskIo().create(local.constData(), O_RDWR | O_EXCL | O_CLOEXEC, 0666);
-    if (m_ownFd >= 0 && ::flock(m_ownFd, LOCK_EX | LOCK_NB) == 0
-        && os::pwriteAll(m_ownFd, b.constData(), std::size_t(b.size()), 0) && os::syncData(m_ownFd)
+    // One that a settle removed before it was locked is made again.
+    bool locked = false;
+    for (int tries = 0; tries < 3; ++tries) {
+        m_ownFd = os::diskIo().create(local.constData(), O_RDWR | O_EXCL | O_CLOEXEC, 0666);
+        locked = m_ownFd >= 0 && lockNamed(m_ownFd, local);
+        if (locked || m_ownFd < 0)
+            break;
+        ::close(m_ownFd);
+        m_ownFd = -1;
+    }
+    if (locked && os::pwriteAll(m_ownFd, b.constData(), std::size_t(b.size()), 0) && os::syncData(m_ownFd)
         && os::syncFolderOf(m_path))
         return true;
     setError(error, m_path);
@@ -253,7 +271,7 @@ void settle(const QString& table)
         if (fd < 0)
             continue;
         // A commit under way holds its marker locked.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (!lockNamed(fd, local)) {
             ::close(fd);
             continue;
         }

@@ -1352,11 +1352,14 @@ bool SharedTable::commitTogether(const std::vector<SharedTable*>& tables, QStrin
     // Only tables with records to write need the marker. One whose journal
     // runs already (records written early, more than memory holds) cannot
     // be named by it, nor can one in another folder (an open looks beside
-    // its table): then each commits on its own, as one table does.
+    // its table): then each commits on its own, as one table does. One
+    // whose last commit is made but owes its journal's retirement pays it
+    // as its journal begins.
     const QString folder = members.empty() ? QString() : QFileInfo(members.front()->m_path).absolutePath();
     const bool together =
         members.size() >= 2 && std::none_of(members.begin(), members.end(), [&](SharedTable* t) {
-            return t->m_file.journalRunning() || QFileInfo(t->m_path).absolutePath() != folder;
+            return (t->m_file.journalRunning() && !t->m_file.retirementOwed())
+                || QFileInfo(t->m_path).absolutePath() != folder;
         });
     if (!together) {
         for (SharedTable* t : all)
@@ -1381,7 +1384,10 @@ bool SharedTable::commitTogether(const std::vector<SharedTable*>& tables, QStrin
         bool back = true;
         for (SharedTable* t : begun) {
             t->failWrite(nullptr);
-            back = back && !t->m_file.journalRunning();
+            // A journal left running where the put-back failed (no longer
+            // held by the file) may still hold the commit's outcome.
+            back = back && !t->m_file.journalRunning()
+                && !DbfFile::journalRuns(t->m_path, t->m_file.journalSalt());
         }
         if (back)
             marker.retire();
@@ -1414,6 +1420,9 @@ bool SharedTable::commitTogether(const std::vector<SharedTable*>& tables, QStrin
                                        "nicht geschrieben werden: %3")
                             .arg(members.front()->m_path, marker.path(),
                                  QString::fromLocal8Bit(std::strerror(errno))));
+        // The disk may have taken the retirement all the same: the tables
+        // are named again before any of them goes back.
+        marker.write(named, nullptr);
         return abort(members.front());
     }
     for (SharedTable* t : members) {

@@ -6,6 +6,7 @@
 #include "platform/table/dbffile.h"
 #include "platform/table/dbserver.h"
 #include "platform/table/fileops.h"
+#include "platform/table/groupjournal.h"
 #include "platform/testing/powercut.h"
 #include "platform/testing/refusingdisk.h"
 #include "platform/testing/testenv.h"
@@ -340,19 +341,25 @@ TEST_F(PowerCutTest, AnOpenPuttingBackAStoppedCommit)
 }
 
 // Over the recording disk: refuses the first sync of the table file (the
-// first one whose name ends so), as a failing disk does, and passes
-// everything else on.
+// first one whose name ends so, after `passing` of them went through), as
+// a failing disk does, and passes everything else on.
 class RefusingTableSyncOnce : public os::DiskIo {
 public:
-    explicit RefusingTableSyncOnce(os::DiskIo& inner, const QString& table = ".DBF") : m_inner(inner), m_table(table) {}
+    explicit RefusingTableSyncOnce(os::DiskIo& inner, const QString& table = ".DBF", int passing = 0)
+        : m_inner(inner), m_table(table), m_passing(passing)
+    {
+    }
     ssize_t pwrite(int fd, const void* b, size_t n, off_t at) override { return m_inner.pwrite(fd, b, n, at); }
     ssize_t pwritev(int fd, const iovec* p, int n, off_t at) override { return m_inner.pwritev(fd, p, n, at); }
     int ftruncate(int fd, off_t length) override { return m_inner.ftruncate(fd, length); }
     int syncData(int fd) override
     {
-        if (!m_refused && openFilePath(fd).endsWith(m_table)) {
+        if (!m_refused && openFilePath(fd).endsWith(m_table) && m_passing-- <= 0) {
             m_refused = true;
             outcome = powercut::tableRecords(openFilePath(fd));
+            const QDir folder = QFileInfo(openFilePath(fd)).dir();
+            for (const QString& name : folder.entryList({"*.DBF"}, QDir::Files))
+                besides[name] = powercut::tableRecords(folder.filePath(name));
             errno = EIO;
             return -1;
         }
@@ -365,12 +372,15 @@ public:
     int rename(const char* from, const char* to) override { return m_inner.rename(from, to); }
     int unlink(const char* path) override { return m_inner.unlink(path); }
     bool refused() const { return m_refused; }
-    // The records the commit had written when its sync was refused.
+    // The records the commit had written when its sync was refused, and
+    // those of every table beside it then, by file name.
     QByteArray outcome;
+    std::map<QString, QByteArray> besides;
 
 private:
     os::DiskIo& m_inner;
     QString m_table;
+    int m_passing;
     bool m_refused = false;
 };
 
@@ -739,6 +749,156 @@ void PowerCutTest::commitsOverSeveralTables(bool heldElsewhere)
     std::printf("commits over several tables%s: %zu steps, %d images\n",
                 heldElsewhere ? " (marker held elsewhere)" : "", steps, images);
     QDir(folder).removeRecursively();
+}
+
+// Over the recording disk, one of the ways a commit over BUCH and BELEG
+// may meet: the disk refuses the second sync of BUCH's marker (its
+// retirement) once; another process opening a table beside `table`
+// settles the markers there just as the first one is made, before its
+// maker locks it; the disk refuses to write the start of BELEG's journal
+// where a commit's end marks it (shorter than a part's head); or it
+// refuses the first sync of BELEG's journal, and then two of BUCH's (as
+// BUCH is put back: its journal's, its table's).
+class MeddlingDisk : public RefusingTableSyncOnce {
+public:
+    enum Way { MarkerRetirementRefused, MarkerSettledAsMade, JournalEndRefused, PutBackRefused };
+    MeddlingDisk(os::DiskIo& inner, Way way, const QString& table)
+        : RefusingTableSyncOnce(inner,
+                                way == MarkerRetirementRefused ? "BUCH.DBF-groupjournal"
+                                : way == PutBackRefused        ? "BELEG.DBF-journal"
+                                                               : "no file ends so",
+                                way == MarkerRetirementRefused ? 1 : 0),
+          m_way(way), m_table(table)
+    {
+    }
+    int syncData(int fd) override
+    {
+        const QString path = openFilePath(fd);
+        if (m_way == PutBackRefused && refused() && m_putBackRefused < 2
+            && (path.endsWith("BUCH.DBF") || path.endsWith("BUCH.DBF-journal"))) {
+            ++m_putBackRefused;
+            errno = EIO;
+            return -1;
+        }
+        return RefusingTableSyncOnce::syncData(fd);
+    }
+    ssize_t pwrite(int fd, const void* b, size_t n, off_t at) override
+    {
+        if (m_way == JournalEndRefused && n < 64 && at == 0 && openFilePath(fd).endsWith("BELEG.DBF-journal")) {
+            ++writesRefused;
+            errno = EIO;
+            return -1;
+        }
+        return RefusingTableSyncOnce::pwrite(fd, b, n, at);
+    }
+    int create(const char* path, int flags, mode_t mode) override
+    {
+        const int fd = RefusingTableSyncOnce::create(path, flags, mode);
+        if (fd >= 0 && m_way == MarkerSettledAsMade && !m_settled
+            && QFile::decodeName(path).contains("-groupjournal")) {
+            m_settled = true;
+            groupjournal::settle(m_table);
+        }
+        return fd;
+    }
+    int writesRefused = 0;
+
+private:
+    Way m_way;
+    QString m_table;
+    bool m_settled = false;
+    int m_putBackRefused = 0;
+};
+
+// A commit over two tables meeting each way above (refused where the
+// marker's retirement is), then one more over them on a sound disk. A cut
+// anywhere finds both tables as the last answer left them or both as the
+// commit under way leaves them, and once it answered, as it answered.
+TEST_F(PowerCutTest, ACommitOverTwoTablesMeetingAFaultAndOneAfterIt)
+{
+    using Way = MeddlingDisk::Way;
+    for (const Way way :
+         {Way::MarkerRetirementRefused, Way::MarkerSettledAsMade, Way::JournalEndRefused, Way::PutBackRefused}) {
+        SCOPED_TRACE(int(way));
+        const bool refused = way == Way::MarkerRetirementRefused || way == Way::PutBackRefused;
+        const QString folder = root + "live/";
+        const QString a = makeBookings(folder, 300), b = makeBookings(folder, 200, "BELEG");
+        using State = std::pair<QByteArray, QByteArray>;
+        const auto state = [&] { return State{recordsOf(a + ".DBF"), recordsOf(b + ".DBF")}; };
+        // Before; what the first commit may leave and what it answered;
+        // what the second leaves.
+        std::vector<State> states = {state()};
+        std::vector<std::size_t> returned;
+        int images = 0;
+        powercut::cutDuring(
+            folder, root,
+            [&] {
+                os::DiskIo& recording = os::diskIo();
+                MeddlingDisk meddling(recording, way, a + ".DBF");
+                {
+                    DBSERVER da(a), db(b);
+                    ASSERT_TRUE(da.SETINDEX(a) && db.SETINDEX(b));
+                    for (int round = 0; round < 2; ++round) {
+                        CommitTogether together({&da, &db});
+                        da.GOTO(120 + quint32(round));
+                        EXPECT_TRUE(da.FIELDPUT("Bemerkung", QStringLiteral("zusammen %1").arg(round)));
+                        EXPECT_TRUE(da.APPEND());
+                        putBooking(da, 301 + round);
+                        db.GOTO(7 + quint32(round));
+                        EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("zusammen %1").arg(round)));
+                        if (round == 0)
+                            os::setDiskIo(&meddling);
+                        EXPECT_EQ(together.commit(), round == 1 || !refused) << qPrintable(db.lastError());
+                        os::setDiskIo(&recording);
+                        returned.push_back(powercut::recordedSteps());
+                        if (round == 0 && refused) {
+                            together.discard();
+                            EXPECT_TRUE(meddling.refused());
+                            // Refused before BELEG was touched, nothing of it can be made.
+                            states.push_back(way == Way::PutBackRefused
+                                                 ? states[0]
+                                                 : State{meddling.besides["BUCH.DBF"], meddling.besides["BELEG.DBF"]});
+                        } else {
+                            states.push_back(state());
+                        }
+                        if (round == 0)
+                            states.push_back(state());
+                    }
+                }
+                EXPECT_TRUE(way != Way::JournalEndRefused || meddling.writesRefused > 0);
+            },
+            300, 3, [&](const powercut::Cut& cut) {
+                ++images;
+                State now;
+                for (const QString& name : {QStringLiteral("BUCH"), QStringLiteral("BELEG")}) {
+                    const QString copy = cut.image + name;
+                    {
+                        DBSERVER d(copy);
+                        ASSERT_TRUE(d.USED() && d.SETINDEX(copy)) << "step " << cut.step << ": "
+                                                                   << qPrintable(d.lastError());
+                    }
+                    (name == "BUCH" ? now.first : now.second) = recordsOf(copy + ".DBF");
+                }
+                const std::size_t under = cut.step < returned[0] ? 0 : cut.step < returned[1] ? 1 : 2;
+                const State& answered = states[under == 0 ? 0 : under == 1 ? 2 : 3];
+                const State& made = states[under == 0 ? 1 : 3];
+                ASSERT_TRUE(now == made || (!cut.last && now == answered))
+                    << "step " << cut.step << " of " << cut.steps << " (answered at " << returned[0] << ", "
+                    << returned[1] << "), seed " << cut.seed << ": BUCH "
+                    << (now.first == answered.first ? "as answered" : now.first == made.first ? "made" : "other")
+                    << ", BELEG "
+                    << (now.second == answered.second ? "as answered" : now.second == made.second ? "made" : "other");
+                const QStringList left = powercut::leftovers(cut.image);
+                ASSERT_TRUE(left.isEmpty()) << cut.step << ": " << qPrintable(left.join(' '));
+            });
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(states.size(), 4u);
+        EXPECT_EQ(states[1] == states[0], way == Way::PutBackRefused);
+        EXPECT_EQ(states[2], refused ? states[0] : states[1]);
+        EXPECT_NE(states[3], states[2]);
+        std::printf("commit over two tables meeting fault %d and one after it: %d images\n", int(way), images);
+        QDir(folder).removeRecursively();
+    }
 }
 
 } // namespace
