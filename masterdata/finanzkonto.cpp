@@ -15,8 +15,6 @@
 #include "platform/rt/strings.h"
 #include "platform/ui/dialogs.h"
 
-#include <QScopeGuard>
-
 using md::CRLF;
 using data::field;
 using md::fit;
@@ -331,11 +329,12 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             return r;
     }
 
-    // What this change wrote and did not commit never waits for a later commit.
-    const auto verwerfen = qScopeGuard([] {
-        goEADB->discardChanges();
-        goFinUGDB->discardChanges();
-    });
+    // The change-over bookings, new running balances and the transfer
+    // categories named after the account reach the disk in one commit with
+    // the account: a refusal or a power cut leaves all as they were, or all
+    // changed. What is not committed is dropped when it ends, so it never
+    // waits for a later commit.
+    table::CommitTogether zusammen({goFinUGDB.get(), goEADB.get(), goUGDB.get()});
     goFinUGDB->GOTO(rec);
     bool wechselGebucht = false;
     const QString altWE = field(*goFinUGDB, fld::FinUG::WE);
@@ -394,11 +393,6 @@ KontoAenderung FinanzkontoService::PB_ANDERSUG()
             return r;
     }
 
-    // The change-over bookings, new running balances and the transfer
-    // categories named after the account reach the disk in one commit with
-    // the account: a refusal or a power cut leaves all as they were, or all
-    // changed.
-    table::CommitTogether zusammen({goFinUGDB.get(), goEADB.get(), goUGDB.get()});
     goFinUGDB->GOTO(rec);
     if (betrag != altBetrag) {
         if (goFinUGDB->FIELDGET(fld::FinUG::Abgleich).toDate().isValid()) {
