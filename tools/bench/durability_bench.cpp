@@ -75,14 +75,21 @@ public:
     {
     }
     ~ScratchFile() { ::close(m_fd); }
-    bool syncs(int count)
+    // `count` bare syncs; a refusal ends the benchmark with an error.
+    void syncs(benchmark::State& state, int count)
     {
         for (int k = 0; k < count; ++k) {
             m_page[0]++;
-            if (::pwrite(m_fd, m_page, sizeof m_page, 0) != sizeof m_page || ::fsync(m_fd) != 0)
-                return false;
+            if (::pwrite(m_fd, m_page, sizeof m_page, 0) != sizeof m_page || ::fsync(m_fd) != 0) {
+                state.SkipWithError("scratch file refused");
+                return;
+            }
         }
-        return true;
+    }
+    // The mean time of `count` bare syncs.
+    double meanSync(benchmark::State& state, int count)
+    {
+        return benchtiming::timeOf([&] { syncs(state, count); }) / count;
     }
 
 private:
@@ -109,8 +116,7 @@ void BM_BareSync(benchmark::State& state)
 {
     ScratchFile scratch("scratch");
     for (auto _ : state)
-        if (!scratch.syncs(1))
-            state.SkipWithError("scratch file refused");
+        scratch.syncs(state, 1);
 }
 BENCHMARK(BM_BareSync)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
@@ -173,14 +179,10 @@ void BM_PostingSyncCost(benchmark::State& state)
     auto post = [&](DBSERVER& db, bool withSyncs) {
         return meanPosting(state, withSyncs, Each, [&] { return db.APPEND() && putBooking(db, ++n) && db.COMMIT(); });
     };
-    auto bareSyncs = [&](int count) {
-        if (!scratch.syncs(count))
-            state.SkipWithError("scratch file refused");
-    };
     const benchtiming::Samples s = benchtiming::repeat(state, {}, [&](benchtiming::Samples& parts, int) {
         parts.keep("unsynced", post(b, false));
         parts.add("synced", post(a, true));
-        parts.keep("bare", benchtiming::timeOf([&] { bareSyncs(Each); }) / Each);
+        parts.keep("bare", scratch.meanSync(state, Each));
         // Two bare syncs after each posting without its own: what two syncs
         // cost where they meet a posting's dirty pages and a CPU gone idle.
         os::setSyncsLeftOut(true);
@@ -188,7 +190,7 @@ void BM_PostingSyncCost(benchmark::State& state)
                                      for (int k = 0; k < Each; ++k) {
                                          if (!b.APPEND() || !putBooking(b, ++n) || !b.COMMIT())
                                              state.SkipWithError("posting refused");
-                                         bareSyncs(2);
+                                         scratch.syncs(state, 2);
                                      }
                                  }) / Each);
         os::setSyncsLeftOut(benchtiming::noSyncRun());
@@ -236,10 +238,7 @@ void BM_PostingWithVoucherSyncCost(benchmark::State& state)
         parts.add("together", post(true, true));
         parts.keep("apartUnsynced", post(false, false));
         parts.keep("apart", post(false, true));
-        parts.keep("bare", benchtiming::timeOf([&] {
-                               if (!scratch.syncs(Each))
-                                   state.SkipWithError("scratch file refused");
-                           }) / Each);
+        parts.keep("bare", scratch.meanSync(state, Each));
         const double bare = parts.of("bare").back();
         parts.keep("togetherSyncs", (parts.of("together").back() - parts.of("togetherUnsynced").back()) / bare);
         parts.keep("apartSyncs", (parts.of("apart").back() - parts.of("apartUnsynced").back()) / bare);
