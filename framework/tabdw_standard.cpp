@@ -1,7 +1,7 @@
 #include "framework/tabdw_standard.h"
 
 #include "platform/ui/forms.h"
-#include "platform/ui/icons.h"
+#include "platform/ui/sharedstyle.h"
 #include "framework/globals.h"
 #include "framework/icons.h"
 #include "framework/workarea.h"
@@ -144,7 +144,7 @@ TABDW_STANDARD::TABDW_STANDARD(ShellHost* oWindow)
         // shaping included, at every event of the window's set-up.
         m_title = windowTitle();
         setWindowTitle(QString());
-        ui::shareTitleBarIcons();
+        ui::useSharedStyle();
         m_frame = new TabWindowFrame(this);
         m_frame->setWidget(this);
         m_frame->setWindowIcon(ICONVELKARO::icon());

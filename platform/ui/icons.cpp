@@ -2,36 +2,9 @@
 
 #include <QFont>
 #include <QPainter>
-#include <QApplication>
-#include <QHash>
 #include <QPixmap>
-#include <QProxyStyle>
 
 namespace ui {
-
-namespace {
-
-// The base style's title-bar icons, each made once. They take no option
-// and no widget into account, so one copy serves every frame.
-class TitleBarIconStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-
-    QIcon standardIcon(StandardPixmap sp, const QStyleOption* option, const QWidget* widget) const override
-    {
-        if (option || sp < SP_TitleBarMenuButton || sp > SP_TitleBarContextHelpButton)
-            return QProxyStyle::standardIcon(sp, option, widget);
-        auto it = m_icons.constFind(sp);
-        if (it == m_icons.cend())
-            it = m_icons.insert(sp, QProxyStyle::standardIcon(sp, nullptr, widget));
-        return *it;
-    }
-
-private:
-    mutable QHash<int, QIcon> m_icons;
-};
-
-} // namespace
 
 QIcon letterIcon(QChar letter, const QColor& background)
 {
@@ -55,14 +28,6 @@ QIcon letterIcon(QChar letter, const QColor& background)
         icon.addPixmap(pm);
     }
     return icon;
-}
-
-void shareTitleBarIcons()
-{
-    if (dynamic_cast<TitleBarIconStyle*>(QApplication::style()))
-        return;
-    // The proxy takes the current style over; the application owns the proxy.
-    QApplication::setStyle(new TitleBarIconStyle(QApplication::style()));
 }
 
 } // namespace ui

@@ -9,9 +9,4 @@ namespace ui {
 
 QIcon letterIcon(QChar letter, const QColor& background);
 
-// Puts a proxy over the application's style that keeps its title-bar icons
-// once made: every MDI frame asks for them on creation, and the style reads
-// them from image files each time. Draws the same; a second call does nothing.
-void shareTitleBarIcons();
-
 } // namespace ui
