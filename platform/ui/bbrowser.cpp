@@ -689,8 +689,33 @@ protected:
         p->drawPolygon(tri);
     }
 
+    // The view asks the header's height after every reset of the rows, and
+    // measuring a caption shapes its text again. The size hangs on the
+    // caption, the sort mark, the font and the style only.
+    QSize sectionSizeFromContents(int logical) const override
+    {
+        const QString caption =
+            model() ? model()->headerData(logical, orientation(), Qt::DisplayRole).toString() : QString();
+        const QString key = caption + QLatin1Char(isSortIndicatorShown() ? '1' : '0');
+        auto it = m_sizes.constFind(key);
+        if (it == m_sizes.cend()) {
+            if (m_sizes.size() >= 256)
+                m_sizes.clear();
+            it = m_sizes.insert(key, QHeaderView::sectionSizeFromContents(logical));
+        }
+        return *it;
+    }
+
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        QHeaderView::changeEvent(e);
+    }
+
 private:
     BBROWSER* m_grid;
+    mutable QHash<QString, QSize> m_sizes;
 };
 
 // The row selector: a narrow margin that marks the current row.
@@ -836,22 +861,15 @@ public:
     explicit BrowserDelegate(BBROWSER* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem opt(option);
-        // The selection stays marked while the grid has no focus.
-        if ((opt.state & QStyle::State_Selected) && m_grid->m_inactiveSelection) {
-            opt.state |= QStyle::State_Active;
-            if (!m_grid->hasFocus() && m_grid->m_inactiveBackground.style() != Qt::NoBrush) {
-                opt.palette.setBrush(QPalette::Active, QPalette::Highlight, m_grid->m_inactiveBackground);
-                if (m_grid->m_inactiveForeground.isValid())
-                    opt.palette.setColor(QPalette::Active, QPalette::HighlightedText, m_grid->m_inactiveForeground);
-            }
-        }
-        opt.state &= ~QStyle::State_HasFocus;
         // The style lays each text out three times; most cells need it once.
-        QStyleOptionViewItem item(opt);
+        QStyleOptionViewItem item(option);
+        markState(item);
         initStyleOption(&item, index);
-        if (!paintPlainItem(p, item))
+        if (!paintPlainItem(p, item)) {
+            QStyleOptionViewItem opt(option);
+            markState(opt);
             QStyledItemDelegate::paint(p, opt, index);
+        }
         const QList<QBrush>& b = m_grid->m_grid.brushes;
         if (b.isEmpty())
             return;
@@ -874,6 +892,20 @@ public:
     }
 
 private:
+    void markState(QStyleOptionViewItem& opt) const
+    {
+        // The selection stays marked while the grid has no focus.
+        if ((opt.state & QStyle::State_Selected) && m_grid->m_inactiveSelection) {
+            opt.state |= QStyle::State_Active;
+            if (!m_grid->hasFocus() && m_grid->m_inactiveBackground.style() != Qt::NoBrush) {
+                opt.palette.setBrush(QPalette::Active, QPalette::Highlight, m_grid->m_inactiveBackground);
+                if (m_grid->m_inactiveForeground.isValid())
+                    opt.palette.setColor(QPalette::Active, QPalette::HighlightedText, m_grid->m_inactiveForeground);
+            }
+        }
+        opt.state &= ~QStyle::State_HasFocus;
+    }
+
     BBROWSER* m_grid;
 };
 
@@ -1129,13 +1161,33 @@ void setDefaultRowHeight(QHeaderView* header, int height)
 
 } // namespace
 
+namespace {
+
+// The width of a text in a font. Asked for every column at each rebuild of
+// the rows, where shaping the same captions again cost more than the rows.
+int advanceOf(const QFont& font, const QString& text)
+{
+    // Painting and laying out are the GUI thread's; dropped whole when full.
+    static QHash<std::pair<QFont, QString>, int> widths;
+    std::pair<QFont, QString> key{font, text};
+    auto it = widths.constFind(key);
+    if (it == widths.cend()) {
+        if (widths.size() >= 1024)
+            widths.clear();
+        it = widths.insert(std::move(key), QFontMetrics(font).horizontalAdvance(text));
+    }
+    return *it;
+}
+
+} // namespace
+
 double BBROWSER::minimumColumnWidth(const BDATACOLUMN* c) const
 {
     // Cells and captions keep a few pixels off the edges on each side.
     constexpr int margin = 8;
     double w = 0;
     if (!c->compoundCaption())
-        w = QFontMetrics(m_header->font()).horizontalAdvance(c->m_caption) + margin;
+        w = advanceOf(m_header->font(), c->m_caption) + margin;
     QString widest;
     if (c->m_type == QLatin1String("D"))
         widest = QString(10, QLatin1Char('0'));
@@ -1144,7 +1196,7 @@ double BBROWSER::minimumColumnWidth(const BDATACOLUMN* c) const
     else if (c->m_chars <= 3)
         widest = QString(c->m_chars, QLatin1Char('M')); // a code such as a currency
     if (!widest.isEmpty())
-        w = std::max(w, double(QFontMetrics(c->FONT ? *c->FONT : font()).horizontalAdvance(widest) + margin));
+        w = std::max(w, double(advanceOf(c->FONT ? *c->FONT : font(), widest) + margin));
     return w;
 }
 

@@ -560,6 +560,15 @@ TEST_F(BrowserTest, ColumnsHoldTheirCaptionsDatesAndCodesWhole)
     g.GETCOLUMN(3)->CAPTION(QStringLiteral("WÄHRUNGSEINHEIT"));
     g.RECALCULATE();
     EXPECT_GE(g.columnWidth(2) - 6, header.horizontalAdvance(QStringLiteral("WÄHRUNGSEINHEIT")));
+    // A larger font: the captions are measured anew, not taken from before.
+    const int headerHeight = g.horizontalHeader()->sizeHint().height();
+    QFont larger = g.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    g.setFont(larger);
+    g.RECALCULATE();
+    EXPECT_GT(g.horizontalHeader()->sizeHint().height(), headerHeight);
+    EXPECT_GE(g.columnWidth(0) - 6,
+              QFontMetrics(g.horizontalHeader()->font()).horizontalAdvance(QStringLiteral("FREISTELLUNG")));
     // A picture to look at, where VELKARO_KEEP_SHOTS names a file.
     if (const QString keep = qEnvironmentVariable("VELKARO_KEEP_SHOTS"); !keep.isEmpty()) {
         p.resize(500, 120);
