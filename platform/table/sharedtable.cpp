@@ -202,6 +202,14 @@ private:
     bool m_busy = false;
 };
 
+// The machine's cores, asked once: the library reads them from the system
+// at each call, a few file reads that a small commit paid twice.
+unsigned cores()
+{
+    static const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    return n;
+}
+
 // `count` calls of `job(k)`, k = 0 .. count - 1, each on its own thread
 // (the first on this one), all at the same time.
 void sideBySide(std::size_t count, const std::function<void(std::size_t)>& job)
@@ -229,7 +237,7 @@ std::size_t tagThreads(std::size_t tags, bool worth)
 {
     if (!worth || tags < 2)
         return 1;
-    const std::size_t most = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const std::size_t most = std::min(cores(), 8u);
     const std::size_t rounds = (tags + most - 1) / most;
     return (tags + rounds - 1) / rounds;
 }
@@ -1665,7 +1673,7 @@ bool SharedTable::buildOrder(IndexTag& tag, const std::function<QVariant()>& eva
     // sample of them, and each range is sorted straight into its place. A
     // callback is asked on this thread, record by record.
     const std::size_t parts =
-        n >= 65536 ? std::size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+        n >= 65536 ? std::size_t(std::min(cores(), 4u)) : 1;
     TagBuildSpace space(parts, 0);
     std::vector<std::uint32_t> bounds;
     for (std::size_t k = 0; k <= parts; ++k)
@@ -2223,7 +2231,7 @@ bool SharedTable::createTags(const std::vector<std::pair<QString, QString>>& def
 
     const std::size_t workerCount =
         inlineBuild ? 0
-                    : std::min<std::size_t>({std::size_t(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
+                    : std::min<std::size_t>({std::size_t(std::min(cores(), 4u)),
                                              freshOrder.size()});
     TreeRing trees(freshOrder.size(), workerCount,
                    [&](std::size_t j, TagBuilder& b, CdxTree& tree) { return build(b, freshOrder[j], tree); });
@@ -2451,7 +2459,7 @@ bool SharedTable::writeIndexFile(QString* error)
             inMemory.push_back(t.get());
     const std::size_t workerCount =
         std::size_t(recordCount()) * inMemory.size() >= 400000 && inMemory.size() > 1
-            ? std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u), inMemory.size())
+            ? std::min<std::size_t>(std::min(cores(), 4u), inMemory.size())
             : 0;
     TreeRing trees(inMemory.size(), workerCount, [&](std::size_t j, TagBuilder& b, CdxTree& tree) {
         const IndexTag& t = *inMemory[j];
