@@ -49,8 +49,9 @@ QImage drawn(QWidget& w, QStyle* style)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y))
-                return ::testing::AssertionFailure() << "pixel (" << x << "," << y << "): " << std::hex << a.pixel(x, y)
-                                                     << " against " << b.pixel(x, y);
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << "," << y << "): " << QString::number(a.pixel(x, y), 16).toStdString()
+                       << " against " << QString::number(b.pixel(x, y), 16).toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -85,7 +86,7 @@ TEST(SharedStyle, TitleBarIconsMadeOnceDrawnAsTheStyleDraws)
 }
 
 // A scroll bar kept as a pixmap shows each of its states as the style draws
-// it, also when it comes back to a state drawn before.
+// it, one state after another on the same bar, and again when unchanged.
 TEST(SharedStyle, ScrollBarsDrawnAsTheStyleDrawsInEveryState)
 {
     QStyle* base = baseStyle();
@@ -104,6 +105,7 @@ TEST(SharedStyle, ScrollBarsDrawnAsTheStyleDrawsInEveryState)
         {Qt::Vertical, {14, 301}, 50, 100, false},    {Qt::Vertical, {14, 300}, 50, 100, true},
         {Qt::Horizontal, {500, 14}, 20, 100, false},  {Qt::Vertical, {14, 300}, 0, 100, false},
     };
+    QScrollBar bar;
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1x%2 at %3 of %4%5")
                          .arg(c.size.width())
@@ -112,7 +114,7 @@ TEST(SharedStyle, ScrollBarsDrawnAsTheStyleDrawsInEveryState)
                          .arg(c.maximum)
                          .arg(c.disabled ? " disabled" : "")
                          .toStdString());
-        QScrollBar bar(c.orientation);
+        bar.setOrientation(c.orientation);
         bar.resize(c.size);
         bar.setRange(0, c.maximum);
         bar.setValue(c.value);
