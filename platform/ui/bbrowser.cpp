@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +18,8 @@
 #include <QTimer>
 #include <QtMath>
 #include <limits>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <unordered_map>
 
@@ -809,6 +812,40 @@ std::unique_ptr<QTextLayout> layOut(const QStyleOptionViewItem& opt, int margin,
     return layout;
 }
 
+// Whether the style paints a cell's panel at all in this state. Most
+// styles paint only a selection or a background brush, and asking the
+// style for nothing cost a cell more than its text (it works out its
+// colours at every call). Found out once per style and state by painting
+// the panel on a clear image (a cell's colours detach its palette, so the
+// palette is left out of the key).
+bool panelPaints(const QStyle* style, const QStyleOptionViewItem& opt)
+{
+    if (opt.backgroundBrush.style() != Qt::NoBrush || (opt.state & QStyle::State_Selected))
+        return true;
+    constexpr auto relevant = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_MouseOver
+                              | QStyle::State_HasFocus | QStyle::State_Editing;
+    const auto key = std::make_tuple(style, int(opt.state & relevant), int(opt.features));
+    // Painting is the GUI thread's; dropped whole when full.
+    static std::map<decltype(key), bool> known;
+    auto it = known.find(key);
+    if (it == known.end()) {
+        if (known.size() >= 256)
+            known.clear();
+        QImage probe(8, 8, QImage::Format_ARGB32_Premultiplied);
+        probe.fill(Qt::transparent);
+        QStyleOptionViewItem small(opt);
+        small.rect = probe.rect();
+        {
+            QPainter onProbe(&probe);
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &small, &onProbe, opt.widget);
+        }
+        QImage clear(probe.size(), probe.format());
+        clear.fill(Qt::transparent);
+        it = known.emplace(key, probe != clear).first;
+    }
+    return it->second;
+}
+
 } // namespace
 
 bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
@@ -841,7 +878,8 @@ bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
 
     p->save();
     p->setClipRect(opt.rect);
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
+    if (panelPaints(style, opt))
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
     if (!opt.text.isEmpty()) {
         QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QTableView>
 #include <QTest>
 #include <cstring>
@@ -593,6 +594,7 @@ TEST(BrowserPaint, APlainCellIsDrawnAsTheStyleDrawsIt)
         bool selected, active;
         QColor foreground;
         QFont font;
+        QBrush background = {};
     };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter, left = Qt::AlignLeft | Qt::AlignVCenter,
                         centre = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -607,6 +609,8 @@ TEST(BrowserPaint, APlainCellIsDrawnAsTheStyleDrawsIt)
         {QStringLiteral("1.234,56"), left, {90, 18}, false, true, {}, view.font()},
         {QStringLiteral("1.234,56"), right, {130, 18}, false, true, {}, view.font()},
         {QStringLiteral("1.234,56"), right, {90, 18}, false, true, {}, bold},
+        // A colour condition's background.
+        {QStringLiteral("-12,00"), right, {90, 18}, false, true, QColor(Qt::red), view.font(), QColor(255, 255, 180)},
     };
     // Twice: the second time from the layouts the first kept.
     for (int pass = 0; pass < 2; ++pass)
@@ -627,6 +631,7 @@ TEST(BrowserPaint, APlainCellIsDrawnAsTheStyleDrawsIt)
         opt.state.setFlag(QStyle::State_Active, c.active);
         if (c.foreground.isValid())
             opt.palette.setColor(QPalette::Text, c.foreground);
+        opt.backgroundBrush = c.background;
         QImage byGrid(160, 40, QImage::Format_ARGB32_Premultiplied), byStyle(byGrid.size(), byGrid.format());
         byGrid.fill(Qt::white);
         byStyle.fill(Qt::white);
@@ -662,4 +667,39 @@ TEST(BrowserPaint, APlainCellIsDrawnAsTheStyleDrawsIt)
     }
     p.end();
     EXPECT_EQ(canvas, untouched);
+
+    // A style that paints the panel of a cell neither selected nor coloured
+    // gets it painted too.
+    struct PanelStyle : QProxyStyle {
+        void drawPrimitive(PrimitiveElement pe, const QStyleOption* o, QPainter* p, const QWidget* w) const override
+        {
+            if (pe == PE_PanelItemViewItem && (o->state & State_MouseOver))
+                p->fillRect(o->rect, QColor(200, 220, 255));
+            else
+                QProxyStyle::drawPrimitive(pe, o, p, w);
+        }
+    };
+    auto* panels = new PanelStyle;
+    panels->setParent(&view);
+    view.setStyle(panels);
+    opt.text = QStringLiteral("Miete");
+    opt.features = QStyleOptionViewItem::HasDisplay;
+    opt.rect = QRect(2, 2, 60, 18);
+    for (bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered);
+        opt.state.setFlag(QStyle::State_MouseOver, hovered);
+        QImage byGrid(70, 24, QImage::Format_ARGB32_Premultiplied), byStyle(byGrid.size(), byGrid.format());
+        byGrid.fill(Qt::white);
+        byStyle.fill(Qt::white);
+        {
+            QPainter onGrid(&byGrid);
+            ASSERT_TRUE(ui::paintPlainItem(&onGrid, opt));
+        }
+        {
+            QPainter onStyle(&byStyle);
+            panels->drawControl(QStyle::CE_ItemViewItem, &opt, &onStyle, &view);
+        }
+        EXPECT_TRUE(byGrid == byStyle) << "the grid draws other pixels than the style";
+        EXPECT_EQ(byGrid.pixelColor(4, 4) == QColor(200, 220, 255), hovered);
+    }
 }
