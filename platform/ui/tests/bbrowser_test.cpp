@@ -578,6 +578,32 @@ TEST_F(BrowserTest, ColumnsHoldTheirCaptionsDatesAndCodesWhole)
     }
 }
 
+namespace {
+
+// A cell as the grid draws it, against the style of its widget, on white.
+::testing::AssertionResult drawnAsTheStyleDraws(const QStyleOptionViewItem& opt, QImage* byGrid = nullptr)
+{
+    QImage mine(160, 40, QImage::Format_ARGB32_Premultiplied), theirs(mine.size(), mine.format());
+    mine.fill(Qt::white);
+    theirs.fill(Qt::white);
+    {
+        QPainter p(&mine);
+        if (!ui::paintPlainItem(&p, opt))
+            return ::testing::AssertionFailure() << "left to the style";
+    }
+    {
+        QPainter p(&theirs);
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, &p, opt.widget);
+    }
+    if (byGrid)
+        *byGrid = mine;
+    if (mine != theirs)
+        return ::testing::AssertionFailure() << "the grid draws other pixels than the style";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
 // A cell of one line that fits is drawn by the grid itself, pixel for pixel
 // as the style draws it; any other cell is left to the style.
 TEST(BrowserPaint, APlainCellIsDrawnAsTheStyleDrawsIt)
@@ -632,18 +658,7 @@ TEST(BrowserPaint, APlainCellIsDrawnAsTheStyleDrawsIt)
         if (c.foreground.isValid())
             opt.palette.setColor(QPalette::Text, c.foreground);
         opt.backgroundBrush = c.background;
-        QImage byGrid(160, 40, QImage::Format_ARGB32_Premultiplied), byStyle(byGrid.size(), byGrid.format());
-        byGrid.fill(Qt::white);
-        byStyle.fill(Qt::white);
-        {
-            QPainter p(&byGrid);
-            ASSERT_TRUE(ui::paintPlainItem(&p, opt));
-        }
-        {
-            QPainter p(&byStyle);
-            style->drawControl(QStyle::CE_ItemViewItem, &opt, &p, &view);
-        }
-        EXPECT_TRUE(byGrid == byStyle) << "the grid draws other pixels than the style";
+        EXPECT_TRUE(drawnAsTheStyleDraws(opt));
     }
 
     // Too long for its cell (the style cuts it with an ellipsis), two lines,
@@ -688,18 +703,8 @@ TEST(BrowserPaint, APlainCellIsDrawnAsTheStyleDrawsIt)
     for (bool hovered : {false, true}) {
         SCOPED_TRACE(hovered);
         opt.state.setFlag(QStyle::State_MouseOver, hovered);
-        QImage byGrid(70, 24, QImage::Format_ARGB32_Premultiplied), byStyle(byGrid.size(), byGrid.format());
-        byGrid.fill(Qt::white);
-        byStyle.fill(Qt::white);
-        {
-            QPainter onGrid(&byGrid);
-            ASSERT_TRUE(ui::paintPlainItem(&onGrid, opt));
-        }
-        {
-            QPainter onStyle(&byStyle);
-            panels->drawControl(QStyle::CE_ItemViewItem, &opt, &onStyle, &view);
-        }
-        EXPECT_TRUE(byGrid == byStyle) << "the grid draws other pixels than the style";
+        QImage byGrid;
+        EXPECT_TRUE(drawnAsTheStyleDraws(opt, &byGrid));
         EXPECT_EQ(byGrid.pixelColor(4, 4) == QColor(200, 220, 255), hovered);
     }
 }
