@@ -2192,8 +2192,10 @@ bool DbfFile::open(const QString& path, bool exclusive, bool needWrite, QString*
     m_restored = restored;
     m_identity = identityOf(st);
     // A mapping kept from the last open of this file serves at once.
-    if (hasKeptMapping(m_identity))
+    const bool kept = hasKeptMapping(m_identity);
+    if (kept)
         mapFile();
+    m_mappedBefore = kept && m_map;
     return true;
 }
 
@@ -2254,6 +2256,7 @@ void DbfFile::unmap() const
         keepMapping(m_fd, const_cast<char*>(m_map), m_mapLength);
     m_map = nullptr;
     m_mapLength = 0;
+    m_mappedBefore = false;
 }
 
 QByteArray DbfFile::blankRecord() const

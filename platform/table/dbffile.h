@@ -81,6 +81,10 @@ public:
     // The bytes of a record where the mapping holds them, else null; valid
     // until the next write or close.
     const char* mappedRecord(std::uint32_t recno) const;
+    // Whether the mapping is the one kept from the last open of the file:
+    // its pages are mapped already, so a pass reads there for less than a
+    // read of the file costs.
+    bool mappedBefore() const { return m_mappedBefore; }
     bool writeRecord(std::uint32_t recno, const char* buffer);
     // Writes `count` records from `first` on; records past the last one
     // extend the table (with the end mark after them). The count in the
@@ -222,6 +226,7 @@ private:
     mutable std::size_t m_fileLength = 0; // bytes the file holds as far as we know
     FileIdentity m_identity;              // of the open file, asked once at the open
     mutable int m_reads = 0;              // reads before the mapping
+    mutable bool m_mappedBefore = false;  // m_map is the one kept from the last open
     static constexpr int MapAfterReads = 256;
     int m_journalFd = -1;             // kept open between commits
     bool m_journaling = false;        // a journal is running

@@ -1369,9 +1369,10 @@ std::vector<std::uint32_t> DBSERVER::orderRecords()
     }
     OrderState& st = orderState(tag);
     const IndexOrder& order = tag->order;
-    // Counting a paged tag's entries reads every leaf: a scope is not worth it.
+    // Without a scope nearly every record has its entry: room for all
+    // records, as counting a paged tag's entries reads every leaf once more.
     if (!st.hasTop && !st.hasBottom)
-        out.reserve(order.size());
+        out.reserve(LASTREC());
     IndexOrder::Pos p = st.hasTop ? order.lowerBound(st.top.constData(), int(st.top.size())) : order.first();
     while (p.valid()) {
         const int side = scopeSide(st, order.entry(p));

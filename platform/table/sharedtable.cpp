@@ -26,6 +26,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace table {
@@ -714,7 +715,8 @@ bool SharedTable::readSorted(const std::vector<std::uint32_t>& recnos,
     if (len == 0)
         return recnos.empty();
     // Records of a block not asked for are read along, which costs less
-    // than a read each.
+    // than a read each; from the mapping where the last open left its
+    // pages mapped.
     const std::uint32_t perBlock = readBlockRecords();
     for (std::size_t i = 0; i < recnos.size();) {
         const std::uint32_t first = recnos[i];
@@ -723,7 +725,7 @@ bool SharedTable::readSorted(const std::vector<std::uint32_t>& recnos,
         std::size_t j = i + 1;
         while (j < recnos.size() && recnos[j] >= recnos[j - 1] && recnos[j] - first < perBlock && recnos[j] <= count)
             ++j;
-        if (!readChunk(first, recnos[j - 1] - first + 1, m_readBlock.data(), false))
+        if (!readChunk(first, recnos[j - 1] - first + 1, m_readBlock.data(), m_file.mappedBefore()))
             return false;
         for (; i < j; ++i)
             take(recnos[i], m_readBlock.data() + std::size_t(recnos[i] - first) * len);
@@ -742,7 +744,7 @@ bool SharedTable::readRange(std::uint32_t first, std::uint32_t last,
     const std::uint32_t perBlock = readBlockRecords();
     for (std::uint32_t from = first;;) {
         const std::uint32_t n = std::min(perBlock, last - from + 1);
-        if (!readChunk(from, n, m_readBlock.data(), false))
+        if (!readChunk(from, n, m_readBlock.data(), m_file.mappedBefore()))
             return false;
         for (std::uint32_t i = 0; i < n; ++i)
             take(from + i, m_readBlock.data() + std::size_t(i) * len);
@@ -816,6 +818,8 @@ char* newPoolBlock()
 
 SharedTable::RecordPool::~RecordPool()
 {
+    clear(); // the index all zero again, as a spare must be
+    m_index.letGo();
     auto& spare = spareBlocks();
     for (char* b : m_blocks) {
         if (spare.size() < PoolLimit / PoolBlock)
@@ -825,16 +829,49 @@ SharedTable::RecordPool::~RecordPool()
     }
 }
 
+namespace {
+// The index of a closed table's pool, all zero, kept for the next: its
+// pages are made, and a table opened again reaches its size at once.
+struct SpareIndex {
+    std::uint32_t* numbers = nullptr;
+    std::size_t bytes = 0;
+};
+SpareIndex& spareIndex()
+{
+    static SpareIndex spare;
+    return spare;
+}
+} // namespace
+
 SharedTable::RecordPool::SlotIndex::~SlotIndex()
 {
     if (m_slots)
         ::munmap(m_slots, m_bytes);
 }
 
+void SharedTable::RecordPool::SlotIndex::letGo()
+{
+    SpareIndex& spare = spareIndex();
+    if (!m_slots || m_bytes > PoolLimit || m_bytes <= spare.bytes)
+        return;
+    if (spare.numbers)
+        ::munmap(spare.numbers, spare.bytes);
+    spare = {m_slots, m_bytes};
+    m_slots = nullptr;
+    m_size = m_bytes = 0;
+}
+
 void SharedTable::RecordPool::SlotIndex::reach(std::size_t n)
 {
     if (n <= m_size)
         return;
+    if (SpareIndex& spare = spareIndex(); !m_slots && spare.numbers) {
+        m_slots = std::exchange(spare.numbers, nullptr);
+        m_bytes = std::exchange(spare.bytes, 0);
+        m_size = m_bytes / sizeof(std::uint32_t);
+        if (n <= m_size)
+            return;
+    }
     static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
     // Half as much again, so that appends seldom map anew; pages never
     // touched cost no memory.

@@ -311,6 +311,8 @@ private:
             std::uint32_t& operator[](std::size_t i) { return m_slots[i]; }
             // Room for the numbers below `n` at least; the new ones hold 0.
             void reach(std::size_t n);
+            // Kept for the next pool's index; all numbers must be 0.
+            void letGo();
 
         private:
             std::uint32_t* m_slots = nullptr;
