@@ -7,6 +7,7 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 
@@ -56,79 +57,83 @@ quint64 IndexOrder::nextVersion()
     return ++counter;
 }
 
-// Pages of closed orders, for the next order of the same file in this
+// Pages of closed orders, for the next order of the same tag in this
 // process: a table is opened and closed again and again within a session,
 // and a page decoded once then costs a comparison instead of a decode and
-// fresh memory. A kept page is taken only while the file holds exactly the
+// fresh memory. An order's pages are kept together and handed over whole
+// to the next order of the tag, so finding one is a lookup in that order's
+// own map. A kept page is taken only while the file holds exactly the
 // bytes it was decoded from, so a write since, through any handle or
 // process, makes it miss.
 struct IndexOrder::KeptPages {
-    struct Key {
+    struct Tag {
         quint64 device, inode;
-        quint32 off;
-        bool operator==(const Key&) const = default;
+        quint32 header;
+        bool operator==(const Tag&) const = default;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const
+    struct TagHash {
+        std::size_t operator()(const Tag& t) const
         {
-            const quint64 h = k.inode * 0x9E3779B97F4A7C15ull + quint64(k.off) * 0xC2B2AE3D27D4EB4Full + k.device;
+            const quint64 h = t.inode * 0x9E3779B97F4A7C15ull + quint64(t.header) * 0xC2B2AE3D27D4EB4Full + t.device;
             return std::size_t(h ^ (h >> 29));
         }
     };
-    struct Kept {
-        Nodes::node_type entry; // with the closed order's map entry, for the next order's map
+    struct Group {
+        Tag tag;
         int keyLength;
         char pad;
-        std::list<Key>::iterator age;
+        Nodes nodes;
     };
-    // In shards by page, each with its own lock: the tags of a file take
-    // their pages side by side.
-    static constexpr std::size_t Shards = 16;
-    static constexpr std::size_t MaxPages = 4096 / Shards;
+    // Across all tags; beyond that the oldest groups go whole.
+    static constexpr std::size_t MaxPages = 4096;
 
-    using Pages = std::unordered_map<Key, Kept, KeyHash>;
     std::mutex lock;
-    Pages pages;
-    std::list<Key> ages; // oldest first
-    // Entries taken out keep their memory for the next ones put in: a
-    // close puts thousands, and fresh memory costs a fault per 4 KB.
-    std::vector<Pages::node_type> spareEntries;
-    std::list<Key> spareAges;
+    std::list<Group> groups; // oldest first
+    std::unordered_map<Tag, std::list<Group>::iterator, TagHash> byTag;
+    std::size_t pages = 0;
 
-    // The entry at `it` taken out (the lock held).
-    Kept take(Pages::iterator it)
+    static KeptPages& instance()
     {
-        auto entry = pages.extract(it);
-        Kept k = std::move(entry.mapped());
-        spareAges.splice(spareAges.end(), ages, k.age);
-        spareEntries.push_back(std::move(entry));
-        return k;
-    }
-    void put(const Key& key, Nodes::node_type entry, int keyLength, char pad)
-    {
-        if (spareAges.empty())
-            ages.push_back(key);
-        else {
-            ages.splice(ages.end(), spareAges, spareAges.begin());
-            ages.back() = key;
-        }
-        Kept k{std::move(entry), keyLength, pad, std::prev(ages.end())};
-        if (spareEntries.empty()) {
-            pages.reserve(MaxPages);
-            pages.emplace(key, std::move(k));
-            return;
-        }
-        auto spare = std::move(spareEntries.back());
-        spareEntries.pop_back();
-        spare.key() = key;
-        spare.mapped() = std::move(k);
-        pages.insert(std::move(spare));
+        static auto* kept = new KeptPages; // never destroyed: orders may close during exit
+        return *kept;
     }
 
-    static KeptPages& shardOf(const Key& key)
+    // The group of `tag` taken out (the lock held); empty when none is kept.
+    std::optional<Group> take(const Tag& tag)
     {
-        static auto* kept = new KeptPages[Shards]; // never destroyed: orders may close during exit
-        return kept[KeyHash{}(key) % Shards];
+        const auto at = byTag.find(tag);
+        if (at == byTag.end())
+            return std::nullopt;
+        Group g = std::move(*at->second);
+        groups.erase(at->second);
+        byTag.erase(at);
+        pages -= g.nodes.size();
+        return g;
+    }
+    // `g` kept as the newest (the lock held); pages it replaces or pushes
+    // out go to `gone`.
+    void put(Group g, std::vector<std::unique_ptr<Node>>& gone)
+    {
+        if (auto old = take(g.tag)) {
+            // Those of the tag kept before stay where the newer order has none.
+            for (auto& [off, n] : old->nodes) {
+                if (g.nodes.size() < CachedPages && old->keyLength == g.keyLength && old->pad == g.pad
+                    && !g.nodes.count(off))
+                    g.nodes.emplace(off, std::move(n));
+                else
+                    gone.push_back(std::move(n));
+            }
+        }
+        pages += g.nodes.size();
+        groups.push_back(std::move(g));
+        byTag[groups.back().tag] = std::prev(groups.end());
+        while (pages > MaxPages && groups.size() > 1) {
+            for (auto& entry : groups.front().nodes)
+                gone.push_back(std::move(entry.second));
+            pages -= groups.front().nodes.size();
+            byTag.erase(groups.front().tag);
+            groups.pop_front();
+        }
     }
 };
 
@@ -144,8 +149,9 @@ struct IndexOrder::Reaper {
         Nodes nodes;
         std::vector<std::unique_ptr<Node>> spare, roomy, gone;
         std::vector<Nodes::node_type> handles;
-        // The file whose clean pages are kept first (inode 0: none).
+        // The file and tag whose clean pages are kept first (inode 0: none).
         quint64 device = 0, inode = 0;
+        quint32 header = 0;
         int keyLength = 0;
         char pad = ' ';
     };
@@ -214,7 +220,7 @@ struct IndexOrder::Reaper {
             guard.unlock();
             for (Batch& b : batch)
                 if (b.inode != 0) {
-                    keepPages(b.device, b.inode, b.keyLength, b.pad, b.nodes, b.gone);
+                    keepPages(b.device, b.inode, b.header, b.keyLength, b.pad, b.nodes, b.gone);
                     guard.lock();
                     if (auto it = std::find(keeping.begin(), keeping.end(), std::pair{b.device, b.inode});
                         it != keeping.end())
@@ -269,15 +275,17 @@ void IndexOrder::releaseNodes()
         if (keep) {
             batch.device = m_file->device();
             batch.inode = m_file->inode();
+            batch.header = m_header;
             batch.keyLength = m_keyLength;
             batch.pad = m_pad;
         }
         Reaper::instance().take(std::move(batch));
     } else if (keep) {
         std::vector<std::unique_ptr<Node>> gone;
-        keepPages(m_file->device(), m_file->inode(), m_keyLength, m_pad, m_nodes, gone);
+        keepPages(m_file->device(), m_file->inode(), m_header, m_keyLength, m_pad, m_nodes, gone);
     }
     m_nodes.clear();
+    m_unchecked = 0;
     m_spare.clear();
     m_roomy.clear();
     m_handles.clear();
@@ -285,47 +293,77 @@ void IndexOrder::releaseNodes()
     m_packedPages = 0;
 }
 
-void IndexOrder::keepPages(quint64 device, quint64 inode, int keyLength, char pad,
+void IndexOrder::keepPages(quint64 device, quint64 inode, quint32 header, int keyLength, char pad,
                            Nodes& nodes,
                            std::vector<std::unique_ptr<Node>>& gone)
 {
     for (auto at = nodes.begin(); at != nodes.end();) {
-        if (!at->second->fresh || at->second->dirty) {
-            ++at;
+        Node& n = *at->second;
+        if (!n.fresh || n.dirty) {
+            gone.push_back(std::move(at->second));
+            at = nodes.erase(at);
             continue;
         }
-        const KeptPages::Key key{device, inode, at->first};
-        auto& kept = KeptPages::shardOf(key);
+        n.unchecked = true;
+        ++at;
+    }
+    if (nodes.empty())
+        return;
+    KeptPages::Group group{{device, inode, header}, keyLength, pad, std::move(nodes)};
+    nodes = Nodes();
+    auto& kept = KeptPages::instance();
+    const std::lock_guard guard(kept.lock);
+    kept.put(std::move(group), gone);
+}
+
+void IndexOrder::takeKept() const
+{
+    m_tookKept = true;
+    if (!m_file || m_file->inode() == 0)
+        return;
+    Reaper::instance().waitKept(m_file->device(), m_file->inode());
+    auto& kept = KeptPages::instance();
+    std::optional<KeptPages::Group> group;
+    {
         const std::lock_guard guard(kept.lock);
-        auto it = kept.pages.find(key);
-        if (it == kept.pages.end() && kept.pages.size() >= KeptPages::MaxPages)
-            it = kept.pages.find(kept.ages.front());
-        if (it != kept.pages.end())
-            gone.push_back(std::move(kept.take(it).entry.mapped())); // replaced, or the oldest one making room
-        kept.put(key, nodes.extract(at++), keyLength, pad);
+        if (kept.groups.empty())
+            return;
+        group = kept.take({m_file->device(), m_file->inode(), m_header});
+    }
+    if (!group || group->keyLength != m_keyLength || group->pad != m_pad)
+        return; // the tag was made anew since: its pages are decoded anew
+    if (m_nodes.empty()) {
+        m_nodes.swap(group->nodes);
+        m_unchecked = m_nodes.size();
+        return;
+    }
+    for (auto it = group->nodes.begin(); it != group->nodes.end();) {
+        if (m_nodes.count(it->first)) {
+            ++it;
+        } else {
+            m_nodes.insert(group->nodes.extract(it++));
+            ++m_unchecked;
+        }
     }
 }
 
-IndexOrder::Nodes::node_type IndexOrder::takeKept(quint32 off, const char* page) const
+bool IndexOrder::confirmKept(quint32 off, Node& n) const
 {
-    if (m_file->inode() == 0)
-        return {};
-    Reaper::instance().waitKept(m_file->device(), m_file->inode());
-    const KeptPages::Key key{m_file->device(), m_file->inode(), off};
-    auto& kept = KeptPages::shardOf(key);
-    KeptPages::Kept k;
-    {
-        const std::lock_guard guard(kept.lock);
-        if (kept.pages.empty())
-            return {};
-        auto it = kept.pages.find(key);
-        if (it == kept.pages.end())
-            return {};
-        k = kept.take(it);
-    }
-    if (k.keyLength != m_keyLength || k.pad != m_pad || std::memcmp(k.entry.mapped()->page, page, CdxPageSize) != 0)
-        return {}; // written since: decoded anew
-    return std::move(k.entry);
+    // Compared with the mapping as it stands, else with the page read now.
+    char page[CdxPageSize];
+    const char* bytes = m_file->mapped(off);
+    if (!bytes && !m_file->read(off, page))
+        return false;
+    if (!bytes)
+        bytes = page;
+    if (bool(n.attr & 1) != (off == m_root) || std::memcmp(n.page, bytes, CdxPageSize) != 0)
+        return false; // written since: decoded anew
+    n.unchecked = false;
+    --m_unchecked;
+    n.forChange = m_holding;
+    n.counted = false;
+    n.unchanged = n.unchangedTail = n.leaf() ? n.count : 0;
+    return true;
 }
 
 IndexOrder IndexOrder::paged(std::shared_ptr<CdxPageFile> file, quint32 header, quint32 root, int keyLength, char pad)
@@ -346,8 +384,9 @@ void IndexOrder::fail(const QString& why) const
 
 void IndexOrder::trim() const
 {
-    // Changed pages stay until they are written and do not count.
-    if (m_holding || m_nodes.size() < m_dirty.size() + CachedPages)
+    // Changed pages stay until they are written and do not count, nor
+    // do kept ones not reached yet.
+    if (m_holding || m_nodes.size() - m_unchecked < m_dirty.size() + CachedPages)
         return;
     m_lastOff = CdxNoPage;
     for (auto it = m_nodes.begin(); it != m_nodes.end();) {
@@ -394,6 +433,7 @@ std::unique_ptr<IndexOrder::Node> IndexOrder::spareNode(bool roomy) const
     n->packed = false;
     n->unchanged = 0;
     n->unchangedTail = 0;
+    n->unchecked = false;
     return n;
 }
 
@@ -407,6 +447,8 @@ void IndexOrder::dropNode(Nodes::iterator it) const
 {
     if (m_lastOff == it->first)
         m_lastOff = CdxNoPage;
+    if (it->second->unchecked)
+        --m_unchecked;
     auto handle = m_nodes.extract(it);
     keepSpare(std::move(handle.mapped()));
     m_handles.push_back(std::move(handle));
@@ -428,40 +470,30 @@ IndexOrder::Node* IndexOrder::node(quint32 off) const
             m_lastNode->forChange = false;
         return m_lastNode;
     }
+    if (!m_tookKept)
+        takeKept();
     auto it = m_nodes.find(off);
     if (it != m_nodes.end()) {
-        if (it->second->packed && !unpack(off, *it->second))
-            return nullptr;
-        m_lastOff = off;
-        m_lastNode = it->second.get();
-        if (!m_holding)
-            m_lastNode->forChange = false;
-        return m_lastNode;
+        if (!it->second->unchecked || confirmKept(off, *it->second)) {
+            if (it->second->packed && !unpack(off, *it->second))
+                return nullptr;
+            m_lastOff = off;
+            m_lastNode = it->second.get();
+            if (!m_holding)
+                m_lastNode->forChange = false;
+            return m_lastNode;
+        }
+        dropNode(it);
     }
     if (failed())
         return nullptr;
     trim();
     char page[CdxPageSize];
-    // A kept page is compared with the mapping as it stands; a page to
-    // decode is copied first, so its bytes cannot change under the decoder.
+    // A page to decode is copied first, so its bytes cannot change under the decoder.
     const char* mapped = m_file->mapped(off);
     if (off < CdxHeaderSize || off % CdxPageSize != 0 || (!mapped && !m_file->read(off, page))) {
         fail(QStringLiteral("Knoten an ungültiger Position %1").arg(off));
         return nullptr;
-    }
-    if (auto kept = takeKept(off, mapped ? mapped : page)) {
-        Node* k = kept.mapped().get();
-        if (bool(k->attr & 1) == (off == m_root)) {
-            k->forChange = m_holding;
-            k->counted = false;
-            k->unchanged = k->unchangedTail = k->leaf() ? k->count : 0;
-            m_nodes.insert(std::move(kept));
-            if (k->packed && !unpack(off, *k))
-                return nullptr;
-            m_lastOff = off;
-            m_lastNode = k;
-            return k;
-        }
     }
     if (mapped)
         std::memcpy(page, mapped, CdxPageSize);
@@ -674,6 +706,7 @@ void IndexOrder::assign(std::vector<char> entries, bool sorted)
 {
     m_file.reset();
     m_nodes.clear();
+    m_unchecked = 0;
     m_handles.clear();
     m_spare.clear();
     m_roomy.clear();
@@ -831,7 +864,7 @@ std::uint32_t IndexOrder::recnoIfCached(Pos p) const
         auto it = m_nodes.find(quint32(p.node));
         n = it == m_nodes.end() ? nullptr : it->second.get();
     }
-    if (!n || !n->leaf() || n->packed || p.index < 0 || p.index >= n->count)
+    if (!n || n->unchecked || !n->leaf() || n->packed || p.index < 0 || p.index >= n->count)
         return 0;
     return get32be(n->data.data() + std::size_t(p.index) * m_width + m_keyLength);
 }

@@ -26,7 +26,7 @@ public:
     IndexOrder(IndexOrder&&) = default;
     IndexOrder& operator=(IndexOrder&&) = default;
     // Pages read and left unchanged are kept for the next order of the same
-    // file in this process (see takeKept).
+    // tag in this process (see takeKept).
     ~IndexOrder();
     // Returns once the page buffers of closed orders are freed (they are
     // freed on a thread of their own): for measuring the heap.
@@ -111,6 +111,7 @@ private:
         bool forChange = false; // read by a change and by no walk since: dropped once written
         bool fresh = false;     // `page` holds the bytes it was read from, unchanged since
         bool packed = false;    // leaf: `page` holds it as it is to be written and `data` nothing
+        bool unchecked = false; // kept from a closed order: `page` not yet compared with the file
         char page[CdxPageSize];
         int unchanged = 0;      // leaf: leading entries as the file's page holds them
         int unchangedTail = 0;  // leaf: trailing ones so, each after the same entry as there
@@ -120,7 +121,7 @@ private:
     struct KeptPages;
     struct Reaper;
     // Every page buffer of the order given up, its clean pages first to the
-    // pages kept for the next order of the file; off this thread when they
+    // pages kept for the next order of the tag; off this thread when they
     // are many.
     void releaseNodes();
     struct Step {
@@ -131,13 +132,16 @@ private:
     Node* node(quint32 off) const;
     // A page read at `off` taken into memory and remembered as the last one.
     Node* adopt(quint32 off, std::unique_ptr<Node> n) const;
-    // The page at `off` as decoded by an order of this file closed before,
-    // when the file still holds the same bytes `page` (null otherwise).
-    // It comes with a map entry of its own, keyed `off`.
-    Nodes::node_type takeKept(quint32 off, const char* page) const;
-    // Clean pages of `nodes` (of the file `device`, `inode`) taken out and handed to the
-    // pages kept for the next order of the file; those they replace go to `gone`.
-    static void keepPages(quint64 device, quint64 inode, int keyLength, char pad,
+    // The pages an order of this tag closed before kept, taken into
+    // m_nodes unchecked, once, at the first page asked for.
+    void takeKept() const;
+    // Whether the file still holds the bytes the unchecked page at `off`
+    // was decoded from; it is then taken as read now.
+    bool confirmKept(quint32 off, Node& n) const;
+    // Clean pages of `nodes` (of the tag whose header is at `header` in the file
+    // `device`, `inode`) taken out and kept for the next order of the tag;
+    // the rest and those they replace go to `gone`.
+    static void keepPages(quint64 device, quint64 inode, quint32 header, int keyLength, char pad,
                           Nodes& nodes,
                           std::vector<std::unique_ptr<Node>>& gone);
     Node* newNode(quint32* off);
@@ -213,6 +217,8 @@ private:
     mutable std::vector<std::vector<char>> m_buffers;   // entry buffers of packed leaves, for the next decodes
     std::vector<quint32> m_dirty;                       // changed pages not yet written
     mutable std::size_t m_packedPages = 0;              // packed among them
+    mutable bool m_tookKept = false;                    // takeKept() done
+    mutable std::size_t m_unchecked = 0;                // unchecked pages in m_nodes
     mutable quint32 m_lastOff = CdxNoPage;              // the page asked for last
     mutable Node* m_lastNode = nullptr;
     mutable qint64 m_size = -1;

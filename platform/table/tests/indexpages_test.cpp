@@ -1114,6 +1114,34 @@ TEST_F(IndexPagesTest, PagesKeptAfterACloseNeverHideALaterWrite)
     expectFileHolds(file, want, "at the end");
 }
 
+// Pages kept from a closed order and not reached yet count against no
+// later order's cache: walks over more leaves than it holds, reopen after
+// reopen, hold no more pages than the first did, and read the tag whole.
+TEST_F(IndexPagesTest, ReopenedOrdersWalkingLargeTagsHoldNoMorePagesThanTheFirst)
+{
+    const QString file = path("tree.cdx");
+    std::set<std::string> want;
+    writeRandomTree(file, want, 160000);
+    if (HasFatalFailure())
+        return;
+    const std::vector<std::string> all(want.begin(), want.end());
+    std::size_t held = 0, leaves = 0;
+    for (int round = 0; round < 4; ++round) {
+        auto order = openTag(file);
+        std::set<qint64> seen;
+        for (auto p = order.first(); p.valid(); p = order.next(p))
+            seen.insert(p.node);
+        EXPECT_EQ(walkOrder(order, round % 2 == 1), all) << "round " << round;
+        if (round == 0) {
+            held = order.cachedPages();
+            leaves = seen.size();
+            ASSERT_LT(held, leaves); // the walk outgrew the cache
+        }
+        EXPECT_LE(order.cachedPages(), held) << "round " << round;
+        EXPECT_FALSE(order.failed()) << qPrintable(order.error());
+    }
+}
+
 // The same through tables: a booking changed and one added through a
 // second open after a first one read the tag; the third open seeks both.
 TEST_F(IndexPagesTest, ReopenedTableSeeksKeysWrittenSinceTheLastOpen)
