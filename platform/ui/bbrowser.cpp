@@ -292,6 +292,25 @@ void BDATACOLUMN::ADDCOLORCONDITION(std::function<bool(const BROWSERROW&)> test,
     m_conditions.append(Condition{std::move(test), foreground, background});
 }
 
+namespace {
+
+// The value `cache` keeps for `key`, made by `make` at the first ask. These
+// caches are the GUI thread's, each dropped whole once it holds `limit`.
+template <class Cache, class Make>
+const typename Cache::mapped_type& keptOrMade(Cache& cache, const typename Cache::key_type& key, std::size_t limit,
+                                              Make make)
+{
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= limit)
+            cache.clear();
+        it = cache.emplace(key, make()).first;
+    }
+    return it->second;
+}
+
+} // namespace
+
 namespace ui {
 
 // ---- the model -------------------------------------------------------------------------
@@ -699,14 +718,8 @@ protected:
     {
         const QString caption =
             model() ? model()->headerData(logical, orientation(), Qt::DisplayRole).toString() : QString();
-        const QString key = caption + QLatin1Char(isSortIndicatorShown() ? '1' : '0');
-        auto it = m_sizes.constFind(key);
-        if (it == m_sizes.cend()) {
-            if (m_sizes.size() >= 256)
-                m_sizes.clear();
-            it = m_sizes.insert(key, QHeaderView::sectionSizeFromContents(logical));
-        }
-        return *it;
+        return keptOrMade(m_sizes, caption + QLatin1Char(isSortIndicatorShown() ? '1' : '0'), 256,
+                          [&] { return QHeaderView::sectionSizeFromContents(logical); });
     }
 
     void changeEvent(QEvent* e) override
@@ -718,7 +731,7 @@ protected:
 
 private:
     BBROWSER* m_grid;
-    mutable QHash<QString, QSize> m_sizes;
+    mutable std::map<QString, QSize> m_sizes;
 };
 
 // The row selector: a narrow margin that marks the current row.
@@ -824,13 +837,8 @@ bool panelPaints(const QStyle* style, const QStyleOptionViewItem& opt)
         return true;
     constexpr auto relevant = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_MouseOver
                               | QStyle::State_HasFocus | QStyle::State_Editing;
-    const auto key = std::make_tuple(style, int(opt.state & relevant), int(opt.features));
-    // Painting is the GUI thread's; dropped whole when full.
-    static std::map<decltype(key), bool> known;
-    auto it = known.find(key);
-    if (it == known.end()) {
-        if (known.size() >= 256)
-            known.clear();
+    static std::map<std::tuple<const QStyle*, int, int>, bool> known;
+    return keptOrMade(known, {style, int(opt.state & relevant), int(opt.features)}, 256, [&] {
         QImage probe(8, 8, QImage::Format_ARGB32_Premultiplied);
         probe.fill(Qt::transparent);
         QStyleOptionViewItem small(opt);
@@ -841,9 +849,8 @@ bool panelPaints(const QStyle* style, const QStyleOptionViewItem& opt)
         }
         QImage clear(probe.size(), probe.format());
         clear.fill(Qt::transparent);
-        it = known.emplace(key, probe != clear).first;
-    }
-    return it->second;
+        return probe != clear;
+    });
 }
 
 } // namespace
@@ -859,20 +866,16 @@ bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
     const QStyle* style = w ? w->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, w) + 1;
 
-    // Painting is the GUI thread's; the cache is dropped whole when full.
     static std::unordered_map<PlainKey, PlainText, PlainKeyHash> cache;
-    constexpr std::size_t CacheLimit = 4096;
-    PlainKey key{opt.text,   opt.font, opt.rect.size(), int(opt.displayAlignment), margin,
-                 opt.direction == Qt::RightToLeft, opt.showDecorationSelected};
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        if (cache.size() >= CacheLimit)
-            cache.clear();
-        PlainText laid;
-        laid.layout = layOut(opt, margin, laid.at);
-        it = cache.emplace(std::move(key), std::move(laid)).first;
-    }
-    const QTextLayout* layout = it->second.layout.get();
+    const PlainText& laid = keptOrMade(cache,
+                                       {opt.text, opt.font, opt.rect.size(), int(opt.displayAlignment), margin,
+                                        opt.direction == Qt::RightToLeft, opt.showDecorationSelected},
+                                       4096, [&] {
+                                           PlainText made;
+                                           made.layout = layOut(opt, margin, made.at);
+                                           return made;
+                                       });
+    const QTextLayout* layout = laid.layout.get();
     if (!layout)
         return false;
 
@@ -886,7 +889,7 @@ bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
             group = QPalette::Inactive;
         p->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                  : QPalette::Text));
-        layout->lineAt(0).draw(p, opt.rect.topLeft() + it->second.at);
+        layout->lineAt(0).draw(p, opt.rect.topLeft() + laid.at);
     }
     p->restore();
     return true;
@@ -1197,24 +1200,12 @@ void setDefaultRowHeight(QHeaderView* header, int height)
         header->setDefaultSectionSize(height);
 }
 
-} // namespace
-
-namespace {
-
 // The width of a text in a font. Asked for every column at each rebuild of
 // the rows, where shaping the same captions again cost more than the rows.
 int advanceOf(const QFont& font, const QString& text)
 {
-    // Painting and laying out are the GUI thread's; dropped whole when full.
-    static QHash<std::pair<QFont, QString>, int> widths;
-    std::pair<QFont, QString> key{font, text};
-    auto it = widths.constFind(key);
-    if (it == widths.cend()) {
-        if (widths.size() >= 1024)
-            widths.clear();
-        it = widths.insert(std::move(key), QFontMetrics(font).horizontalAdvance(text));
-    }
-    return *it;
+    static std::map<std::pair<QFont, QString>, int> widths;
+    return keptOrMade(widths, {font, text}, 1024, [&] { return QFontMetrics(font).horizontalAdvance(text); });
 }
 
 } // namespace
