@@ -1294,6 +1294,27 @@ bool DbfFile::journalRuns(const QString& table, std::uint64_t salt)
     return found;
 }
 
+bool DbfFile::holdsWholePart(const QString& table, std::uint64_t salt)
+{
+    const int jfd = ::open(QFile::encodeName(journalPath(table)).constData(), O_RDONLY | O_CLOEXEC);
+    if (jfd < 0)
+        return false;
+    char head[EntriesFrom];
+    bool whole = false;
+    if (partHead(jfd, 0, 0, head)) {
+        std::uint64_t base = 0, link = 0;
+        const auto parts = readResting(jfd, &base, &link, get32(head + 28), get64(head + 32));
+        whole = parts && std::any_of(parts->begin(), parts->end(), [&](const Resting& r) { return r.salt == salt; });
+    }
+    ::close(jfd);
+    return whole;
+}
+
+std::uint64_t DbfFile::newJournalSalt()
+{
+    return newSalt();
+}
+
 QString DbfFile::journalPath(const QString& table)
 {
     return table + QStringLiteral("-journal");
@@ -1322,6 +1343,14 @@ bool DbfFile::payRetirement()
 
 bool DbfFile::beginJournal(QString* error)
 {
+    const std::uint64_t named = std::exchange(m_nextSalt, 0);
+    // A commit over several tables made, whose marker's retirement is not
+    // on the disk yet, may name this journal: that goes first.
+    if (!groupjournal::retirePending()) {
+        setError(error, QStringLiteral("Die Änderungen an %1 können nicht gesichert werden: %2")
+                            .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
     if (m_retireOwed && !payRetirement()) {
         setError(error, QStringLiteral("Das Journal %1 kann nicht abgeschlossen werden: %2")
                             .arg(journalPath(m_path), QString::fromLocal8Bit(std::strerror(errno))));
@@ -1417,7 +1446,7 @@ bool DbfFile::beginJournal(QString* error)
     if (found == Replay::Restored)
         m_count = m_headerCount = get32(tableHead + 4);
     m_fileLength = std::size_t(table.length);
-    m_journalSalt = newSalt();
+    m_journalSalt = named != 0 ? named : newSalt();
     const std::uint64_t dataEnd = std::uint64_t(m_headerLength) + std::uint64_t(m_count) * std::uint64_t(m_recordLength);
     std::vector<char> b(EntriesFrom); // the outcome zero
     std::memcpy(b.data(), JournalMagic, 8);
@@ -1787,7 +1816,7 @@ bool DbfFile::settleChain()
 {
     if (!m_chainResting)
         return true;
-    if (m_fd < 0 || !sync())
+    if (m_fd < 0 || !groupjournal::retirePending() || !sync())
         return false;
     // Retired only while it holds these commits still and no one else
     // writes in it (another process may have begun its own since).
@@ -1831,8 +1860,9 @@ bool DbfFile::endJournal()
         m_chainLink = m_journalSalt;
     } else {
         // Resting commits on the disk before the journal that keeps them
-        // goes, and a commit that could not rest (its table not synced yet).
-        if ((m_chainResting || outcomeHeldAhead()) && !sync())
+        // goes, and a commit that could not rest (its table not synced yet);
+        // so is a marker's retirement that may name one of them.
+        if ((m_chainResting || outcomeHeldAhead()) && (!groupjournal::retirePending() || !sync()))
             return false;
         // The file stays for the next commit. Unsynced: until the disk has
         // the retirement, the synced outcome tells an open to keep the table.

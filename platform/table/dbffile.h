@@ -195,6 +195,14 @@ public:
     bool retirementOwed() const { return m_retireOwed; }
     // Whether a commit runs in the journal beside `table` with that salt.
     static bool journalRuns(const QString& table, std::uint64_t salt);
+    // Whether the journal beside `table` holds the part with that salt
+    // whole on the disk: its new bytes and its outcome named ahead, every
+    // entry's hash holding, as an open that writes it again needs it.
+    static bool holdsWholePart(const QString& table, std::uint64_t salt);
+    // A salt for a journal not begun yet, and the one the next
+    // beginJournal() takes: a marker can name a journal before it begins.
+    static std::uint64_t newJournalSalt();
+    void nameNextJournal(std::uint64_t salt) { m_nextSalt = salt; }
 
 private:
     bool writeHeaderCount();
@@ -231,6 +239,7 @@ private:
     int m_journalFd = -1;             // kept open between commits
     bool m_journaling = false;        // a journal is running
     std::uint64_t m_journalSalt = 0;  // of the running journal
+    std::uint64_t m_nextSalt = 0;     // for the next journal (nameNextJournal)
     std::uint64_t m_journalChain = 0; // hash of the last entry written
     std::uint64_t m_journalOldLength = 0;
     std::uint32_t m_reachCount = 0;   // records the table may reach under the journal

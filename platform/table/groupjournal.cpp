@@ -9,9 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,8 +28,12 @@ namespace {
 // salt (8), the length of its file name (4) and the name (UTF-8, no
 // folder); then the first 8 bytes of a SHA-256 over all that. A marker
 // without a whole check was cut off while being written: no table was
-// touched under it yet.
+// touched under it yet. "VLKGRUPB" in place of the first: the commit was
+// refused, and every table goes back even where its part is whole.
 constexpr char Magic[8] = {'V', 'L', 'K', 'G', 'R', 'U', 'P', '1'};
+constexpr char BackMagic[8] = {'V', 'L', 'K', 'G', 'R', 'U', 'P', 'B'};
+
+using Named = std::vector<std::pair<QString, std::uint64_t>>;
 const QString Infix = QStringLiteral("-groupjournal-");
 
 QByteArray check(const QByteArray& body)
@@ -37,19 +44,24 @@ QByteArray check(const QByteArray& body)
 // The members a marker names: (file name, salt); none when it is not whole.
 // A kept marker is written over from the start, so what lies past its
 // check is left from a longer one before it.
-std::optional<std::vector<std::pair<QString, std::uint64_t>>> read(int fd)
+std::optional<Named> read(int fd, bool* back = nullptr)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size < 20 || st.st_size > (1 << 20))
         return std::nullopt;
     QByteArray b(qsizetype(st.st_size), '\0');
-    if (::pread(fd, b.data(), std::size_t(b.size()), 0) != b.size() || std::memcmp(b.constData(), Magic, 8) != 0)
+    if (::pread(fd, b.data(), std::size_t(b.size()), 0) != b.size())
         return std::nullopt;
+    const bool refused = std::memcmp(b.constData(), BackMagic, 8) == 0;
+    if (!refused && std::memcmp(b.constData(), Magic, 8) != 0)
+        return std::nullopt;
+    if (back)
+        *back = refused;
     const char* p = b.constData() + 8;
     const char* end = b.constData() + b.size();
     const std::uint64_t n = get32(p);
     p += 4;
-    std::vector<std::pair<QString, std::uint64_t>> out;
+    Named out;
     for (std::uint64_t k = 0; k < n; ++k) {
         if (end - p < 12)
             return std::nullopt;
@@ -76,9 +88,9 @@ QStringList markersBeside(const QString& table)
     return out;
 }
 
-QByteArray markerBytes(const std::vector<Member>& members)
+QByteArray markerBytes(const std::vector<Member>& members, bool back = false)
 {
-    QByteArray b(Magic, 8);
+    QByteArray b(back ? BackMagic : Magic, 8);
     char n[12];
     put32(n, std::uint32_t(members.size()));
     b.append(n, 4);
@@ -115,6 +127,35 @@ bool lockNamed(int fd, const QByteArray& path)
         && mine.st_ino == named.st_ino && mine.st_dev == named.st_dev;
 }
 
+// Markers retired by retireWhole() whose retirement is not on the disk yet.
+std::mutex pendingLock;
+std::vector<Marker*> pending;
+std::atomic<bool> anyPending{false};
+
+// Whether every table `members` names holds its part whole in its journal.
+bool heldWhole(const Named& members, const QString& folder)
+{
+    return std::all_of(members.begin(), members.end(), [&](const auto& m) {
+        return DbfFile::holdsWholePart(QDir(folder).filePath(m.first), m.second);
+    });
+}
+
+// Retires the marker at `path` on the disk when it still names `members`:
+// their commit was made. False when it cannot (a commit under way holds
+// it, or the disk refuses).
+bool retireMade(const QString& path, const Named& members)
+{
+    const QByteArray local = QFile::encodeName(path);
+    const int fd = ::open(local.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    static const char none[8] = {};
+    const bool done = lockNamed(fd, local) && read(fd) == std::optional(members)
+                      && os::pwriteAll(fd, none, sizeof none, 0) && os::syncData(fd);
+    ::close(fd);
+    return done;
+}
+
 void setError(QString* error, const QString& path)
 {
     const int saved = errno;
@@ -126,9 +167,8 @@ void setError(QString* error, const QString& path)
 
 } // namespace
 
-bool Marker::write(const std::vector<Member>& members, QString* error)
+bool Marker::keptServes()
 {
-    const QByteArray b = markerBytes(members);
     const QString kept = keptMarker(m_table);
     const QString folder = QFileInfo(m_table).absolutePath();
     if (m_fd < 0) {
@@ -147,19 +187,34 @@ bool Marker::write(const std::vector<Member>& members, QString* error)
         }
         // Its folder entry on the disk before it may name anything.
         if (fd >= 0 && made && !os::syncFolderOf(kept)) {
-            setError(error, kept);
             os::diskIo().unlink(local.constData());
             ::close(fd);
-            return false;
+            fd = -1;
         }
         m_fd = fd;
     }
     // One whose retirement the disk refused may still name tables not put
     // back: it is not written over then.
-    m_own = m_fd < 0 || (m_keptLive && !allPutBack(m_fd, folder));
+    return m_fd >= 0 && !(m_keptLive && !allPutBack(m_fd, folder));
+}
+
+bool Marker::markBack()
+{
+    const int fd = m_own ? m_ownFd : m_keptLive ? m_fd : -1;
+    const QByteArray b = markerBytes(m_named, true);
+    return fd >= 0 && os::pwriteAll(fd, b.constData(), std::size_t(b.size()), 0) && os::syncData(fd);
+}
+
+bool Marker::write(const std::vector<Member>& members, QString* error)
+{
+    const QByteArray b = markerBytes(members);
+    m_named = members;
+    m_own = !keptServes();
     if (!m_own) {
-        m_path = kept;
+        m_path = keptMarker(m_table);
         if (os::pwriteAll(m_fd, b.constData(), std::size_t(b.size()), 0) && os::syncData(m_fd)) {
+            // Written over on the disk: a retirement left for later is moot.
+            retired();
             m_keptLive = true;
             return true;
         }
@@ -219,11 +274,65 @@ bool Marker::retire()
     if (!os::pwriteAll(m_fd, none, sizeof none, 0) || !os::syncData(m_fd))
         return false;
     m_keptLive = false;
+    retired();
     return true;
+}
+
+bool Marker::retireWhole()
+{
+    // One of the commit's own goes with its folder entry, synced.
+    if (m_own || m_fd < 0 || !m_keptLive)
+        return retire();
+    static const char none[8] = {};
+    if (!os::pwriteAll(m_fd, none, sizeof none, 0))
+        return false;
+    m_keptLive = false;
+    const std::lock_guard guard(pendingLock);
+    if (std::find(pending.begin(), pending.end(), this) == pending.end())
+        pending.push_back(this);
+    anyPending = true;
+    return true;
+}
+
+void Marker::retired()
+{
+    if (!anyPending)
+        return;
+    const std::lock_guard guard(pendingLock);
+    pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+    anyPending = !pending.empty();
+}
+
+bool retirePending()
+{
+    if (!anyPending)
+        return true;
+    const std::lock_guard guard(pendingLock);
+    bool all = true;
+    for (auto it = pending.begin(); it != pending.end();) {
+        if (os::syncData((*it)->m_fd)) {
+            it = pending.erase(it);
+        } else {
+            all = false;
+            ++it;
+        }
+    }
+    anyPending = !pending.empty();
+    return all;
 }
 
 void Marker::close()
 {
+    // A retirement left for later on the disk before the file goes.
+    if (m_fd >= 0 && anyPending) {
+        const std::lock_guard guard(pendingLock);
+        const auto it = std::find(pending.begin(), pending.end(), this);
+        if (it != pending.end()) {
+            os::syncData(m_fd);
+            pending.erase(it);
+            anyPending = !pending.empty();
+        }
+    }
     if (m_ownFd >= 0) {
         ::close(m_ownFd);
         m_ownFd = -1;
@@ -245,18 +354,27 @@ QString keptMarker(const QString& table)
 
 bool rollsBack(const QString& table, std::uint64_t salt)
 {
-    const QString name = QFileInfo(table).fileName();
+    // This process's own commits made name nothing on the disk first.
+    retirePending();
+    const QFileInfo info(table);
+    const QString name = info.fileName();
     for (const QString& path : markersBeside(table)) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        const auto members = read(fd);
+        bool back = false;
+        const auto members = read(fd, &back);
         ::close(fd);
         if (!members)
             continue;
-        for (const auto& [member, memberSalt] : *members)
-            if (memberSalt == salt && member.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
+        const bool names = std::any_of(members->begin(), members->end(), [&](const auto& m) {
+            return m.second == salt && m.first.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        // A commit whose parts all reached the disk whole was made: its
+        // marker goes before any of them is kept, so that no table opened
+        // later finds it naming a part already settled.
+        if (names && (back || !(heldWhole(*members, info.absolutePath()) && retireMade(path, *members))))
+            return true;
     }
     return false;
 }

@@ -1423,9 +1423,13 @@ bool SharedTable::commitTogether(const std::vector<SharedTable*>& tables, QStrin
         for (SharedTable* t : members)
             t->m_groupWrite = false;
     };
+    bool live = false; // the marker names the tables on the disk
     auto abort = [&](SharedTable* at) {
         // Every table back as it was; while one cannot be, the marker stays
-        // and the next open puts it back.
+        // and the next open puts it back, also where each holds its part
+        // whole (the disk may have kept a journal whose sync it refused).
+        if (live)
+            marker.markBack();
         bool back = true;
         for (SharedTable* t : begun) {
             t->failWrite(nullptr);
@@ -1442,32 +1446,49 @@ bool SharedTable::commitTogether(const std::vector<SharedTable*>& tables, QStrin
         *refused = position(at);
         return false;
     };
-    // Each journal begun (its salt new), then named by the marker on the
-    // disk, before any table is touched.
-    for (SharedTable* t : members) {
+    // Each journal named by the marker on the disk (by a salt chosen now),
+    // then begun, before any table is touched. Written over, the kept
+    // marker also puts on the disk the retirement the last commit left for
+    // later, which must be there before these journals change. A marker of
+    // the commit's own is found by an open only beside a journal: it
+    // follows them.
+    std::vector<groupjournal::Member> named;
+    for (SharedTable* t : members)
+        named.push_back({t->m_path, DbfFile::newJournalSalt()});
+    const bool namedFirst = marker.keptServes();
+    if (namedFirst && !(live = marker.write(named, error)))
+        return abort(members.front());
+    bool renamed = false;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        SharedTable* t = members[k];
         t->m_groupWrite = true;
         t->syncKeys();
+        t->m_file.nameNextJournal(named[k].salt);
         if (!t->beginWrite(error))
             return abort(t);
         begun.push_back(t);
+        // One that paid a retirement owed ran on: named again below.
+        renamed = renamed || t->m_file.journalSalt() != named[k].salt;
+        named[k].salt = t->m_file.journalSalt();
     }
-    std::vector<groupjournal::Member> named;
-    for (SharedTable* t : members)
-        named.push_back({t->m_path, t->m_file.journalSalt()});
-    if (!marker.write(named, error))
+    if ((!namedFirst || renamed) && !(live = marker.write(named, error)))
         return abort(members.front());
     for (SharedTable* t : members)
         if (!t->commitAll(error))
             return abort(t);
     // Every table on the disk: the marker's retirement makes the commit.
-    if (!marker.retire()) {
+    // Where each journal holds its part whole, the commit is made as it
+    // stands (an open keeps it), and the retirement waits for a later sync.
+    const bool whole = std::all_of(members.begin(), members.end(),
+                                   [](SharedTable* t) { return t->m_file.outcomeHeldAhead(); });
+    if (!(whole ? marker.retireWhole() : marker.retire())) {
         setError(error, QStringLiteral("Die Änderungen an %1 können nicht abgeschlossen werden: Die Datei %2 kann "
                                        "nicht geschrieben werden: %3")
                             .arg(members.front()->m_path, marker.path(),
                                  QString::fromLocal8Bit(std::strerror(errno))));
         // The disk may have taken the retirement all the same: the tables
-        // are named again before any of them goes back.
-        marker.write(named, nullptr);
+        // are named again (to go back) before any of them does.
+        live = true;
         return abort(members.front());
     }
     for (SharedTable* t : members) {

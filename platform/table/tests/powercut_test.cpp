@@ -753,7 +753,8 @@ void PowerCutTest::commitsOverSeveralTables(bool heldElsewhere)
 
 // Over the recording disk, one of the ways a commit over BUCH and BELEG
 // may meet: the disk refuses the second sync of BUCH's marker (its
-// retirement) once; another process opening a table beside `table`
+// retirement, synced where a table's part is too large to be held whole
+// in its journal) once; or the first (it names the tables); another process opening a table beside `table`
 // settles the markers there just as the first one is made, before its
 // maker locks it; the disk refuses to write the start of BELEG's journal
 // where a commit's end marks it (shorter than a part's head); or it
@@ -761,12 +762,12 @@ void PowerCutTest::commitsOverSeveralTables(bool heldElsewhere)
 // BUCH is put back: its journal's, its table's).
 class MeddlingDisk : public RefusingTableSyncOnce {
 public:
-    enum Way { MarkerRetirementRefused, MarkerSettledAsMade, JournalEndRefused, PutBackRefused };
+    enum Way { MarkerRetirementRefused, MarkerRefused, MarkerSettledAsMade, JournalEndRefused, PutBackRefused };
     MeddlingDisk(os::DiskIo& inner, Way way, const QString& table)
         : RefusingTableSyncOnce(inner,
-                                way == MarkerRetirementRefused ? "BUCH.DBF-groupjournal"
-                                : way == PutBackRefused        ? "BELEG.DBF-journal"
-                                                               : "no file ends so",
+                                way == MarkerRetirementRefused || way == MarkerRefused ? "BUCH.DBF-groupjournal"
+                                : way == PutBackRefused                              ? "BELEG.DBF-journal"
+                                                                                     : "no file ends so",
                                 way == MarkerRetirementRefused ? 1 : 0),
           m_way(way), m_table(table)
     {
@@ -817,13 +818,43 @@ private:
 TEST_F(PowerCutTest, ACommitOverTwoTablesMeetingAFaultAndOneAfterIt)
 {
     using Way = MeddlingDisk::Way;
-    for (const Way way :
-         {Way::MarkerRetirementRefused, Way::MarkerSettledAsMade, Way::JournalEndRefused, Way::PutBackRefused}) {
+    for (const Way way : {Way::MarkerRetirementRefused, Way::MarkerRefused, Way::MarkerSettledAsMade,
+                          Way::JournalEndRefused, Way::PutBackRefused}) {
         SCOPED_TRACE(int(way));
-        const bool refused = way == Way::MarkerRetirementRefused || way == Way::PutBackRefused;
+        const bool refused = way != Way::MarkerSettledAsMade && way != Way::JournalEndRefused;
+        using State = std::pair<QByteArray, QByteArray>;
+        const auto change = [&](DBSERVER& da, DBSERVER& db, int round) {
+            da.GOTO(120 + quint32(round));
+            EXPECT_TRUE(da.FIELDPUT("Bemerkung", QStringLiteral("zusammen %1").arg(round)));
+            EXPECT_TRUE(da.APPEND());
+            putBooking(da, 301 + round);
+            if (round == 0 && way == Way::MarkerRetirementRefused) {
+                for (int n = 302; n < 702; ++n) {
+                    EXPECT_TRUE(da.APPEND());
+                    putBooking(da, n);
+                }
+            }
+            db.GOTO(7 + quint32(round));
+            EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("zusammen %1").arg(round)));
+        };
+        // The first commit made on a sound disk: where BELEG's journal
+        // sync is refused, the disk may have kept it, and a cut before the
+        // answer may find the commit made from the journals.
+        State made;
+        {
+            const QString sound = root + "sound/";
+            const QString a = makeBookings(sound, 300), b = makeBookings(sound, 200, "BELEG");
+            {
+                DBSERVER da(a), db(b);
+                CommitTogether together({&da, &db});
+                change(da, db, 0);
+                EXPECT_TRUE(together.commit());
+            }
+            made = {recordsOf(a + ".DBF"), recordsOf(b + ".DBF")};
+            QDir(sound).removeRecursively();
+        }
         const QString folder = root + "live/";
         const QString a = makeBookings(folder, 300), b = makeBookings(folder, 200, "BELEG");
-        using State = std::pair<QByteArray, QByteArray>;
         const auto state = [&] { return State{recordsOf(a + ".DBF"), recordsOf(b + ".DBF")}; };
         // Before; what the first commit may leave and what it answered;
         // what the second leaves.
@@ -840,12 +871,7 @@ TEST_F(PowerCutTest, ACommitOverTwoTablesMeetingAFaultAndOneAfterIt)
                     ASSERT_TRUE(da.SETINDEX(a) && db.SETINDEX(b));
                     for (int round = 0; round < 2; ++round) {
                         CommitTogether together({&da, &db});
-                        da.GOTO(120 + quint32(round));
-                        EXPECT_TRUE(da.FIELDPUT("Bemerkung", QStringLiteral("zusammen %1").arg(round)));
-                        EXPECT_TRUE(da.APPEND());
-                        putBooking(da, 301 + round);
-                        db.GOTO(7 + quint32(round));
-                        EXPECT_TRUE(db.FIELDPUT("Bemerkung", QStringLiteral("zusammen %1").arg(round)));
+                        change(da, db, round);
                         if (round == 0)
                             os::setDiskIo(&meddling);
                         EXPECT_EQ(together.commit(), round == 1 || !refused) << qPrintable(db.lastError());
@@ -854,10 +880,10 @@ TEST_F(PowerCutTest, ACommitOverTwoTablesMeetingAFaultAndOneAfterIt)
                         if (round == 0 && refused) {
                             together.discard();
                             EXPECT_TRUE(meddling.refused());
-                            // Refused before BELEG was touched, nothing of it can be made.
-                            states.push_back(way == Way::PutBackRefused
-                                                 ? states[0]
-                                                 : State{meddling.besides["BUCH.DBF"], meddling.besides["BELEG.DBF"]});
+                            states.push_back(way == Way::MarkerRefused    ? states[0]
+                                             : way == Way::PutBackRefused ? made
+                                                                          : State{meddling.besides["BUCH.DBF"],
+                                                                                  meddling.besides["BELEG.DBF"]});
                         } else {
                             states.push_back(state());
                         }
@@ -893,7 +919,7 @@ TEST_F(PowerCutTest, ACommitOverTwoTablesMeetingAFaultAndOneAfterIt)
             });
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(states.size(), 4u);
-        EXPECT_EQ(states[1] == states[0], way == Way::PutBackRefused);
+        EXPECT_EQ(states[1] == states[0], way == Way::MarkerRefused);
         EXPECT_EQ(states[2], refused ? states[0] : states[1]);
         EXPECT_NE(states[3], states[2]);
         std::printf("commit over two tables meeting fault %d and one after it: %d images\n", int(way), images);
