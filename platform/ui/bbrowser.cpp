@@ -3,11 +3,11 @@
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "platform/ui/keptormade.h"
 #include "platform/ui/sectionheader.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,9 +17,9 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QtMath>
+#include <algorithm>
 #include <limits>
 #include <map>
-#include <tuple>
 #include <memory>
 #include <unordered_map>
 
@@ -292,25 +292,6 @@ void BDATACOLUMN::ADDCOLORCONDITION(std::function<bool(const BROWSERROW&)> test,
     m_conditions.append(Condition{std::move(test), foreground, background});
 }
 
-namespace {
-
-// The value `cache` keeps for `key`, made by `make` at the first ask. These
-// caches are the GUI thread's, each dropped whole once it holds `limit`.
-template <class Cache, class Make>
-const typename Cache::mapped_type& keptOrMade(Cache& cache, const typename Cache::key_type& key, std::size_t limit,
-                                              Make make)
-{
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        if (cache.size() >= limit)
-            cache.clear();
-        it = cache.emplace(key, make()).first;
-    }
-    return it->second;
-}
-
-} // namespace
-
 namespace ui {
 
 // ---- the model -------------------------------------------------------------------------
@@ -362,6 +343,7 @@ public:
         m_recs.clear();
         m_checked.clear();
         m_rowOf.clear();
+        m_sortedRows.clear();
         m_rowOfValid = false;
         m_cache.clear();
         m_lookups.clear();
@@ -402,10 +384,28 @@ public:
             std::uint32_t maxRec = 0;
             for (std::uint32_t r : m_recs)
                 maxRec = std::max(maxRec, r);
-            m_rowOf.assign(std::size_t(maxRec) + 1, -1);
-            for (std::size_t i = 0; i < m_recs.size(); ++i)
-                m_rowOf[m_recs[i]] = int(i);
+            m_rowOf.clear();
+            m_sortedRows.clear();
+            // A short scope of a long table is looked up among its rows:
+            // a row for every record of the file would be cleared at every
+            // new scope.
+            if (maxRec / 16 > m_recs.size()) {
+                m_sortedRows.reserve(m_recs.size());
+                for (std::size_t i = 0; i < m_recs.size(); ++i)
+                    m_sortedRows.emplace_back(m_recs[i], int(i));
+                std::sort(m_sortedRows.begin(), m_sortedRows.end());
+            } else {
+                m_rowOf.assign(std::size_t(maxRec) + 1, -1);
+                for (std::size_t i = 0; i < m_recs.size(); ++i)
+                    m_rowOf[m_recs[i]] = int(i);
+            }
             m_rowOfValid = true;
+        }
+        if (!m_sortedRows.empty()) {
+            // The last row of the record, as the full table keeps it.
+            const auto after = std::upper_bound(m_sortedRows.begin(), m_sortedRows.end(), recno,
+                                                [](std::uint32_t r, const auto& e) { return r < e.first; });
+            return after != m_sortedRows.begin() && std::prev(after)->first == recno ? std::prev(after)->second : -1;
         }
         return recno < m_rowOf.size() ? m_rowOf[recno] : -1;
     }
@@ -509,6 +509,7 @@ private:
     std::vector<std::uint32_t> m_recs;
     std::vector<std::uint8_t> m_checked;
     mutable std::vector<int> m_rowOf;
+    mutable std::vector<std::pair<std::uint32_t, int>> m_sortedRows; // (record, row), for a short scope
     mutable bool m_rowOfValid = false;
     QString m_signature;
     quint64 m_serial = 0;
@@ -825,34 +826,6 @@ std::unique_ptr<QTextLayout> layOut(const QStyleOptionViewItem& opt, int margin,
     return layout;
 }
 
-// Whether the style paints a cell's panel at all in this state. Most
-// styles paint only a selection or a background brush, and asking the
-// style for nothing cost a cell more than its text (it works out its
-// colours at every call). Found out once per style and state by painting
-// the panel on a clear image (a cell's colours detach its palette, so the
-// palette is left out of the key).
-bool panelPaints(const QStyle* style, const QStyleOptionViewItem& opt)
-{
-    if (opt.backgroundBrush.style() != Qt::NoBrush || (opt.state & QStyle::State_Selected))
-        return true;
-    constexpr auto relevant = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_MouseOver
-                              | QStyle::State_HasFocus | QStyle::State_Editing;
-    static std::map<std::tuple<const QStyle*, int, int>, bool> known;
-    return keptOrMade(known, {style, int(opt.state & relevant), int(opt.features)}, 256, [&] {
-        QImage probe(8, 8, QImage::Format_ARGB32_Premultiplied);
-        probe.fill(Qt::transparent);
-        QStyleOptionViewItem small(opt);
-        small.rect = probe.rect();
-        {
-            QPainter onProbe(&probe);
-            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &small, &onProbe, opt.widget);
-        }
-        QImage clear(probe.size(), probe.format());
-        clear.fill(Qt::transparent);
-        return probe != clear;
-    });
-}
-
 } // namespace
 
 bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
@@ -881,8 +854,7 @@ bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
 
     p->save();
     p->setClipRect(opt.rect);
-    if (panelPaints(style, opt))
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
     if (!opt.text.isEmpty()) {
         QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
@@ -1205,7 +1177,7 @@ void setDefaultRowHeight(QHeaderView* header, int height)
 int advanceOf(const QFont& font, const QString& text)
 {
     static std::map<std::pair<QFont, QString>, int> widths;
-    return keptOrMade(widths, {font, text}, 1024, [&] { return QFontMetrics(font).horizontalAdvance(text); });
+    return ui::keptOrMade(widths, {font, text}, 1024, [&] { return QFontMetrics(font).horizontalAdvance(text); });
 }
 
 } // namespace
@@ -1554,12 +1526,22 @@ void BBROWSER::RESTOREUPDATE()
         return;
     if (--m_suspended > 0)
         return;
-    viewport()->setUpdatesEnabled(true);
     if (m_pending) {
+        // The new rows repaint the whole grid, so moving its old pixels for
+        // the scrolls on the way would be wasted.
+        QList<QWidget*> held;
+        for (QWidget* w : {verticalHeader()->viewport(), m_frozen ? m_frozen->viewport() : nullptr})
+            if (w && w->updatesEnabled()) {
+                w->setUpdatesEnabled(false);
+                held.append(w);
+            }
         m_pending = false;
         rebuild();
         syncToServer(false);
+        for (QWidget* w : held)
+            w->setUpdatesEnabled(true);
     }
+    viewport()->setUpdatesEnabled(true);
     viewport()->update();
 }
 

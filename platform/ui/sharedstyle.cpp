@@ -1,13 +1,22 @@
 #include "platform/ui/sharedstyle.h"
 
+#include "platform/ui/keptormade.h"
+
 #include <QApplication>
+#include <QGroupBox>
 #include <QHash>
+#include <QImage>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QProxyStyle>
 #include <QStyleOptionSlider>
+#include <QStyleOptionViewItem>
+
+#include <cmath>
+#include <map>
+#include <tuple>
 
 namespace ui {
 
@@ -47,28 +56,19 @@ public:
             return;
         }
         const qreal dpr = p->device()->devicePixelRatio();
-        QPixmap pm;
-        const QString key = scrollBarKey(*bar, dpr);
-        if (!QPixmapCache::find(key, &pm)) {
-            pm = QPixmap(opt->rect.size() * dpr);
-            pm.setDevicePixelRatio(dpr);
-            pm.fill(Qt::transparent);
+        drawKept(p, opt->rect, scrollBarKey(*bar, dpr), dpr, [&](QPainter* onPixmap) {
             QStyleOptionSlider atOrigin(*bar);
             atOrigin.rect.moveTo(0, 0);
-            QPainter onPixmap(&pm);
-            QProxyStyle::drawComplexControl(cc, &atOrigin, &onPixmap, w);
-            onPixmap.end();
-            QPixmapCache::insert(key, pm);
-        }
-        // Copied pixel for pixel: smoothing would only send it to the pool.
-        const bool smooth = p->testRenderHint(QPainter::SmoothPixmapTransform);
-        p->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p->drawPixmap(opt->rect.topLeft(), pm);
-        p->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+            QProxyStyle::drawComplexControl(cc, &atOrigin, onPixmap, w);
+        });
     }
 
     void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override
     {
+        if ((pe == PE_PanelItemViewItem || pe == PE_PanelItemViewRow) && !panelPaints(pe, opt, p, w))
+            return;
+        if (pe == PE_FrameGroupBox && drawGroupBoxFrame(opt, p, w))
+            return;
         if (pe != PE_FrameTabWidget || opt->rect.height() <= Band) {
             QProxyStyle::drawPrimitive(pe, opt, p, w);
             return;
@@ -82,6 +82,108 @@ public:
     }
 
 private:
+    // Most styles paint the panel of a cell or row only when it is selected,
+    // alternate or has a background brush, yet work out their colours at
+    // every call, once per cell of a grid. Whether a panel paints anything
+    // is found out once per look by painting it on a clear image, with every
+    // colour of the palette opaque so that no colour of it hides a fill (a
+    // cell's own colours detach its palette, so the palette is left out of
+    // the key).
+    bool panelPaints(PrimitiveElement pe, const QStyleOption* opt, const QPainter* p, const QWidget* w) const
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(opt);
+        if (!item || item->backgroundBrush.style() != Qt::NoBrush
+            || p->compositionMode() != QPainter::CompositionMode_SourceOver)
+            return true;
+        const PanelKey key{baseStyle(),
+                           w ? w->metaObject() : nullptr,
+                           int(pe),
+                           int(item->state),
+                           int(item->features),
+                           int(item->viewItemPosition),
+                           int(item->direction),
+                           item->showDecorationSelected};
+        return keptOrMade(m_panels, key, 256, [&] {
+            QImage probe(8, 8, QImage::Format_ARGB32_Premultiplied);
+            probe.fill(Qt::transparent);
+            QStyleOptionViewItem small(*item);
+            small.rect = probe.rect();
+            for (int g = 0; g < QPalette::NColorGroups; ++g)
+                for (int r = 0; r < QPalette::NColorRoles; ++r)
+                    small.palette.setColor(QPalette::ColorGroup(g), QPalette::ColorRole(r), Qt::black);
+            {
+                QPainter onProbe(&probe);
+                QProxyStyle::drawPrimitive(pe, &small, &onProbe, w);
+            }
+            QImage clear(probe.size(), probe.format());
+            clear.fill(Qt::transparent);
+            return probe != clear;
+        });
+    }
+
+    using PanelKey = std::tuple<const QStyle*, const QMetaObject*, int, int, int, int, int, bool>;
+    mutable std::map<PanelKey, bool> m_panels;
+
+    // Draws with `draw`, which paints at the origin, into a pixmap kept
+    // under `key` and copies that to `rect`.
+    template <class Draw>
+    static void drawKept(QPainter* p, const QRect& rect, const QString& key, qreal dpr, Draw draw)
+    {
+        QPixmap pm;
+        if (!QPixmapCache::find(key, &pm)) {
+            pm = QPixmap(rect.size() * dpr);
+            pm.setDevicePixelRatio(dpr);
+            pm.fill(Qt::transparent);
+            QPainter onPixmap(&pm);
+            draw(&onPixmap);
+            onPixmap.end();
+            QPixmapCache::insert(key, pm);
+        }
+        // Copied pixel for pixel: smoothing would only send it to the pool.
+        const bool smooth = p->testRenderHint(QPainter::SmoothPixmapTransform);
+        p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p->drawPixmap(rect.topLeft(), pm);
+        p->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    }
+
+    // A group box's frame, kept as a pixmap: the style loads its frame
+    // image at every paint. Only where a copy lands on the same pixels.
+    bool drawGroupBoxFrame(const QStyleOption* opt, QPainter* p, const QWidget* w) const
+    {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(opt);
+        const QTransform& t = p->deviceTransform();
+        if (!frame || opt->rect.isEmpty() || t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx())
+            || t.dy() != std::floor(t.dy()) || p->compositionMode() != QPainter::CompositionMode_SourceOver
+            || p->opacity() != 1.0)
+            return false;
+        const qreal dpr = p->device()->devicePixelRatio();
+        const QFontMetrics& fm = opt->fontMetrics;
+        QString key = QStringLiteral("ui-groupbox");
+        for (qint64 v : {qint64(opt->rect.width()), qint64(opt->rect.height()), qint64(opt->state),
+                         qint64(opt->direction), qint64(opt->palette.cacheKey()), qint64(fm.height()),
+                         qint64(fm.ascent()), qint64(fm.descent()), qint64(fm.leading()), qint64(frame->lineWidth),
+                         qint64(frame->midLineWidth), qint64(frame->features), qint64(frame->frameShape),
+                         qint64(p->renderHints()), qint64(quintptr(baseStyle())),
+                         qint64(quintptr(w ? w->metaObject() : nullptr))})
+            key += QLatin1Char('-') + QString::number(v);
+        // The style may ask the box itself whether it has a title or a check box.
+        if (const auto* box = qobject_cast<const QGroupBox*>(w))
+            key += QStringLiteral("-%1-%2-%3-%4-%5")
+                       .arg(int(box->isCheckable()))
+                       .arg(int(box->isChecked()))
+                       .arg(int(box->isFlat()))
+                       .arg(int(box->alignment()))
+                       .arg(box->title());
+        key += QLatin1Char('@') + QString::number(dpr);
+        drawKept(p, opt->rect, key, dpr, [&](QPainter* onPixmap) {
+            onPixmap->setRenderHints(p->renderHints());
+            QStyleOptionFrame atOrigin(*frame);
+            atOrigin.rect.moveTo(0, 0);
+            QProxyStyle::drawPrimitive(PE_FrameGroupBox, &atOrigin, onPixmap, w);
+        });
+        return true;
+    }
+
     // Rows per band: a vertical line over a band stays well under the
     // engine's threshold for the pool.
     static constexpr int Band = 48;
@@ -103,12 +205,17 @@ private:
 
 } // namespace
 
+QStyle* sharedStyleOver(QStyle* base)
+{
+    return new SharedStyle(base);
+}
+
 void useSharedStyle()
 {
     if (dynamic_cast<SharedStyle*>(QApplication::style()))
         return;
     // The proxy takes the current style over; the application owns the proxy.
-    QApplication::setStyle(new SharedStyle(QApplication::style()));
+    QApplication::setStyle(sharedStyleOver(QApplication::style()));
 }
 
 } // namespace ui

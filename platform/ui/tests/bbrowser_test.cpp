@@ -517,6 +517,56 @@ TEST_F(BrowserTest, LargeTableOpensAndJumpsToItsEnd)
     EXPECT_LT(bottomMs, 1000);
 }
 
+// A scope of a few rows among many records: each record the server moves to
+// is found in its row, before and after a record of the scope is deleted,
+// and after a new scope set while the grid is suspended.
+TEST_F(BrowserTest, ShortScopeOfALongTableFindsItsRows)
+{
+    for (int i = 0; i < 60; ++i) // records 5 to 64, from 1 February on
+        append(*ea, {"A", QDate(2024, 2, 1).addDays(i), -1.00, 0.00, "101"});
+    BBROWSER* g = makeGrid();
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    ea->ORDERSCOPE(table::TOPSCOPE, QDate(2024, 2, 1).addDays(57).toString(QStringLiteral("yyyyMMdd")));
+    ea->ORDERSCOPE(table::BOTTOMSCOPE, QDate(2024, 2, 1).addDays(59).toString(QStringLiteral("yyyyMMdd")));
+    ea->GOTOP();
+    ASSERT_EQ(g->ROWCOUNT(), 3);
+    const struct {
+        quint32 recno;
+        int row;
+    } moves[] = {{63, 2}, {64, 3}, {62, 1}, {64, 3}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.recno);
+        page->selects.clear();
+        ea->GOTO(m.recno);
+        EXPECT_EQ(g->CURRENTROW(), m.row);
+        ASSERT_EQ(page->selects.size(), 1);
+        EXPECT_EQ(page->selects[0].row, m.row);
+    }
+
+    DBSERVER other(eaFile, true);
+    other.GOTO(63);
+    other.DELETE();
+    other.COMMIT();
+    g->REFRESH();
+    EXPECT_EQ(g->ROWCOUNT(), 2);
+    ea->GOTO(62);
+    EXPECT_EQ(g->CURRENTROW(), 1);
+    ea->GOTO(64);
+    EXPECT_EQ(g->CURRENTROW(), 2);
+
+    page->selects.clear();
+    g->SUSPENDUPDATE();
+    ea->ORDERSCOPE(table::TOPSCOPE, QDate(2024, 2, 1).addDays(54).toString(QStringLiteral("yyyyMMdd")));
+    ea->GOTO(61);
+    EXPECT_TRUE(page->selects.isEmpty());
+    g->RESTOREUPDATE();
+    EXPECT_EQ(g->ROWCOUNT(), 5); // 59 to 62 and 64
+    EXPECT_EQ(g->CURRENTROW(), 3);
+    ASSERT_EQ(page->selects.size(), 1);
+    EXPECT_EQ(page->selects[0].recno, 61u);
+}
+
 // A page deletes the selected booking through the grid's server, refreshes
 // and steps back: the grid never moves the server on its own meanwhile.
 TEST_F(BrowserTest, DeletingThroughTheGridsServer)

@@ -2,17 +2,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -140,5 +145,127 @@ TEST(SharedStyle, TallTabFrameDrawnAsTheStyleDraws)
         tabs.show(); // lays out the frame
         const QImage own = drawn(tabs, base);
         EXPECT_TRUE(samePixels(drawn(tabs, QApplication::style()), own));
+    }
+}
+
+// A cell or row panel is left out only where the style paints nothing, and
+// a panel the style paints in one state is painted in it though an earlier
+// state or palette painted nothing.
+TEST(SharedStyle, ItemPanelsDrawnAsTheStyleDrawsInEveryState)
+{
+    // Paints hovered panels besides what the style paints.
+    struct HoverStyle : QProxyStyle {
+        void drawPrimitive(PrimitiveElement pe, const QStyleOption* o, QPainter* p, const QWidget* w) const override
+        {
+            if ((pe == PE_PanelItemViewItem || pe == PE_PanelItemViewRow) && (o->state & State_MouseOver))
+                p->fillRect(o->rect, pe == PE_PanelItemViewRow ? QColor(200, 220, 255) : QColor(255, 230, 200));
+            QProxyStyle::drawPrimitive(pe, o, p, w);
+        }
+    };
+    auto* own = new HoverStyle;
+    std::unique_ptr<QStyle> shared(ui::sharedStyleOver(own));
+    QTableView view;
+    QPalette clearAlternate = view.palette();
+    clearAlternate.setColor(QPalette::AlternateBase, Qt::transparent);
+    struct Case {
+        const char* name;
+        QStyle::State state;
+        QStyleOptionViewItem::ViewItemFeatures features;
+        QPalette palette;
+        QBrush background;
+    };
+    const QStyle::State plain = QStyle::State_Enabled | QStyle::State_Active;
+    const auto alternate = QStyleOptionViewItem::Alternate;
+    const Case cases[] = {
+        {"plain", plain, {}, view.palette(), {}},
+        {"hovered", plain | QStyle::State_MouseOver, {}, view.palette(), {}},
+        {"selected", plain | QStyle::State_Selected, {}, view.palette(), {}},
+        {"selected, inactive", QStyle::State_Enabled | QStyle::State_Selected, {}, view.palette(), {}},
+        {"alternate, clear colour", plain, alternate, clearAlternate, {}},
+        {"alternate", plain, alternate, view.palette(), {}},
+        {"background", plain, {}, view.palette(), QColor(255, 255, 180)},
+        {"plain again", plain, {}, view.palette(), {}},
+    };
+    for (const QStyle::PrimitiveElement pe : {QStyle::PE_PanelItemViewRow, QStyle::PE_PanelItemViewItem})
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(pe == QStyle::PE_PanelItemViewRow ? "row, " : "item, ") + c.name);
+                QStyleOptionViewItem opt;
+                opt.initFrom(&view);
+                opt.rect = QRect(3, 2, 60, 18);
+                opt.state = c.state;
+                opt.features = c.features;
+                opt.palette = c.palette;
+                opt.backgroundBrush = c.background;
+                opt.showDecorationSelected = true;
+                QImage mine(70, 24, QImage::Format_ARGB32_Premultiplied), theirs(mine.size(), mine.format());
+                mine.fill(Qt::white);
+                theirs.fill(Qt::white);
+                {
+                    QPainter p(&mine);
+                    shared->drawPrimitive(pe, &opt, &p, &view);
+                }
+                {
+                    QPainter p(&theirs);
+                    own->drawPrimitive(pe, &opt, &p, &view);
+                }
+                EXPECT_TRUE(samePixels(mine, theirs));
+            }
+}
+
+// A group box's frame kept as a pixmap looks as the style draws it, for
+// every title, check box and size, and again when unchanged.
+TEST(SharedStyle, GroupBoxFramesDrawnAsTheStyleDraws)
+{
+    QStyle* base = baseStyle();
+    ASSERT_NE(base, nullptr);
+    QStyle* shared = QApplication::style();
+    struct Case {
+        QString title;
+        bool checkable;
+        bool flat;
+        bool disabled;
+        QSize size;
+    };
+    const Case cases[] = {
+        {QString(), false, false, false, {200, 80}},
+        {QStringLiteral("Zeitraum"), false, false, false, {200, 80}},
+        {QString(), true, false, false, {200, 80}},
+        {QStringLiteral("Zeitraum"), false, true, false, {200, 80}},
+        {QStringLiteral("Zeitraum"), false, false, true, {200, 80}},
+        {QStringLiteral("Zeitraum"), false, false, false, {201, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("'%1'%2%3%4 %5x%6")
+                         .arg(c.title, c.checkable ? " checkable" : "", c.flat ? " flat" : "",
+                              c.disabled ? " disabled" : "")
+                         .arg(c.size.width())
+                         .arg(c.size.height())
+                         .toStdString());
+        QGroupBox box(c.title);
+        box.setCheckable(c.checkable);
+        box.setFlat(c.flat);
+        box.setEnabled(!c.disabled);
+        box.resize(c.size);
+        const QImage own = drawn(box, base);
+        EXPECT_TRUE(samePixels(drawn(box, shared), own));
+        EXPECT_TRUE(samePixels(drawn(box, shared), own)) << "drawn again from the pixmap";
+
+        // The same frame option: the style may still ask the box.
+        QStyleOptionFrame frame;
+        frame.initFrom(&box);
+        frame.rect = QRect(2, 3, 150, 60);
+        QImage mine(160, 70, QImage::Format_ARGB32_Premultiplied), theirs(mine.size(), mine.format());
+        mine.fill(Qt::white);
+        theirs.fill(Qt::white);
+        {
+            QPainter p(&mine);
+            shared->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &p, &box);
+        }
+        {
+            QPainter p(&theirs);
+            base->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &p, &box);
+        }
+        EXPECT_TRUE(samePixels(mine, theirs)) << "frame alone";
     }
 }
