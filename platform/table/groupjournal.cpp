@@ -294,6 +294,14 @@ bool Marker::retireWhole()
     return true;
 }
 
+bool Marker::retirementPending() const
+{
+    if (!anyPending)
+        return false;
+    const std::lock_guard guard(pendingLock);
+    return std::find(pending.begin(), pending.end(), this) != pending.end();
+}
+
 void Marker::retired()
 {
     if (!anyPending)
@@ -324,14 +332,9 @@ bool retirePending()
 void Marker::close()
 {
     // A retirement left for later on the disk before the file goes.
-    if (m_fd >= 0 && anyPending) {
-        const std::lock_guard guard(pendingLock);
-        const auto it = std::find(pending.begin(), pending.end(), this);
-        if (it != pending.end()) {
-            os::syncData(m_fd);
-            pending.erase(it);
-            anyPending = !pending.empty();
-        }
+    if (m_fd >= 0 && retirementPending()) {
+        os::syncData(m_fd);
+        retired();
     }
     if (m_ownFd >= 0) {
         ::close(m_ownFd);

@@ -57,6 +57,8 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    // Whether retireWhole() left its retirement for later, not synced yet.
+    bool retirementPending() const;
     // The retirement on the disk: the marker left the pending ones.
     void retired();
 

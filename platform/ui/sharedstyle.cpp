@@ -15,6 +15,7 @@
 #include <QStyleOptionViewItem>
 
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <tuple>
 
@@ -158,23 +159,23 @@ private:
             return false;
         const qreal dpr = p->device()->devicePixelRatio();
         const QFontMetrics& fm = opt->fontMetrics;
-        QString key = QStringLiteral("ui-groupbox");
-        for (qint64 v : {qint64(opt->rect.width()), qint64(opt->rect.height()), qint64(opt->state),
-                         qint64(opt->direction), qint64(opt->palette.cacheKey()), qint64(fm.height()),
-                         qint64(fm.ascent()), qint64(fm.descent()), qint64(fm.leading()), qint64(frame->lineWidth),
-                         qint64(frame->midLineWidth), qint64(frame->features), qint64(frame->frameShape),
-                         qint64(p->renderHints()), qint64(quintptr(baseStyle())),
-                         qint64(quintptr(w ? w->metaObject() : nullptr))})
-            key += QLatin1Char('-') + QString::number(v);
         // The style may ask the box itself whether it has a title or a check box.
-        if (const auto* box = qobject_cast<const QGroupBox*>(w))
-            key += QStringLiteral("-%1-%2-%3-%4-%5")
-                       .arg(int(box->isCheckable()))
-                       .arg(int(box->isChecked()))
-                       .arg(int(box->isFlat()))
-                       .arg(int(box->alignment()))
-                       .arg(box->title());
-        key += QLatin1Char('@') + QString::number(dpr);
+        QString box;
+        if (const auto* b = qobject_cast<const QGroupBox*>(w))
+            box = QStringLiteral("%1-%2-%3-%4-%5")
+                      .arg(int(b->isCheckable()))
+                      .arg(int(b->isChecked()))
+                      .arg(int(b->isFlat()))
+                      .arg(int(b->alignment()))
+                      .arg(b->title());
+        const QString key = pixmapKey(
+            "ui-groupbox",
+            {qint64(opt->rect.width()), qint64(opt->rect.height()), qint64(opt->state), qint64(opt->direction),
+             qint64(opt->palette.cacheKey()), qint64(fm.height()), qint64(fm.ascent()), qint64(fm.descent()),
+             qint64(fm.leading()), qint64(frame->lineWidth), qint64(frame->midLineWidth), qint64(frame->features),
+             qint64(frame->frameShape), qint64(p->renderHints()), qint64(quintptr(baseStyle())),
+             qint64(quintptr(w ? w->metaObject() : nullptr))},
+            box, dpr);
         drawKept(p, opt->rect, key, dpr, [&](QPainter* onPixmap) {
             onPixmap->setRenderHints(p->renderHints());
             QStyleOptionFrame atOrigin(*frame);
@@ -188,16 +189,27 @@ private:
     // engine's threshold for the pool.
     static constexpr int Band = 48;
 
+    // The key of a kept pixmap: what it shows, everything its look depends
+    // on, and the device pixel ratio.
+    static QString pixmapKey(const char* what, std::initializer_list<qint64> values, const QString& more, qreal dpr)
+    {
+        QString key = QLatin1String(what);
+        for (qint64 v : values)
+            key += QLatin1Char('-') + QString::number(v);
+        if (!more.isEmpty())
+            key += QLatin1Char('-') + more;
+        return key + QLatin1Char('@') + QString::number(dpr);
+    }
+
     // Everything of the option the look of a scroll bar depends on.
     static QString scrollBarKey(const QStyleOptionSlider& o, qreal dpr)
     {
-        QString key = QStringLiteral("ui-scrollbar");
-        for (qint64 v : {qint64(o.rect.width()), qint64(o.rect.height()), qint64(o.state), qint64(o.direction),
-                         qint64(o.palette.cacheKey()), qint64(o.subControls), qint64(o.activeSubControls),
-                         qint64(o.orientation), qint64(o.minimum), qint64(o.maximum), qint64(o.sliderPosition),
-                         qint64(o.sliderValue), qint64(o.singleStep), qint64(o.pageStep), qint64(o.upsideDown)})
-            key += QLatin1Char('-') + QString::number(v);
-        return key + QLatin1Char('@') + QString::number(dpr);
+        return pixmapKey("ui-scrollbar",
+                         {qint64(o.rect.width()), qint64(o.rect.height()), qint64(o.state), qint64(o.direction),
+                          qint64(o.palette.cacheKey()), qint64(o.subControls), qint64(o.activeSubControls),
+                          qint64(o.orientation), qint64(o.minimum), qint64(o.maximum), qint64(o.sliderPosition),
+                          qint64(o.sliderValue), qint64(o.singleStep), qint64(o.pageStep), qint64(o.upsideDown)},
+                         {}, dpr);
     }
 
     mutable QHash<int, QIcon> m_icons;
