@@ -258,10 +258,10 @@ void TAB_RECHERCHE::scopeTo(const recherche::Scope& scope)
     FT_SUMME->clear();
     if (!m_eadb)
         return;
+    // applyScope leaves the server on the last booking of the new list.
     BB_BUCHDAT->SUSPENDUPDATE();
     recherche::applyScope(*m_eadb, scope);
     BB_BUCHDAT->RESTOREUPDATE();
-    BB_BUCHDAT->GOBOTTOM();
 }
 
 void TAB_RECHERCHE::bindSorted(QComboBox* combo, QList<ComboEntry> entries, int fixedTop)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -351,12 +352,30 @@ public:
     void rebuild()
     {
         DBSERVER* s = m_grid->m_server;
-        m_recs = s ? s->orderRecords() : std::vector<std::uint32_t>();
-        m_checked.assign(m_recs.size(), 0);
-        m_rowOfValid = false;
-        m_signature = s ? signatureOf(s) : QString();
-        m_serial = s ? s->changeSerial() : 0;
+        setRecords(s ? s->orderRecords() : std::vector<std::uint32_t>());
         m_cache.clear();
+    }
+    // The rows of a table-bound grid read afresh, told as rows gone, rows
+    // added and values changed: a reset would lay out the views and their
+    // headers anew and repaint the captions, although the columns stay.
+    // The records read stay as long as the table does not change: a new
+    // scope mostly shows records shown before.
+    void replaceRows()
+    {
+        std::vector<std::uint32_t> recs = m_grid->m_server->orderRecords();
+        const int before = int(m_recs.size());
+        const int now = int(recs.size());
+        if (now < before)
+            beginRemoveRows(QModelIndex(), now, before - 1);
+        else if (now > before)
+            beginInsertRows(QModelIndex(), before, now - 1);
+        setRecords(std::move(recs));
+        if (now < before)
+            endRemoveRows();
+        else if (now > before)
+            endInsertRows();
+        if (const int kept = std::min(before, now); kept > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
     }
     static QString signatureOf(DBSERVER* s)
     {
@@ -370,6 +389,7 @@ public:
         return m_grid->m_server && signatureOf(m_grid->m_server) != m_signature;
     }
     quint64 builtSerial() const { return m_serial; }
+    bool tableBound() const { return m_grid->m_server && !m_grid->m_array; }
     std::uint32_t recnoAt(int row) const
     {
         if (m_grid->m_array)
@@ -461,6 +481,7 @@ public:
         beginResetModel();
         endResetModel();
     }
+    void dropRecords() { m_cache.clear(); }
     void invalidateCache()
     {
         m_cache.clear();
@@ -480,6 +501,15 @@ public:
     QVariant fieldValue(int row, const QString& name) const;
 
 private:
+    void setRecords(std::vector<std::uint32_t> recs)
+    {
+        DBSERVER* s = m_grid->m_server;
+        m_recs = std::move(recs);
+        m_checked.assign(m_recs.size(), 0);
+        m_rowOfValid = false;
+        m_signature = s ? signatureOf(s) : QString();
+        m_serial = s ? s->changeSerial() : 0;
+    }
     struct Lookup {
         std::unique_ptr<DBSERVER> cursor;
         QHash<QString, QList<QVariant>> values; // key -> fields of the related row (empty: none)
@@ -728,6 +758,18 @@ protected:
         if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
             m_sizes.clear();
         QHeaderView::changeEvent(e);
+    }
+
+    // The captions show neither the selection nor the current cell, so a
+    // new current row leaves them as they are.
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override
+    {
+        return highlightSections() ? QHeaderView::visualRegionForSelection(selection) : QRegion();
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& old) override
+    {
+        if (highlightSections())
+            QHeaderView::currentChanged(current, old);
     }
 
 private:
@@ -1398,15 +1440,38 @@ void BBROWSER::scrollContentsBy(int dx, int dy)
         m_frozen->viewport()->update();
 }
 
+void BBROWSER::paintEvent(QPaintEvent* e)
+{
+    // The frozen columns' own view hides what lies beneath it: the cells
+    // there are left out here, not drawn twice.
+    if (m_frozen && m_frozen->isVisible()) {
+        const QWidget* cover = m_frozen->viewport();
+        if (cover->autoFillBackground() && cover->palette().brush(cover->backgroundRole()).isOpaque()) {
+            const QRect hidden(cover->mapTo(this, QPoint()) - viewport()->pos(), cover->size());
+            QPaintEvent rest(e->region() - hidden);
+            QTableView::paintEvent(&rest);
+            return;
+        }
+    }
+    QTableView::paintEvent(e);
+}
+
 // ---- rows and the server's record ----------------------------------------------------
 
 void BBROWSER::rebuild()
 {
     const bool was = m_syncing;
     m_syncing = true;
-    m_model->resetBegin();
-    m_model->rebuild();
-    m_model->resetEnd();
+    if (m_model->tableBound()) {
+        // The selection goes as at a reset, without a word: the caller
+        // selects the server's row in the new rows.
+        selectionModel()->reset();
+        m_model->replaceRows();
+    } else {
+        m_model->resetBegin();
+        m_model->rebuild();
+        m_model->resetEnd();
+    }
     m_syncing = was;
     applyWidths();
     updateFrozen();
@@ -1550,6 +1615,7 @@ void BBROWSER::reread(bool forceReport)
     if (!USED())
         return;
     m_pending = false;
+    m_model->dropRecords();
     rebuild();
     syncToServer(forceReport);
 }

@@ -38,6 +38,27 @@ DateField::DateField(QWidget* parent) : QDateEdit(parent)
 std::optional<QDate> DateField::parse(const QString& typed)
 {
     const QString text = typed.trimmed();
+    // The field's own form, "dd.MM.yyyy", is read without the expressions:
+    // every date set is checked in it.
+    if (text.size() == 10 && text[2] == u'.' && text[5] == u'.') {
+        const auto number = [&](int from, int count) {
+            int v = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        const int day = number(0, 2);
+        const int month = number(3, 2);
+        const int year = number(6, 4);
+        if (day >= 0 && month >= 0 && year >= 0) {
+            const QDate d(year, month, day);
+            return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+        }
+    }
     static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})$"));
     static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));
     QRegularExpressionMatch m = dotted.match(text);

@@ -62,6 +62,16 @@ QList<FieldDef> bookingFields()
             {"Bemerkung", FieldType::Character, 24, 0}};
 }
 
+// Counts the paint events of the widgets it filters.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 struct Booking {
     const char* ba;
     QDate datum;
@@ -349,14 +359,7 @@ TEST_F(BrowserTest, ArrayRowsAreMadeWhenReadAndWholeBeforeAChange)
 // widths set leave no relayout and second paint queued behind the first.
 TEST_F(BrowserTest, NewColumnWidthsPaintTheGridOnce)
 {
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } count;
+    PaintCount count;
     BARRAYSERVER narrow({{"Text", "C", 4, 0}, {"Wert", "N", 6, 2}}, {{QStringLiteral("a"), 1.0}});
     BARRAYSERVER wide({{"Text", "C", 60, 0}, {"Wert", "N", 14, 2}}, {{QStringLiteral("b"), 2.0}});
     GridPage w(QSize(300, 200));
@@ -374,6 +377,48 @@ TEST_F(BrowserTest, NewColumnWidthsPaintTheGridOnce)
     EXPECT_EQ(g.horizontalScrollBar()->maximum(),
               std::max(0, g.columnWidth(0) + g.columnWidth(1) - g.viewport()->width()));
     EXPECT_EQ(count.paints, 1);
+}
+
+// A new scope repaints the rows and leaves the captions as they are; the
+// current cell goes to the first column of the server's row, the other
+// rows unselected.
+TEST_F(BrowserTest, NewScopeRepaintsTheRowsButNotTheCaptions)
+{
+    PaintCount captions;
+    PaintCount rows;
+    BBROWSER* g = makeGrid();
+    g->FREEZE(2);
+    g->ENABLESELECTOR(true);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    g->setCurrentIndex(g->model()->index(1, 3)); // the user on 5 January's balance
+    QTest::qWait(20);
+    g->horizontalHeader()->viewport()->installEventFilter(&captions);
+    g->viewport()->installEventFilter(&rows);
+    struct Scope {
+        const char* top;
+        const char* bottom;
+        QList<quint32> days;
+    };
+    const Scope scopes[] = {
+        {"20240103", "20240107", {3, 5, 7}}, // fewer rows
+        {"20240105", "20240109", {5, 7, 9}}, // as many
+        {"20240101", "20241231", {3, 5, 7, 9}}, // more
+    };
+    for (const Scope& s : scopes) {
+        SCOPED_TRACE(s.top);
+        g->SUSPENDUPDATE();
+        ea->ORDERSCOPE(table::TOPSCOPE, QString::fromLatin1(s.top));
+        ea->ORDERSCOPE(table::BOTTOMSCOPE, QString::fromLatin1(s.bottom));
+        ea->GOBOTTOM();
+        g->RESTOREUPDATE();
+        QTest::qWait(20);
+        EXPECT_EQ(rowDays(), s.days);
+        EXPECT_EQ(g->currentIndex(), g->model()->index(int(s.days.size()) - 1, 0));
+        EXPECT_EQ(g->selectionModel()->selectedRows(), QModelIndexList{g->model()->index(int(s.days.size()) - 1, 0)});
+    }
+    EXPECT_GE(rows.paints, 3);
+    EXPECT_EQ(captions.paints, 0);
 }
 
 TEST_F(BrowserTest, CaptionClickAndDoubleClickReachTheOwner)
