@@ -40,13 +40,35 @@ const bool beendenRegistered = (PageRegistry::registerClass<TAB_BEENDEN>(QString
 // window from the shell's list as soon as it is closed.
 class TabWindowFrame : public QMdiSubWindow {
 public:
-    explicit TabWindowFrame(TABDW_STANDARD* window)
-        : m_window(window)
+    TabWindowFrame(TABDW_STANDARD* window, QWidget* parent)
+        : QMdiSubWindow(parent), m_window(window)
     {
         setAttribute(Qt::WA_DeleteOnClose);
     }
 
+    // Hands the window's title to the title bar (see eventFilter); the
+    // window's own title is untouched.
+    void releaseTitle()
+    {
+        if (!m_titleHeld)
+            return;
+        m_titleHeld = false;
+        if (widget() && !widget()->windowTitle().isEmpty()) {
+            QEvent titleChange(QEvent::WindowTitleChange);
+            QMdiSubWindow::eventFilter(widget(), &titleChange);
+        }
+    }
+
 protected:
+    // Until the window is shown and its set-up events are through, the title
+    // bar stays without text: with one, the frame measures the text again at
+    // every step of showing and laying out.
+    bool eventFilter(QObject* object, QEvent* e) override
+    {
+        if (m_titleHeld && e->type() == QEvent::WindowTitleChange && object == widget())
+            return false;
+        return QMdiSubWindow::eventFilter(object, e);
+    }
     void resizeEvent(QResizeEvent* e) override
     {
         QMdiSubWindow::resizeEvent(e);
@@ -88,6 +110,7 @@ protected:
 
 private:
     QPointer<TABDW_STANDARD> m_window;
+    bool m_titleHeld = true;
 };
 
 } // namespace
@@ -145,7 +168,8 @@ TABDW_STANDARD::TABDW_STANDARD(ShellHost* oWindow)
         m_title = windowTitle();
         setWindowTitle(QString());
         ui::useSharedStyle();
-        m_frame = new TabWindowFrame(this);
+        // Born inside the area: adding it then moves it nowhere.
+        m_frame = new TabWindowFrame(this, oWindow->mdiArea()->viewport());
         m_frame->setWidget(this);
         m_frame->setWindowIcon(ICONVELKARO::icon());
         // The frame's own keys (Ctrl+F4 among them) would shadow the shell's.
@@ -323,11 +347,10 @@ void TABDW_STANDARD::SHOW(const QString& symPage, const QVariant& extra)
 void TABDW_STANDARD::APPENDTABS(const QList<QPair<QString, QString>>& symbolsAndCaptions)
 {
     m_tabControl = generatedTabControl();
+    m_tabControl->APPENDTABS(symbolsAndCaptions);
     QStringList symbols;
-    for (const auto& [sym, caption] : symbolsAndCaptions) {
-        APPENDTAB(sym, caption);
-        symbols << sym;
-    }
+    for (const auto& entry : symbolsAndCaptions)
+        symbols << entry.first;
     registerPlaceholderPages(symbols);
 }
 
@@ -351,6 +374,9 @@ void TABDW_STANDARD::SHOW()
         m_frame->show();
     if (shell())
         shell()->mdiArea()->setActiveSubWindow(m_frame);
+    // Behind the events the showing posted, ahead of the first paint.
+    QMetaObject::invokeMethod(
+        m_frame, [frame = static_cast<TabWindowFrame*>(m_frame)] { frame->releaseTitle(); }, Qt::QueuedConnection);
 }
 
 void TABDW_STANDARD::RESIZE(const QSize& newSize)

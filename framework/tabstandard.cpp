@@ -90,15 +90,24 @@ void TABSTANDARD::APPENDTAB(const QString& symTabName, const QString& cCaption, 
     // Each tab holds an empty container; the page moves in when it is created.
     auto* container = new QWidget;
     container->setObjectName(symTabName);
-    auto* layout = new QVBoxLayout(container);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_tabs.append({symTabName, oPage, container});
     if (oPage)
-        layout->addWidget(oPage);
+        placePage(container, oPage);
     m_appending = true; // the first tab becomes current without being selected
     addTab(container, cCaption);
     m_appending = false;
     Q_UNUSED(nImage); // the tabs of the program carry no images
+}
+
+void TABSTANDARD::APPENDTABS(const QList<QPair<QString, QString>>& symbolsAndCaptions)
+{
+    // The bar lays out all its tabs at every insert: with the captions put in
+    // afterwards, it measures each caption once, when it is first laid out.
+    const int first = count();
+    for (const auto& entry : symbolsAndCaptions)
+        APPENDTAB(entry.first, QString());
+    for (int i = 0; i < symbolsAndCaptions.size(); ++i)
+        setTabText(first + i, symbolsAndCaptions[i].second);
 }
 
 bool TABSTANDARD::CHECKPAGE(const QString& symTab)
@@ -117,7 +126,18 @@ void TABSTANDARD::CREATEPAGE(const QString& symTab, TABDW_STANDARD* oOwner)
     if (!page)
         return; // a symbol that names no page class
     m_tabs[i].page = page;
-    m_tabs[i].container->layout()->addWidget(page);
+    placePage(m_tabs[i].container, page);
+}
+
+void TABSTANDARD::placePage(QWidget* container, QWidget* page)
+{
+    // The layout comes with the page: most tabs are never opened.
+    auto* layout = qobject_cast<QVBoxLayout*>(container->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(page);
 }
 
 bool TABSTANDARD::ISENABLED(const QVariant& symTab) const

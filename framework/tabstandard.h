@@ -5,6 +5,8 @@
 #include "platform/ui/forms.h"
 #include "framework/rowshading.h"
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QTabWidget>
@@ -128,6 +130,8 @@ public:
     QWidget* GETPAGENUM(int nPos) const;     // 1-based; nullptr: page not created yet
     QWidget* GETPAGESYM(const QString& symTab) const;
     void APPENDTAB(const QString& symTabName, const QString& cCaption, QWidget* oPage = nullptr, int nImage = 0);
+    // APPENDTAB for each (symbol, caption) in order, without pages.
+    void APPENDTABS(const QList<QPair<QString, QString>>& symbolsAndCaptions);
     bool CHECKPAGE(const QString& symTab);
     void CREATEPAGE(const QString& symTab, TABDW_STANDARD* oOwner);
     // Only symbols (texts) can name a tab.
@@ -151,6 +155,7 @@ private:
     };
     void onCurrentChanged(int index);
     void showPage(int index);
+    static void placePage(QWidget* container, QWidget* page);
 
     TABDW_STANDARD* m_owner;
     QList<Entry> m_tabs;

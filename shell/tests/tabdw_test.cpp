@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTreeView>
 #include <cmath>
 
@@ -259,6 +260,71 @@ TEST_F(TabWindowTest, ListViewsOnAPageShadeTheEvenRows)
         EXPECT_EQ(even.background(model.index(row, 0)).color() == QColor(215, 240, 250), evenRow) << row;
         EXPECT_EQ(odd.background(model.index(row, 0)).color() == QColor(215, 240, 250), !evenRow) << row;
     }
+}
+
+TEST_F(TabWindowTest, TheFrameShowsTheWindowTitleOnceShown)
+{
+    // Where the title comes from: set before showing, changed right after
+    // showing (before any event ran), changed once the window is up.
+    const QList<QPair<const char*, int>> cases = {{"before", 0}, {"right after", 1}, {"once up", 2}};
+    for (const auto& [name, when] : cases) {
+        SCOPED_TRACE(name);
+        STDSHELLWINDOW shell;
+        shell.show();
+        auto* w = new TestWindow(&shell, true);
+        if (when == 0)
+            w->setWindowTitle(QStringLiteral("Vorher"));
+        w->SHOW();
+        shell.REGISTERCHILD(w);
+        if (when == 1)
+            w->setWindowTitle(QStringLiteral("Gleich danach"));
+        settle();
+        if (when == 2) {
+            w->setWindowTitle(QStringLiteral("Später"));
+            EXPECT_EQ(w->frame()->windowTitle(), QStringLiteral("Später"));
+        }
+        EXPECT_FALSE(w->windowTitle().isEmpty());
+        EXPECT_EQ(w->frame()->windowTitle(), w->windowTitle());
+    }
+}
+
+TEST_F(TabWindowTest, APageCreatedLaterFillsItsTab)
+{
+    STDSHELLWINDOW shell;
+    shell.show();
+    TestWindow* w = openWindow(shell);
+    settle();
+    w->SELECTTAB(QStringLiteral("TAB_B"));
+    settle();
+    QWidget* page = w->TABCONTROL()->CURRENTPAGE();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->parentWidget()->rect().isEmpty());
+    EXPECT_EQ(page->geometry(), page->parentWidget()->rect());
+}
+
+TEST_F(TabWindowTest, TabsAppendedTogetherAreLaidOutAsTabsAppendedOneByOne)
+{
+    const QList<QPair<QString, QString>> tabs = {
+        {QStringLiteral("TAB_A"), QStringLiteral(" Finanzkonten ")},
+        {QStringLiteral("TAB_B"), QStringLiteral(" KFZ-Kosten ")},
+        {QStringLiteral("TAB_C"), QStringLiteral(" EÜ-Rechnung ")},
+    };
+    TABSTANDARD together(nullptr), oneByOne(nullptr);
+    int selections = 0;
+    QObject::connect(&together, &TABSTANDARD::tabSelected, [&selections] { ++selections; });
+    together.APPENDTABS(tabs);
+    for (const auto& [sym, caption] : tabs)
+        oneByOne.APPENDTAB(sym, caption);
+    EXPECT_EQ(selections, 0);
+    EXPECT_EQ(together.currentIndex(), 0);
+    EXPECT_EQ(together.CURRENTPAGE(), nullptr);
+    ASSERT_EQ(together.count(), tabs.size());
+    for (int i = 0; i < tabs.size(); ++i) {
+        EXPECT_EQ(together.symbolAt(i), tabs[i].first);
+        EXPECT_EQ(together.tabText(i), tabs[i].second);
+        EXPECT_EQ(together.tabBar()->tabRect(i), oneByOne.tabBar()->tabRect(i)) << i;
+    }
+    EXPECT_EQ(together.tabBar()->sizeHint(), oneByOne.tabBar()->sizeHint());
 }
 
 } // namespace
