@@ -2,6 +2,7 @@
 
 #include "platform/rt/dates.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/settings.h"
 #include "platform/rt/strings.h"
 #include "platform/ui/keptormade.h"
 #include "platform/ui/sectionheader.h"
@@ -346,14 +347,14 @@ public:
         m_rowOf.clear();
         m_sortedRows.clear();
         m_rowOfValid = false;
-        m_cache.clear();
+        dropKept();
         m_lookups.clear();
     }
     void rebuild()
     {
         DBSERVER* s = m_grid->m_server;
         setRecords(s ? s->orderRecords() : std::vector<std::uint32_t>());
-        m_cache.clear();
+        dropKept();
     }
     // The rows of a table-bound grid read afresh, told as rows gone, rows
     // added and values changed: a reset would lay out the views and their
@@ -481,10 +482,10 @@ public:
         beginResetModel();
         endResetModel();
     }
-    void dropRecords() { m_cache.clear(); }
+    void dropRecords() { dropKept(); }
     void invalidateCache()
     {
-        m_cache.clear();
+        dropKept();
         for (auto& l : m_lookups)
             l.second.values.clear();
     }
@@ -497,6 +498,18 @@ public:
 
     // The value of a column in a row (0-based row).
     QVariant value(int row, const BDATACOLUMN* c) const;
+    // Its text in the grid.
+    QString text(int row, const BDATACOLUMN* c) const;
+    // The colours of the first conditions that hold for a row, each test run
+    // at most once (an invalid colour: none holds).
+    std::pair<QColor, QColor> colours(int row, const BDATACOLUMN* c, bool foreground, bool background) const;
+    static Qt::Alignment alignmentOf(const BDATACOLUMN* c)
+    {
+        const Qt::Alignment h = c->m_alignment == BALIGN_RIGHT    ? Qt::AlignRight
+                                : c->m_alignment == BALIGN_CENTER ? Qt::AlignHCenter
+                                                                  : Qt::AlignLeft;
+        return h | Qt::AlignVCenter;
+    }
     // The value of a named field (of the grid's server or a related column) in a row.
     QVariant fieldValue(int row, const QString& name) const;
 
@@ -515,19 +528,24 @@ private:
         QHash<QString, QList<QVariant>> values; // key -> fields of the related row (empty: none)
         quint64 serial = 0;
     };
+    void dropKept() const
+    {
+        m_cache.clear();
+        m_texts.clear();
+    }
     const QByteArray* record(std::uint32_t recno) const
     {
         DBSERVER* s = m_grid->m_server;
         const quint64 serial = s->changeSerial();
         if (serial != m_cacheSerial) {
-            m_cache.clear();
+            dropKept();
             m_cacheSerial = serial;
         }
         auto it = m_cache.find(recno);
         if (it != m_cache.end())
             return &it->second;
         if (m_cache.size() > 2048)
-            m_cache.clear();
+            dropKept();
         QByteArray bytes;
         if (!s->readRecordAt(recno, bytes))
             return nullptr;
@@ -545,6 +563,10 @@ private:
     quint64 m_serial = 0;
     mutable std::unordered_map<std::uint32_t, QByteArray> m_cache;
     mutable quint64 m_cacheSerial = 0;
+    // The texts of the kept records' own fields, by record, field and decimals:
+    // a new scope mostly shows the same records again.
+    mutable std::unordered_map<std::uint64_t, QString> m_texts;
+    mutable QChar m_textSep; // the decimal separator they were written with
     mutable std::unordered_map<DBSERVER*, Lookup> m_lookups;
 };
 
@@ -597,6 +619,24 @@ QVariant BrowserModel::value(int row, const BDATACOLUMN* c) const
     return m_grid->m_server->fieldIn(*bytes, c->m_field);
 }
 
+QString BrowserModel::text(int row, const BDATACOLUMN* c) const
+{
+    if (m_grid->m_array || c->m_related || !m_grid->m_server || row < 0 || row >= int(m_recs.size()))
+        return formatGridValue(value(row, c), c->m_decimals);
+    const std::uint32_t recno = m_recs[std::size_t(row)];
+    const QByteArray* bytes = record(recno);
+    if (!bytes)
+        return formatGridValue(QVariant(), c->m_decimals);
+    if (const QChar sep = rt::settings().decimalSep; sep != m_textSep) {
+        m_texts.clear();
+        m_textSep = sep;
+    }
+    const std::uint64_t key =
+        std::uint64_t(recno) << 32 | std::uint64_t(c->m_field) << 8 | std::uint8_t(c->m_decimals);
+    return keptOrMade(m_texts, key, 16384,
+                      [&] { return formatGridValue(m_grid->m_server->fieldIn(*bytes, c->m_field), c->m_decimals); });
+}
+
 QVariant BrowserModel::fieldValue(int row, const QString& name) const
 {
     if (m_grid->m_array)
@@ -629,6 +669,28 @@ private:
 
 } // namespace
 
+std::pair<QColor, QColor> BrowserModel::colours(int row, const BDATACOLUMN* c, bool foreground,
+                                                bool background) const
+{
+    std::pair<QColor, QColor> found;
+    if (c->m_conditions.isEmpty())
+        return found;
+    RowView rv(this, row);
+    for (const auto& cond : c->m_conditions) {
+        const bool fg = foreground && !found.first.isValid() && cond.foreground.isValid();
+        const bool bg = background && !found.second.isValid() && cond.background.isValid();
+        if ((fg || bg) && cond.test && cond.test(rv)) {
+            if (fg)
+                found.first = cond.foreground;
+            if (bg)
+                found.second = cond.background;
+        }
+        if ((!foreground || found.first.isValid()) && (!background || found.second.isValid()))
+            break;
+    }
+    return found;
+}
+
 QVariant BrowserModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.column() >= m_grid->m_open.size())
@@ -636,30 +698,19 @@ QVariant BrowserModel::data(const QModelIndex& index, int role) const
     const BDATACOLUMN* c = m_grid->m_open[index.column()];
     switch (role) {
     case Qt::DisplayRole:
-        return formatGridValue(value(index.row(), c), c->m_decimals);
+        return text(index.row(), c);
     case Qt::EditRole:
         return value(index.row(), c);
-    case Qt::TextAlignmentRole: {
-        Qt::Alignment h = c->m_alignment == BALIGN_RIGHT    ? Qt::AlignRight
-                          : c->m_alignment == BALIGN_CENTER ? Qt::AlignHCenter
-                                                            : Qt::AlignLeft;
-        return QVariant::fromValue(h | Qt::AlignVCenter);
-    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignmentOf(c));
     case Qt::FontRole:
         return c->FONT ? QVariant(*c->FONT) : QVariant();
     case Qt::ForegroundRole:
     case Qt::BackgroundRole: {
-        if (c->m_conditions.isEmpty())
-            return {};
-        RowView rv(this, index.row());
-        for (const auto& cond : c->m_conditions) {
-            const QColor& col = role == Qt::ForegroundRole ? cond.foreground : cond.background;
-            if (!col.isValid())
-                continue;
-            if (cond.test && cond.test(rv))
-                return QBrush(col);
-        }
-        return {};
+        const bool fg = role == Qt::ForegroundRole;
+        const auto [foreground, background] = colours(index.row(), c, fg, !fg);
+        const QColor& col = fg ? foreground : background;
+        return col.isValid() ? QVariant(QBrush(col)) : QVariant();
     }
     default:
         return {};
@@ -917,7 +968,10 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         // The style lays each text out three times; most cells need it once.
-        QStyleOptionViewItem item(option);
+        // One option for every cell: a new one starts from the application's
+        // font, palette and locale before it takes the view's.
+        QStyleOptionViewItem& item = m_item;
+        item = option;
         markState(item);
         initStyleOption(&item, index);
         if (!paintPlainItem(p, item)) {
@@ -946,6 +1000,40 @@ public:
         p->restore();
     }
 
+protected:
+    // As the base class's, from one pass over the cell: the model's roles
+    // each evaluate the column and its conditions anew.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        const BrowserModel* model = m_grid->m_model;
+        if (index.model() != model || !index.isValid() || index.column() >= m_grid->m_open.size()) {
+            QStyledItemDelegate::initStyleOption(option, index);
+            return;
+        }
+        option->index = index;
+        const BDATACOLUMN* c = m_grid->m_open[index.column()];
+        if (c->FONT) {
+            option->font = c->FONT->resolve(option->font);
+            option->fontMetrics = QFontMetrics(option->font);
+        }
+        option->displayAlignment = BrowserModel::alignmentOf(c);
+        const auto [foreground, background] = model->colours(index.row(), c, true, true);
+        if (foreground.isValid()) {
+            // Setting a brush copies the whole palette: the coloured one is kept.
+            if (foreground != m_colour || !m_plain.isCopyOf(option->palette)) {
+                m_plain = option->palette;
+                m_colour = foreground;
+                m_coloured = option->palette;
+                m_coloured.setBrush(QPalette::Text, QBrush(foreground));
+            }
+            option->palette = m_coloured;
+        }
+        option->features |= QStyleOptionViewItem::HasDisplay;
+        option->text = displayText(model->text(index.row(), c), option->locale);
+        option->backgroundBrush = background.isValid() ? QBrush(background) : QBrush();
+        option->styleObject = nullptr;
+    }
+
 private:
     void markState(QStyleOptionViewItem& opt) const
     {
@@ -962,6 +1050,10 @@ private:
     }
 
     BBROWSER* m_grid;
+    mutable QStyleOptionViewItem m_item;
+    mutable QPalette m_plain;
+    mutable QPalette m_coloured;
+    mutable QColor m_colour;
 };
 
 } // namespace ui

@@ -9,10 +9,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 
 using table::DBSERVER;
@@ -106,6 +108,7 @@ protected:
     void TearDown() override
     {
         shown.reset();
+        accounts.reset();
         ea.reset();
         VelkaroTest::TearDown();
     }
@@ -128,6 +131,24 @@ protected:
         grid->USE(ea.get(), fields);
         return grid;
     }
+    // Two finance accounts, 101 and 102, in their order.
+    void makeAccounts()
+    {
+        const QString finFile = dataRoot + QStringLiteral("M1FinUG");
+        ASSERT_TRUE(table::DBCREATE(finFile, {{"HG", FieldType::Character, 1, 0},
+                                              {"UG", FieldType::Character, 2, 0},
+                                              {"Benennung", FieldType::Character, 24, 0}}));
+        accounts = std::make_unique<DBSERVER>(finFile, true);
+        DBSERVER& fin = *accounts;
+        for (const auto& [hg, ug, name] : {std::tuple{"1", "01", "Girokonto"}, std::tuple{"1", "02", "Sparbuch"}}) {
+            fin.APPEND();
+            EXPECT_TRUE(fin.FIELDPUT(QStringLiteral("HG"), QString::fromLatin1(hg)));
+            EXPECT_TRUE(fin.FIELDPUT(QStringLiteral("UG"), QString::fromLatin1(ug)));
+            EXPECT_TRUE(fin.FIELDPUT(QStringLiteral("Benennung"), QString::fromLatin1(name)));
+        }
+        fin.COMMIT();
+        ASSERT_TRUE(fin.CREATEORDER(QStringLiteral("FinHGUG"), finFile, QStringLiteral("HG+UG")));
+    }
     // Record numbers of the rows in display order.
     QList<quint32> rowDays()
     {
@@ -140,6 +161,7 @@ protected:
 
     QString eaFile;
     std::unique_ptr<DBSERVER> ea;
+    std::unique_ptr<DBSERVER> accounts;
     std::unique_ptr<GridPage> shown;
     Page* page = nullptr;
     BBROWSER* grid = nullptr;
@@ -251,19 +273,8 @@ TEST_F(BrowserTest, ColourConditionOnTheRowsFields)
 
 TEST_F(BrowserTest, RelationColumnShowsTheRelatedNameOrNothing)
 {
-    const QString finFile = dataRoot + QStringLiteral("M1FinUG");
-    ASSERT_TRUE(table::DBCREATE(finFile, {{"HG", FieldType::Character, 1, 0},
-                                          {"UG", FieldType::Character, 2, 0},
-                                          {"Benennung", FieldType::Character, 24, 0}}));
-    DBSERVER fin(finFile, true);
-    for (const auto& [hg, ug, name] : {std::tuple{"1", "01", "Girokonto"}, std::tuple{"1", "02", "Sparbuch"}}) {
-        fin.APPEND();
-        EXPECT_TRUE(fin.FIELDPUT(QStringLiteral("HG"), QString::fromLatin1(hg)));
-        EXPECT_TRUE(fin.FIELDPUT(QStringLiteral("UG"), QString::fromLatin1(ug)));
-        EXPECT_TRUE(fin.FIELDPUT(QStringLiteral("Benennung"), QString::fromLatin1(name)));
-    }
-    fin.COMMIT();
-    ASSERT_TRUE(fin.CREATEORDER(QStringLiteral("FinHGUG"), finFile, QStringLiteral("HG+UG")));
+    ASSERT_NO_FATAL_FAILURE(makeAccounts());
+    DBSERVER& fin = *accounts;
 
     BBROWSER* g = makeGrid({QStringLiteral("Datum"), QStringLiteral("KTO")});
     ASSERT_TRUE(ea->SETRELATION(&fin, {QStringLiteral("KTO")}));
@@ -284,6 +295,106 @@ TEST_F(BrowserTest, RelationColumnShowsTheRelatedNameOrNothing)
     g->cellText(4, 3);
     EXPECT_EQ(fin.RECNO(), finAt);
     EXPECT_EQ(ea->RECNO(), 4u);
+}
+
+namespace {
+
+// The option a delegate fills for a cell, from the same start.
+struct OptionOf : QStyledItemDelegate {
+    static QStyleOptionViewItem of(const QAbstractItemDelegate* d, QStyleOptionViewItem o, const QModelIndex& i)
+    {
+        (static_cast<const QStyledItemDelegate*>(d)->*(&OptionOf::initStyleOption))(&o, i);
+        return o;
+    }
+};
+
+} // namespace
+
+// The grid fills a cell's option as the styled delegate does from the
+// model's roles, and runs a colour condition's test once per cell.
+TEST_F(BrowserTest, CellOptionsAreTheStyledDelegatesFromOneTestPerCondition)
+{
+    ASSERT_NO_FATAL_FAILURE(makeAccounts());
+    DBSERVER& fin = *accounts;
+
+    BBROWSER* g = makeGrid({QStringLiteral("BA"), QStringLiteral("Datum"), QStringLiteral("Betrag"),
+                            QStringLiteral("Saldo"), QStringLiteral("KTO")});
+    ASSERT_TRUE(ea->SETRELATION(&fin, {QStringLiteral("KTO")}));
+    g->OPENCOLUMN(g->ADDCOLUMN(&fin, QStringLiteral("Benennung"), QStringLiteral("Finanzkonto UG")));
+    int tests[3] = {};
+    const auto below = [&tests](int n, const char* field, double limit) {
+        return [&tests, n, field, limit](const BROWSERROW& r) {
+            ++tests[n];
+            return r.FIELDGET(QString::fromLatin1(field)).toDouble() < limit;
+        };
+    };
+    // A red balance; an amount with a background only, then both colours.
+    g->GETCOLUMN(QStringLiteral("SALDO"))->ADDCOLORCONDITION(below(0, "SALDO", 0), QColor(255, 0, 0));
+    BDATACOLUMN* betrag = g->GETCOLUMN(QStringLiteral("BETRAG"));
+    betrag->ADDCOLORCONDITION(below(1, "BETRAG", -50), QColor(), QColor(255, 255, 180));
+    betrag->ADDCOLORCONDITION(below(2, "BETRAG", 0), QColor(0, 0, 255), QColor(200, 255, 200));
+    QFont bold = g->font();
+    bold.setBold(true);
+    g->GETCOLUMN(QStringLiteral("KTO"))->FONT = bold;
+    g->GETCOLUMN(QStringLiteral("BA"))->ALIGNMENT(BALIGN_CENTER);
+    g->FREEZE(1);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    g->setCurrentIndex(g->model()->index(2, 0));
+
+    QStyledItemDelegate styled;
+    const QAbstractItemModel* m = g->model();
+    for (int row = 0; row < m->rowCount(); ++row)
+        for (int column = 0; column < m->columnCount(); ++column) {
+            SCOPED_TRACE(testing::Message() << row << "/" << column);
+            QStyleOptionViewItem start;
+            start.initFrom(g);
+            start.widget = g;
+            start.rect = g->visualRect(m->index(row, column));
+            start.state.setFlag(QStyle::State_Selected, g->selectionModel()->isRowSelected(row));
+            const QModelIndex i = m->index(row, column);
+            std::fill(std::begin(tests), std::end(tests), 0);
+            const QStyleOptionViewItem mine = OptionOf::of(g->itemDelegate(), start, i);
+            EXPECT_LE(*std::max_element(std::begin(tests), std::end(tests)), 1);
+            const QStyleOptionViewItem theirs = OptionOf::of(&styled, start, i);
+            EXPECT_EQ(mine.index, theirs.index);
+            EXPECT_EQ(mine.text, theirs.text);
+            EXPECT_EQ(mine.features, theirs.features);
+            EXPECT_EQ(mine.displayAlignment, theirs.displayAlignment);
+            EXPECT_EQ(mine.font, theirs.font);
+            EXPECT_EQ(mine.font.resolveMask(), theirs.font.resolveMask());
+            EXPECT_EQ(mine.fontMetrics.height(), theirs.fontMetrics.height());
+            EXPECT_EQ(mine.fontMetrics.horizontalAdvance(theirs.text),
+                      theirs.fontMetrics.horizontalAdvance(theirs.text));
+            EXPECT_EQ(mine.palette, theirs.palette);
+            EXPECT_EQ(mine.palette.resolveMask(), theirs.palette.resolveMask());
+            EXPECT_EQ(mine.backgroundBrush, theirs.backgroundBrush);
+            EXPECT_EQ(mine.checkState, theirs.checkState);
+            EXPECT_EQ(mine.icon.isNull(), theirs.icon.isNull());
+            EXPECT_EQ(mine.decorationSize, theirs.decorationSize);
+            EXPECT_EQ(mine.state, theirs.state);
+            EXPECT_EQ(mine.styleObject, theirs.styleObject);
+        }
+    // The table held the kinds asked for: a red balance, both colours, a related name.
+    EXPECT_EQ(g->cellForeground(4, 4), QColor(255, 0, 0));
+    EXPECT_EQ(m->index(3, 2).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 180));
+    EXPECT_EQ(g->cellText(1, 6), QStringLiteral("Girokonto"));
+}
+
+// The texts the grid keeps follow the decimal separator and the records.
+TEST_F(BrowserTest, KeptCellTextsFollowTheSeparatorAndTheRecords)
+{
+    BBROWSER* g = makeGrid({QStringLiteral("Datum"), QStringLiteral("Saldo")});
+    EXPECT_EQ(g->cellText(4, 2), QStringLiteral("-0,01"));
+    const QChar sep = rt::settings().decimalSep;
+    rt::settings().decimalSep = QLatin1Char('.');
+    const QString dotted = g->cellText(4, 2);
+    rt::settings().decimalSep = sep;
+    EXPECT_EQ(dotted, QStringLiteral("-0.01"));
+    ea->GOTO(3);
+    ASSERT_TRUE(ea->FIELDPUT(QStringLiteral("Saldo"), -7.5));
+    ea->COMMIT();
+    EXPECT_EQ(g->cellText(4, 2), QStringLiteral("-7,50"));
 }
 
 TEST_F(BrowserTest, ArrayServerShowsItsRowsInOrder)
