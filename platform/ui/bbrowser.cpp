@@ -482,7 +482,12 @@ public:
         beginResetModel();
         endResetModel();
     }
-    void dropRecords() { dropKept(); }
+    // The records read and their texts: read afresh when next shown.
+    void dropKept() const
+    {
+        m_cache.clear();
+        m_texts.clear();
+    }
     void invalidateCache()
     {
         dropKept();
@@ -528,11 +533,6 @@ private:
         QHash<QString, QList<QVariant>> values; // key -> fields of the related row (empty: none)
         quint64 serial = 0;
     };
-    void dropKept() const
-    {
-        m_cache.clear();
-        m_texts.clear();
-    }
     const QByteArray* record(std::uint32_t recno) const
     {
         DBSERVER* s = m_grid->m_server;
@@ -1707,7 +1707,7 @@ void BBROWSER::reread(bool forceReport)
     if (!USED())
         return;
     m_pending = false;
-    m_model->dropRecords();
+    m_model->dropKept();
     rebuild();
     syncToServer(forceReport);
 }
