@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -486,7 +487,7 @@ public:
     void dropKept() const
     {
         m_cache.clear();
-        m_texts.clear();
+        dropTexts();
     }
     void invalidateCache()
     {
@@ -532,7 +533,17 @@ private:
         std::unique_ptr<DBSERVER> cursor;
         QHash<QString, QList<QVariant>> values; // key -> fields of the related row (empty: none)
         quint64 serial = 0;
+        // The texts of its columns by record, field and decimals, kept with
+        // the values and the grid's records they were made from.
+        std::unordered_map<std::uint64_t, QString> texts;
     };
+    void dropTexts() const
+    {
+        m_texts.clear();
+        for (auto& l : m_lookups)
+            l.second.texts.clear();
+    }
+    Lookup* lookupOf(DBSERVER* rel, bool make) const;
     const QByteArray* record(std::uint32_t recno) const
     {
         DBSERVER* s = m_grid->m_server;
@@ -570,28 +581,50 @@ private:
     mutable std::unordered_map<DBSERVER*, Lookup> m_lookups;
 };
 
-QVariant BrowserModel::related(DBSERVER* rel, int field, const QByteArray& bytes) const
+// The lookup of a related server, its values still those of the server's
+// order and records; nullptr where it cannot read or, unless `make`, was
+// never made.
+BrowserModel::Lookup* BrowserModel::lookupOf(DBSERVER* rel, bool make) const
 {
-    DBSERVER* s = m_grid->m_server;
-    const std::optional<QString> key = s->relationKey(rel, bytes);
-    if (!key || !rel->USED())
-        return {};
-    Lookup& l = m_lookups[rel];
+    if (!rel->USED())
+        return nullptr;
+    auto found = m_lookups.find(rel);
+    if (found == m_lookups.end()) {
+        if (!make)
+            return nullptr;
+        found = m_lookups.try_emplace(rel).first;
+    }
+    Lookup& l = found->second;
     if (!l.cursor) {
         // A cursor of our own, so showing a row never moves the page's server.
         l.cursor = std::make_unique<DBSERVER>(rel->fileName(), true, true);
     }
     if (!l.cursor->USED())
-        return {};
+        return nullptr;
     const QString order = rel->ORDERINFO(table::DBOI_NAME).toString();
     if (l.cursor->ORDERINFO(table::DBOI_NAME).toString() != order) {
         l.cursor->SETORDER(order);
         l.values.clear();
+        l.texts.clear();
     }
     if (l.serial != rel->changeSerial()) {
         l.values.clear();
+        l.texts.clear();
         l.serial = rel->changeSerial();
     }
+    return &l;
+}
+
+QVariant BrowserModel::related(DBSERVER* rel, int field, const QByteArray& bytes) const
+{
+    DBSERVER* s = m_grid->m_server;
+    const std::optional<QString> key = s->relationKey(rel, bytes);
+    if (!key)
+        return {};
+    Lookup* found = lookupOf(rel, true);
+    if (!found)
+        return {};
+    Lookup& l = *found;
     auto it = l.values.find(*key);
     if (it == l.values.end()) {
         QList<QVariant> row;
@@ -621,18 +654,32 @@ QVariant BrowserModel::value(int row, const BDATACOLUMN* c) const
 
 QString BrowserModel::text(int row, const BDATACOLUMN* c) const
 {
-    if (m_grid->m_array || c->m_related || !m_grid->m_server || row < 0 || row >= int(m_recs.size()))
+    if (m_grid->m_array || !m_grid->m_server || row < 0 || row >= int(m_recs.size()))
         return formatGridValue(value(row, c), c->m_decimals);
     const std::uint32_t recno = m_recs[std::size_t(row)];
     const QByteArray* bytes = record(recno);
     if (!bytes)
         return formatGridValue(QVariant(), c->m_decimals);
     if (const QChar sep = rt::settings().decimalSep; sep != m_textSep) {
-        m_texts.clear();
+        dropTexts();
         m_textSep = sep;
     }
     const std::uint64_t key =
         std::uint64_t(recno) << 32 | std::uint64_t(c->m_field) << 8 | std::uint8_t(c->m_decimals);
+    if (DBSERVER* rel = c->m_related) {
+        // A related column's text: the related row is sought by a key made
+        // from the record, but both stay while neither server changes.
+        if (Lookup* l = lookupOf(rel, false))
+            if (const auto it = l->texts.find(key); it != l->texts.end())
+                return it->second;
+        QString made = formatGridValue(related(rel, c->m_field, *bytes), c->m_decimals);
+        if (Lookup* l = lookupOf(rel, false)) {
+            if (l->texts.size() >= 16384)
+                l->texts.clear();
+            l->texts.emplace(key, made);
+        }
+        return made;
+    }
     return keptOrMade(m_texts, key, 16384,
                       [&] { return formatGridValue(m_grid->m_server->fieldIn(*bytes, c->m_field), c->m_decimals); });
 }
@@ -881,9 +928,10 @@ struct PlainKeyHash {
 struct PlainText {
     std::unique_ptr<QTextLayout> layout; // null: not plain, the style draws it
     QPoint at;                           // the text's place in the cell
+    bool inside = false;                 // its glyphs lie inside the cell, a pixel off every edge
 };
 
-std::unique_ptr<QTextLayout> layOut(const QStyleOptionViewItem& opt, int margin, QPoint& at)
+std::unique_ptr<QTextLayout> layOut(const QStyleOptionViewItem& opt, int margin, QPoint& at, bool& inside)
 {
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::ManualWrap);
@@ -916,6 +964,10 @@ std::unique_ptr<QTextLayout> layOut(const QStyleOptionViewItem& opt, int margin,
     layout->endLayout();
     at = QStyle::alignedRect(opt.direction, opt.displayAlignment, layout->boundingRect().size().toSize(), textRect)
              .topLeft();
+    QRectF ink;
+    for (const QGlyphRun& run : layout->glyphRuns())
+        ink |= run.boundingRect();
+    inside = ink.isEmpty() || cell.adjusted(1, 1, -1, -1).contains(ink.translated(at).toAlignedRect());
     return layout;
 }
 
@@ -938,22 +990,34 @@ bool paintPlainItem(QPainter* p, const QStyleOptionViewItem& opt)
                                         opt.direction == Qt::RightToLeft, opt.showDecorationSelected},
                                        4096, [&] {
                                            PlainText made;
-                                           made.layout = layOut(opt, margin, made.at);
+                                           made.layout = layOut(opt, margin, made.at, made.inside);
                                            return made;
                                        });
     const QTextLayout* layout = laid.layout.get();
     if (!layout)
         return false;
 
+    QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const QColor& colour =
+        opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
+    if (laid.inside) {
+        // Nothing reaches past the cell: no clip, and only the pen to put back.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
+        if (!opt.text.isEmpty()) {
+            const QPen pen = p->pen();
+            p->setPen(colour);
+            layout->lineAt(0).draw(p, opt.rect.topLeft() + laid.at);
+            p->setPen(pen);
+        }
+        return true;
+    }
     p->save();
     p->setClipRect(opt.rect);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, w);
     if (!opt.text.isEmpty()) {
-        QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
-            group = QPalette::Inactive;
-        p->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                 : QPalette::Text));
+        p->setPen(colour);
         layout->lineAt(0).draw(p, opt.rect.topLeft() + laid.at);
     }
     p->restore();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QIcon>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -18,6 +19,7 @@
 #include <initializer_list>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace ui {
 
@@ -50,6 +52,16 @@ public:
     void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
                             const QWidget* w) const override
     {
+        if (const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(opt);
+            cc == CC_GroupBox && box && (box->subControls & SC_GroupBoxLabel) && !box->text.isEmpty()
+            && titleOutsidePaint(box, p, w)) {
+            // A field on the box repaints the box behind it, and the title
+            // would be shaped again only to be clipped away.
+            QStyleOptionGroupBox rest(*box);
+            rest.subControls &= ~SC_GroupBoxLabel;
+            QProxyStyle::drawComplexControl(cc, &rest, p, w);
+            return;
+        }
         const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(opt);
         // A transient scroll bar fades by animation, which a pixmap would stop.
         if (cc != CC_ScrollBar || !bar || opt->rect.isEmpty() || styleHint(SH_ScrollBar_Transient, opt, w)) {
@@ -62,6 +74,24 @@ public:
             atOrigin.rect.moveTo(0, 0);
             QProxyStyle::drawComplexControl(cc, &atOrigin, onPixmap, w);
         });
+    }
+
+    // A group box's title, frame and check box are placed by the title's
+    // width, which the style measures by shaping the title again at every
+    // paint of the box (each time a field on it repaints). The places hang
+    // only on the option's values below, the box's font and the style.
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc,
+                         const QWidget* w) const override
+    {
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(opt);
+        if (cc != CC_GroupBox || !box || !w || !(opt->fontMetrics == w->fontMetrics()))
+            return QProxyStyle::subControlRect(cc, opt, sc, w);
+        const GroupBoxKey key{baseStyle(), w->metaObject(), w->font(),
+                              opt->fontMetrics.fontDpi(), int(sc), opt->rect,
+                              box->text, int(box->textAlignment), int(box->subControls),
+                              int(box->features), box->lineWidth, box->midLineWidth,
+                              int(opt->direction), int(opt->state)};
+        return keptOrMade(m_groupBoxRects, key, 256, [&] { return QProxyStyle::subControlRect(cc, opt, sc, w); });
     }
 
     void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override
@@ -122,8 +152,45 @@ private:
         });
     }
 
+    struct GroupBoxKey {
+        const QStyle* style;
+        const QMetaObject* widget;
+        QFont font;
+        qreal dpi;
+        int control;
+        QRect rect;
+        QString text;
+        int alignment, subControls, features, lineWidth, midLineWidth, direction, state;
+        bool operator==(const GroupBoxKey&) const = default;
+    };
+    struct GroupBoxKeyHash {
+        size_t operator()(const GroupBoxKey& k) const
+        {
+            return qHashMulti(0, k.style, k.widget, k.font, k.dpi, k.control, k.rect.x(), k.rect.y(),
+                              k.rect.width(), k.rect.height(), k.text, k.alignment, k.subControls, k.features,
+                              k.lineWidth, k.midLineWidth, k.direction, k.state);
+        }
+    };
+    mutable std::unordered_map<GroupBoxKey, QRect, GroupBoxKeyHash> m_groupBoxRects;
+
     using PanelKey = std::tuple<const QStyle*, const QMetaObject*, int, int, int, int, int, bool>;
     mutable std::map<PanelKey, bool> m_panels;
+
+    // Whether a group box's title, with its focus frame and a line's height
+    // to spare on every side, lies wholly outside what this paint may change.
+    bool titleOutsidePaint(const QStyleOptionGroupBox* box, const QPainter* p, const QWidget* w) const
+    {
+        const QPaintEngine* engine = p->paintEngine();
+        if (!engine)
+            return false;
+        const QRegion painted = engine->systemClip();
+        if (painted.isEmpty())
+            return false;
+        const int spare = box->fontMetrics.height();
+        const QRect title =
+            subControlRect(CC_GroupBox, box, SC_GroupBoxLabel, w).adjusted(-spare, -spare, spare, spare);
+        return !painted.intersects(p->deviceTransform().mapRect(QRectF(title)).toAlignedRect());
+    }
 
     // Draws with `draw`, which paints at the origin, into a pixmap kept
     // under `key` and copies that to `rect`.

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 using table::DBSERVER;
 using table::FieldDef;
@@ -295,6 +296,44 @@ TEST_F(BrowserTest, RelationColumnShowsTheRelatedNameOrNothing)
     g->cellText(4, 3);
     EXPECT_EQ(fin.RECNO(), finAt);
     EXPECT_EQ(ea->RECNO(), 4u);
+}
+
+// A related column's kept text follows a change of the related row and of
+// the row's own key.
+TEST_F(BrowserTest, KeptRelatedTextsFollowBothTables)
+{
+    ASSERT_NO_FATAL_FAILURE(makeAccounts());
+    DBSERVER& fin = *accounts;
+    BBROWSER* g = makeGrid({QStringLiteral("Datum"), QStringLiteral("KTO")});
+    ASSERT_TRUE(ea->SETRELATION(&fin, {QStringLiteral("KTO")}));
+    g->OPENCOLUMN(g->ADDCOLUMN(&fin, QStringLiteral("Benennung")));
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int row;
+        QString before, after;
+    } cases[] = {
+        {"the account renamed",
+         [&] {
+             fin.GOTO(1);
+             ASSERT_TRUE(fin.FIELDPUT(QStringLiteral("Benennung"), QStringLiteral("Hauptkonto")));
+             fin.COMMIT();
+         },
+         1, QStringLiteral("Girokonto"), QStringLiteral("Hauptkonto")},
+        {"the booking on another account",
+         [&] {
+             ea->GOTO(4);
+             ASSERT_TRUE(ea->FIELDPUT(QStringLiteral("KTO"), QStringLiteral("102")));
+             ea->COMMIT();
+         },
+         3, QString(), QStringLiteral("Sparbuch")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(g->cellText(c.row, 3), c.before);
+        c.change();
+        EXPECT_EQ(g->cellText(c.row, 3), c.after);
+    }
 }
 
 namespace {

@@ -269,3 +269,36 @@ TEST(SharedStyle, GroupBoxFramesDrawnAsTheStyleDraws)
         EXPECT_TRUE(samePixels(mine, theirs)) << "frame alone";
     }
 }
+
+// A repaint of a region of a group box, as a field on it asks for, shows the
+// same pixels as the style's own, whether or not it reaches the title.
+TEST(SharedStyle, GroupBoxRegionsRepaintedAsTheStyleDraws)
+{
+    QStyle* base = baseStyle();
+    ASSERT_NE(base, nullptr);
+    QStyle* shared = QApplication::style();
+    QGroupBox box(QStringLiteral("Zeitraum"));
+    box.resize(200, 80);
+    const QRect regions[] = {
+        {20, 40, 120, 25}, // a field well below the title
+        {0, 0, 60, 12},    // over the title
+        {30, 20, 120, 20}, // just below it
+        {60, 0, 20, 80},   // across its end
+    };
+    for (const QRect& region : regions) {
+        SCOPED_TRACE(QStringLiteral("%1,%2 %3x%4")
+                         .arg(region.x())
+                         .arg(region.y())
+                         .arg(region.width())
+                         .arg(region.height())
+                         .toStdString());
+        QImage images[2];
+        for (QImage& image : images) {
+            box.setStyle(&image == &images[0] ? base : shared);
+            image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            box.render(&image, QPoint(), QRegion(region));
+        }
+        EXPECT_TRUE(samePixels(images[1], images[0]));
+    }
+}
