@@ -284,17 +284,21 @@ std::uint32_t InventoryService::SAVE_AFADAT(bool lNeu)
     };
     const BookingFields f(e);
     bool ok = true;
-    if (renumber)
-        for (const std::uint32_t r : bookingsOf(old))
-            if (e.GOTO(r))
+    // The bookings of the old number and those holding the new one already,
+    // both looked up before any key changes: each visited once, with no
+    // index update between the passes.
+    const QList<std::uint32_t> moved = renumber ? bookingsOf(old) : QList<std::uint32_t>();
+    const QList<std::uint32_t> kept = bookingsOf(number);
+    for (const QList<std::uint32_t>* list : {&moved, &kept})
+        for (const std::uint32_t r : *list) {
+            if (!e.GOTO(r))
+                continue;
+            if (list == &moved)
                 ok = e.FIELDPUT(f.invNr, number) && ok;
-    for (const std::uint32_t r : bookingsOf(number)) {
-        if (!e.GOTO(r))
-            continue;
-        if (n > 0)
-            ok = e.FIELDPUT(f.nd, n) && ok;
-        ok = e.FIELDPUT(f.ausbuch, end) && ok;
-    }
+            if (n > 0)
+                ok = e.FIELDPUT(f.nd, n) && ok;
+            ok = e.FIELDPUT(f.ausbuch, end) && ok;
+        }
     if (!ok)
         return refuse(e);
 

@@ -201,6 +201,26 @@ TEST_F(InventoryTest, SaveChecks)
     EXPECT_EQ(dialogs.shown.size(), 1);
 }
 
+// A renumbering onto a number that bookings without an object hold already:
+// those get the useful life and the end as well as the bookings moved.
+TEST_F(InventoryTest, RenumberingOntoANumberBookingsHoldGivesThemTheObjectsData)
+{
+    const std::uint32_t obj = save(form("250010", 4), true);
+    ASSERT_NE(obj, 0u);
+    const quint32 moved = purchase("-300,00", 3, "20", "250010");
+    const quint32 held = purchase("-200,00", 7, "20", "250020");
+    ObjectDraft change = form("250020", 6);
+    change.gridRecno = obj;
+    change.ausbuch = true;
+    change.ausbuchDat = d("31.12.2030");
+    ASSERT_EQ(save(change, false), obj);
+    for (quint32 r : {moved, held}) {
+        EXPECT_EQ(bookingField(r, "InvNr"), "250020");
+        EXPECT_EQ(bookingField(r, "ND").toInt(), 6);
+        EXPECT_EQ(bookingDate(r, "AusBuchDat"), d("31.12.2030"));
+    }
+}
+
 TEST_F(InventoryTest, RenumberCopyAndDelete)
 {
     const std::uint32_t obj = save(form("250010", 4), true);

@@ -1464,10 +1464,15 @@ bool DbfFile::beginJournal(QString* error)
     // record (the end mark), which an append overwrites.
     m_journalBuffer.clear();
     std::memcpy(addEntry(m_journalBuffer, 0, 32), tableHead, 32);
+    m_tailKept = false;
     if (table.length > dataEnd) {
         const std::uint32_t tail = std::uint32_t(table.length - dataEnd);
-        if (!preadAll(m_fd, addEntry(m_journalBuffer, dataEnd, tail), tail, off_t(dataEnd)))
+        char* kept = addEntry(m_journalBuffer, dataEnd, tail);
+        if (!preadAll(m_fd, kept, tail, off_t(dataEnd)))
             return failed(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2"));
+        m_tail.assign(kept, kept + tail);
+        m_tailAt = dataEnd;
+        m_tailKept = true;
     }
     if (!goOn && (m_chainWritten || rested || found == Replay::Restored)) {
         // Resting commits are on the disk in the table now; their journal
@@ -1695,7 +1700,7 @@ bool DbfFile::writeOutcome()
     // hashed where it lies, with no copy.
     std::uint64_t h = 0;
     const auto view = [this](std::size_t n, std::uint64_t at, std::vector<char>& scratch) {
-        return at + n <= m_mapLength ? m_map + at : readInto(m_fd, n, at, scratch);
+        return tableBytes(n, at, scratch);
     };
     if (!hashWritten(view, m_journalSpans, oldEnd, length, &h))
         return false;
@@ -1745,10 +1750,13 @@ void DbfFile::planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count)
         char* b = scratch.data();
         const std::uint64_t held = m_fileLength > at ? std::min<std::uint64_t>(n, m_fileLength - at) : 0;
         // Where the table is mapped, copied from there: no call into the system per span.
-        if (held > 0 && at + held <= m_mapLength)
-            std::memcpy(b, m_map + at, std::size_t(held));
-        else if (held > 0 && !preadAll(m_fd, b, std::size_t(held), off_t(at)))
-            return nullptr;
+        if (held > 0) {
+            std::vector<char> read;
+            const char* from = tableBytes(std::size_t(held), at, read);
+            if (!from)
+                return nullptr;
+            std::memcpy(b, from, std::size_t(held));
+        }
         std::memset(b + held, 0, std::size_t(n - held));
         for (const PlannedWrite& w : writes) {
             const std::uint64_t from = std::max(at, w.offset),
@@ -1891,6 +1899,7 @@ bool DbfFile::backToRest()
 void DbfFile::journalEnded()
 {
     m_journaling = false;
+    m_tailKept = false;
     m_plannedOutcome.reset();
     m_plannedHeader.reset();
     m_outcomeAhead = false;
@@ -2374,9 +2383,12 @@ bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char*
     const off_t off = off_t(m_headerLength) + off_t(first - 1) * m_recordLength;
     const size_t bytes = size_t(count) * size_t(m_recordLength);
     // Records past the end take the end mark with them.
-    if (!beforeOverwrite(last, std::uint64_t(off), bytes + (last > m_count ? 1 : 0)))
+    const std::uint64_t reach = std::uint64_t(off) + bytes + (last > m_count ? 1 : 0);
+    if (!beforeOverwrite(last, std::uint64_t(off), reach - std::uint64_t(off)))
         return false;
     m_modified = true;
+    if (reach > m_tailAt)
+        m_tailKept = false;
     if (last <= m_count) {
         if (!pwriteAll(m_fd, buffer, bytes, off))
             return false;
@@ -2389,6 +2401,15 @@ bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char*
     m_count = last;
     m_fileLength = std::max(m_fileLength, size_t(off) + bytes + 1);
     return true;
+}
+
+const char* DbfFile::tableBytes(std::size_t size, std::uint64_t offset, std::vector<char>& scratch) const
+{
+    if (offset + size <= m_mapLength)
+        return m_map + offset;
+    if (m_tailKept && offset >= m_tailAt && offset + size <= m_tailAt + m_tail.size())
+        return m_tail.data() + (offset - m_tailAt);
+    return readInto(m_fd, size, offset, scratch);
 }
 
 void DbfFile::startWriteBack(std::uint64_t offset, std::size_t bytes)

@@ -261,6 +261,14 @@ private:
     static constexpr std::uint64_t WriteBackStep = std::uint64_t(4) << 20;
     bool m_journalNew = false;         // created by this journal: its folder entry needs a sync
     std::vector<char> m_oldBytes;      // records compared with a write where the mapping misses them
+    // What follows the last record (the end mark) as the journal's start
+    // read it, while no write reached it: hashed without a read.
+    std::vector<char> m_tail;
+    std::uint64_t m_tailAt = 0;
+    bool m_tailKept = false;
+    // `size` bytes of the table at `offset`: from the mapping or the tail
+    // kept where they lie there, else read into `scratch`.
+    const char* tableBytes(std::size_t size, std::uint64_t offset, std::vector<char>& scratch) const;
     bool m_restored = false;
     bool m_heldElsewhere = false;
     bool m_retireOwed = false;

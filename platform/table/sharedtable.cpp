@@ -1373,9 +1373,11 @@ bool SharedTable::commitAll(QString* error)
     if (!writeRecords(true, error))
         return false;
     if (m_tagsChanged || m_indexDirty) {
-        // New tags: the whole file; else the changed pages.
-        if (!saveIndex(error))
-            return false;
+        // New tags: the whole file; else the changed pages. The write ends
+        // with them: settled again, a commit over several tables would hash
+        // and compare its outcome twice.
+        if (!m_indexPath.isEmpty())
+            return saveIndex(error);
     } else {
         clearUnsavedMark();
     }
