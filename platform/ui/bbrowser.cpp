@@ -668,17 +668,13 @@ QString BrowserModel::text(int row, const BDATACOLUMN* c) const
         std::uint64_t(recno) << 32 | std::uint64_t(c->m_field) << 8 | std::uint8_t(c->m_decimals);
     if (DBSERVER* rel = c->m_related) {
         // A related column's text: the related row is sought by a key made
-        // from the record, but both stay while neither server changes.
-        if (Lookup* l = lookupOf(rel, false))
-            if (const auto it = l->texts.find(key); it != l->texts.end())
-                return it->second;
-        QString made = formatGridValue(related(rel, c->m_field, *bytes), c->m_decimals);
-        if (Lookup* l = lookupOf(rel, false)) {
-            if (l->texts.size() >= 16384)
-                l->texts.clear();
-            l->texts.emplace(key, made);
-        }
-        return made;
+        // from the record, but both stay while neither server changes. The
+        // lookup, settled first, drops its texts when the related one has.
+        Lookup* l = lookupOf(rel, true);
+        if (!l)
+            return formatGridValue(QVariant(), c->m_decimals);
+        return keptOrMade(l->texts, key, 16384,
+                          [&] { return formatGridValue(related(rel, c->m_field, *bytes), c->m_decimals); });
     }
     return keptOrMade(m_texts, key, 16384,
                       [&] { return formatGridValue(m_grid->m_server->fieldIn(*bytes, c->m_field), c->m_decimals); });
