@@ -1750,13 +1750,10 @@ void DbfFile::planOutcome(std::vector<PlannedWrite> writes, std::uint32_t count)
         char* b = scratch.data();
         const std::uint64_t held = m_fileLength > at ? std::min<std::uint64_t>(n, m_fileLength - at) : 0;
         // Where the table is mapped, copied from there: no call into the system per span.
-        if (held > 0) {
-            std::vector<char> read;
-            const char* from = tableBytes(std::size_t(held), at, read);
-            if (!from)
-                return nullptr;
+        if (const char* from = held > 0 ? heldBytes(std::size_t(held), at) : nullptr)
             std::memcpy(b, from, std::size_t(held));
-        }
+        else if (held > 0 && !preadAll(m_fd, b, std::size_t(held), off_t(at)))
+            return nullptr;
         std::memset(b + held, 0, std::size_t(n - held));
         for (const PlannedWrite& w : writes) {
             const std::uint64_t from = std::max(at, w.offset),
@@ -2403,13 +2400,19 @@ bool DbfFile::writeRecords(std::uint32_t first, std::uint32_t count, const char*
     return true;
 }
 
-const char* DbfFile::tableBytes(std::size_t size, std::uint64_t offset, std::vector<char>& scratch) const
+const char* DbfFile::heldBytes(std::size_t size, std::uint64_t offset) const
 {
     if (offset + size <= m_mapLength)
         return m_map + offset;
     if (m_tailKept && offset >= m_tailAt && offset + size <= m_tailAt + m_tail.size())
         return m_tail.data() + (offset - m_tailAt);
-    return readInto(m_fd, size, offset, scratch);
+    return nullptr;
+}
+
+const char* DbfFile::tableBytes(std::size_t size, std::uint64_t offset, std::vector<char>& scratch) const
+{
+    const char* held = heldBytes(size, offset);
+    return held ? held : readInto(m_fd, size, offset, scratch);
 }
 
 void DbfFile::startWriteBack(std::uint64_t offset, std::size_t bytes)

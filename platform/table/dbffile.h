@@ -266,8 +266,10 @@ private:
     std::vector<char> m_tail;
     std::uint64_t m_tailAt = 0;
     bool m_tailKept = false;
-    // `size` bytes of the table at `offset`: from the mapping or the tail
-    // kept where they lie there, else read into `scratch`.
+    // `size` bytes of the table at `offset` where they lie in the mapping or
+    // the tail kept, else nullptr.
+    const char* heldBytes(std::size_t size, std::uint64_t offset) const;
+    // The same, else read into `scratch`.
     const char* tableBytes(std::size_t size, std::uint64_t offset, std::vector<char>& scratch) const;
     bool m_restored = false;
     bool m_heldElsewhere = false;
